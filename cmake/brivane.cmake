@@ -1,0 +1,71 @@
+# Small helpers that keep the top-level CMakeLists a list of components.
+
+function(brivane_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# brivane_test(<component>): tests/<component>/*_test.cpp become one GoogleTest binary.
+function(brivane_test component)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${component}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" name "${component}")
+  set(target ${name}_tests)
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE
+    BRIVANE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    BRIVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE brivane GTest::gtest GTest::gmock GTest::gtest_main)
+  brivane_warnings(${target})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+endfunction()
+
+# Fuzz targets: fuzz/<name>_fuzz.cpp. With g++ they link a replay main and CTest runs every
+# committed input in fuzz/corpus/<name>/; with BRIVANE_FUZZ and clang they become libFuzzer binaries.
+function(brivane_fuzz_replays)
+  file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  foreach(source ${targets})
+    get_filename_component(base ${source} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" name ${base})
+    add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE brivane)
+    brivane_warnings(${name}_replay)
+    add_test(NAME fuzz_replay.${name}
+      COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    set_tests_properties(fuzz_replay.${name} PROPERTIES LABELS fuzz)
+  endforeach()
+endfunction()
+
+function(brivane_fuzzers)
+  if(NOT BRIVANE_FUZZ)
+    return()
+  endif()
+  file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+  foreach(source ${targets})
+    get_filename_component(base ${source} NAME_WE)
+    add_executable(${base} ${source})
+    target_compile_options(${base} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${base} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${base} PRIVATE brivane)
+  endforeach()
+endfunction()
+
+# Benchmarks: bench/<scenario>.cpp each become bench_<scenario>, built by the `benchmarks` target only.
+function(brivane_benchmarks)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_custom_target(benchmarks)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(bench_${name} EXCLUDE_FROM_ALL ${source})
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+    target_link_libraries(bench_${name} PRIVATE brivane benchmark::benchmark_main)
+    brivane_warnings(bench_${name})
+    add_dependencies(benchmarks bench_${name})
+  endforeach()
+endfunction()
