@@ -23,6 +23,20 @@ constexpr std::array<std::string_view, 25> kSpaces = {
     "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
     "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80", "\xEF\xBB\xBF"};
 
+std::size_t spaceAtFront(std::string_view text) {
+  for (std::string_view space : kSpaces) {
+    if (text.starts_with(space)) return space.size();
+  }
+  return 0;
+}
+
+std::size_t spaceAtBack(std::string_view text) {
+  for (std::string_view space : kSpaces) {
+    if (text.ends_with(space)) return space.size();
+  }
+  return 0;
+}
+
 std::string quoteForMessage(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
@@ -62,28 +76,8 @@ std::string_view dropDollar(std::string_view part) {
 }  // namespace
 
 std::string_view trimSpaces(std::string_view text) {
-  bool changed = true;
-  while (changed && !text.empty()) {
-    changed = false;
-    for (std::string_view space : kSpaces) {
-      if (text.starts_with(space)) {
-        text.remove_prefix(space.size());
-        changed = true;
-        break;
-      }
-    }
-  }
-  changed = true;
-  while (changed && !text.empty()) {
-    changed = false;
-    for (std::string_view space : kSpaces) {
-      if (text.ends_with(space)) {
-        text.remove_suffix(space.size());
-        changed = true;
-        break;
-      }
-    }
-  }
+  while (const std::size_t n = spaceAtFront(text)) text.remove_prefix(n);
+  while (const std::size_t n = spaceAtBack(text)) text.remove_suffix(n);
   return text;
 }
 
@@ -307,7 +301,11 @@ Result<std::string> rangeToA1(const Range& range, bool cellsOnly) {
     }
   }
   std::string out = columnLetters(r.c1) + std::to_string(r.r1);
-  if (r.r1 != r.r2 || r.c1 != r.c2) out += ":" + columnLetters(r.c2) + std::to_string(r.r2);
+  if (r.r1 != r.r2 || r.c1 != r.c2) {
+    out += ':';
+    out += columnLetters(r.c2);
+    out += std::to_string(r.r2);
+  }
   return Result<std::string>::success(std::move(out));
 }
 
@@ -320,8 +318,13 @@ std::optional<std::string> tryRangeToA1(const Range& range) {
 std::string rangeText(const Range& range) {
   if (auto text = tryRangeToA1(range)) return std::move(*text);
   const Range r = range.normalized();
-  return "{" + std::to_string(r.r1) + "," + std::to_string(r.c1) + "," + std::to_string(r.r2) + "," +
-         std::to_string(r.c2) + "}";
+  std::string out = "{";
+  for (std::int32_t v : {r.r1, r.c1, r.r2, r.c2}) {
+    out += std::to_string(v);
+    out += ',';
+  }
+  out.back() = '}';
+  return out;
 }
 
 Range normalizeRange(const Range& range) {

@@ -10,20 +10,20 @@
 namespace brivane::model {
 namespace {
 
+// Chunks start on a cache line, so every 64-byte cell sits in one line.
+constexpr std::align_val_t kChunkAlignment{64};
+
 constexpr std::uint64_t entryOf(std::int32_t col, std::uint32_t index) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(col)) << 32) | index;
 }
 
-bool insideSheet(std::int32_t row, std::int32_t col) {
-  return row >= 1 && row <= core::kMaxRows && col >= 1 && col <= core::kMaxColumns;
-}
+}  // namespace
 
-[[noreturn]] void throwOutside(std::int32_t row, std::int32_t col) {
+void CellStore::checkPosition(std::int32_t row, std::int32_t col) {
+  if (row >= 1 && row <= core::kMaxRows && col >= 1 && col <= core::kMaxColumns) return;
   throw std::out_of_range("Sheet: cell (" + std::to_string(row) + ", " + std::to_string(col) +
                           ") is outside the sheet");
 }
-
-}  // namespace
 
 CellStore::CellStore(CellStore&& other) noexcept
     : pages_(std::move(other.pages_)),
@@ -66,7 +66,7 @@ void CellStore::destroy() noexcept {
   }
   pages_.clear();
   for (std::uint32_t i = 0; i < used_; ++i) cellAt(i).~Cell();
-  for (Cell* chunk : chunks_) ::operator delete(chunk, std::align_val_t{alignof(Cell) > 64 ? alignof(Cell) : 64});
+  for (Cell* chunk : chunks_) ::operator delete(chunk, kChunkAlignment);
   chunks_.clear();
   free_.clear();
   used_ = 0;
@@ -120,7 +120,7 @@ std::uint32_t CellStore::allocateCell() {
   if (used_ == std::numeric_limits<std::uint32_t>::max()) throw std::length_error("CellStore: too many cells");
   if ((used_ >> kChunkBits) == chunks_.size()) {
     chunks_.reserve(chunks_.size() + 1);
-    void* memory = ::operator new(kChunkCells * sizeof(Cell), std::align_val_t{alignof(Cell) > 64 ? alignof(Cell) : 64});
+    void* memory = ::operator new(kChunkCells * sizeof(Cell), kChunkAlignment);
     chunks_.push_back(static_cast<Cell*>(memory));
   }
   const std::uint32_t index = used_;
@@ -190,7 +190,7 @@ void CellStore::widenBounds(std::int32_t row, std::int32_t col) {
 }
 
 std::pair<Cell*, bool> CellStore::findOrInsert(std::int32_t row, std::int32_t col) {
-  if (!insideSheet(row, col)) throwOutside(row, col);
+  checkPosition(row, col);
   const std::size_t pageIndex = static_cast<std::size_t>(row - 1) >> kPageBits;
   if (pageIndex >= pages_.size()) pages_.resize(pageIndex + 1);
   if (!pages_[pageIndex]) pages_[pageIndex] = std::make_unique<Page>();

@@ -24,6 +24,10 @@ class CellStore {
   CellStore& operator=(const CellStore&) = delete;
   ~CellStore();
 
+  // Throws std::out_of_range "Sheet: cell (row, col) is outside the sheet" outside rows 1..1048576 and
+  // columns 1..16384.
+  static void checkPosition(std::int32_t row, std::int32_t col);
+
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
 

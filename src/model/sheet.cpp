@@ -1,7 +1,5 @@
 #include "model/sheet.h"
 
-#include <stdexcept>
-
 namespace brivane::model {
 
 std::string sheetStateName(SheetState state) {
@@ -24,10 +22,7 @@ Sheet::Sheet() = default;
 Sheet::Sheet(std::string id, std::string name) : id(std::move(id)), name(std::move(name)) {}
 
 CellKey Sheet::makeKey(std::int32_t row, std::int32_t col) {
-  if (row < 1 || row > core::kMaxRows || col < 1 || col > core::kMaxColumns) {
-    throw std::out_of_range("Sheet: cell (" + std::to_string(row) + ", " + std::to_string(col) +
-                            ") is outside the sheet");
-  }
+  CellStore::checkPosition(row, col);
   return CellKey{row, col};
 }
 
@@ -43,14 +38,13 @@ void Sheet::announce(std::int32_t row, std::int32_t col) {
   bus->emitCellChanged(id, core::columnLetters(col) + std::to_string(row));
 }
 
+// The store checks the position before it changes anything.
 void Sheet::setCell(std::int32_t row, std::int32_t col, Cell&& cell) {
-  makeKey(row, col);
   *cells.findOrInsert(row, col).first = std::move(cell);
   announce(row, col);
 }
 
 void Sheet::patchCell(std::int32_t row, std::int32_t col, const CellPatch& patch) {
-  makeKey(row, col);
   Cell& cell = *cells.findOrInsert(row, col).first;
   if (patch.type) cell.type = *patch.type;
   if (patch.value) cell.value = *patch.value;

@@ -19,6 +19,12 @@ std::u32string trimmedPoints(std::string_view text) {
   return points.substr(begin, end - begin);
 }
 
+std::string sheetIdText(std::uint64_t number) {
+  std::string id = "s";
+  id += std::to_string(number);
+  return id;
+}
+
 std::string foldPoints(const std::u32string& points) { return core::utf32ToUtf8(core::toLowerU32(points)); }
 
 }  // namespace
@@ -40,13 +46,13 @@ Workbook makeBlankWorkbook(std::string name) {
 std::string Workbook::nextSheetId() {
   while (sheetIdCounter < std::numeric_limits<std::uint64_t>::max()) {
     ++sheetIdCounter;
-    std::string id = "s" + std::to_string(sheetIdCounter);
+    std::string id = sheetIdText(sheetIdCounter);
     if (findSheetById(id) == nullptr) return id;
   }
   // The counter has reached the largest number (a file can carry such an id): rather than wrap around,
   // take the smallest number no sheet uses. There are fewer sheets than numbers, so this ends.
   for (std::uint64_t n = 1;; ++n) {
-    std::string id = "s" + std::to_string(n);
+    std::string id = sheetIdText(n);
     if (findSheetById(id) == nullptr) return id;
   }
 }

@@ -5,16 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "model/json_fixture.h"
+
 namespace brivane::model {
 namespace {
 
 using core::Json;
-
-Json parse(std::string_view text) {
-  auto parsed = Json::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? std::move(parsed).value() : Json();
-}
 
 TEST(CellJson, WritesAllFourMembersInOrder) {
   EXPECT_EQ(cellToJson(Cell::empty(0)).dump(-1), R"({"t":null,"v":null,"f":null,"s":0})");

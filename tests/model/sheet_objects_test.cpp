@@ -4,16 +4,12 @@
 
 #include <cmath>
 
+#include "model/json_fixture.h"
+
 namespace brivane::model {
 namespace {
 
 using core::Json;
-
-Json parse(std::string_view text) {
-  auto parsed = Json::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? std::move(parsed).value() : Json();
-}
 
 TEST(AutoFilter, RangeReadingNormalisesTheObject) {
   struct Case {
