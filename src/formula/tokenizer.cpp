@@ -6,14 +6,13 @@
 #include "core/unicode.h"
 #include "core/utf.h"
 #include "formula/code_points.h"
+#include "model/a1.h"
 
 namespace brivane::formula {
 
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-constexpr std::uint32_t kMaxRow = 1'048'576;
-constexpr std::uint32_t kMaxCol = 16'384;
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -148,7 +147,7 @@ bool Tokenizer::validReference(std::size_t begin, std::size_t end) const {
     while (i < end && isAsciiLetter(text_[i])) {
       hasLetters = true;
       const auto letter = static_cast<std::uint32_t>((text_[i] | 0x20) - 'a' + 1);
-      if (col <= kMaxCol) col = col * 26 + letter;
+      if (col <= core::kMaxColumns) col = col * 26 + letter;
       ++i;
     }
     if (i < end && text_[i] == '$') ++i;
@@ -156,11 +155,11 @@ bool Tokenizer::validReference(std::size_t begin, std::size_t end) const {
     bool hasDigits = false;
     while (i < end && isAsciiDigit(text_[i])) {
       hasDigits = true;
-      if (row <= kMaxRow) row = row * 10 + static_cast<std::uint32_t>(text_[i] - '0');
+      if (row <= core::kMaxRows) row = row * 10 + static_cast<std::uint32_t>(text_[i] - '0');
       ++i;
     }
-    if (hasLetters && col > kMaxCol) return false;
-    if (hasDigits && (row == 0 || row > kMaxRow)) return false;
+    if (hasLetters && col > core::kMaxColumns) return false;
+    if (hasDigits && (row == 0 || row > core::kMaxRows)) return false;
     if (i < end && text_[i] == ':') ++i;
   }
   return true;
