@@ -1,0 +1,178 @@
+// The JSON writer: one growing output buffer, no locale, no printf. Numbers are whole integers when
+// they are exact below 2^53, otherwise the shortest text that reads back to the same double.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "core/json.h"
+
+namespace brivane::core {
+namespace {
+
+// What a byte of a string becomes: 0 copied as is, 'u' the \u00XX form, else the letter after "\".
+constexpr std::array<char, 256> kEscapes = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  table['\b'] = 'b';
+  table['\f'] = 'f';
+  table['\n'] = 'n';
+  table['\r'] = 'r';
+  table['\t'] = 't';
+  return table;
+}();
+
+class Writer {
+ public:
+  explicit Writer(int indent) : indent_(indent) {}
+
+  std::string finish() {
+    out_.resize(length_);
+    return std::move(out_);
+  }
+
+  void value(const Json& v, int level) {
+    switch (v.kind()) {
+      case Json::Kind::Null:
+        raw("null", 4);
+        break;
+      case Json::Kind::Bool:
+        if (v.asBool(false)) {
+          raw("true", 4);
+        } else {
+          raw("false", 5);
+        }
+        break;
+      case Json::Kind::Number:
+        number(v.asNumber(0.0));
+        break;
+      case Json::Kind::String:
+        string(v.stringValue());
+        break;
+      case Json::Kind::Array: {
+        const auto& elements = v.elements();
+        if (elements.empty()) {
+          raw("[]", 2);
+          break;
+        }
+        byte('[');
+        bool first = true;
+        for (const auto& element : elements) {
+          if (!first) byte(',');
+          first = false;
+          lineBreak(level + 1);
+          value(element, level + 1);
+        }
+        lineBreak(level);
+        byte(']');
+        break;
+      }
+      case Json::Kind::Object: {
+        const auto& members = v.members();
+        if (members.empty()) {
+          raw("{}", 2);
+          break;
+        }
+        byte('{');
+        bool first = true;
+        for (const auto& [key, member] : members) {
+          if (!first) byte(',');
+          first = false;
+          lineBreak(level + 1);
+          string(key);
+          if (indent_ < 0) {
+            byte(':');
+          } else {
+            raw(": ", 2);
+          }
+          value(member, level + 1);
+        }
+        lineBreak(level);
+        byte('}');
+        break;
+      }
+    }
+  }
+
+ private:
+  char* reserve(std::size_t count) {
+    if (out_.size() - length_ < count) out_.resize(std::max(out_.size() * 2, length_ + count + 256));
+    return out_.data() + length_;
+  }
+
+  void raw(const char* bytes, std::size_t count) {
+    std::memcpy(reserve(count), bytes, count);
+    length_ += count;
+  }
+
+  void byte(char c) {
+    *reserve(1) = c;
+    ++length_;
+  }
+
+  void lineBreak(int level) {
+    if (indent_ < 0) return;
+    const std::size_t spaces = static_cast<std::size_t>(level) * static_cast<std::size_t>(indent_);
+    char* p = reserve(spaces + 1);
+    *p = '\n';
+    std::memset(p + 1, ' ', spaces);
+    length_ += spaces + 1;
+  }
+
+  void number(double x) {
+    char* p = reserve(48);
+    char* end;
+    if (!std::isfinite(x)) {
+      std::memcpy(p, "null", 4);
+      end = p + 4;
+    } else if (x == std::floor(x) && std::fabs(x) < 9007199254740992.0) {
+      end = std::to_chars(p, p + 48, static_cast<long long>(x)).ptr;  // -0 becomes 0
+    } else {
+      // Plain to_chars picks the shorter of the fixed and scientific forms of the shortest digits;
+      // large whole numbers in fixed form get their exact digits.
+      end = std::to_chars(p, p + 48, x).ptr;
+    }
+    length_ += static_cast<std::size_t>(end - p);
+  }
+
+  void string(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    reserve(size + 2);
+    byte('"');
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const char escape = kEscapes[bytes[i]];
+      if (escape == 0) continue;
+      raw(text.data() + runStart, i - runStart);
+      runStart = i + 1;
+      if (escape == 'u') {
+        static constexpr char kHex[] = "0123456789abcdef";
+        const char sequence[6] = {'\\', 'u', '0', '0', kHex[bytes[i] >> 4], kHex[bytes[i] & 0xF]};
+        raw(sequence, 6);
+      } else {
+        const char sequence[2] = {'\\', escape};
+        raw(sequence, 2);
+      }
+    }
+    raw(text.data() + runStart, size - runStart);
+    byte('"');
+  }
+
+  int indent_;
+  std::string out_;
+  std::size_t length_ = 0;
+};
+
+}  // namespace
+
+std::string Json::dump(int indent) const {
+  Writer writer(indent);
+  writer.value(*this, 0);
+  return writer.finish();
+}
+
+}  // namespace brivane::core

@@ -1,0 +1,139 @@
+// ASCII is answered directly; other code points search the generated run tables. The case mapping
+// is a short list of parallel blocks plus the alternating pairs of Latin Extended-A.
+#include "core/unicode.h"
+
+#include <algorithm>
+
+#include "core/unicode_tables.h"
+
+namespace brivane::core {
+namespace {
+
+using unicode_tables::CodePointRun;
+
+bool inRuns(const CodePointRun* runs, std::size_t count, std::uint32_t c) {
+  const CodePointRun* end = runs + count;
+  const CodePointRun* after =
+      std::upper_bound(runs, end, c, [](std::uint32_t value, const CodePointRun& run) { return value < run.first; });
+  return after != runs && c <= (after - 1)->last;
+}
+
+bool isAsciiLetter(std::uint32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+struct CaseBlock {
+  std::uint32_t upperFirst;
+  std::uint32_t upperLast;
+  std::uint32_t lowerFirst;
+};
+
+constexpr CaseBlock kCaseBlocks[] = {
+    {0x0041, 0x005A, 0x0061},  // Basic Latin
+    {0x00C0, 0x00D6, 0x00E0},  // Latin-1
+    {0x00D8, 0x00DE, 0x00F8},  // Latin-1
+    {0x0391, 0x03A1, 0x03B1},  // Greek
+    {0x03A3, 0x03AB, 0x03C3},  // Greek
+    {0x0410, 0x042F, 0x0430},  // Cyrillic
+    {0x0400, 0x040F, 0x0450},  // Cyrillic
+};
+
+// Latin Extended-A: pairs where the capital is even, and pairs where the capital is odd.
+bool inEvenCapitalPairs(std::uint32_t c) {
+  return (c >= 0x0100 && c <= 0x012F) || (c >= 0x0132 && c <= 0x0137) || (c >= 0x014A && c <= 0x0177);
+}
+bool inOddCapitalPairs(std::uint32_t c) { return (c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E); }
+
+bool isPairCapital(std::uint32_t c) {
+  return (inEvenCapitalPairs(c) && c % 2 == 0) || (inOddCapitalPairs(c) && c % 2 == 1);
+}
+bool isPairSmall(std::uint32_t c) {
+  return (inEvenCapitalPairs(c) && c % 2 == 1) || (inOddCapitalPairs(c) && c % 2 == 0);
+}
+
+bool isSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+}  // namespace
+
+bool isUnicodeSpace(std::uint32_t c) {
+  if (c < 0x80) return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+  switch (c) {
+    case 0x00A0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+bool isLetter(std::uint32_t c) {
+  if (c < 0x80) return isAsciiLetter(c);
+  return inRuns(unicode_tables::kLetterRuns, unicode_tables::kLetterRunsCount, c);
+}
+
+bool isDigit(std::uint32_t c) {
+  if (c < 0x80) return c >= '0' && c <= '9';
+  return inRuns(unicode_tables::kNumberRuns, unicode_tables::kNumberRunsCount, c);
+}
+
+bool isAlnum(std::uint32_t c) {
+  if (c < 0x80) return isAsciiLetter(c) || (c >= '0' && c <= '9');
+  return isLetter(c) || isDigit(c);
+}
+
+std::uint32_t toLowerCodePoint(std::uint32_t c) {
+  for (const auto& block : kCaseBlocks) {
+    if (c >= block.upperFirst && c <= block.upperLast) return block.lowerFirst + (c - block.upperFirst);
+  }
+  if (isPairCapital(c)) return c + 1;
+  if (c == 0x0178) return 0x00FF;
+  if (c == 0x0130) return 0x0069;
+  return c;
+}
+
+std::uint32_t toUpperCodePoint(std::uint32_t c) {
+  for (const auto& block : kCaseBlocks) {
+    if (c >= block.lowerFirst && c <= block.lowerFirst + (block.upperLast - block.upperFirst)) {
+      return c + block.upperFirst - block.lowerFirst;
+    }
+  }
+  if (c == 0x00FF) return 0x0178;
+  if (isPairSmall(c)) return c - 1;
+  if (c == 0x03C2) return 0x03A3;
+  if (c == 0x0131) return 0x0049;
+  return c;
+}
+
+std::u32string toLowerU32(std::u32string_view text) {
+  std::u32string out(text);
+  for (auto& c : out) c = static_cast<char32_t>(toLowerCodePoint(c));
+  return out;
+}
+
+std::u32string toUpperU32(std::u32string_view text) {
+  std::u32string out(text);
+  for (auto& c : out) c = static_cast<char32_t>(toUpperCodePoint(c));
+  return out;
+}
+
+std::u16string toLowerWide(std::u16string_view text) {
+  std::u16string out(text);
+  for (auto& unit : out) {
+    if (!isSurrogate(unit)) unit = static_cast<char16_t>(toLowerCodePoint(unit));
+  }
+  return out;
+}
+
+std::u16string toUpperWide(std::u16string_view text) {
+  std::u16string out(text);
+  for (auto& unit : out) {
+    if (!isSurrogate(unit)) unit = static_cast<char16_t>(toUpperCodePoint(unit));
+  }
+  return out;
+}
+
+}  // namespace brivane::core

@@ -1,0 +1,27 @@
+// Character classes and simple one-to-one case mapping on code points, independent of any locale.
+// Letters and digits are Unicode general categories L and N; case mapping covers Basic Latin,
+// Latin-1, Latin Extended-A, basic Greek and basic Cyrillic.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brivane::core {
+
+// The white-space and line-terminator set of ECMAScript's string-to-number grammar.
+bool isUnicodeSpace(std::uint32_t c);
+bool isLetter(std::uint32_t c);
+bool isDigit(std::uint32_t c);  // any category N code point: also superscripts, fractions, Roman numerals
+bool isAlnum(std::uint32_t c);
+
+std::uint32_t toLowerCodePoint(std::uint32_t c);
+std::uint32_t toUpperCodePoint(std::uint32_t c);
+
+std::u32string toLowerU32(std::u32string_view text);
+std::u32string toUpperU32(std::u32string_view text);
+// Unit by unit; surrogate units are copied unchanged.
+std::u16string toLowerWide(std::u16string_view text);
+std::u16string toUpperWide(std::u16string_view text);
+
+}  // namespace brivane::core

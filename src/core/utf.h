@@ -1,0 +1,36 @@
+// Conversions between UTF-8 (all text inside the system), UTF-32 (code that works on characters) and
+// UTF-16 (lengths and orders defined in UTF-16 units, and the platform boundary).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brivane::core {
+
+// Repairing conversions: they never fail. Every byte of UTF-8 that cannot start a well-formed
+// sequence (bad lead, truncated or broken sequence, overlong form, surrogate, beyond U+10FFFF) gives
+// one U+FFFD; lone surrogates and values beyond U+10FFFF give U+FFFD too.
+std::u32string utf8ToUtf32(std::string_view text);
+std::string utf32ToUtf8(std::u32string_view text);
+std::u16string utf8ToUtf16(std::string_view text);
+std::u16string utf32ToUtf16(std::u32string_view text);
+std::string utf16ToUtf8(std::u16string_view text);
+
+// UTF-16 units the text needs: 2 for every code point above U+FFFF, 1 for every other.
+std::size_t utf16Length(std::u32string_view text);
+
+// Well-formed UTF-8 by the same rules as the decoder; the empty text is valid.
+bool isValidUtf8(std::string_view text);
+
+// Appends the UTF-8 form of one code point; surrogates and values beyond U+10FFFF append EF BF BD.
+void appendUtf8(std::string& out, std::uint32_t codePoint);
+
+// Strict conversions for the platform boundary (arguments, file names): ill-formed input throws
+// std::system_error with std::errc::illegal_byte_sequence, input longer than 2^31-1 units with
+// std::errc::invalid_argument.
+std::u16string utf8ToWide(std::string_view text);
+std::string wideToUtf8(const std::u16string& text);
+
+}  // namespace brivane::core

@@ -1,0 +1,43 @@
+// Conversions between date serials of the 1900 system, calendar parts and ISO 8601 text, shared by
+// the importers (typing dates), the XML data export and the XLSX reader and writer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "model/date_serial.h"
+
+namespace brivane::io {
+
+// The serial of calendar parts (serial 61 is 1900-03-01; the fictitious 1900-02-29 is skipped).
+double toSerialDateTime(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                        std::int32_t minute, std::int32_t second);
+
+// The serial of the UTC instant of a local time with that offset from UTC in minutes.
+double toSerialWithOffset(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                          std::int32_t minute, std::int32_t second, std::int32_t offsetMinutes);
+
+// Seconds since 1970-01-01 00:00 to calendar parts (weekday 0).
+core::DateTimeParts splitSeconds(std::int64_t seconds);
+
+// Lenient ISO 8601 ("2024-01-15", "2024-01-15t10:30:05,5z", "2024-01-15T10:30+0100") to a UTC
+// serial; surrounding spaces and tabs are ignored.
+std::optional<double> parseIsoDateTime(std::string_view text);
+
+// Strict ISO 8601 as imported values are typed: a date from 1900 on, optionally "T" or " " and a
+// time, optionally "Z" or an offset. The flag tells whether a time was given.
+std::optional<std::pair<double, bool>> parseIsoDateText(std::string_view text);
+
+// Calendar parts of a serial (weekday 0); serials 60 and 61 both give 1900-03-01, and unusable
+// serials give 1900-01-01 00:00:00.
+core::DateTimeParts serialToDateTime(double serial);
+
+// "YYYY-MM-DD", or "YYYY-MM-DDTHH:MM:SS" when the serial has a time; none outside 1 to 1e11.
+std::optional<std::string> serialToIsoText(double serial);
+
+std::string formatIsoDateTime(const core::DateTimeParts& parts, bool withTime);
+
+}  // namespace brivane::io

@@ -1,0 +1,142 @@
+#include "io/delimited_tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brivane::io {
+namespace {
+
+using Records = std::vector<std::vector<std::string>>;
+
+// Feeds the text in the given pieces as the importer does, then the final scan, and drains.
+Records tokenize(const std::vector<std::string>& pieces, char delimiter) {
+  DelimitedTokenizer tokenizer(delimiter);
+  Records out;
+  std::vector<std::string> record;
+  auto drain = [&] {
+    while (tokenizer.popRecord(record)) out.push_back(record);
+  };
+  for (const auto& piece : pieces) {
+    tokenizer.buffer += piece;
+    tokenizer.scan(false);
+    drain();
+  }
+  tokenizer.scan(true);
+  tokenizer.buffer.clear();
+  tokenizer.finished = true;
+  drain();
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  char delimiter;
+  Records expected;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"plain", "a,b,c\n", ',', {{"a", "b", "c"}}},
+      {"empty line has no fields", "a\n\nb\n", ',', {{"a"}, {}, {"b"}}},
+      {"blank line keeps its blanks", "  \n", ',', {{"  "}}},
+      {"quoted delimiter", "\"x,y\";z\n", ';', {{"x,y", "z"}}},
+      {"quoted line end", "\"one\ntwo\",3\n", ',', {{"one\ntwo", "3"}}},
+      {"escaped quotes", "\"say \"\"hi\"\"\"\n", ',', {{"say \"hi\""}}},
+      {"text after closing quote", "\"ab\" cd,e\n", ',', {{"ab cd", "e"}}},
+      {"blanks before quote dropped", "  \"v\",x\n", ',', {{"v", "x"}}},
+      {"blanks around raw value kept", " a , b \n", ',', {{" a ", " b "}}},
+      {"quote inside raw field", "a\"b,c\n", ',', {{"a\"b", "c"}}},
+      {"trailing delimiter at end of file", "a,b,", ',', {{"a", "b", ""}}},
+      {"trailing delimiter before LF", "a,b,\n", ',', {{"a", "b", ""}}},
+      {"last record without LF", "a,b\nc,d", ',', {{"a", "b"}, {"c", "d"}}},
+      {"open quote runs to end less one LF", "a,\"rest\nof file\n", ',', {{"a", "rest\nof file"}}},
+      {"quote as last byte closes at end", "a,\"b\"", ',', {{"a", "b"}}},
+      {"only delimiters", ";;\n;;\n", ';', {{"", "", ""}, {"", "", ""}}},
+      {"tab delimiter is not skipped as blank", "\ta\t\tb\n", '\t', {{"", "a", "", "b"}}},
+      {"tab delimiter with quoted field", " \"x\"\t y\n", '\t', {{"x", " y"}}},
+      {"empty quoted fields", "\"\",\"\"\n", ',', {{"", ""}}},
+      {"quoted quote only", "\"\"\"\"\n", ',', {{"\""}}},
+      {"CR is an ordinary blank", "a\r,b\n", ',', {{"a\r", "b"}}},
+      {"empty text", "", ',', {}},
+      {"multibyte text", "ñandú,€\n", ',', {{"ñandú", "€"}}},
+  };
+  return all;
+}
+
+TEST(DelimitedTokenizer, WholeText) {
+  for (const auto& c : cases()) {
+    EXPECT_EQ(tokenize({c.text}, c.delimiter), c.expected) << c.name;
+  }
+}
+
+TEST(DelimitedTokenizer, EverySplitPointGivesTheSameRecords) {
+  for (const auto& c : cases()) {
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+      EXPECT_EQ(tokenize({c.text.substr(0, cut), c.text.substr(cut)}, c.delimiter), c.expected)
+          << c.name << " cut at " << cut;
+    }
+  }
+}
+
+TEST(DelimitedTokenizer, ByteByByte) {
+  for (const auto& c : cases()) {
+    std::vector<std::string> pieces;
+    for (char ch : c.text) pieces.emplace_back(1, ch);
+    EXPECT_EQ(tokenize(pieces, c.delimiter), c.expected) << c.name;
+  }
+}
+
+TEST(DelimitedTokenizer, ConsumedTextIsErased) {
+  DelimitedTokenizer tokenizer(',');
+  tokenizer.buffer = "a,b\nc,\"d";
+  tokenizer.scan(false);
+  ASSERT_EQ(tokenizer.records.size(), 1u);
+  EXPECT_EQ(tokenizer.buffer, "c,\"d");
+  EXPECT_EQ(tokenizer.position, 4u);
+  EXPECT_EQ(tokenizer.state, 2);
+  tokenizer.buffer += "\"\n";
+  tokenizer.scan(false);
+  ASSERT_EQ(tokenizer.records.size(), 2u);
+  EXPECT_EQ(tokenizer.records.back(), (std::vector<std::string>{"c", "d"}));
+  EXPECT_TRUE(tokenizer.buffer.empty());
+  EXPECT_EQ(tokenizer.position, 0u);
+}
+
+TEST(DelimitedTokenizer, ParseRecordNeedsMoreTextWithoutFinal) {
+  DelimitedTokenizer tokenizer(',');
+  std::vector<std::string> fields;
+  for (const char* text : {"a,b", "\"a", "\"a\"", "a,", "  "}) {
+    tokenizer.buffer = text;
+    std::size_t start = 0;
+    EXPECT_FALSE(tokenizer.parseRecord(start, false, fields)) << text;
+    EXPECT_EQ(start, 0u) << text;
+  }
+  tokenizer.buffer = "x\n";
+  std::size_t start = 0;
+  ASSERT_TRUE(tokenizer.parseRecord(start, false, fields));
+  EXPECT_EQ(start, 2u);
+  EXPECT_EQ(fields, (std::vector<std::string>{"x"}));
+}
+
+TEST(DelimitedTokenizer, RecycledRecordsDoNotLeakOldFields) {
+  // A reused vector that held a longer record must come back with only the new fields.
+  const Records expected = {{"1", "2", "3", "4"}, {"5"}, {"6", "7"}, {}};
+  EXPECT_EQ(tokenize({"1,2,3,4\n", "5\n", "6,7\n", "\n"}, ','), expected);
+}
+
+// A long unquoted line and a field opened by a lone quote go through in pieces without the scan
+// re-examining old text; the expected contents are built directly.
+TEST(DelimitedTokenizer, LongLineAndUnclosedQuoteInPieces) {
+  const std::string longField(3'000'000, 'x');
+  std::vector<std::string> pieces;
+  const std::string text = "head\n" + longField + ",tail\n\"" + longField;
+  for (std::size_t at = 0; at < text.size(); at += 65'536) pieces.push_back(text.substr(at, 65'536));
+  const Records expected = {{"head"}, {longField, "tail"}, {longField}};
+  EXPECT_EQ(tokenize(pieces, ','), expected);
+}
+
+}  // namespace
+}  // namespace brivane::io

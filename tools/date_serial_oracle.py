@@ -1,0 +1,46 @@
+#!/usr/bin/env python3
+"""Writes tests/data/numfmt/date_serials.tsv: serials from 61 on with their calendar parts, from Python's datetime.
+
+From serial 61 (1900-03-01) on, a serial of the 1900 date system counts days since 1899-12-30, so
+datetime arithmetic is an independent oracle. Run by hand: python3 tools/date_serial_oracle.py
+Columns: serial (shortest repr), year, month, day, hour, minute, second, weekday (1 = Sunday).
+"""
+import datetime
+import pathlib
+import random
+
+BASE = datetime.datetime(1899, 12, 30)
+OUT = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "numfmt" / "date_serials.tsv"
+
+
+def row(moment: datetime.datetime) -> str:
+    delta = moment - BASE
+    seconds = delta.days * 86400 + delta.seconds
+    serial = seconds / 86400
+    weekday = (moment.isoweekday() % 7) + 1  # isoweekday: Monday 1 .. Sunday 7
+    return "\t".join(
+        str(v)
+        for v in (repr(serial), moment.year, moment.month, moment.day, moment.hour, moment.minute,
+                  moment.second, weekday)
+    )
+
+
+def main() -> None:
+    rng = random.Random(20250101)
+    moments = [
+        datetime.datetime(1900, 3, 1),
+        datetime.datetime(1904, 2, 29, 23, 59, 59),
+        datetime.datetime(2000, 2, 29, 12),
+        datetime.datetime(2100, 3, 1),
+        datetime.datetime(9999, 12, 31, 23, 59, 59),
+    ]
+    start = datetime.datetime(1900, 3, 1)
+    span = (datetime.datetime(9999, 12, 31) - start).days
+    for _ in range(300):
+        moments.append(start + datetime.timedelta(days=rng.randrange(span), seconds=rng.randrange(86400)))
+    lines = ["# made by tools/date_serial_oracle.py; not edited by hand"] + [row(m) for m in moments]
+    OUT.write_text("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()
