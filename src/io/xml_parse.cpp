@@ -141,6 +141,54 @@ std::optional<XmlParseResult> checkParserSafety(std::string_view text) {
   return std::nullopt;
 }
 
+// JUCE's parser loops for ever on a processing instruction followed by text inside an element,
+// and ignores processing instructions everywhere else, so they are taken out before it runs (all
+// but a leading declaration). The text has passed the scanner, so its markup is well formed.
+void removeProcessingInstructions(std::string& text) {
+  std::size_t from = text.starts_with("<?") ? 2 : 0;
+  if (text.find("<?", from) == std::string::npos) return;
+  std::string kept;
+  kept.reserve(text.size());
+  std::size_t copied = 0;
+  std::size_t i = 0;
+  const auto skipPast = [&](std::string_view close, std::size_t start) {
+    const std::size_t at = text.find(close, start);
+    return at == std::string::npos ? text.size() : at + close.size();
+  };
+  while (i < text.size()) {
+    i = text.find('<', i);
+    if (i == std::string::npos) break;
+    const std::string_view rest = std::string_view(text).substr(i);
+    if (rest.starts_with("<!--")) {
+      i = skipPast("-->", i + 4);
+    } else if (rest.starts_with("<![CDATA[")) {
+      i = skipPast("]]>", i + 9);
+    } else if (rest.starts_with("<?")) {
+      const std::size_t end = skipPast("?>", i + 2);
+      if (i != 0) {
+        kept.append(text, copied, i - copied);
+        copied = end;
+      }
+      i = end;
+    } else {
+      char quote = 0;
+      for (++i; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+          if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == '>') {
+          break;
+        }
+      }
+    }
+  }
+  if (copied == 0) return;
+  kept.append(text, copied, std::string::npos);
+  text = std::move(kept);
+}
+
 std::pair<std::string_view, std::string_view> splitQualifiedName(std::string_view name) {
   const std::size_t colon = name.find(':');
   if (colon == std::string_view::npos) return {std::string_view(), name};
@@ -241,6 +289,7 @@ XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits) {
   if (checkXmlStructure(text)) return failedXmlParse(5, "content outside the document element");
   if (auto refused = checkParserSafety(text)) return std::move(*refused);
 
+  removeProcessingInstructions(text);
   if (limits.protectAttributeWhitespace) text = protectWhitespaceContent(text);
 
   static const bool nameLocaleReady = setUpNameLocale();

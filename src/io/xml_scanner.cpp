@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/utf.h"
-#include "io/text_decoding.h"
+#include "io/text_encoding.h"
 
 namespace brivane::io {
 namespace {
