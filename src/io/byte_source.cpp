@@ -1,4 +1,4 @@
-// Stream-backed byte source: short reads mark the end, rewinding clears the end-of-file state.
+// Byte sources: an opened stream read from its starting position, and bytes held in memory.
 #include "io/byte_source.h"
 
 #include <algorithm>

@@ -200,62 +200,53 @@ std::string lookUpNamespace(const XmlNamespaceScope& scope, std::string_view pre
   return found != scope.end() ? found->second : std::string();
 }
 
-// The attributes of a parsed element as (name, value) pairs in document order.
-std::vector<std::pair<std::string, std::string>> takeAttributes(juce::XmlElement& element) {
-  std::vector<std::pair<std::string, std::string>> taken;
+// Moves the attributes of a parsed element into the node, names and values only, in document order.
+void takeAttributes(juce::XmlElement& element, std::vector<XmlAttribute>& attributes) {
   const int count = element.getNumAttributes();
-  taken.reserve(static_cast<std::size_t>(count));
-  if (count <= kIndexedAttributeLimit) {
-    for (int i = 0; i < count; ++i) {
-      taken.emplace_back(element.getAttributeName(i).toStdString(), element.getAttributeValue(i).toStdString());
-    }
-    return taken;
-  }
-  // Removing the first attribute each time keeps the walk linear; a repeated name is removed
-  // first-match, which is still the head of the list.
+  attributes.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    const juce::String name = element.getAttributeName(0);
-    taken.emplace_back(name.toStdString(), element.getAttributeValue(0).toStdString());
-    element.removeAttribute(juce::Identifier(name));
+    // Indexed access walks the list from its head, so long lists are consumed from the front.
+    const int index = count <= kIndexedAttributeLimit ? i : 0;
+    XmlAttribute& attribute = attributes[static_cast<std::size_t>(i)];
+    const juce::String& name = element.getAttributeName(index);
+    attribute.qualifiedName = name.toStdString();
+    attribute.value = element.getAttributeValue(index).toStdString();
+    // A repeated name is removed first-match, which is still the head of the list.
+    if (count > kIndexedAttributeLimit) element.removeAttribute(juce::Identifier(name));
   }
-  return taken;
 }
 
 void convertXmlElement(XmlNode& node, juce::XmlElement& element, const XmlNamespaceScope& parentScope) {
   node.kind = XmlNode::Kind::Element;
   node.qualifiedName = element.getTagName().toStdString();
+  takeAttributes(element, node.attributes);
 
-  std::vector<std::pair<std::string, std::string>> attributes = takeAttributes(element);
   // The parent's scope serves as it is unless this element declares namespaces.
   XmlNamespaceScope ownScope;
   const XmlNamespaceScope* scope = &parentScope;
-  for (const auto& [name, value] : attributes) {
+  for (const XmlAttribute& attribute : node.attributes) {
+    const std::string_view name = attribute.qualifiedName;
     const bool defaultDeclaration = name == "xmlns";
     if (!defaultDeclaration && !name.starts_with("xmlns:")) continue;
     if (scope != &ownScope) {
       ownScope = parentScope;
       scope = &ownScope;
     }
-    ownScope[defaultDeclaration ? std::string() : name.substr(6)] = value;
+    ownScope[std::string(defaultDeclaration ? std::string_view() : name.substr(6))] = attribute.value;
   }
 
   const auto [prefix, localName] = splitQualifiedName(node.qualifiedName);
-  node.localName = std::string(localName);
+  node.localName = localName;
   node.namespaceUri = lookUpNamespace(*scope, prefix);
 
-  node.attributes.reserve(attributes.size());
-  for (auto& [name, value] : attributes) {
-    XmlAttribute attribute;
-    const auto [attributePrefix, attributeLocal] = splitQualifiedName(name);
-    attribute.localName = std::string(attributeLocal);
+  for (XmlAttribute& attribute : node.attributes) {
+    const auto [attributePrefix, attributeLocal] = splitQualifiedName(attribute.qualifiedName);
+    attribute.localName = attributeLocal;
     if (attributePrefix == "xml") {
-      attribute.namespaceUri = std::string(kXmlNamespaceUri);
+      attribute.namespaceUri = kXmlNamespaceUri;
     } else if (!attributePrefix.empty() && attributePrefix != "xmlns") {
       attribute.namespaceUri = lookUpNamespace(*scope, attributePrefix);
     }
-    attribute.qualifiedName = std::move(name);
-    attribute.value = std::move(value);
-    node.attributes.push_back(std::move(attribute));
   }
 
   std::size_t childCount = 0;
