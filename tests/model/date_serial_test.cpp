@@ -186,7 +186,9 @@ TEST(DateSerial, ParseDateTimeText) {
   for (const auto& c : cases) {
     const auto got = parseDateTimeText(c.text, c.locale, clock);
     ASSERT_EQ(got.has_value(), c.serial.has_value()) << c.text;
-    if (got) EXPECT_DOUBLE_EQ(*got, *c.serial) << c.text;
+    if (got) {
+      EXPECT_DOUBLE_EQ(*got, *c.serial) << c.text;
+    }
   }
 }
 

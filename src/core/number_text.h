@@ -1,0 +1,26 @@
+// Numbers to and from text by the ECMAScript rules: Number-to-String, StringToNumber, toFixed and
+// toPrecision. "." is the decimal point, there is no grouping, nothing depends on the locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brivane::core {
+
+// The shortest text that reads back to the same double: "1.5", "100", "1e+21", "1.5e-7", "NaN",
+// "Infinity", "-Infinity"; negative zero gives "0".
+std::string numberToString(double x);
+
+// Surrounding Unicode white space is ignored; blank text is 0; "0b", "0o", "0x" integers, an optionally
+// signed "Infinity" and decimal numbers are read exactly (ties to even); anything else is NaN.
+double stringToNumber(std::string_view text);
+
+// Fixed notation with `fractionDigits` (clamped to 0..100) digits after the point, rounded half up on
+// the exact binary value; magnitudes of 1e21 and above give numberToString.
+std::string numberToFixed(double x, int fractionDigits);
+
+// `digits` (clamped to 1..100) significant digits, rounded half up on the exact binary value; exponent
+// form when the decimal exponent is below -6 or not below the digit count.
+std::string numberToPrecision(double x, int digits);
+
+}  // namespace brivane::core

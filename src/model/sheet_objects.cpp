@@ -1,0 +1,158 @@
+#include "model/sheet_objects.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/number_text.h"
+
+namespace brivane::model {
+namespace {
+
+using core::Json;
+
+const Json* numberMember(const Json& object, std::string_view key) {
+  const Json* member = object.find(key);
+  return member != nullptr && member->kind() == Json::Kind::Number ? member : nullptr;
+}
+
+std::string stringMember(const Json& object, std::string_view key) { return object[key].stringValue(); }
+
+// An optional "-" then decimal digits to the end, within int32; nullopt otherwise.
+std::optional<std::int32_t> parseOffsetKey(std::string_view key) {
+  bool negative = false;
+  if (!key.empty() && key.front() == '-') {
+    negative = true;
+    key.remove_prefix(1);
+  }
+  if (key.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+}  // namespace
+
+std::optional<core::Range> autoFilterFromJson(Json& af) {
+  if (af.kind() != Json::Kind::Object) return std::nullopt;
+  const Json* range = af.find("range");
+  if (range == nullptr) return std::nullopt;
+
+  if (range->kind() == Json::Kind::String) {
+    const auto parsed = core::tryParseRange(range->stringValue());
+    if (!parsed) {
+      af.set("range", Json());
+      return std::nullopt;
+    }
+    range = &af.set("range", Json{{"r1", parsed->r1}, {"c1", parsed->c1}, {"r2", parsed->r2}, {"c2", parsed->c2}});
+  }
+  if (range->kind() != Json::Kind::Object) return std::nullopt;
+
+  double corners[4];
+  const char* names[4] = {"r1", "c1", "r2", "c2"};
+  for (int i = 0; i < 4; ++i) {
+    const Json* value = numberMember(*range, names[i]);
+    if (value == nullptr || !std::isfinite(value->asNumber(0.0))) return std::nullopt;
+    corners[i] = value->asNumber(0.0);
+  }
+  if (af["filters"].kind() != Json::Kind::Object) af.set("filters", Json::object());
+
+  auto result = core::rangeFromCoordinates(corners[0], corners[1], corners[2], corners[3]);
+  if (!result.ok()) return std::nullopt;
+  return result.value();
+}
+
+std::map<std::int32_t, AutoFilterColumn> autoFilterColumnsFromJson(const Json& af) {
+  std::map<std::int32_t, AutoFilterColumn> columns;
+  for (const auto& [key, value] : af["filters"].members()) {
+    const auto offset = parseOffsetKey(key);
+    if (!offset || *offset < 0) continue;
+    auto column = autoFilterColumnFromJson(value);
+    if (!column) continue;
+    columns[*offset] = std::move(*column);
+  }
+  return columns;
+}
+
+std::optional<AutoFilterColumn> autoFilterColumnFromJson(const Json& f) {
+  if (f.kind() != Json::Kind::Object) return std::nullopt;
+  AutoFilterColumn column;
+  const std::string& type = f["type"].stringValue();
+  if (f["type"].kind() == Json::Kind::String && type == "values") {
+    column.kind = AutoFilterColumn::Kind::Values;
+    for (const Json& element : f["values"].elements()) {
+      if (element.kind() == Json::Kind::String) column.values.push_back(element.stringValue());
+    }
+  } else if (f["type"].kind() == Json::Kind::String && type == "num") {
+    column.kind = AutoFilterColumn::Kind::Number;
+    column.op = stringMember(f, "op");
+    const Json* a = numberMember(f, "a");
+    column.a = a != nullptr ? a->asNumber(0.0) : std::numeric_limits<double>::quiet_NaN();
+    if (const Json* b = numberMember(f, "b")) column.b = b->asNumber(0.0);
+  } else if (f["type"].kind() == Json::Kind::String && type == "text") {
+    column.kind = AutoFilterColumn::Kind::Text;
+    column.op = stringMember(f, "op");
+    const Json& s = f["s"];
+    switch (s.kind()) {
+      case Json::Kind::String: column.text = s.stringValue(); break;
+      case Json::Kind::Number: column.text = core::numberToString(s.asNumber(0.0)); break;
+      case Json::Kind::Bool: column.text = s.asBool(false) ? "true" : "false"; break;
+      default: break;
+    }
+  } else {
+    column.kind = AutoFilterColumn::Kind::Other;
+  }
+  return column;
+}
+
+bool jsonTruthy(const Json& value) { return value.truthy(); }
+
+Comment commentsFromJson(const Json& c) {
+  Comment comment;
+  if (c.kind() != Json::Kind::Object) return comment;
+  const Json& kind = c["kind"];
+  if (kind.kind() == Json::Kind::String) {
+    if (kind.stringValue() == "note") comment.kind = CommentKind::Note;
+    if (kind.stringValue() == "thread") comment.kind = CommentKind::Thread;
+  }
+  comment.author = stringMember(c, "author");
+  comment.text = stringMember(c, "text");
+  if (const Json* resolved = c.find("resolved")) comment.resolved = jsonTruthy(*resolved);
+  if (c["date"].kind() == Json::Kind::String) comment.date = c["date"].stringValue();
+  if (c["replies"].kind() == Json::Kind::Array) {
+    std::vector<CommentReply> replies;
+    for (const Json& reply : c["replies"].elements()) {
+      replies.push_back(CommentReply{stringMember(reply, "author"), stringMember(reply, "text"),
+                                     stringMember(reply, "date")});
+    }
+    comment.replies = std::move(replies);
+  }
+  return comment;
+}
+
+bool isThreadedComment(const Json& c) {
+  if (c.kind() != Json::Kind::Object) return false;
+  const Json& kind = c["kind"];
+  const bool isString = kind.kind() == Json::Kind::String;
+  if (isString && kind.stringValue() == "thread") return true;
+  return c["replies"].kind() == Json::Kind::Array && !(isString && kind.stringValue() == "note");
+}
+
+ChartFrame chartFrameFromJson(const Json& chart) {
+  ChartFrame frame;
+  const Json& pos = chart["pos"];
+  frame.x = pos["x"].asNumber(frame.x);
+  frame.y = pos["y"].asNumber(frame.y);
+  frame.w = pos["w"].asNumber(frame.w);
+  frame.h = pos["h"].asNumber(frame.h);
+  return frame;
+}
+
+}  // namespace brivane::model

@@ -1,0 +1,183 @@
+#include "model/workbook.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "core/local_time.h"
+#include "core/unicode.h"
+#include "core/utf.h"
+
+namespace brivane::model {
+namespace {
+
+std::u32string trimmedPoints(std::string_view text) {
+  std::u32string points = core::utf8ToUtf32(text);
+  std::size_t begin = 0;
+  std::size_t end = points.size();
+  while (begin < end && core::isUnicodeSpace(points[begin])) ++begin;
+  while (end > begin && core::isUnicodeSpace(points[end - 1])) --end;
+  return points.substr(begin, end - begin);
+}
+
+std::string sheetIdText(std::uint64_t number) {
+  std::string id = "s";
+  id += std::to_string(number);
+  return id;
+}
+
+std::string foldPoints(const std::u32string& points) { return core::utf32ToUtf8(core::toLowerU32(points)); }
+
+}  // namespace
+
+std::string foldSheetName(std::string_view text) { return foldPoints(core::utf8ToUtf32(text)); }
+
+std::string trimSheetName(std::string_view text) { return core::utf32ToUtf8(trimmedPoints(text)); }
+
+Workbook::Workbook(std::string name)
+    : name(std::move(name)), createdAt(core::utcTimestamp()), modifiedAt(createdAt), bus(std::make_unique<EventBus>()) {}
+
+Workbook makeBlankWorkbook(std::string name) {
+  Workbook workbook(std::move(name));
+  for (const char* sheetName : {"Hoja1", "Hoja2", "Hoja3"}) (void)workbook.addSheet(sheetName);
+  if (workbook.sheetCount() > 0) workbook.activeSheetId = workbook.sheetAt(0)->id;
+  return workbook;
+}
+
+std::string Workbook::nextSheetId() {
+  while (sheetIdCounter < std::numeric_limits<std::uint64_t>::max()) {
+    ++sheetIdCounter;
+    std::string id = sheetIdText(sheetIdCounter);
+    if (findSheetById(id) == nullptr) return id;
+  }
+  // The counter has reached the largest number (a file can carry such an id): rather than wrap around,
+  // take the smallest number no sheet uses. There are fewer sheets than numbers, so this ends.
+  for (std::uint64_t n = 1;; ++n) {
+    std::string id = sheetIdText(n);
+    if (findSheetById(id) == nullptr) return id;
+  }
+}
+
+void Workbook::noteSheetId(std::string_view id) {
+  if (id.size() < 2 || id.front() != 's') return;
+  std::uint64_t value = 0;
+  for (char c : id.substr(1)) {
+    if (c < '0' || c > '9') return;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return;  // does not fit in 64 bits
+    value = value * 10 + digit;
+  }
+  if (value > sheetIdCounter) sheetIdCounter = value;
+}
+
+core::Result<std::string> Workbook::validateSheetName(std::string_view name, std::string_view exceptId) const {
+  using R = core::Result<std::string>;
+  const std::u32string points = trimmedPoints(name);
+  if (points.empty()) return R::failure("El nombre de la hoja no puede estar vacío");
+  if (core::utf16Length(points) > 31) return R::failure("El nombre de la hoja no puede superar 31 caracteres");
+  for (char32_t c : points) {
+    if (c == U'\\' || c == U'/' || c == U'?' || c == U'*' || c == U'[' || c == U']' || c == U':') {
+      return R::failure("El nombre de la hoja contiene caracteres no permitidos: \\ / ? * [ ] :");
+    }
+  }
+  if (points.front() == U'\'' || points.back() == U'\'') {
+    return R::failure("El nombre de la hoja no puede empezar ni terminar con un apóstrofo");
+  }
+  const std::string folded = foldPoints(points);
+  if (folded == "history") return R::failure("El nombre de hoja \"History\" está reservado");
+  std::string trimmed = core::utf32ToUtf8(points);
+  for (const auto& sheet : sheets_) {
+    if (!exceptId.empty() && sheet->id == exceptId) continue;
+    if (foldSheetName(sheet->name) == folded) return R::failure("Ya existe una hoja llamada \"" + trimmed + "\"");
+  }
+  return R::success(std::move(trimmed));
+}
+
+core::Result<Sheet*> Workbook::addSheet(std::optional<std::string_view> name) {
+  std::string sheetName;
+  if (name) {
+    auto valid = validateSheetName(*name, "");
+    if (!valid.ok()) return core::Result<Sheet*>::failure(std::move(valid).message());
+    sheetName = std::move(valid).value();
+  } else {
+    for (std::size_t n = sheets_.size() + 1;; ++n) {
+      const std::string candidate = "hoja" + std::to_string(n);
+      bool taken = false;
+      for (const auto& sheet : sheets_) taken = taken || foldSheetName(sheet->name) == candidate;
+      if (!taken) {
+        sheetName = "Hoja" + std::to_string(n);
+        break;
+      }
+    }
+  }
+  Sheet* sheet = insertSheet(std::make_unique<Sheet>(nextSheetId(), std::move(sheetName)), sheets_.size());
+  if (!activeSheetId) activeSheetId = sheet->id;
+  bus->emitSheetsChanged();
+  return core::Result<Sheet*>::success(sheet);
+}
+
+Sheet* Workbook::adoptSheet(std::unique_ptr<Sheet> sheet) {
+  if (!sheet) throw std::invalid_argument("Workbook::adoptSheet: null sheet");
+  if (sheet->id.empty() || findSheetById(sheet->id) != nullptr) sheet->id = nextSheetId();
+  noteSheetId(sheet->id);
+  return insertSheet(std::move(sheet), sheets_.size());
+}
+
+Sheet* Workbook::insertSheet(std::unique_ptr<Sheet> sheet, std::size_t index) {
+  if (!sheet) throw std::invalid_argument("Workbook::insertSheet: null sheet");
+  if (index > sheets_.size()) throw std::out_of_range("Workbook::insertSheet: index out of range");
+  sheet->bus = bus.get();
+  Sheet* raw = sheet.get();
+  sheets_.insert(sheets_.begin() + static_cast<std::ptrdiff_t>(index), std::move(sheet));
+  return raw;
+}
+
+Sheet* Workbook::sheetAt(std::size_t index) const {
+  if (index >= sheets_.size()) throw std::out_of_range("Workbook::sheetAt: index out of range");
+  return sheets_[index].get();
+}
+
+std::vector<Sheet*> Workbook::sheets() const {
+  std::vector<Sheet*> out;
+  out.reserve(sheets_.size());
+  for (const auto& sheet : sheets_) out.push_back(sheet.get());
+  return out;
+}
+
+Sheet* Workbook::findSheetById(std::string_view id) const {
+  for (const auto& sheet : sheets_) {
+    if (sheet->id == id) return sheet.get();
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> Workbook::indexOfSheet(std::string_view id) const {
+  for (std::size_t i = 0; i < sheets_.size(); ++i) {
+    if (sheets_[i]->id == id) return i;
+  }
+  return std::nullopt;
+}
+
+Sheet* Workbook::findSheetByName(std::string_view name) const {
+  const std::string wanted = foldPoints(trimmedPoints(name));
+  for (const auto& sheet : sheets_) {
+    if (foldSheetName(sheet->name) == wanted) return sheet.get();
+  }
+  return nullptr;
+}
+
+Sheet* Workbook::activeSheet() const {
+  if (activeSheetId) {
+    if (Sheet* sheet = findSheetById(*activeSheetId)) return sheet;
+  }
+  return sheets_.empty() ? nullptr : sheets_.front().get();
+}
+
+core::Result<void> Workbook::setActiveSheet(std::string_view id) {
+  if (findSheetById(id) == nullptr) {
+    return core::Result<void>::failure("No existe la hoja con id \"" + std::string(id) + "\"");
+  }
+  activeSheetId = std::string(id);
+  return core::Result<void>::success();
+}
+
+}  // namespace brivane::model

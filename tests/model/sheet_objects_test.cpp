@@ -1,0 +1,137 @@
+#include "model/sheet_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "model/json_fixture.h"
+
+namespace brivane::model {
+namespace {
+
+using core::Json;
+
+TEST(AutoFilter, RangeReadingNormalisesTheObject) {
+  struct Case {
+    const char* input;
+    std::optional<core::Range> range;
+    const char* after;
+  };
+  const Case cases[] = {
+      {R"({"range":"B2:D10"})", core::Range{2, 2, 10, 4}, R"({"range":{"r1":2,"c1":2,"r2":10,"c2":4},"filters":{}})"},
+      {R"({"range":"zz"})", std::nullopt, R"({"range":null})"},
+      {R"({"range":{"r1":1,"c1":1,"r2":5}})", std::nullopt, R"({"range":{"r1":1,"c1":1,"r2":5}})"},
+      {R"({"range":{"r1":1.5,"c1":1,"r2":5,"c2":2}})", std::nullopt, R"({"range":{"r1":1.5,"c1":1,"r2":5,"c2":2},"filters":{}})"},
+      {R"({"range":{"r1":9,"c1":"2","r2":5,"c2":2}})", std::nullopt, R"({"range":{"r1":9,"c1":"2","r2":5,"c2":2}})"},
+      {R"({"filters":[],"range":{"r1":9,"c1":3,"r2":0,"c2":2}})", core::Range{0, 2, 9, 3},
+       R"({"filters":{},"range":{"r1":9,"c1":3,"r2":0,"c2":2}})"},
+      {R"({"range":"A:A","filters":{"0":{}}})", core::Range{1, 1, 1048576, 1},
+       R"({"range":{"r1":1,"c1":1,"r2":1048576,"c2":1},"filters":{"0":{}}})"},
+      {R"({"range":7})", std::nullopt, R"({"range":7})"},
+      {R"({"other":1})", std::nullopt, R"({"other":1})"},
+      {R"([1])", std::nullopt, R"([1])"},
+  };
+  for (const auto& c : cases) {
+    Json af = parse(c.input);
+    EXPECT_EQ(autoFilterFromJson(af), c.range) << c.input;
+    EXPECT_EQ(af.dump(-1), c.after) << c.input;
+  }
+}
+
+TEST(AutoFilter, Columns) {
+  const Json af = parse(R"({"filters":{"0":{"type":"values","values":["a",1,"b"]},"-1":{"type":"values"},
+      "x":{"type":"values"},"2a":{"type":"values"},"3":{"type":"num","op":"between","a":1,"b":2},
+      "4":5,"":{},"-":{},"99999999999":{},"01":{"type":"top10"},"1":{"type":"text","op":"startsWith","s":"x"}}})");
+  const auto columns = autoFilterColumnsFromJson(af);
+  std::vector<std::int32_t> offsets;
+  for (const auto& [offset, column] : columns) offsets.push_back(offset);
+  EXPECT_EQ(offsets, (std::vector<std::int32_t>{0, 1, 3}));
+  EXPECT_EQ(columns.at(0).values, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(columns.at(1).kind, AutoFilterColumn::Kind::Text);  // "01" came first; the later "1" replaced it
+  EXPECT_EQ(columns.at(3).kind, AutoFilterColumn::Kind::Number);
+  EXPECT_EQ(columns.at(3).b, 2.0);
+  EXPECT_TRUE(autoFilterColumnsFromJson(parse(R"({"filters":[]})")).empty());
+}
+
+TEST(AutoFilter, ColumnKinds) {
+  const auto num = autoFilterColumnFromJson(parse(R"({"type":"num","op":"greaterThan"})"));
+  ASSERT_TRUE(num);
+  EXPECT_EQ(num->kind, AutoFilterColumn::Kind::Number);
+  EXPECT_EQ(num->op, "greaterThan");
+  EXPECT_TRUE(std::isnan(num->a));
+  EXPECT_FALSE(num->b);
+
+  const auto text = autoFilterColumnFromJson(parse(R"({"type":"text","op":"equal","s":5})"));
+  EXPECT_EQ(text->kind, AutoFilterColumn::Kind::Text);
+  EXPECT_EQ(text->text, "5");
+  EXPECT_EQ(autoFilterColumnFromJson(parse(R"({"type":"text","s":0.1})"))->text, "0.1");
+  EXPECT_EQ(autoFilterColumnFromJson(parse(R"({"type":"text","s":true})"))->text, "true");
+  EXPECT_EQ(autoFilterColumnFromJson(parse(R"({"type":"text","s":null,"op":3})"))->text, "");
+  EXPECT_EQ(autoFilterColumnFromJson(parse(R"({"type":"text","op":3})"))->op, "");
+  EXPECT_EQ(autoFilterColumnFromJson(parse(R"({"type":"top10"})"))->kind, AutoFilterColumn::Kind::Other);
+  EXPECT_EQ(autoFilterColumnFromJson(parse(R"({})"))->kind, AutoFilterColumn::Kind::Other);
+  EXPECT_EQ(autoFilterColumnFromJson(parse(R"({"type":"Values"})"))->kind, AutoFilterColumn::Kind::Other);
+  EXPECT_FALSE(autoFilterColumnFromJson(parse("[]")));
+}
+
+TEST(Comments, Reading) {
+  const Comment thread = commentsFromJson(
+      parse(R"({"kind":"thread","resolved":"yes","author":"Ana","replies":[{"author":"A"},7],"date":5})"));
+  EXPECT_EQ(thread.kind, CommentKind::Thread);
+  EXPECT_TRUE(thread.resolved);
+  EXPECT_EQ(thread.author, "Ana");
+  EXPECT_FALSE(thread.date);
+  ASSERT_TRUE(thread.replies);
+  ASSERT_EQ(thread.replies->size(), 2u);
+  EXPECT_EQ((*thread.replies)[0].author, "A");
+  EXPECT_EQ((*thread.replies)[1].author, "");
+  EXPECT_EQ((*thread.replies)[1].text, "");
+
+  const Comment note = commentsFromJson(parse(R"({"kind":"note","text":"hola","date":"2024-01-01","resolved":0})"));
+  EXPECT_EQ(note.kind, CommentKind::Note);
+  EXPECT_EQ(note.text, "hola");
+  EXPECT_EQ(note.date, "2024-01-01");
+  EXPECT_FALSE(note.resolved);
+  EXPECT_FALSE(note.replies);
+
+  const Comment other = commentsFromJson(parse(R"({"kind":"Note","author":3})"));
+  EXPECT_FALSE(other.kind);
+  EXPECT_EQ(other.author, "");
+  EXPECT_FALSE(commentsFromJson(Json("x")).kind);
+}
+
+TEST(Comments, ThreadedAndTruthy) {
+  for (const char* yes : {R"({"kind":"thread"})", R"({"replies":[]})", R"({"kind":"x","replies":[]})"}) {
+    EXPECT_TRUE(isThreadedComment(parse(yes))) << yes;
+  }
+  for (const char* no : {R"({"kind":"note","replies":[]})", R"({})", R"({"replies":{}})", R"([])"}) {
+    EXPECT_FALSE(isThreadedComment(parse(no))) << no;
+  }
+  for (const char* yes : {"true", "1", "-0.5", "\"a\"", "[]", "{}"}) EXPECT_TRUE(jsonTruthy(parse(yes))) << yes;
+  for (const char* no : {"false", "0", "\"\"", "null"}) EXPECT_FALSE(jsonTruthy(parse(no))) << no;
+  EXPECT_FALSE(jsonTruthy(Json(std::nan(""))));
+}
+
+TEST(ChartFrame, Defaults) {
+  struct Case {
+    const char* chart;
+    ChartFrame frame;
+  };
+  const Case cases[] = {
+      {"{}", {400, 150, 480, 300}},
+      {R"({"pos":{"x":10,"w":"wide"}})", {10, 150, 480, 300}},
+      {R"({"pos":[1,2]})", {400, 150, 480, 300}},
+      {R"({"pos":{"x":-5,"y":0.5,"w":0,"h":1e6}})", {-5, 0.5, 0, 1e6}},
+      {"7", {400, 150, 480, 300}},
+  };
+  for (const auto& c : cases) {
+    const ChartFrame f = chartFrameFromJson(parse(c.chart));
+    EXPECT_EQ(f.x, c.frame.x) << c.chart;
+    EXPECT_EQ(f.y, c.frame.y) << c.chart;
+    EXPECT_EQ(f.w, c.frame.w) << c.chart;
+    EXPECT_EQ(f.h, c.frame.h) << c.chart;
+  }
+}
+
+}  // namespace
+}  // namespace brivane::model
