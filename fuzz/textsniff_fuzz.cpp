@@ -1,15 +1,20 @@
-// Sniffing, chunked decoding and record tokenizing of delimited text. Besides not crashing, the input
-// cut into chunks (sizes taken from the first byte) must decode and tokenize exactly as it does whole,
-// decoded text never holds a CR, and every field made lenient is valid UTF-8.
+// Sniffing, chunked decoding, record tokenizing and value inference of delimited text. Besides not
+// crashing, the input cut into chunks (sizes taken from the first byte) must decode and tokenize exactly
+// as it does whole, decoded text never holds a CR, every field made lenient is valid UTF-8, inferred
+// numbers are finite, and an inferred plain date reads back as the same ISO text.
 #include <cstddef>
 #include <cstdint>
+#include <cmath>
 #include <cstdlib>
+#include <variant>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/utf.h"
 #include "io/delimited_tokenizer.h"
+#include "io/import_helpers.h"
+#include "io/iso_datetime.h"
 #include "io/text_decoder.h"
 #include "io/text_sniff.h"
 
@@ -69,7 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool converted = false;
   for (const auto& fields : expected) {
     for (const auto& field : fields) {
-      check(brivane::core::isValidUtf8(brivane::io::toUtf8Lenient(field, converted)));
+      const std::string text = brivane::io::toUtf8Lenient(field, converted);
+      check(brivane::core::isValidUtf8(text));
+      const auto cell = brivane::io::inferCellValue(text);
+      if (!cell || cell->type == brivane::model::CellType::Text) continue;
+      if (const double* number = std::get_if<double>(&cell->value)) check(std::isfinite(*number));
+      const std::string_view trimmed = brivane::io::trimWhitespace(text);
+      if (cell->type == brivane::model::CellType::Date && trimmed.size() == 10) {
+        check(brivane::io::serialToIsoText(std::get<double>(cell->value)) == std::string(trimmed));
+      }
+      brivane::io::parseIsoDateTime(text);
     }
   }
   return 0;
