@@ -1,0 +1,53 @@
+// Stepping through UTF-8 formula text one code point at a time, with the byte length of each step, so
+// the formula scanners can keep byte offsets and code-point positions together without a decoded copy.
+// Ill-formed bytes read as U+FFFD one byte at a time, as in the repairing conversions of core.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/utf.h"
+
+namespace brivane::formula::detail {
+
+struct CodePoint {
+  char32_t value;
+  std::size_t length;  // bytes
+};
+
+inline CodePoint decodeAt(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t value = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    value = lead & 0x07;
+  }
+  // The validity test covers overlong forms, surrogates and values above U+10FFFF.
+  if (length == 0 || i + length > text.size() || !core::isValidUtf8(text.substr(i, length))) {
+    return {U'\uFFFD', 1};
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  }
+  return {value, length};
+}
+
+// Number of code points in text[begin, end), both on code-point boundaries of the stepping above.
+inline std::size_t countCodePoints(std::string_view text, std::size_t begin, std::size_t end) {
+  std::size_t count = 0;
+  while (begin < end) {
+    begin += static_cast<unsigned char>(text[begin]) < 0x80 ? 1 : decodeAt(text, begin).length;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace brivane::formula::detail

@@ -1,0 +1,192 @@
+// Evaluation values of formulas: the seven kinds of Value, the eight error codes, shared immutable
+// Ranges, and the conversions between them and error texts and stored cell results.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace brivane::formula {
+
+// The numbering is fixed: error values, ERROR.TYPE and the stored cells rely on it.
+enum class ErrorCode : std::uint8_t {
+  Null = 0,
+  DivZero = 1,
+  Value = 2,
+  Ref = 3,
+  Name = 4,
+  Num = 5,
+  NA = 6,
+  Circular = 7,
+};
+
+// The one text of a code; anything outside 0-7 reads "#VALUE!".
+std::string_view errorText(ErrorCode code);
+
+// ERROR.TYPE's number: code + 1 for codes 0-6, 0 otherwise.
+int errorTypeNumber(ErrorCode code);
+
+struct ErrorLiteralMatch {
+  ErrorCode code;
+  std::size_t length;  // bytes of the text consumed
+};
+
+// An error literal (English or Spanish spelling, letters in any case) at the start of the text.
+std::optional<ErrorLiteralMatch> matchErrorLiteral(std::string_view text);
+
+// The code of a text that is exactly one error literal.
+std::optional<ErrorCode> parseErrorCode(std::string_view text);
+
+// Thrown by built-in functions and coercions to report a spreadsheet error from deep inside.
+struct ErrorSignal {
+  ErrorCode code;
+};
+
+// Number of UTF-16 units of a UTF-8 text: the length unit of the text functions.
+std::size_t textLength(std::string_view text);
+
+class Value;
+
+namespace detail {
+struct RangeBlock;
+struct TextBlock;
+}  // namespace detail
+
+// A rectangular, row-major block of Values, immutable once built. Copies share the cells through an
+// atomic reference count, so passing a Range by value never copies cells.
+class Range {
+ public:
+  Range() noexcept = default;
+  Range(std::uint64_t rows, std::uint64_t cols, std::vector<Value>&& cells,
+        std::optional<std::string> sourceSheet = std::nullopt, std::int32_t sourceRow = 1,
+        std::int32_t sourceCol = 1);
+  Range(const Range& other) noexcept;
+  Range(Range&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+  Range& operator=(const Range& other) noexcept;
+  Range& operator=(Range&& other) noexcept;
+  ~Range();
+
+  std::uint64_t rows() const noexcept;
+  std::uint64_t cols() const noexcept;
+  // Row-major cells; a Range without storage answers a shared empty vector.
+  const std::vector<Value>& cells() const noexcept;
+  // 0-based; throws std::out_of_range outside the rectangle.
+  const Value& at(std::uint64_t row, std::uint64_t col) const;
+  const std::optional<std::string>& sourceSheet() const noexcept;
+  std::int32_t sourceRow() const noexcept;
+  std::int32_t sourceCol() const noexcept;
+
+  friend bool operator==(const Range& a, const Range& b);
+
+ private:
+  detail::RangeBlock* block_ = nullptr;
+};
+
+// A computed array: no source sheet, source position (1, 1).
+Range makeRange(std::uint64_t rows, std::uint64_t cols, std::vector<Value>&& cells);
+
+enum class ValueKind : std::uint8_t {
+  Blank = 0,
+  Missing = 1,
+  Number = 2,
+  Text = 3,
+  Boolean = 4,
+  Error = 5,
+  Range = 6,
+};
+
+// One evaluation value in 16 bytes: the kind and its payload inline; texts of up to 14 bytes inline,
+// longer ones and ranges behind one reference-counted pointer. Reading the payload of another kind
+// throws std::bad_variant_access.
+class Value {
+ public:
+  Value() noexcept = default;
+  Value(double number) noexcept : kind_(ValueKind::Number) { store(number); }
+  template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+  Value(T number) noexcept : Value(static_cast<double>(number)) {}
+  Value(bool boolean) noexcept : kind_(ValueKind::Boolean) { raw_[0] = boolean ? 1 : 0; }
+  Value(ErrorCode code) noexcept : kind_(ValueKind::Error) { raw_[0] = static_cast<unsigned char>(code); }
+  Value(std::string_view text);
+  Value(const std::string& text) : Value(std::string_view(text)) {}
+  Value(const char* text) : Value(std::string_view(text)) {}
+  Value(std::nullptr_t) = delete;
+  Value(const void*) = delete;  // a pointer must not silently become a boolean
+  Value(Range range) noexcept : kind_(ValueKind::Range) { new (raw_) Range(std::move(range)); }
+
+  static Value missing() noexcept {
+    Value v;
+    v.kind_ = ValueKind::Missing;
+    return v;
+  }
+
+  Value(const Value& other) noexcept;
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other) noexcept;
+  Value& operator=(Value&& other) noexcept;
+  ~Value() { release(); }
+
+  ValueKind kind() const noexcept { return kind_; }
+  bool isBlank() const noexcept { return kind_ == ValueKind::Blank; }
+  bool isMissing() const noexcept { return kind_ == ValueKind::Missing; }
+  bool isNumber() const noexcept { return kind_ == ValueKind::Number; }
+  bool isText() const noexcept { return kind_ == ValueKind::Text; }
+  bool isBoolean() const noexcept { return kind_ == ValueKind::Boolean; }
+  bool isError() const noexcept { return kind_ == ValueKind::Error; }
+  bool isRange() const noexcept { return kind_ == ValueKind::Range; }
+
+  double number() const;
+  std::string_view text() const;
+  bool boolean() const;
+  ErrorCode errorCode() const;
+  const Range& range() const;
+
+  friend bool operator==(const Value& a, const Value& b);
+
+ private:
+  static constexpr std::size_t kInlineText = 14;
+
+  template <class T>
+  void store(T v) noexcept {
+    static_assert(sizeof(T) <= 8 && std::is_trivially_copyable_v<T>);
+    __builtin_memcpy(raw_, &v, sizeof(T));
+  }
+  template <class T>
+  T load() const noexcept {
+    T v;
+    __builtin_memcpy(&v, raw_, sizeof(T));
+    return v;
+  }
+  bool inlineText() const noexcept { return inlineLength_ != kHeapText; }
+  void release() noexcept;
+  void copyFrom(const Value& other) noexcept;
+  void moveFrom(Value& other) noexcept;
+
+  static constexpr std::uint8_t kHeapText = 0xFF;
+
+  alignas(8) unsigned char raw_[kInlineText] = {};
+  std::uint8_t inlineLength_ = 0;  // text kind: length of inline text, or kHeapText
+  ValueKind kind_ = ValueKind::Blank;
+};
+
+static_assert(sizeof(Value) == 16);
+
+// What a final formula Value becomes in a cell.
+struct CellResult {
+  std::uint8_t kind = 0;  // 0 number, 1 text, 2 boolean, 3 error
+  double number = 0;
+  std::string text;
+  bool boolean = false;
+  ErrorCode error = ErrorCode::Value;
+};
+
+CellResult toCellResult(const Value& value);
+
+}  // namespace brivane::formula

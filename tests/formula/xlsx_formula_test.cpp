@@ -1,0 +1,94 @@
+#include "formula/xlsx_formula.h"
+
+#include <gtest/gtest.h>
+
+#include "formula/catalogue.h"
+#include "formula/function_names.h"
+
+namespace brivane::formula {
+namespace {
+
+struct Case {
+  const char* input;
+  const char* expected;
+};
+
+TEST(XlsxFormula, LocalToFile) {
+  const Case cases[] = {
+      {"=SUMA(A1;1,5)", "=SUM(A1,1.5)"},
+      {"=SI(A1>0;VERDADERO;FALSO)", "=IF(A1>0,TRUE,FALSE)"},
+      {"{1;2\\3;4}", "{1,2;3,4}"},
+      {"=CONCATENAR(\"a;b\";'Hoja; 1'!A1)", "=CONCATENATE(\"a;b\",'Hoja; 1'!A1)"},
+      {"=CONCAT(A1;B1)", "=_xlfn.CONCAT(A1,B1)"},
+      {"=concat(A1;B1)", "=_xlfn.CONCAT(A1,B1)"},
+      {"=ORDENAR(A1:A5)", "=_xlfn._xlws.SORT(A1:A5)"},
+      {"=HOJA()", "=_xlfn.SHEET()"},
+      {"=SUM(A1)", "=SUM(A1)"},
+      {"=sum(A1)", "=SUM(A1)"},
+      {"=XO(A1;B1)", "=_xlfn.XOR(A1,B1)"},
+      {"=TIPO.DE.ERROR(A1)", "=ERROR.TYPE(A1)"},
+      {"=nshora(1;2;3)", "=TIME(1,2,3)"},
+      {"=SUMA (1)", "=SUM (1)"},
+      {"=#¡VALOR!+#n/d+#¡CIRCULAR!", "=#VALUE!+#N/A+#¡CIRCULAR!"},
+      {"=#FOO", "=#FOO"},
+      {"=Hoja1!A1+A1+1E+5+1E", "=Hoja1!A1+A1+1E+5+1E"},
+      {"=,5+1,5E3", "=.5+1.5E3"},
+      {"=SUMA(A1\\B1)", "=SUM(A1\\B1)"},
+      {"=AÑO(HOY())", "=YEAR(TODAY())"},
+      {"=\"sin cerrar;", "=\"sin cerrar;"},
+      {"", ""},
+      {"=A1&\"\xFF\"&\xFF", "=A1&\"\xFF\"&\xFF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(localFormulaToXlsx(c.input), c.expected) << c.input;
+}
+
+TEST(XlsxFormula, FileToLocal) {
+  const Case cases[] = {
+      {"=_xlfn.CONCAT(A1,B1)", "=CONCAT(A1;B1)"},
+      {"=_xlfn._xlws.SORT(A1:A5)", "=ORDENAR(A1:A5)"},
+      {"=_xlfn.SHEET()", "=HOJA()"},
+      {"=IF(TRUE,.5,A1)", "=SI(VERDADERO;0,5;A1)"},
+      {"=CONCATENATE(\"a,b\",'Hoja, 1'!A1)", "=CONCATENAR(\"a,b\";'Hoja, 1'!A1)"},
+      {"{1,2;3,4}", "{1;2\\3;4}"},
+      {"=SUM(1;2)", "=SUMA(1;2)"},
+      {"=#value!+#N/A+#¡VALOR!", "=#VALUE!+#N/A+#VALUE!"},
+      {"=_xlfn.XOR(A1,B1)+ERROR.TYPE(A1)+DATEVALUE(\"1\")", "=XO(A1;B1)+TIPO.DE.ERROR(A1)+FECHANUMERO(\"1\")"},
+      {"=MOD(7,2)+SUMIF(A:A,\">1\")", "=RESIDUO(7;2)+SUMAR.SI(A:A;\">1\")"},
+      {"=1.5E-3*false", "=1,5E-3*FALSO"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xlsxFormulaToLocal(c.input), c.expected) << c.input;
+}
+
+TEST(XlsxFormula, UnknownFunctionsAreReported) {
+  std::vector<std::string> warnings;
+  EXPECT_EQ(localFormulaToXlsx("=acot(1)+Mia(2)+MIA(3)", &warnings), "=_xlfn.ACOT(1)+Mia(2)+MIA(3)");
+  EXPECT_EQ(warnings, (std::vector<std::string>{"ACOT", "MIA", "MIA"}));
+  warnings.clear();
+  EXPECT_EQ(xlsxFormulaToLocal("=_xlfn.ACOT(1)+_xlfn.Custom.Fn(2)", &warnings), "=ACOT(1)+Custom.Fn(2)");
+  EXPECT_EQ(warnings, (std::vector<std::string>{"ACOT", "CUSTOM.FN"}));
+  EXPECT_EQ(xlsxFormulaToLocal("=FOO(1)"), "=FOO(1)");  // no list given
+}
+
+// Every function name a user can write comes back from the file form as the catalogue shows it.
+TEST(XlsxFormula, EveryNameSurvivesTheRoundTrip) {
+  const auto roundTrip = [](std::string_view name) {
+    std::vector<std::string> warnings;
+    const std::string local = "=" + std::string(name) + "(1;2,5)";
+    const std::string file = localFormulaToXlsx(local, &warnings);
+    EXPECT_TRUE(warnings.empty()) << name << " -> " << file;
+    return xlsxFormulaToLocal(file, &warnings);
+  };
+  for (const auto& entry : functionCatalog()) {
+    EXPECT_EQ(roundTrip(entry.spanish), "=" + std::string(entry.spanish) + "(1;2,5)") << entry.spanish;
+    EXPECT_EQ(roundTrip(entry.english), "=" + std::string(entry.spanish) + "(1;2,5)") << entry.english;
+    const std::string file = localFormulaToXlsx("=" + std::string(entry.spanish) + "()");
+    EXPECT_NE(file.find(std::string(entry.english) + "()"), std::string::npos) << file;
+  }
+  for (const auto& row : functionNameTable()) {
+    const std::string canonical(*englishToSpanishName(row.english));
+    EXPECT_EQ(roundTrip(row.spanish), "=" + canonical + "(1;2,5)") << row.spanish;
+  }
+}
+
+}  // namespace
+}  // namespace brivane::formula
