@@ -42,6 +42,8 @@ function(brivane_fuzzers)
   if(NOT BRIVANE_FUZZ)
     return()
   endif()
+  # The code under test needs coverage instrumentation too, or libFuzzer explores blind.
+  target_compile_options(brivane PRIVATE -fsanitize=fuzzer-no-link)
   file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   foreach(source ${targets})
     get_filename_component(base ${source} NAME_WE)

@@ -74,6 +74,7 @@ class Json {
   const Json* find(std::string_view key) const noexcept;
   Json* find(std::string_view key) noexcept;
   const Json& operator[](std::string_view key) const noexcept;
+  const Json& operator[](std::size_t) const = delete;  // j[0] would read a null key pointer; use at()
   const Json& at(std::size_t index) const noexcept;
 
   // Changing. A returned reference stays valid until its list grows or this value changes again.

@@ -48,52 +48,54 @@ std::uint64_t hashKey(std::string_view key) {
     h ^= h >> 31;
   }
   std::uint64_t tail = 0;
-  std::memcpy(&tail, key.data() + i, key.size() - i);
+  for (std::size_t j = key.size(); j > i; --j) tail = (tail << 8) | static_cast<unsigned char>(key[j - 1]);
   h = (h ^ tail) * 0x94D049BB133111EBull;
   return h ^ (h >> 29);
 }
 
-// Open-addressing index from key to member position, for one object being read. Slots hold the
-// position plus one; zero is empty.
+// Open-addressing index from key to member position, for one object being read. A slot holds the
+// upper half of the key's hash and the position plus one (zero is empty), so probing for a new key
+// rarely touches the members themselves.
 class KeyIndex {
  public:
   void clear() { slots_.clear(); }
-  bool active() const { return !slots_.empty(); }
 
   void build(const Json::Member* members, std::size_t count) {
-    slots_.assign(64, 0);
-    while (slots_.size() < count * 2) slots_.resize(slots_.size() * 2);
-    std::fill(slots_.begin(), slots_.end(), 0);
-    for (std::size_t i = 0; i < count; ++i) place(members[i].first, i);
+    std::size_t size = 64;
+    while (size < (count + 1) * 2) size *= 2;
+    slots_.assign(size, 0);
+    for (std::size_t i = 0; i < count; ++i) place(hashKey(members[i].first), i);
   }
 
-  // Position of the key among members, or -1.
-  long long find(std::string_view key, const Json::Member* members) const {
+  // Position of the key among the first `count` members; when absent, the key is entered as the
+  // member at position `count` (which the caller then appends) and the result is -1.
+  long long findOrAdd(std::string_view key, const Json::Member* members, std::size_t count) {
+    if ((count + 1) * 2 > slots_.size()) build(members, count);
+    const std::uint64_t hash = hashKey(key);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hashKey(key) & mask;; slot = (slot + 1) & mask) {
-      const std::uint32_t entry = slots_[slot];
-      if (entry == 0) return -1;
-      if (members[entry - 1].first == key) return entry - 1;
+    const std::uint64_t tag = hash >> 32;
+    std::size_t slot = hash & mask;
+    for (;; slot = (slot + 1) & mask) {
+      const std::uint64_t entry = slots_[slot];
+      if (entry == 0) break;
+      if ((entry >> 32) == tag) {
+        const std::size_t position = (entry & 0xFFFFFFFFu) - 1;
+        if (members[position].first == key) return static_cast<long long>(position);
+      }
     }
-  }
-
-  void add(const Json::Member* members, std::size_t position) {
-    if ((position + 1) * 2 > slots_.size()) {
-      build(members, position + 1);
-      return;
-    }
-    place(members[position].first, position);
+    slots_[slot] = (tag << 32) | static_cast<std::uint64_t>(count + 1);
+    return -1;
   }
 
  private:
-  void place(std::string_view key, std::size_t position) {
+  void place(std::uint64_t hash, std::size_t position) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = hashKey(key) & mask;
+    std::size_t slot = hash & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = static_cast<std::uint32_t>(position + 1);
+    slots_[slot] = (hash >> 32 << 32) | static_cast<std::uint64_t>(position + 1);
   }
 
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> slots_;
 };
 
 class Parser {
@@ -380,15 +382,14 @@ class Parser {
       if (p_ == end_ || *p_ != ':') return fail(p_, "expected ':'");
       ++p_;
       skipSpace();
-      Json member;
-      if (!value(member, depth + 1)) return false;
-      // Nested objects used the deeper indexes and the stack above ours; ours is untouched.
-      const Json::Member* ours = members_.data() + start;
+      // The key is looked up before its value is read: nested objects use the deeper indexes and
+      // the stack above ours, so our members and our index stay as they are.
       const std::size_t count = members_.size() - start;
       long long existing = -1;
-      if (indexes_[level].active()) {
-        existing = indexes_[level].find(key, ours);
+      if (count >= kIndexedObjectSize) {
+        existing = indexes_[level].findOrAdd(key, members_.data() + start, count);
       } else {
+        const Json::Member* ours = members_.data() + start;
         for (std::size_t i = 0; i < count; ++i) {
           if (ours[i].first == key) {
             existing = static_cast<long long>(i);
@@ -396,16 +397,12 @@ class Parser {
           }
         }
       }
+      Json member;
+      if (!value(member, depth + 1)) return false;
       if (existing >= 0) {
         members_[start + static_cast<std::size_t>(existing)].second = std::move(member);
       } else {
         members_.emplace_back(std::move(key), std::move(member));
-        const std::size_t added = members_.size() - start;
-        if (added == kIndexedObjectSize) {
-          indexes_[level].build(members_.data() + start, added);
-        } else if (added > kIndexedObjectSize) {
-          indexes_[level].add(members_.data() + start, added - 1);
-        }
       }
       skipSpace();
       if (p_ == end_) return fail(p_, "unterminated object");

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace brivane::core {
 namespace {
@@ -241,6 +242,29 @@ TEST(A1Ranges, Helpers) {
   EXPECT_EQ(messageOf(rangeFromCoordinates(1, 1, 1, -std::numeric_limits<double>::infinity())),
             "Rango inválido: la coordenada \"c2\" no es un entero (-Infinity)");
   EXPECT_TRUE(rangeFromCoordinates(-2147483648.0, 2147483647.0, 1, 1).ok());
+}
+
+// Every range inside the sheet reads back from its text, also through a quoted sheet name.
+TEST(A1Text, RoundTripsThroughText) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<std::int32_t> row(1, kMaxRows);
+  std::uniform_int_distribution<std::int32_t> col(1, kMaxColumns);
+  std::uniform_int_distribution<int> shape(0, 3);
+  for (int i = 0; i < 5000; ++i) {
+    Range r{row(random), col(random), row(random), col(random)};
+    if (shape(random) == 0) r = Range{1, r.c1, kMaxRows, r.c2};
+    if (shape(random) == 1) r = Range{r.r1, 1, r.r2, kMaxColumns};
+    const std::string text = rangeText(r);
+    auto back = parseRange(text);
+    ASSERT_TRUE(back.ok()) << text;
+    EXPECT_EQ(back.value(), r.normalized()) << text;
+    auto qualified = parseSheetReference("'It''s ' ! '!" + text);
+    ASSERT_FALSE(qualified.ok());
+    qualified = parseSheetReference("'It''s !'!" + text);
+    ASSERT_TRUE(qualified.ok()) << text;
+    EXPECT_EQ(qualified.value().sheet, "It's !");
+    EXPECT_EQ(qualified.value().range, r.normalized());
+  }
 }
 
 TEST(A1Names, DefinedNamesAndTrimming) {

@@ -30,20 +30,55 @@ double dividePow10Wide(double x, std::int64_t e) {
   return dividePow10(x, static_cast<std::int32_t>(std::clamp(e, -kMaxExponentShift, kMaxExponentShift)));
 }
 
-// Significant digits of a number text: from the first to the last non-zero digit before any exponent.
-std::size_t significantDigits(std::string_view text) {
-  std::size_t count = 0;
-  std::size_t pendingZeros = 0;  // zeros after the last non-zero digit so far
-  for (char c : text) {
-    if (c == 'e' || c == 'E') break;
-    if (c == '0') {
-      if (count > 0) ++pendingZeros;
-    } else if (c >= '1' && c <= '9') {
-      count += pendingZeros + 1;
-      pendingZeros = 0;
+// Rounds the plain decimal text of a normal double's shortest round-trip form to 15 significant digits,
+// half up, when that is sure to agree with rounding the double's exact value. The shortest text lies
+// within half a unit in the last place of the value, which is under 0.12 units of the 15th significant
+// digit; so when the digits after the 15th read below 0.35 or from 0.65 of a unit on, the exact value
+// rounds the same way. Returns false, leaving text alone, for the others.
+bool roundShortestToFifteen(std::string& text) {
+  std::size_t fifteenth = std::string::npos;
+  std::size_t significant = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' || (significant == 0 && c == '0')) continue;
+    if (++significant == 15) {
+      fifteenth = i;
+      break;
     }
   }
-  return count;
+  if (fifteenth == std::string::npos) return true;
+  int tail = 0;
+  int taken = 0;
+  for (std::size_t i = fifteenth + 1; i < text.size() && taken < 2; ++i) {
+    if (text[i] == '.') continue;
+    tail = tail * 10 + (text[i] - '0');
+    ++taken;
+  }
+  for (; taken < 2; ++taken) tail *= 10;
+  if (tail >= 35 && tail < 65) return false;
+
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos || fifteenth < point) {
+    const std::size_t integerEnd = point == std::string::npos ? text.size() : point;
+    for (std::size_t i = fifteenth + 1; i < integerEnd; ++i) text[i] = '0';
+    text.resize(integerEnd);
+  } else {
+    text.resize(fifteenth + 1);
+  }
+  if (tail >= 65) {
+    std::size_t i = fifteenth + 1;
+    while (i > 0) {
+      --i;
+      if (text[i] == '.') continue;
+      if (text[i] != '9') {
+        ++text[i];
+        return true;
+      }
+      text[i] = '0';
+    }
+    text.insert(text.begin(), '1');
+  }
+  return true;
 }
 
 bool hasExponent(std::string_view text) {
@@ -52,6 +87,10 @@ bool hasExponent(std::string_view text) {
 
 }  // namespace
 
+// Integers below 10^15 are exact. A normal double whose shortest round-trip text has at most 15
+// significant digits is that text's value (15-digit decimals lie over 4.5 units in the last place apart,
+// so no other one is nearer); longer shortest texts are rounded when that is safe (above). Everything
+// else, subnormals included, takes the correctly rounded 15-digit text.
 std::size_t roundedDigits(double x, std::size_t n, std::string& digits) {
   x = std::fabs(x);
   char integerBuffer[24];
@@ -64,9 +103,15 @@ std::size_t roundedDigits(double x, std::size_t n, std::string& digits) {
                                    static_cast<std::uint64_t>(x)).ptr;
     source = std::string_view(integerBuffer, static_cast<std::size_t>(end - integerBuffer));
   } else {
-    if (x >= 1e-300) text = core::numberToString(x);
-    if (text.empty() || significantDigits(text) > 15) text = core::numberToPrecision(x, 15);
-    if (hasExponent(text)) text = expandExponent(text);
+    if (x >= 1e-300) {
+      text = core::numberToString(x);
+      if (hasExponent(text)) text = expandExponent(text);
+      if (!roundShortestToFifteen(text)) text.clear();
+    }
+    if (text.empty()) {
+      text = core::numberToPrecision(x, 15);
+      if (hasExponent(text)) text = expandExponent(text);
+    }
     source = text;
   }
   const std::size_t point = source.find('.');
