@@ -5,7 +5,7 @@
 #include "core/number_text.h"
 #include "core/unicode.h"
 #include "core/utf.h"
-#include "formula/code_points.h"
+#include "formula/text_scan.h"
 #include "model/a1.h"
 
 namespace brivane::formula {
@@ -114,25 +114,6 @@ std::size_t Tokenizer::identifier(std::size_t i) const {
 }
 
 bool Tokenizer::hasDigitAt(std::size_t i) const { return i < text_.size() && isAsciiDigit(text_[i]); }
-
-// Digits, a fraction only when a digit follows the separator, an exponent only when a digit follows
-// it; or, starting at the separator, the fraction and exponent alone.
-std::size_t Tokenizer::number(std::size_t i, char separator) const {
-  while (hasDigitAt(i)) ++i;
-  if (i < text_.size() && text_[i] == separator && hasDigitAt(i + 1)) {
-    ++i;
-    while (hasDigitAt(i)) ++i;
-  }
-  if (i < text_.size() && (text_[i] == 'e' || text_[i] == 'E')) {
-    std::size_t k = i + 1;
-    if (k < text_.size() && (text_[k] == '+' || text_[k] == '-')) ++k;
-    if (hasDigitAt(k)) {
-      i = k;
-      while (hasDigitAt(i)) ++i;
-    }
-  }
-  return i;
-}
 
 bool Tokenizer::identifierEnd(std::size_t i) const {
   return i >= text_.size() || !continuesIdentifier(detail::decodeAt(text_, i).value);
@@ -341,15 +322,15 @@ bool Tokenizer::next() {
       emit(TokenKind::RangeReference, end);
       return true;
     }
-    emitNumber(number(pos_, separator_));
+    emitNumber(detail::scanNumber(text_, pos_, separator_));
     return true;
   }
   if (c == static_cast<unsigned char>(separator_) && hasDigitAt(after)) {
-    emitNumber(number(pos_, separator_));
+    emitNumber(detail::scanNumber(text_, pos_, separator_));
     return true;
   }
   if (c == '.' && separator_ == ',' && hasDigitAt(after)) {
-    emitNumber(number(pos_, '.'));
+    emitNumber(detail::scanNumber(text_, pos_, '.'));
     return true;
   }
   if (startsIdentifier(c)) return word();
