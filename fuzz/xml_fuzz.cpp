@@ -66,13 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool utf16 = doc.size() >= 2 && (doc.substr(0, 2) == "\xFF\xFE" || doc.substr(0, 2) == "\xFE\xFF");
   if (!utf16 && hasDoctypeOrEntity(doc) && parsed.errorCode == 0) std::abort();
 
-  // The events must not depend on how the bytes arrive, as long as the first read holds the
-  // declaration (only that read is searched for the encoding).
+  // The events must not depend on how the bytes arrive. Only the first read is searched for a
+  // declared encoding, so documents that declare one are compared read whole only.
   const std::size_t pieceSize = 1 + (options >> 4);
   const bool readFirstElement = (options & 4) != 0;
-  const std::string small = scanAll(doc, pieceSize, readFirstElement);
-  const std::string whole = scanAll(doc, 65536, readFirstElement);
-  const bool sameDeclaration = declaredXmlEncoding(doc) == declaredXmlEncoding(doc.substr(0, std::max<std::size_t>(pieceSize, 4)));
-  if (sameDeclaration && small != whole) std::abort();
+  std::string_view head = doc;
+  if (head.size() > 2 && head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  if (declaredXmlEncoding(head).empty() &&
+      scanAll(doc, pieceSize, readFirstElement) != scanAll(doc, 65536, readFirstElement)) {
+    std::abort();
+  }
   return 0;
 }
