@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "formula/function_names.h"
+#include "model/a1.h"
 
 namespace brivane::formula {
 
@@ -247,7 +248,7 @@ struct NodeAccess {
       nodes = reinterpret_cast<Node*>(block + kHeader);
       for (std::size_t k = 0; k < descendants; ++k) new (nodes + k) Node();
     }
-    char* cursor = block + kHeader + descendants * sizeof(Node);
+    char* cursor = block != nullptr ? block + kHeader + descendants * sizeof(Node) : nullptr;
 
     Node result;
     try {
@@ -266,6 +267,7 @@ struct NodeAccess {
       throw;
     }
     if (block != nullptr) result.flags_ |= Node::kOwnsTree;
+    if (order.capacity() > 65536) order = {};  // not kept after an unusually large tree
     return result;
   }
 };
@@ -538,7 +540,7 @@ TreeBuilder::Handle TreeBuilder::cell(std::optional<std::string_view> sheet, std
 TreeBuilder::Handle TreeBuilder::range(std::optional<std::string_view> sheet, std::int32_t r1, std::int32_t c1,
                                        std::int32_t r2, std::int32_t c2, bool r1Absolute, bool c1Absolute,
                                        bool r2Absolute, bool c2Absolute, bool wholeColumn, bool wholeRow) {
-  if (r1 < 1 || r1 > r2 || r2 > 1'048'576 || c1 < 1 || c1 > c2 || c2 > 16'384) {
+  if (r1 < 1 || r1 > r2 || r2 > core::kMaxRows || c1 < 1 || c1 > c2 || c2 > core::kMaxColumns) {
     throw std::invalid_argument("TreeBuilder::range: rectangle outside the sheet or not normalised");
   }
   Proto p;

@@ -7,6 +7,8 @@
 
 #include "core/number_text.h"
 #include "formula/function_names.h"
+#include "formula/reference_text.h"
+#include "model/a1.h"
 
 namespace brivane::formula {
 
@@ -14,8 +16,6 @@ namespace {
 
 using Handle = TreeBuilder::Handle;
 constexpr Handle kFailed = 0xFFFFFFFFu;
-constexpr std::int32_t kMaxRow = 1'048'576;
-constexpr std::int32_t kMaxCol = 16'384;
 
 struct OperatorInfo {
   OperatorCode code;
@@ -53,75 +53,13 @@ std::string tokenDisplay(const Token& token) {
   }
 }
 
-// One part of an A1 reference: "$", column letters, "$", row digits, each optional. A "$" with no
-// letters after it belongs to the row ("$3" is an absolute row).
-struct ReferencePart {
-  bool colAbsolute = false;
-  bool rowAbsolute = false;
-  bool hasCol = false;
-  bool hasRow = false;
-  std::int32_t col = 0;
-  std::int32_t row = 0;
-};
-
-ReferencePart readPart(std::string_view text) {
-  ReferencePart part;
-  std::size_t i = 0;
-  bool leadingDollar = false;
-  if (i < text.size() && text[i] == '$') {
-    leadingDollar = true;
-    ++i;
-  }
-  while (i < text.size() && ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= 'a' && text[i] <= 'z'))) {
-    part.hasCol = true;
-    if (part.col <= kMaxCol) part.col = part.col * 26 + ((text[i] | 0x20) - 'a' + 1);
-    ++i;
-  }
-  part.colAbsolute = leadingDollar && part.hasCol;
-  part.rowAbsolute = leadingDollar && !part.hasCol;
-  if (i < text.size() && text[i] == '$') {
-    part.rowAbsolute = true;
-    ++i;
-  }
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    part.hasRow = true;
-    if (part.row <= kMaxRow) part.row = part.row * 10 + (text[i] - '0');
-    ++i;
-  }
-  return part;
-}
-
-// Splits "sheet!ref" or "'quoted sheet'!ref" into the sheet name (apostrophes undone) and the rest.
-std::optional<std::string> splitSheet(std::string_view& text) {
-  if (!text.empty() && text[0] == '\'') {
-    std::string name;
-    std::size_t i = 1;
-    while (i < text.size()) {
-      if (text[i] == '\'') {
-        if (i + 1 < text.size() && text[i + 1] == '\'') {
-          name += '\'';
-          i += 2;
-          continue;
-        }
-        break;
-      }
-      name += text[i++];
-    }
-    text.remove_prefix(std::min(text.size(), i + 2));  // the closing apostrophe and the "!"
-    return name;
-  }
-  const std::size_t bang = text.find('!');
-  if (bang == std::string_view::npos) return std::nullopt;
-  std::string name(text.substr(0, bang));
-  text.remove_prefix(bang + 1);
-  return name;
-}
-
 class Parser {
  public:
-  Parser(const std::vector<Token>& tokens, FormulaLocale locale, TreeBuilder& builder)
+  Parser(const std::vector<Token>& tokens, FormulaLocale locale, TreeBuilder& builder,
+         std::vector<Handle>& arguments)
       : tokens_(tokens),
         builder_(builder),
+        arguments_(arguments),
         argumentSeparator_(locale == FormulaLocale::English ? "," : ";"),
         rowSeparator_(locale == FormulaLocale::English ? ";" : "\\") {}
 
@@ -333,28 +271,36 @@ class Parser {
     return node;
   }
 
+  // Reference tokens were validated by the tokenizer, so every part reads and lies on the sheet.
+  static detail::ReferencePart part(std::string_view text) {
+    return detail::readReferencePart(text).value_or(detail::ReferencePart{});
+  }
+
   Handle cellReference(std::string_view text) {
-    const std::optional<std::string> sheet = splitSheet(text);
-    const ReferencePart part = readPart(text);
-    return builder_.cell(sheet, part.row, part.col, part.rowAbsolute, part.colAbsolute);
+    const std::size_t prefix = detail::sheetPrefixLength(text);
+    const detail::ReferencePart p = part(text.substr(prefix));
+    return builder_.cell(detail::sheetNameOfPrefix(text.substr(0, prefix)), static_cast<std::int32_t>(p.row),
+                         static_cast<std::int32_t>(p.col), p.rowAbsolute, p.colAbsolute);
   }
 
   Handle rangeReference(std::string_view text) {
-    const std::optional<std::string> sheet = splitSheet(text);
-    const std::size_t colon = text.find(':');
-    const ReferencePart a = readPart(text.substr(0, colon));
-    const ReferencePart b = readPart(colon == std::string_view::npos ? std::string_view() : text.substr(colon + 1));
-    std::int32_t r1 = a.row, c1 = a.col, r2 = b.row, c2 = b.col;
+    const std::size_t prefix = detail::sheetPrefixLength(text);
+    const std::string_view body = text.substr(prefix);
+    const std::size_t colon = body.find(':');
+    const detail::ReferencePart a = part(body.substr(0, colon));
+    const detail::ReferencePart b = part(colon == std::string_view::npos ? std::string_view() : body.substr(colon + 1));
+    auto r1 = static_cast<std::int32_t>(a.row), c1 = static_cast<std::int32_t>(a.col);
+    auto r2 = static_cast<std::int32_t>(b.row), c2 = static_cast<std::int32_t>(b.col);
     bool r1Abs = a.rowAbsolute, c1Abs = a.colAbsolute, r2Abs = b.rowAbsolute, c2Abs = b.colAbsolute;
     const bool wholeColumn = !a.hasRow;
     const bool wholeRow = !wholeColumn && !a.hasCol;
     if (wholeColumn) {
       r1 = 1;
-      r2 = kMaxRow;
+      r2 = core::kMaxRows;
       r1Abs = r2Abs = true;
     } else if (wholeRow) {
       c1 = 1;
-      c2 = kMaxCol;
+      c2 = core::kMaxColumns;
       c1Abs = c2Abs = true;
     }
     if (r1 > r2) {
@@ -365,23 +311,25 @@ class Parser {
       std::swap(c1, c2);
       std::swap(c1Abs, c2Abs);
     }
-    return builder_.range(sheet, r1, c1, r2, c2, r1Abs, c1Abs, r2Abs, c2Abs, wholeColumn, wholeRow);
+    return builder_.range(detail::sheetNameOfPrefix(text.substr(0, prefix)), r1, c1, r2, c2, r1Abs, c1Abs, r2Abs,
+                          c2Abs, wholeColumn, wholeRow);
   }
 
   const std::vector<Token>& tokens_;
   TreeBuilder& builder_;
+  std::vector<Handle>& arguments_;  // the arguments of the calls being parsed, innermost last
   std::string_view argumentSeparator_;
   std::string_view rowSeparator_;
   std::size_t index_ = 0;
   int depth_ = 0;
   std::string error_;
-  std::vector<Handle> arguments_;
 };
 
 // Buffers reused by every parse on a thread; dropped after an unusually large formula.
 struct Scratch {
   std::vector<Token> tokens;
   TreeBuilder builder;
+  std::vector<Handle> arguments;
 };
 
 }  // namespace
@@ -389,12 +337,18 @@ struct Scratch {
 ParseResult parseFormula(std::string_view text, FormulaLocale locale) {
   thread_local Scratch scratch;
   Tokenizer tokenizer(text, locale, scratch.tokens);
-  if (!tokenizer.run()) return tokenizer.error();
-  scratch.builder.clear();
-  ParseResult result = Parser(scratch.tokens, locale, scratch.builder).run();
-  if (scratch.tokens.size() > 4096) {
+  ParseResult result;
+  if (tokenizer.run()) {
+    scratch.builder.clear();
+    scratch.arguments.clear();
+    result = Parser(scratch.tokens, locale, scratch.builder, scratch.arguments).run();
+  } else {
+    result = tokenizer.error();
+  }
+  if (scratch.tokens.capacity() > 4096) {
     scratch.tokens = std::vector<Token>();
     scratch.builder.shrink();
+    scratch.arguments = std::vector<Handle>();
   }
   return result;
 }

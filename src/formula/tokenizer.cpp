@@ -5,15 +5,14 @@
 #include "core/number_text.h"
 #include "core/unicode.h"
 #include "core/utf.h"
-#include "formula/code_points.h"
+#include "formula/text_scan.h"
+#include "model/a1.h"
 
 namespace brivane::formula {
 
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-constexpr std::uint32_t kMaxRow = 1'048'576;
-constexpr std::uint32_t kMaxCol = 16'384;
 
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -116,25 +115,6 @@ std::size_t Tokenizer::identifier(std::size_t i) const {
 
 bool Tokenizer::hasDigitAt(std::size_t i) const { return i < text_.size() && isAsciiDigit(text_[i]); }
 
-// Digits, a fraction only when a digit follows the separator, an exponent only when a digit follows
-// it; or, starting at the separator, the fraction and exponent alone.
-std::size_t Tokenizer::number(std::size_t i, char separator) const {
-  while (hasDigitAt(i)) ++i;
-  if (i < text_.size() && text_[i] == separator && hasDigitAt(i + 1)) {
-    ++i;
-    while (hasDigitAt(i)) ++i;
-  }
-  if (i < text_.size() && (text_[i] == 'e' || text_[i] == 'E')) {
-    std::size_t k = i + 1;
-    if (k < text_.size() && (text_[k] == '+' || text_[k] == '-')) ++k;
-    if (hasDigitAt(k)) {
-      i = k;
-      while (hasDigitAt(i)) ++i;
-    }
-  }
-  return i;
-}
-
 bool Tokenizer::identifierEnd(std::size_t i) const {
   return i >= text_.size() || !continuesIdentifier(detail::decodeAt(text_, i).value);
 }
@@ -148,7 +128,7 @@ bool Tokenizer::validReference(std::size_t begin, std::size_t end) const {
     while (i < end && isAsciiLetter(text_[i])) {
       hasLetters = true;
       const auto letter = static_cast<std::uint32_t>((text_[i] | 0x20) - 'a' + 1);
-      if (col <= kMaxCol) col = col * 26 + letter;
+      if (col <= core::kMaxColumns) col = col * 26 + letter;
       ++i;
     }
     if (i < end && text_[i] == '$') ++i;
@@ -156,11 +136,11 @@ bool Tokenizer::validReference(std::size_t begin, std::size_t end) const {
     bool hasDigits = false;
     while (i < end && isAsciiDigit(text_[i])) {
       hasDigits = true;
-      if (row <= kMaxRow) row = row * 10 + static_cast<std::uint32_t>(text_[i] - '0');
+      if (row <= core::kMaxRows) row = row * 10 + static_cast<std::uint32_t>(text_[i] - '0');
       ++i;
     }
-    if (hasLetters && col > kMaxCol) return false;
-    if (hasDigits && (row == 0 || row > kMaxRow)) return false;
+    if (hasLetters && col > core::kMaxColumns) return false;
+    if (hasDigits && (row == 0 || row > core::kMaxRows)) return false;
     if (i < end && text_[i] == ':') ++i;
   }
   return true;
@@ -342,15 +322,15 @@ bool Tokenizer::next() {
       emit(TokenKind::RangeReference, end);
       return true;
     }
-    emitNumber(number(pos_, separator_));
+    emitNumber(detail::scanNumber(text_, pos_, separator_));
     return true;
   }
   if (c == static_cast<unsigned char>(separator_) && hasDigitAt(after)) {
-    emitNumber(number(pos_, separator_));
+    emitNumber(detail::scanNumber(text_, pos_, separator_));
     return true;
   }
   if (c == '.' && separator_ == ',' && hasDigitAt(after)) {
-    emitNumber(number(pos_, '.'));
+    emitNumber(detail::scanNumber(text_, pos_, '.'));
     return true;
   }
   if (startsIdentifier(c)) return word();

@@ -70,7 +70,6 @@ class Tokenizer {
   std::size_t rowRange(std::size_t i) const;
   std::size_t referenceBody(std::size_t i) const;
   std::size_t identifier(std::size_t i) const;
-  std::size_t number(std::size_t i, char separator) const;
   bool identifierEnd(std::size_t i) const;
   bool validReference(std::size_t begin, std::size_t end) const;
   bool openParenFollows(std::size_t i) const;

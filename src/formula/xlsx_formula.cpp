@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/unicode.h"
-#include "formula/code_points.h"
+#include "formula/text_scan.h"
 #include "formula/function_names.h"
 
 namespace brivane::formula {
@@ -135,8 +135,6 @@ class Converter {
   }
 
  private:
-  bool hasDigitAt(std::size_t k) const { return k < text_.size() && isAsciiDigit(text_[k]); }
-
   void quoted(char quote) {
     std::size_t k = i_ + 1;
     while (true) {
@@ -169,20 +167,7 @@ class Converter {
   }
 
   void number() {
-    std::size_t k = i_;
-    while (hasDigitAt(k)) ++k;
-    if (k < text_.size() && text_[k] == sourceSeparator_ && hasDigitAt(k + 1)) {
-      ++k;
-      while (hasDigitAt(k)) ++k;
-    }
-    if (k < text_.size() && (text_[k] == 'e' || text_[k] == 'E')) {
-      std::size_t e = k + 1;
-      if (e < text_.size() && (text_[e] == '+' || text_[e] == '-')) ++e;
-      if (hasDigitAt(e)) {
-        k = e;
-        while (hasDigitAt(k)) ++k;
-      }
-    }
+    const std::size_t k = detail::scanNumber(text_, i_, sourceSeparator_);
     if (direction_ == Direction::ToLocal && text_[i_] == sourceSeparator_) out_ += '0';
     for (std::size_t p = i_; p < k; ++p) out_ += text_[p] == sourceSeparator_ ? targetSeparator_ : text_[p];
     i_ = k;

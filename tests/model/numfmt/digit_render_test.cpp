@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+
+#include "core/number_text.h"
 
 namespace brivane::model::numfmt {
 namespace {
@@ -50,6 +54,11 @@ TEST(DigitRender, Fixed) {
       {1e-7, "0,00000000", "0,00000010"},
   };
   for (const auto& c : cases) EXPECT_EQ(render(c.x, c.code).text, c.expected) << c.x << " " << c.code;
+
+  EXPECT_EQ(render(5, "000.000").text, "000.005");  // zero padding is grouped too
+  std::string googol = "10";
+  for (int i = 0; i < 33; ++i) googol += ".000";
+  EXPECT_EQ(render(1e100, "#.##0").text, googol);
 }
 
 TEST(DigitRender, NonZeroFlag) {
@@ -137,6 +146,63 @@ TEST(DigitRender, DecimalParts) {
     EXPECT_EQ(parts.integerText, c.integer) << c.x;
     EXPECT_EQ(parts.fractionText, c.fraction) << c.x;
   }
+}
+
+// The rounding written out the slow way: the correctly rounded 15-digit text, then decimal rounding.
+DecimalParts referenceParts(double x, std::int32_t decimals) {
+  const std::size_t n = static_cast<std::size_t>(std::max(decimals, 0));
+  const std::string s = x == 0 ? "0" : expandExponent(core::numberToPrecision(std::fabs(x), 15));
+  const std::size_t point = s.find('.');
+  const std::string integer = s.substr(0, point);
+  const std::string fraction = point == std::string::npos ? "" : s.substr(point + 1);
+  std::string digits = integer + fraction.substr(0, std::min(n, fraction.size()));
+  if (n < fraction.size() && fraction[n] >= '5') {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  if (n > fraction.size()) digits.append(n - fraction.size(), '0');
+  std::string integerText = digits.substr(0, digits.size() - n);
+  while (integerText.size() > 1 && integerText[0] == '0') integerText.erase(0, 1);
+  return DecimalParts{integerText.empty() ? "0" : integerText, digits.substr(digits.size() - n)};
+}
+
+TEST(DigitRender, FastRoundingMatchesTheExactOne) {
+  std::mt19937_64 random(42);
+  std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+  std::uniform_int_distribution<int> exponent(-320, 307);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  const std::int32_t decimalCounts[] = {0, 1, 2, 5, 10, 20};
+  int checked = 0;
+  for (int i = 0; i < 100000; ++i) {
+    double x = 0;
+    switch (i % 4) {
+      case 0: x = mantissa(random) * std::pow(10.0, exponent(random)); break;
+      case 1: x = std::round(mantissa(random) * 1e6) / 1e4; break;        // amounts with cents
+      case 2: {  // near the rounding midpoint of the 15th digit, on either side
+        const double tie = std::round(mantissa(random) * 1e14) / 1e14 + 5e-15;
+        x = std::nextafter(tie, i % 8 == 2 ? 0.0 : 10.0) * std::pow(10.0, exponent(random) % 20);
+        break;
+      }
+      default: {
+        const std::uint64_t raw = bits(random) & 0x7FEF'FFFF'FFFF'FFFFull;  // any finite positive double
+        std::memcpy(&x, &raw, sizeof x);
+      }
+    }
+    if (!std::isfinite(x)) continue;
+    for (std::int32_t n : decimalCounts) {
+      const DecimalParts fast = decimalParts(x, n);
+      const DecimalParts slow = referenceParts(x, n);
+      ASSERT_EQ(fast.integerText, slow.integerText) << x << " to " << n;
+      ASSERT_EQ(fast.fractionText, slow.fractionText) << x << " to " << n;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 500000);
 }
 
 TEST(DigitRender, Helpers) {

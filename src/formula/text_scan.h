@@ -1,6 +1,7 @@
-// Stepping through UTF-8 formula text one code point at a time, with the byte length of each step, so
-// the formula scanners can keep byte offsets and code-point positions together without a decoded copy.
-// Ill-formed bytes read as U+FFFD one byte at a time, as in the repairing conversions of core.
+// Scanning helpers shared by the formula scanners (tokenizer, XLSX form): stepping through UTF-8 text one
+// code point at a time with the byte length of each step, so byte offsets and code-point positions are
+// kept together without a decoded copy (ill-formed bytes read as U+FFFD one byte at a time, as in the
+// repairing conversions of core), and the extent of a number.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,27 @@ inline std::size_t countCodePoints(std::string_view text, std::size_t begin, std
     ++count;
   }
   return count;
+}
+
+// The end of the number starting at i: ASCII digits, then the separator and digits when a digit follows
+// the separator, then "e" or "E", an optional sign and digits when a digit follows. A number may start
+// at its separator.
+inline std::size_t scanNumber(std::string_view text, std::size_t i, char separator) {
+  const auto digitAt = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+  while (digitAt(i)) ++i;
+  if (i < text.size() && text[i] == separator && digitAt(i + 1)) {
+    ++i;
+    while (digitAt(i)) ++i;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t k = i + 1;
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+    if (digitAt(k)) {
+      i = k;
+      while (digitAt(i)) ++i;
+    }
+  }
+  return i;
 }
 
 }  // namespace brivane::formula::detail

@@ -1,0 +1,135 @@
+// XML reading throughput on seeded documents: the pull scanner over a 16 MB data file (events
+// only, and whole records as the streaming import reads them), and parseXml over a 4 MB data file
+// (the largest read whole) and a 10 MB worksheet-shaped part.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "io/byte_source.h"
+#include "io/xml_node.h"
+#include "io/xml_scanner.h"
+
+namespace {
+
+using namespace brivane::io;
+
+// Records of eight fields with numbers, dates, Spanish text, an attribute and a few references.
+std::string dataDocument(std::size_t targetBytes) {
+  std::mt19937_64 random(42);
+  std::uniform_int_distribution<int> number(0, 999999);
+  const char* words[] = {"pan", "leche", "café", "azúcar", "niño & niña", "camión", "\"cita\"", "año"};
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pedidos>\n";
+  for (int id = 1; doc.size() < targetBytes; ++id) {
+    doc += "  <pedido id=\"" + std::to_string(id) + "\" estado=\"abierto\">\n";
+    doc += "    <cliente>" + xmlEscape(words[number(random) % 8], true) + "</cliente>\n";
+    doc += "    <fecha>2024-0" + std::to_string(1 + number(random) % 9) + "-1" + std::to_string(number(random) % 10) + "</fecha>\n";
+    doc += "    <importe>" + std::to_string(number(random)) + "." + std::to_string(number(random) % 100) + "</importe>\n";
+    doc += "    <producto>" + xmlEscape(words[number(random) % 8], true) + "</producto>\n";
+    doc += "    <cantidad>" + std::to_string(number(random) % 50) + "</cantidad>\n";
+    doc += "    <nota><![CDATA[sin <prisa>]]></nota>\n";
+    doc += "    <ciudad>Sevilla</ciudad>\n    <pagado>true</pagado>\n  </pedido>\n";
+  }
+  return doc + "</pedidos>\n";
+}
+
+// A worksheet part: rows of cells with references, styles, numbers, shared strings and formulas.
+std::string worksheetDocument(std::size_t targetBytes) {
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<int> number(0, 99999);
+  std::string doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetData>";
+  for (int row = 1; doc.size() < targetBytes; ++row) {
+    const std::string r = std::to_string(row);
+    doc += "<row r=\"" + r + "\">";
+    doc += "<c r=\"A" + r + "\" s=\"1\"><v>" + std::to_string(number(random)) + "</v></c>";
+    doc += "<c r=\"B" + r + "\" t=\"s\"><v>" + std::to_string(number(random) % 500) + "</v></c>";
+    doc += "<c r=\"C" + r + "\"><f>A" + r + "*2+SUM(A1:A" + r + ")</f><v>" + std::to_string(number(random)) + "</v></c>";
+    doc += "</row>";
+  }
+  return doc + "</sheetData></worksheet>";
+}
+
+const std::string& data16() {
+  static const std::string doc = dataDocument(16u << 20);
+  return doc;
+}
+
+void BM_ScannerEvents(benchmark::State& state) {
+  const std::string& doc = data16();
+  std::uint64_t expected = 0;
+  for (auto _ : state) {
+    MemorySource source(doc);
+    XmlPullScanner scanner(source);
+    scanner.start();
+    std::uint64_t events = 0;
+    XmlPullEvent event;
+    while ((event = scanner.next()) != XmlPullEvent::EndOfDocument) {
+      if (event == XmlPullEvent::Error) throw std::runtime_error(scanner.error);
+      ++events;
+    }
+    if (expected == 0) expected = events;
+    if (events != expected) throw std::runtime_error("event count changed");
+    benchmark::DoNotOptimize(events);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+  state.counters["events"] = static_cast<double>(expected);
+}
+BENCHMARK(BM_ScannerEvents)->Unit(benchmark::kMillisecond);
+
+void BM_ScannerRecords(benchmark::State& state) {
+  const std::string& doc = data16();
+  for (auto _ : state) {
+    MemorySource source(doc);
+    XmlPullScanner scanner(source);
+    scanner.start();
+    std::uint64_t fields = 0;
+    XmlPullEvent event;
+    while ((event = scanner.next()) != XmlPullEvent::EndOfDocument) {
+      if (event == XmlPullEvent::Error) throw std::runtime_error(scanner.error);
+      if (event == XmlPullEvent::StartElement && scanner.depth == 1) {
+        XmlNode record;
+        bool truncated = false;
+        if (!scanner.readElement(record, UINT64_MAX, truncated)) throw std::runtime_error(scanner.error);
+        fields += record.childElements().size();
+      }
+    }
+    if (fields % 8 != 0 || fields == 0) throw std::runtime_error("unexpected field count");
+    benchmark::DoNotOptimize(fields);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ScannerRecords)->Unit(benchmark::kMillisecond);
+
+void parseBenchmark(benchmark::State& state, const std::string& doc, bool protect, std::size_t expectedChildren) {
+  for (auto _ : state) {
+    XmlParseResult result = parseXml(doc, XmlParseLimits{512, protect});
+    if (!result.root) throw std::runtime_error(result.message);
+    const XmlNode* holder = result.root->firstChild("sheetData");
+    const std::size_t children = (holder ? holder : result.root.get())->childElements().size();
+    if (children != expectedChildren) throw std::runtime_error("unexpected child count");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+
+void BM_ParseXmlData4MB(benchmark::State& state) {
+  static const std::string doc = dataDocument(4u << 20);
+  static const std::size_t records = parseXml(doc, {}).root->childElements().size();
+  parseBenchmark(state, doc, false, records);
+  state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_ParseXmlData4MB)->Unit(benchmark::kMillisecond);
+
+void BM_ParseXmlWorksheet10MB(benchmark::State& state) {
+  static const std::string doc = worksheetDocument(10u << 20);
+  static const std::size_t rows = parseXml(doc, {512, true}).root->firstChild("sheetData")->childElements().size();
+  parseBenchmark(state, doc, true, rows);
+  state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_ParseXmlWorksheet10MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Sniffing, chunked decoding, record tokenizing and value inference of delimited text. Besides not
+// crashing, the input cut into chunks (sizes taken from the first byte) must decode and tokenize exactly
+// as it does whole, decoded text never holds a CR, every field made lenient is valid UTF-8, inferred
+// numbers are finite, and an inferred plain date reads back as the same ISO text.
+#include <cstddef>
+#include <cstdint>
+#include <cmath>
+#include <cstdlib>
+#include <variant>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/utf.h"
+#include "io/delimited_tokenizer.h"
+#include "io/import_helpers.h"
+#include "io/iso_datetime.h"
+#include "io/text_decoder.h"
+#include "io/text_sniff.h"
+
+namespace {
+
+using brivane::io::CsvDialect;
+using Records = std::vector<std::vector<std::string>>;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Decodes and tokenizes the file in pieces of the given size, as the importer does.
+Records run(const CsvDialect& dialect, std::string_view file, std::size_t chunkSize, std::string& decodedAll) {
+  brivane::io::TextDecoder decoder(dialect);
+  brivane::io::DelimitedTokenizer tokenizer(dialect.delimiter);
+  Records records;
+  std::vector<std::string> record;
+  std::string decoded;
+  auto push = [&] {
+    decodedAll += decoded;
+    tokenizer.buffer += decoded;
+    decoded.clear();
+    tokenizer.scan(false);
+    while (tokenizer.popRecord(record)) records.push_back(record);
+  };
+  for (std::size_t at = 0; at < file.size(); at += chunkSize) {
+    decoder.feed(file.substr(at, chunkSize), decoded);
+    push();
+  }
+  decoder.finish(decoded);
+  push();
+  tokenizer.scan(true);
+  tokenizer.buffer.clear();
+  tokenizer.finished = true;
+  while (tokenizer.popRecord(record)) records.push_back(record);
+  return records;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view file(reinterpret_cast<const char*>(data), size);
+  const auto sniffed = brivane::io::sniffDelimitedText(file);
+  if (!sniffed.ok()) return 0;
+  const CsvDialect& dialect = sniffed.value();
+
+  std::string whole;
+  const Records expected = run(dialect, file, file.size() + 1, whole);
+  check(whole.find('\r') == std::string::npos);
+
+  const std::size_t chunkSize = size == 0 ? 1 : 1 + data[0] % 17;
+  std::string pieces;
+  check(run(dialect, file, chunkSize, pieces) == expected);
+  check(pieces == whole);
+
+  bool converted = false;
+  for (const auto& fields : expected) {
+    for (const auto& field : fields) {
+      const std::string text = brivane::io::toUtf8Lenient(field, converted);
+      check(brivane::core::isValidUtf8(text));
+      const auto cell = brivane::io::inferCellValue(text);
+      if (!cell || cell->type == brivane::model::CellType::Text) continue;
+      if (const double* number = std::get_if<double>(&cell->value)) check(std::isfinite(*number));
+      const std::string_view trimmed = brivane::io::trimWhitespace(text);
+      if (cell->type == brivane::model::CellType::Date && trimmed.size() == 10) {
+        check(brivane::io::serialToIsoText(std::get<double>(cell->value)) == std::string(trimmed));
+      }
+      brivane::io::parseIsoDateTime(text);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,96 @@
+// Fuzzes the whole-text XML parser and the pull scanner. The first byte picks the parse options
+// and how the scanner's source hands out bytes; the rest is the document.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "io/byte_source.h"
+#include "io/xml_node.h"
+#include "io/xml_scanner.h"
+
+namespace {
+
+using namespace brivane::io;
+
+// Hands out the first bytes in one read (where the declaration is looked for), then a few at a time.
+class SteppedSource final : public ByteSource {
+ public:
+  SteppedSource(std::string_view bytes, std::size_t step) : bytes(bytes), step(step) {}
+  std::size_t read(char* buffer, std::size_t n) override {
+    const std::size_t limit = offset == 0 ? 8192 : step;
+    const std::size_t count = std::min({n, limit, bytes.size() - offset});
+    std::copy_n(bytes.data() + offset, count, buffer);
+    offset += count;
+    return count;
+  }
+  bool rewind() override {
+    offset = 0;
+    return true;
+  }
+
+ private:
+  std::string_view bytes;
+  std::size_t step;
+  std::size_t offset = 0;
+};
+
+std::size_t treeDepth(const XmlNode& node) {
+  std::size_t deepest = 0;
+  for (const XmlNode& child : node.childNodes) deepest = std::max(deepest, treeDepth(child));
+  return deepest + (node.isElement() ? 1 : 0);
+}
+
+// Every event of a scan, as one text, so that two scans can be compared.
+std::string scanAll(std::string_view doc, std::size_t step, bool readFirstElement) {
+  SteppedSource source(doc, step);
+  XmlPullScanner scanner(source);
+  scanner.start();
+  std::string trace;
+  for (;;) {
+    const XmlPullEvent event = scanner.next();
+    trace += static_cast<char>('0' + static_cast<int>(event));
+    if (event == XmlPullEvent::EndOfDocument) return trace;
+    if (event == XmlPullEvent::Error) return trace + scanner.error;
+    if (event == XmlPullEvent::StartElement) {
+      trace += scanner.qualifiedName;
+      for (const XmlAttribute& attribute : scanner.attributes) trace += attribute.qualifiedName + "=" + attribute.value;
+      if (scanner.depth > 512) std::abort();
+      if (readFirstElement && scanner.depth == 1) {
+        XmlNode element;
+        bool truncated = false;
+        const bool complete = scanner.readElement(element, 3, truncated);
+        trace += complete ? "+" : "-";
+        if (complete && treeDepth(element) > 4) std::abort();
+      }
+    } else {
+      trace += scanner.text;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t options = data[0];
+  const std::string_view doc(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  const std::int64_t maxDepth = (options & 1) != 0 ? 512 : 4;
+  const XmlParseResult parsed = parseXml(doc, XmlParseLimits{maxDepth, (options & 2) != 0});
+  if ((parsed.root != nullptr) != (parsed.errorCode == 0)) std::abort();
+  if (parsed.root != nullptr && static_cast<std::int64_t>(treeDepth(*parsed.root)) > maxDepth) std::abort();
+  if (parsed.root != nullptr) {
+    const std::string escaped = xmlEscape(parsed.root->text(), true);
+    if (escaped.find('<') != std::string::npos) std::abort();
+  }
+  const bool utf16 = doc.size() >= 2 && (doc.substr(0, 2) == "\xFF\xFE" || doc.substr(0, 2) == "\xFE\xFF");
+  if (!utf16 && hasDoctypeOrEntity(doc) && parsed.errorCode == 0) std::abort();
+
+  // The events must not depend on how the bytes arrive.
+  const std::size_t step = 1 + (options >> 4);
+  const bool readFirstElement = (options & 4) != 0;
+  if (scanAll(doc, step, readFirstElement) != scanAll(doc, 65536, readFirstElement)) std::abort();
+  return 0;
+}

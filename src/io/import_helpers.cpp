@@ -1,0 +1,241 @@
+// Import helpers: warnings, sheet names, the imported style table, column widths and the typing of
+// imported values. inferCellValue runs once per imported field, so it scans without allocating
+// beyond the cell it returns.
+#include "io/import_helpers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/json.h"
+#include "core/utf.h"
+#include "model/workbook.h"
+
+namespace brivane::io {
+namespace {
+
+bool isImportBlank(char c) {
+  return c == '\0' || c == '\t' || c == '\n' || c == '\v' || c == '\r' || c == ' ';
+}
+
+bool isBlankCodePoint(char32_t c) {
+  return c == 0 || c == U'\t' || c == U'\n' || c == U'\v' || c == U'\r' || c == U' ';
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+void trimCodePoints(std::u32string& text) {
+  const auto first = std::find_if_not(text.begin(), text.end(), isBlankCodePoint);
+  text.erase(text.begin(), first);
+  while (!text.empty() && isBlankCodePoint(text.back())) text.pop_back();
+}
+
+// Drops apostrophes from the ends (a sheet name may not begin or end with one), trimming after each.
+void stripApostrophes(std::u32string& text) {
+  while (!text.empty() && (text.front() == U'\'' || text.back() == U'\'')) {
+    if (text.front() == U'\'') {
+      text.erase(text.begin());
+    } else {
+      text.pop_back();
+    }
+    trimCodePoints(text);
+  }
+}
+
+// The longest prefix that fits in `units` UTF-16 units.
+std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units) {
+  std::size_t used = 0;
+  std::size_t count = 0;
+  for (char32_t c : text) {
+    const std::size_t width = c > 0xFFFF ? 2 : 1;
+    if (used + width > units) break;
+    used += width;
+    ++count;
+  }
+  return text.substr(0, count);
+}
+
+std::size_t decimalDigits(std::size_t n) {
+  std::size_t digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+bool equalsLowered(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// The plain decimal number grammar of imported values; at most 15 digits in all.
+std::optional<double> parsePlainNumber(std::string_view t) {
+  constexpr std::size_t kMaxDigits = 15;
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  const bool negative = i < n && t[i] == '-';
+  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+  const std::size_t intStart = i;
+  while (i < n && isDigit(t[i])) ++i;
+  const std::size_t intDigits = i - intStart;
+  std::size_t fracDigits = 0;
+  bool hasPoint = false;
+  if (i < n && t[i] == '.') {
+    hasPoint = true;
+    const std::size_t fracStart = ++i;
+    while (i < n && isDigit(t[i])) ++i;
+    fracDigits = i - fracStart;
+    if (fracDigits == 0) return std::nullopt;
+  } else if (intDigits == 0) {
+    return std::nullopt;
+  }
+  std::size_t expDigits = 0;
+  bool hasExponent = false;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    hasExponent = true;
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    const std::size_t expStart = i;
+    while (i < n && isDigit(t[i])) ++i;
+    expDigits = i - expStart;
+    if (expDigits == 0) return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+  if (intDigits >= 2 && t[intStart] == '0') return std::nullopt;  // 007 and 00.5 stay text
+  if (intDigits + fracDigits + expDigits > kMaxDigits) return std::nullopt;
+
+  // At most 15 digits, a sign, a point, an exponent mark and its sign: a small stack buffer holds it.
+  char number[32];
+  std::size_t length = 0;
+  if (negative) number[length++] = '-';
+  if (intDigits == 0) number[length++] = '0';
+  for (std::size_t k = intStart; k < n; ++k) number[length++] = t[k];
+  double value = 0;
+  const auto [end, error] = std::from_chars(number, number + length, value);
+  if (error != std::errc() || end != number + length || !std::isfinite(value)) return std::nullopt;
+  if (value == 0 && !hasPoint && !hasExponent) value = 0;  // "-0" is plain zero
+  return value;
+}
+
+}  // namespace
+
+void appendUnique(std::vector<std::string>& list, std::string text) {
+  if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
+}
+
+std::string_view trimWhitespace(std::string_view text) {
+  while (!text.empty() && isImportBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isImportBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string decodeOoxmlEscapes(std::string text) {
+  if (text.size() < 2 || text.find("_x") == std::string::npos) return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.size() - i >= 7 && text[i] == '_' && text[i + 1] == 'x' && text[i + 6] == '_') {
+      int value = 0;
+      bool hex = true;
+      for (std::size_t k = 2; k < 6 && hex; ++k) {
+        const int digit = hexValue(text[i + k]);
+        hex = digit >= 0;
+        value = value * 16 + digit;
+      }
+      if (hex) {
+        if (value != 0 && (value < 0xD800 || value > 0xDFFF)) {
+          core::appendUtf8(out, static_cast<std::uint32_t>(value));
+        } else {
+          out.append(text, i, 7);
+        }
+        i += 7;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+    ++i;
+  }
+  return out;
+}
+
+std::string uniqueSheetName(std::unordered_set<std::string>& used, std::string_view proposed) {
+  constexpr std::size_t kMaxUnits = 31;
+  std::u32string name = core::utf8ToUtf32(decodeOoxmlEscapes(std::string(proposed)));
+  trimCodePoints(name);
+  for (char32_t& c : name) {
+    if (c == U'[' || c == U']' || c == U'*' || c == U'/' || c == U':' || c == U'?' || c == U'\\') c = U'_';
+  }
+  stripApostrophes(name);
+  name = prefixInUtf16Units(name, kMaxUnits);
+  trimCodePoints(name);
+  stripApostrophes(name);
+  const std::string base = name.empty() ? std::string("Datos") : core::utf32ToUtf8(name);
+  const std::u32string base32 = core::utf8ToUtf32(base);
+
+  std::string candidate = base;
+  for (std::size_t n = 2;; ++n) {
+    std::string folded = model::foldSheetName(candidate);
+    if (folded != "history" && !used.contains(folded)) {
+      used.insert(std::move(folded));
+      return candidate;
+    }
+    candidate = core::utf32ToUtf8(prefixInUtf16Units(base32, kMaxUnits - decimalDigits(n))) + std::to_string(n);
+  }
+}
+
+model::StyleTable importHeaderStyle() {
+  const core::Json base = model::defaultCellStyle();
+
+  core::Json header = base;
+  core::Json font = header["font"];
+  font.set("bold", true);
+  header.set("font", std::move(font));
+  header.set("fill", core::Json{{"type", "solid"}, {"color", "#E7E6E6"}});
+
+  core::Json date = base;
+  date.set("numFmt", "dd/mm/aaaa");
+  core::Json dateTime = base;
+  dateTime.set("numFmt", "dd/mm/aaaa hh:mm");
+
+  return model::StyleTable(std::vector<core::Json>{base, header, date, dateTime});
+}
+
+std::int32_t autoColumnWidth(std::string_view text) {
+  std::int32_t characters = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++characters >= 1000) break;
+  }
+  if (characters < 7) return 64;
+  if (characters >= 41) return 300;
+  return 7 * characters + 16;
+}
+
+std::optional<model::Cell> inferCellValue(std::string_view text) {
+  const std::string_view t = trimWhitespace(text);
+  if (t.empty()) return std::nullopt;
+  if (equalsLowered(t, "true")) return model::Cell::boolean(true);
+  if (equalsLowered(t, "false")) return model::Cell::boolean(false);
+  if (t.size() >= 10 && t[4] == '-') {
+    if (const auto date = parseIsoDateText(t)) {
+      return model::Cell::date(date->first, date->second ? kImportDateTimeStyle : kImportDateStyle);
+    }
+  }
+  if (const auto number = parsePlainNumber(t)) return model::Cell::number(*number);
+  return model::Cell::text(std::string(t));
+}
+
+}  // namespace brivane::io

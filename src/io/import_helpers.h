@@ -1,0 +1,47 @@
+// Helpers shared by the data importers (delimited text, XML data) and the XLSX reader: warning lists,
+// valid and unique sheet names, the imported sheet's style table and column widths, and the typing
+// of imported text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "io/iso_datetime.h"
+#include "model/cell.h"
+#include "model/style_table.h"
+
+namespace brivane::io {
+
+// Positions in the style table of an imported sheet (`importHeaderStyle`).
+inline constexpr std::int32_t kImportHeaderStyle = 1;
+inline constexpr std::int32_t kImportDateStyle = 2;
+inline constexpr std::int32_t kImportDateTimeStyle = 3;
+
+// Appends the text unless an equal one is already in the list.
+void appendUnique(std::vector<std::string>& list, std::string text);
+
+// Without leading and trailing NUL, TAB, LF, VT, CR and space.
+std::string_view trimWhitespace(std::string_view text);
+
+// Decodes the OOXML escapes _xHHHH_ (not NUL, not surrogates).
+std::string decodeOoxmlEscapes(std::string text);
+
+// A valid sheet name (escapes decoded, forbidden characters replaced, at most 31 UTF-16 units,
+// "Datos" when nothing is left) that no name in `used` has, compared case-folded; it joins `used`.
+std::string uniqueSheetName(std::unordered_set<std::string>& used, std::string_view proposed);
+
+// Default, header (bold on a grey fill), date and date-time styles, at positions 0 to 3.
+model::StyleTable importHeaderStyle();
+
+// 64 pixels up to 6 characters, 7 per character plus 16 up to 40, 300 beyond.
+std::int32_t autoColumnWidth(std::string_view text);
+
+// Booleans ("true"/"false" in any case), strict ISO dates from 1900, plain decimal numbers of at
+// most 15 digits; any other non-blank text stays text. None for blank text.
+std::optional<model::Cell> inferCellValue(std::string_view text);
+
+}  // namespace brivane::io

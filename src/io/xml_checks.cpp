@@ -1,0 +1,158 @@
+// The safety checks that run over a whole XML text before it reaches the XML parser.
+#include "io/xml_checks.h"
+
+namespace brivane::io {
+namespace {
+
+bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool matchesUpper(std::string_view text, std::size_t at, std::string_view pattern) {
+  if (text.size() - at < pattern.size()) return false;
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    if (asciiUpper(text[at + k]) != pattern[k]) return false;
+  }
+  return true;
+}
+
+int digitValue(char c, int base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isAllowedXmlChar(std::uint32_t value) {
+  if (value == 9 || value == 10 || value == 13) return true;
+  if (value < 0x20) return false;
+  if (value >= 0xD800 && value <= 0xDFFF) return false;
+  return value != 0xFFFE && value != 0xFFFF && value <= 0x10FFFF;
+}
+
+}  // namespace
+
+bool containsDoctypeOrEntity(std::string_view text) {
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (matchesUpper(text, at, "<!DOCTYPE") || matchesUpper(text, at, "<!ENTITY")) return true;
+  }
+  return false;
+}
+
+bool isKnownXmlReference(std::string_view name) {
+  if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") return true;
+  if (name.size() < 2 || name[0] != '#') return false;
+  int base = 10;
+  std::size_t first = 1;
+  if (name[1] == 'x') {
+    base = 16;
+    first = 2;
+  }
+  if (first >= name.size()) return false;
+  std::uint32_t value = 0;
+  for (std::size_t k = first; k < name.size(); ++k) {
+    const int digit = digitValue(name[k], base);
+    if (digit < 0) return false;
+    value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
+    if (value > 0x10FFFF) return false;
+  }
+  return isAllowedXmlChar(value);
+}
+
+bool hasBadXmlReference(std::string_view range) {
+  for (std::size_t at = range.find('&'); at != std::string_view::npos; at = range.find('&', at + 1)) {
+    if (at + 1 >= range.size()) return true;
+    const std::string_view window = range.substr(at + 1, 12);
+    const std::size_t semicolon = window.find(';');
+    if (semicolon == std::string_view::npos) return true;
+    if (!isKnownXmlReference(window.substr(0, semicolon))) return true;
+  }
+  return false;
+}
+
+bool checkXmlReferences(std::string_view text) {
+  return walkXmlTags(
+      text, [](std::string_view tag) { return hasBadXmlReference(tag); },
+      [](std::string_view run) { return hasBadXmlReference(run); });
+}
+
+bool measureXmlDepth(std::string_view text, std::int64_t maxDepth) {
+  std::int64_t depth = 0;
+  std::int64_t deepest = 0;
+  return walkXmlTags(
+      text,
+      [&](std::string_view tag) {
+        if (isXmlEndTag(tag)) {
+          if (depth > 0) --depth;
+        } else if (!isXmlSelfClosingTag(tag)) {
+          ++depth;
+          if (depth > deepest) deepest = depth;
+          if (deepest > maxDepth) return true;
+        }
+        return false;
+      },
+      [](std::string_view) { return false; });
+}
+
+bool checkXmlStructure(std::string_view text) {
+  std::int64_t depth = 0;
+  bool seenElement = false;
+  return walkXmlTags(
+      text,
+      [&](std::string_view tag) {
+        if (isXmlEndTag(tag)) {
+          if (depth > 0) --depth;
+          return false;
+        }
+        if (depth == 0 && seenElement) return true;
+        seenElement = true;
+        if (!isXmlSelfClosingTag(tag)) ++depth;
+        return false;
+      },
+      [&](std::string_view run) {
+        if (depth != 0) return false;
+        for (const char c : run) {
+          if (!isBlankByte(c)) return true;
+        }
+        return false;
+      });
+}
+
+std::string protectWhitespaceContent(std::string_view text) {
+  std::string output;
+  std::size_t copied = 0;  // bytes of text already in output
+  bool changed = false;
+  walkXmlTags(
+      text,
+      [&](std::string_view tag) {
+        if (isXmlEndTag(tag) || isXmlSelfClosingTag(tag)) return false;
+        const std::size_t start = static_cast<std::size_t>(tag.data() - text.data()) + tag.size();
+        std::size_t end = start;
+        while (end < text.size() && isBlankByte(text[end])) ++end;
+        if (end == start || text.compare(end, 2, "</") != 0) return false;
+        if (!changed) {
+          output.reserve(text.size() + text.size() / 8);
+          changed = true;
+        }
+        output.append(text.substr(copied, start - copied));
+        for (std::size_t k = start; k < end; ++k) {
+          const char c = text[k];
+          if (c == ' ') {
+            output += "&#32;";
+          } else if (c == '\t') {
+            output += "&#9;";
+          } else {
+            if (c == '\r' && k + 1 < end && text[k + 1] == '\n') ++k;
+            output += "&#10;";
+          }
+        }
+        copied = end;
+        return false;
+      },
+      [](std::string_view) { return false; });
+  if (!changed) return std::string(text);
+  output.append(text.substr(copied));
+  return output;
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,88 @@
+// Byte-level checks run over a whole XML text before the XML parser sees it: refused declarations,
+// unknown references, nesting depth, content outside the root, and the protection of
+// whitespace-only element content. They share one tag walker; each is a single linear pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace brivane::io {
+
+// Walks the text as a sequence of tags and text runs. Comments, CDATA sections, processing
+// instructions and "<!...>" declarations are skipped. onTag receives each tag from '<' to '>'
+// inclusive, onText each run between tags; either returns true to stop the walk with a verdict.
+// Returns true when a callback stopped it; a walk that runs out of text gives no verdict.
+template <typename OnTag, typename OnText>
+bool walkXmlTags(std::string_view text, OnTag&& onTag, OnText&& onText) {
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i < size) {
+    if (text[i] != '<') {
+      std::size_t end = text.find('<', i);
+      if (end == std::string_view::npos) end = size;
+      if (onText(text.substr(i, end - i))) return true;
+      i = end;
+      continue;
+    }
+    if (text.compare(i, 4, "<!--") == 0) {
+      const std::size_t close = text.find("-->", i + 4);
+      if (close == std::string_view::npos) return false;
+      i = close + 3;
+      continue;
+    }
+    if (text.compare(i, 9, "<![CDATA[") == 0) {
+      const std::size_t close = text.find("]]>", i + 9);
+      if (close == std::string_view::npos) return false;
+      i = close + 3;
+      continue;
+    }
+    if (i + 1 < size && (text[i + 1] == '?' || text[i + 1] == '!')) {
+      if (size - i < 3) return false;
+      const std::size_t close = text.find('>', i + 2);
+      if (close == std::string_view::npos) return false;
+      i = close + 1;
+      continue;
+    }
+    std::size_t j = i + 1;
+    char quote = 0;
+    for (; j < size; ++j) {
+      const char c = text[j];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    if (j >= size) return false;
+    if (onTag(text.substr(i, j - i + 1))) return true;
+    i = j + 1;
+  }
+  return false;
+}
+
+inline bool isXmlEndTag(std::string_view tag) { return tag.size() > 1 && tag[1] == '/'; }
+inline bool isXmlSelfClosingTag(std::string_view tag) {
+  return !isXmlEndTag(tag) && tag.size() > 1 && tag[tag.size() - 2] == '/';
+}
+
+// "<!DOCTYPE" or "<!ENTITY" after any '<', lowercase letters of the text matching uppercase ones.
+bool containsDoctypeOrEntity(std::string_view text);
+
+// A name between '&' and ';' that is a predefined entity or a valid character reference.
+bool isKnownXmlReference(std::string_view name);
+// An '&' in the range that does not start a known reference closed by ';' within 12 characters.
+bool hasBadXmlReference(std::string_view range);
+
+// Each is true when the text fails: a bad reference in a tag or text run; open elements nested
+// deeper than maxDepth; a second top-level element or non-blank top-level text.
+bool checkXmlReferences(std::string_view text);
+bool measureXmlDepth(std::string_view text, std::int64_t maxDepth);
+bool checkXmlStructure(std::string_view text);
+
+// Whitespace-only content of an element becomes character references, so the parser keeps it.
+std::string protectWhitespaceContent(std::string_view text);
+
+}  // namespace brivane::io

@@ -1,0 +1,582 @@
+// The XML pull scanner: tokens are found in a buffer that grows chunk by chunk from the source
+// and drops consumed input; each text run or tag is held whole, up to a fixed size.
+#include "io/xml_scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "core/utf.h"
+#include "io/text_encoding.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr std::size_t kChunkSize = 65536;
+constexpr std::size_t kDiscardAfter = 1048576;
+// A single tag, text run, comment or CDATA section larger than this stops the scan.
+constexpr std::size_t kMaxTokenBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxOpenElements = 512;
+// Up to this many attributes, duplicates are found by comparing with each earlier one.
+constexpr std::size_t kLinearAttributeCheck = 16;
+
+constexpr std::string_view kTokenTooLarge =
+    "El archivo XML contiene una etiqueta o un bloque de texto de más de 64 MiB seguidos; no se "
+    "puede leer";
+
+bool isNameEnd(char c) {
+  switch (c) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+    case '"': case '\'': case '/': case '<': case '=': case '>':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view afterFirstColon(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool isAllowedXmlChar(std::uint64_t value) {
+  if (value == 9 || value == 10 || value == 13) return true;
+  if (value < 0x20) return false;
+  if (value >= 0xD800 && value <= 0xDFFF) return false;
+  return value != 0xFFFE && value != 0xFFFF && value <= 0x10FFFF;
+}
+
+int digitValue(char c, int base) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// ISO-8859-15 differs from ISO-8859-1 in eight places.
+std::uint32_t latin9CodePoint(unsigned char byte) {
+  switch (byte) {
+    case 0xA4: return 0x20AC;
+    case 0xA6: return 0x0160;
+    case 0xA8: return 0x0161;
+    case 0xB4: return 0x017D;
+    case 0xB8: return 0x017E;
+    case 0xBC: return 0x0152;
+    case 0xBD: return 0x0153;
+    case 0xBE: return 0x0178;
+    default: return byte;
+  }
+}
+
+void appendAsUtf8(std::string_view bytes, XmlSourceEncoding encoding, std::string& out) {
+  switch (encoding) {
+    case XmlSourceEncoding::Utf8:
+      out.append(bytes);
+      return;
+    case XmlSourceEncoding::Windows1252:
+      out += decodeWindows1252(bytes);
+      return;
+    case XmlSourceEncoding::Latin1:
+    case XmlSourceEncoding::Latin9:
+      out.reserve(out.size() + bytes.size() + bytes.size() / 4);
+      for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+          out += c;
+        } else {
+          core::appendUtf8(out, encoding == XmlSourceEncoding::Latin9 ? latin9CodePoint(byte) : byte);
+        }
+      }
+      return;
+  }
+}
+
+XmlSourceEncoding encodingOfName(std::string_view name) {
+  static constexpr std::array<std::string_view, 7> latin1 = {
+      "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1", "iso-latin-1"};
+  static constexpr std::array<std::string_view, 5> latin9 = {
+      "iso-8859-15", "iso8859-15", "iso_8859-15", "latin9", "latin-9"};
+  static constexpr std::array<std::string_view, 3> windows = {"windows-1252", "cp1252", "win-1252"};
+  const auto listed = [name](const auto& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  if (listed(latin1)) return XmlSourceEncoding::Latin1;
+  if (listed(latin9)) return XmlSourceEncoding::Latin9;
+  if (listed(windows)) return XmlSourceEncoding::Windows1252;
+  return XmlSourceEncoding::Utf8;
+}
+
+// Text of a message that stays valid UTF-8 whatever bytes the document held.
+std::string repairedUtf8(std::string_view text) {
+  if (core::isValidUtf8(text)) return std::string(text);
+  return core::utf32ToUtf8(core::utf8ToUtf32(text));
+}
+
+}  // namespace
+
+std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding) {
+  std::string out;
+  appendAsUtf8(bytes, encoding, out);
+  return out;
+}
+
+bool isXmlBlank(std::string_view text) {
+  for (const char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+  }
+  return true;
+}
+
+std::string declaredXmlEncoding(std::string_view head) {
+  if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isSpace(head[5])) return {};
+  const std::size_t close = head.find("?>");
+  if (close == std::string_view::npos || close <= 7) return {};
+  const std::string_view declaration = head.substr(0, close);
+  std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  at += 8;
+  while (at < declaration.size() && (isSpace(declaration[at]) || declaration[at] == '=')) ++at;
+  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return {};
+  const std::size_t end = declaration.find(declaration[at], at + 1);
+  if (end == std::string_view::npos) return {};
+  std::string value(declaration.substr(at + 1, end - at - 1));
+  for (char& c : value) c = asciiLower(c);
+  return value;
+}
+
+XmlNode makeElementNode(const XmlPullScanner& scanner, bool localNamesOnly) {
+  XmlNode node;
+  node.kind = XmlNode::Kind::Element;
+  node.localName = scanner.localName;
+  node.qualifiedName = localNamesOnly ? scanner.localName : scanner.qualifiedName;
+  node.attributes.reserve(scanner.attributes.size());
+  for (const XmlAttribute& attribute : scanner.attributes) {
+    if (!localNamesOnly) {
+      node.attributes.push_back(attribute);
+      continue;
+    }
+    const std::string_view name = attribute.qualifiedName;
+    if (name == "xmlns" || name.starts_with("xmlns:")) continue;
+    node.attributes.push_back({std::string(), attribute.localName, attribute.localName, attribute.value});
+  }
+  return node;
+}
+
+XmlNode makeTextNode(std::string&& text) {
+  XmlNode node;
+  node.kind = XmlNode::Kind::Text;
+  node.value = std::move(text);
+  return node;
+}
+
+XmlPullScanner::XmlPullScanner(ByteSource& source) : source(&source) {}
+
+bool XmlPullScanner::readChunk(std::string& target) {
+  if (sourceExhausted) return false;
+  chunk.resize(kChunkSize);
+  const std::size_t got = source->read(chunk.data(), chunk.size());
+  if (got == 0) {
+    sourceExhausted = true;
+    return false;
+  }
+  target.append(chunk, 0, std::min(got, chunk.size()));
+  return true;
+}
+
+bool XmlPullScanner::addChunk() {
+  if (buffer.size() - position >= kMaxTokenBytes) {
+    tokenTooLarge = true;
+    return false;
+  }
+  if (sourceEncoding == XmlSourceEncoding::Utf8) return readChunk(buffer);
+  std::string raw;
+  if (!readChunk(raw)) return false;
+  appendAsUtf8(raw, sourceEncoding, buffer);
+  return true;
+}
+
+bool XmlPullScanner::ensureAvailable(std::size_t count) {
+  while (buffer.size() - position < count) {
+    if (!addChunk()) return false;
+  }
+  return true;
+}
+
+std::size_t XmlPullScanner::find(std::string_view pattern, std::size_t from) {
+  for (;;) {
+    const std::size_t at = std::string_view(buffer).find(pattern, from);
+    if (at != std::string_view::npos) return at;
+    // A match may still begin in the last bytes once more input arrives.
+    if (buffer.size() + 1 > pattern.size()) from = std::max(from, buffer.size() + 1 - pattern.size());
+    if (!addChunk()) return std::string_view::npos;
+  }
+}
+
+std::string_view XmlPullScanner::innermostName() const {
+  if (openEnds.empty()) return {};
+  const std::size_t begin = openEnds.size() > 1 ? openEnds[openEnds.size() - 2] : 0;
+  return std::string_view(openNames).substr(begin, openEnds.back() - begin);
+}
+
+void XmlPullScanner::pushOpen(std::string_view name) {
+  openNames.append(name);
+  openEnds.push_back(openNames.size());
+}
+
+void XmlPullScanner::popOpen() {
+  openEnds.pop_back();
+  openNames.resize(openEnds.empty() ? 0 : openEnds.back());
+}
+
+void XmlPullScanner::setName(std::string_view name) {
+  qualifiedName.assign(name);
+  localName.assign(afterFirstColon(name));
+}
+
+XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
+  failed = true;
+  if (tokenTooLarge) {
+    error.assign(kTokenTooLarge);
+  } else {
+    error.assign(kXmlNotWellFormed);
+    error += repairedUtf8(reason);
+  }
+  return XmlPullEvent::Error;
+}
+
+bool XmlPullScanner::start() {
+  while (buffer.size() < 4 && addChunk()) {
+  }
+  if (buffer.size() > 2 && buffer.compare(0, 3, "\xEF\xBB\xBF") == 0) position = 3;
+  const std::string name = declaredXmlEncoding(std::string_view(buffer).substr(position));
+  sourceEncoding = encodingOfName(name);
+  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii" ||
+      name.starts_with("utf-16")) {
+    encodingError = "Input is not proper UTF-8, indicate encoding !";
+  } else {
+    encodingError = "Unsupported encoding " + name;
+  }
+  if (sourceEncoding != XmlSourceEncoding::Utf8) {
+    buffer = xmlBytesToUtf8(std::string_view(buffer).substr(position), sourceEncoding);
+    position = 0;
+  }
+  return true;
+}
+
+XmlPullEvent XmlPullScanner::endOfInput() {
+  if (!openEnds.empty()) return fail("Premature end of data in tag " + std::string(innermostName()));
+  if (rootSeen) {
+    ended = true;
+    return XmlPullEvent::EndOfDocument;
+  }
+  return fail("Start tag expected, '<' not found");
+}
+
+XmlPullEvent XmlPullScanner::next() {
+  if (failed) return XmlPullEvent::Error;
+  if (ended) return XmlPullEvent::EndOfDocument;
+  if (position > kDiscardAfter) {
+    buffer.erase(0, position);
+    position = 0;
+  }
+  for (;;) {
+    if (position >= buffer.size() && !addChunk()) return endOfInput();
+    if (buffer[position] != '<') {
+      std::size_t end = find("<", position);
+      if (end == std::string_view::npos) {
+        if (tokenTooLarge) return fail({});
+        end = buffer.size();
+      }
+      const std::string_view run = std::string_view(buffer).substr(position, end - position);
+      position = end;
+      if (isXmlBlank(run)) continue;
+      if (openEnds.empty()) {
+        return fail(rootSeen ? "Extra content at the end of the document" : "Start tag expected, '<' not found");
+      }
+      text.clear();
+      if (!decodeCharacterData(run, text, false)) return XmlPullEvent::Error;
+      depth = openCount();
+      return XmlPullEvent::Text;
+    }
+    ensureAvailable(9);
+    const std::string_view rest = std::string_view(buffer).substr(position);
+    if (rest.starts_with("<!--")) {
+      const std::size_t close = find("-->", position + 4);
+      if (close == std::string_view::npos) return fail("Comment not terminated");
+      position = close + 3;
+      continue;
+    }
+    if (rest.starts_with("<![CDATA[")) {
+      const std::size_t close = find("]]>", position + 9);
+      if (close == std::string_view::npos) return fail("CData section not finished");
+      if (openEnds.empty()) return fail("Extra content at the end of the document");
+      text.assign(buffer, position + 9, close - position - 9);
+      position = close + 3;
+      if (sourceEncoding == XmlSourceEncoding::Utf8 && !core::isValidUtf8(text)) return fail(encodingError);
+      if (text.empty()) continue;
+      depth = openCount();
+      return XmlPullEvent::Text;
+    }
+    if (rest.size() < 2) return readStartTag();
+    if (rest[1] == '?') {
+      const std::size_t close = find("?>", position + 2);
+      if (close == std::string_view::npos) return fail("ParsePI: PI xml never end ...");
+      position = close + 2;
+      continue;
+    }
+    if (rest[1] == '!') {
+      bool doctype = rest.size() >= 9;
+      for (std::size_t k = 0; doctype && k < 9; ++k) doctype = asciiLower(rest[k]) == "<!doctype"[k];
+      if (!doctype) return fail("StartTag: invalid element name");
+      failed = true;
+      error.assign(kXmlDoctypeRefused);
+      return XmlPullEvent::Error;
+    }
+    if (rest[1] == '/') {
+      const std::size_t close = find(">", position + 2);
+      if (close == std::string_view::npos) return fail("expected '>'");
+      std::string_view name = std::string_view(buffer).substr(position + 2, close - position - 2);
+      while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
+      if (openEnds.empty() || name != innermostName()) {
+        return fail("Opening and ending tag mismatch: " + std::string(innermostName()) + " and " + std::string(name));
+      }
+      setName(name);
+      popOpen();
+      position = close + 1;
+      depth = openCount();
+      attributes.clear();
+      selfClosing = false;
+      return XmlPullEvent::EndElement;
+    }
+    return readStartTag();
+  }
+}
+
+XmlPullEvent XmlPullScanner::readStartTag() {
+  // The tag ends at the first '>' outside a quoted run; the scan resumes where it stopped.
+  std::size_t close = position + 1;
+  char quote = 0;
+  for (;;) {
+    const std::size_t size = buffer.size();
+    const char* data = buffer.data();
+    for (; close < size; ++close) {
+      const char c = data[close];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '>') {
+        break;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      }
+    }
+    if (close < buffer.size()) break;
+    if (!addChunk()) return fail("Couldn't find end of Start Tag");
+  }
+
+  std::string_view content = std::string_view(buffer).substr(position + 1, close - position - 1);
+  selfClosing = !content.empty() && content.back() == '/';
+  if (selfClosing) content.remove_suffix(1);
+
+  std::size_t at = 0;
+  while (at < content.size() && !isNameEnd(content[at])) ++at;
+  const std::string_view name = content.substr(0, at);
+  if (name.empty() || name[0] == '-' || name[0] == '.' || (name[0] >= '0' && name[0] <= '9')) {
+    return fail("StartTag: invalid element name");
+  }
+  const bool utf8 = sourceEncoding == XmlSourceEncoding::Utf8;
+  if (utf8 && !core::isValidUtf8(name)) return fail(encodingError);
+  if (rootSeen && openEnds.empty()) return fail("Extra content at the end of the document");
+
+  setName(name);
+  std::size_t count = 0;  // attributes of this tag; the vector's strings are reused
+  tagAttributeNames.clear();
+  if (!seenAttributeNames.empty()) seenAttributeNames.clear();
+  for (;;) {
+    const std::size_t before = at;
+    while (at < content.size() && isSpace(content[at])) ++at;
+    if (at >= content.size()) break;
+    if (at == before) return fail("attributes construct error");
+    const std::size_t nameStart = at;
+    while (at < content.size() && !isNameEnd(content[at])) ++at;
+    const std::string_view attributeName = content.substr(nameStart, at - nameStart);
+    if (attributeName.empty()) return fail("attributes construct error");
+    if (utf8 && !core::isValidUtf8(attributeName)) return fail(encodingError);
+    while (at < content.size() && isSpace(content[at])) ++at;
+    if (at >= content.size() || content[at] != '=') {
+      return fail("Specification mandates value for attribute " + std::string(attributeName));
+    }
+    ++at;
+    while (at < content.size() && isSpace(content[at])) ++at;
+    if (at >= content.size() || (content[at] != '"' && content[at] != '\'')) {
+      return fail("AttValue: \" or ' expected");
+    }
+    const std::size_t valueEnd = content.find(content[at], at + 1);
+    if (valueEnd == std::string_view::npos) return fail("AttValue: ' expected");
+    const std::string_view raw = content.substr(at + 1, valueEnd - at - 1);
+    at = valueEnd + 1;
+
+    // Names are views into the buffer, which stays put until the tag is done.
+    bool duplicate = false;
+    if (count < kLinearAttributeCheck) {
+      for (std::size_t k = 0; k < count && !duplicate; ++k) duplicate = tagAttributeNames[k] == attributeName;
+      tagAttributeNames.push_back(attributeName);
+      if (count + 1 == kLinearAttributeCheck) seenAttributeNames.insert(tagAttributeNames.begin(), tagAttributeNames.end());
+    } else {
+      duplicate = !seenAttributeNames.insert(attributeName).second;
+    }
+    if (count == attributes.size()) attributes.emplace_back();
+    XmlAttribute& attribute = attributes[count];
+    attribute.value.clear();
+    if (!decodeCharacterData(raw, attribute.value, true)) return XmlPullEvent::Error;
+    if (duplicate) return fail("Attribute " + std::string(attributeName) + " redefined");
+    attribute.namespaceUri.clear();
+    attribute.qualifiedName.assign(attributeName);
+    attribute.localName.assign(afterFirstColon(attributeName));
+    ++count;
+  }
+  attributes.resize(count);
+
+  depth = openCount();
+  if (openCount() >= kMaxOpenElements) return fail("nesting too deep");
+  if (!selfClosing) pushOpen(name);
+  rootSeen = true;
+  position = close + 1;
+  text.clear();
+  return XmlPullEvent::StartElement;
+}
+
+bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute) {
+  if (sourceEncoding == XmlSourceEncoding::Utf8 && !core::isValidUtf8(raw)) {
+    fail(encodingError);
+    return false;
+  }
+  out.reserve(out.size() + raw.size());
+  std::size_t i = 0;
+  const std::size_t size = raw.size();
+  while (i < size) {
+    // Copy the plain bytes up to the next one that needs attention in one piece.
+    std::size_t plain = i;
+    if (inAttribute) {
+      while (plain < size) {
+        const char c = raw[plain];
+        if (c == '&' || c == '\r' || c == '\t' || c == '\n' || c == '<') break;
+        ++plain;
+      }
+    } else {
+      while (plain < size && raw[plain] != '&' && raw[plain] != '\r') ++plain;
+    }
+    out.append(raw, i, plain - i);
+    i = plain;
+    if (i >= size) break;
+
+    const char c = raw[i];
+    if (c == '\r') {
+      out += inAttribute ? ' ' : '\n';
+      i += (i + 1 < size && raw[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (c == '\t' || c == '\n') {
+      out += ' ';
+      ++i;
+      continue;
+    }
+    if (c == '<') {
+      fail("Unescaped '<' not allowed in attributes values");
+      return false;
+    }
+    // A reference: its ';' must come within 12 bytes of the '&'.
+    const std::string_view window = raw.substr(i + 1, 12);
+    const std::size_t semicolon = window.find(';');
+    if (semicolon == std::string_view::npos) {
+      fail("undefined entity");
+      return false;
+    }
+    const std::string_view name = window.substr(0, semicolon);
+    i += semicolon + 2;
+    if (name == "amp") {
+      out += '&';
+    } else if (name == "lt") {
+      out += '<';
+    } else if (name == "gt") {
+      out += '>';
+    } else if (name == "quot") {
+      out += '"';
+    } else if (name == "apos") {
+      out += '\'';
+    } else if (name.size() < 2 || name[0] != '#') {
+      fail("undefined entity");
+      return false;
+    } else {
+      const int base = name[1] == 'x' ? 16 : 10;
+      const std::string_view digits = name.substr(base == 16 ? 2 : 1);
+      std::uint64_t value = 0;
+      bool valid = !digits.empty();
+      for (const char d : digits) {
+        value *= static_cast<std::uint64_t>(base);
+        const int digit = digitValue(d, base);
+        if (digit < 0) {
+          valid = false;
+          break;
+        }
+        value += static_cast<std::uint64_t>(digit);
+        if (value > 0x10FFFF) {
+          valid = false;
+          break;
+        }
+      }
+      if (!valid || !isAllowedXmlChar(value)) {
+        fail("xmlParseCharRef: invalid xmlChar value " + std::to_string(value));
+        return false;
+      }
+      core::appendUtf8(out, static_cast<std::uint32_t>(value));
+    }
+  }
+  return true;
+}
+
+bool XmlPullScanner::readElement(XmlNode& out, std::uint64_t maxElements, bool& truncated) {
+  out = makeElementNode(*this, false);
+  truncated = false;
+  if (selfClosing) return true;
+  const std::uint64_t startDepth = depth;
+  std::vector<XmlNode*> open{&out};
+  std::uint64_t kept = 0;
+  std::uint64_t skip = 0;
+  for (;;) {
+    switch (next()) {
+      case XmlPullEvent::StartElement:
+        if (skip == 0 && kept < maxElements) {
+          ++kept;
+          XmlNode& parent = *open.back();
+          parent.childNodes.push_back(makeElementNode(*this, false));
+          if (!selfClosing) open.push_back(&parent.childNodes.back());
+        } else {
+          truncated = true;
+          if (!selfClosing) ++skip;
+        }
+        break;
+      case XmlPullEvent::EndElement:
+        if (depth == startDepth) return true;
+        if (skip > 0) {
+          --skip;
+        } else {
+          open.pop_back();
+        }
+        break;
+      case XmlPullEvent::Text:
+        if (skip == 0) open.back()->childNodes.push_back(makeTextNode(std::move(text)));
+        break;
+      case XmlPullEvent::EndOfDocument:
+      case XmlPullEvent::Error:
+        return false;
+    }
+  }
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,102 @@
+// A small non-validating XML tokenizer over a byte source, for documents too large to hold whole.
+// It checks well-formedness as it goes, stops at the first fault with a reason, decodes the
+// single-byte encodings named by the XML declaration, and hands out UTF-8 events.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "io/byte_source.h"
+#include "io/xml_node.h"
+
+namespace brivane::io {
+
+// What precedes the reason of every well-formedness failure.
+inline constexpr std::string_view kXmlNotWellFormed = "El archivo no es XML bien formado: ";
+// The refusal of a document type declaration, which stands alone.
+inline constexpr std::string_view kXmlDoctypeRefused =
+    "El XML declara un DOCTYPE: por seguridad (entidades externas, XXE) no se procesa. Quita la "
+    "declaración <!DOCTYPE …> y vuelve a intentarlo";
+
+enum class XmlPullEvent { StartElement = 0, EndElement = 1, Text = 2, EndOfDocument = 3, Error = 4 };
+
+enum class XmlSourceEncoding : std::int32_t { Utf8 = 0, Latin1 = 1, Latin9 = 2, Windows1252 = 3 };
+
+class XmlPullScanner {
+ public:
+  // The source is borrowed and must outlive the scanner.
+  explicit XmlPullScanner(ByteSource& source);
+
+  // Reads the head, skips a UTF-8 BOM and picks the encoding; call once before next(). Always true.
+  bool start();
+  XmlPullEvent next();
+  // At a StartElement: reads that element and its content into out, keeping at most maxElements
+  // descendant elements (truncated tells whether any were left out). False when the scan failed
+  // or the document ended first.
+  bool readElement(XmlNode& out, std::uint64_t maxElements, bool& truncated);
+
+  // The current event.
+  std::string qualifiedName;  // element of a start or end event, as written
+  std::string localName;      // the part after its first ':'
+  std::vector<XmlAttribute> attributes;  // of the current start tag; namespaceUri always empty
+  bool selfClosing = false;
+  std::string text;  // decoded text of a Text event
+  // Open elements around the event: a start or end event counts its ancestors, a text event all.
+  std::uint64_t depth = 0;
+  std::string error;  // set once the scan failed
+
+  XmlSourceEncoding encoding() const { return sourceEncoding; }
+
+ private:
+  bool readChunk(std::string& target);
+  bool addChunk();
+  bool ensureAvailable(std::size_t count);
+  std::size_t find(std::string_view pattern, std::size_t from);
+  XmlPullEvent endOfInput();
+  XmlPullEvent readStartTag();
+  bool decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute);
+  void setName(std::string_view name);
+  XmlPullEvent fail(std::string_view reason);
+
+  std::size_t openCount() const { return openEnds.size(); }
+  std::string_view innermostName() const;
+  void pushOpen(std::string_view name);
+  void popOpen();
+
+  ByteSource* source;
+  std::string buffer;  // bytes not yet discarded, already UTF-8
+  std::string chunk;
+  std::size_t position = 0;
+  bool sourceExhausted = false;
+  bool tokenTooLarge = false;
+  XmlSourceEncoding sourceEncoding = XmlSourceEncoding::Utf8;
+  std::string encodingError;
+  // Qualified names of the open elements, innermost last, kept in one string.
+  std::string openNames;
+  std::vector<std::size_t> openEnds;
+  bool rootSeen = false;
+  bool failed = false;
+  bool ended = false;
+  // Attribute names of the tag being read, to find a repeated one.
+  std::vector<std::string_view> tagAttributeNames;
+  std::unordered_set<std::string_view> seenAttributeNames;
+};
+
+// The current start tag as an element node. With localNamesOnly, names lose their prefixes and
+// namespace declarations are left out.
+XmlNode makeElementNode(const XmlPullScanner& scanner, bool localNamesOnly);
+XmlNode makeTextNode(std::string&& text);
+
+// Empty, or only space, TAB, LF and CR.
+bool isXmlBlank(std::string_view text);
+
+// The encoding named by a leading XML declaration, ASCII lower-cased; empty when there is none.
+std::string declaredXmlEncoding(std::string_view head);
+
+// Converts bytes of a single-byte encoding to UTF-8 (UTF-8 is copied).
+std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding);
+
+}  // namespace brivane::io
