@@ -30,17 +30,35 @@ double dividePow10Wide(double x, std::int64_t e) {
   return dividePow10(x, static_cast<std::int32_t>(std::clamp(e, -kMaxExponentShift, kMaxExponentShift)));
 }
 
+// Adds one unit at the digit just before `end`, carrying leftwards over any "."; a carry out of the
+// first digit puts "1" in front.
+void incrementDecimal(std::string& text, std::size_t end) {
+  for (std::size_t i = end; i > 0;) {
+    --i;
+    if (text[i] == '.') continue;
+    if (text[i] != '9') {
+      ++text[i];
+      return;
+    }
+    text[i] = '0';
+  }
+  text.insert(text.begin(), '1');
+}
+
 // Rounds the plain decimal text of a normal double's shortest round-trip form to 15 significant digits,
-// half up, when that is sure to agree with rounding the double's exact value. The shortest text lies
-// within half a unit in the last place of the value, which is under 0.12 units of the 15th significant
-// digit; so when the digits after the 15th read below 0.35 or from 0.65 of a unit on, the exact value
-// rounds the same way. Returns false, leaving text alone, for the others.
+// half up, when that is sure to agree with rounding the double's exact value. The shortest text (at most
+// 17 digits) lies within half a unit in the last place of the value, at most 2^-53 of it; with m the
+// value's mantissa below 10 and d its first digit, that is under 1.12 (d + 1) hundredths of a unit of the
+// 15th digit. So when the 16th and 17th digits, read as hundredths, are at least that far from 50, the
+// exact value rounds the same way. Returns false, leaving text alone, for the others.
 bool roundShortestToFifteen(std::string& text) {
   std::size_t fifteenth = std::string::npos;
   std::size_t significant = 0;
+  int firstDigit = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '.' || (significant == 0 && c == '0')) continue;
+    if (significant == 0) firstDigit = c - '0';
     if (++significant == 15) {
       fifteenth = i;
       break;
@@ -55,7 +73,8 @@ bool roundShortestToFifteen(std::string& text) {
     ++taken;
   }
   for (; taken < 2; ++taken) tail *= 10;
-  if (tail >= 35 && tail < 65) return false;
+  const int margin = (112 * (firstDigit + 1)) / 100 + 1;
+  if (tail > 50 - margin && tail < 50 + margin) return false;
 
   const std::size_t point = text.find('.');
   if (point == std::string::npos || fifteenth < point) {
@@ -65,19 +84,7 @@ bool roundShortestToFifteen(std::string& text) {
   } else {
     text.resize(fifteenth + 1);
   }
-  if (tail >= 65) {
-    std::size_t i = fifteenth + 1;
-    while (i > 0) {
-      --i;
-      if (text[i] == '.') continue;
-      if (text[i] != '9') {
-        ++text[i];
-        return true;
-      }
-      text[i] = '0';
-    }
-    text.insert(text.begin(), '1');
-  }
+  if (tail >= 50) incrementDecimal(text, fifteenth + 1);
   return true;
 }
 
@@ -101,7 +108,10 @@ std::size_t roundedDigits(double x, std::size_t n, std::string& digits) {
   } else if (x < 1e15 && x == std::floor(x)) {
     const auto end = std::to_chars(integerBuffer, integerBuffer + sizeof integerBuffer,
                                    static_cast<std::uint64_t>(x)).ptr;
-    source = std::string_view(integerBuffer, static_cast<std::size_t>(end - integerBuffer));
+    digits.assign(integerBuffer, end);
+    const std::size_t integerLength = digits.size();
+    digits.append(n, '0');
+    return integerLength;
   } else {
     if (x >= 1e-300) {
       text = core::numberToString(x);
@@ -114,22 +124,15 @@ std::size_t roundedDigits(double x, std::size_t n, std::string& digits) {
     }
     source = text;
   }
-  const std::size_t point = source.find('.');
+  std::size_t point = 0;
+  while (point < source.size() && source[point] != '.') ++point;
   const std::string_view integer = source.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : source.substr(point + 1);
+  const std::string_view fraction = point < source.size() ? source.substr(point + 1) : std::string_view();
 
   digits.assign(integer);
   if (n < fraction.size()) {
     digits.append(fraction.substr(0, n));
-    if (fraction[n] >= '5') {
-      std::size_t i = digits.size();
-      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-      if (i == 0) {
-        digits.insert(digits.begin(), '1');
-      } else {
-        ++digits[i - 1];
-      }
-    }
+    if (fraction[n] >= '5') incrementDecimal(digits, digits.size());
   } else {
     digits.append(fraction);
     digits.append(n - fraction.size(), '0');
@@ -164,11 +167,28 @@ void appendIntegerDigits(std::string& out, std::string_view digits, const std::v
     out.append(digits);
     return;
   }
-  for (std::size_t i = 0; i < digitCount; ++i) {
-    out += i < padZeros ? '0' : digits[i - padZeros];
-    const std::size_t remaining = digitCount - i - 1;
-    if (remaining > 0 && remaining % 3 == 0) out += separator;
+  // Built in a local buffer when small, so the result string grows once.
+  char local[96];
+  const std::size_t total = digitCount + (digitCount == 0 ? 0 : (digitCount - 1) / 3);
+  if (total > sizeof local) {
+    for (std::size_t i = 0; i < digitCount; ++i) {
+      out += i < padZeros ? '0' : digits[i - padZeros];
+      const std::size_t remaining = digitCount - i - 1;
+      if (remaining > 0 && remaining % 3 == 0) out += separator;
+    }
+    return;
   }
+  std::size_t at = 0;
+  std::size_t untilSeparator = digitCount % 3 == 0 ? 3 : digitCount % 3;
+  for (std::size_t i = 0; i < digitCount; ++i) {
+    if (untilSeparator == 0) {
+      local[at++] = separator;
+      untilSeparator = 3;
+    }
+    local[at++] = i < padZeros ? '0' : digits[i - padZeros];
+    --untilSeparator;
+  }
+  out.append(local, at);
 }
 
 // trimFractionDigits, appended to out: trailing zeros under "#" vanish, under "?" become spaces.
@@ -301,16 +321,39 @@ NumericText renderFixed(double x, const Section& section, const FormatLocale& lo
 
   NumericText result;
   result.nonZero = hasNonZeroDigit(digits);
+  std::string& out = result.text;
+  const auto decimalIndex = static_cast<std::int64_t>(layout.decimalIndex);
+  const auto isInteger = [&](std::size_t i) { return decimalIndex < 0 || static_cast<std::int64_t>(i) < decimalIndex; };
+
+  if (!layout.integerInterleaved && !layout.fractionInterleaved) {
+    // Each group shows whole at its first placeholder: only the tokens that show anything are visited.
+    for (const std::int32_t index : layout.fixedOutput) {
+      const auto i = static_cast<std::size_t>(index);
+      const Token& token = tokens[i];
+      if (token.kind == TokenKind::digit) {
+        if (isInteger(i)) {
+          appendIntegerDigits(out, integerText, layout.integerDigits, layout.grouping, locale.thousandsSeparator);
+        } else {
+          appendTrimmedFraction(out, fractionText, layout.fractionDigits);
+        }
+      } else if (token.kind == TokenKind::literal) {
+        out += token.text;
+      } else if (token.kind == TokenKind::decimalPoint) {
+        out += locale.decimalSeparator;
+      } else {
+        out += token.kind == TokenKind::percent ? '%' : '/';
+      }
+    }
+    return result;
+  }
+
   // Interleaved groups hand out their digits one placeholder at a time.
   std::vector<std::string> pieces;
   if (layout.integerInterleaved) pieces = splitIntegerDigits(integerText, layout.integerDigits);
   std::string frac;
   if (layout.fractionInterleaved) frac = trimFractionDigits(fractionText, layout.fractionDigits);
-
-  std::string& out = result.text;
   std::size_t integerSeen = 0;
   std::size_t fractionSeen = 0;
-  const auto decimalIndex = static_cast<std::int64_t>(layout.decimalIndex);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& token = tokens[i];
     switch (token.kind) {
@@ -327,7 +370,7 @@ NumericText renderFixed(double x, const Section& section, const FormatLocale& lo
         out += '/';
         break;
       case TokenKind::digit:
-        if (decimalIndex < 0 || static_cast<std::int64_t>(i) < decimalIndex) {
+        if (isInteger(i)) {
           if (layout.integerInterleaved) {
             out += pieces[integerSeen];
           } else if (integerSeen == 0) {

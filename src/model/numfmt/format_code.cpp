@@ -447,6 +447,13 @@ DigitLayout buildDigitLayout(const Section& section) {
   };
   layout.integerInterleaved = firstInteger >= 0 && separated(firstInteger, lastInteger);
   layout.fractionInterleaved = firstFraction >= 0 && separated(firstFraction, lastFraction);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const TokenKind kind = kindAt(i);
+    const bool shown = kind == TokenKind::literal || kind == TokenKind::percent || kind == TokenKind::slash ||
+                       (kind == TokenKind::decimalPoint && i == layout.decimalIndex) ||
+                       (kind == TokenKind::digit && (i == firstInteger || i == firstFraction));
+    if (shown) layout.fixedOutput.push_back(i);
+  }
 
   // A fraction needs a slash after something, and neither a decimal point nor an exponent.
   std::int32_t slash = -1;

@@ -98,6 +98,9 @@ struct DigitLayout {
   // Derived once for the fixed renderer: a visible separator stands among the integer or fraction placeholders.
   bool integerInterleaved = false;
   bool fractionInterleaved = false;
+  // Indexes of the tokens that show something in a fixed rendering without interleaving: literals,
+  // "%", "/", the decimal point that counts and the first integer and first fraction placeholder.
+  std::vector<std::int32_t> fixedOutput;
 };
 
 // Immutable once built; shared through the cache as a pointer to const.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "model/numfmt/digit_render.h"
 
@@ -27,6 +28,46 @@ bool conditionHolds(const Condition& condition, double x) {
       return x != v;
   }
   return false;
+}
+
+// The tokens that General and text sections show as written; false for the others.
+bool appendPlainToken(std::string& out, const Token& token, const FormatLocale& locale) {
+  switch (token.kind) {
+    case TokenKind::literal:
+      out += token.text;
+      return true;
+    case TokenKind::percent:
+      out += '%';
+      return true;
+    case TokenKind::decimalPoint:
+      out += locale.decimalSeparator;
+      return true;
+    case TokenKind::thousands:
+      out += locale.thousandsSeparator;
+      return true;
+    case TokenKind::slash:
+      out += '/';
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The parse of the code this thread formatted with last: a column of cells shares one code, so most
+// calls skip the cache's lock and hash. The entry only holds a reference to an immutable parse.
+const ParsedFormat& parsedCode(std::string_view code, const FormatLocale& locale) {
+  struct LastCode {
+    std::string code;
+    std::string localeName;
+    std::shared_ptr<const ParsedFormat> parsed;
+  };
+  thread_local LastCode last;
+  if (!last.parsed || code != last.code || locale.name != last.localeName) {
+    last.parsed = cachedFormat(code, locale);
+    last.code.assign(code);
+    last.localeName.assign(locale.name);
+  }
+  return *last.parsed;
 }
 
 bool hasDigitPlaceholders(const DigitLayout& layout) {
@@ -121,33 +162,11 @@ SectionChoice chooseSection(double value, const std::vector<Section>& sections) 
 
 GeneralSectionText renderGeneralSection(double x, const Section& section, const FormatLocale& locale) {
   GeneralSectionText result;
-  std::string& out = result.text;
   for (const Token& token : section.tokens) {
-    switch (token.kind) {
-      case TokenKind::literal:
-        out += token.text;
-        break;
-      case TokenKind::percent:
-        out += '%';
-        break;
-      case TokenKind::decimalPoint:
-        out += locale.decimalSeparator;
-        break;
-      case TokenKind::thousands:
-        out += locale.thousandsSeparator;
-        break;
-      case TokenKind::slash:
-        out += '/';
-        break;
-      case TokenKind::general: {
-        const std::string general = formatGeneral(x, locale);
-        result.nonZero |= std::any_of(general.begin(), general.end(), [](char c) { return c >= '1' && c <= '9'; });
-        out += general;
-        break;
-      }
-      default:
-        break;
-    }
+    if (appendPlainToken(result.text, token, locale) || token.kind != TokenKind::general) continue;
+    const std::string general = formatGeneral(x, locale);
+    result.nonZero |= std::any_of(general.begin(), general.end(), [](char c) { return c >= '1' && c <= '9'; });
+    result.text += general;
   }
   return result;
 }
@@ -167,33 +186,13 @@ std::string renderLiteralSection(const Section& section) {
 std::string renderTextSection(const FormatInput& value, const Section& section, const FormatLocale& locale) {
   std::string out;
   for (const Token& token : section.tokens) {
-    switch (token.kind) {
-      case TokenKind::literal:
-        out += token.text;
-        break;
-      case TokenKind::textPlaceholder:
-        if (const double* number = std::get_if<double>(&value)) {
-          out += formatGeneral(*number, locale);
-        } else if (const std::string_view* text = std::get_if<std::string_view>(&value)) {
-          out += *text;
-        } else if (const bool* flag = std::get_if<bool>(&value)) {
-          out += booleanText(*flag, locale);
-        }
-        break;
-      case TokenKind::percent:
-        out += '%';
-        break;
-      case TokenKind::decimalPoint:
-        out += locale.decimalSeparator;
-        break;
-      case TokenKind::thousands:
-        out += locale.thousandsSeparator;
-        break;
-      case TokenKind::slash:
-        out += '/';
-        break;
-      default:
-        break;
+    if (appendPlainToken(out, token, locale) || token.kind != TokenKind::textPlaceholder) continue;
+    if (const double* number = std::get_if<double>(&value)) {
+      out += formatGeneral(*number, locale);
+    } else if (const std::string_view* text = std::get_if<std::string_view>(&value)) {
+      out += *text;
+    } else if (const bool* flag = std::get_if<bool>(&value)) {
+      out += booleanText(*flag, locale);
     }
   }
   return out;
@@ -229,13 +228,12 @@ FormatResult formatWithSections(double value, const ParsedFormat& parsed, const 
 
 FormatResult formatNumber(double value, std::string_view code, const FormatLocale& locale) {
   if (isGeneral(code)) return FormatResult{formatGeneral(value, locale), std::nullopt};
-  return formatWithSections(value, *cachedFormat(code, locale), locale);
+  return formatWithSections(value, parsedCode(code, locale), locale);
 }
 
 FormatResult formatText(std::string_view text, std::string_view code, const FormatLocale& locale) {
   if (isGeneral(code)) return FormatResult{std::string(text), std::nullopt};
-  const auto parsed = cachedFormat(code, locale);
-  const auto& sections = parsed->sections;
+  const auto& sections = parsedCode(code, locale).sections;
   const Section* section = nullptr;
   if (sections.size() >= 4) {
     section = &sections[3];

@@ -54,6 +54,11 @@ TEST(DigitRender, Fixed) {
       {1e-7, "0,00000000", "0,00000010"},
   };
   for (const auto& c : cases) EXPECT_EQ(render(c.x, c.code).text, c.expected) << c.x << " " << c.code;
+
+  EXPECT_EQ(render(5, "000.000").text, "000.005");  // zero padding is grouped too
+  std::string googol = "10";
+  for (int i = 0; i < 33; ++i) googol += ".000";
+  EXPECT_EQ(render(1e100, "#.##0").text, googol);
 }
 
 TEST(DigitRender, NonZeroFlag) {
@@ -173,12 +178,16 @@ TEST(DigitRender, FastRoundingMatchesTheExactOne) {
   std::uniform_int_distribution<std::uint64_t> bits;
   const std::int32_t decimalCounts[] = {0, 1, 2, 5, 10, 20};
   int checked = 0;
-  for (int i = 0; i < 60000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     double x = 0;
     switch (i % 4) {
       case 0: x = mantissa(random) * std::pow(10.0, exponent(random)); break;
       case 1: x = std::round(mantissa(random) * 1e6) / 1e4; break;        // amounts with cents
-      case 2: x = std::nextafter(std::round(mantissa(random) * 1e14) / 1e14 + 5e-15, 0.0); break;  // near ties
+      case 2: {  // near the rounding midpoint of the 15th digit, on either side
+        const double tie = std::round(mantissa(random) * 1e14) / 1e14 + 5e-15;
+        x = std::nextafter(tie, i % 8 == 2 ? 0.0 : 10.0) * std::pow(10.0, exponent(random) % 20);
+        break;
+      }
       default: {
         const std::uint64_t raw = bits(random) & 0x7FEF'FFFF'FFFF'FFFFull;  // any finite positive double
         std::memcpy(&x, &raw, sizeof x);
@@ -193,7 +202,7 @@ TEST(DigitRender, FastRoundingMatchesTheExactOne) {
       ++checked;
     }
   }
-  EXPECT_GT(checked, 300000);
+  EXPECT_GT(checked, 500000);
 }
 
 TEST(DigitRender, Helpers) {

@@ -1,0 +1,217 @@
+// Reading and writing the native file. Inflating trusts nothing in the file: the output is reserved
+// from the trailer's length only as far as the compressed size makes plausible, and stops at the
+// length the trailer claims or at 1 GiB, so a small file cannot make the reader take unbounded memory.
+#include "io/native_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "io/atomic_write.h"
+#include "io/workbook_json.h"
+#include "model/date_serial.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr std::size_t kPieceBytes = 1'048'576;
+constexpr std::size_t kInflateBufferBytes = 65'536;
+constexpr std::size_t kGzipMinimumBytes = 18;  // 10-byte header and 8-byte trailer
+// How far beyond the compressed size the output is reserved up front; text that is still larger grows.
+constexpr std::size_t kReserveRatio = 16;
+
+constexpr const char* kDamaged = "El archivo está dañado: los datos comprimidos no son válidos";
+constexpr const char* kNotAWorkbook = "El archivo no es un libro de Brivane válido: ";
+
+std::uint32_t readLittleEndian32(const char* bytes) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+  return value;
+}
+
+bool shouldCompress(std::size_t textBytes, const NativeWriteOptions& options) {
+  return options.compress.value_or(textBytes > kCompressAboveBytes);
+}
+
+std::string deflateText(std::string_view text) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+  std::string out(text.size() / 4 + 4'096, '\0');
+  std::size_t consumed = 0;
+  std::size_t produced = 0;
+  for (;;) {
+    if (produced == out.size()) out.resize(out.size() * 2);
+    const std::size_t piece = std::min(kPieceBytes, text.size() - consumed);
+    const std::size_t room = std::min(kPieceBytes, out.size() - produced);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + consumed));
+    stream.avail_in = static_cast<uInt>(piece);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+    stream.avail_out = static_cast<uInt>(room);
+    const int status = deflate(&stream, consumed + piece == text.size() ? Z_FINISH : Z_NO_FLUSH);
+    consumed += piece - stream.avail_in;
+    produced += room - stream.avail_out;
+    if (status == Z_STREAM_END) break;
+    if (status != Z_OK && status != Z_BUF_ERROR) {
+      deflateEnd(&stream);
+      throw std::runtime_error("deflateText: the compressor failed");
+    }
+  }
+  deflateEnd(&stream);
+  out.resize(produced);
+  return out;
+}
+
+core::Result<model::Workbook> notAWorkbook(std::string message) {
+  return core::Result<model::Workbook>::failure(kNotAWorkbook + message);
+}
+
+// The text given up as soon as it is parsed, so that the document and the text are not both held
+// while the workbook is built.
+core::Result<model::Workbook> readOwnedText(std::string text) {
+  auto parsed = core::Json::parse(text);
+  std::string().swap(text);
+  if (!parsed.ok()) return notAWorkbook("El libro no es un JSON válido: " + std::move(parsed).message());
+  auto workbook = readWorkbookDocument(std::move(parsed).value());
+  if (!workbook.ok()) return notAWorkbook(std::move(workbook).message());
+  return workbook;
+}
+
+core::Result<model::Workbook> parseOwnedBytes(std::string bytes) {
+  if (bytes.empty()) return core::Result<model::Workbook>::failure("El archivo está vacío");
+  if (!hasGzipSignature(bytes)) return readOwnedText(std::move(bytes));
+  auto text = gunzipChecked(bytes);
+  std::string().swap(bytes);
+  if (!text.ok()) return core::Result<model::Workbook>::failure(std::move(text).message());
+  return readOwnedText(std::move(text).value());
+}
+
+}  // namespace
+
+bool hasGzipSignature(std::string_view bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0x1F &&
+         static_cast<unsigned char>(bytes[1]) == 0x8B;
+}
+
+std::string gzipIfRequested(std::string_view text, const NativeWriteOptions& options) {
+  if (!shouldCompress(text.size(), options)) return std::string(text);
+  return deflateText(text);
+}
+
+core::Result<std::string> gunzipChecked(std::string_view bytes) {
+  using R = core::Result<std::string>;
+  if (!hasGzipSignature(bytes) || bytes.size() < kGzipMinimumBytes) return R::failure(kDamaged);
+  const std::uint32_t storedCrc = readLittleEndian32(bytes.data() + bytes.size() - 8);
+  const std::uint32_t storedLength = readLittleEndian32(bytes.data() + bytes.size() - 4);
+  // The length is kept modulo 2^32: a claim above the cap means a text at least that long.
+  if (storedLength > kMaxInflatedBytes) return R::failure(kDamaged);
+
+  z_stream stream{};
+  if (inflateInit2(&stream, 31) != Z_OK) throw std::bad_alloc();  // gzip only
+  std::string out;
+  out.reserve(std::min<std::size_t>(storedLength, bytes.size() * kReserveRatio + kInflateBufferBytes));
+  std::string buffer(kInflateBufferBytes, '\0');
+  std::size_t offset = 0;
+  int status = Z_OK;
+  bool tooLong = false;
+  while (status == Z_OK) {
+    const std::size_t piece = std::min<std::size_t>(bytes.size() - offset, 1u << 30);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offset));
+    stream.avail_in = static_cast<uInt>(piece);
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    status = inflate(&stream, Z_NO_FLUSH);
+    offset += piece - stream.avail_in;
+    const std::size_t produced = buffer.size() - stream.avail_out;
+    if (out.size() + produced > storedLength) {  // more than the trailer claims: the length cannot match
+      tooLong = true;
+      break;
+    }
+    if (out.capacity() - out.size() < produced) {
+      out.reserve(std::min<std::size_t>(storedLength, std::max(out.capacity() * 2, out.size() + produced)));
+    }
+    out.append(buffer.data(), produced);
+    if (status == Z_OK && produced == 0 && stream.avail_in == 0) break;  // input ran out mid-member
+  }
+  inflateEnd(&stream);
+  if (tooLong || status != Z_STREAM_END || offset != bytes.size()) return R::failure(kDamaged);
+  const auto crc = static_cast<std::uint32_t>(
+      crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data()), out.size()));
+  if (crc != storedCrc || static_cast<std::uint32_t>(out.size()) != storedLength) return R::failure(kDamaged);
+  return R::success(std::move(out));
+}
+
+core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
+  using R = core::Result<std::string>;
+  const auto unreadable = [&] { return R::failure("No se pudo leer el archivo: " + pathText(path)); };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return unreadable();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return unreadable();
+  std::string bytes;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec) {  // one read straight into the string; a file that grew meanwhile is read on below
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  char piece[65'536];
+  while (in && (in.read(piece, sizeof piece) || in.gcount() > 0)) {
+    bytes.append(piece, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return unreadable();
+  return R::success(std::move(bytes));
+}
+
+core::Result<model::Workbook> parseNativeBytes(std::string_view bytes) { return parseOwnedBytes(std::string(bytes)); }
+
+core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path) {
+  auto bytes = readWholeFile(path);
+  if (!bytes.ok()) return core::Result<model::Workbook>::failure(std::move(bytes).message());
+  return parseOwnedBytes(std::move(bytes).value());
+}
+
+core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::filesystem::path& path,
+                                       const NativeWriteOptions& options) {
+  std::optional<std::string> previous;
+  if (options.stampModified) {
+    previous = workbook.modifiedAt;
+    if (!options.modifiedAt.empty()) {
+      workbook.modifiedAt = options.modifiedAt;
+    } else {
+      const auto ticks = std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10'000'000>>>(
+          std::chrono::system_clock::now().time_since_epoch());
+      workbook.modifiedAt = utcTimestampText(ticks.count());
+    }
+  }
+  std::string text = writeWorkbookJson(workbook, options.jsonIndent);
+  if (shouldCompress(text.size(), options)) text = deflateText(text);
+  auto written = writeFileAtomically(path, text);
+  if (!written.ok() && previous) workbook.modifiedAt = std::move(*previous);
+  return written;
+}
+
+std::string utcTimestampText(std::int64_t ticks) {
+  constexpr std::int64_t kTicksPerSecond = 10'000'000;
+  constexpr std::int64_t kSecondsPerDay = 86'400;
+  std::int64_t seconds = ticks / kTicksPerSecond;
+  if (ticks % kTicksPerSecond < 0) --seconds;
+  std::int64_t days = seconds / kSecondsPerDay;
+  std::int64_t second = seconds % kSecondsPerDay;
+  if (second < 0) {
+    second += kSecondsPerDay;
+    --days;
+  }
+  const core::DateTimeParts date = core::civilFromDays(days);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d+00:00", date.year,
+                static_cast<unsigned>(date.month), static_cast<unsigned>(date.day), static_cast<int>(second / 3600),
+                static_cast<int>(second / 60 % 60), static_cast<int>(second % 60));
+  return text;
+}
+
+}  // namespace brivane::io

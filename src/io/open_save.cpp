@@ -1,0 +1,96 @@
+#include "io/open_save.h"
+
+#include <string_view>
+#include <system_error>
+
+#include "io/atomic_write.h"
+#include "io/native_file.h"
+
+namespace brivane::io {
+namespace {
+
+using LoadResult = core::Result<LoadedWorkbook>;
+using SaveResult = core::Result<SaveInfo>;
+
+constexpr const char* kUnsupportedOpen = "Solo se admiten archivos .brivane, .json, .xlsx, .xml, .csv y .tsv";
+constexpr const char* kUnsupportedSave = "Formato no soportado: use .brivane, .json, .xlsx, .xml o .csv";
+
+// The readers of the imported formats. Until a reader is there its format fails to open with a
+// message that says so; each one plugs in at its case:
+//   XLSX: importXlsx(path, XlsxImportOptions{options.xlsxMaxCells, "Importado.xlsx"})
+//   CSV and TSV: readCsvFile(path, options.limits), its workbook and warnings (the summary is dropped)
+//   XML: importXml(path, options.limits, options.xmlWholeFileMaxBytes)
+core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesystem::path& path,
+                                          const OpenOptions& options) {
+  (void)path;
+  (void)options;
+  switch (format) {
+    case kFormatXlsx:
+    case kFormatCsv:
+    case kFormatTsv:
+    case kFormatXml:
+    default: return core::Result<ImportedWorkbook>::failure("este formato aún no se puede abrir");
+  }
+}
+
+// The writers of the other formats, likewise; each writes its bytes with writeFileAtomically:
+//   XLSX: exportXlsx(workbook, warnings, options.xlsx)
+//   CSV and TSV: writeCsv(workbook, a copy of options.csv, the delimiter a tab for TSV)
+//   XML: exportXml(workbook)
+SaveResult exportData(FileFormat format, const model::Workbook& workbook, const std::filesystem::path& path,
+                      const SaveOptions& options) {
+  (void)workbook;
+  (void)path;
+  (void)options;
+  return SaveResult::failure("Formato no soportado: los archivos " + std::string(fileFormatExtension(format)) +
+                             " aún no se pueden guardar");
+}
+
+}  // namespace
+
+LoadResult importFailure(FileFormat format, const std::string& message) {
+  std::string_view extension = fileFormatExtension(format);
+  if (!extension.empty()) extension.remove_prefix(1);
+  return LoadResult::failure("No se pudo importar el ." + std::string(extension) + ": " + message);
+}
+
+LoadResult openWorkbook(const std::filesystem::path& path, const OpenOptions& options) {
+  FileFormat format = options.format.value_or(kFormatNone);
+  if (format == kFormatNone) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return LoadResult::failure("No se pudo leer el archivo: " + pathText(path));
+    format = detectFileFormat(path);
+  }
+  if (format < kFormatNative || format > kFormatXml) return LoadResult::failure(kUnsupportedOpen);
+
+  if (format == kFormatNative || format == kFormatJson) {
+    auto workbook = readNativeWorkbook(path);
+    if (!workbook.ok()) return LoadResult::failure(std::move(workbook).message());
+    return LoadResult::success(LoadedWorkbook{LoadInfo{format, {}, false}, std::move(workbook).value()});
+  }
+
+  auto imported = importData(format, path, options);
+  if (!imported.ok()) return importFailure(format, imported.message());
+  ImportedWorkbook& result = imported.value();
+  const bool wholeWorkbook = findFileFormat(format)->keepsWholeWorkbook;
+  return LoadResult::success(
+      LoadedWorkbook{LoadInfo{format, result.warnings, !wholeWorkbook}, std::move(result.workbook)});
+}
+
+SaveResult saveWorkbookAs(model::Workbook& workbook, const std::filesystem::path& path, const SaveOptions& options) {
+  const FileFormat format = options.format ? *options.format : formatFromExtension(path);
+  const FileFormatInfo* row = findFileFormat(format);
+  if (row == nullptr || !row->canSave) return SaveResult::failure(kUnsupportedSave);
+
+  if (format == kFormatNative || format == kFormatJson) {
+    NativeWriteOptions native = options.native;
+    // A JSON document is plain unless compression is asked for.
+    if (format == kFormatJson && !native.compress) native.compress = false;
+    auto written = writeNativeWorkbook(workbook, path, native);
+    if (!written.ok()) return SaveResult::failure(std::move(written).message());
+    return SaveResult::success(SaveInfo{format, {}});
+  }
+  return exportData(format, workbook, path, options);
+}
+
+}  // namespace brivane::io

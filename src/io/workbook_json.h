@@ -1,0 +1,39 @@
+// The workbook JSON document, the persistent form of a workbook: its top level (ten known keys and the
+// extra members carried beside them), the validation that runs before a file is read, and the
+// conversions between the document and the model. Sheet objects are in workbook_json_sheets.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "model/workbook.h"
+
+namespace brivane::io {
+
+// Parses, validates and builds; the messages are those of the checks (no file prefix).
+core::Result<model::Workbook> readWorkbookJson(std::string_view text);
+// validateWorkbookJson, then workbookFromJson on the document it was given.
+core::Result<model::Workbook> readWorkbookDocument(core::Json document);
+
+core::Result<void> validateWorkbookJson(const core::Json& document);
+// Copes with documents that were never validated. A document passed as an rvalue gives its subtrees
+// to the model instead of having them copied.
+core::Result<model::Workbook> workbookFromJson(core::Json document);
+
+core::Json workbookToJson(const model::Workbook& workbook);
+// The document with an empty "sheets" array in its place, for writers that emit the sheets themselves.
+core::Json workbookToJsonWithoutSheets(const model::Workbook& workbook);
+// The same text as workbookToJson(workbook).dump(indent), written without building the document's cells.
+std::string writeWorkbookJson(const model::Workbook& workbook, int indent);
+
+std::string stringOr(const core::Json& value, std::string_view fallback);
+core::Json arrayOrEmpty(const core::Json& value);
+core::Json arrayOrEmpty(core::Json&& value);
+core::Json objectOrEmpty(const core::Json& value);
+core::Json objectOrEmpty(core::Json&& value);
+// Appends a copy of each member of `source` whose key `target` does not have yet, in `source` order.
+void appendMissingMembers(core::Json& target, const core::Json& source);
+
+}  // namespace brivane::io

@@ -1,0 +1,243 @@
+// The document text written into one reserved buffer. The cells, which are nearly all of a large
+// document, are written straight from the model; every other member is built as a small JSON value and
+// dumped in place. The bytes are those of workbookToJson(workbook).dump(indent): the same member order,
+// number texts and escapes (a string that needs escaping is handed to the JSON writer itself).
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "io/workbook_json.h"
+#include "io/workbook_json_sheets.h"
+#include "model/a1.h"
+
+namespace brivane::io {
+namespace {
+
+using core::Json;
+
+bool needsEscape(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
+
+class DocumentWriter {
+ public:
+  explicit DocumentWriter(int indent) : indent_(indent) {}
+
+  std::string finish() { return std::move(out_); }
+
+  void document(const model::Workbook& workbook) {
+    out_.reserve(estimate(workbook));
+    const Json skeleton = workbookToJsonWithoutSheets(workbook);
+    object(skeleton, 0, [&](std::string_view key, int level) {
+      if (key != "sheets") return false;
+      sheets(workbook, level);
+      return true;
+    });
+  }
+
+ private:
+  // Room for the whole text, so that the buffer is not copied while it grows.
+  std::size_t estimate(const model::Workbook& workbook) const {
+    const std::size_t perLine = indent_ < 0 ? 0 : 1 + 6 * static_cast<std::size_t>(indent_);
+    std::size_t total = 65'536;
+    for (const model::Sheet* sheet : workbook.sheets()) {
+      total += 4'096 + sheet->cellCount() * (64 + 6 * perLine);
+      sheet->forEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) {
+        if (cell.formula) total += cell.formula->size();
+        if (const auto* text = std::get_if<std::string>(&cell.value)) total += text->size();
+      });
+    }
+    return total;
+  }
+
+  void newline(int level) {
+    if (indent_ < 0) return;
+    out_ += '\n';
+    out_.append(static_cast<std::size_t>(level) * static_cast<std::size_t>(indent_), ' ');
+  }
+
+  void colon() {
+    if (indent_ < 0) {
+      out_ += ':';
+    } else {
+      out_ += ": ";
+    }
+  }
+
+  void key(std::string_view name, int level, bool first) {
+    if (!first) out_ += ',';
+    newline(level);
+    string(name);
+    colon();
+  }
+
+  void string(std::string_view text) {
+    if (needsEscape(text)) {
+      out_ += Json(text).dump(-1);
+      return;
+    }
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+  }
+
+  void number(double x) {
+    char buffer[48];
+    char* end;
+    if (!std::isfinite(x)) {
+      out_ += "null";
+      return;
+    }
+    if (x == std::floor(x) && std::fabs(x) < 9007199254740992.0) {
+      end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(x)).ptr;
+    } else {
+      end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+    }
+    out_.append(buffer, end);
+  }
+
+  // A value written by the JSON writer, its lines moved to this nesting level.
+  void dumped(const Json& value, int level) {
+    const std::string text = value.dump(indent_);
+    if (indent_ < 0 || level == 0) {
+      out_ += text;
+      return;
+    }
+    const std::size_t shift = static_cast<std::size_t>(level) * static_cast<std::size_t>(indent_);
+    std::size_t start = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
+      out_.append(text, start, lf + 1 - start);
+      out_.append(shift, ' ');
+      start = lf + 1;
+    }
+    out_.append(text, start, std::string::npos);
+  }
+
+  // An object whose members are dumped, except those that `special` writes itself.
+  template <class Special>
+  void object(const Json& value, int level, Special&& special) {
+    if (value.empty()) {
+      out_ += "{}";
+      return;
+    }
+    out_ += '{';
+    bool first = true;
+    for (const auto& [name, member] : value.members()) {
+      key(name, level + 1, first);
+      first = false;
+      if (!special(name, level + 1)) dumped(member, level + 1);
+    }
+    newline(level);
+    out_ += '}';
+  }
+
+  void sheets(const model::Workbook& workbook, int level) {
+    if (workbook.sheetCount() == 0) {
+      out_ += "[]";
+      return;
+    }
+    out_ += '[';
+    bool first = true;
+    for (const model::Sheet* sheet : workbook.sheets()) {
+      if (!first) out_ += ',';
+      first = false;
+      newline(level + 1);
+      const Json skeleton = sheetToJsonWithoutCells(*sheet);
+      object(skeleton, level + 1, [&](std::string_view name, int memberLevel) {
+        if (name != "cells") return false;
+        cells(*sheet, memberLevel);
+        return true;
+      });
+    }
+    newline(level);
+    out_ += ']';
+  }
+
+  void cells(const model::Sheet& sheet, int level) {
+    if (sheet.cellCount() == 0) {
+      out_ += "{}";
+      return;
+    }
+    out_ += '{';
+    bool first = true;
+    sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+      if (!first) out_ += ',';
+      first = false;
+      newline(level + 1);
+      out_ += '"';
+      out_ += core::columnLetters(col);
+      char digits[12];
+      out_.append(digits, std::to_chars(digits, digits + sizeof digits, row).ptr);
+      out_ += '"';
+      colon();
+      this->cell(cell, level + 1);
+    });
+    newline(level);
+    out_ += '}';
+  }
+
+  // {"t", "v", "f", "s"}, as model::cellToJson builds it.
+  void cell(const model::Cell& cell, int level) {
+    out_ += '{';
+    newline(level + 1);
+    out_ += "\"t\"";
+    colon();
+    out_ += typeCode(cell.type);
+    out_ += ',';
+    newline(level + 1);
+    out_ += "\"v\"";
+    colon();
+    switch (cell.value.index()) {
+      case 1: out_ += std::get<bool>(cell.value) ? "true" : "false"; break;
+      case 2: number(std::get<double>(cell.value)); break;
+      case 3: string(std::get<std::string>(cell.value)); break;
+      default: out_ += "null"; break;
+    }
+    out_ += ',';
+    newline(level + 1);
+    out_ += "\"f\"";
+    colon();
+    if (cell.formula) {
+      string(*cell.formula);
+    } else {
+      out_ += "null";
+    }
+    out_ += ',';
+    newline(level + 1);
+    out_ += "\"s\"";
+    colon();
+    number(cell.styleIndex);
+    newline(level);
+    out_ += '}';
+  }
+
+  static std::string_view typeCode(model::CellType type) {
+    switch (type) {
+      case model::CellType::Empty: return "null";
+      case model::CellType::Text: return "\"s\"";
+      case model::CellType::Number: return "\"n\"";
+      case model::CellType::Boolean: return "\"b\"";
+      case model::CellType::Error: return "\"e\"";
+      case model::CellType::Date: return "\"d\"";
+    }
+    return "\"\"";
+  }
+
+  int indent_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string writeWorkbookJson(const model::Workbook& workbook, int indent) {
+  DocumentWriter writer(indent);
+  writer.document(workbook);
+  return writer.finish();
+}
+
+}  // namespace brivane::io
