@@ -103,8 +103,8 @@ Workbook generateWorkbook() {
   return book;
 }
 
-const Workbook& workbook() {
-  static const Workbook book = generateWorkbook();
+Workbook& workbook() {
+  static Workbook book = generateWorkbook();
   return book;
 }
 
@@ -138,6 +138,10 @@ double stopTracking() {
 
 void BM_WriteText(benchmark::State& state) {
   const Workbook& book = workbook();
+  if (documentText() != io::workbookToJson(book).dump(-1)) {
+    state.SkipWithError("the streamed text differs from the document tree");
+    return;
+  }
   double peak = 0;
   for (auto _ : state) {
     startTracking();
@@ -181,7 +185,7 @@ void BM_ReadText(benchmark::State& state) {
 }
 
 void BM_SaveFile(benchmark::State& state) {
-  Workbook& book = const_cast<Workbook&>(workbook());
+  Workbook& book = workbook();
   const bool native = state.range(0) == 1;
   const auto path = scratchPath(native ? "save.brivane" : "save.json");
   io::SaveOptions options;
