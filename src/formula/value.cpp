@@ -179,7 +179,7 @@ Range makeRange(std::uint64_t rows, std::uint64_t cols, std::vector<Value>&& cel
 
 Value::Value(std::string_view text) : kind_(ValueKind::Text) {
   if (text.size() <= kInlineText) {
-    std::memcpy(raw_, text.data(), text.size());
+    if (!text.empty()) std::memcpy(raw_, text.data(), text.size());  // an empty view may hold null
     inlineLength_ = static_cast<std::uint8_t>(text.size());
   } else {
     store(detail::TextBlock::create(text));

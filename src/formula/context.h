@@ -1,0 +1,147 @@
+// What evaluation may ask of the world: the abstract FunctionContext (cells, rectangles, sheet names,
+// formula texts, hidden rows, defined names, the registry, the clock and random numbers), and the
+// WorkbookContext that answers it over a model::Workbook for one cell being evaluated.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/local_time.h"
+#include "model/a1.h"
+#include "formula/value.h"
+
+namespace brivane::model {
+struct Cell;
+class Sheet;
+class Workbook;
+}  // namespace brivane::model
+
+namespace brivane::formula {
+
+class FunctionRegistry;
+
+using ClockFunction = std::function<core::LocalTime()>;
+
+// A rectangle as a reference writes it; the corners may come in any order.
+struct RangeRequest {
+  std::int32_t r1 = 1;
+  std::int32_t c1 = 1;
+  std::int32_t r2 = 1;
+  std::int32_t c2 = 1;
+  bool wholeColumn = false;  // the rows are all rows
+  bool wholeRow = false;     // the columns are all columns
+};
+
+// The most cells one rectangle may materialise (64 MiB of Values); a larger one reads as #VALUE!, so a
+// reference such as A1:CV1048575 cannot exhaust memory.
+inline constexpr std::uint64_t kMaxRangeCells = std::uint64_t{1} << 22;
+
+class FunctionContext {
+ public:
+  FunctionContext() = default;
+  FunctionContext(const FunctionContext&) = delete;
+  FunctionContext& operator=(const FunctionContext&) = delete;
+  virtual ~FunctionContext() = default;
+
+  // Sheet names: the empty name is the current sheet. Rows and columns are 1-based.
+  virtual std::optional<core::CellRef> currentCell() const = 0;
+  virtual std::string currentSheetName() const = 0;
+  virtual std::vector<std::string> sheetNames() const = 0;
+  virtual Value cellValue(std::string_view sheet, std::int32_t row, std::int32_t col) = 0;
+  virtual Value rangeValues(std::string_view sheet, const RangeRequest& request) = 0;
+  virtual std::optional<std::string> formulaText(std::string_view sheet, std::int32_t row, std::int32_t col) const = 0;
+  virtual bool isRowHidden(std::string_view sheet, std::int32_t row) const = 0;
+  virtual std::optional<Value> resolveName(std::string_view name) = 0;
+  virtual FunctionRegistry& functionRegistry() const = 0;
+  virtual ClockFunction clock() const = 0;
+  virtual double random() = 0;
+
+  // A double in [0, 1) from this context's own 64-bit Mersenne Twister, seeded from the platform's
+  // random device on first use unless a seed was given.
+  double defaultRandom();
+  // Seeds the generator with a known value (tests); later draws continue from it.
+  void seedRandom(std::uint64_t seed);
+  bool randomSeeded() const { return generator_.has_value(); }
+
+ private:
+  // Constructed only when first drawn from, so a context that never draws costs nothing here.
+  std::optional<std::mt19937_64> generator_;
+};
+
+// Rectangles materialised during one recalculation, shared between the cells that read them. Only
+// rectangles without formula cells are kept, as recalculation changes nothing else; the owner clears the
+// cache when the recalculation ends or a constant cell changes.
+class RangeCache {
+ public:
+  const Value* find(const model::Sheet* sheet, const core::Range& rect) const;
+  // Keeps the value while the budget allows; small rectangles are not worth an entry.
+  void offer(const model::Sheet* sheet, const core::Range& rect, const Value& value);
+  void clear();
+  std::size_t size() const { return entries_.size(); }
+
+  static constexpr std::uint64_t kMinCells = 32;
+  static constexpr std::uint64_t kBudgetCells = std::uint64_t{1} << 20;
+
+ private:
+  struct Key {
+    const model::Sheet* sheet;
+    core::Range rect;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const noexcept;
+  };
+  std::unordered_map<Key, Value, KeyHash> entries_;
+  std::uint64_t cachedCells_ = 0;
+};
+
+// The conversion of a stored cell into a Value: no cell or no value is blank, an Error cell its code
+// (#VALUE! when its text is no error literal), otherwise the value's own kind (dates are numbers).
+Value cellToValue(const model::Cell* cell);
+
+// The machine's clock.
+ClockFunction defaultClock();
+
+class WorkbookContext final : public FunctionContext {
+ public:
+  // Constructing allocates nothing; row and col of 0 or less mean no current cell.
+  WorkbookContext(model::Workbook& workbook, model::Sheet* sheet, std::int32_t row, std::int32_t col);
+
+  std::optional<core::CellRef> currentCell() const override;
+  std::string currentSheetName() const override;
+  std::vector<std::string> sheetNames() const override;
+  Value cellValue(std::string_view sheet, std::int32_t row, std::int32_t col) override;
+  Value rangeValues(std::string_view sheet, const RangeRequest& request) override;
+  std::optional<std::string> formulaText(std::string_view sheet, std::int32_t row, std::int32_t col) const override;
+  bool isRowHidden(std::string_view sheet, std::int32_t row) const override;
+  std::optional<Value> resolveName(std::string_view name) override;
+  FunctionRegistry& functionRegistry() const override;
+  ClockFunction clock() const override;
+  double random() override;
+
+  void setClock(ClockFunction clock) { clockFunction = std::move(clock); }
+  void setRangeCache(RangeCache* cache) { rangeCache_ = cache; }
+
+  // Filled by the creator after construction; empty ones fall back to the defaults.
+  ClockFunction clockFunction;
+  std::function<double()> randomFunction;
+
+ private:
+  const model::Sheet* findSheet(std::string_view name) const;
+
+  model::Workbook* workbook_;
+  model::Sheet* sheet_;
+  std::int32_t row_;
+  std::int32_t col_;
+  // Upper-cased names of the defined names being evaluated, innermost last.
+  std::vector<std::u32string> nameStack_;
+  RangeCache* rangeCache_ = nullptr;
+};
+
+}  // namespace brivane::formula

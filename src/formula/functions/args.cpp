@@ -1,0 +1,295 @@
+// The argument toolkit: argument access, the function coercions, Spanish number text both ways, number
+// lists, lookup ordering and sheet positions.
+#include "formula/functions/args.h"
+
+#include <cmath>
+
+#include "core/number_text.h"
+#include "core/unicode.h"
+#include "core/utf.h"
+#include "formula/context.h"
+#include "formula/number_scan.h"
+#include "model/a1.h"
+
+namespace brivane::formula {
+
+namespace {
+
+using detail::digitRun;
+using detail::exponentToEnd;
+
+bool digitsToEnd(std::string_view s, std::size_t i) { return i < s.size() && i + digitRun(s, i) == s.size(); }
+
+// Digits, then "," or "." (the decimal mark given) and digits, then an exponent, all optional but the
+// first digits; or the mark and digits first (with an exponent only when allowed).
+bool decimalForm(std::string_view s, char mark, bool exponentAfterLeadingMark) {
+  const std::size_t whole = digitRun(s, 0);
+  if (whole == 0) {
+    if (s.empty() || s[0] != mark) return false;
+    const std::size_t fraction = digitRun(s, 1);
+    if (fraction == 0) return false;
+    if (1 + fraction == s.size()) return true;
+    return exponentAfterLeadingMark && exponentToEnd(s, 1 + fraction);
+  }
+  std::size_t i = whole;
+  if (i < s.size() && s[i] == mark) {
+    const std::size_t fraction = digitRun(s, i + 1);
+    if (fraction == 0) return false;
+    i += 1 + fraction;
+  }
+  return i == s.size() || exponentToEnd(s, i);
+}
+
+// "1.234", "1.234.567,5": groups of exactly three digits after each ".", then an optional decimal part.
+std::optional<std::string> groupedForm(std::string_view s) {
+  const std::size_t lead = digitRun(s, 0);
+  if (lead < 1 || lead > 3 || lead == s.size()) return std::nullopt;
+  std::size_t p = lead;
+  std::size_t groups = 0;
+  while (p < s.size() && s[p] == '.') {
+    if (digitRun(s, p + 1) != 3) return std::nullopt;
+    p += 4;
+    ++groups;
+  }
+  if (groups == 0) return std::nullopt;
+  if (p != s.size() && !(s[p] == ',' && digitsToEnd(s, p + 1))) return std::nullopt;
+  return detail::pointDecimal(s);
+}
+
+int rankForLookup(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Number: return 0;
+    case ValueKind::Text: return 1;
+    case ValueKind::Boolean: return 2;
+    default: return 3;
+  }
+}
+
+template <class R>
+typename std::remove_cvref_t<decltype(std::declval<R>().value())> valueOrThrow(R&& result) {
+  if (result.isError()) throw ErrorSignal{result.error()};
+  return std::forward<R>(result).value();
+}
+
+}  // namespace
+
+// ---- argument access ----
+
+const Value& missingArgument() {
+  static const Value missing = Value::missing();
+  return missing;
+}
+
+const Value& argAt(std::span<const Value> args, std::size_t i) {
+  return i < args.size() ? args[i] : missingArgument();
+}
+
+Value argOr(std::span<const Value> args, std::size_t i, Value fallback) {
+  if (i < args.size() && !args[i].isMissing()) return args[i];
+  return fallback;
+}
+
+// ---- coercions ----
+
+ScalarResult toScalar(const Value& value) {
+  if (!value.isRange()) return value;
+  const Range& range = value.range();
+  if (range.rows() == 1 && range.cols() == 1) return range.cells()[0];
+  return ErrorCode::Value;
+}
+
+BoolResult toBoolResult(const Value& value) {
+  ScalarResult scalar = toScalar(value);
+  if (scalar.isError()) return scalar.error();
+  const Value& v = scalar.value();
+  switch (v.kind()) {
+    case ValueKind::Number: return v.number() != 0;
+    case ValueKind::Boolean: return v.boolean();
+    case ValueKind::Error: return v.errorCode();
+    case ValueKind::Text: {
+      const std::u16string word = keywordUtf16(v.text());
+      if (word == u"TRUE" || word == u"VERDADERO") return true;
+      if (word == u"FALSE" || word == u"FALSO") return false;
+      return ErrorCode::Value;
+    }
+    default: return false;  // blank, missing
+  }
+}
+
+NumberResult toNumberResult(const Value& value) {
+  ScalarResult scalar = toScalar(value);
+  if (scalar.isError()) return scalar.error();
+  const Value& v = scalar.value();
+  switch (v.kind()) {
+    case ValueKind::Number:
+      if (!std::isfinite(v.number())) return ErrorCode::Num;
+      return v.number();
+    case ValueKind::Boolean: return v.boolean() ? 1.0 : 0.0;
+    case ValueKind::Error: return v.errorCode();
+    case ValueKind::Text: {
+      if (const auto number = parseNumberText(v.text())) return *number;
+      return ErrorCode::Value;
+    }
+    default: return 0.0;  // blank, missing
+  }
+}
+
+TextResult toTextResult(const Value& value) {
+  ScalarResult scalar = toScalar(value);
+  if (scalar.isError()) return scalar.error();
+  const Value& v = scalar.value();
+  switch (v.kind()) {
+    case ValueKind::Number: return numberToDisplayText(v.number());
+    case ValueKind::Text: return std::string(v.text());
+    case ValueKind::Boolean: return std::string(v.boolean() ? "VERDADERO" : "FALSO");
+    case ValueKind::Error: return v.errorCode();
+    default: return std::string();  // blank, missing
+  }
+}
+
+bool toBool(const Value& value) { return valueOrThrow(toBoolResult(value)); }
+double toNumber(const Value& value) { return valueOrThrow(toNumberResult(value)); }
+std::string toText(const Value& value) { return valueOrThrow(toTextResult(value)); }
+
+// ---- numbers and text ----
+
+std::optional<double> parseNumberText(std::string_view text) {
+  std::string_view s = core::trimSpaces(text);
+  if (s.empty()) return std::nullopt;
+  bool percent = false;
+  if (s.back() == '%') {
+    percent = true;
+    s = core::trimSpaces(s.substr(0, s.size() - 1));
+  }
+  bool negative = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+
+  std::string rewritten;
+  if (auto grouped = groupedForm(s)) {
+    rewritten = std::move(*grouped);
+  } else if (decimalForm(s, ',', false)) {
+    rewritten = std::string(s);
+    if (const auto comma = rewritten.find(','); comma != std::string::npos) rewritten[comma] = '.';
+  } else if (decimalForm(s, '.', true)) {
+    rewritten = std::string(s);
+  } else {
+    return std::nullopt;
+  }
+  double value = core::stringToNumber(rewritten);
+  if (!std::isfinite(value)) return std::nullopt;
+  if (negative) value = -value;
+  if (percent) value /= 100.0;
+  return value;
+}
+
+std::string numberToDisplayText(double x) {
+  if (x == 0) x = 0;  // negative zero reads 0
+  std::string text;
+  if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 1e15) {
+    text = core::numberToString(x);
+  } else {
+    text = core::numberToString(core::stringToNumber(core::numberToPrecision(x, 15)));
+  }
+  if (const auto dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
+  const auto e = text.find('e');
+  if (e == std::string::npos) return text;
+  std::string out = text.substr(0, e);
+  out.push_back('E');
+  std::size_t i = e + 1;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) out.push_back(text[i++]);
+  const std::string_view digits = std::string_view(text).substr(i);
+  if (digits.size() < 2) out.append(2 - digits.size(), '0');
+  out.append(digits);
+  return out;
+}
+
+double roundTo15Digits(double x) {
+  if (!std::isfinite(x) || x == 0) return x;
+  return core::stringToNumber(core::numberToPrecision(x, 15));
+}
+
+std::u16string upperUtf16(std::string_view text) { return core::toUpperWide(core::utf8ToUtf16(text)); }
+
+std::u16string keywordUtf16(std::string_view text) {
+  return core::utf32ToUtf16(core::toUpperU32(core::utf8ToUtf32(core::trimSpaces(text))));
+}
+
+// ---- lists ----
+
+NumberList collectNumbers(std::span<const Value> args) {
+  std::vector<double> numbers;
+  for (const Value& arg : args) {
+    switch (arg.kind()) {
+      case ValueKind::Number: numbers.push_back(arg.number()); break;
+      case ValueKind::Boolean: numbers.push_back(arg.boolean() ? 1.0 : 0.0); break;
+      case ValueKind::Error: return arg.errorCode();
+      case ValueKind::Text: {
+        const auto number = parseNumberText(arg.text());
+        if (!number) return ErrorCode::Value;
+        numbers.push_back(*number);
+        break;
+      }
+      case ValueKind::Range:
+        for (const Value& cell : arg.range().cells()) {
+          if (cell.isNumber()) {
+            numbers.push_back(cell.number());
+          } else if (cell.isError()) {
+            return cell.errorCode();
+          }
+        }
+        break;
+      default: break;  // blank, missing
+    }
+  }
+  return numbers;
+}
+
+std::optional<ErrorCode> firstError(std::span<const Value> args) {
+  for (const Value& arg : args) {
+    if (arg.isError()) return arg.errorCode();
+    if (arg.isRange()) {
+      for (const Value& cell : arg.range().cells()) {
+        if (cell.isError()) return cell.errorCode();
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<Value> cellsOf(const Value& value) {
+  if (value.isRange()) return value.range().cells();
+  return {value};
+}
+
+// ---- comparison and sheets ----
+
+double compareForLookup(const Value& a, const Value& b) {
+  const int ra = rankForLookup(a);
+  const int rb = rankForLookup(b);
+  if (ra != rb) return ra - rb;
+  switch (ra) {
+    case 0: return a.number() < b.number() ? -1 : (a.number() > b.number() ? 1 : 0);
+    case 1: {
+      const int c = upperUtf16(a.text()).compare(upperUtf16(b.text()));
+      return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case 2: return (a.boolean() ? 1 : 0) - (b.boolean() ? 1 : 0);
+    default: return 0;
+  }
+}
+
+std::optional<std::uint64_t> sheetNumberByName(const FunctionContext& context, std::string_view name) {
+  const std::u32string wanted = core::toUpperU32(core::utf8ToUtf32(name));
+  std::uint64_t position = 0;
+  for (const std::string& sheet : context.sheetNames()) {
+    ++position;
+    if (core::toUpperU32(core::utf8ToUtf32(sheet)) == wanted) return position;
+  }
+  return std::nullopt;
+}
+
+}  // namespace brivane::formula

@@ -1,0 +1,79 @@
+// The argument toolkit every built-in handler shares: reading an argument that may be absent, coercing
+// it to a boolean, number or text (the short forms throw ErrorSignal, the result forms report it),
+// Spanish-style number text in both directions, number lists, the first error, the ordering of the
+// lookup functions and the position of a sheet by name.
+//
+// These coercions differ from the operators' (evaluator.h): the empty text and the boolean words are
+// not numbers here, the plain form "1.5" is, and exponents are written with at least two digits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/or_error.h"
+#include "formula/value.h"
+
+namespace brivane::formula {
+
+class FunctionContext;
+
+// The longest text a formula may build, in UTF-16 units; longer results are #VALUE!.
+inline constexpr std::size_t kMaxTextUnits = 32767;
+
+// ---- argument access ----
+
+// The shared missing-argument Value (kind 1).
+const Value& missingArgument();
+// The argument at i, or the missing-argument Value past the end.
+const Value& argAt(std::span<const Value> args, std::size_t i);
+// A copy of the argument at i unless it is absent or missing; else the fallback.
+Value argOr(std::span<const Value> args, std::size_t i, Value fallback);
+
+// ---- coercions ----
+
+// A 1x1 Range gives its cell; any other Range #VALUE!; everything else unchanged.
+ScalarResult toScalar(const Value& value);
+BoolResult toBoolResult(const Value& value);
+NumberResult toNumberResult(const Value& value);
+TextResult toTextResult(const Value& value);
+// The same, throwing ErrorSignal with the code instead.
+bool toBool(const Value& value);
+double toNumber(const Value& value);
+std::string toText(const Value& value);
+
+// ---- numbers and text ----
+
+// Spanish style ("1.234,5", "12,5", "50%") with the dot-decimal form ("1.5", ".5E2") as alternative.
+std::optional<double> parseNumberText(std::string_view text);
+// "1234,5", "1,5E-07", "1E+21": rounded to 15 significant digits, decimal comma, two-digit exponents.
+std::string numberToDisplayText(double x);
+// 15 significant digits; zero, infinities and NaN unchanged.
+double roundTo15Digits(double x);
+
+// UTF-16, upper-cased unit by unit, no trimming.
+std::u16string upperUtf16(std::string_view text);
+// Trimmed of Unicode spaces, upper-cased by code point, as UTF-16: how boolean words are recognised.
+std::u16string keywordUtf16(std::string_view text);
+
+// ---- lists ----
+
+// Numbers of the arguments in order: direct texts and booleans count, those inside ranges are skipped.
+NumberList collectNumbers(std::span<const Value> args);
+// The first error of the arguments, ranges walked row by row.
+std::optional<ErrorCode> firstError(std::span<const Value> args);
+// Copies of a range's cells in row-major order, or the one value.
+std::vector<Value> cellsOf(const Value& value);
+
+// ---- comparison and sheets ----
+
+// Negative, zero or positive: numbers < texts < booleans < everything else; texts upper-cased.
+double compareForLookup(const Value& a, const Value& b);
+// The 1-based position of the sheet whose upper-cased name equals the upper-cased name; not trimmed.
+std::optional<std::uint64_t> sheetNumberByName(const FunctionContext& context, std::string_view name);
+
+}  // namespace brivane::formula

@@ -1,0 +1,9 @@
+// Registrar slot of the math functions. It registers nothing until that group's handlers land,
+// which replace this file with their own registrar.
+#include "formula/registry.h"
+
+namespace brivane::formula {
+
+void FunctionRegistry::registerMathFunctions() {}
+
+}  // namespace brivane::formula

@@ -1,0 +1,9 @@
+// Registrar slot of the scientific functions. It registers nothing until that group's handlers land,
+// which replace this file with their own registrar.
+#include "formula/registry.h"
+
+namespace brivane::formula {
+
+void FunctionRegistry::registerScientificFunctions() {}
+
+}  // namespace brivane::formula

@@ -1,0 +1,9 @@
+// Registrar slot of the statistical functions. It registers nothing until that group's handlers land,
+// which replace this file with their own registrar.
+#include "formula/registry.h"
+
+namespace brivane::formula {
+
+void FunctionRegistry::registerStatisticalFunctions() {}
+
+}  // namespace brivane::formula

@@ -1,0 +1,109 @@
+// The function registry: registration, look-up by written or canonical name, and the call boundary at
+// which errors thrown by handlers become error Values.
+#include "formula/registry.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "formula/function_names.h"
+
+namespace brivane::formula {
+
+namespace {
+
+// Sorted: searched with binary search.
+constexpr std::array<std::string_view, 6> kVolatileNames = {"INDIRECT", "NOW", "OFFSET", "RAND", "RANDBETWEEN",
+                                                            "TODAY"};
+
+}  // namespace
+
+FunctionRegistry::FunctionRegistry() { registerBuiltins(); }
+
+FunctionRegistry& FunctionRegistry::instance() {
+  static FunctionRegistry registry;
+  return registry;
+}
+
+void FunctionRegistry::registerBuiltins() {
+  registerMathFunctions();
+  registerScientificFunctions();
+  registerConditionalAggregateFunctions();
+  registerLogicalFunctions();
+  registerTextFunctions();
+  registerTextConversionFunctions();
+  registerDateTimeFunctions();
+  registerWorkdayFunctions();
+  registerLookupFunctions();
+  registerReferenceFunctions();
+  registerStatisticalFunctions();
+  registerOrderAndRegressionFunctions();
+  registerFinancialFunctions();
+  registerInformationFunctions();
+  registerDistributionAndCashflowFunctions();
+  registerCompatibilityFunctions();
+}
+
+void FunctionRegistry::registerFunction(std::string_view name, std::int32_t minArgs, std::int32_t maxArgs,
+                                        FunctionHandler handler, bool isVolatile) {
+  FunctionEntry entry;
+  entry.name = upperFunctionName(name);
+  entry.minArgs = minArgs;
+  entry.maxArgs = maxArgs;
+  entry.isVolatile = isVolatile || isVolatileName(entry.name);
+  entry.handler = handler;
+  const auto found = functions_.find(entry.name);
+  if (found != functions_.end()) {
+    found->second = std::move(entry);  // in place: pointers handed out earlier stay valid
+  } else {
+    std::string key = entry.name;
+    functions_.emplace(std::move(key), std::move(entry));
+  }
+}
+
+void FunctionRegistry::registerAlias(std::string_view alias, std::string_view target) {
+  aliases_[upperFunctionName(alias)] = upperFunctionName(target);
+}
+
+const FunctionEntry* FunctionRegistry::findCanonical(std::string_view canonicalName) const {
+  if (const auto found = functions_.find(canonicalName); found != functions_.end()) return &found->second;
+  const auto alias = aliases_.find(canonicalName);
+  if (alias == aliases_.end()) return nullptr;
+  const auto target = functions_.find(alias->second);
+  return target != functions_.end() ? &target->second : nullptr;
+}
+
+const FunctionEntry* FunctionRegistry::find(std::string_view name) const {
+  return findCanonical(canonicalFunctionName(name));
+}
+
+Value FunctionRegistry::invoke(const FunctionEntry& entry, std::span<const Value> args, FunctionContext& context) {
+  if (entry.handler == nullptr) return ErrorCode::Name;
+  try {
+    Value result = entry.handler(args, context);
+    if (result.isMissing()) return ErrorCode::Value;  // a function never answers "missing"
+    return result;
+  } catch (const ErrorSignal& signal) {
+    return signal.code;
+  } catch (...) {
+    // Out-of-range access, allocation failure, bad variant access and the like inside a handler.
+    return ErrorCode::Value;
+  }
+}
+
+Value FunctionRegistry::call(std::string_view name, std::span<const Value> args, FunctionContext& context) const {
+  const FunctionEntry* entry = find(name);
+  if (entry == nullptr) return ErrorCode::Name;
+  return invoke(*entry, args, context);
+}
+
+bool FunctionRegistry::isVolatile(std::string_view name) const {
+  const FunctionEntry* entry = find(name);
+  return entry != nullptr && entry->isVolatile;
+}
+
+bool FunctionRegistry::isVolatileName(std::string_view name) {
+  return std::binary_search(kVolatileNames.begin(), kVolatileNames.end(), name);
+}
+
+}  // namespace brivane::formula
