@@ -126,8 +126,11 @@ std::uint32_t DependencyGraph::internSheet(std::string_view sheetId) const {
 }
 
 std::optional<std::uint32_t> DependencyGraph::findSheetIndex(std::string_view sheetId) const {
+  // Consecutive look-ups nearly always name the same sheet.
+  if (lastSheet_ < sheetIds_.size() && sheetIds_[lastSheet_] == sheetId) return lastSheet_;
   const auto found = sheetIndex_.find(std::string(sheetId));
   if (found == sheetIndex_.end()) return std::nullopt;
+  lastSheet_ = found->second;
   return found->second;
 }
 
@@ -276,9 +279,11 @@ void DependencyGraph::dropGroup(std::uint32_t index) {
 void DependencyGraph::addDependencies(CellId reader, std::span<const RangeRef> refs) {
   removeCell(reader);
   const auto cellBegin = static_cast<std::uint32_t>(cellPool_.size());
-  std::vector<RangeRead> rangeReads;
+  std::vector<RangeRead>& rangeReads = scratchReads_;
+  rangeReads.clear();
   // Sequence of this reader's first large rectangle on each sheet.
-  std::vector<std::pair<std::uint32_t, std::uint64_t>> sheetSequences;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>>& sheetSequences = scratchSequences_;
+  sheetSequences.clear();
   detail::IdSet seen;  // used once the reader reads many single cells
   for (const RangeRef& ref : refs) {
     if (ref.sheet.empty()) continue;

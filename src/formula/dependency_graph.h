@@ -157,11 +157,14 @@ class DependencyGraph {
   std::uint64_t nextSequence_ = 0;
   mutable std::deque<std::string> sheetIds_;  // stable: sheetIdOf hands out references
   mutable std::unordered_map<std::string, std::uint32_t> sheetIndex_;
+  mutable std::uint32_t lastSheet_ = ~std::uint32_t{0};
 
   detail::IdMap<ReaderRecord> reads_;
   std::vector<CellId> cellPool_;
   std::vector<RangeRead> rangePool_;
   std::size_t poolGarbage_ = 0;
+  std::vector<RangeRead> scratchReads_;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> scratchSequences_;
 
   // A read cell's readers: one reader id, or kListFlag | index into readerLists_ (in registration order).
   detail::IdMap<CellId> cellReaders_;

@@ -3,10 +3,13 @@
 #include "formula/engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <unordered_map>
 
 #include "formula/evaluator.h"
 #include "formula/input.h"
 #include "formula/names.h"
+#include "formula/node_stack.h"
 #include "formula/parser.h"
 #include "formula/registry.h"
 #include "model/a1.h"
@@ -19,9 +22,11 @@ namespace {
 
 bool hasFormula(const model::Cell& cell) { return cell.formula && !cell.formula->empty(); }
 
-std::string_view formulaBody(std::string_view text) {
-  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
-  return text;
+// The formula text lives behind a pointer of its own; reading it for every cell of a recalculation costs
+// a cache miss per cell. A registered cell's text was not empty when it was registered, and edits by
+// other means are not the engine's to see, so the pointer is enough for it.
+bool hasFormula(const model::Cell& cell, bool registered) {
+  return registered ? static_cast<bool>(cell.formula) : hasFormula(cell);
 }
 
 // Results are written straight into the cell: a recalculation writes hundreds of thousands of them,
@@ -29,6 +34,40 @@ std::string_view formulaBody(std::string_view text) {
 void writePatch(model::Cell& cell, model::CellPatch&& patch) {
   if (patch.type) cell.type = *patch.type;
   if (patch.value) cell.value = std::move(*patch.value);
+}
+
+// The stored form of a result: what toCellResult and cellPatchFromResult make of the Value, written
+// straight into the cell without building a patch.
+void writeResult(model::Cell& cell, const Value& value) {
+  switch (value.kind()) {
+    case ValueKind::Number:
+      if (std::isfinite(value.number())) {
+        cell.type = model::CellType::Number;
+        cell.value = value.number();
+        return;
+      }
+      break;
+    case ValueKind::Blank:
+    case ValueKind::Missing:
+      cell.type = model::CellType::Number;
+      cell.value = 0.0;
+      return;
+    case ValueKind::Boolean:
+      cell.type = model::CellType::Boolean;
+      cell.value = value.boolean();
+      return;
+    case ValueKind::Text:
+      cell.type = model::CellType::Text;
+      cell.value.emplace<std::string>(value.text());
+      return;
+    default: break;
+  }
+  writePatch(cell, cellPatchFromResult(toCellResult(value)));  // errors, ranges, non-finite numbers
+}
+
+std::string_view formulaBody(std::string_view text) {
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  return text;
 }
 
 }  // namespace
@@ -68,15 +107,13 @@ model::CellPatch cellPatchFromResult(const CellResult& result) {
 
 bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet, int depth) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
-  std::vector<const Node*> pending{&tree};
+  detail::NodeStack pending;
+  pending.push(&tree);
   while (!pending.empty()) {
-    const Node* node = pending.back();
-    pending.pop_back();
+    const Node* node = pending.pop();
     if (node->kind() == NodeKind::Call) {
-      if (FunctionRegistry::isVolatileName(node->text())) return true;
-      const FunctionEntry* entry = registry.findCanonical(node->text());
-      if (entry == nullptr) entry = registry.find(node->text());
-      if (entry != nullptr && entry->isVolatile) return true;
+      // Parsed calls hold canonical names, so the registry's own list of volatile names answers.
+      if (FunctionRegistry::isVolatileName(node->text()) || registry.isVolatileCanonical(node->text())) return true;
     } else if (node->kind() == NodeKind::Name && depth < 5) {
       const auto target = findDefinedName(&workbook, sheet, node->text());
       if (target && target->kind == 2) {
@@ -84,7 +121,7 @@ bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model:
         if (parsed.index() == 0 && isVolatileFormula(std::get<0>(parsed), workbook, sheet, depth + 1)) return true;
       }
     }
-    for (const Node& child : node->children()) pending.push_back(&child);
+    pending.pushChildren(*node);
   }
   return false;
 }
@@ -97,27 +134,39 @@ Engine::~Engine() = default;
 
 const Node* Engine::treeOf(CellId id) const {
   const std::uint32_t* slot = formulas_.find(id);
-  return slot != nullptr ? &trees_[*slot] : nullptr;
+  return slot != nullptr ? &trees_[*slot].tree : nullptr;
 }
 
-void Engine::storeTree(CellId id, Node&& tree) {
-  auto [slot, created] = formulas_.tryEmplace(id);
-  if (created) {
-    if (!freeTrees_.empty()) {
-      *slot = freeTrees_.back();
-      freeTrees_.pop_back();
-    } else {
-      *slot = static_cast<std::uint32_t>(trees_.size());
-      trees_.emplace_back();
-    }
+std::uint32_t Engine::storeTree(CellId id, Node&& tree) {
+  std::uint32_t slot = 0;
+  if (!freeTrees_.empty()) {
+    slot = freeTrees_.back();
+    freeTrees_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(trees_.size());
+    trees_.emplace_back();
   }
-  trees_[*slot] = std::move(tree);
+  trees_[slot].tree = std::move(tree);
+  shareTree(id, slot);
+  return slot;
+}
+
+void Engine::shareTree(CellId id, std::uint32_t slot) {
+  ++trees_[slot].users;  // first, in case the cell already uses this slot
+  auto [entry, created] = formulas_.tryEmplace(id);
+  if (!created) releaseTree(*entry);
+  *entry = slot;
+}
+
+void Engine::releaseTree(std::uint32_t slot) {
+  if (--trees_[slot].users > 0) return;
+  trees_[slot].tree = Node();
+  freeTrees_.push_back(slot);
 }
 
 void Engine::forgetFormula(CellId id) {
   if (const std::uint32_t* slot = formulas_.find(id)) {
-    trees_[*slot] = Node();
-    freeTrees_.push_back(*slot);
+    releaseTree(*slot);
     formulas_.erase(id);
   }
   volatileCells_.erase(id);
@@ -148,11 +197,35 @@ void Engine::rebuildSheet(std::string_view sheetId) {
     });
     for (const CellId id : own) forgetFormula(id);
   }
+  // A formula filled down a column with only absolute references repeats the same text: the cells
+  // below share the tree, the references and the volatility of the first.
+  struct ColumnMemo {
+    std::string_view text;
+    std::uint32_t slot = 0;
+    std::vector<RangeRef> refs;
+    bool isVolatile = false;
+  };
+  std::unordered_map<std::int32_t, ColumnMemo> memos;
   sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
-    ParseResult parsed = parseFormula(formulaBody(*cell.formula), FormulaLocale::Spanish);
+    const auto id = graph_.idOf(sheet->id, row, col);
+    if (!id) return;
+    const std::string_view text = *cell.formula;
+    const auto memo = memos.find(col);
+    if (memo != memos.end() && memo->second.text == text) {
+      graph_.addDependencies(*id, memo->second.refs);
+      if (memo->second.isVolatile) volatileCells_.tryEmplace(*id);
+      shareTree(*id, memo->second.slot);
+      return;
+    }
+    ParseResult parsed = parseFormula(formulaBody(text), FormulaLocale::Spanish);
     if (parsed.index() != 0) return;  // becomes #NAME? when evaluated
-    if (const auto id = graph_.idOf(sheet->id, row, col)) setFormula(*id, std::move(std::get<0>(parsed)), *sheet);
+    Node& tree = std::get<0>(parsed);
+    ColumnMemo next{text, 0, collectFormulaReferences(workbook_, tree, *sheet), isVolatileFormula(tree, workbook_, sheet, 0)};
+    graph_.addDependencies(*id, next.refs);
+    if (next.isVolatile) volatileCells_.tryEmplace(*id);
+    next.slot = storeTree(*id, std::move(tree));
+    memos[col] = std::move(next);
   });
 }
 
@@ -171,8 +244,7 @@ void Engine::setClock(ClockFunction clock) { clock_ = clock ? std::move(clock) :
 
 // ---- recalculation ----
 
-void Engine::evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell) {
-  const Node* tree = treeOf(id);
+void Engine::evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, const Node* tree) {
   if (tree == nullptr) {
     // A formula cell the engine never registered (written by other means): parsed now, not registered.
     ParseResult parsed = parseFormula(formulaBody(*cell.formula), FormulaLocale::Spanish);
@@ -180,14 +252,12 @@ void Engine::evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell) {
       writePatch(cell, errorCellPatch(ErrorCode::Name));
       return;
     }
-    storeTree(id, std::move(std::get<0>(parsed)));
-    tree = treeOf(id);
+    tree = &trees_[storeTree(id, std::move(std::get<0>(parsed)))].tree;
   }
   WorkbookContext context(workbook_, &sheet, DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
   if (clock_) context.clockFunction = [clock = &clock_] { return (*clock)(); };
   context.setRangeCache(&rangeCache_);
-  const Value value = evaluateToScalar(*tree, context);
-  writePatch(cell, cellPatchFromResult(toCellResult(value)));
+  writeResult(cell, evaluateToScalar(*tree, context));
 }
 
 std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId> seeds) {
@@ -212,6 +282,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
   std::vector<std::uint32_t> changeSlot(graph_.sheetIndexCount(), kUnknown);
   std::vector<SheetChanges> changes;
   rangeCache_.clear();
+  if (!plan.order.empty()) changes.reserve(1);
   for (std::size_t i = 0; i < plan.order.size(); ++i) {
     const CellId id = plan.order[i];
     const std::uint32_t sheetIndex = DependencyGraph::sheetIndexOf(id);
@@ -227,12 +298,14 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
         if (!hasFormula(*cell)) rangeCache_.clear();  // shared rectangles may hold this cell
         writePatch(*cell, errorCellPatch(ErrorCode::Circular));
       }
-    } else if (cell != nullptr && hasFormula(*cell)) {
-      evaluateCell(*sheet, id, *cell);
+    } else if (cell != nullptr) {
+      const Node* tree = treeOf(id);
+      if (hasFormula(*cell, tree != nullptr)) evaluateCell(*sheet, id, *cell, tree);
     }
     if (changeSlot[sheetIndex] == kUnknown) {
       changeSlot[sheetIndex] = static_cast<std::uint32_t>(changes.size());
       changes.push_back(SheetChanges{sheetIndex, {}});
+      if (changes.size() == 1) changes.back().cells.reserve(plan.order.size() - i);
     }
     changes[changeSlot[sheetIndex]].cells.push_back(id);
   }
@@ -252,6 +325,9 @@ std::vector<std::string> Engine::publishChanges(std::vector<SheetChanges> change
     }
   }
   std::vector<std::string> result;
+  std::size_t total = 0;
+  for (const SheetChanges& entry : changes) total += entry.cells.size();
+  result.reserve(total);
   model::EventBus* bus = workbook_.bus.get();
   const bool announce = bus != nullptr && bus->delivers("cells:changed");
   for (const SheetChanges& entry : changes) {

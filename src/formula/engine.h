@@ -72,18 +72,26 @@ class Engine {
   void setFormula(CellId id, Node&& tree, model::Sheet& sheet);
   void forgetFormula(CellId id);
   const Node* treeOf(CellId id) const;
-  void storeTree(CellId id, Node&& tree);
+  // A new tree for the cell; its slot.
+  std::uint32_t storeTree(CellId id, Node&& tree);
+  void shareTree(CellId id, std::uint32_t slot);
+  void releaseTree(std::uint32_t slot);
   std::optional<std::string> applyInput(model::Sheet& sheet, std::int32_t row, std::int32_t col,
                                         std::optional<CellId> id, const model::CellValue* input);
   std::vector<SheetChanges> recalculateFrom(std::span<const CellId> seeds);
-  void evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell);
+  // The tree is the registered one, or null for a formula the engine never registered.
+  void evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, const Node* tree);
   std::vector<std::string> publishChanges(std::vector<SheetChanges> changes, std::string_view current,
                                           std::optional<CellId> edited);
 
   model::Workbook& workbook_;
   DependencyGraph graph_;
+  struct TreeSlot {
+    Node tree;
+    std::uint32_t users = 0;  // cells with the same formula text share one tree
+  };
   detail::IdMap<std::uint32_t> formulas_;  // cell -> index into trees_
-  std::vector<Node> trees_;
+  std::vector<TreeSlot> trees_;
   std::vector<std::uint32_t> freeTrees_;
   detail::IdSet volatileCells_;
   ClockFunction clock_;

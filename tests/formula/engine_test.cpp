@@ -219,3 +219,32 @@ TEST(EngineFunctions, Helpers) {
 
 }  // namespace
 }  // namespace brivane::formula
+
+namespace brivane::formula {
+namespace {
+
+TEST_F(EngineTest, RepeatedFormulasShareTheirTree) {
+  set(sheet1, 1, 1, model::Cell::number(3));
+  for (std::int32_t row = 1; row <= 3; ++row) {
+    formula(sheet1, row, 2, "=$A$1*2");
+    formula(sheet1, row, 3, "=A1+1");  // the same text: every copy reads A1
+  }
+  engine().recalculateAll();
+  for (std::int32_t row = 1; row <= 3; ++row) {
+    EXPECT_EQ(cell(sheet1, row, 2).value, model::CellValue(6.0));
+    EXPECT_EQ(cell(sheet1, row, 3).value, model::CellValue(4.0));
+  }
+  input(sheet1, 2, 3, "=A1*10");  // one copy changes; the others keep the shared tree
+  // A1's readers in registration order are B1, C1, B2, B3, C3 and C2 (registered again last); each
+  // closes alone after A1's search reaches it, so the order is A1 and then the readers reversed.
+  EXPECT_EQ(input(sheet1, 1, 1, "5").changed, Strings({"A1", "C2", "C3", "B3", "B2", "C1", "B1"}));
+  EXPECT_EQ(cell(sheet1, 1, 3).value, model::CellValue(6.0));
+  EXPECT_EQ(cell(sheet1, 2, 3).value, model::CellValue(50.0));
+  EXPECT_EQ(cell(sheet1, 3, 3).value, model::CellValue(6.0));
+  input(sheet1, 1, 3, "");
+  input(sheet1, 3, 3, "");
+  EXPECT_EQ(input(sheet1, 1, 1, "1").changed, Strings({"A1", "C2", "B3", "B2", "B1"}));
+}
+
+}  // namespace
+}  // namespace brivane::formula
