@@ -1,5 +1,5 @@
-// One registration row of a built-in function and the loop that registers a group's table of them, so
-// that each group registrar is a plain table in registration order.
+// One row of a group registrar's table: what FunctionRegistry::registerFunction takes, so that each
+// registrar is a constant table in registration order plus one loop.
 #pragma once
 
 #include <cstdint>
@@ -11,11 +11,11 @@
 namespace brivane::formula {
 
 struct RegistrationRow {
-  std::string_view name;  // upper-case English
-  std::int32_t minArgs;
-  std::int32_t maxArgs;  // -1: no upper bound
-  FunctionHandler handler;
-  bool isVolatile;
+  std::string_view name;
+  std::int32_t minArgs = 0;
+  std::int32_t maxArgs = 0;  // -1: no upper bound
+  FunctionHandler handler = nullptr;
+  bool isVolatile = false;
 };
 
 inline void registerRows(FunctionRegistry& registry, std::span<const RegistrationRow> rows) {
