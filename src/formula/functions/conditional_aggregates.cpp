@@ -136,10 +136,7 @@ Value handleSumIfs(std::span<const Value> args, FunctionContext& context) {
 Value handleCountIf(std::span<const Value> args, FunctionContext&) {
   const CriterionTest test(reducedCriterion(argAt(args, 1)));
   double count = 0;
-  const Value& subject = argAt(args, 0);
-  const std::span<const Value> cells = subject.isRange() ? std::span<const Value>(subject.range().cells())
-                                                         : std::span<const Value>(&subject, 1);
-  for (const Value& cell : cells) {
+  for (const Value& cell : cellsView(argAt(args, 0))) {
     if (test.matches(cell)) ++count;
   }
   return count;

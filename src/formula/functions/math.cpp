@@ -42,29 +42,7 @@ Value roundDirected(std::span<const Value> args, bool awayFromZero) {
 // The walk of SUM, PRODUCT and SUMSQ: direct texts and booleans count, those inside ranges do not.
 template <class Take>
 void walkNumbers(std::span<const Value> args, Take&& take) {
-  for (const Value& arg : args) {
-    switch (arg.kind()) {
-      case ValueKind::Number: take(arg.number()); break;
-      case ValueKind::Boolean: take(arg.boolean() ? 1.0 : 0.0); break;
-      case ValueKind::Error: throw ErrorSignal{arg.errorCode()};
-      case ValueKind::Text: {
-        const std::optional<double> number = parseNumberText(arg.text());
-        if (!number) throw ErrorSignal{ErrorCode::Value};
-        take(*number);
-        break;
-      }
-      case ValueKind::Range:
-        for (const Value& cell : arg.range().cells()) {
-          if (cell.isNumber()) {
-            take(cell.number());
-          } else if (cell.isError()) {
-            throw ErrorSignal{cell.errorCode()};
-          }
-        }
-        break;
-      default: break;
-    }
-  }
+  if (const auto error = forEachCollectedNumber(args, take)) throw ErrorSignal{*error};
 }
 
 struct Shape {

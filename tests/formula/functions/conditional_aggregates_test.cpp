@@ -6,24 +6,24 @@ namespace {
 
 using testing::FormulaCase;
 
-class ConditionalAggregates : public testing::FunctionFixture {
+class ConditionalAggregates : public testing::FormulaTable {
  protected:
   ConditionalAggregates() {
     for (int row = 1; row <= 3; ++row) {
-      number(row, 1, row);        // A1:A3 = 1, 2, 3
-      number(row, 2, row * 10);   // B1:B3 = 10, 20, 30
+      setNumber(row, 1, row);        // A1:A3 = 1, 2, 3
+      setNumber(row, 2, row * 10);   // B1:B3 = 10, 20, 30
     }
-    text(1, 4, "abc");  // D1:D3 = "abc", "x", "a"
-    text(2, 4, "x");
-    text(3, 4, "a");
-    error(1, 5, "#N/A");  // E1:E3 = #N/A, #N/A, 1
-    error(2, 5, "#N/A");
-    number(3, 5, 1);
-    number(1, 6, 0.1);  // F1:F2 = 0.1, 0.2
-    number(2, 6, 0.2);
-    number(1, 7, 5);      // G1:G3 = 5, #DIV/0!, 7
-    error(2, 7, "#DIV/0!");
-    number(3, 7, 7);
+    setText(1, 4, "abc");  // D1:D3 = "abc", "x", "a"
+    setText(2, 4, "x");
+    setText(3, 4, "a");
+    setError(1, 5, "#N/A");  // E1:E3 = #N/A, #N/A, 1
+    setError(2, 5, "#N/A");
+    setNumber(3, 5, 1);
+    setNumber(1, 6, 0.1);  // F1:F2 = 0.1, 0.2
+    setNumber(2, 6, 0.2);
+    setNumber(1, 7, 5);      // G1:G3 = 5, #DIV/0!, 7
+    setError(2, 7, "#DIV/0!");
+    setNumber(3, 7, 7);
     for (int row = 1; row <= 3; ++row) sheet2->setCell(row, 1, model::Cell::number(row * 100));  // Hoja2!A1:A3
   }
 };
@@ -51,7 +51,7 @@ TEST_F(ConditionalAggregates, SumIf) {
       {"=SUMAR.SI(\"a\";\"a\";7)", 7.0},
       {"=SUMAR.SI(A1:A3;\"x\")", 0.0},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(ConditionalAggregates, SumIfs) {
@@ -65,7 +65,7 @@ TEST_F(ConditionalAggregates, SumIfs) {
       {"=SUMAR.SI.CONJUNTO(G1:G3;A1:A3;\"<>2\")", 12.0},
       {"=SUMA.SI.CONJUNTO(F1:F2;F1:F2;\">0\")", 0.3},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(ConditionalAggregates, CountIf) {
@@ -84,7 +84,7 @@ TEST_F(ConditionalAggregates, CountIf) {
       {"=CONTAR.SI.CONJUNTO(A1;1)", ErrorCode::Value},  // a single cell arrives as its value
       {"=CONTAR.SI.CONJUNTO(E1:E3;\"#N/A\")", 2.0},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(ConditionalAggregates, AverageIf) {
@@ -102,32 +102,32 @@ TEST_F(ConditionalAggregates, AverageIf) {
       {"=PROMEDIO.SI.CONJUNTO(B1:B3;A1:A3)", ErrorCode::Value},
       {"=PROMEDIO.SI.CONJUNTO(F1:F2;F1:F2;\">0\")", 0.15},
   };
-  expectCases(cases);
+  check(cases);
 }
 
-class Subtotals : public testing::FunctionFixture {
+class Subtotals : public testing::FormulaTable {
  protected:
   Subtotals() {
-    for (int row = 1; row <= 4; ++row) number(row, 1, row);  // A1:A4 = 1..4
-    formula(5, 1, "=subtotales(9;A1:A4)", 10);                 // A5
-    number(1, 2, 1);   // B1:B4 = 1, "x", TRUE, blank
-    text(2, 2, "x");
-    boolean(3, 2, true);
-    text(1, 3, "2");   // C1:C2 = "2", TRUE
-    boolean(2, 3, true);
-    number(1, 7, 1);   // G1:G3 = 1, 2, #DIV/0! (row 3 hidden)
-    number(2, 7, 2);
-    error(3, 7, "#DIV/0!");
+    for (int row = 1; row <= 4; ++row) setNumber(row, 1, row);  // A1:A4 = 1..4
+    setFormula(5, 1, "=subtotales(9;A1:A4)", 10);                 // A5
+    setNumber(1, 2, 1);   // B1:B4 = 1, "x", TRUE, blank
+    setText(2, 2, "x");
+    setBoolean(3, 2, true);
+    setText(1, 3, "2");   // C1:C2 = "2", TRUE
+    setBoolean(2, 3, true);
+    setNumber(1, 7, 1);   // G1:G3 = 1, 2, #DIV/0! (row 3 hidden)
+    setNumber(2, 7, 2);
+    setError(3, 7, "#DIV/0!");
     sheet1->hiddenRows.insert(3);
   }
 };
 
 TEST_F(Subtotals, HiddenRowsAndNestedTotals) {
-  formula(6, 1, "=SUBTOTAL(9;A1:A4)", 10);
-  formula(7, 1, "=\"SUBTOTAL(\"&1", 0);   // the letters inside a string: counted
-  formula(8, 1, "=MISUBTOTAL (1", 100);   // does not parse: the text decides
-  formula(9, 1, "=SUMA(A1:A4)", 1000);
-  formula(10, 1, "=SUBTOTALES (9;A1:A4", 10000);
+  setFormula(6, 1, "=SUBTOTAL(9;A1:A4)", 10);
+  setFormula(7, 1, "=\"SUBTOTAL(\"&1", 0);   // the letters inside a string: counted
+  setFormula(8, 1, "=MISUBTOTAL (1", 100);   // does not parse: the text decides
+  setFormula(9, 1, "=SUMA(A1:A4)", 1000);
+  setFormula(10, 1, "=SUBTOTALES (9;A1:A4", 10000);
   const FormulaCase cases[] = {
       {"=SUBTOTALES(9;A1:A5)", 10.0},
       {"=SUBTOTALES(109;A1:A5)", 7.0},
@@ -138,7 +138,7 @@ TEST_F(Subtotals, HiddenRowsAndNestedTotals) {
       {"=SUBTOTALES(109;{1;2;3})", 6.0},  // an array constant has no rows to hide
       {"=SUBTOTAL(109;A3;A4)", 4.0},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(Subtotals, WhatCounts) {
@@ -155,7 +155,7 @@ TEST_F(Subtotals, WhatCounts) {
       {"=SUBTOTALES(9;1;#N/A)", ErrorCode::NA},
       {"=SUBTOTALES(9)", ErrorCode::Value},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(Subtotals, Codes) {
@@ -186,7 +186,7 @@ TEST_F(Subtotals, Codes) {
       {"=SUBTOTALES(\"x\";A1:A4)", ErrorCode::Value},
       {"=SUBTOTALES(#N/A;A1:A4)", ErrorCode::NA},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST(Toolkit, UnwrapScalar) {

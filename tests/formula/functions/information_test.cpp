@@ -6,12 +6,12 @@ namespace {
 
 using testing::FormulaCase;
 
-class InformationFunctions : public testing::FunctionFixture {};
+class InformationFunctions : public testing::FormulaTable {};
 
 TEST_F(InformationFunctions, KindTests) {
-  text(1, 1, "a");  // A1
-  number(2, 1, 5);   // A2
-  error(3, 1, "#N/A");  // A3
+  setText(1, 1, "a");  // A1
+  setNumber(2, 1, 5);   // A2
+  setError(3, 1, "#N/A");  // A3
   const FormulaCase cases[] = {
       {"=ESERROR(#N/A)", true},
       {"=ESERROR(#¡CIRCULAR!)", true},
@@ -34,11 +34,11 @@ TEST_F(InformationFunctions, KindTests) {
       {"=ESLOGICO(FALSO)", true},
       {"=ESLÓGICO(0)", false},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(InformationFunctions, EvenAndOdd) {
-  text(1, 1, "x");
+  setText(1, 1, "x");
   const FormulaCase cases[] = {
       {"=ES.PAR(2,9)", true},
       {"=ES.PAR(-3)", false},
@@ -54,11 +54,11 @@ TEST_F(InformationFunctions, EvenAndOdd) {
       {"=ES.IMPAR(2)", false},
       {"=ES.IMPAR(FALSO)", ErrorCode::Value},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(InformationFunctions, TypeNAndErrorType) {
-  text(1, 1, "t");
+  setText(1, 1, "t");
   const FormulaCase cases[] = {
       {"=TIPO(5)", 1.0},
       {"=TIPO(B1)", 1.0},
@@ -81,11 +81,11 @@ TEST_F(InformationFunctions, TypeNAndErrorType) {
       {"=TIPO.DE.ERROR(5)", ErrorCode::NA},
       {"=ERROR.TYPE(#¿NOMBRE?)", 5.0},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(InformationFunctions, Cell) {
-  number(7, 3, 42);  // C7
+  setNumber(7, 3, 42);  // C7
   const FormulaCase cases[] = {
       {"=CELDA(\"ROW\";C7)", 7.0},
       {"=CELDA(\"columna\";C7)", 3.0},
@@ -105,7 +105,7 @@ TEST_F(InformationFunctions, Cell) {
       {"=CELDA(#N/A;C7)", ErrorCode::NA},
       {"=CELDA(\"fila\";#¡REF!)", 100.0},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(InformationFunctions, CellWithoutCurrentCell) {
@@ -117,9 +117,9 @@ TEST_F(InformationFunctions, CellWithoutCurrentCell) {
 }
 
 TEST_F(InformationFunctions, FormulasAndSheets) {
-  formula(1, 1, "=1+1", 2);
-  number(2, 1, 3);
-  text(1, 2, "Hoja2");  // B1
+  setFormula(1, 1, "=1+1", 2);
+  setNumber(2, 1, 3);
+  setText(1, 2, "Hoja2");  // B1
   workbook.addSheet("Tercera");
   const FormulaCase cases[] = {
       {"=ESFORMULA(A1)", true},
@@ -142,7 +142,7 @@ TEST_F(InformationFunctions, FormulasAndSheets) {
       {"=HOJAS(5)", ErrorCode::Value},
       {"=HOJAS(1/0)", ErrorCode::DivZero},
   };
-  expectCases(cases);
+  check(cases);
   WorkbookContext second(workbook, sheet2, 1, 1);
   EXPECT_EQ(evaluateToScalar(testing::parseOrFail("=HOJA()"), second), Value(2.0));
 }

@@ -6,10 +6,10 @@ namespace {
 
 using testing::FormulaCase;
 
-class LogicalFunctions : public testing::FunctionFixture {};
+class LogicalFunctions : public testing::FormulaTable {};
 
 TEST_F(LogicalFunctions, If) {
-  number(1, 1, 7);
+  setNumber(1, 1, 7);
   const FormulaCase cases[] = {
       {"=SI(1;\"a\";\"b\")", "a"},
       {"=SI(0;\"a\";\"b\")", "b"},
@@ -25,14 +25,14 @@ TEST_F(LogicalFunctions, If) {
       {"=SI(A1;A1;2)", 7.0},
       {"=SI(A2;1;2)", 2.0},  // a blank condition is FALSE
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(LogicalFunctions, AndOrXor) {
-  boolean(1, 1, true);  // A1:A2 = TRUE, "x"
-  text(2, 1, "x");
-  boolean(3, 1, false);  // A3
-  error(4, 1, "#DIV/0!");  // A4
+  setBoolean(1, 1, true);  // A1:A2 = TRUE, "x"
+  setText(2, 1, "x");
+  setBoolean(3, 1, false);  // A3
+  setError(4, 1, "#DIV/0!");  // A4
   const FormulaCase cases[] = {
       {"=Y(VERDADERO;1;\"verdadero\")", true},
       {"=Y(VERDADERO;)", false},
@@ -54,7 +54,7 @@ TEST_F(LogicalFunctions, AndOrXor) {
       {"=XOR(A1:A3;1)", false},
       {"=XOR(;VERDADERO)", true},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(LogicalFunctions, Not) {
@@ -68,12 +68,12 @@ TEST_F(LogicalFunctions, Not) {
       {"=VERDADERO()", true},
       {"=FALSO()", false},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(LogicalFunctions, ErrorReplacement) {
-  number(1, 1, 5);  // A1:B2, one value
-  error(3, 1, "#N/A");
+  setNumber(1, 1, 5);  // A1:B2, one value
+  setError(3, 1, "#N/A");
   const FormulaCase cases[] = {
       {"=SI.ERROR(1/0;\"e\")", "e"},
       {"=SI.ERROR(1/0)", ""},
@@ -90,7 +90,7 @@ TEST_F(LogicalFunctions, ErrorReplacement) {
       {"=SI.ND(\"t\";\"x\")", "t"},
       {"=SI.ND(#N/A)", ""},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(LogicalFunctions, IfsAndSwitch) {
@@ -117,7 +117,7 @@ TEST_F(LogicalFunctions, IfsAndSwitch) {
       {"=CAMBIAR(1;1;)", 0.0},
       {"=CAMBIA(VERDADERO;1;\"n\";VERDADERO;\"b\")", "b"},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 }  // namespace

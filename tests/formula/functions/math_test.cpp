@@ -9,19 +9,18 @@
 namespace brivane::formula {
 namespace {
 
-using testing::ApproxCase;
 using testing::FormulaCase;
 
-class MathFunctions : public testing::FunctionFixture {};
+class MathFunctions : public testing::FormulaTable {};
 
 TEST_F(MathFunctions, Aggregation) {
-  number(1, 1, 1);  // A1:A3 = 1, "2", TRUE
-  text(2, 1, "2");
-  boolean(3, 1, true);
-  number(1, 2, 3);  // B1:B2 = 3, "4"
-  text(2, 2, "4");
-  error(5, 1, "#N/A");  // A5
-  text(7, 1, "5");      // A7
+  setNumber(1, 1, 1);  // A1:A3 = 1, "2", TRUE
+  setText(2, 1, "2");
+  setBoolean(3, 1, true);
+  setNumber(1, 2, 3);  // B1:B2 = 3, "4"
+  setText(2, 2, "4");
+  setError(5, 1, "#N/A");  // A5
+  setText(7, 1, "5");      // A7
   const FormulaCase cases[] = {
       {"=SUMA(0,1;0,2)", 0.3},
       {"=SUMA(1;\"2\";VERDADERO)", 4.0},
@@ -51,7 +50,7 @@ TEST_F(MathFunctions, Aggregation) {
       {"=SUMAPRODUCTO(A1:A2;A4:A5)", ErrorCode::NA},
       {"=SUMAPRODUCTO()", ErrorCode::Value},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(MathFunctions, Rounding) {
@@ -89,12 +88,12 @@ TEST_F(MathFunctions, Rounding) {
       {"=REDOND.MULT(7,5;5)", 10.0},
       {"=REDOND.MULT(0,3;0,1)", 0.3},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(MathFunctions, Arithmetic) {
-  number(1, 1, 4);
-  number(2, 1, 9);
+  setNumber(1, 1, 4);
+  setNumber(2, 1, 9);
   const FormulaCase cases[] = {
       {"=ABS(-2)", 2.0},
       {"=ABS()", 0.0},  // the missing argument reads as 0
@@ -122,11 +121,11 @@ TEST_F(MathFunctions, Arithmetic) {
       {"=COCIENTE(7;0)", ErrorCode::DivZero},
       {"=COCIENTE(-1;2)", 0.0},
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(MathFunctions, NumberTheory) {
-  text(1, 1, "6");  // A1 a text cell
+  setText(1, 1, "6");  // A1 a text cell
   const FormulaCase cases[] = {
       {"=M.C.D(12;18;4,9)", 2.0},
       {"=M.C.D(0;0)", 0.0},
@@ -145,7 +144,7 @@ TEST_F(MathFunctions, NumberTheory) {
       {"=M.C.M(2,9;3)", 6.0},
       {"=M.C.M(4294967296;4294967311)", ErrorCode::Num},  // above 2^53
   };
-  expectCases(cases);
+  check(cases);
 }
 
 TEST_F(MathFunctions, LogarithmsAndConstants) {
@@ -166,13 +165,13 @@ TEST_F(MathFunctions, LogarithmsAndConstants) {
       {"=EXP(0)", 1.0},
       {"=EXP(\"a\")", ErrorCode::Value},
   };
-  expectCases(cases);
-  const ApproxCase approx[] = {
+  check(cases);
+  const FormulaCase approx[] = {
       {"=EXP(1)", 2.718281828459045},
       {"=LN(10)", 2.302585092994046},
       {"=LOG(2;10)", 0.301029995663981, 1e-15},
   };
-  expectApprox(approx);
+  check(approx);
 }
 
 TEST_F(MathFunctions, Trigonometry) {
@@ -185,8 +184,8 @@ TEST_F(MathFunctions, Trigonometry) {
       {"=COS(\"x\")", ErrorCode::Value},
       {"=TAN(#N/A)", ErrorCode::NA},
   };
-  expectCases(cases);
-  const ApproxCase approx[] = {
+  check(cases);
+  const FormulaCase approx[] = {
       {"=SENO(1)", 0.8414709848078965},
       {"=COS(1)", 0.5403023058681398},
       {"=TAN(1)", 1.5574077246549023},
@@ -198,7 +197,7 @@ TEST_F(MathFunctions, Trigonometry) {
       {"=ATAN2(0;1)", 1.5707963267948966},     // x first, then y
       {"=ATAN2(-1;-1)", -2.356194490192345},
   };
-  expectApprox(approx);
+  check(approx);
 }
 
 TEST_F(MathFunctions, RandomNumbers) {
@@ -208,7 +207,7 @@ TEST_F(MathFunctions, RandomNumbers) {
       {"=ALEATORIO.ENTRE(5;5)", 5.0},
       {"=ALEATORIO.ENTRE(-1E+308;1E+308)", ErrorCode::Num},
   };
-  expectCases(cases);
+  check(cases);
   std::set<double> drawn;
   for (int i = 0; i < 200; ++i) {
     const Value between = eval("=ALEATORIO.ENTRE(1,5;3,5)");
@@ -220,6 +219,26 @@ TEST_F(MathFunctions, RandomNumbers) {
     EXPECT_LT(rand.number(), 1.0);
   }
   EXPECT_EQ(drawn, (std::set<double>{2.0, 3.0}));
+}
+
+// Formulas turn -0 into 0 on the way out, so the handlers are called directly here.
+TEST_F(MathFunctions, ZeroResultsArePositive) {
+  WorkbookContext context(workbook, sheet1, 1, 1);
+  const FunctionRegistry& registry = FunctionRegistry::instance();
+  const struct {
+    const char* name;
+    std::vector<Value> args;
+  } cases[] = {
+      {"TRUNC", {-0.5}},       {"ROUND", {-0.4, 0.0}}, {"ROUNDDOWN", {-0.4, 0.0}}, {"QUOTIENT", {-1.0, 2.0}},
+      {"INT", {-0.0}},         {"PRODUCT", {-0.0, 5.0}}, {"SQRT", {-0.0}},       {"SIN", {-0.0}},
+      {"ATAN", {-0.0}},        {"POWER", {-0.0, 3.0}}, {"MROUND", {-0.0, 2.0}},  {"SUMSQ", {-0.0}},
+  };
+  for (const auto& c : cases) {
+    const Value result = registry.call(c.name, c.args, context);
+    ASSERT_TRUE(result.isNumber()) << c.name;
+    EXPECT_EQ(result.number(), 0.0) << c.name;
+    EXPECT_FALSE(std::signbit(result.number())) << c.name;
+  }
 }
 
 TEST_F(MathFunctions, Registration) {

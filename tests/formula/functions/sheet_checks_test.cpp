@@ -8,7 +8,7 @@
 namespace brivane::formula {
 namespace {
 
-class SheetChecks : public testing::FunctionFixture {
+class SheetChecks : public testing::FormulaTable {
  protected:
   Engine& engine() {
     if (!engine_) engine_ = std::make_unique<Engine>(workbook);
@@ -36,18 +36,18 @@ TEST_F(SheetChecks, TypedInputAndDependents) {
   type(6, 2, "=CELDA(\"dirección\";C7)");
   type(7, 2, "=ESERR(B8)");
   type(8, 2, "=B8");  // a cycle of one: circular
-  EXPECT_TRUE(testing::sameValue(result(1, 2), 1.0));
-  EXPECT_TRUE(testing::sameValue(result(2, 2), 1.0));
-  EXPECT_TRUE(testing::sameValue(result(3, 2), 268.0));
-  EXPECT_TRUE(testing::sameValue(result(4, 2), 1.0));
+  EXPECT_EQ(result(1, 2), Value(1.0));
+  EXPECT_EQ(result(2, 2), Value(1.0));
+  EXPECT_EQ(result(3, 2), Value(268.0));
+  EXPECT_EQ(result(4, 2), Value(1.0));
   EXPECT_EQ(result(5, 2), Value("sí"));
   EXPECT_EQ(result(6, 2), Value("$C$7"));
   EXPECT_EQ(result(8, 2), Value(ErrorCode::Circular));
   EXPECT_EQ(result(7, 2), Value(true));
 
   type(1, 1, "5");  // dependents follow an edit
-  EXPECT_TRUE(testing::sameValue(result(1, 2), 5.0));
-  EXPECT_TRUE(testing::sameValue(result(2, 2), 5.0));
+  EXPECT_EQ(result(1, 2), Value(5.0));
+  EXPECT_EQ(result(2, 2), Value(5.0));
 }
 
 TEST_F(SheetChecks, SubtotalSkipsHiddenRowsAndNestedTotals) {
@@ -61,10 +61,10 @@ TEST_F(SheetChecks, SubtotalSkipsHiddenRowsAndNestedTotals) {
   type(11, 2, "20");
   type(12, 2, "30");
   engine().recalculateAll();
-  EXPECT_TRUE(testing::sameValue(result(5, 1), 10.0));
-  EXPECT_TRUE(testing::sameValue(result(1, 3), 10.0));
-  EXPECT_TRUE(testing::sameValue(result(2, 3), 7.0));
-  EXPECT_TRUE(testing::sameValue(result(3, 3), 50.0));
+  EXPECT_EQ(result(5, 1), Value(10.0));
+  EXPECT_EQ(result(1, 3), Value(10.0));
+  EXPECT_EQ(result(2, 3), Value(7.0));
+  EXPECT_EQ(result(3, 3), Value(50.0));
 }
 
 }  // namespace
