@@ -26,7 +26,7 @@ bool StreamSource::rewind() {
 }
 
 std::size_t MemorySource::read(char* buffer, std::size_t n) {
-  const std::size_t count = std::min(n, bytes.size() - offset);
+  const std::size_t count = std::min({n, pieceSize, bytes.size() - offset});
   if (count > 0) std::memcpy(buffer, bytes.data() + offset, count);
   offset += count;
   return count;

@@ -30,10 +30,12 @@ class StreamSource final : public ByteSource {
   std::streampos start;
 };
 
-// Reads bytes held in memory; they are borrowed and must outlive the source.
+// Reads bytes held in memory; they are borrowed and must outlive the source. A piece size limits
+// every read, as a slow stream would.
 class MemorySource final : public ByteSource {
  public:
-  explicit MemorySource(std::string_view bytes) : bytes(bytes) {}
+  explicit MemorySource(std::string_view bytes, std::size_t pieceSize = static_cast<std::size_t>(-1))
+      : bytes(bytes), pieceSize(pieceSize) {}
 
   std::size_t read(char* buffer, std::size_t n) override;
   bool rewind() override {
@@ -43,6 +45,7 @@ class MemorySource final : public ByteSource {
 
  private:
   std::string_view bytes;
+  std::size_t pieceSize;
   std::size_t offset = 0;
 };
 

@@ -9,6 +9,23 @@
 
 namespace brivane::io {
 
+// The position of the first '>' at or after from that is outside a quoted run (a double quote or an
+// apostrophe opens a run that only the same character closes), or npos. quote carries the state of
+// an open run, so that a search cut short by the end of the text can resume where it stopped.
+inline std::size_t findTagEnd(std::string_view text, std::size_t from, char& quote) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '>') {
+      return i;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // Walks the text as a sequence of tags and text runs. Comments, CDATA sections, processing
 // instructions and "<!...>" declarations are skipped. onTag receives each tag from '<' to '>'
 // inclusive, onText each run between tags; either returns true to stop the walk with a verdict.
@@ -44,19 +61,9 @@ bool walkXmlTags(std::string_view text, OnTag&& onTag, OnText&& onText) {
       i = close + 1;
       continue;
     }
-    std::size_t j = i + 1;
     char quote = 0;
-    for (; j < size; ++j) {
-      const char c = text[j];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
-    }
-    if (j >= size) return false;
+    const std::size_t j = findTagEnd(text, i + 1, quote);
+    if (j == std::string_view::npos) return false;
     if (onTag(text.substr(i, j - i + 1))) return true;
     i = j + 1;
   }

@@ -3,6 +3,7 @@
 // with namespace resolution.
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cwctype>
@@ -172,16 +173,7 @@ void removeProcessingInstructions(std::string& text) {
       i = end;
     } else {
       char quote = 0;
-      for (++i; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          break;
-        }
-      }
+      i = std::min(findTagEnd(text, i + 1, quote), text.size());
     }
   }
   if (copied == 0) return;

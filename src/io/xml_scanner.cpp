@@ -8,6 +8,7 @@
 
 #include "core/utf.h"
 #include "io/text_encoding.h"
+#include "io/xml_checks.h"
 
 namespace brivane::io {
 namespace {
@@ -359,23 +360,12 @@ XmlPullEvent XmlPullScanner::next() {
 }
 
 XmlPullEvent XmlPullScanner::readStartTag() {
-  // The tag ends at the first '>' outside a quoted run; the scan resumes where it stopped.
-  std::size_t close = position + 1;
+  // The tag ends at the first '>' outside a quoted run; after more input the search resumes.
+  std::size_t searched = position + 1;
   char quote = 0;
-  for (;;) {
-    const std::size_t size = buffer.size();
-    const char* data = buffer.data();
-    for (; close < size; ++close) {
-      const char c = data[close];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '>') {
-        break;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      }
-    }
-    if (close < buffer.size()) break;
+  std::size_t close;
+  while ((close = findTagEnd(buffer, searched, quote)) == std::string_view::npos) {
+    searched = buffer.size();
     if (!addChunk()) return fail("Couldn't find end of Start Tag");
   }
 

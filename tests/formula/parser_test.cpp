@@ -207,6 +207,12 @@ TEST(Parser, NestingLimit) {
   // An empty call adds no level.
   EXPECT_EQ(parse(nested(128).replace(128, 1, "PI()")), "PI()");
 
+  // The deepest recursion the limits allow: every level climbs all five precedences first.
+  std::string steep;
+  for (int i = 0; i < 128; ++i) steep += "1=1&1+1*-1^SI(";
+  steep += "1" + std::string(128, ')');
+  EXPECT_EQ(tree(steep).kind(), NodeKind::Operation);
+
   // Far beyond the limit: an error, not a crash.
   EXPECT_EQ(parse(nested(100'000)), "error: Fórmula demasiado anidada en la posición 129");
   EXPECT_EQ(parse(std::string(100'000, '(')), "error: Fórmula demasiado anidada en la posición 129");

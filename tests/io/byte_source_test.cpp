@@ -73,5 +73,15 @@ TEST(MemorySource, ReadsAndRewinds) {
   EXPECT_EQ(buffer[0], 'h');
 }
 
+TEST(MemorySource, PiecesLimitEachRead) {
+  MemorySource source("abcdefg", 3);
+  char buffer[16];
+  EXPECT_EQ(source.read(buffer, sizeof buffer), 3u);
+  EXPECT_EQ(source.read(buffer, 2), 2u);
+  EXPECT_EQ(source.read(buffer, sizeof buffer), 2u);
+  EXPECT_EQ(std::string(buffer, 2), "fg");
+  EXPECT_EQ(source.read(buffer, sizeof buffer), 0u);
+}
+
 }  // namespace
 }  // namespace brivane::io

@@ -9,30 +9,9 @@
 namespace brivane::io {
 namespace {
 
-// Serves the bytes a few at a time, so that every token boundary falls across reads somewhere.
-class TrickleSource final : public ByteSource {
- public:
-  TrickleSource(std::string_view bytes, std::size_t step) : bytes(bytes), step(step) {}
-  std::size_t read(char* buffer, std::size_t n) override {
-    const std::size_t count = std::min({n, step, bytes.size() - offset});
-    std::copy_n(bytes.data() + offset, count, buffer);
-    offset += count;
-    return count;
-  }
-  bool rewind() override {
-    offset = 0;
-    return true;
-  }
-
- private:
-  std::string_view bytes;
-  std::size_t step;
-  std::size_t offset = 0;
-};
-
 // The events of a whole scan as short texts; the last entry is "end" or the error text.
 std::vector<std::string> scan(std::string_view doc, std::size_t step = 1 << 20) {
-  TrickleSource source(doc, step);
+  MemorySource source(doc, step);  // every token boundary falls across reads somewhere
   XmlPullScanner scanner(source);
   scanner.start();
   std::vector<std::string> events;
