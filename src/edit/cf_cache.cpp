@@ -6,6 +6,7 @@
 #include "edit/lower_utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <variant>
 
@@ -43,6 +44,15 @@ void walkRuleCells(const model::Sheet& sheet, const CfRule& rule, Visit&& visit)
 }
 
 }  // namespace
+
+std::size_t CfCache::FormulaKeyHash::operator()(const FormulaKey& key) const noexcept {
+  // Cells of one rule differ mostly in the row offset; mix all four into one word.
+  std::uint64_t h = static_cast<std::uint32_t>(key.dRow);
+  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(key.dCol);
+  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(key.valueIndex);
+  h = h * 0x9E3779B97F4A7C15ull ^ key.position;
+  return static_cast<std::size_t>(h ^ (h >> 29));
+}
 
 std::unique_ptr<CfCache> CfCache::create() { return std::make_unique<CfCache>(); }
 
@@ -103,7 +113,8 @@ const CfValueCounts& CfCache::countValues(const model::Sheet& sheet, const CfRul
 std::optional<double> cellNumber(const model::Cell* cell) {
   if (cell == nullptr) return std::nullopt;
   if (cell->type != model::CellType::Number && cell->type != model::CellType::Date) return std::nullopt;
-  if (const double* number = std::get_if<double>(&cell->value)) return *number;
+  // NaN is no number to rank, scale or compare; keeping it out also keeps the sort well defined.
+  if (const double* number = std::get_if<double>(&cell->value); number && !std::isnan(*number)) return *number;
   return std::nullopt;
 }
 

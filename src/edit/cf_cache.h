@@ -4,12 +4,15 @@
 
 #include "core/local_time.h"
 #include "edit/cf_rule.h"
+#include "formula/node.h"
+#include "formula/value.h"
 #include "model/cell.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,10 +49,28 @@ class CfCache {
   const CfRangeStats& rangeValues(const model::Sheet& sheet, const CfRule& rule);
   const CfValueCounts& countValues(const model::Sheet& sheet, const CfRule& rule);
 
+  // A literal operand: (rule position, value index).
+  using OperandKey = std::pair<std::uint64_t, std::int32_t>;
+  // A formula as shifted to one cell: (column offset, row offset, value index, rule position); value
+  // index -1 is the rule's own formula.
+  struct FormulaKey {
+    std::int32_t dCol;
+    std::int32_t dRow;
+    std::int32_t valueIndex;
+    std::uint64_t position;
+    friend bool operator==(const FormulaKey&, const FormulaKey&) = default;
+  };
+  struct FormulaKeyHash {
+    std::size_t operator()(const FormulaKey& key) const noexcept;
+  };
+
   bool loaded = false;
   std::vector<CfRule> rules;
   std::unordered_map<std::uint64_t, CfRangeStats> stats;
   std::unordered_map<std::uint64_t, CfValueCounts> counts;
+  std::map<OperandKey, formula::Value> operands;
+  // Null where the shifted text did not parse.
+  std::unordered_map<FormulaKey, std::shared_ptr<const formula::Node>, FormulaKeyHash> formulas;
 };
 
 // What every rule test and visual evaluator receives for one cell.
@@ -62,7 +83,7 @@ struct CfContext {
   const std::function<core::LocalTime()>& clock;
 };
 
-// The number of a stored Number or Date cell that holds one; what the numeric rules look at.
+// The number of a stored Number or Date cell that holds one (not NaN); what the numeric rules look at.
 std::optional<double> cellNumber(const model::Cell* cell);
 
 // Appends the numbers of the rule's cells (Number and Date cells) in walk order.

@@ -52,6 +52,10 @@ int hexDigit(char c) {
 
 bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Limits a fraction to 0..1; NaN (infinite numbers in the range) counts as 0 so that painters never
+// receive it.
+double unitFraction(double f) { return std::isnan(f) ? 0.0 : std::clamp(f, 0.0, 1.0); }
+
 double roundChannel(double x) {
   if (std::isnan(x)) return 0;
   return std::clamp(std::floor(x + 0.5), 0.0, 255.0);
@@ -67,7 +71,7 @@ std::optional<std::string> evaluateColorScale(const CfContext& ctx, const CfRule
   static const std::vector<std::string> kDefaults{kScaleLowColor, kScaleMidColor, kScaleHighColor};
   const std::vector<std::string>& colors = rule.scaleColors ? *rule.scaleColors : kDefaults;
   if (colors.size() < 2) return std::nullopt;
-  const double t = std::clamp(fractionOf(at->v, at->stats), 0.0, 1.0);
+  const double t = unitFraction(fractionOf(at->v, at->stats));
   if (colors.size() == 2) return interpolateColor(colors[0], colors[1], t);
   if (t <= 0.5) return interpolateColor(colors[0], colors[1], t * 2);
   return interpolateColor(colors[1], colors[2], (t - 0.5) * 2);
@@ -91,7 +95,7 @@ std::optional<CfDataBar> evaluateDataBar(const CfContext& ctx, const CfRule& rul
     f = v >= hi ? 1 : 0;
   }
   CfDataBar bar;
-  bar.value = std::clamp(f, 0.0, 1.0);
+  bar.value = unitFraction(f);
   bar.color = settings.color.empty() ? kDefaultBarColor : settings.color;
   bar.gradient = settings.gradient;
   bar.negative = lo < 0 && v < 0;

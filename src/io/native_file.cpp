@@ -66,28 +66,20 @@ std::string deflateText(std::string_view text) {
   return out;
 }
 
-core::Result<model::Workbook> notAWorkbook(std::string message) {
-  return core::Result<model::Workbook>::failure(kNotAWorkbook + message);
+// The document reader's failures, named as a file's.
+core::Result<model::Workbook> asFileResult(core::Result<model::Workbook> read) {
+  if (read.ok()) return read;
+  return core::Result<model::Workbook>::failure(kNotAWorkbook + std::move(read).message());
 }
 
-// The text given up as soon as it is parsed, so that the document and the text are not both held
-// while the workbook is built.
-core::Result<model::Workbook> readOwnedText(std::string text) {
-  auto parsed = core::Json::parse(text);
-  std::string().swap(text);
-  if (!parsed.ok()) return notAWorkbook("El libro no es un JSON válido: " + std::move(parsed).message());
-  auto workbook = readWorkbookDocument(std::move(parsed).value());
-  if (!workbook.ok()) return notAWorkbook(std::move(workbook).message());
-  return workbook;
-}
-
+// Owned bytes are released as soon as they have been inflated or parsed.
 core::Result<model::Workbook> parseOwnedBytes(std::string bytes) {
   if (bytes.empty()) return core::Result<model::Workbook>::failure("El archivo está vacío");
-  if (!hasGzipSignature(bytes)) return readOwnedText(std::move(bytes));
+  if (!hasGzipSignature(bytes)) return asFileResult(readOwnedWorkbookJson(std::move(bytes)));
   auto text = gunzipChecked(bytes);
   std::string().swap(bytes);
   if (!text.ok()) return core::Result<model::Workbook>::failure(std::move(text).message());
-  return readOwnedText(std::move(text).value());
+  return asFileResult(readOwnedWorkbookJson(std::move(text).value()));
 }
 
 }  // namespace
@@ -167,7 +159,10 @@ core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
   return R::success(std::move(bytes));
 }
 
-core::Result<model::Workbook> parseNativeBytes(std::string_view bytes) { return parseOwnedBytes(std::string(bytes)); }
+core::Result<model::Workbook> parseNativeBytes(std::string_view bytes) {
+  if (!bytes.empty() && !hasGzipSignature(bytes)) return asFileResult(readWorkbookJson(bytes));
+  return parseOwnedBytes(std::string(bytes));  // empty, or compressed bytes that inflate into a new text anyway
+}
 
 core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path) {
   auto bytes = readWholeFile(path);

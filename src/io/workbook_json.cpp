@@ -46,14 +46,22 @@ bool isWholeNumber(const Json& value) {
   return std::isfinite(x) && x == std::floor(x);
 }
 
-}  // namespace
 
-core::Result<model::Workbook> readWorkbookJson(std::string_view text) {
-  auto parsed = Json::parse(text);
+core::Result<model::Workbook> readParsed(core::Result<Json> parsed) {
   if (!parsed.ok()) {
     return core::Result<model::Workbook>::failure("El libro no es un JSON válido: " + std::move(parsed).message());
   }
   return readWorkbookDocument(std::move(parsed).value());
+}
+
+}  // namespace
+
+core::Result<model::Workbook> readWorkbookJson(std::string_view text) { return readParsed(Json::parse(text)); }
+
+core::Result<model::Workbook> readOwnedWorkbookJson(std::string text) {
+  auto parsed = Json::parse(text);
+  std::string().swap(text);
+  return readParsed(std::move(parsed));
 }
 
 core::Result<model::Workbook> readWorkbookDocument(Json document) {

@@ -14,6 +14,9 @@ namespace brivane::io {
 
 // Parses, validates and builds; the messages are those of the checks (no file prefix).
 core::Result<model::Workbook> readWorkbookJson(std::string_view text);
+// The same for a text the caller gives up: it is released as soon as it is parsed, so that the text and
+// the workbook being built are not both held.
+core::Result<model::Workbook> readOwnedWorkbookJson(std::string text);
 // validateWorkbookJson, then workbookFromJson on the document it was given.
 core::Result<model::Workbook> readWorkbookDocument(core::Json document);
 

@@ -90,6 +90,13 @@ bool isPlainUnsignedNumber(std::string_view text) {
   return i == text.size();
 }
 
+// Numbers beyond the double range read as infinities, which no size or zoom can be (and which JSON
+// cannot carry back): they count as absent.
+double finiteOr(const Json& value, double fallback) {
+  const double x = value.asNumber(fallback);
+  return std::isfinite(x) ? x : fallback;
+}
+
 std::optional<double> hiddenIndexValue(const Json& element) {
   if (element.kind() == Kind::Number) return element.asNumber(0.0);
   if (element.kind() == Kind::String && isPlainUnsignedNumber(element.stringValue())) {
@@ -207,10 +214,10 @@ model::Sheet sheetFromJson(Json source) {
 
   sheet.freeze.rows = at(kFreeze)["rows"].asInt(0);
   sheet.freeze.cols = at(kFreeze)["cols"].asInt(0);
-  sheet.zoom = at(kZoom).asNumber(1.0);
+  sheet.zoom = finiteOr(at(kZoom), 1.0);
   sheet.gridlines = at(kGridlines).asBool(true);
-  sheet.defaultColWidth = at(kDefaults)["colWidth"].asNumber(64.0);
-  sheet.defaultRowHeight = at(kDefaults)["rowHeight"].asNumber(20.0);
+  sheet.defaultColWidth = finiteOr(at(kDefaults)["colWidth"], 64.0);
+  sheet.defaultRowHeight = finiteOr(at(kDefaults)["rowHeight"], 20.0);
 
   sheet.colWidths = sizeMapFromJson(at(kColWidths));
   sheet.rowHeights = sizeMapFromJson(at(kRowHeights));
@@ -266,7 +273,7 @@ std::vector<std::string> stringList(const Json& value) {
 model::AxisSizes sizeMapFromJson(const Json& value) {
   model::AxisSizes map;
   for (const auto& [key, size] : value.members()) {
-    if (size.kind() == Kind::Number) map.insert_or_assign(key, size.asNumber(0.0));
+    if (size.kind() == Kind::Number && std::isfinite(size.asNumber(0.0))) map.insert_or_assign(key, size.asNumber(0.0));
   }
   return map;
 }

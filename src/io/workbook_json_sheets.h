@@ -32,7 +32,7 @@ core::Json cellsToJson(const model::Sheet& sheet);
 
 // The string elements of an array, in order; nothing for any other value.
 std::vector<std::string> stringList(const core::Json& value);
-// Width or height maps: only members holding numbers are read.
+// Width or height maps: only members holding finite numbers are read.
 model::AxisSizes sizeMapFromJson(const core::Json& value);
 core::Json sizeMapToJson(const model::AxisSizes& map);
 // Hidden rows or columns: numbers, or texts holding a plain unsigned number, that are whole and lie in

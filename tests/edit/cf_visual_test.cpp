@@ -221,5 +221,21 @@ TEST_F(CfVisual, IconSets) {
   EXPECT_FALSE(icon(1));
 }
 
+TEST_F(CfVisual, NonFiniteNumbers) {
+  // NaN is no number: it gets nothing and stays out of the statistics.
+  test::fillColumn(sheet, 1, 1, {std::nan(""), 1, 3});
+  setRule(R"({"type":"dataBar","ranges":["A1:A3"]})");
+  EXPECT_FALSE(bar(1));
+  EXPECT_EQ(cache().rangeValues(sheet, rule()).values, (std::vector<double>{1, 3}));
+  EXPECT_EQ(bar(3)->value, 1);
+
+  // Infinite ends make the fraction undefined; painters still get a number in 0..1.
+  test::fillColumn(sheet, 1, 1, {-INFINITY, INFINITY});
+  setRule(R"({"type":"dataBar","ranges":["A1:A2"]})");
+  EXPECT_EQ(bar(2)->value, 0);
+  setRule(R"({"type":"colorScale","ranges":["A1:A2"],"scale":{"colors":["#102030","#FFFFFF"]}})");
+  EXPECT_EQ(scale(2), "#102030");
+}
+
 }  // namespace
 }  // namespace brivane::edit

@@ -26,7 +26,9 @@ void expectSame(const Value& actual, const Value& expected, std::string_view for
   if (actual.kind() != expected.kind()) return;
   if (expected.isNumber()) {
     EXPECT_DOUBLE_EQ(actual.number(), expected.number()) << formula;
-    if (expected.number() == 0) EXPECT_FALSE(std::signbit(actual.number())) << formula << ": negative zero";
+    if (expected.number() == 0) {
+      EXPECT_FALSE(std::signbit(actual.number())) << formula << ": negative zero";
+    }
   } else {
     EXPECT_EQ(actual, expected) << formula;
   }

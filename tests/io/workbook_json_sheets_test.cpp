@@ -91,6 +91,12 @@ TEST(WorkbookJsonSheets, SizesSelectionsStateAndView) {
   EXPECT_EQ(sheet["merged"].dump(-1), R"(["A1:B2","C3:D4"])");
   EXPECT_EQ(sheet["activeCell"].stringValue(), "A1");
 
+  // Numbers beyond the double range are no sizes: the defaults stay.
+  const Json huge = roundTrip(R"({"zoom":1e999,"defaults":{"rowHeight":-1e999},"colWidths":{"A":1e999,"B":5}})");
+  EXPECT_EQ(huge["zoom"].dump(-1), "1");
+  EXPECT_EQ(huge["defaults"].dump(-1), R"({"colWidth":64,"rowHeight":20})");
+  EXPECT_EQ(huge["colWidths"].dump(-1), R"({"B":5})");
+
   EXPECT_EQ(roundTrip(R"({"selections":[]})")["selections"].dump(-1), R"(["A1"])");
   EXPECT_EQ(roundTrip(R"({"state":"veryHidden"})")["state"].stringValue(), "veryHidden");
   EXPECT_EQ(roundTrip(R"({"freeze":{"rows":1e20,"cols":-1e20}})")["freeze"].dump(-1),

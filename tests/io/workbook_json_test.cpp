@@ -187,6 +187,34 @@ TEST(WorkbookJson, ExtraMembersNamedLikeKnownKeysAreDropped) {
   EXPECT_EQ(workbookToJson(book)["name"].stringValue(), "Libro.xlsx");
 }
 
+TEST(WorkbookJson, HostileDocuments) {
+  // Nesting deeper than the JSON reader allows is a message, not a stack overflow.
+  const std::string deep = R"({"sheets":[{"id":"s1","name":"a","cells":{},"x":)" + std::string(100'000, '[') +
+                           std::string(100'000, ']') + "}]}";
+  auto nested = readWorkbookJson(deep);
+  ASSERT_FALSE(nested.ok());
+  EXPECT_EQ(nested.message().rfind("El libro no es un JSON válido: Invalid JSON at line 1, column ", 0), 0u);
+
+  // A 10 MB text, numbers beyond the double range, repeated keys and impossible addresses.
+  const std::string big(10'000'000, 'x');
+  auto read = readWorkbookJson(R"({"sheets":[{"id":"s1","name":"a","cells":{"A1":{"t":"s","v":")" + big +
+                               R"("},"B1":{"t":"n","v":1e999},"B1":{"t":"n","v":-1e999},"ZZZZ1":{"v":1},)"
+                               R"("A99999999999999999999":{"v":1},"A-1":{"v":1}}}],"sheets":[{"id":"s2","name":"b","cells":{}}]})");
+  ASSERT_TRUE(read.ok()) << read.message();
+  const model::Workbook& book = read.value();
+  ASSERT_EQ(book.sheetCount(), 1u);  // the later "sheets" replaced the earlier one
+  EXPECT_EQ(book.sheetAt(0)->id, "s2");
+
+  auto cells = readWorkbookJson(R"({"sheets":[{"id":"s1","name":"a","cells":{"A1":{"t":"s","v":")" + big +
+                                R"("},"B1":{"t":"n","v":1e999},"ZZZZ1":{"v":1},"A99999999999999999999":{"v":1}}}]})");
+  ASSERT_TRUE(cells.ok());
+  const model::Sheet& sheet = *cells.value().sheetAt(0);
+  EXPECT_EQ(sheet.cellCount(), 2u);
+  EXPECT_EQ(std::get<std::string>(sheet.findCell(1, 1)->value).size(), big.size());
+  const std::string text = writeWorkbookJson(cells.value(), -1);
+  EXPECT_NE(text.find(R"("B1":{"t":"n","v":null,"f":null,"s":0})"), std::string::npos);
+}
+
 TEST(WorkbookJson, ConversionHelpers) {
   EXPECT_EQ(stringOr(Json("a"), "b"), "a");
   EXPECT_EQ(stringOr(Json(1), "b"), "b");

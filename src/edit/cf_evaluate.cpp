@@ -1,0 +1,220 @@
+// The evaluation of a cell's conditional formats: rules in priority order, each format part taken
+// from the first matching rule that sets it, at most one bar, colour and icon, stop-if-true.
+#include "edit/cf_evaluate.h"
+
+#include "edit/cf_match.h"
+#include "formula/evaluator.h"
+#include "formula/parser.h"
+#include "formula/translate.h"
+#include "formula/context.h"
+#include "model/date_serial.h"
+#include "model/workbook.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace brivane::edit {
+
+namespace {
+
+using formula::Value;
+
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view trimAscii(std::string_view text) {
+  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// A literal operand: an es-ES number, a date, a boolean in English or Spanish, or the text itself.
+Value readLiteral(std::string_view text, const std::function<core::LocalTime()>& clock) {
+  if (auto number = formula::parseLocaleNumber(text)) return Value(*number);
+  if (auto serial = core::parseDateTimeText(text, "es-ES", clock)) return Value(*serial);
+  if (equalsIgnoringAsciiCase(text, "true") || equalsIgnoringAsciiCase(text, "verdadero")) return Value(true);
+  if (equalsIgnoringAsciiCase(text, "false") || equalsIgnoringAsciiCase(text, "falso")) return Value(false);
+  return Value(text);
+}
+
+bool covers(const CfRule& rule, std::int32_t row, std::int32_t col) {
+  return std::any_of(rule.areas.begin(), rule.areas.end(),
+                     [row, col](const core::Range& area) { return area.contains(row, col); });
+}
+
+// Each part goes to the result only when no earlier (higher-priority) matching rule set it.
+void takeUnsetParts(CfFormat& into, const CfFormat& from) {
+  if (!into.fill && from.fill) into.fill = from.fill;
+  if (!into.fontColor && from.fontColor) into.fontColor = from.fontColor;
+  if (!into.bold && from.bold) into.bold = from.bold;
+  if (!into.italic && from.italic) into.italic = from.italic;
+  if (!into.underline && from.underline) into.underline = from.underline;
+  if (into.border.kind() == core::Json::Kind::Null && from.border.kind() != core::Json::Kind::Null) {
+    into.border = from.border;
+  }
+}
+
+bool matches(const CfContext& ctx, const CfRule& rule, const model::Cell* cell) {
+  switch (rule.kind) {
+    case CfKind::CellIs:
+      return matchCellIs(ctx, rule, cell);
+    case CfKind::Text:
+      return matchText(ctx, rule, cell);
+    case CfKind::Date:
+      return matchTimePeriod(ctx, rule, cell);
+    case CfKind::Duplicates:
+      return matchDuplicateOrUnique(ctx, rule, cell, false);
+    case CfKind::Unique:
+      return matchDuplicateOrUnique(ctx, rule, cell, true);
+    case CfKind::Top10:
+      return matchTop10(ctx, rule, cell);
+    case CfKind::AboveAverage:
+      return matchAboveAverage(ctx, rule, cell);
+    case CfKind::Formula:
+      return isTruthy(evaluateFormulaRule(ctx, rule, -1, rule.formula));
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, const model::Workbook* workbook,
+                                                   std::int32_t row, std::int32_t col,
+                                                   std::unique_ptr<CfCache>& slot,
+                                                   const std::function<core::LocalTime()>& clock) {
+  CfCache& cache = CfCache::get(slot);
+  const std::vector<CfRule>& rules = cache.rulesFor(sheet);
+  if (rules.empty()) return std::nullopt;
+  const model::Cell* cell = sheet.findCell(row, col);
+  const CfContext ctx{sheet, workbook, row, col, cache, clock};
+  CfResult result;
+  for (const CfRule& rule : rules) {
+    if (!covers(rule, row, col)) continue;
+    switch (rule.kind) {
+      case CfKind::DataBar:
+        if (!result.dataBar) result.dataBar = evaluateDataBar(ctx, rule, cell);
+        continue;
+      case CfKind::ColorScale:
+        if (!result.scaleColor) result.scaleColor = evaluateColorScale(ctx, rule, cell);
+        continue;
+      case CfKind::IconSet:
+        if (!result.icon) result.icon = evaluateIconSet(ctx, rule, cell);
+        continue;
+      case CfKind::Unknown:
+        continue;
+      default:
+        break;
+    }
+    if (!matches(ctx, rule, cell)) continue;
+    takeUnsetParts(result.format, rule.format);
+    if (rule.stopIfTrue) break;
+  }
+  if (result.isEmpty()) return std::nullopt;
+  return result;
+}
+
+bool hasConditionalFormatAt(const model::Sheet& sheet, std::int32_t row, std::int32_t col,
+                            std::unique_ptr<CfCache>& slot) {
+  const std::vector<CfRule>& rules = CfCache::get(slot).rulesFor(sheet);
+  return std::any_of(rules.begin(), rules.end(), [row, col](const CfRule& rule) { return covers(rule, row, col); });
+}
+
+bool matchCellIs(const CfContext& ctx, const CfRule& rule, const model::Cell* cell) {
+  if (cell != nullptr && cell->type == model::CellType::Error) return false;
+  const Value value = formula::cellToValue(cell);
+  const Value a = ruleOperand(ctx, rule, 0);
+  const std::string_view op = rule.operatorText;
+  if (op == "between" || op == "notBetween") {
+    Value lo = a;
+    Value hi = ruleOperand(ctx, rule, 1);
+    if (lo.isNumber() && hi.isNumber() && lo.number() > hi.number()) std::swap(lo, hi);
+    const bool inside = formula::compareValues(value, lo) >= 0 && formula::compareValues(value, hi) <= 0;
+    return op == "between" ? inside : !inside;
+  }
+  const int m = formula::compareValues(value, a);
+  if (op == "gt") return m > 0;
+  if (op == "gte") return m >= 0;
+  if (op == "lt") return m < 0;
+  if (op == "lte") return m <= 0;
+  if (op == "neq") return m != 0;
+  return m == 0;
+}
+
+Value ruleOperand(const CfContext& ctx, const CfRule& rule, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= rule.values.size()) return Value();
+  const core::Json& given = rule.values[static_cast<std::size_t>(index)];
+  switch (given.kind()) {
+    case core::Json::Kind::Number:
+      return Value(given.asNumber(0));
+    case core::Json::Kind::Bool:
+      return Value(given.asBool(false));
+    case core::Json::Kind::String:
+      break;
+    default:
+      return Value();
+  }
+  const std::string_view trimmed = trimAscii(given.stringValue());
+  if (!trimmed.empty() && trimmed.front() == '=') {
+    // Shifted per cell, so only the parse is kept, not the value.
+    std::optional<Value> value = evaluateFormulaRule(ctx, rule, index, trimmed);
+    return value ? std::move(*value) : Value();
+  }
+  const CfCache::OperandKey key{rule.position, index};
+  if (auto it = ctx.cache.operands.find(key); it != ctx.cache.operands.end()) return it->second;
+  return ctx.cache.operands.emplace(key, readLiteral(trimmed, ctx.clock)).first->second;
+}
+
+std::optional<Value> evaluateFormulaRule(const CfContext& ctx, const CfRule& rule, std::int32_t valueIndex,
+                                         std::string_view text) {
+  const std::int32_t anchorRow = rule.areas.empty() ? ctx.row : rule.areas.front().r1;
+  const std::int32_t anchorCol = rule.areas.empty() ? ctx.col : rule.areas.front().c1;
+  const std::int32_t dRow = ctx.row - anchorRow;
+  const std::int32_t dCol = ctx.col - anchorCol;
+  const CfCache::FormulaKey key{dCol, dRow, valueIndex, rule.position};
+  auto it = ctx.cache.formulas.find(key);
+  if (it == ctx.cache.formulas.end()) {
+    std::string source(text);
+    if (source.empty() || source.front() != '=') source.insert(source.begin(), '=');
+    const std::string translated = formula::translateFormula(source, dRow, dCol, formula::FormulaLocale::Spanish);
+    std::shared_ptr<const formula::Node> parsed;
+    if (!translated.empty()) {
+      formula::ParseResult result =
+          formula::parseFormula(std::string_view(translated).substr(1), formula::FormulaLocale::Spanish);
+      if (auto* node = std::get_if<formula::Node>(&result)) parsed = std::make_shared<const formula::Node>(std::move(*node));
+    }
+    it = ctx.cache.formulas.emplace(key, std::move(parsed)).first;
+  }
+  if (!it->second || ctx.workbook == nullptr) return std::nullopt;
+  // The context only reads; it takes the workbook and sheet as the engine's evaluation does.
+  formula::WorkbookContext context(const_cast<model::Workbook&>(*ctx.workbook), const_cast<model::Sheet*>(&ctx.sheet),
+                                   ctx.row, ctx.col);
+  if (ctx.clock) context.setClock(ctx.clock);
+  Value value = formula::evaluateToScalar(*it->second, context);
+  if (value.isError()) return std::nullopt;
+  return value;
+}
+
+bool isTruthy(const std::optional<Value>& value) {
+  if (!value) return false;
+  switch (value->kind()) {
+    case formula::ValueKind::Boolean:
+      return value->boolean();
+    case formula::ValueKind::Number:
+      return value->number() != 0;
+    case formula::ValueKind::Text: {
+      const std::string_view text = trimAscii(value->text());
+      return equalsIgnoringAsciiCase(text, "TRUE") || equalsIgnoringAsciiCase(text, "VERDADERO");
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace brivane::edit
