@@ -78,6 +78,12 @@ class FormulaTable : public EvalFixture {
   void setError(std::int32_t row, std::int32_t col, const char* literal) {
     set(sheet1, row, col, model::Cell{model::CellType::Error, std::string(literal), {}, 0});
   }
+  // A formula cell as a recalculation leaves it: the formula text and its last result.
+  void setFormula(std::int32_t row, std::int32_t col, std::string formula, double result) {
+    model::Cell cell = model::Cell::number(result);
+    cell.formula = std::move(formula);
+    set(sheet1, row, col, std::move(cell));
+  }
 };
 
 }  // namespace brivane::formula::testing
