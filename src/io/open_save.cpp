@@ -6,6 +6,7 @@
 #include "io/atomic_write.h"
 #include "io/native_file.h"
 #include "io/xml_export.h"
+#include "io/xml_import.h"
 
 namespace brivane::io {
 namespace {
@@ -23,13 +24,11 @@ constexpr const char* kUnsupportedSave = "Formato no soportado: use .brivane, .j
 //   XML: importXml(path, options.limits, options.xmlWholeFileMaxBytes)
 core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesystem::path& path,
                                           const OpenOptions& options) {
-  (void)path;
-  (void)options;
   switch (format) {
+    case kFormatXml: return importXml(path, options.limits, options.xmlWholeFileMaxBytes);
     case kFormatXlsx:
     case kFormatCsv:
     case kFormatTsv:
-    case kFormatXml:
     default: return core::Result<ImportedWorkbook>::failure("este formato aún no se puede abrir");
   }
 }
