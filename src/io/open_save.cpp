@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "io/atomic_write.h"
+#include "io/csv_export.h"
+#include "io/csv_import.h"
 #include "io/native_file.h"
 
 namespace brivane::io {
@@ -22,12 +24,15 @@ constexpr const char* kUnsupportedSave = "Formato no soportado: use .brivane, .j
 //   XML: importXml(path, options.limits, options.xmlWholeFileMaxBytes)
 core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesystem::path& path,
                                           const OpenOptions& options) {
-  (void)path;
-  (void)options;
   switch (format) {
-    case kFormatXlsx:
     case kFormatCsv:
-    case kFormatTsv:
+    case kFormatTsv: {
+      auto csv = readCsvFile(path, options.limits);
+      if (!csv.ok()) return core::Result<ImportedWorkbook>::failure(std::move(csv).message());
+      return core::Result<ImportedWorkbook>::success(
+          ImportedWorkbook{std::move(csv.value().workbook), std::move(csv.value().warnings)});
+    }
+    case kFormatXlsx:
     case kFormatXml:
     default: return core::Result<ImportedWorkbook>::failure("este formato aún no se puede abrir");
   }
@@ -39,9 +44,15 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
 //   XML: exportXml(workbook)
 SaveResult exportData(FileFormat format, const model::Workbook& workbook, const std::filesystem::path& path,
                       const SaveOptions& options) {
-  (void)workbook;
-  (void)path;
-  (void)options;
+  if (format == kFormatCsv || format == kFormatTsv) {
+    CsvWriteOptions csv = options.csv;
+    if (format == kFormatTsv) csv.delimiter = '\t';
+    auto written = writeCsv(workbook, csv);
+    if (!written.ok()) return SaveResult::failure(std::move(written).message());
+    auto stored = writeFileAtomically(path, written.value().bytes);
+    if (!stored.ok()) return SaveResult::failure(std::move(stored).message());
+    return SaveResult::success(SaveInfo{format, std::move(written.value().warnings)});
+  }
   return SaveResult::failure("Formato no soportado: los archivos " + std::string(fileFormatExtension(format)) +
                              " aún no se pueden guardar");
 }
