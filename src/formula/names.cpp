@@ -7,6 +7,7 @@
 #include "formula/context.h"
 #include "formula/evaluator.h"
 #include "formula/functions/args.h"
+#include "formula/node_stack.h"
 #include "io/text_keys.h"
 #include "model/a1.h"
 #include "model/workbook.h"
@@ -68,13 +69,12 @@ class NameStackGuard {
 // Name nodes of a tree, a node before its children.
 std::vector<std::string_view> namesOf(const Node& tree) {
   std::vector<std::string_view> names;
-  std::vector<const Node*> pending{&tree};
+  detail::NodeStack pending;
+  pending.push(&tree);
   while (!pending.empty()) {
-    const Node* node = pending.back();
-    pending.pop_back();
+    const Node* node = pending.pop();
     if (node->kind() == NodeKind::Name) names.push_back(node->text());
-    const auto children = node->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(&*it);
+    pending.pushChildren(*node);
   }
   return names;
 }
@@ -200,10 +200,10 @@ std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, 
       refs.push_back(RangeRef{named->id, r1, c1, r2, c2});
     }
   };
-  std::vector<const Node*> pending{&tree};
+  detail::NodeStack pending;
+  pending.push(&tree);
   while (!pending.empty()) {
-    const Node* node = pending.back();
-    pending.pop_back();
+    const Node* node = pending.pop();
     switch (node->kind()) {
       case NodeKind::CellReference: add(node->sheet(), node->row(), node->col(), node->row(), node->col()); break;
       case NodeKind::RangeReference:
@@ -217,8 +217,7 @@ std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, 
         break;
       default: break;
     }
-    const auto children = node->children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(&*it);
+    pending.pushChildren(*node);
   }
   return refs;
 }

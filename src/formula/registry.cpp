@@ -59,10 +59,27 @@ void FunctionRegistry::registerFunction(std::string_view name, std::int32_t minA
     std::string key = entry.name;
     functions_.emplace(std::move(key), std::move(entry));
   }
+  refreshVolatileNames();
 }
 
 void FunctionRegistry::registerAlias(std::string_view alias, std::string_view target) {
   aliases_[upperFunctionName(alias)] = upperFunctionName(target);
+  refreshVolatileNames();
+}
+
+void FunctionRegistry::refreshVolatileNames() {
+  volatileNames_.clear();
+  for (const auto& [name, entry] : functions_) {
+    if (entry.isVolatile) volatileNames_.push_back(name);
+  }
+  for (const auto& [alias, target] : aliases_) {
+    const FunctionEntry* entry = findCanonical(alias);
+    if (entry != nullptr && entry->isVolatile) volatileNames_.push_back(alias);
+  }
+}
+
+bool FunctionRegistry::isVolatileCanonical(std::string_view canonicalName) const {
+  return std::find(volatileNames_.begin(), volatileNames_.end(), canonicalName) != volatileNames_.end();
 }
 
 const FunctionEntry* FunctionRegistry::findCanonical(std::string_view canonicalName) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "formula/value.h"
 
@@ -53,6 +54,8 @@ class FunctionRegistry {
   bool isVolatile(std::string_view name) const;
   // One of the six always-volatile names, exactly as written (no case folding).
   static bool isVolatileName(std::string_view name);
+  // isVolatile for a canonical name, without a look-up: a scan of the few volatile names and aliases.
+  bool isVolatileCanonical(std::string_view canonicalName) const;
 
   std::size_t functionCount() const { return functions_.size(); }
   std::size_t aliasCount() const { return aliases_.size(); }
@@ -86,9 +89,13 @@ class FunctionRegistry {
   template <class V>
   using NameMap = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
 
+  void refreshVolatileNames();
+
   // Node-based: entry addresses stay valid while names are added or replaced.
   NameMap<FunctionEntry> functions_;
   NameMap<std::string> aliases_;
+  // The function and alias names that reach a volatile entry.
+  std::vector<std::string> volatileNames_;
 };
 
 }  // namespace brivane::formula

@@ -7,6 +7,7 @@
 #include "io/csv_export.h"
 #include "io/csv_import.h"
 #include "io/native_file.h"
+#include "io/xml_export.h"
 
 namespace brivane::io {
 namespace {
@@ -52,6 +53,12 @@ SaveResult exportData(FileFormat format, const model::Workbook& workbook, const 
     auto stored = writeFileAtomically(path, written.value().bytes);
     if (!stored.ok()) return SaveResult::failure(std::move(stored).message());
     return SaveResult::success(SaveInfo{format, std::move(written.value().warnings)});
+  }
+  if (format == kFormatXml) {
+    XmlExport exported = exportXml(workbook);
+    auto written = writeFileAtomically(path, exported.xml);
+    if (!written.ok()) return SaveResult::failure(std::move(written).message());
+    return SaveResult::success(SaveInfo{format, std::move(exported.warnings)});
   }
   return SaveResult::failure("Formato no soportado: los archivos " + std::string(fileFormatExtension(format)) +
                              " aún no se pueden guardar");

@@ -13,6 +13,7 @@
 #include "formula/functions/args.h"
 #include "formula/parser.h"
 #include "formula/registry.h"
+#include "model/json_fixture.h"
 #include "model/workbook.h"
 
 namespace brivane::formula::testing {

@@ -1,0 +1,419 @@
+// The recalculation engine: registration of formula cells, recalculation in dependency order with the
+// circular error for cycles, typed input, and the changed-cell list with one "cells:changed" per sheet.
+#include "formula/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "formula/evaluator.h"
+#include "formula/input.h"
+#include "formula/names.h"
+#include "formula/node_stack.h"
+#include "formula/parser.h"
+#include "formula/registry.h"
+#include "model/a1.h"
+#include "model/date_serial.h"
+#include "model/workbook.h"
+
+namespace brivane::formula {
+
+namespace {
+
+bool hasFormula(const model::Cell& cell) { return cell.formula && !cell.formula->empty(); }
+
+// The formula text lives behind a pointer of its own; reading it for every cell of a recalculation costs
+// a cache miss per cell. A registered cell's text was not empty when it was registered, and edits by
+// other means are not the engine's to see, so the pointer is enough for it.
+bool hasFormula(const model::Cell& cell, bool registered) {
+  return registered ? static_cast<bool>(cell.formula) : hasFormula(cell);
+}
+
+// Results are written straight into the cell: a recalculation writes hundreds of thousands of them,
+// and announces them together in one "cells:changed" per sheet.
+void writePatch(model::Cell& cell, model::CellPatch&& patch) {
+  if (patch.type) cell.type = *patch.type;
+  if (patch.value) cell.value = std::move(*patch.value);
+}
+
+// The stored form of a result: what toCellResult and cellPatchFromResult make of the Value, written
+// straight into the cell without building a patch.
+void writeResult(model::Cell& cell, const Value& value) {
+  switch (value.kind()) {
+    case ValueKind::Number:
+      if (std::isfinite(value.number())) {
+        cell.type = model::CellType::Number;
+        cell.value = value.number();
+        return;
+      }
+      break;
+    case ValueKind::Blank:
+    case ValueKind::Missing:
+      cell.type = model::CellType::Number;
+      cell.value = 0.0;
+      return;
+    case ValueKind::Boolean:
+      cell.type = model::CellType::Boolean;
+      cell.value = value.boolean();
+      return;
+    case ValueKind::Text:
+      cell.type = model::CellType::Text;
+      cell.value.emplace<std::string>(value.text());
+      return;
+    default: break;
+  }
+  writePatch(cell, cellPatchFromResult(toCellResult(value)));  // errors, ranges, non-finite numbers
+}
+
+std::string_view formulaBody(std::string_view text) {
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  return text;
+}
+
+}  // namespace
+
+// ---- free functions ----
+
+std::string cellAddressText(std::int32_t row, std::int32_t col) {
+  return core::columnLetters(col) + std::to_string(row);
+}
+
+model::CellPatch errorCellPatch(ErrorCode code) {
+  model::CellPatch patch;
+  patch.type = model::CellType::Error;
+  patch.value = model::CellValue(std::in_place_index<3>, std::string(errorText(code)));
+  return patch;
+}
+
+model::CellPatch cellPatchFromResult(const CellResult& result) {
+  model::CellPatch patch;
+  switch (result.kind) {
+    case 0:
+      patch.type = model::CellType::Number;
+      patch.value = result.number;
+      break;
+    case 1:
+      patch.type = model::CellType::Text;
+      patch.value = model::CellValue(std::in_place_index<3>, result.text);
+      break;
+    case 2:
+      patch.type = model::CellType::Boolean;
+      patch.value = result.boolean;
+      break;
+    default: return errorCellPatch(result.error);
+  }
+  return patch;
+}
+
+bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet, int depth) {
+  const FunctionRegistry& registry = FunctionRegistry::instance();
+  detail::NodeStack pending;
+  pending.push(&tree);
+  while (!pending.empty()) {
+    const Node* node = pending.pop();
+    if (node->kind() == NodeKind::Call) {
+      // Parsed calls hold canonical names, so the registry's own list of volatile names answers.
+      if (FunctionRegistry::isVolatileName(node->text()) || registry.isVolatileCanonical(node->text())) return true;
+    } else if (node->kind() == NodeKind::Name && depth < 5) {
+      const auto target = findDefinedName(&workbook, sheet, node->text());
+      if (target && target->kind == 2) {
+        const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
+        if (parsed.index() == 0 && isVolatileFormula(std::get<0>(parsed), workbook, sheet, depth + 1)) return true;
+      }
+    }
+    pending.pushChildren(*node);
+  }
+  return false;
+}
+
+// ---- registration ----
+
+Engine::Engine(model::Workbook& workbook) : workbook_(workbook) { rebuild(); }
+
+Engine::~Engine() = default;
+
+const Node* Engine::treeOf(CellId id) const {
+  const std::uint32_t* slot = formulas_.find(id);
+  return slot != nullptr ? &trees_[*slot].tree : nullptr;
+}
+
+std::uint32_t Engine::storeTree(CellId id, Node&& tree) {
+  std::uint32_t slot = 0;
+  if (!freeTrees_.empty()) {
+    slot = freeTrees_.back();
+    freeTrees_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(trees_.size());
+    trees_.emplace_back();
+  }
+  trees_[slot].tree = std::move(tree);
+  shareTree(id, slot);
+  return slot;
+}
+
+void Engine::shareTree(CellId id, std::uint32_t slot) {
+  ++trees_[slot].users;  // first, in case the cell already uses this slot
+  auto [entry, created] = formulas_.tryEmplace(id);
+  if (!created) releaseTree(*entry);
+  *entry = slot;
+}
+
+void Engine::releaseTree(std::uint32_t slot) {
+  if (--trees_[slot].users > 0) return;
+  trees_[slot].tree = Node();
+  freeTrees_.push_back(slot);
+}
+
+void Engine::forgetFormula(CellId id) {
+  if (const std::uint32_t* slot = formulas_.find(id)) {
+    releaseTree(*slot);
+    formulas_.erase(id);
+  }
+  volatileCells_.erase(id);
+}
+
+void Engine::rebuild() {
+  std::vector<CellId> stale;
+  const auto collectStale = [&](CellId id) {
+    if (workbook_.findSheetById(graph_.sheetIdOf(id)) == nullptr) stale.push_back(id);
+  };
+  formulas_.forEach([&](CellId id, const std::uint32_t&) { collectStale(id); });
+  volatileCells_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
+  for (const CellId id : stale) forgetFormula(id);
+  for (const model::Sheet* sheet : workbook_.sheets()) rebuildSheet(sheet->id);
+}
+
+void Engine::rebuildSheet(std::string_view sheetId) {
+  model::Sheet* sheet = workbook_.findSheetById(sheetId);
+  if (sheet == nullptr) return;
+  graph_.removeSheet(sheetId);
+  if (const auto index = graph_.findSheetIndex(sheetId)) {
+    std::vector<CellId> own;
+    formulas_.forEach([&](CellId id, const std::uint32_t&) {
+      if (DependencyGraph::sheetIndexOf(id) == *index) own.push_back(id);
+    });
+    volatileCells_.forEach([&](CellId id, const detail::Present&) {
+      if (DependencyGraph::sheetIndexOf(id) == *index) own.push_back(id);
+    });
+    for (const CellId id : own) forgetFormula(id);
+  }
+  // A formula filled down a column with only absolute references repeats the same text: the cells
+  // below share the tree, the references and the volatility of the first.
+  struct ColumnMemo {
+    std::string_view text;
+    std::uint32_t slot = 0;
+    std::vector<RangeRef> refs;
+    bool isVolatile = false;
+  };
+  std::unordered_map<std::int32_t, ColumnMemo> memos;
+  sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (!hasFormula(cell)) return;
+    const auto id = graph_.idOf(sheet->id, row, col);
+    if (!id) return;
+    const std::string_view text = *cell.formula;
+    const auto memo = memos.find(col);
+    if (memo != memos.end() && memo->second.text == text) {
+      graph_.addDependencies(*id, memo->second.refs);
+      if (memo->second.isVolatile) volatileCells_.tryEmplace(*id);
+      shareTree(*id, memo->second.slot);
+      return;
+    }
+    ParseResult parsed = parseFormula(formulaBody(text), FormulaLocale::Spanish);
+    if (parsed.index() != 0) return;  // becomes #NAME? when evaluated
+    Node& tree = std::get<0>(parsed);
+    ColumnMemo next{text, 0, collectFormulaReferences(workbook_, tree, *sheet), isVolatileFormula(tree, workbook_, sheet, 0)};
+    graph_.addDependencies(*id, next.refs);
+    if (next.isVolatile) volatileCells_.tryEmplace(*id);
+    next.slot = storeTree(*id, std::move(tree));
+    memos[col] = std::move(next);
+  });
+}
+
+void Engine::setFormula(const CellKey& key, Node&& tree, model::Sheet& sheet) {
+  if (const auto id = graph_.idOf(key.sheet, key.row, key.col)) setFormula(*id, std::move(tree), sheet);
+}
+
+void Engine::setFormula(CellId id, Node&& tree, model::Sheet& sheet) {
+  const std::vector<RangeRef> refs = collectFormulaReferences(workbook_, tree, sheet);
+  graph_.addDependencies(id, refs);
+  if (isVolatileFormula(tree, workbook_, &sheet, 0)) volatileCells_.tryEmplace(id);
+  storeTree(id, std::move(tree));
+}
+
+void Engine::setClock(ClockFunction clock) { clock_ = clock ? std::move(clock) : model::systemClock(); }
+
+// ---- recalculation ----
+
+void Engine::evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, const Node* tree) {
+  if (tree == nullptr) {
+    // A formula cell the engine never registered (written by other means): parsed now, not registered.
+    ParseResult parsed = parseFormula(formulaBody(*cell.formula), FormulaLocale::Spanish);
+    if (parsed.index() != 0) {
+      writePatch(cell, errorCellPatch(ErrorCode::Name));
+      return;
+    }
+    tree = &trees_[storeTree(id, std::move(std::get<0>(parsed)))].tree;
+  }
+  WorkbookContext context(workbook_, &sheet, DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
+  if (clock_) context.clockFunction = [clock = &clock_] { return (*clock)(); };
+  context.setRangeCache(&rangeCache_);
+  writeResult(cell, evaluateToScalar(*tree, context));
+}
+
+std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId> seeds) {
+  std::vector<CellId> start;
+  start.reserve(volatileCells_.size() + seeds.size());
+  volatileCells_.forEach([&](CellId id, const detail::Present&) { start.push_back(id); });
+  std::sort(start.begin(), start.end(), [&](CellId a, CellId b) {
+    const std::string& sa = graph_.sheetIdOf(a);
+    const std::string& sb = graph_.sheetIdOf(b);
+    if (sa != sb) return sa < sb;
+    const std::int32_t ra = DependencyGraph::rowOf(a);
+    const std::int32_t rb = DependencyGraph::rowOf(b);
+    return ra != rb ? ra < rb : DependencyGraph::colOf(a) < DependencyGraph::colOf(b);
+  });
+  start.insert(start.end(), seeds.begin(), seeds.end());
+  const DependencyGraph::IdPlan plan = graph_.evaluationOrder(start);
+
+  // Sheets by the graph's interned index, looked up once; changes grouped by sheet in first appearance.
+  constexpr std::uint32_t kUnknown = ~std::uint32_t{0};
+  std::vector<model::Sheet*> sheets(graph_.sheetIndexCount(), nullptr);
+  std::vector<std::uint8_t> resolved(graph_.sheetIndexCount(), 0);
+  std::vector<std::uint32_t> changeSlot(graph_.sheetIndexCount(), kUnknown);
+  std::vector<SheetChanges> changes;
+  rangeCache_.clear();
+  if (!plan.order.empty()) changes.reserve(1);
+  for (std::size_t i = 0; i < plan.order.size(); ++i) {
+    const CellId id = plan.order[i];
+    const std::uint32_t sheetIndex = DependencyGraph::sheetIndexOf(id);
+    if (resolved[sheetIndex] == 0) {
+      sheets[sheetIndex] = workbook_.findSheetById(graph_.sheetIdOf(id));
+      resolved[sheetIndex] = 1;
+    }
+    model::Sheet* sheet = sheets[sheetIndex];
+    if (sheet == nullptr) continue;
+    model::Cell* cell = sheet->findCell(DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
+    if (plan.circular[i] != 0) {
+      if (cell != nullptr) {
+        if (!hasFormula(*cell)) rangeCache_.clear();  // shared rectangles may hold this cell
+        writePatch(*cell, errorCellPatch(ErrorCode::Circular));
+      }
+    } else if (cell != nullptr) {
+      const Node* tree = treeOf(id);
+      if (hasFormula(*cell, tree != nullptr)) evaluateCell(*sheet, id, *cell, tree);
+    }
+    if (changeSlot[sheetIndex] == kUnknown) {
+      changeSlot[sheetIndex] = static_cast<std::uint32_t>(changes.size());
+      changes.push_back(SheetChanges{sheetIndex, {}});
+      if (changes.size() == 1) changes.back().cells.reserve(plan.order.size() - i);
+    }
+    changes[changeSlot[sheetIndex]].cells.push_back(id);
+  }
+  rangeCache_.clear();
+  return changes;
+}
+
+std::vector<std::string> Engine::publishChanges(std::vector<SheetChanges> changes, std::string_view current,
+                                                std::optional<CellId> edited) {
+  if (edited) {
+    auto entry = std::find_if(changes.begin(), changes.end(),
+                              [&](const SheetChanges& c) { return graph_.sheetIdAt(c.sheet) == current; });
+    if (entry == changes.end()) {
+      changes.push_back(SheetChanges{DependencyGraph::sheetIndexOf(*edited), {*edited}});
+    } else if (std::find(entry->cells.begin(), entry->cells.end(), *edited) == entry->cells.end()) {
+      entry->cells.push_back(*edited);
+    }
+  }
+  std::vector<std::string> result;
+  std::size_t total = 0;
+  for (const SheetChanges& entry : changes) total += entry.cells.size();
+  result.reserve(total);
+  model::EventBus* bus = workbook_.bus.get();
+  const bool announce = bus != nullptr && bus->delivers("cells:changed");
+  for (const SheetChanges& entry : changes) {
+    // The recalculation order names every cell once, so the addresses need no further deduplication.
+    const std::string& sheetId = graph_.sheetIdAt(entry.sheet);
+    const bool here = sheetId == current;
+    std::vector<std::string> addresses;
+    addresses.reserve(entry.cells.size());
+    for (const CellId id : entry.cells) {
+      addresses.push_back(cellAddressText(DependencyGraph::rowOf(id), DependencyGraph::colOf(id)));
+      result.push_back(here ? addresses.back() : sheetId + "!" + addresses.back());
+    }
+    if (announce) bus->emitCellsChanged(sheetId, std::move(addresses));
+  }
+  return result;
+}
+
+std::vector<std::string> Engine::recalculateAll() {
+  std::vector<CellId> seeds;
+  seeds.reserve(formulas_.size());
+  for (const model::Sheet* sheet : workbook_.sheets()) {
+    sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+      if (!hasFormula(cell)) return;
+      if (const auto id = graph_.idOf(sheet->id, row, col)) seeds.push_back(*id);
+    });
+  }
+  const std::string current = workbook_.activeSheetId.value_or(std::string());
+  return publishChanges(recalculateFrom(seeds), current, std::nullopt);
+}
+
+// ---- input ----
+
+std::optional<std::string> Engine::applyInput(model::Sheet& sheet, std::int32_t row, std::int32_t col,
+                                              std::optional<CellId> id, const model::CellValue* input) {
+  const model::Cell* existing = sheet.findCell(row, col);
+  const std::int32_t style = existing != nullptr ? existing->styleIndex : 0;
+  const InputInterpretation interpretation = interpretCellValue(input, clock_ ? clock_ : model::systemClock());
+  if (!id) {
+    // Nothing can be stored outside the sheet: the model refuses non-empty input with std::out_of_range.
+    if (interpretation.kind != 0) model::CellStore::checkPosition(row, col);
+    return std::nullopt;
+  }
+  forgetFormula(*id);
+  switch (interpretation.kind) {
+    case 0:
+      graph_.removeCell(*id);
+      if (existing == nullptr) return std::nullopt;
+      if (style != 0) {
+        sheet.setCell(row, col, model::Cell{model::CellType::Text, {}, {}, style});
+      } else {
+        sheet.eraseCell(row, col);
+      }
+      return std::nullopt;
+    case 1: {
+      const std::string& text = interpretation.formula;
+      ParseResult parsed = parseFormula(std::string_view(text).substr(1), FormulaLocale::Spanish);
+      if (parsed.index() != 0) {
+        graph_.removeCell(*id);
+        sheet.setCell(row, col, model::Cell::text(text, style));
+        return std::move(std::get<1>(parsed));
+      }
+      sheet.setCell(row, col, model::Cell{model::CellType::Number, {}, text, style});
+      Node& tree = std::get<0>(parsed);
+      const std::optional<std::string> format = inferNumberFormat(tree);
+      setFormula(*id, std::move(tree), sheet);
+      if (format) applyNumberFormat(sheet, row, col, *format);
+      return std::nullopt;
+    }
+    default:
+      graph_.removeCell(*id);
+      sheet.setCell(row, col, model::Cell{interpretation.type, interpretation.value, {}, style});
+      if (interpretation.numberFormat) applyNumberFormat(sheet, row, col, *interpretation.numberFormat);
+      return std::nullopt;
+  }
+}
+
+EvalResult Engine::setCellInput(model::Sheet& sheet, std::int32_t row, std::int32_t col,
+                                const model::CellValue* input) {
+  const std::optional<CellId> id = graph_.idOf(sheet.id, row, col);
+  EvalResult result;
+  result.error = applyInput(sheet, row, col, id, input);
+  std::vector<CellId> seeds;
+  if (id) seeds.push_back(*id);
+  result.changed = publishChanges(recalculateFrom(seeds), sheet.id, id);
+  if (const model::Cell* cell = sheet.findCell(row, col)) result.cell = *cell;
+  return result;
+}
+
+}  // namespace brivane::formula

@@ -1,0 +1,111 @@
+// The formula side of one open workbook: a parsed tree per formula cell, the dependency graph, the
+// volatile cells and the clock. It recalculates everything in dependency order (cells of a cycle get
+// "#¡CIRCULAR!"), takes typed input into one cell and recalculates what depends on it, and shows cells
+// through their number formats. Results are written into the workbook's cells; sheets are known by id.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formula/context.h"
+#include "formula/dependency_graph.h"
+#include "formula/id_map.h"
+#include "formula/node.h"
+#include "formula/value.h"
+#include "model/cell.h"
+#include "model/sheet.h"
+
+namespace brivane::model {
+class Workbook;
+}
+
+namespace brivane::formula {
+
+struct EvalResult {
+  std::optional<model::Cell> cell;    // the edited cell after the edit and the recalculation
+  std::vector<std::string> changed;  // B3 on the edited sheet, s2!B3 elsewhere
+  std::optional<std::string> error;  // the parser's message for a formula that does not parse
+};
+
+struct CellDisplay {
+  std::string text;
+  std::optional<std::uint32_t> color;  // chosen by the number format
+  std::string align = "left";
+};
+
+class Engine {
+ public:
+  // Registers every formula cell; evaluates nothing until recalculateAll.
+  explicit Engine(model::Workbook& workbook);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // Re-registers every formula cell of the workbook, as a fresh construction would.
+  void rebuild();
+  void setFormula(const CellKey& key, Node&& tree, model::Sheet& sheet);
+
+  // Recalculates every formula cell; the changed-cell list.
+  std::vector<std::string> recalculateAll();
+  // Input as if typed (no value clears the cell), then everything that depends on the cell. A non-empty
+  // input for a position outside the sheet throws std::out_of_range before anything changes.
+  EvalResult setCellInput(model::Sheet& sheet, std::int32_t row, std::int32_t col, const model::CellValue* input);
+  // The clock of NOW, TODAY and date input; an empty function installs the machine's clock.
+  void setClock(ClockFunction clock);
+
+  CellDisplay cellDisplay(const model::Sheet& sheet, std::int32_t row, std::int32_t col) const;
+
+  std::size_t formulaCount() const { return formulas_.size(); }
+  const DependencyGraph& graph() const { return graph_; }
+
+ private:
+  struct SheetChanges {
+    std::uint32_t sheet;  // interned in the graph
+    std::vector<CellId> cells;
+  };
+
+  void rebuildSheet(std::string_view sheetId);
+  void setFormula(CellId id, Node&& tree, model::Sheet& sheet);
+  void forgetFormula(CellId id);
+  const Node* treeOf(CellId id) const;
+  // A new tree for the cell; its slot.
+  std::uint32_t storeTree(CellId id, Node&& tree);
+  void shareTree(CellId id, std::uint32_t slot);
+  void releaseTree(std::uint32_t slot);
+  std::optional<std::string> applyInput(model::Sheet& sheet, std::int32_t row, std::int32_t col,
+                                        std::optional<CellId> id, const model::CellValue* input);
+  std::vector<SheetChanges> recalculateFrom(std::span<const CellId> seeds);
+  // The tree is the registered one, or null for a formula the engine never registered.
+  void evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, const Node* tree);
+  std::vector<std::string> publishChanges(std::vector<SheetChanges> changes, std::string_view current,
+                                          std::optional<CellId> edited);
+
+  model::Workbook& workbook_;
+  DependencyGraph graph_;
+  struct TreeSlot {
+    Node tree;
+    std::uint32_t users = 0;  // cells with the same formula text share one tree
+  };
+  detail::IdMap<std::uint32_t> formulas_;  // cell -> index into trees_
+  std::vector<TreeSlot> trees_;
+  std::vector<std::uint32_t> freeTrees_;
+  detail::IdSet volatileCells_;
+  ClockFunction clock_;
+  RangeCache rangeCache_;  // alive during one recalculation
+};
+
+// Whether the tree calls a volatile function, directly or through defined names five levels deep.
+bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet, int depth);
+
+// B3 for row 3, column 2.
+std::string cellAddressText(std::int32_t row, std::int32_t col);
+model::CellPatch errorCellPatch(ErrorCode code);
+model::CellPatch cellPatchFromResult(const CellResult& result);
+// A double by the ECMAScript rules, a string as it is, "true"/"false", and "null" for no value.
+std::string cellValueText(const model::CellValue* value);
+
+}  // namespace brivane::formula

@@ -1,0 +1,159 @@
+#include "formula/dependency_graph.h"
+
+#include <gtest/gtest.h>
+
+#include "model/a1.h"
+
+namespace brivane::formula {
+namespace {
+
+CellKey key(std::string_view a1, std::string sheet = "s1") {
+  const auto ref = core::parseCellRef(a1);
+  EXPECT_TRUE(ref.ok()) << a1;
+  return CellKey{std::move(sheet), ref.value().row, ref.value().col};
+}
+
+RangeRef ref(std::string_view a1, std::string sheet = "s1") {
+  const auto range = core::parseRange(a1);
+  EXPECT_TRUE(range.ok()) << a1;
+  const core::Range r = range.value();
+  return RangeRef{std::move(sheet), r.r1, r.c1, r.r2, r.c2};
+}
+
+}  // namespace
+
+void PrintTo(const CellKey& key, std::ostream* out) { *out << key.sheet << "!R" << key.row << "C" << key.col; }
+
+namespace {
+
+std::vector<CellKey> keys(std::initializer_list<std::string_view> cells) {
+  std::vector<CellKey> out;
+  for (const auto cell : cells) out.push_back(key(cell));
+  return out;
+}
+
+TEST(DependencyGraph, SmallAndLargeReferences) {
+  DependencyGraph graph;
+  graph.addDependencies(key("Z1"), {ref("A1:H8")});
+  EXPECT_EQ(graph.directCellCount(), 64u);
+  EXPECT_EQ(graph.largeRectangleCount(), 0u);
+  graph.addDependencies(key("Z2"), {ref("A1:H9")});
+  graph.addDependencies(key("Z3"), {ref("A1:A65")});
+  EXPECT_EQ(graph.directCellCount(), 64u);
+  EXPECT_EQ(graph.largeRectangleCount(), 2u);
+  EXPECT_EQ(graph.dependentsOf(key("H9")), keys({"Z2"}));
+  EXPECT_EQ(graph.dependentsOf(key("A1")), keys({"Z1", "Z2", "Z3"}));
+  EXPECT_EQ(graph.dependentsOf(key("A66")), keys({}));
+  EXPECT_EQ(graph.dependentsOf(key("A1", "s2")), keys({}));
+
+  EXPECT_EQ(DependencyGraph::cellBlockKeys(1, 1, 256, 2), (std::vector<std::uint64_t>{1 * 4096 + 0, 2 * 4096 + 0}));
+  EXPECT_EQ(DependencyGraph::cellBlockKeys(1, 1, 5000, 2).size(), 40u);  // 2 columns x 20 row blocks
+  EXPECT_TRUE(DependencyGraph::cellBlockKeys(1, 1, 1048576, 1).empty());  // a whole column: other blocks
+}
+
+TEST(DependencyGraph, ReadersInRegistrationOrder) {
+  DependencyGraph graph;
+  graph.addDependencies(key("C1"), {ref("A1:A2")});
+  graph.addDependencies(key("C2"), {ref("A1"), ref("A1:A100")});  // direct and through a range: once
+  graph.addDependencies(key("C3"), {ref("A1:A200")});
+  graph.addDependencies(key("C4"), {ref("A1:A100"), ref("A50:A300")});
+  EXPECT_EQ(graph.dependentsOf(key("A1")), keys({"C1", "C2", "C3", "C4"}));
+  EXPECT_EQ(graph.dependentsOf(key("A60")), keys({"C2", "C3", "C4"}));
+  // Registering again forgets the first registration and takes new sequence numbers.
+  graph.addDependencies(key("C1"), {ref("A1:A2")});
+  graph.addDependencies(key("C2"), {ref("A1"), ref("A1:A100")});
+  EXPECT_EQ(graph.dependentsOf(key("A1")), keys({"C1", "C2", "C3", "C4"}));
+  graph.addDependencies(key("C1"), {ref("A1")});
+  EXPECT_EQ(graph.dependentsOf(key("A1")), keys({"C2", "C1", "C3", "C4"}));
+  // Range readers follow the sequence of their first large rectangle: C4 kept its old one.
+  graph.addDependencies(key("C3"), {ref("A1:A200")});
+  EXPECT_EQ(graph.dependentsOf(key("A60")), keys({"C4", "C2", "C3"}));
+  EXPECT_EQ(graph.dependentsOf(key("A2")), keys({"C4", "C2", "C3"}));
+}
+
+TEST(DependencyGraph, RemovalUndoesRegistration) {
+  DependencyGraph graph;
+  graph.addDependencies(key("B1"), {ref("A1:C3"), ref("A1:A1000"), ref("A1", "s2")});
+  graph.addDependencies(key("B1", "s2"), {ref("A1:A1000")});
+  graph.removeCell(key("B1"));
+  EXPECT_EQ(graph.directCellCount(), 0u);
+  EXPECT_EQ(graph.largeRectangleCount(), 1u);
+  EXPECT_EQ(graph.dependentsOf(key("A5")), (std::vector<CellKey>{key("B1", "s2")}));
+  graph.removeSheet("s2");
+  EXPECT_EQ(graph.largeRectangleCount(), 0u);
+  EXPECT_TRUE(graph.dependentsOf(key("A5")).empty());
+  graph.removeCell(key("Q9"));  // reads nothing: nothing happens
+}
+
+TEST(DependencyGraph, WideAndTallRectangles) {
+  DependencyGraph graph;
+  graph.addDependencies(key("A6"), {ref("A5:KN5")});     // a wide row
+  graph.addDependencies(key("B6"), {ref("A5:KN5")});     // the same rectangle, another reader
+  graph.addDependencies(key("ZZ1"), {ref("A:A")});       // a whole column
+  graph.addDependencies(key("ZZ2"), {ref("B1:XFD2")});   // a whole-width band
+  graph.addDependencies(key("ZZ3"), {ref("A1:XFD1048576")});
+  EXPECT_EQ(graph.largeRectangleCount(), 4u);
+  EXPECT_EQ(graph.dependentsOf(key("C5")), keys({"A6", "B6", "ZZ3"}));
+  EXPECT_EQ(graph.dependentsOf(key("KN5")), keys({"A6", "B6", "ZZ3"}));
+  EXPECT_EQ(graph.dependentsOf(key("KO5")), keys({"ZZ3"}));
+  EXPECT_EQ(graph.dependentsOf(key("A1048576")), keys({"ZZ1", "ZZ3"}));
+  EXPECT_EQ(graph.dependentsOf(key("XFD2")), keys({"ZZ2", "ZZ3"}));
+  EXPECT_EQ(graph.dependentsOf(key("A2")), keys({"ZZ1", "ZZ3"}));
+}
+
+TEST(DependencyGraph, EvaluationOrder) {
+  DependencyGraph chain;
+  chain.addDependencies(key("A2"), {ref("A1")});
+  chain.addDependencies(key("A3"), {ref("A2")});
+  const EvaluationPlan straight = chain.evaluationOrder(keys({"A1"}));
+  EXPECT_EQ(straight.order, keys({"A1", "A2", "A3"}));
+  EXPECT_TRUE(straight.circular.empty());
+
+  DependencyGraph cycle;
+  cycle.addDependencies(key("A1"), {ref("B1")});
+  cycle.addDependencies(key("B1"), {ref("A1")});
+  cycle.addDependencies(key("C1"), {ref("A1")});
+  const EvaluationPlan plan = cycle.evaluationOrder(keys({"A1", "B1", "C1"}));
+  EXPECT_EQ(plan.order, keys({"B1", "A1", "C1"}));
+  EXPECT_EQ(plan.circular, (std::unordered_set<CellKey, CellKeyHash>{key("A1"), key("B1")}));
+
+  DependencyGraph self;
+  self.addDependencies(key("A5"), {ref("A1:A10")});
+  self.addDependencies(key("B5"), {ref("A1:A100")});
+  self.addDependencies(key("C1"), {ref("B5")});
+  const EvaluationPlan own = self.evaluationOrder(keys({"A5", "Q7"}));
+  EXPECT_EQ(own.order, keys({"Q7", "A5", "B5", "C1"}));
+  EXPECT_EQ(own.circular, (std::unordered_set<CellKey, CellKeyHash>{key("A5")}));
+  // A start key on a sheet the graph never met stands alone.
+  const EvaluationPlan lone = self.evaluationOrder({key("A1", "s9")});
+  EXPECT_EQ(lone.order, (std::vector<CellKey>{key("A1", "s9")}));
+}
+
+TEST(DependencyGraph, LongChainNeedsNoRecursion) {
+  DependencyGraph graph;
+  constexpr std::int32_t kLength = 300000;
+  for (std::int32_t row = 2; row <= kLength; ++row) {
+    graph.addDependencies(CellKey{"s1", row, 1}, {RangeRef{"s1", row - 1, 1, row - 1, 1}});
+  }
+  const EvaluationPlan plan = graph.evaluationOrder({CellKey{"s1", 1, 1}});
+  ASSERT_EQ(plan.order.size(), static_cast<std::size_t>(kLength));
+  EXPECT_EQ(plan.order.front(), (CellKey{"s1", 1, 1}));
+  EXPECT_EQ(plan.order.back(), (CellKey{"s1", kLength, 1}));
+  // Closing the chain into a ring makes every cell circular.
+  graph.addDependencies(CellKey{"s1", 1, 1}, {RangeRef{"s1", kLength, 1, kLength, 1}});
+  EXPECT_EQ(graph.evaluationOrder({CellKey{"s1", 1, 1}}).circular.size(), static_cast<std::size_t>(kLength));
+}
+
+TEST(CellKeys, HashAndOrder) {
+  // Values from tools/cell_key_hash.py.
+  EXPECT_EQ(CellKeyHash{}(CellKey{"s1", 2, 1}), static_cast<std::size_t>(12153240281101875748ULL));
+  EXPECT_EQ(CellKeyHash{}(CellKey{"s10", 1048576, 16384}), static_cast<std::size_t>(17639325877808078827ULL));
+  CellKeyLess less;
+  EXPECT_TRUE(less(CellKey{"s1", 9, 9}, CellKey{"s10", 1, 1}));
+  EXPECT_TRUE(less(CellKey{"s1", 1, 9}, CellKey{"s1", 2, 1}));
+  EXPECT_TRUE(less(CellKey{"s1", 2, 1}, CellKey{"s1", 2, 2}));
+  EXPECT_FALSE(less(CellKey{"s2", 1, 1}, CellKey{"s10", 1, 1}));
+}
+
+}  // namespace
+}  // namespace brivane::formula

@@ -1,0 +1,54 @@
+#include "formula/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "eval_fixture.h"
+
+namespace brivane::formula {
+namespace {
+
+class Display : public testing::EvalFixture {
+ protected:
+  CellDisplay show(std::int32_t row, std::int32_t col) { return Engine(workbook).cellDisplay(*sheet1, row, col); }
+  std::int32_t style(std::string_view json) {
+    return static_cast<std::int32_t>(sheet1->styles.applyPatch(0, model::parse(json)));
+  }
+};
+
+TEST_F(Display, ByKindFormatAndAlignment) {
+  set(sheet1, 1, 1, model::Cell{model::CellType::Boolean, 0.0, {}, 0});
+  set(sheet1, 2, 1, model::Cell::number(1234.5));
+  set(sheet1, 3, 1, model::Cell::number(1234.5, style(R"({"align": {"h": "center"}})")));
+  set(sheet1, 4, 1, model::Cell::number(1234.5, style(R"({"align": {"h": "general"}})")));
+  set(sheet1, 5, 1, model::Cell{model::CellType::Text, {}, {}, 0});
+  set(sheet1, 6, 1, model::Cell{model::CellType::Empty, 5.0, {}, 0});
+  set(sheet1, 7, 1, model::Cell{model::CellType::Boolean, 2.0, {}, 0});
+  set(sheet1, 8, 1, model::Cell{model::CellType::Boolean, std::nan(""), {}, 0});
+  set(sheet1, 9, 1, model::Cell::number(-5, style(R"({"numFmt": "0;[Rojo]-0"})")));
+  set(sheet1, 10, 1, model::Cell::text("x", style(R"({"numFmt": "[Rojo]@"})")));
+  set(sheet1, 11, 1, model::Cell{model::CellType::Error, std::string("#N/A"), {}, 0});
+  set(sheet1, 12, 1, model::Cell::date(45356, style(R"({"numFmt": "dd/mm/aaaa"})")));
+  const struct {
+    std::int32_t row;
+    const char* text;
+    const char* align;
+    std::optional<std::uint32_t> color;
+  } cases[] = {
+      {1, "FALSO", "center", {}},      {2, "1234,5", "right", {}},    {3, "1234,5", "center", {}},
+      {4, "1234,5", "right", {}},      {5, "", "left", {}},           {6, "5", "left", {}},
+      {7, "VERDADERO", "center", {}},  {8, "FALSO", "center", {}},    {9, "-5", "right", 0xFF0000u},
+      {10, "x", "left", {}},           {11, "#N/A", "center", {}},    {12, "05/03/2024", "right", {}},
+      {99, "", "left", {}},
+  };
+  for (const auto& c : cases) {
+    const CellDisplay display = show(c.row, 1);
+    EXPECT_EQ(display.text, c.text) << c.row;
+    EXPECT_EQ(display.align, c.align) << c.row;
+    EXPECT_EQ(display.color, c.color) << c.row;
+  }
+}
+
+}  // namespace
+}  // namespace brivane::formula

@@ -1,0 +1,250 @@
+#include "formula/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "eval_fixture.h"
+
+namespace brivane::formula {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+model::CellValue typed(const char* text) { return model::CellValue(std::in_place_index<3>, std::string(text)); }
+
+class EngineTest : public testing::EvalFixture {
+ protected:
+  EngineTest() {
+    subscription = workbook.bus->subscribe("cells:changed", [this](const model::Event& event) {
+      events.push_back(event.sheetId + ":" + join(event.ranges));
+    });
+  }
+  ~EngineTest() override { workbook.bus->unsubscribe(subscription); }
+
+  static std::string join(const Strings& parts) {
+    std::string out;
+    for (const auto& part : parts) out += (out.empty() ? "" : ",") + part;
+    return out;
+  }
+  void formula(model::Sheet* sheet, std::int32_t row, std::int32_t col, const char* text) {
+    sheet->setCell(row, col, model::Cell{model::CellType::Number, {}, std::string(text), 0});
+  }
+  const model::Cell& cell(model::Sheet* sheet, std::int32_t row, std::int32_t col) {
+    static const model::Cell none;
+    const model::Cell* found = sheet->findCell(row, col);
+    EXPECT_NE(found, nullptr);
+    return found != nullptr ? *found : none;
+  }
+  EvalResult input(model::Sheet* sheet, std::int32_t row, std::int32_t col, const char* text) {
+    const model::CellValue value = typed(text);
+    return engine().setCellInput(*sheet, row, col, &value);
+  }
+  Engine& engine() {
+    if (!engine_) engine_ = std::make_unique<Engine>(workbook);
+    return *engine_;
+  }
+
+  std::uint64_t subscription = 0;
+  Strings events;
+  std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(EngineTest, RecalculatesAndPropagatesAnEdit) {
+  set(sheet1, 1, 1, model::Cell::number(1));
+  formula(sheet1, 2, 1, "=A1*2");
+  EXPECT_EQ(engine().recalculateAll(), Strings({"A2"}));
+  EXPECT_EQ(cell(sheet1, 2, 1).type, model::CellType::Number);
+  EXPECT_EQ(cell(sheet1, 2, 1).value, model::CellValue(2.0));
+  EXPECT_EQ(cell(sheet1, 2, 1).formula, "=A1*2");
+  events.clear();
+
+  const EvalResult result = input(sheet1, 1, 1, "5");
+  EXPECT_EQ(cell(sheet1, 2, 1).value, model::CellValue(10.0));
+  EXPECT_EQ(result.changed, Strings({"A1", "A2"}));
+  EXPECT_EQ(events, Strings({"s1:A1,A2"}));
+  ASSERT_TRUE(result.cell.has_value());
+  EXPECT_EQ(result.cell->value, model::CellValue(5.0));
+  EXPECT_FALSE(result.error.has_value());
+}
+
+TEST_F(EngineTest, CircularReferences) {
+  formula(sheet1, 1, 1, "=B1");
+  formula(sheet1, 1, 2, "=A1");
+  formula(sheet1, 1, 3, "=A1+1");
+  formula(sheet1, 5, 1, "=SUMA(A1:A10)");
+  formula(sheet1, 6, 2, "=B6");
+  // Seeds in (row, column) order: A1, B1, C1, A5, B6. From A1 the graph reaches B1, C1 and A5 (its
+  // readers in registration order); components close as C1, A5, {B1, A1}, B6, and the order is
+  // their reverse.
+  const Strings changed = engine().recalculateAll();
+  EXPECT_EQ(changed, Strings({"B6", "B1", "A1", "A5", "C1"}));
+  for (const auto& [row, col] : {std::pair{1, 1}, {1, 2}, {5, 1}, {6, 2}, {1, 3}}) {
+    EXPECT_EQ(cell(sheet1, row, col).type, model::CellType::Error);
+    EXPECT_EQ(cell(sheet1, row, col).value, typed("#¡CIRCULAR!"));
+  }
+  EXPECT_EQ(cell(sheet1, 1, 1).formula, "=B1");
+  // Breaking the cycle clears the error at the next recalculation that reaches it.
+  input(sheet1, 1, 2, "3");
+  EXPECT_EQ(cell(sheet1, 1, 1).value, model::CellValue(3.0));
+  EXPECT_EQ(cell(sheet1, 1, 3).value, model::CellValue(4.0));
+}
+
+TEST_F(EngineTest, FormulaInput) {
+  const EvalResult broken = input(sheet1, 1, 1, "=SUMA(");
+  ASSERT_TRUE(broken.error.has_value());
+  EXPECT_FALSE(broken.error->empty());
+  EXPECT_EQ(cell(sheet1, 1, 1).type, model::CellType::Text);
+  EXPECT_EQ(cell(sheet1, 1, 1).value, typed("=SUMA("));
+  EXPECT_FALSE(cell(sheet1, 1, 1).formula.has_value());
+
+  const EvalResult sum = input(sheet1, 2, 1, "=1+2");
+  EXPECT_EQ(cell(sheet1, 2, 1).value, model::CellValue(3.0));
+  EXPECT_EQ(cell(sheet1, 2, 1).formula, "=1+2");
+  EXPECT_EQ(sum.changed, Strings({"A2"}));
+
+  // A literal replaces the formula and the cell stops reading anything.
+  input(sheet1, 3, 1, "=A2*10");
+  EXPECT_EQ(cell(sheet1, 3, 1).value, model::CellValue(30.0));
+  input(sheet1, 3, 1, "7");
+  const EvalResult edit = input(sheet1, 2, 1, "=1");
+  EXPECT_EQ(edit.changed, Strings({"A2"}));
+  EXPECT_EQ(cell(sheet1, 3, 1).value, model::CellValue(7.0));
+}
+
+TEST_F(EngineTest, ClearingInput) {
+  set(sheet1, 1, 1, model::Cell::number(1, 3));
+  set(sheet1, 2, 1, model::Cell::number(2));
+  const EvalResult styled = engine().setCellInput(*sheet1, 1, 1, nullptr);
+  ASSERT_TRUE(styled.cell.has_value());
+  EXPECT_EQ(styled.cell->type, model::CellType::Text);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(styled.cell->value));
+  EXPECT_EQ(styled.cell->styleIndex, 3);
+  const EvalResult plain = input(sheet1, 2, 1, "");
+  EXPECT_FALSE(plain.cell.has_value());
+  EXPECT_EQ(sheet1->findCell(2, 1), nullptr);
+  EXPECT_EQ(plain.changed, Strings({"A2"}));
+}
+
+TEST_F(EngineTest, InputOutsideTheSheet) {
+  EXPECT_THROW(input(sheet1, 1048577, 1, "5"), std::out_of_range);
+  EXPECT_THROW(input(sheet1, 1, 0, "=1"), std::out_of_range);
+  EXPECT_EQ(sheet1->cellCount(), 0u);
+  EXPECT_NO_THROW(input(sheet1, 0, 0, ""));
+  EXPECT_EQ(sheet1->cellCount(), 0u);
+}
+
+TEST_F(EngineTest, VolatileCellsAndOtherSheets) {
+  formula(sheet1, 2, 2, "=AHORA()");
+  formula(sheet2, 3, 3, "=Hoja1!A1*2");
+  engine().setClock([] { return core::LocalTime{2024, 3, 5, 2, 12, 0, 0}; });
+  engine().recalculateAll();
+  EXPECT_EQ(cell(sheet1, 2, 2).value, model::CellValue(45356.5));
+  events.clear();
+
+  // The start is the volatile cells, then the edited cell; independent components close in that
+  // order and come out reversed, and the changes are grouped by sheet in order of first appearance.
+  EXPECT_EQ(input(sheet2, 9, 9, "x").changed, Strings({"I9", "s1!B2"}));
+  EXPECT_EQ(input(sheet1, 5, 5, "x").changed, Strings({"E5", "B2"}));
+  // A1 closes after its reader C3 on s2: order A1, C3, B2.
+  EXPECT_EQ(input(sheet1, 1, 1, "4").changed, Strings({"A1", "B2", "s2!C3"}));
+  EXPECT_EQ(cell(sheet2, 3, 3).value, model::CellValue(8.0));
+  EXPECT_EQ(events, Strings({"s2:I9", "s1:B2", "s1:E5,B2", "s1:A1,B2", "s2:C3"}));
+}
+
+TEST_F(EngineTest, FormulasTheEngineDidNotRegister) {
+  formula(sheet1, 1, 1, "=SUMA(");  // stored by a reader, never parsable
+  engine();
+  formula(sheet1, 2, 1, "=2*3");  // written after the engine was built
+  engine().recalculateAll();
+  EXPECT_EQ(cell(sheet1, 1, 1).type, model::CellType::Error);
+  EXPECT_EQ(cell(sheet1, 1, 1).value, typed("#NAME?"));
+  EXPECT_EQ(cell(sheet1, 1, 1).formula, "=SUMA(");
+  EXPECT_EQ(cell(sheet1, 2, 1).value, model::CellValue(6.0));
+  // A fresh registration sees it from now on.
+  engine().rebuild();
+  input(sheet1, 3, 1, "=A2+1");
+  EXPECT_EQ(input(sheet1, 2, 1, "1").changed, Strings({"A2", "A3"}));
+}
+
+TEST_F(EngineTest, ResultsOfEveryKind) {
+  input(sheet1, 1, 1, "=\"a\"&1");
+  input(sheet1, 2, 1, "=1>0");
+  input(sheet1, 3, 1, "=1/0");
+  input(sheet1, 4, 1, "=+C9");
+  input(sheet1, 5, 1, "=B1:B2");
+  input(sheet1, 6, 1, "=-0");
+  EXPECT_EQ(cell(sheet1, 1, 1).type, model::CellType::Text);
+  EXPECT_EQ(cell(sheet1, 1, 1).value, typed("a1"));
+  EXPECT_EQ(cell(sheet1, 2, 1).type, model::CellType::Boolean);
+  EXPECT_EQ(cell(sheet1, 3, 1).value, typed("#DIV/0!"));
+  EXPECT_EQ(cell(sheet1, 4, 1).value, model::CellValue(0.0));
+  EXPECT_EQ(cell(sheet1, 5, 1).value, typed("#VALUE!"));
+  EXPECT_FALSE(std::signbit(std::get<double>(cell(sheet1, 6, 1).value)));
+}
+
+TEST_F(EngineTest, ImpliedFormatOnFormulaInput) {
+  input(sheet1, 1, 1, "=HOY()");
+  EXPECT_EQ(sheet1->styleAt(1, 1)["numFmt"].stringValue(), "dd/mm/aaaa");
+  input(sheet1, 2, 1, "50%");
+  EXPECT_EQ(sheet1->styleAt(2, 1)["numFmt"].stringValue(), "0%");
+  input(sheet1, 2, 1, "=AHORA()");  // the cell's own format stays
+  EXPECT_EQ(sheet1->styleAt(2, 1)["numFmt"].stringValue(), "0%");
+}
+
+TEST_F(EngineTest, NamesAreDependencies) {
+  workbook.definedNames.set("Base", "Hoja1!$A$1");
+  workbook.definedNames.set("Doble", "=Base*2");
+  set(sheet1, 1, 1, model::Cell::number(2));
+  formula(sheet1, 1, 2, "=Doble+1");
+  engine().recalculateAll();
+  EXPECT_EQ(cell(sheet1, 1, 2).value, model::CellValue(5.0));
+  EXPECT_EQ(input(sheet1, 1, 1, "10").changed, Strings({"A1", "B1"}));
+  EXPECT_EQ(cell(sheet1, 1, 2).value, model::CellValue(21.0));
+}
+
+TEST(EngineFunctions, Helpers) {
+  EXPECT_EQ(cellAddressText(3, 2), "B3");
+  EXPECT_EQ(cellAddressText(1048576, 16384), "XFD1048576");
+  const model::CellValue number = 1.5;
+  const model::CellValue flag = false;
+  EXPECT_EQ(cellValueText(&number), "1.5");
+  EXPECT_EQ(cellValueText(&flag), "false");
+  EXPECT_EQ(cellValueText(nullptr), "null");
+  const model::CellPatch patch = errorCellPatch(ErrorCode::Circular);
+  EXPECT_EQ(patch.type, model::CellType::Error);
+  EXPECT_FALSE(patch.formula.has_value());
+  EXPECT_FALSE(patch.styleIndex.has_value());
+}
+
+}  // namespace
+}  // namespace brivane::formula
+
+namespace brivane::formula {
+namespace {
+
+TEST_F(EngineTest, RepeatedFormulasShareTheirTree) {
+  set(sheet1, 1, 1, model::Cell::number(3));
+  for (std::int32_t row = 1; row <= 3; ++row) {
+    formula(sheet1, row, 2, "=$A$1*2");
+    formula(sheet1, row, 3, "=A1+1");  // the same text: every copy reads A1
+  }
+  engine().recalculateAll();
+  for (std::int32_t row = 1; row <= 3; ++row) {
+    EXPECT_EQ(cell(sheet1, row, 2).value, model::CellValue(6.0));
+    EXPECT_EQ(cell(sheet1, row, 3).value, model::CellValue(4.0));
+  }
+  input(sheet1, 2, 3, "=A1*10");  // one copy changes; the others keep the shared tree
+  // A1's readers in registration order are B1, C1, B2, B3, C3 and C2 (registered again last); each
+  // closes alone after A1's search reaches it, so the order is A1 and then the readers reversed.
+  EXPECT_EQ(input(sheet1, 1, 1, "5").changed, Strings({"A1", "C2", "C3", "B3", "B2", "C1", "B1"}));
+  EXPECT_EQ(cell(sheet1, 1, 3).value, model::CellValue(6.0));
+  EXPECT_EQ(cell(sheet1, 2, 3).value, model::CellValue(50.0));
+  EXPECT_EQ(cell(sheet1, 3, 3).value, model::CellValue(6.0));
+  input(sheet1, 1, 3, "");
+  input(sheet1, 3, 3, "");
+  EXPECT_EQ(input(sheet1, 1, 1, "1").changed, Strings({"A1", "C2", "B3", "B2", "B1"}));
+}
+
+}  // namespace
+}  // namespace brivane::formula
