@@ -8,6 +8,7 @@
 #include "io/csv_import.h"
 #include "io/native_file.h"
 #include "io/xml_export.h"
+#include "io/xml_import.h"
 
 namespace brivane::io {
 namespace {
@@ -33,8 +34,8 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
       return core::Result<ImportedWorkbook>::success(
           ImportedWorkbook{std::move(csv.value().workbook), std::move(csv.value().warnings)});
     }
+    case kFormatXml: return importXml(path, options.limits, options.xmlWholeFileMaxBytes);
     case kFormatXlsx:
-    case kFormatXml:
     default: return core::Result<ImportedWorkbook>::failure("este formato aún no se puede abrir");
   }
 }

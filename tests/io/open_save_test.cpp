@@ -109,7 +109,7 @@ TEST(OpenSave, ImportedFormatsFailBehindTheirPrefix) {
       {"libro.xlsx", "", "No se pudo importar el .xlsx: "},
       {"datos.csv", "", "No se pudo importar el .csv: "},
       {"datos.tsv", " \n\t\n", "No se pudo importar el .tsv: "},
-      {"datos", "<a><b>1</b></a>", "No se pudo importar el .xml: "},
+      {"datos", "<a><b>1</a>", "No se pudo importar el .xml: "},
   };
   for (const Case& c : cases) {
     writeBytes(dir / c.name, c.bytes);
