@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "io/atomic_write.h"
+#include "io/csv_export.h"
+#include "io/csv_import.h"
 #include "io/native_file.h"
 #include "io/xml_export.h"
 #include "io/xml_import.h"
@@ -25,10 +27,15 @@ constexpr const char* kUnsupportedSave = "Formato no soportado: use .brivane, .j
 core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesystem::path& path,
                                           const OpenOptions& options) {
   switch (format) {
+    case kFormatCsv:
+    case kFormatTsv: {
+      auto csv = readCsvFile(path, options.limits);
+      if (!csv.ok()) return core::Result<ImportedWorkbook>::failure(std::move(csv).message());
+      return core::Result<ImportedWorkbook>::success(
+          ImportedWorkbook{std::move(csv.value().workbook), std::move(csv.value().warnings)});
+    }
     case kFormatXml: return importXml(path, options.limits, options.xmlWholeFileMaxBytes);
     case kFormatXlsx:
-    case kFormatCsv:
-    case kFormatTsv:
     default: return core::Result<ImportedWorkbook>::failure("este formato aún no se puede abrir");
   }
 }
@@ -39,7 +46,15 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
 //   XML: exportXml(workbook)
 SaveResult exportData(FileFormat format, const model::Workbook& workbook, const std::filesystem::path& path,
                       const SaveOptions& options) {
-  (void)options;
+  if (format == kFormatCsv || format == kFormatTsv) {
+    CsvWriteOptions csv = options.csv;
+    if (format == kFormatTsv) csv.delimiter = '\t';
+    auto written = writeCsv(workbook, csv);
+    if (!written.ok()) return SaveResult::failure(std::move(written).message());
+    auto stored = writeFileAtomically(path, written.value().bytes);
+    if (!stored.ok()) return SaveResult::failure(std::move(stored).message());
+    return SaveResult::success(SaveInfo{format, std::move(written.value().warnings)});
+  }
   if (format == kFormatXml) {
     XmlExport exported = exportXml(workbook);
     auto written = writeFileAtomically(path, exported.xml);
