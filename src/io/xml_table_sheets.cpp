@@ -39,6 +39,12 @@ std::string tableRowLimitWarning(std::string_view sheetName, std::int64_t rows) 
          groupedInteger(rows) + " filas";
 }
 
+std::string xmlSheetId(std::size_t position) {
+  std::string id = "s";
+  id += std::to_string(position);
+  return id;
+}
+
 std::unique_ptr<model::Sheet> makeXmlImportSheet(std::string id, std::string name) {
   auto sheet = std::make_unique<model::Sheet>(std::move(id), std::move(name));
   sheet->setStyles(importHeaderStyle());
