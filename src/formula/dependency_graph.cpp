@@ -114,9 +114,15 @@ std::size_t DependencyGraph::GroupKeyHash::operator()(const GroupKey& key) const
 }
 
 DependencyGraph::DependencyGraph() = default;
+
+void DependencyGraph::reserve(std::size_t readers) {
+  reads_.reserve(reads_.size() + readers);
+  cellReaders_.reserve(cellReaders_.size() + readers);
+}
 DependencyGraph::~DependencyGraph() = default;
 
 std::uint32_t DependencyGraph::internSheet(std::string_view sheetId) const {
+  if (lastSheet_ < sheetIds_.size() && sheetIds_[lastSheet_] == sheetId) return lastSheet_;
   if (const auto found = findSheetIndex(sheetId)) return *found;
   const auto index = static_cast<std::uint32_t>(sheetIds_.size());
   sheetIds_.emplace_back(sheetId);
