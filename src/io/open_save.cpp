@@ -5,6 +5,7 @@
 
 #include "io/atomic_write.h"
 #include "io/native_file.h"
+#include "io/xml_export.h"
 
 namespace brivane::io {
 namespace {
@@ -39,9 +40,13 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
 //   XML: exportXml(workbook)
 SaveResult exportData(FileFormat format, const model::Workbook& workbook, const std::filesystem::path& path,
                       const SaveOptions& options) {
-  (void)workbook;
-  (void)path;
   (void)options;
+  if (format == kFormatXml) {
+    XmlExport exported = exportXml(workbook);
+    auto written = writeFileAtomically(path, exported.xml);
+    if (!written.ok()) return SaveResult::failure(std::move(written).message());
+    return SaveResult::success(SaveInfo{format, std::move(exported.warnings)});
+  }
   return SaveResult::failure("Formato no soportado: los archivos " + std::string(fileFormatExtension(format)) +
                              " aún no se pueden guardar");
 }

@@ -173,7 +173,7 @@ TEST(OpenSave, JsonIsNeverCompressedUnlessAsked) {
 TEST(OpenSave, FormatsWithoutAWriterYetFailCleanly) {
   TempDir dir;
   model::Workbook book = bookFrom(kBook);
-  for (const char* name : {"salida.xlsx", "salida.csv", "salida.tsv", "salida.xml"}) {
+  for (const char* name : {"salida.xlsx", "salida.csv", "salida.tsv"}) {
     writeBytes(dir / name, "antes");
     auto result = saveWorkbookAs(book, dir / name, SaveOptions{});
     ASSERT_FALSE(result.ok()) << name;

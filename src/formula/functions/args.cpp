@@ -223,29 +223,7 @@ std::u16string keywordUtf16(std::string_view text) {
 
 NumberList collectNumbers(std::span<const Value> args) {
   std::vector<double> numbers;
-  for (const Value& arg : args) {
-    switch (arg.kind()) {
-      case ValueKind::Number: numbers.push_back(arg.number()); break;
-      case ValueKind::Boolean: numbers.push_back(arg.boolean() ? 1.0 : 0.0); break;
-      case ValueKind::Error: return arg.errorCode();
-      case ValueKind::Text: {
-        const auto number = parseNumberText(arg.text());
-        if (!number) return ErrorCode::Value;
-        numbers.push_back(*number);
-        break;
-      }
-      case ValueKind::Range:
-        for (const Value& cell : arg.range().cells()) {
-          if (cell.isNumber()) {
-            numbers.push_back(cell.number());
-          } else if (cell.isError()) {
-            return cell.errorCode();
-          }
-        }
-        break;
-      default: break;  // blank, missing
-    }
-  }
+  if (const auto error = forEachCollectedNumber(args, [&](double x) { numbers.push_back(x); })) return *error;
   return numbers;
 }
 

@@ -66,10 +66,20 @@ std::u16string keywordUtf16(std::string_view text);
 
 // Numbers of the arguments in order: direct texts and booleans count, those inside ranges are skipped.
 NumberList collectNumbers(std::span<const Value> args);
+// The same walk without building the list: take(x) for each number in order; the first error (an
+// error value or cell, or #VALUE! for a direct text that is no number) stops it and is answered.
+template <class Take>
+std::optional<ErrorCode> forEachCollectedNumber(std::span<const Value> args, Take&& take);
 // The first error of the arguments, ranges walked row by row.
 std::optional<ErrorCode> firstError(std::span<const Value> args);
 // Copies of a range's cells in row-major order, or the one value.
 std::vector<Value> cellsOf(const Value& value);
+// The cells of cellsOf without copying them: a range's own cells, or the one value itself (valid while
+// the value lives).
+inline std::span<const Value> cellsView(const Value& value) {
+  if (value.isRange()) return value.range().cells();
+  return {&value, 1};
+}
 
 // ---- comparison and sheets ----
 
@@ -77,5 +87,35 @@ std::vector<Value> cellsOf(const Value& value);
 double compareForLookup(const Value& a, const Value& b);
 // The 1-based position of the sheet whose upper-cased name equals the upper-cased name; not trimmed.
 std::optional<std::uint64_t> sheetNumberByName(const FunctionContext& context, std::string_view name);
+
+// ---- templates ----
+
+template <class Take>
+std::optional<ErrorCode> forEachCollectedNumber(std::span<const Value> args, Take&& take) {
+  for (const Value& arg : args) {
+    switch (arg.kind()) {
+      case ValueKind::Number: take(arg.number()); break;
+      case ValueKind::Boolean: take(arg.boolean() ? 1.0 : 0.0); break;
+      case ValueKind::Error: return arg.errorCode();
+      case ValueKind::Text: {
+        const std::optional<double> number = parseNumberText(arg.text());
+        if (!number) return ErrorCode::Value;
+        take(*number);
+        break;
+      }
+      case ValueKind::Range:
+        for (const Value& cell : arg.range().cells()) {
+          if (cell.isNumber()) {
+            take(cell.number());
+          } else if (cell.isError()) {
+            return cell.errorCode();
+          }
+        }
+        break;
+      default: break;  // blank, missing
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace brivane::formula

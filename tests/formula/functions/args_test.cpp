@@ -116,6 +116,12 @@ TEST(Lists, CollectNumbers) {
   EXPECT_EQ(firstError(std::span<const Value>(errors, 1)), std::nullopt);
   EXPECT_EQ(cellsOf(column({1.0, 2.0})).size(), 2u);
   EXPECT_EQ(cellsOf(Value("a")), (std::vector<Value>{Value("a")}));
+
+  const Value block = column({1.0, Value("b")});
+  EXPECT_EQ(cellsView(block).data(), block.range().cells().data());  // shared, not copied
+  const Value single("a");
+  ASSERT_EQ(cellsView(single).size(), 1u);
+  EXPECT_EQ(&cellsView(single)[0], &single);
 }
 
 TEST(Lookup, Order) {

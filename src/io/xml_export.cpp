@@ -1,0 +1,258 @@
+// XML data export: names from texts, the text of each cell, and the document assembly.
+#include "io/xml_export.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <unordered_set>
+
+#include "core/number_text.h"
+#include "core/unicode.h"
+#include "core/utf.h"
+#include "io/iso_datetime.h"
+#include "io/text_keys.h"
+#include "io/xml_node.h"
+#include "model/numfmt/date_render.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr std::string_view kEmptyWorkbookWarning =
+    "El libro no tiene ninguna celda con datos: el XML generado está vacío";
+
+bool isNameTrimByte(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\r' || c == '\0';
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool endsWithIgnoreCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (asciiLower(tail[i]) != suffix[i]) return false;
+  }
+  return true;
+}
+
+bool isWrittenValue(const model::Cell& cell) {
+  if (std::holds_alternative<std::monostate>(cell.value)) return false;
+  const auto* text = std::get_if<std::string>(&cell.value);
+  return text == nullptr || !text->empty();
+}
+
+// Whether a cell's style shows dates, asked once per style of a sheet.
+class DateStyles {
+ public:
+  explicit DateStyles(const model::Sheet& sheet) : sheet(sheet), known(sheet.styles.size(), -1) {}
+
+  bool isDate(std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= known.size()) return false;
+    signed char& flag = known[static_cast<std::size_t>(index)];
+    if (flag < 0) {
+      const core::Json* code = sheet.styles.at(static_cast<std::size_t>(index)).find("numFmt");
+      flag = code != nullptr && code->kind() == core::Json::Kind::String &&
+                     model::numfmt::isDateTimeFormat(code->stringValue())
+                 ? 1
+                 : 0;
+    }
+    return flag == 1;
+  }
+
+ private:
+  const model::Sheet& sheet;
+  std::vector<signed char> known;  // -1 not asked yet
+};
+
+std::string cellText(const model::Cell& cell, DateStyles& dates) {
+  const model::CellValue& value = cell.value;
+  if (std::holds_alternative<std::monostate>(value)) return {};
+  if (cell.type == model::CellType::Boolean || std::holds_alternative<bool>(value)) {
+    bool truth = false;
+    if (const bool* flag = std::get_if<bool>(&value)) {
+      truth = *flag;
+    } else if (const double* number = std::get_if<double>(&value)) {
+      truth = !(*number == 0);
+    } else {
+      const std::string& text = std::get<std::string>(value);
+      truth = !text.empty() && text != "0";
+    }
+    return truth ? "true" : "false";
+  }
+  if (cell.type == model::CellType::Error) return exportValueText(value);
+  // A text cell keeps its characters whatever its format says: "1e3" in a date-formatted text cell
+  // is the text 1e3, not a date. Only numbers, and numeric texts of number or date cells, are dates.
+  std::optional<double> number;
+  if (const double* stored = std::get_if<double>(&value)) {
+    number = *stored;
+  } else if (cell.type == model::CellType::Number || cell.type == model::CellType::Date) {
+    number = parseExportNumber(std::get<std::string>(value));
+  }
+  if (number && (cell.type == model::CellType::Date || dates.isDate(cell.styleIndex))) {
+    return exportDateText(*number);
+  }
+  return exportValueText(value);
+}
+
+struct CollectedCell {
+  std::int32_t row;
+  std::int32_t col;
+  const model::Cell* cell;
+};
+
+void appendElement(std::string& out, std::string_view indent, std::string_view name, std::string_view content) {
+  out += indent;
+  out += '<';
+  out += name;
+  out += '>';
+  out += content;
+  out += "</";
+  out += name;
+  out += ">\n";
+}
+
+}  // namespace
+
+std::string exportValueText(const model::CellValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<double>(&value)) {
+    return std::isfinite(*number) ? core::numberToString(*number) : std::string();
+  }
+  if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "1" : "";
+  return {};
+}
+
+std::string exportDateText(double serial) {
+  if (auto text = serialToIsoText(serial)) return std::move(*text);
+  if (!std::isfinite(serial)) return {};
+  return core::numberToString(serial);
+}
+
+std::optional<double> parseExportNumber(std::string_view text) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  std::string_view body = text;
+  if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
+  if (body.empty() || !((body[0] >= '0' && body[0] <= '9') || body[0] == '.')) return std::nullopt;
+  if (body.size() > 1 && (body[1] == 'x' || body[1] == 'X')) return std::nullopt;
+  if (text.front() == '+') text.remove_prefix(1);
+  double parsed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return parsed;
+}
+
+std::string xmlElementName(std::string_view text, std::string_view fallback, bool stripExtension) {
+  while (!text.empty() && isNameTrimByte(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isNameTrimByte(text.back())) text.remove_suffix(1);
+  if (stripExtension) {
+    static constexpr std::array<std::string_view, 8> extensions = {".xlsx", ".xls", ".xml",  ".json",
+                                                                   ".csv",  ".tsv", ".txt", ".brivane"};
+    for (const std::string_view extension : extensions) {
+      if (endsWithIgnoreCase(text, extension)) {
+        text.remove_suffix(extension.size());
+        break;
+      }
+    }
+  }
+  if (text.empty()) return std::string(fallback);
+  std::u32string name = core::utf8ToUtf32(text);
+  bool onlyUnderscores = true;
+  for (char32_t& c : name) {
+    if (c != U'_' && c != U'-' && c != U'.' && !core::isLetter(c) && !core::isDigit(c)) c = U'_';
+    if (c != U'_') onlyUnderscores = false;
+  }
+  if (onlyUnderscores) return std::string(fallback);
+  if (name[0] != U'_' && !core::isLetter(name[0])) name.insert(name.begin(), U'_');
+  if (name.size() >= 3 && core::toLowerCodePoint(name[0]) == U'x' && core::toLowerCodePoint(name[1]) == U'm' &&
+      core::toLowerCodePoint(name[2]) == U'l') {
+    name.insert(name.begin(), U'_');
+  }
+  return core::utf32ToUtf8(name);
+}
+
+std::string cellXmlText(const model::Cell& cell, const model::Sheet& sheet) {
+  DateStyles dates(sheet);
+  return cellText(cell, dates);
+}
+
+std::string sheetXml(const model::Sheet& sheet) {
+  std::vector<CollectedCell> cells;
+  cells.reserve(sheet.cellCount());
+  // The store walks its cells row by row, columns ascending.
+  sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (isWrittenValue(cell)) cells.push_back({row, col, &cell});
+  });
+  if (cells.empty()) return {};
+
+  const std::string rowName = xmlElementName(sheet.name, "fila", false);
+  const std::int32_t firstRow = cells.front().row;
+  std::size_t bodyStart = 0;
+  while (bodyStart < cells.size() && cells[bodyStart].row == firstRow) ++bodyStart;
+  bool hasHeader = true;
+  for (std::size_t i = 0; i < bodyStart; ++i) {
+    const model::CellType type = cells[i].cell->type;
+    if (type != model::CellType::Empty && type != model::CellType::Text) hasHeader = false;
+  }
+  if (!hasHeader) bodyStart = 0;
+
+  // Column names in ascending column order, unique within the sheet regardless of letter case.
+  std::map<std::int32_t, std::string> names;
+  for (const CollectedCell& collected : cells) names.emplace(collected.col, std::string());
+  std::map<std::int32_t, const model::Cell*> headerCells;
+  if (hasHeader) {
+    for (std::size_t i = 0; i < bodyStart; ++i) headerCells.emplace(cells[i].col, cells[i].cell);
+  }
+  std::unordered_set<std::u32string> taken;
+  for (auto& [col, name] : names) {
+    const auto header = headerCells.find(col);
+    const std::string headerText = header == headerCells.end() ? std::string() : exportValueText(header->second->value);
+    const std::string base = xmlElementName(headerText, "columna" + columnLetters(col), false);
+    name = base;
+    for (int n = 2; !taken.insert(upperCaseKey(name)).second; ++n) name = base + "_" + std::to_string(n);
+  }
+
+  DateStyles dates(sheet);
+  std::string out;
+  std::string rowBody;
+  for (std::size_t i = bodyStart; i < cells.size();) {
+    const std::int32_t row = cells[i].row;
+    rowBody.clear();
+    for (; i < cells.size() && cells[i].row == row; ++i) {
+      const std::string text = cellText(*cells[i].cell, dates);
+      if (text.empty()) continue;
+      appendElement(rowBody, "    ", names[cells[i].col], xmlEscape(text, true));
+    }
+    if (rowBody.empty()) continue;
+    out += "  <";
+    out += rowName;
+    out += ">\n";
+    out += rowBody;
+    out += "  </";
+    out += rowName;
+    out += ">\n";
+  }
+  return out;
+}
+
+XmlExport exportXml(const model::Workbook& workbook) {
+  XmlExport result;
+  const std::string root = xmlElementName(workbook.name, "libro", true);
+  std::string body;
+  for (const model::Sheet* sheet : workbook.sheets()) body += sheetXml(*sheet);
+  if (body.empty()) result.warnings.emplace_back(kEmptyWorkbookWarning);
+  std::string& xml = result.xml;
+  xml.reserve(body.size() + 2 * root.size() + 64);
+  xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<";
+  xml += root;
+  xml += ">\n";
+  xml += body;
+  xml += "</";
+  xml += root;
+  xml += ">\n";
+  return result;
+}
+
+}  // namespace brivane::io
