@@ -1,5 +1,5 @@
 // Runs the built brivane-cli as a child process, in a chosen working directory, and captures what it
-// wrote to standard output and standard error and how it exited. Also a scratch directory per test.
+// wrote to standard output and standard error and how it exited.
 #pragma once
 
 #include <errno.h>
@@ -9,13 +9,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "io/file_fixture.h"
 
 namespace brivane::cli::testing {
 
@@ -25,40 +24,9 @@ struct RunResult {
   int code = -1;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brivane-cli-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("TempDir: mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-  void write(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::string read(std::string_view name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using io::fixture::readBytes;
+using io::fixture::TempDir;
+using io::fixture::writeBytes;
 
 // The program with the arguments, run in `dir` (the current directory when empty).
 inline RunResult runCli(const std::vector<std::string>& args, const std::filesystem::path& dir = {}) {
@@ -91,8 +59,8 @@ inline RunResult runCli(const std::vector<std::string>& args, const std::filesys
     if (errno != EINTR) throw std::runtime_error("runCli: waitpid failed");
   }
   RunResult result;
-  result.out = slurp(outPath);
-  result.err = slurp(errPath);
+  result.out = readBytes(outPath);
+  result.err = readBytes(errPath);
   result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

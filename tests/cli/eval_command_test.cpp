@@ -69,7 +69,7 @@ TEST(CliEval, FormulaThatDoesNotParseFails) {
 class CliEvalWorkbook : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir.write("libro.json", R"({"version":1,"activeSheetId":"s1","sheets":[
+    writeBytes(dir / "libro.json", R"({"version":1,"activeSheetId":"s1","sheets":[
       {"id":"s1","name":"Hoja1","cells":{
         "A1":{"t":"n","v":5},
         "A2":{"t":"n","v":0,"f":"=A1*2"},
@@ -127,12 +127,12 @@ TEST_F(CliEvalWorkbook, FileNameThatIsNotUtf8StillOpens) {
 TEST_F(CliEvalWorkbook, ScratchCellIsLeftAsItWas) {
   expectRuns({{{"eval", "libro.json", "=1+", "XFD1048576", "=A1"}, "\n5\n", "error: *", 1}}, dir.path());
 
-  dir.write("propia.json", R"({"version":1,"sheets":[{"id":"s1","name":"Hoja1","cells":{
+  writeBytes(dir / "propia.json", R"({"version":1,"sheets":[{"id":"s1","name":"Hoja1","cells":{
       "A1":{"t":"n","v":5},
       "A2":{"t":"n","v":0,"f":"=XFD1048576*2"},
       "XFD1048576":{"t":"n","v":7,"s":1}},
      "styles":[{},{"numFmt":"0%"}]}]})");
-  dir.write("propia_formula.json", R"({"version":1,"sheets":[{"id":"s1","name":"Hoja1","cells":{
+  writeBytes(dir / "propia_formula.json", R"({"version":1,"sheets":[{"id":"s1","name":"Hoja1","cells":{
       "A1":{"t":"n","v":5},
       "A2":{"t":"n","v":0,"f":"=XFD1048576*2"},
       "XFD1048576":{"t":"n","v":0,"f":"=A1+1"}}}]})");
