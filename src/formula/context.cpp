@@ -57,19 +57,29 @@ void RangeCache::clear() {
 
 // ---- free functions ----
 
-Value cellToValue(const model::Cell* cell) {
-  if (cell == nullptr) return Value();
+namespace {
+
+// Hands fn what a stored cell's Value is made of: nothing (blank), a code, a double, a text or a bool.
+template <class Fn>
+decltype(auto) withCellContent(const model::Cell* cell, Fn&& fn) {
+  if (cell == nullptr) return fn(Value());
   const model::CellValue& value = cell->value;
-  if (std::holds_alternative<std::monostate>(value)) return Value();
+  if (std::holds_alternative<std::monostate>(value)) return fn(Value());
   if (cell->type == model::CellType::Error) {
     if (const auto* text = std::get_if<std::string>(&value)) {
-      if (const auto code = parseErrorCode(*text)) return *code;
+      if (const auto code = parseErrorCode(*text)) return fn(*code);
     }
-    return ErrorCode::Value;
+    return fn(ErrorCode::Value);
   }
-  if (const auto* number = std::get_if<double>(&value)) return *number;
-  if (const auto* text = std::get_if<std::string>(&value)) return Value(std::string_view(*text));
-  return std::get<bool>(value);
+  if (const auto* number = std::get_if<double>(&value)) return fn(*number);
+  if (const auto* text = std::get_if<std::string>(&value)) return fn(std::string_view(*text));
+  return fn(std::get<bool>(value));
+}
+
+}  // namespace
+
+Value cellToValue(const model::Cell* cell) {
+  return withCellContent(cell, [](auto&& content) { return Value(content); });
 }
 
 ClockFunction defaultClock() { return model::systemClock(); }
@@ -142,13 +152,17 @@ Value WorkbookContext::rangeValues(std::string_view name, const RangeRequest& re
   const std::uint64_t count = rows * cols;  // at most 2^20 * 2^14: no overflow in 64 bits
   if (count > kMaxRangeCells) return ErrorCode::Value;
 
-  std::vector<Value> cells(static_cast<std::size_t>(count));
+  // Built in place, in row-major order: blanks up to each stored cell, then the cell.
+  std::vector<Value> cells;
+  cells.reserve(static_cast<std::size_t>(count));
   bool hasFormula = false;
   // The store visits only the cells it holds, row by row, so a sparse rectangle costs its stored cells.
   sheet->forEachCellIn(rect, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
-    cells[static_cast<std::size_t>(row - rmin) * cols + static_cast<std::size_t>(col - cmin)] = cellToValue(&cell);
+    cells.resize(static_cast<std::size_t>(row - rmin) * cols + static_cast<std::size_t>(col - cmin));
+    withCellContent(&cell, [&](auto&& content) { cells.emplace_back(content); });
     hasFormula = hasFormula || (cell.formula && !cell.formula->empty());
   });
+  cells.resize(static_cast<std::size_t>(count));
   Value result(Range(rows, cols, std::move(cells), sheet->name, rmin, cmin));
   if (rangeCache_ != nullptr && !hasFormula) rangeCache_->offer(sheet, rect, result);
   return result;

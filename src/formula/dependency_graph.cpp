@@ -114,9 +114,15 @@ std::size_t DependencyGraph::GroupKeyHash::operator()(const GroupKey& key) const
 }
 
 DependencyGraph::DependencyGraph() = default;
+
+void DependencyGraph::reserve(std::size_t readers) {
+  reads_.reserve(reads_.size() + readers);
+  cellReaders_.reserve(cellReaders_.size() + readers);
+}
 DependencyGraph::~DependencyGraph() = default;
 
 std::uint32_t DependencyGraph::internSheet(std::string_view sheetId) const {
+  if (lastSheet_ < sheetIds_.size() && sheetIds_[lastSheet_] == sheetId) return lastSheet_;
   if (const auto found = findSheetIndex(sheetId)) return *found;
   const auto index = static_cast<std::uint32_t>(sheetIds_.size());
   sheetIds_.emplace_back(sheetId);
@@ -422,7 +428,9 @@ void DependencyGraph::dependentsOf(CellId cell, std::vector<CellId>& out) const 
   const SheetRanges& ranges = *sheetRanges_[sheet];
   const std::int32_t row = rowOf(cell);
   const std::int32_t col = colOf(cell);
-  std::vector<Member> candidates;
+  std::array<const Group*, 8> fixed{};  // groups holding the cell; usually one
+  std::vector<const Group*> more;
+  std::size_t found = 0;
   for (int level = 0; level < kLevels; ++level) {
     if (ranges.groupsPerLevel[static_cast<std::size_t>(level)] == 0) continue;
     const std::uint32_t* list =
@@ -430,24 +438,45 @@ void DependencyGraph::dependentsOf(CellId cell, std::vector<CellId>& out) const 
     if (list == nullptr) continue;
     for (const std::uint32_t index : ranges.lists[*list]) {
       const Group& group = groups_[index];
-      if (group.rect.contains(row, col)) candidates.insert(candidates.end(), group.members.begin(), group.members.end());
+      if (!group.rect.contains(row, col)) continue;
+      if (found < fixed.size()) {
+        fixed[found] = &group;
+      } else {
+        if (more.empty()) more.assign(fixed.begin(), fixed.end());
+        more.push_back(&group);
+      }
+      ++found;
     }
   }
-  if (candidates.empty()) return;
-  std::sort(candidates.begin(), candidates.end(),
-            [](const Member& a, const Member& b) { return a.sequence < b.sequence; });
+  if (found == 0) return;
+  // Each group lists its readers by ascending sequence already; several groups are merged by sorting.
+  std::span<const Member> members;
+  std::vector<Member> merged;
+  if (found == 1) {
+    members = fixed[0]->members;
+  } else {
+    for (std::size_t i = 0; i < found; ++i) {
+      const Group* group = more.empty() ? fixed[i] : more[i];
+      merged.insert(merged.end(), group->members.begin(), group->members.end());
+    }
+    std::sort(merged.begin(), merged.end(), [](const Member& a, const Member& b) { return a.sequence < b.sequence; });
+    members = merged;
+  }
   const std::size_t direct = out.size();
   detail::IdSet directSet;
   if (direct > 8) {
     for (std::size_t i = 0; i < direct; ++i) directSet.tryEmplace(out[i]);
   }
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    if (i > 0 && candidates[i].sequence == candidates[i - 1].sequence) continue;
-    const CellId reader = candidates[i].reader;
-    const bool isDirect = direct > 8 ? directSet.contains(reader)
-                                     : std::find(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(direct), reader) !=
-                                           out.begin() + static_cast<std::ptrdiff_t>(direct);
-    if (!isDirect) out.push_back(reader);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i > 0 && members[i].sequence == members[i - 1].sequence) continue;
+    const CellId reader = members[i].reader;
+    if (direct > 0) {
+      const auto directEnd = out.begin() + static_cast<std::ptrdiff_t>(direct);  // out grows below
+      const bool isDirect =
+          direct > 8 ? directSet.contains(reader) : std::find(out.begin(), directEnd, reader) != directEnd;
+      if (isDirect) continue;
+    }
+    out.push_back(reader);
   }
 }
 
@@ -462,81 +491,65 @@ std::vector<CellKey> DependencyGraph::dependentsOf(const CellKey& cell) const {
   return keys;
 }
 
+// Tarjan's strongly connected components over the cells reached from the start, where an edge f -> g
+// means that g reads f. Roots are taken in start order and edges in reader order; a cell's readers are
+// listed when the search first reaches it and dropped when it leaves the cell, so the memory held is
+// that of the current search path, not of every edge reached (a 300 x 300 block of sums over the row
+// above has 27 million edges). Numbering every reached cell first and then rooting the search at the
+// lowest unvisited number gives the same components in the same order: every cell that is not a start
+// key is reached from a start key before it.
 DependencyGraph::IdPlan DependencyGraph::evaluationOrder(std::span<const CellId> start) const {
-  // Discovery: number the cells reached from the start; an edge f -> g means g reads f.
-  detail::IdMap<std::uint32_t> numbers;
+  detail::IdMap<std::uint32_t> numbers;  // visit number = Tarjan index
   numbers.reserve(start.size());
   std::vector<CellId> nodes;
-  std::vector<std::uint32_t> edgeBegin;
-  std::vector<std::uint32_t> edgeEnd;
-  std::vector<std::uint32_t> edges;
-  std::vector<std::uint32_t> work;
-  std::vector<CellId> readers;
-  const auto numberOf = [&](CellId id) -> std::pair<std::uint32_t, bool> {
-    auto [slot, created] = numbers.tryEmplace(id);
-    if (created) {
-      *slot = static_cast<std::uint32_t>(nodes.size());
-      nodes.push_back(id);
-      edgeBegin.push_back(0);
-      edgeEnd.push_back(0);
-    }
-    return {*slot, created};
-  };
-  for (const CellId id : start) {
-    const auto [number, created] = numberOf(id);
-    if (created) work.push_back(number);
-    while (!work.empty()) {
-      const std::uint32_t f = work.back();
-      work.pop_back();
-      dependentsOf(nodes[f], readers);
-      edgeBegin[f] = static_cast<std::uint32_t>(edges.size());
-      for (const CellId reader : readers) {
-        const auto [g, fresh] = numberOf(reader);
-        if (fresh) work.push_back(g);
-        edges.push_back(g);
-      }
-      edgeEnd[f] = static_cast<std::uint32_t>(edges.size());
-    }
-  }
-
-  // Tarjan's strongly connected components with an explicit stack of frames.
-  const std::size_t n = nodes.size();
-  constexpr std::uint32_t kUnvisited = ~std::uint32_t{0};
-  std::vector<std::uint32_t> index(n, kUnvisited);
-  std::vector<std::uint32_t> low(n, 0);
-  std::vector<std::uint8_t> onStack(n, 0);
+  std::vector<std::uint32_t> low;
+  std::vector<std::uint8_t> onStack;
+  std::vector<std::uint8_t> readsItself;
   std::vector<std::uint32_t> stack;
   struct Frame {
     std::uint32_t node;
-    std::uint32_t next;  // the next edge to follow, as an offset into edges
+    std::size_t edgeBegin;  // the cell's readers in edgeStack
+    std::size_t edgeEnd;
+    std::size_t next;
   };
   std::vector<Frame> frames;
-  std::vector<std::uint32_t> members;    // component members, components in closing order
-  std::vector<std::uint32_t> closings;   // end offset of each component in members
-  std::uint32_t counter = 0;
-  const auto visit = [&](std::uint32_t v) {
-    index[v] = low[v] = counter++;
-    stack.push_back(v);
-    onStack[v] = 1;
-    frames.push_back(Frame{v, edgeBegin[v]});
+  std::vector<CellId> edgeStack;
+  std::vector<CellId> readers;
+  std::vector<std::uint32_t> members;   // component members, components in closing order
+  std::vector<std::uint32_t> closings;  // end offset of each component in members
+
+  const auto visit = [&](CellId id) {
+    const auto number = static_cast<std::uint32_t>(nodes.size());
+    numbers[id] = number;
+    nodes.push_back(id);
+    low.push_back(number);
+    onStack.push_back(1);
+    stack.push_back(number);
+    dependentsOf(id, readers);
+    readsItself.push_back(std::find(readers.begin(), readers.end(), id) != readers.end() ? 1 : 0);
+    const std::size_t begin = edgeStack.size();
+    edgeStack.insert(edgeStack.end(), readers.begin(), readers.end());
+    frames.push_back(Frame{number, begin, edgeStack.size(), begin});
   };
-  for (std::uint32_t root = 0; root < n; ++root) {
-    if (index[root] != kUnvisited) continue;
+
+  for (const CellId root : start) {
+    if (numbers.contains(root)) continue;
     visit(root);
     while (!frames.empty()) {
       Frame& frame = frames.back();
       const std::uint32_t v = frame.node;
-      if (frame.next < edgeEnd[v]) {
-        const std::uint32_t w = edges[frame.next++];
-        if (index[w] == kUnvisited) {
+      if (frame.next < frame.edgeEnd) {
+        const CellId w = edgeStack[frame.next++];
+        if (const std::uint32_t* seen = numbers.find(w)) {
+          if (onStack[*seen] != 0) low[v] = std::min(low[v], *seen);
+        } else {
           visit(w);  // invalidates frame
-        } else if (onStack[w] != 0) {
-          low[v] = std::min(low[v], index[w]);
         }
         continue;
       }
+      edgeStack.resize(frame.edgeBegin);
       frames.pop_back();
-      if (low[v] == index[v]) {
+      if (low[v] == v) {
         std::uint32_t w = 0;
         do {
           w = stack.back();
@@ -555,16 +568,12 @@ DependencyGraph::IdPlan DependencyGraph::evaluationOrder(std::span<const CellId>
 
   // The components from the last closed to the first, each in pop order.
   IdPlan plan;
-  plan.order.reserve(n);
-  plan.circular.reserve(n);
+  plan.order.reserve(nodes.size());
+  plan.circular.reserve(nodes.size());
   for (std::size_t c = closings.size(); c-- > 0;) {
     const std::uint32_t begin = c == 0 ? 0 : closings[c - 1];
     const std::uint32_t end = closings[c];
-    bool cyclic = end - begin > 1;
-    if (!cyclic) {
-      const std::uint32_t v = members[begin];
-      cyclic = std::find(edges.begin() + edgeBegin[v], edges.begin() + edgeEnd[v], v) != edges.begin() + edgeEnd[v];
-    }
+    const bool cyclic = end - begin > 1 || readsItself[members[begin]] != 0;
     for (std::uint32_t i = begin; i < end; ++i) {
       plan.order.push_back(nodes[members[i]]);
       plan.circular.push_back(cyclic ? 1 : 0);

@@ -57,6 +57,9 @@ class DependencyGraph {
   DependencyGraph(const DependencyGraph&) = delete;
   DependencyGraph& operator=(const DependencyGraph&) = delete;
 
+  // Room for that many more readers (each reading at least one cell), ahead of registering them.
+  void reserve(std::size_t readers);
+
   // Replaces what the reader reads; references with an empty sheet id are ignored.
   void addDependencies(const CellKey& reader, const std::vector<RangeRef>& refs);
   void removeCell(const CellKey& reader);

@@ -214,7 +214,7 @@ Value evaluateCall(const Node& node, FunctionContext& context) {
 // A left-nested chain (1+2+3+...) is walked along its first operands without recursion, so its length
 // costs neither stack nor nesting depth.
 Value evaluateBinary(const Node& node, FunctionContext& context) {
-  std::array<const Node*, 16> fixed{};
+  std::array<const Node*, 16> fixed;  // entries below count only; left uninitialised on this hot path
   std::vector<const Node*> overflow;
   std::size_t count = 0;
   const Node* current = &node;

@@ -39,7 +39,7 @@ class NodeStack {
   }
 
  private:
-  std::array<const Node*, 32> fixed_{};
+  std::array<const Node*, 32> fixed_;  // entries below size_ only
   std::vector<const Node*> heap_;  // holds every entry once the inline part overflowed
   std::size_t size_ = 0;
 };

@@ -4,8 +4,11 @@
 #include <system_error>
 
 #include "io/atomic_write.h"
+#include "io/csv_export.h"
+#include "io/csv_import.h"
 #include "io/native_file.h"
 #include "io/xml_export.h"
+#include "io/xml_import.h"
 
 namespace brivane::io {
 namespace {
@@ -23,13 +26,16 @@ constexpr const char* kUnsupportedSave = "Formato no soportado: use .brivane, .j
 //   XML: importXml(path, options.limits, options.xmlWholeFileMaxBytes)
 core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesystem::path& path,
                                           const OpenOptions& options) {
-  (void)path;
-  (void)options;
   switch (format) {
-    case kFormatXlsx:
     case kFormatCsv:
-    case kFormatTsv:
-    case kFormatXml:
+    case kFormatTsv: {
+      auto csv = readCsvFile(path, options.limits);
+      if (!csv.ok()) return core::Result<ImportedWorkbook>::failure(std::move(csv).message());
+      return core::Result<ImportedWorkbook>::success(
+          ImportedWorkbook{std::move(csv.value().workbook), std::move(csv.value().warnings)});
+    }
+    case kFormatXml: return importXml(path, options.limits, options.xmlWholeFileMaxBytes);
+    case kFormatXlsx:
     default: return core::Result<ImportedWorkbook>::failure("este formato aún no se puede abrir");
   }
 }
@@ -40,7 +46,15 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
 //   XML: exportXml(workbook)
 SaveResult exportData(FileFormat format, const model::Workbook& workbook, const std::filesystem::path& path,
                       const SaveOptions& options) {
-  (void)options;
+  if (format == kFormatCsv || format == kFormatTsv) {
+    CsvWriteOptions csv = options.csv;
+    if (format == kFormatTsv) csv.delimiter = '\t';
+    auto written = writeCsv(workbook, csv);
+    if (!written.ok()) return SaveResult::failure(std::move(written).message());
+    auto stored = writeFileAtomically(path, written.value().bytes);
+    if (!stored.ok()) return SaveResult::failure(std::move(stored).message());
+    return SaveResult::success(SaveInfo{format, std::move(written.value().warnings)});
+  }
   if (format == kFormatXml) {
     XmlExport exported = exportXml(workbook);
     auto written = writeFileAtomically(path, exported.xml);

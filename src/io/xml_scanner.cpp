@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "core/utf.h"
 #include "io/text_encoding.h"
@@ -98,7 +100,15 @@ void appendAsUtf8(std::string_view bytes, XmlSourceEncoding encoding, std::strin
   }
 }
 
-XmlSourceEncoding encodingOfName(std::string_view name) {
+// Text of a message that stays valid UTF-8 whatever bytes the document held.
+std::string repairedUtf8(std::string_view text) {
+  if (core::isValidUtf8(text)) return std::string(text);
+  return core::utf32ToUtf8(core::utf8ToUtf32(text));
+}
+
+}  // namespace
+
+XmlSourceEncoding xmlEncodingOfName(std::string_view name) {
   static constexpr std::array<std::string_view, 7> latin1 = {
       "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1", "iso-latin-1"};
   static constexpr std::array<std::string_view, 5> latin9 = {
@@ -113,14 +123,6 @@ XmlSourceEncoding encodingOfName(std::string_view name) {
   return XmlSourceEncoding::Utf8;
 }
 
-// Text of a message that stays valid UTF-8 whatever bytes the document held.
-std::string repairedUtf8(std::string_view text) {
-  if (core::isValidUtf8(text)) return std::string(text);
-  return core::utf32ToUtf8(core::utf8ToUtf32(text));
-}
-
-}  // namespace
-
 std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding) {
   std::string out;
   appendAsUtf8(bytes, encoding, out);
@@ -134,21 +136,35 @@ bool isXmlBlank(std::string_view text) {
   return true;
 }
 
-std::string declaredXmlEncoding(std::string_view head) {
-  if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isSpace(head[5])) return {};
+std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head) {
+  if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isSpace(head[5])) return std::nullopt;
   const std::size_t close = head.find("?>");
-  if (close == std::string_view::npos || close <= 7) return {};
+  if (close == std::string_view::npos || close <= 7) return std::nullopt;
   const std::string_view declaration = head.substr(0, close);
   std::size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return {};
+  if (at == std::string_view::npos) return std::nullopt;
   at += 8;
   while (at < declaration.size() && (isSpace(declaration[at]) || declaration[at] == '=')) ++at;
-  if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return {};
+  if (at + 1 >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return std::nullopt;
   const std::size_t end = declaration.find(declaration[at], at + 1);
-  if (end == std::string_view::npos) return {};
-  std::string value(declaration.substr(at + 1, end - at - 1));
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::pair{at + 1, end - at - 1};
+}
+
+std::string declaredXmlEncoding(std::string_view head) {
+  const auto found = findXmlDeclEncoding(head);
+  if (!found) return {};
+  std::string value(head.substr(found->first, found->second));
   for (char& c : value) c = asciiLower(c);
   return value;
+}
+
+std::string xmlEncodingFailureReason(std::string_view name) {
+  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii" ||
+      name.starts_with("utf-16")) {
+    return "Input is not proper UTF-8, indicate encoding !";
+  }
+  return "Unsupported encoding " + std::string(name);
 }
 
 XmlNode makeElementNode(const XmlPullScanner& scanner, bool localNamesOnly) {
@@ -256,13 +272,8 @@ bool XmlPullScanner::start() {
   }
   if (buffer.size() > 2 && buffer.compare(0, 3, "\xEF\xBB\xBF") == 0) position = 3;
   const std::string name = declaredXmlEncoding(std::string_view(buffer).substr(position));
-  sourceEncoding = encodingOfName(name);
-  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii" ||
-      name.starts_with("utf-16")) {
-    encodingError = "Input is not proper UTF-8, indicate encoding !";
-  } else {
-    encodingError = "Unsupported encoding " + name;
-  }
+  sourceEncoding = xmlEncodingOfName(name);
+  encodingError = xmlEncodingFailureReason(name);
   if (sourceEncoding != XmlSourceEncoding::Utf8) {
     buffer = xmlBytesToUtf8(std::string_view(buffer).substr(position), sourceEncoding);
     position = 0;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "io/byte_source.h"
@@ -93,8 +95,14 @@ XmlNode makeTextNode(std::string&& text);
 // Empty, or only space, TAB, LF and CR.
 bool isXmlBlank(std::string_view text);
 
+// The offset and length of the encoding value of a leading XML declaration, when there is one.
+std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head);
 // The encoding named by a leading XML declaration, ASCII lower-cased; empty when there is none.
 std::string declaredXmlEncoding(std::string_view head);
+// The single-byte encoding of a lower-cased declared name; UTF-8 for every other name.
+XmlSourceEncoding xmlEncodingOfName(std::string_view name);
+// Why bytes that are not UTF-8 cannot be read under a declared (lower-cased) name.
+std::string xmlEncodingFailureReason(std::string_view name);
 
 // Converts bytes of a single-byte encoding to UTF-8 (UTF-8 is copied).
 std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding);

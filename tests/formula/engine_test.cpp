@@ -139,7 +139,7 @@ TEST_F(EngineTest, VolatileCellsAndOtherSheets) {
   formula(sheet2, 3, 3, "=Hoja1!A1*2");
   engine().setClock([] { return core::LocalTime{2024, 3, 5, 2, 12, 0, 0}; });
   engine().recalculateAll();
-  EXPECT_EQ(cell(sheet1, 2, 2).value, model::CellValue(0.5));
+  EXPECT_EQ(cell(sheet1, 2, 2).value, model::CellValue(45356.5));
   events.clear();
 
   // The start is the volatile cells, then the edited cell; independent components close in that

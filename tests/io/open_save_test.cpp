@@ -107,9 +107,9 @@ TEST(OpenSave, ImportedFormatsFailBehindTheirPrefix) {
   } cases[] = {
       {"libro.json", "PK\x03\x04"s + std::string(30, '\0'), "No se pudo importar el .xlsx: "},
       {"libro.xlsx", "", "No se pudo importar el .xlsx: "},
-      {"datos.csv", "{\"a\":1}", "No se pudo importar el .csv: "},
-      {"datos.tsv", "a\tb", "No se pudo importar el .tsv: "},
-      {"datos", "<a><b>1</b></a>", "No se pudo importar el .xml: "},
+      {"datos.csv", "", "No se pudo importar el .csv: "},
+      {"datos.tsv", " \n\t\n", "No se pudo importar el .tsv: "},
+      {"datos", "<a><b>1</a>", "No se pudo importar el .xml: "},
   };
   for (const Case& c : cases) {
     writeBytes(dir / c.name, c.bytes);
@@ -173,7 +173,7 @@ TEST(OpenSave, JsonIsNeverCompressedUnlessAsked) {
 TEST(OpenSave, FormatsWithoutAWriterYetFailCleanly) {
   TempDir dir;
   model::Workbook book = bookFrom(kBook);
-  for (const char* name : {"salida.xlsx", "salida.csv", "salida.tsv"}) {
+  for (const char* name : {"salida.xlsx"}) {
     writeBytes(dir / name, "antes");
     auto result = saveWorkbookAs(book, dir / name, SaveOptions{});
     ASSERT_FALSE(result.ok()) << name;

@@ -150,6 +150,7 @@ TextResult toTextResult(const Value& value) {
 bool toBool(const Value& value) { return valueOrThrow(toBoolResult(value)); }
 double toNumber(const Value& value) { return valueOrThrow(toNumberResult(value)); }
 std::string toText(const Value& value) { return valueOrThrow(toTextResult(value)); }
+double truncatedNumber(const Value& value) { return std::trunc(toNumber(value)); }
 Value unwrapScalar(ScalarResult result) { return valueOrThrow(std::move(result)); }
 
 // ---- numbers and text ----

@@ -4,6 +4,7 @@
 #include "formula/functions/financial.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -19,6 +20,12 @@ double numberArg(std::span<const Value> args, std::size_t i) { return toNumber(a
 
 // 1 for payments at the beginning of each period, 0 at the end.
 double typeArg(std::span<const Value> args, std::size_t i) { return toNumber(argAt(args, i)) != 0 ? 1 : 0; }
+
+// The common shape of PMT, PV, FV and NPER: four amounts (absent ones 0), then the payment type; read in
+// order, all before any computation.
+std::array<double, 5> annuityArguments(std::span<const Value> args) {
+  return {numberArg(args, 0), numberArg(args, 1), numberArg(args, 2), numberArg(args, 3), typeArg(args, 4)};
+}
 
 double growth(double rate, double n) { return std::pow(1 + rate, n); }
 
@@ -127,21 +134,13 @@ double futureValueOf(double rate, double n, double pmt, double pv, double type) 
 }
 
 Value handlePmt(std::span<const Value> args, FunctionContext&) {
-  const double rate = numberArg(args, 0);
-  const double nper = numberArg(args, 1);
-  const double pv = numberArg(args, 2);
-  const double fv = numberArg(args, 3);
-  const double type = typeArg(args, 4);
+  const auto [rate, nper, pv, fv, type] = annuityArguments(args);
   if (nper == 0) return ErrorCode::DivZero;
   return financialResult(paymentOf(rate, nper, pv, fv, type));
 }
 
 Value handlePv(std::span<const Value> args, FunctionContext&) {
-  const double rate = numberArg(args, 0);
-  const double nper = numberArg(args, 1);
-  const double pmt = numberArg(args, 2);
-  const double fv = numberArg(args, 3);
-  const double type = typeArg(args, 4);
+  const auto [rate, nper, pmt, fv, type] = annuityArguments(args);
   if (rate == 0) return financialResult(-(pmt * nper + fv));
   const double g = growth(rate, nper);
   if (g == 0) return ErrorCode::Num;
@@ -149,11 +148,7 @@ Value handlePv(std::span<const Value> args, FunctionContext&) {
 }
 
 Value handleFv(std::span<const Value> args, FunctionContext&) {
-  const double rate = numberArg(args, 0);
-  const double nper = numberArg(args, 1);
-  const double pmt = numberArg(args, 2);
-  const double pv = numberArg(args, 3);
-  const double type = typeArg(args, 4);
+  const auto [rate, nper, pmt, pv, type] = annuityArguments(args);
   return financialResult(futureValueOf(rate, nper, pmt, pv, type));
 }
 
@@ -186,11 +181,7 @@ Value handleRate(std::span<const Value> args, FunctionContext&) {
 }
 
 Value handleNper(std::span<const Value> args, FunctionContext&) {
-  const double rate = numberArg(args, 0);
-  const double pmt = numberArg(args, 1);
-  const double pv = numberArg(args, 2);
-  const double fv = numberArg(args, 3);
-  const double type = typeArg(args, 4);
+  const auto [rate, pmt, pv, fv, type] = annuityArguments(args);
   if (rate == 0) {
     if (pmt == 0) return ErrorCode::DivZero;
     return financialResult(-(fv + pv) / pmt);

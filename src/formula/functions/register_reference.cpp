@@ -1,9 +1,31 @@
-// Registrar slot of the reference functions. It registers nothing until that group's handlers land,
-// which replace this file with their own registrar.
+// Registrar of the reference functions: one row per function in registration order, then the alias.
+#include "formula/functions/reference.h"
 #include "formula/registry.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerReferenceFunctions() {}
+void FunctionRegistry::registerReferenceFunctions() {
+  struct Row {
+    const char* name;
+    std::int32_t minArgs;
+    std::int32_t maxArgs;
+    FunctionHandler handler;
+    bool isVolatile;
+  };
+  static constexpr Row kRows[] = {
+      {"OFFSET", 3, 5, offsetFunction, true},
+      {"ROW", 0, 1, rowFunction, false},
+      {"COLUMN", 0, 1, columnFunction, false},
+      {"ROWS", 1, 1, rowsFunction, false},
+      {"COLUMNS", 1, 1, columnsFunction, false},
+      {"TRANSPOSE", 1, 1, transposeFunction, false},
+      {"ADDRESS", 2, 5, addressFunction, false},
+      {"INDIRECT", 1, 2, indirectFunction, true},
+      {"HYPERLINK", 1, 2, hyperlinkFunction, false},
+      {"FORMULATEXT", 1, 1, formulaTextFunction, false},
+  };
+  for (const Row& row : kRows) registerFunction(row.name, row.minArgs, row.maxArgs, row.handler, row.isVolatile);
+  registerAlias("FORMULATEXTO", "FORMULATEXT");
+}
 
 }  // namespace brivane::formula

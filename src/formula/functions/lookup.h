@@ -1,0 +1,47 @@
+// The lookup functions (VLOOKUP, HLOOKUP, INDEX, MATCH, XLOOKUP, LOOKUP, CHOOSE) and the search pieces
+// they share. Searches never assume sorted data: approximate ones read the whole vector and keep the
+// last of the best keys, exact ones walk from the first cell; an error cell met on the way is the result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "formula/value.h"
+
+namespace brivane::formula {
+
+class FunctionContext;
+
+// Argument i reduced to one value; an error, or a range of more than one cell (#VALUE!), is thrown.
+Value lookupValueArgument(std::span<const Value> args, std::size_t i);
+// The exact-match predicate: wildcards and "~" escapes for text, blank matches blank and "".
+bool lookupEquals(const Value& value, const Value& cell);
+// The 0-based position of the first cell that lookupEquals matches, or -1; an earlier error cell is thrown.
+std::int64_t findExact(const Value& value, std::span<const Value> cells);
+// An error cell is thrown, a missing argument becomes blank, anything else is the result as it is.
+Value cellResult(const Value& value);
+
+// Copies of one column (top to bottom) or one row (left to right) of a Range; 0-based.
+std::vector<Value> rangeColumn(const Range& range, std::uint64_t c);
+std::vector<Value> rangeRow(const Range& range, std::uint64_t r);
+// A Range of the given shape from the cells, on the source's sheet at the given position.
+Value subRange(const Range& source, std::uint64_t rows, std::uint64_t cols, std::vector<Value>&& cells,
+               std::int32_t sourceRow, std::int32_t sourceCol);
+// Row r (1 x cols) or column c (rows x 1) of a Range as a sub-range that still denotes its cells; 0-based.
+Value rowSubRange(const Range& range, std::uint64_t r);
+Value columnSubRange(const Range& range, std::uint64_t c);
+
+// VLOOKUP (vertical) and HLOOKUP.
+Value tableLookup(std::span<const Value> args, bool vertical);
+
+Value vlookupFunction(std::span<const Value> args, FunctionContext& context);
+Value hlookupFunction(std::span<const Value> args, FunctionContext& context);
+Value indexFunction(std::span<const Value> args, FunctionContext& context);
+Value matchFunction(std::span<const Value> args, FunctionContext& context);
+Value xlookupFunction(std::span<const Value> args, FunctionContext& context);
+Value lookupFunction(std::span<const Value> args, FunctionContext& context);
+Value chooseFunction(std::span<const Value> args, FunctionContext& context);
+
+}  // namespace brivane::formula

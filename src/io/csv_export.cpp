@@ -1,0 +1,203 @@
+// CSV and TSV export. The sheet's stored cells are walked once in row order and the gaps between them
+// are filled with delimiters and empty lines, so the cost follows the cells and the output, not lookups
+// over the whole used rectangle; number format codes are resolved once per style.
+#include "io/csv_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "core/number_text.h"
+#include "model/numfmt/format_code.h"
+#include "model/numfmt/format_value.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr const char* kOtherSheetsWarning = "El archivo CSV solo contiene la hoja activa; las demás hojas no se exportan";
+constexpr const char* kFormulasWarning = "Las fórmulas se exportan como valores: un archivo CSV no guarda fórmulas";
+
+// The number format code of each style position, looked up on first use; null means General.
+class StyleCodes {
+ public:
+  explicit StyleCodes(const model::StyleTable& styles) : styles_(styles), codes_(styles.size()), known_(styles.size()) {}
+
+  std::string_view codeOf(std::int32_t styleIndex) {
+    std::size_t index = 0;
+    if (styleIndex > 0 && static_cast<std::size_t>(styleIndex) < codes_.size()) index = static_cast<std::size_t>(styleIndex);
+    if (index >= codes_.size()) return "General";  // an empty table
+    if (!known_[index]) {
+      const core::Json* code = styles_.at(index).find("numFmt");
+      codes_[index] = code != nullptr && code->kind() == core::Json::Kind::String ? &code->stringValue() : nullptr;
+      known_[index] = true;
+    }
+    return codes_[index] != nullptr ? std::string_view(*codes_[index]) : std::string_view("General");
+  }
+
+ private:
+  const model::StyleTable& styles_;
+  std::vector<const std::string*> codes_;
+  std::vector<bool> known_;
+};
+
+// The truth of a boolean cell whatever value it ended up holding.
+bool truthOf(const model::CellValue& value) {
+  if (const bool* flag = std::get_if<bool>(&value)) return *flag;
+  if (const double* number = std::get_if<double>(&value)) return *number != 0 && !std::isnan(*number);
+  if (const std::string* text = std::get_if<std::string>(&value)) return !text->empty();
+  return false;
+}
+
+std::string shownText(const model::Cell& cell, StyleCodes& codes) {
+  const double* number = std::get_if<double>(&cell.value);
+  if (number != nullptr && (cell.type == model::CellType::Number || cell.type == model::CellType::Date)) {
+    return model::numfmt::formatNumber(*number, codes.codeOf(cell.styleIndex), model::numfmt::defaultLocale()).text;
+  }
+  if (cell.type == model::CellType::Boolean) return truthOf(cell.value) ? "VERDADERO" : "FALSO";
+  if (number != nullptr) return core::numberToString(*number);
+  if (const std::string* text = std::get_if<std::string>(&cell.value)) return *text;
+  if (const bool* flag = std::get_if<bool>(&cell.value)) return *flag ? "true" : "false";
+  return {};
+}
+
+std::string storedText(const model::Cell& cell, char delimiter) {
+  if (std::holds_alternative<std::monostate>(cell.value)) return {};
+  if (cell.type == model::CellType::Boolean || std::holds_alternative<bool>(cell.value)) {
+    return truthOf(cell.value) ? "TRUE" : "FALSE";
+  }
+  if (const double* number = std::get_if<double>(&cell.value)) {
+    std::string text = core::numberToString(*number);
+    if (delimiter != ',') std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+  }
+  return std::get<std::string>(cell.value);
+}
+
+bool needsQuotes(std::string_view text, char delimiter) {
+  if (text.empty()) return false;
+  if (text.front() == ' ' || text.back() == ' ') return true;
+  return std::any_of(text.begin(), text.end(),
+                     [delimiter](char c) { return c == delimiter || c == '"' || c == '\n' || c == '\r'; });
+}
+
+void appendField(std::string& out, std::string_view text, char delimiter) {
+  if (!needsQuotes(text, delimiter)) {
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+// Appends the sheet's lines; tells whether any of its cells holds a formula.
+bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWriteOptions& options) {
+  const auto used = sheet.usedRange();
+  if (!used) return false;
+  const std::int32_t lastRow = used->r2;
+  const std::int32_t lastCol = used->c2;
+  const char delimiter = options.delimiter;
+  const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
+
+  // Output position of every column; -1 for a hidden column left out.
+  std::vector<std::int32_t> slotOf(static_cast<std::size_t>(lastCol) + 1, -1);
+  std::int32_t fields = 0;
+  for (std::int32_t c = 1; c <= lastCol; ++c) {
+    if (!(options.skipHidden && sheet.hiddenCols.contains(c))) slotOf[static_cast<std::size_t>(c)] = fields++;
+  }
+  const auto rowWritten = [&](std::int32_t r) { return !(options.skipHidden && sheet.hiddenRows.contains(r)); };
+  std::string emptyLine(static_cast<std::size_t>(std::max(fields - 1, 0)), delimiter);
+  emptyLine.append(lineEnd);
+
+  std::int32_t lineRow = 0;  // the row whose line is open; 0 before the first
+  std::int32_t slot = 0;     // fields begun on the open line
+  bool formulas = false;
+  std::string text;
+  const auto closeLine = [&]() {
+    if (lineRow == 0) return;
+    for (; slot < fields; ++slot) {
+      if (slot > 0) out.push_back(delimiter);
+    }
+    out.append(lineEnd);
+  };
+  const auto openLine = [&](std::int32_t row) {  // closes the open line and writes the empty rows between
+    closeLine();
+    for (std::int32_t r = lineRow + 1; r < row; ++r) {
+      if (rowWritten(r)) out.append(emptyLine);
+    }
+    lineRow = row;
+    slot = 0;
+  };
+
+  StyleCodes codes(sheet.styles);
+  sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (cell.formula) formulas = true;
+    if (!rowWritten(row)) return;
+    const std::int32_t position = slotOf[static_cast<std::size_t>(col)];
+    if (position < 0) return;
+    if (row != lineRow) openLine(row);
+    for (; slot <= position; ++slot) {
+      if (slot > 0) out.push_back(delimiter);
+    }
+    text = options.rawValues != 0 ? storedText(cell, delimiter) : shownText(cell, codes);
+    appendField(out, text, delimiter);
+  });
+  closeLine();
+  for (std::int32_t r = lineRow + 1; r <= lastRow; ++r) {
+    if (rowWritten(r)) out.append(emptyLine);
+  }
+  return formulas;
+}
+
+}  // namespace
+
+std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
+  const model::Cell* cell = sheet.findCell(row, col);
+  if (cell == nullptr) return {};
+  StyleCodes codes(sheet.styles);
+  return shownText(*cell, codes);
+}
+
+std::string rawCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, char delimiter) {
+  const model::Cell* cell = sheet.findCell(row, col);
+  return cell == nullptr ? std::string() : storedText(*cell, delimiter);
+}
+
+std::string quoteCsvField(std::string_view text, char delimiter) {
+  std::string out;
+  appendField(out, text, delimiter);
+  return out;
+}
+
+std::string sheetToCsvText(const model::Sheet& sheet, const CsvWriteOptions& options) {
+  std::string out;
+  appendSheetLines(out, sheet, options);
+  return out;
+}
+
+core::Result<CsvWriteResult> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options) {
+  using WriteResult = core::Result<CsvWriteResult>;
+  if (workbook.sheetCount() == 0) return WriteResult::failure("El libro no tiene ninguna hoja para exportar");
+  const model::Sheet* sheet = options.sheet ? workbook.findSheetById(*options.sheet) : workbook.activeSheet();
+  if (sheet == nullptr) return WriteResult::failure("No existe la hoja: " + options.sheet.value_or(""));
+
+  CsvWriteResult result;
+  // Generous: pages never written are never touched, while each regrowth copies the whole text.
+  result.bytes.reserve(std::min<std::size_t>(sheet->cellCount() * 16 + 64, std::size_t{1} << 30));
+  if (options.utf8Bom) result.bytes.append("\xEF\xBB\xBF");
+  const bool formulas = appendSheetLines(result.bytes, *sheet, options);
+
+  for (const model::Sheet* other : workbook.sheets()) {
+    if (other != sheet && other->cellCount() > 0) {
+      result.warnings.emplace_back(kOtherSheetsWarning);
+      break;
+    }
+  }
+  if (formulas) result.warnings.emplace_back(kFormulasWarning);
+  return WriteResult::success(std::move(result));
+}
+
+}  // namespace brivane::io

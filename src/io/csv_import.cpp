@@ -1,0 +1,287 @@
+// CSV and TSV import. The file is never held whole: one read buffer, the decoder's few pending bytes,
+// the tokenizer's unconsumed text and at most 20 records waiting for the header decision. Cells go
+// straight into the sheet, and reading stops at the first limit reached.
+#include "io/csv_import.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+
+#include "core/utf.h"
+#include "io/csv_values.h"
+#include "io/delimited_tokenizer.h"
+#include "io/import_helpers.h"
+#include "io/text_decoder.h"
+#include "io/text_encoding.h"
+#include "io/text_sniff.h"
+#include "model/a1.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr std::size_t kChunkSize = 262'144;
+constexpr std::size_t kHeaderProbeRecords = 20;
+constexpr std::int32_t kDefaultColumnWidth = 64;
+
+constexpr const char* kReadFailure = "No se pudo leer el archivo: ";
+constexpr const char* kNoDataRows = "El archivo CSV no tiene ninguna fila de datos";
+constexpr const char* kWindows1252Fields = "Algunos campos no eran texto UTF-8 válido y se han leído como Windows-1252";
+
+bool hasContent(const std::vector<std::string>& record) {
+  return std::any_of(record.begin(), record.end(), [](const std::string& f) { return !trimWhitespace(f).empty(); });
+}
+
+// A header row is all text (at least one value, blanks aside) and is followed by some data.
+bool looksLikeHeader(const std::vector<std::vector<std::string>>& records, char delimiter) {
+  if (records.empty()) return false;
+  std::size_t texts = 0;
+  for (const std::string& field : records.front()) {
+    const auto cell = inferCsvValue(field, delimiter);
+    if (!cell) continue;
+    if (cell->type != model::CellType::Text) return false;
+    ++texts;
+  }
+  return texts > 0 && std::any_of(records.begin() + 1, records.end(), hasContent);
+}
+
+// The last path component, split at either kind of separator.
+std::string lastComponent(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+
+// The whole import after sniffing: decode, tokenize, buffer for the header decision, build rows.
+class CsvReader {
+ public:
+  CsvReader(const CsvDialect& dialect, model::Sheet& sheet, const DataImportLimits& limits,
+            std::vector<std::string>& warnings)
+      : builder(sheet, limits, dialect.delimiter, warnings),
+        decoder_(dialect),
+        tokenizer_(dialect.delimiter),
+        checkUtf8_(dialect.encoding == TextEncoding::Utf8) {}
+
+  void feed(std::string_view chunk) {
+    if (checkUtf8_ && !fieldsChecked_) noteUtf8(chunk);
+    const std::size_t before = tokenizer_.buffer.size();
+    decoder_.feed(chunk, tokenizer_.buffer);
+    if (tokenizer_.buffer.size() != before) tokenizer_.scan(false);
+    drain();
+  }
+
+  void finish() {
+    if (!utf8Tail_.empty()) fieldsChecked_ = true;  // the file ends inside a UTF-8 sequence
+    const std::size_t before = tokenizer_.buffer.size();
+    decoder_.finish(tokenizer_.buffer);
+    if (tokenizer_.buffer.size() != before) tokenizer_.scan(false);
+    tokenizer_.scan(true);
+    tokenizer_.buffer.clear();
+    tokenizer_.finished = true;
+    drain();
+  }
+
+  // False when the file holds no data row at all.
+  bool end() {
+    if (buffering_) {
+      if (buffered_.empty() || (buffered_.size() < kHeaderProbeRecords && !std::any_of(buffered_.begin(), buffered_.end(), hasContent))) {
+        return false;
+      }
+      flush();
+    }
+    return true;
+  }
+
+  CsvSheetBuilder builder;
+  bool header = false;
+  bool readAsWindows1252 = false;
+
+ private:
+  void drain() {
+    while (!builder.stop && tokenizer_.popRecord(record_)) {
+      if (fieldsChecked_) {
+        for (std::string& field : record_) {
+          if (!core::isValidUtf8(field)) field = toUtf8Lenient(std::move(field), readAsWindows1252);
+        }
+      }
+      if (buffering_) {
+        buffered_.push_back(std::move(record_));
+        record_.clear();
+        if (buffered_.size() == kHeaderProbeRecords) flush();
+      } else {
+        builder.addRow(record_, ++row_, false);
+      }
+    }
+  }
+
+  // While every input byte so far is valid UTF-8, so is every field: fields are cut at ASCII bytes,
+  // which never fall inside a sequence. From the first chunk that fails, fields are tested one by one.
+  void noteUtf8(std::string_view chunk) {
+    std::string joined;
+    if (!utf8Tail_.empty()) {
+      joined = utf8Tail_;
+      joined.append(chunk);
+      chunk = joined;
+    }
+    const std::size_t complete = completeUtf8Length(chunk);
+    if (!core::isValidUtf8(chunk.substr(0, complete))) {
+      fieldsChecked_ = true;
+      return;
+    }
+    utf8Tail_.assign(chunk.substr(complete));
+  }
+
+  void flush() {
+    buffering_ = false;
+    header = looksLikeHeader(buffered_, builder.delimiter);
+    for (const auto& record : buffered_) {
+      ++row_;
+      builder.addRow(record, row_, header && row_ == 1);
+    }
+    buffered_.clear();
+    buffered_.shrink_to_fit();
+  }
+
+  TextDecoder decoder_;
+  DelimitedTokenizer tokenizer_;
+  bool checkUtf8_;
+  bool fieldsChecked_ = false;  // some input was not valid UTF-8: test each field
+  std::string utf8Tail_;        // an incomplete sequence at the end of the last chunk
+  bool buffering_ = true;
+  std::vector<std::vector<std::string>> buffered_;
+  std::vector<std::string> record_;
+  std::int32_t row_ = 0;
+};
+
+}  // namespace
+
+CsvSheetBuilder::CsvSheetBuilder(model::Sheet& sheet, const DataImportLimits& limits, char delimiter,
+                                 std::vector<std::string>& warnings)
+    : sheet(sheet), limits(limits), delimiter(delimiter), warnings(warnings) {
+  // A caller's limits beyond the sheet's bounds end at the bounds, with the same warnings.
+  this->limits.maxRows = std::min(limits.maxRows, core::kMaxRows);
+  this->limits.maxColumns = std::min(limits.maxColumns, core::kMaxColumns);
+}
+
+void CsvSheetBuilder::addWarning(std::string text) { appendUnique(warnings, std::move(text)); }
+
+void CsvSheetBuilder::addRow(const std::vector<std::string>& record, std::int32_t row, bool isHeader) {
+  if (stop) return;
+  if (cells >= limits.maxCells || row > limits.maxRows) {
+    stop = true;
+    addWarning("El archivo supera el límite de la hoja: se han importado las primeras " +
+               formatGroupedInteger(std::max(row - 1, 0)) + " filas");
+    return;
+  }
+  lastRow = row;
+  std::int32_t column = 0;
+  for (const std::string& field : record) {
+    if (++column > limits.maxColumns) {
+      addWarning("El archivo tiene más de " + std::to_string(limits.maxColumns) +
+                 " columnas: las sobrantes se han descartado");
+      return;
+    }
+    const std::string_view trimmed = trimWhitespace(field);
+    std::optional<model::Cell> cell;
+    if (isHeader) {
+      if (!trimmed.empty()) cell = model::Cell::text(std::string(trimmed), kImportHeaderStyle);
+    } else {
+      cell = inferCsvValue(trimmed, delimiter);
+    }
+    if (!cell) continue;
+    sheet.setCell(row, column, std::move(*cell));
+    ++cells;
+    const auto index = static_cast<std::size_t>(column - 1);
+    if (widths.size() <= index) widths.resize(index + 1, 0);
+    // A text of n bytes has at most n characters: a column at least as wide as n characters make
+    // needs no count.
+    const std::size_t n = trimmed.size();
+    const std::int32_t bound = n < 7 ? 64 : n >= 41 ? 300 : static_cast<std::int32_t>(7 * n + 16);
+    if (bound > widths[index]) widths[index] = std::max(widths[index], autoColumnWidth(trimmed));
+  }
+}
+
+std::string formatGroupedInteger(std::int64_t value) {
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::string digits = std::to_string(magnitude);
+  std::string out;
+  if (value < 0) out.push_back('-');
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string csvSheetBaseName(std::string_view fileName) {
+  std::string base = lastComponent(fileName);
+  const std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.erase(dot);
+  if (trimWhitespace(base).empty()) return "Datos";
+  return base;
+}
+
+core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::string& fileName,
+                                         const DataImportLimits& limits) {
+  std::string chunk(kChunkSize, '\0');
+  std::size_t count = read(chunk.data(), chunk.size());
+  const auto sniffed = sniffDelimitedText(std::string_view(chunk.data(), count));
+  if (!sniffed.ok()) return core::Result<CsvImport>::failure(sniffed.message());
+  const CsvDialect& dialect = sniffed.value();
+
+  CsvImport result{model::Workbook(fileName), {}};
+  std::unordered_set<std::string> usedNames;
+  auto sheet = std::make_unique<model::Sheet>("s1", uniqueSheetName(usedNames, csvSheetBaseName(fileName)));
+  sheet->setStyles(importHeaderStyle());
+
+  CsvReader reader(dialect, *sheet, limits, result.warnings);
+  while (count > 0 && !reader.builder.stop) {
+    reader.feed(std::string_view(chunk.data(), count));
+    if (reader.builder.stop) break;
+    count = read(chunk.data(), chunk.size());
+  }
+  if (!reader.builder.stop) reader.finish();
+  if (!reader.end()) return core::Result<CsvImport>::failure(kNoDataRows);
+
+  const CsvSheetBuilder& builder = reader.builder;
+  for (std::size_t i = 0; i < builder.widths.size(); ++i) {
+    const std::int32_t width = builder.widths[i];
+    if (width != 0 && width != kDefaultColumnWidth) {
+      sheet->colWidths[core::columnLetters(static_cast<int>(i + 1))] = width;
+    }
+  }
+  sheet->freeze = model::FrozenPanes{reader.header ? 1 : 0, 0};
+  if (reader.readAsWindows1252) appendUnique(result.warnings, kWindows1252Fields);
+
+  result.dataRows = std::max(0, reader.header ? builder.lastRow - 1 : builder.lastRow);
+  result.cellCount = builder.cells;
+  result.delimiter = dialect.delimiter;
+  result.encoding = static_cast<std::int32_t>(dialect.encoding);
+  result.header = reader.header;
+  result.workbook.adoptSheet(std::move(sheet));
+  result.workbook.activeSheetId = "s1";
+  return core::Result<CsvImport>::success(std::move(result));
+}
+
+core::Result<CsvImport> readCsv(std::istream& stream, const std::string& fileName, const DataImportLimits& limits) {
+  auto result = buildCsvWorkbook(
+      [&stream](char* buffer, std::size_t size) -> std::size_t {
+        if (!stream.good()) return 0;
+        stream.read(buffer, static_cast<std::streamsize>(size));
+        return static_cast<std::size_t>(stream.gcount());
+      },
+      fileName, limits);
+  // A read that failed looks like the end of the input; without this test the import would stop
+  // there and pass a truncated table off as the whole file.
+  if (stream.bad()) return core::Result<CsvImport>::failure(kReadFailure + fileName);
+  return result;
+}
+
+core::Result<CsvImport> readCsvFile(const std::filesystem::path& path, const DataImportLimits& limits) {
+  const std::string fileName = lastComponent(pathText(path));
+  std::ifstream stream(path, std::ios::binary);
+  if (!stream.is_open()) return core::Result<CsvImport>::failure(kReadFailure + fileName);
+  return readCsv(stream, fileName, limits);
+}
+
+}  // namespace brivane::io

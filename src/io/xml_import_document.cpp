@@ -1,0 +1,142 @@
+// Whole-file loading of XML data: refusals, encoding conversion, attribute normalisation, parsing.
+#include "io/xml_import_document.h"
+
+#include "core/utf.h"
+#include "io/xml_scanner.h"
+
+namespace brivane::io {
+namespace {
+
+using DocumentResult = core::Result<std::unique_ptr<XmlNode>>;
+
+DocumentResult notWellFormed(std::string_view reason) {
+  return DocumentResult::failure(std::string(kXmlNotWellFormed) + std::string(reason));
+}
+
+// Copies text[from, end) or to the text's end, the end included.
+std::size_t copyThrough(std::string_view text, std::size_t from, std::string_view end, std::string& out) {
+  const std::size_t at = text.find(end, from);
+  const std::size_t stop = at == std::string_view::npos ? text.size() : at + end.size();
+  out.append(text.substr(from, stop - from));
+  return stop;
+}
+
+}  // namespace
+
+bool containsIgnoringAsciiCase(std::string_view text, std::string_view lowerPattern) {
+  if (lowerPattern.empty()) return true;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const char first = lowerPattern.front();
+  const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  for (std::size_t i = 0; i + lowerPattern.size() <= text.size(); ++i) {
+    if (text[i] != first && text[i] != firstUpper) continue;
+    std::size_t k = 1;
+    while (k < lowerPattern.size() && lower(text[i + k]) == lowerPattern[k]) ++k;
+    if (k == lowerPattern.size()) return true;
+  }
+  return false;
+}
+
+std::string_view trimXmlSpace(std::string_view text) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool convertXmlToUtf8(std::string& text, std::string& error) {
+  if (text.size() >= 2 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))) return true;
+  const auto declared = findXmlDeclEncoding(text);
+  std::string name = declared ? text.substr(declared->first, declared->second) : std::string();
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  const XmlSourceEncoding encoding = xmlEncodingOfName(name);
+  if (encoding != XmlSourceEncoding::Utf8) {
+    // The declaration is ASCII and precedes every converted byte, so its place holds afterwards.
+    std::string converted = xmlBytesToUtf8(text, encoding);
+    converted.replace(declared->first, declared->second, "UTF-8");
+    text = std::move(converted);
+    return true;
+  }
+  if (core::isValidUtf8(text)) return true;
+  error = xmlEncodingFailureReason(name);
+  return false;
+}
+
+std::string normalizeAttributeWhitespace(std::string text) {
+  const std::string_view in = text;
+  std::string out;
+  out.reserve(in.size());
+  std::size_t i = 0;
+  while (i < in.size()) {
+    if (in[i] != '<') {
+      const std::size_t next = in.find('<', i);
+      const std::size_t stop = next == std::string_view::npos ? in.size() : next;
+      out.append(in.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    const std::string_view rest = in.substr(i);
+    if (rest.starts_with("<!--")) {
+      i = copyThrough(in, i, "-->", out);
+    } else if (rest.starts_with("<![CDATA[")) {
+      i = copyThrough(in, i, "]]>", out);
+    } else if (rest.starts_with("<?")) {
+      i = copyThrough(in, i, "?>", out);
+    } else {
+      char quote = 0;
+      for (; i < in.size(); ++i) {
+        const char c = in[i];
+        if (quote == 0) {
+          out += c;
+          if (c == '>') break;
+          if (c == '"' || c == '\'') quote = c;
+          continue;
+        }
+        if (c == quote) {
+          quote = 0;
+          out += c;
+        } else if (c == '\t' || c == '\n') {
+          out += ' ';
+        } else if (c == '\r') {
+          if (i + 1 >= in.size() || in[i + 1] != '\n') out += ' ';
+        } else {
+          out += c;
+        }
+      }
+      if (i < in.size()) ++i;  // past the '>'
+    }
+  }
+  return out;
+}
+
+DocumentResult parseXmlDocument(std::string_view bytes) {
+  if (bytes.size() > 2 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (trimXmlSpace(bytes).empty()) return DocumentResult::failure(std::string(kXmlEmptyFile));
+  if (containsIgnoringAsciiCase(bytes, "<!doctype")) return DocumentResult::failure(std::string(kXmlDoctypeRefused));
+
+  std::string text(bytes);
+  std::string error;
+  if (!convertXmlToUtf8(text, error)) return notWellFormed(error);
+  if (!(text.size() >= 2 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")))) {
+    text = normalizeAttributeWhitespace(std::move(text));
+  }
+
+  XmlParseResult parsed = parseXml(text, XmlParseLimits{512, false});
+  if (parsed.root) return DocumentResult::success(std::move(parsed.root));
+  switch (parsed.errorCode) {
+    case 1: return DocumentResult::failure(std::string(kXmlEmptyFile));
+    case 2:
+      if (containsIgnoringAsciiCase(text, "<!entity")) return notWellFormed("StartTag: invalid element name");
+      return DocumentResult::failure(std::string(kXmlDoctypeRefused));
+    case 3: return notWellFormed("undefined entity");
+    case 4: return notWellFormed("nesting too deep");
+    default: {
+      const std::string_view message = trimXmlSpace(parsed.message);
+      return notWellFormed(message.empty() ? std::string_view("estructura no válida") : message);
+    }
+  }
+}
+
+}  // namespace brivane::io
