@@ -54,9 +54,10 @@ Value vlookupStandIn(std::span<const Value> args, formula::FunctionContext&) {
   const Value key = formula::toScalar(formula::argAt(args, 0)).value();
   const Value& table = formula::argAt(args, 1);
   if (!table.isRange()) throw formula::ErrorSignal{formula::ErrorCode::NA};
-  const auto column = static_cast<std::uint64_t>(formula::toNumber(formula::argAt(args, 2)));
+  const double wanted = std::trunc(formula::toNumber(formula::argAt(args, 2)));
   const formula::Range& range = table.range();
-  if (column < 1 || column > range.cols()) throw formula::ErrorSignal{formula::ErrorCode::Ref};
+  if (!(wanted >= 1) || wanted > static_cast<double>(range.cols())) throw formula::ErrorSignal{formula::ErrorCode::Ref};
+  const auto column = static_cast<std::uint64_t>(wanted);
   const std::vector<Value>& cells = range.cells();
   const std::uint64_t width = range.cols();
   for (std::uint64_t row = 0; row < range.rows(); ++row) {
@@ -99,6 +100,9 @@ void registerStandIns() {
   }();
   (void)done;
 }
+
+// The peak resident size since resetPeak (the kernel's high-water mark, reset through clear_refs).
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double peakResidentMiB() {
   std::ifstream status("/proc/self/status");
@@ -169,6 +173,7 @@ BENCHMARK(BM_RowsRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RowsRecalculateAll(benchmark::State& state) {
   registerStandIns();
+  resetPeak();
   const auto workbook = makeRowsWorkbook();
   formula::Engine engine(*workbook);
   engine.recalculateAll();
@@ -195,6 +200,20 @@ void BM_RowsEditOneInput(benchmark::State& state) {
 }
 BENCHMARK(BM_RowsEditOneInput)->Unit(benchmark::kMicrosecond);
 
+// Typing a lookup formula again: the cell leaves and rejoins the 100,000 readers of the table.
+void BM_RowsEditLookupFormula(benchmark::State& state) {
+  registerStandIns();
+  const auto workbook = makeRowsWorkbook();
+  model::Sheet& sheet = *workbook->sheetAt(0);
+  formula::Engine engine(*workbook);
+  engine.recalculateAll();
+  const model::CellValue input =
+      model::CellValue(std::in_place_index<3>, std::string("=BUSCARV(RESIDUO(FILA();1000)+1;$G$2:$H$1001;2;FALSO)"));
+  for (auto _ : state) benchmark::DoNotOptimize(engine.setCellInput(sheet, 500, 5, &input).changed.size());
+  require(numberAt(sheet, 500, 5) == 5010.0, "the lookup result");
+}
+BENCHMARK(BM_RowsEditLookupFormula)->Unit(benchmark::kMicrosecond);
+
 // ---- a chain of 1,000,000 cells ----
 
 constexpr std::int32_t kChain = 1'000'000;
@@ -217,9 +236,11 @@ void BM_ChainRegister(benchmark::State& state) {
 BENCHMARK(BM_ChainRegister)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ChainRecalculateAll(benchmark::State& state) {
+  resetPeak();
   const auto workbook = makeChainWorkbook();
   formula::Engine engine(*workbook);
   for (auto _ : state) benchmark::DoNotOptimize(engine.recalculateAll().size());
+  state.counters["peak_MiB"] = peakResidentMiB();
   require(numberAt(*workbook->sheetAt(0), kChain, 1) == kChain, "the end of the chain");
 }
 BENCHMARK(BM_ChainRecalculateAll)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -258,6 +279,7 @@ std::unique_ptr<model::Workbook> makeBlockWorkbook() {
 }
 
 void BM_BlockRecalculateAll(benchmark::State& state) {
+  resetPeak();
   const auto workbook = makeBlockWorkbook();
   formula::Engine engine(*workbook);
   for (auto _ : state) benchmark::DoNotOptimize(engine.recalculateAll().size());

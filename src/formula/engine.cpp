@@ -206,6 +206,10 @@ void Engine::rebuildSheet(std::string_view sheetId) {
     bool isVolatile = false;
   };
   std::unordered_map<std::int32_t, ColumnMemo> memos;
+  std::size_t formulaCells = 0;
+  sheet->forEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) { formulaCells += cell.formula ? 1 : 0; });
+  graph_.reserve(formulaCells);
+  formulas_.reserve(formulas_.size() + formulaCells);
   sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);
@@ -282,7 +286,6 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
   std::vector<std::uint32_t> changeSlot(graph_.sheetIndexCount(), kUnknown);
   std::vector<SheetChanges> changes;
   rangeCache_.clear();
-  if (!plan.order.empty()) changes.reserve(1);
   for (std::size_t i = 0; i < plan.order.size(); ++i) {
     const CellId id = plan.order[i];
     const std::uint32_t sheetIndex = DependencyGraph::sheetIndexOf(id);

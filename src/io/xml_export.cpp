@@ -112,6 +112,19 @@ void appendElement(std::string& out, std::string_view indent, std::string_view n
   out += ">\n";
 }
 
+// An element on lines of its own around a body of complete lines.
+void appendBlock(std::string& out, std::string_view indent, std::string_view name, std::string_view body) {
+  out += indent;
+  out += '<';
+  out += name;
+  out += ">\n";
+  out += body;
+  out += indent;
+  out += "</";
+  out += name;
+  out += ">\n";
+}
+
 }  // namespace
 
 std::string exportValueText(const model::CellValue& value) {
@@ -225,14 +238,7 @@ std::string sheetXml(const model::Sheet& sheet) {
       if (text.empty()) continue;
       appendElement(rowBody, "    ", names[cells[i].col], xmlEscape(text, true));
     }
-    if (rowBody.empty()) continue;
-    out += "  <";
-    out += rowName;
-    out += ">\n";
-    out += rowBody;
-    out += "  </";
-    out += rowName;
-    out += ">\n";
+    if (!rowBody.empty()) appendBlock(out, "  ", rowName, rowBody);
   }
   return out;
 }
@@ -245,13 +251,8 @@ XmlExport exportXml(const model::Workbook& workbook) {
   if (body.empty()) result.warnings.emplace_back(kEmptyWorkbookWarning);
   std::string& xml = result.xml;
   xml.reserve(body.size() + 2 * root.size() + 64);
-  xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<";
-  xml += root;
-  xml += ">\n";
-  xml += body;
-  xml += "</";
-  xml += root;
-  xml += ">\n";
+  xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  appendBlock(xml, "", root, body);
   return result;
 }
 

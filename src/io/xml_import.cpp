@@ -55,7 +55,7 @@ ImportResult importXmlText(std::string_view text, std::string_view name, const D
   for (std::size_t k = 0; k < lists.size(); ++k) {
     bool cut = false;
     const std::vector<XmlRecord> rows = convertXmlRecords(detection, lists[k], fieldBudget, cut);
-    sheets.push_back(buildXmlTableSheet("s" + std::to_string(k + 1), uniqueSheetName(usedNames, lists[k].name), rows,
+    sheets.push_back(buildXmlTableSheet(xmlSheetId(k + 1), uniqueSheetName(usedNames, lists[k].name), rows,
                                         limits, ownWarnings, cut));
   }
   if (lists.empty()) sheets.push_back(makeXmlImportSheet("s1", uniqueSheetName(usedNames, root->localName)));

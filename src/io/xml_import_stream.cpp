@@ -22,8 +22,8 @@ constexpr std::string_view kInheritedCutWarning =
 constexpr std::string_view kNoRoot = "no se encontró el elemento raíz";
 
 // Copies of inherited fields allowed before any byte is read, and per byte read.
-constexpr std::uint64_t kInheritedCopiesBase = 16'777'216;
-constexpr std::uint64_t kInheritedCopiesPerByte = 8;
+constexpr std::uint64_t kInheritedCopiesBase = 4'194'304;
+constexpr std::uint64_t kInheritedCopiesPerByte = 1;
 
 std::string sideBranchWarning(std::string_view name) {
   return "Se ha omitido una rama grande fuera de las tablas detectadas (<" + std::string(name) + ">)";
@@ -163,7 +163,7 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
     if (fixedContext) {
       table.fixedContext = list.items.empty() ? XmlRecord() : contextFields(list.items.front().context);
     }
-    table.sheet = makeXmlImportSheet("s" + std::to_string(k + 1), uniqueSheetName(usedSheetNames, list.name));
+    table.sheet = makeXmlImportSheet(xmlSheetId(k + 1), uniqueSheetName(usedSheetNames, list.name));
     tables.push_back(std::move(table));
   }
   return std::nullopt;
@@ -171,19 +171,13 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
 
 void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& fields) {
   if (table.full) return;
-  // Each field's header and identity (the header without "[1]"), and its typed value.
-  struct Pending {
-    std::string_view header;
-    std::string identity;
-    std::optional<model::Cell> cell;
-  };
-  std::vector<Pending> pending;
-  pending.reserve(fields.size());
+  std::vector<PendingCell>& pending = pendingCells;
+  pending.clear();
   std::int64_t cellsToWrite = 0;
   std::size_t newColumns = 0;
   std::unordered_set<std::string_view> newIdentities;
   for (const XmlRecord::Field& field : fields.fields()) {
-    Pending& item = pending.emplace_back();
+    PendingCell& item = pending.emplace_back();
     item.cell = inferCellValue(field.second);
     if (!item.cell) continue;
     item.header = field.first;
@@ -212,7 +206,7 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
   ++table.rows;
   const std::int32_t sheetRow = table.rows + 1;
   for (std::size_t i = 0; i < pending.size(); ++i) {
-    Pending& item = pending[i];
+    PendingCell& item = pending[i];
     if (!item.cell) continue;
     std::int32_t column = 0;
     if (const auto found = table.columns.find(item.identity); found != table.columns.end()) {
@@ -283,6 +277,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
       bool truncated = false;
       if (!scanner.readElement(element, std::numeric_limits<std::uint64_t>::max(), truncated)) return scanner.error;
       XmlRecord fields;
+      fields.reserve(table.headers.size() + 4);
       // A full table writes nothing more; its records are still flattened for their warnings.
       if (!table.full) {
         if (table.fixedContext) {

@@ -18,6 +18,7 @@
 #include "io/byte_source.h"
 #include "io/file_formats.h"
 #include "io/xml_records.h"
+#include "model/cell.h"
 #include "model/sheet.h"
 
 namespace brivane::io {
@@ -83,6 +84,14 @@ class XmlStreamImporter {
   // copies have cost too much for the bytes read.
   XmlRecord inheritedCopy(const XmlRecord& fields);
 
+  // A field of the record being written: its header, its identity (the header without "[1]") and
+  // its typed value; kept between records to spare allocations.
+  struct PendingCell {
+    std::string_view header;
+    std::string identity;
+    std::optional<model::Cell> cell;
+  };
+
   CountingSource source;
   const DataImportLimits& limits;
   std::vector<std::string> flatteningWarnings;
@@ -92,6 +101,7 @@ class XmlStreamImporter {
   bool fixedContext = false;
   bool sampleCut = false;
   std::uint64_t inheritedFieldsCopied = 0;
+  std::vector<PendingCell> pendingCells;
 };
 
 }  // namespace brivane::io

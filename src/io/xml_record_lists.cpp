@@ -53,7 +53,7 @@ class ListCollector {
 };
 
 XmlRecordList listOf(std::string name, std::vector<std::string> path, const XmlContextPtr& context,
-                     const std::vector<const XmlNode*>& elements) {
+                     std::span<const XmlNode* const> elements) {
   XmlRecordList list{std::move(name), {std::move(path)}, {}};
   list.items.reserve(elements.size());
   for (const XmlNode* element : elements) list.items.push_back(XmlRecordItem{context, element});
@@ -92,22 +92,7 @@ XmlRecord flattenListItemContext(std::vector<std::string>& warnings, const XmlNo
     while (!key.empty() && key.back() == '/') key.remove_suffix(1);
     record.set(key, std::move(text));
   }
-  std::string key;
-  for (const XmlChildGroup& group : groupChildElements(element)) {
-    const bool repeats = group.elements.size() > 1;
-    if (repeats && anyCompound(group.elements)) continue;  // a nested list
-    for (std::size_t i = 0; i < group.elements.size() && i < kXmlMaxRepeats; ++i) {
-      const XmlNode& child = *group.elements[i];
-      key.assign(prefix);
-      key += repeatedItemName(group, i, repeats);
-      if (isCompound(child)) {
-        key += '/';
-        flattenXmlRecord(warnings, child, key, record, 1);
-      } else {
-        record.set(key, ownText(child));
-      }
-    }
-  }
+  flattenChildGroups(warnings, element, prefix, record, 0, true);
   return record;
 }
 
@@ -140,15 +125,15 @@ std::vector<XmlRecordList> findCompoundLists(XmlImportWarnings& warnings, const 
 std::vector<XmlRecordList> findWrappedLists(XmlImportWarnings& warnings, const XmlNode& element,
                                             const XmlContextPtr& context, const std::vector<std::string>& path,
                                             int depth) {
-  const std::vector<XmlChildGroup> groups = groupChildElements(element);
+  const XmlChildGroups groups = groupChildElements(element);
   std::vector<XmlRecordList> lists;
   for (const XmlChildGroup& group : groups) {
     if (group.elements.size() < 2) continue;
     lists.push_back(listOf(std::string(group.name), extendedPath(path, group.name), context, group.elements));
   }
   if (!lists.empty()) return lists;
-  if (depth < kXmlListMaxDepth && groups.size() == 1 && groups.front().elements.size() == 1) {
-    const XmlNode& child = *groups.front().elements.front();
+  if (depth < kXmlListMaxDepth && groups.size() == 1 && groups[0].elements.size() == 1) {
+    const XmlNode& child = *groups[0].elements.front();
     if (isCompound(child) && ownText(element).empty()) {
       const XmlContextPtr inner = extendContext(context, attributeFields(element, ""));
       return findWrappedLists(warnings, child, inner, extendedPath(path, child.localName), depth + 1);

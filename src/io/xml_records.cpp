@@ -83,35 +83,59 @@ bool isNamespaceDeclaration(const XmlAttribute& attribute) {
   return name == "xmlns" || (name.size() > 5 && name.starts_with("xmlns:"));
 }
 
-std::vector<XmlChildGroup> groupChildElements(const XmlNode& element) {
-  std::vector<XmlChildGroup> groups;
-  std::unordered_map<std::string_view, std::size_t> byName;
+XmlChildGroups::XmlChildGroups(const XmlNode& element) {
+  // First the group of every child element, then the members laid out group by group.
+  struct Group {
+    std::string_view name;
+    std::uint32_t count = 0;
+  };
+  std::vector<Group> found;
+  std::vector<std::uint32_t> groupOf;
+  std::unordered_map<std::string_view, std::uint32_t> byName;
   for (const XmlNode& child : element.childNodes) {
     if (!child.isElement()) continue;
     const std::string_view name = child.localName;
-    std::size_t at = groups.size();
-    if (groups.size() <= kLinearGroups) {
-      for (std::size_t i = 0; i < groups.size(); ++i) {
-        if (groups[i].name == name) {
+    auto at = static_cast<std::uint32_t>(found.size());
+    if (found.size() <= kLinearGroups) {
+      for (std::uint32_t i = 0; i < found.size(); ++i) {
+        if (found[i].name == name) {
           at = i;
           break;
         }
       }
     } else {
       if (byName.empty()) {
-        for (std::size_t i = 0; i < groups.size(); ++i) byName.emplace(groups[i].name, i);
+        for (std::uint32_t i = 0; i < found.size(); ++i) byName.emplace(found[i].name, i);
       }
-      const auto found = byName.find(name);
-      if (found != byName.end()) at = found->second;
+      if (const auto known = byName.find(name); known != byName.end()) at = known->second;
     }
-    if (at == groups.size()) {
-      groups.push_back(XmlChildGroup{name, {}});
+    if (at == found.size()) {
+      found.push_back(Group{name, 0});
       if (!byName.empty()) byName.emplace(name, at);
     }
-    groups[at].elements.push_back(&child);
+    ++found[at].count;
+    groupOf.push_back(at);
   }
-  return groups;
+  std::vector<std::uint32_t> next(found.size());
+  std::uint32_t offset = 0;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    next[i] = offset;
+    offset += found[i].count;
+  }
+  members.resize(groupOf.size());
+  std::size_t index = 0;
+  for (const XmlNode& child : element.childNodes) {
+    if (child.isElement()) members[next[groupOf[index++]]++] = &child;
+  }
+  groups.reserve(found.size());
+  offset = 0;
+  for (const Group& group : found) {
+    groups.push_back(XmlChildGroup{group.name, std::span<const XmlNode* const>(members.data() + offset, group.count)});
+    offset += group.count;
+  }
 }
+
+XmlChildGroups groupChildElements(const XmlNode& element) { return XmlChildGroups(element); }
 
 bool isCompound(const XmlNode& element) {
   for (const XmlAttribute& attribute : element.attributes) {
@@ -123,7 +147,7 @@ bool isCompound(const XmlNode& element) {
   return false;
 }
 
-bool anyCompound(const std::vector<const XmlNode*>& elements) {
+bool anyCompound(std::span<const XmlNode* const> elements) {
   for (const XmlNode* element : elements) {
     if (isCompound(*element)) return true;
   }
@@ -191,17 +215,28 @@ void flattenXmlRecord(std::vector<std::string>& warnings, const XmlNode& element
       record.set(key, std::move(text));
     }
   }
+  flattenChildGroups(warnings, element, prefix, record, depth, false);
+}
+
+void flattenChildGroups(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix,
+                        XmlRecord& record, int depth, bool listItemContext) {
   std::string key;
   for (const XmlChildGroup& group : groupChildElements(element)) {
     const bool repeats = group.elements.size() > 1;
+    if (listItemContext && repeats && anyCompound(group.elements)) continue;  // a nested list
     for (std::size_t i = 0; i < group.elements.size(); ++i) {
       if (i == kXmlMaxRepeats) {
-        appendUnique(warnings, repeatWarning(group.name));
+        if (!listItemContext) appendUnique(warnings, repeatWarning(group.name));
         break;
       }
       const XmlNode& child = *group.elements[i];
       key.assign(prefix);
-      key += repeatedItemName(group, i, repeats);
+      key += group.name;
+      if (repeats) {
+        key += '[';
+        key += std::to_string(i + 1);
+        key += ']';
+      }
       if (isCompound(child)) {
         key += '/';
         flattenXmlRecord(warnings, child, key, record, depth + 1);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,7 +52,24 @@ class XmlRecord {
 // The element children of one element that share a local name, in document order.
 struct XmlChildGroup {
   std::string_view name;
-  std::vector<const XmlNode*> elements;
+  std::span<const XmlNode* const> elements;
+};
+
+// The groups of one element in the order of their first member; the groups view the members.
+class XmlChildGroups {
+ public:
+  explicit XmlChildGroups(const XmlNode& element);
+  XmlChildGroups(const XmlChildGroups&) = delete;
+  XmlChildGroups& operator=(const XmlChildGroups&) = delete;
+
+  auto begin() const { return groups.begin(); }
+  auto end() const { return groups.end(); }
+  std::size_t size() const { return groups.size(); }
+  const XmlChildGroup& operator[](std::size_t index) const { return groups[index]; }
+
+ private:
+  std::vector<const XmlNode*> members;  // grouped, each group in document order
+  std::vector<XmlChildGroup> groups;
 };
 
 // The warnings of detection and flattening, each text once per list.
@@ -67,10 +85,10 @@ struct XmlImportWarnings {
 bool isNamespaceDeclaration(const XmlAttribute& attribute);
 
 // Groups in the order of their first member.
-std::vector<XmlChildGroup> groupChildElements(const XmlNode& element);
+XmlChildGroups groupChildElements(const XmlNode& element);
 // An attribute other than a namespace declaration, or a child element.
 bool isCompound(const XmlNode& element);
-bool anyCompound(const std::vector<const XmlNode*>& elements);
+bool anyCompound(std::span<const XmlNode* const> elements);
 // The direct text children joined and trimmed of space, TAB, LF and CR.
 std::string ownText(const XmlNode& element);
 XmlRecord attributeFields(const XmlNode& element, std::string_view prefix);
@@ -81,6 +99,12 @@ std::string repeatedItemName(const XmlChildGroup& group, std::size_t index, bool
 // element where flattening started.
 void flattenXmlRecord(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix,
                       XmlRecord& record, int depth);
+
+// The children of an element flattened group by group under the prefix. For the context a list
+// element passes on, groups that are nested lists are passed over and repetitions beyond the
+// limit are dropped without a warning.
+void flattenChildGroups(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix,
+                        XmlRecord& record, int depth, bool listItemContext);
 
 // The renames (from, to) that turn a list's keys into its headers: the record text under the list's
 // name, and a single x under the column of its first repetition x[1].

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "io/csv_import.h"
 #include "io/import_helpers.h"
 #include "io/text_keys.h"
 
@@ -11,18 +12,6 @@ namespace brivane::io {
 namespace {
 
 constexpr std::int32_t kDefaultWidth = 64;
-
-std::string groupedInteger(std::int64_t value) {
-  const bool negative = value < 0;
-  const std::string digits = std::to_string(value);
-  const std::string_view body = std::string_view(digits).substr(negative ? 1 : 0);
-  std::string out = negative ? "-" : "";
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (i > 0 && (body.size() - i) % 3 == 0) out += '.';
-    out += body[i];
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -36,7 +25,13 @@ std::string tooManyColumnsWarning(std::int32_t limit) {
 
 std::string tableRowLimitWarning(std::string_view sheetName, std::int64_t rows) {
   return "La tabla «" + std::string(sheetName) + "» supera el límite de la hoja: se han importado las primeras " +
-         groupedInteger(rows) + " filas";
+         formatGroupedInteger(rows) + " filas";
+}
+
+std::string xmlSheetId(std::size_t position) {
+  std::string id = "s";
+  id += std::to_string(position);
+  return id;
 }
 
 std::unique_ptr<model::Sheet> makeXmlImportSheet(std::string id, std::string name) {

@@ -18,6 +18,9 @@ namespace brivane::io {
 // Data rows of one table at most, so that with its header a sheet stays within the model's rows.
 inline constexpr std::int32_t kXmlTableMaxRows = 1'048'575;
 
+// "s" followed by the 1-based position of a kept list.
+std::string xmlSheetId(std::size_t position);
+
 std::unique_ptr<model::Sheet> makeXmlImportSheet(std::string id, std::string name);
 
 // A sheet from the rows of one list, whose keys are already the headers. rowsCut says that rows

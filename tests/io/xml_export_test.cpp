@@ -22,7 +22,7 @@ bool haveXmllint() {
 }
 
 // Exports, and has libxml2 confirm that the document is well-formed when xmllint is installed.
-XmlExport exportAndKeep(const model::Workbook& workbook) {
+XmlExport exportChecked(const model::Workbook& workbook) {
   XmlExport result = exportXml(workbook);
   if (haveXmllint()) {
     fixture::TempDir dir;
@@ -57,7 +57,7 @@ TEST(XmlExport, WritesRowsUnderTheSheetAndColumnNamesFromTheHeader) {
   sheet.setCell(1, 2, Cell::text("Precio (€)"));
   sheet.setCell(2, 1, Cell::text("Pan"));
   sheet.setCell(2, 2, Cell::number(1.5));
-  const XmlExport result = exportAndKeep(workbook);
+  const XmlExport result = exportChecked(workbook);
   EXPECT_EQ(result.xml,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Ventas_2024>\n  <Hoja_1>\n    <Producto>Pan</Producto>\n"
             "    <Precio____>1.5</Precio____>\n  </Hoja_1>\n</Ventas_2024>\n");
@@ -100,7 +100,7 @@ TEST(XmlExport, HeaderNamesAreUniqueIgnoringCaseAndFallBackToColumnLetters) {
   sheet.setCell(1, 4, Cell::text("(€)"));
   for (int col = 1; col <= 4; ++col) sheet.setCell(2, col, Cell::number(col));
   sheet.setCell(2, 28, Cell::number(28));
-  EXPECT_EQ(rowsOf(exportAndKeep(workbook).xml),
+  EXPECT_EQ(rowsOf(exportChecked(workbook).xml),
             "  <Hoja1>\n    <Total>1</Total>\n    <TOTAL_2>2</TOTAL_2>\n    <total_3>3</total_3>\n"
             "    <columnaD>4</columnaD>\n    <columnaAB>28</columnaAB>\n  </Hoja1>\n");
 }
@@ -111,7 +111,7 @@ TEST(XmlExport, FirstRowWithANumberIsDataAndAllTextFirstRowIsOnlyAHeader) {
   sheet.setCell(1, 1, Cell::number(7));
   sheet.setCell(1, 2, Cell::text("a"));
   sheet.setCell(2, 2, Cell::text("b"));
-  EXPECT_EQ(rowsOf(exportAndKeep(numbers).xml),
+  EXPECT_EQ(rowsOf(exportChecked(numbers).xml),
             "  <Datos>\n    <columnaA>7</columnaA>\n    <columnaB>a</columnaB>\n  </Datos>\n"
             "  <Datos>\n    <columnaB>b</columnaB>\n  </Datos>\n");
 
@@ -119,7 +119,7 @@ TEST(XmlExport, FirstRowWithANumberIsDataAndAllTextFirstRowIsOnlyAHeader) {
   model::Sheet& only = addSheet(headerOnly, "Datos");
   only.setCell(3, 1, Cell::text("a"));
   only.setCell(3, 2, Cell::text("b"));
-  const XmlExport result = exportAndKeep(headerOnly);
+  const XmlExport result = exportChecked(headerOnly);
   EXPECT_EQ(result.xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<libro>\n</libro>\n");
   EXPECT_EQ(result.warnings,
             std::vector<std::string>{"El libro no tiene ninguna celda con datos: el XML generado está vacío"});
@@ -181,7 +181,7 @@ TEST(XmlExport, ValuesAreEscapedAndControlBytesDropped) {
   model::Sheet& sheet = addSheet(workbook, "Hoja");
   sheet.setCell(1, 1, Cell::number(1));
   sheet.setCell(2, 1, Cell::text("a<b&\x01\x7F\"'c"));
-  const std::string rows = rowsOf(exportAndKeep(workbook).xml);
+  const std::string rows = rowsOf(exportChecked(workbook).xml);
   EXPECT_NE(rows.find("<columnaA>a&lt;b&amp;&quot;&apos;c</columnaA>"), std::string::npos) << rows;
 }
 
@@ -195,7 +195,7 @@ TEST(XmlExport, SheetsFollowEachOtherAndEmptyRowsAreLeftOut) {
   addSheet(workbook, "Vacía");
   model::Sheet& third = addSheet(workbook, "Tres");
   third.setCell(5, 2, Cell::boolean(false));
-  EXPECT_EQ(exportAndKeep(workbook).xml,
+  EXPECT_EQ(exportChecked(workbook).xml,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<libro>\n  <Uno>\n    <x>1</x>\n  </Uno>\n"
             "  <Tres>\n    <columnaB>false</columnaB>\n  </Tres>\n</libro>\n");
 }

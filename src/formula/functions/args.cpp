@@ -150,6 +150,7 @@ TextResult toTextResult(const Value& value) {
 bool toBool(const Value& value) { return valueOrThrow(toBoolResult(value)); }
 double toNumber(const Value& value) { return valueOrThrow(toNumberResult(value)); }
 std::string toText(const Value& value) { return valueOrThrow(toTextResult(value)); }
+double truncatedNumber(const Value& value) { return std::trunc(toNumber(value)); }
 Value unwrapScalar(ScalarResult result) { return valueOrThrow(std::move(result)); }
 
 // ---- numbers and text ----
@@ -210,6 +211,8 @@ std::string numberToDisplayText(double x) {
 
 double roundTo15Digits(double x) {
   if (!std::isfinite(x) || x == 0) return x;
+  // A whole number of at most 15 digits is its own 15-digit text: the common totals skip the text.
+  if (std::fabs(x) < 1e15 && std::trunc(x) == x) return x;
   return core::stringToNumber(core::numberToPrecision(x, 15));
 }
 

@@ -45,6 +45,8 @@ TextResult toTextResult(const Value& value);
 bool toBool(const Value& value);
 double toNumber(const Value& value);
 std::string toText(const Value& value);
+// toNumber truncated toward zero: how positions, counts and type codes are read.
+double truncatedNumber(const Value& value);
 // The value of a toScalar result, or ErrorSignal with its code.
 Value unwrapScalar(ScalarResult result);
 

@@ -19,16 +19,6 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-double truncatedNumber(const Value& value) { return std::trunc(toNumber(value)); }
-
-bool isDateSerial(double x) { return x >= 0 && x < kSerialLimit; }
-
-core::DateTimeParts partsOfDateArgument(std::span<const Value> args, FunctionContext& context) {
-  const double x = dateSerialArgument(argAt(args, 0), context);
-  if (!isDateSerial(x)) throw ErrorSignal{ErrorCode::Num};
-  return calendarPartsOf(x);
-}
-
 double dateTimeValueOfText(std::span<const Value> args, FunctionContext& context) {
   const Value v = unwrapScalar(toScalar(argAt(args, 0)));
   if (v.isError()) throw ErrorSignal{v.errorCode()};
@@ -63,22 +53,26 @@ std::int32_t daysInMonth(std::int64_t year, std::int64_t month) {
   return month == 2 && isLeapYear(year) ? 29 : kLengths[month - 1];
 }
 
-double dateSerialArgument(const Value& value, FunctionContext& context) {
+double serialArgumentWith(const Value& value, FunctionContext& context, DateTextReader readDate) {
   const Value v = unwrapScalar(toScalar(value));
   switch (v.kind()) {
     case ValueKind::Blank:
     case ValueKind::Missing: return 0;
-    case ValueKind::Number:
-      if (!std::isfinite(v.number())) throw ErrorSignal{ErrorCode::Num};
-      return v.number();
+    case ValueKind::Number: return v.number();
     case ValueKind::Text: {
       if (const auto number = parseNumberText(v.text())) return *number;
-      if (const auto serial = parseDateText(v.text(), context)) return *serial;
+      if (const auto serial = readDate(v.text(), context)) return *serial;
       throw ErrorSignal{ErrorCode::Value};
     }
     case ValueKind::Error: throw ErrorSignal{v.errorCode()};
     default: throw ErrorSignal{ErrorCode::Value};
   }
+}
+
+double dateSerialArgument(const Value& value, FunctionContext& context) {
+  const double serial = serialArgumentWith(value, context, parseDateText);
+  if (!std::isfinite(serial)) throw ErrorSignal{ErrorCode::Num};
+  return serial;
 }
 
 core::DateTimeParts calendarPartsOf(double serial) {
@@ -89,6 +83,12 @@ core::DateTimeParts calendarPartsOf(double serial) {
     parts.day = 0;
   }
   return parts;
+}
+
+core::DateTimeParts partsOfDateArgument(std::span<const Value> args, FunctionContext& context) {
+  const double x = dateSerialArgument(argAt(args, 0), context);
+  if (!isDateSerial(x)) throw ErrorSignal{ErrorCode::Num};
+  return calendarPartsOf(x);
 }
 
 double serialFromYearMonthDay(std::int64_t year, std::int64_t month, std::int64_t day) {
@@ -112,30 +112,6 @@ Value dateFunction(std::span<const Value> args, FunctionContext&) {
   const double serial = serialFromYearMonthDay(static_cast<std::int64_t>(y), static_cast<std::int64_t>(m), 1) + (d - 1);
   if (serial < 0 || serial > kLastSerial) return ErrorCode::Num;
   return serial;
-}
-
-Value yearFunction(std::span<const Value> args, FunctionContext& context) {
-  return partsOfDateArgument(args, context).year;
-}
-
-Value monthFunction(std::span<const Value> args, FunctionContext& context) {
-  return partsOfDateArgument(args, context).month;
-}
-
-Value dayFunction(std::span<const Value> args, FunctionContext& context) {
-  return partsOfDateArgument(args, context).day;
-}
-
-Value hourFunction(std::span<const Value> args, FunctionContext& context) {
-  return partsOfDateArgument(args, context).hour;
-}
-
-Value minuteFunction(std::span<const Value> args, FunctionContext& context) {
-  return partsOfDateArgument(args, context).minute;
-}
-
-Value secondFunction(std::span<const Value> args, FunctionContext& context) {
-  return partsOfDateArgument(args, context).second;
 }
 
 Value timeFunction(std::span<const Value> args, FunctionContext&) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "formula/value.h"
 #include "model/date_serial.h"
@@ -16,10 +18,20 @@ class FunctionContext;
 inline constexpr double kLastSerial = 2958465;
 inline constexpr double kSerialLimit = 2958466;
 
+// False for NaN as well.
+inline bool isDateSerial(double x) { return x >= 0 && x < kSerialLimit; }
+
 // Gregorian leap years: 1900 is not one here.
 bool isLeapYear(std::int64_t year);
 // 28 to 31; month 1-12.
 std::int32_t daysInMonth(std::int64_t year, std::int64_t month);
+
+// A reader of date texts: a serial or nothing.
+using DateTextReader = std::optional<double> (*)(std::string_view text, FunctionContext& context);
+
+// A date argument: blank or missing 0, a number as it is, a text read as a number or else by readDate
+// (#VALUE! when that gives nothing), an error thrown; booleans and larger ranges #VALUE!.
+double serialArgumentWith(const Value& value, FunctionContext& context, DateTextReader readDate);
 
 // A date argument: blank 0, a finite number as it is, a text read as a number or a date; throws
 // ErrorSignal (#NUM! for a number that is not finite, #VALUE! for booleans and unreadable texts).
@@ -29,6 +41,9 @@ double dateSerialArgument(const Value& value, FunctionContext& context);
 // January 1900.
 core::DateTimeParts calendarPartsOf(double serial);
 
+// The calendar parts of the first argument, a serial from 0 to kLastSerial; throws ErrorSignal.
+core::DateTimeParts partsOfDateArgument(std::span<const Value> args, FunctionContext& context);
+
 // Any month and day numbers: months beyond 12 or below 1 move into other years, days beyond the
 // month's end or below 1 into other months. Whole years up to a few million are exact.
 double serialFromYearMonthDay(std::int64_t year, std::int64_t month, std::int64_t day);
@@ -36,12 +51,11 @@ double serialFromYearMonthDay(std::int64_t year, std::int64_t month, std::int64_
 Value nowFunction(std::span<const Value> args, FunctionContext& context);
 Value todayFunction(std::span<const Value> args, FunctionContext& context);
 Value dateFunction(std::span<const Value> args, FunctionContext& context);
-Value yearFunction(std::span<const Value> args, FunctionContext& context);
-Value monthFunction(std::span<const Value> args, FunctionContext& context);
-Value dayFunction(std::span<const Value> args, FunctionContext& context);
-Value hourFunction(std::span<const Value> args, FunctionContext& context);
-Value minuteFunction(std::span<const Value> args, FunctionContext& context);
-Value secondFunction(std::span<const Value> args, FunctionContext& context);
+// YEAR, MONTH, DAY, HOUR, MINUTE and SECOND: one field of the parts of a serial.
+template <std::int32_t core::DateTimeParts::*Field>
+Value datePartFunction(std::span<const Value> args, FunctionContext& context) {
+  return partsOfDateArgument(args, context).*Field;
+}
 Value timeFunction(std::span<const Value> args, FunctionContext& context);
 Value dateValueFunction(std::span<const Value> args, FunctionContext& context);
 Value timeValueFunction(std::span<const Value> args, FunctionContext& context);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "formula/functions/args.h"
+#include "formula/functions/lookup_index.h"
 #include "formula/functions/lookup_search.h"
 
 namespace brivane::formula {
@@ -23,6 +24,12 @@ double truncatedOr(std::span<const Value> args, std::size_t i, double fallback) 
 const Range& rangeOrFail(const Value& value, ErrorCode code) {
   if (!value.isRange()) fail(code);
   return value.range();
+}
+
+// The forward exact search over cells of owner: from the index when the vector is searched repeatedly.
+std::int64_t exactSearch(const Range& owner, const CellVector& cells, LookupKey& key, bool sameKind = false) {
+  if (const std::optional<std::int64_t> found = findExactIndexed(owner, cells, key, sameKind)) return *found;
+  return findExactIn(cells, key, sameKind);
 }
 
 }  // namespace
@@ -67,7 +74,7 @@ Value tableLookup(std::span<const Value> args, bool vertical) {
 
   const CellVector keys = vertical ? CellVector::column(table, 0) : CellVector::row(table, 0);
   LookupKey key(value);
-  const std::int64_t found = approximate ? approximateScan(keys, key, false) : findExactIn(keys, key);
+  const std::int64_t found = approximate ? approximateScan(keys, key, false) : exactSearch(table, keys, key);
   if (found == kNotFound) fail(ErrorCode::NA);
   const auto n = static_cast<std::uint64_t>(found);
   return cellResult(vertical ? table.at(n, offset) : table.at(offset, n));
@@ -87,7 +94,7 @@ Value matchFunction(std::span<const Value> args, FunctionContext&) {
 
   LookupKey key(value);
   const CellVector cells = CellVector::all(array);
-  const std::int64_t found = type == 0 ? findExactIn(cells, key) : approximateScan(cells, key, type < 0);
+  const std::int64_t found = type == 0 ? exactSearch(array, cells, key) : approximateScan(cells, key, type < 0);
   if (found == kNotFound) fail(ErrorCode::NA);
   return static_cast<double>(found + 1);
 }
@@ -125,7 +132,8 @@ Value xlookupFunction(std::span<const Value> args, FunctionContext&) {
   // The binary search modes visit in natural order like mode 1: no search here assumes sorted data.
   LookupKey key(value);
   const CellVector cells = CellVector::all(lookup);
-  std::int64_t found = findExactIn(cells, key, matchMode != 2, searchMode == -1);
+  const bool sameKind = matchMode != 2;
+  std::int64_t found = searchMode == -1 ? findExactIn(cells, key, sameKind, true) : exactSearch(lookup, cells, key, sameKind);
   if (found == kNotFound && (matchMode == -1 || matchMode == 1)) found = approximateScan(cells, key, matchMode == 1);
   if (found == kNotFound) {
     const Value& ifNotFound = argAt(args, 3);

@@ -43,6 +43,10 @@ class LookupKey {
   bool ordered() const { return kind_ == ValueKind::Number || kind_ == ValueKind::Text || kind_ == ValueKind::Boolean; }
   ValueKind kind() const { return kind_; }
   double number() const { return number_; }
+  bool wildcards() const { return wildcards_; }
+  // The upper-cased text an exact text match compares with: unescaped for lookupEquals, as written for
+  // the same-kind equality.
+  std::u16string_view exactText(bool sameKind) const { return sameKind ? upper_ : literal_; }
 
  private:
   ValueKind kind_;

@@ -20,11 +20,19 @@ double digitsFactor(std::span<const Value> args, std::size_t i) {
 
 double roundHalfAway(double m) { return std::copysign(std::floor(std::fabs(m) + 0.5), m); }
 
+// A whole number scaled back by f = 10^d, taken to 15 digits. For d from 0 to 22 (f exact) and at most
+// 15 digits in the whole number, the quotient is already the nearest double to a decimal of at most 15
+// digits, which the 15-digit text would give back unchanged, so the text is skipped.
+double scaledBack(double whole, double f) {
+  if (f >= 1 && f <= 1e22 && std::fabs(whole) < 1e15) return whole / f;
+  return roundTo15Digits(whole / f);
+}
+
 double roundToDigits(double x, double f) {
   if (f == 0) return 0;
   if (!std::isfinite(f) || !std::isfinite(f * x)) return x;
   const double m = roundTo15Digits(f * x);
-  return roundTo15Digits(roundHalfAway(m) / f);
+  return scaledBack(roundHalfAway(m), f);
 }
 
 // ROUNDUP (away from zero), ROUNDDOWN and TRUNC (toward zero): the scaled value is taken to 15 digits
@@ -36,7 +44,7 @@ Value roundDirected(std::span<const Value> args, bool awayFromZero) {
   if (!std::isfinite(f) || !std::isfinite(f * x)) return finishedNumber(x);
   const double m = roundTo15Digits(f * x);
   const double whole = awayFromZero ? std::ceil(std::fabs(m)) : std::floor(std::fabs(m));
-  return finishedNumber(roundTo15Digits(std::copysign(whole, m) / f));
+  return finishedNumber(scaledBack(std::copysign(whole, m), f));
 }
 
 // The walk of SUM, PRODUCT and SUMSQ: direct texts and booleans count, those inside ranges do not.

@@ -15,8 +15,6 @@ namespace {
 
 [[noreturn]] void fail(ErrorCode code) { throw ErrorSignal{code}; }
 
-double truncatedNumber(const Value& value) { return std::trunc(toNumber(value)); }
-
 }  // namespace
 
 std::string_view sourceSheetName(const Range& range) {

@@ -3,7 +3,7 @@
 #include "formula/functions/text.h"
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,8 +18,6 @@ namespace {
 
 std::u16string toWideText(const Value& value) { return core::utf8ToUtf16(toText(value)); }
 
-double truncatedNumber(const Value& value) { return std::trunc(toNumber(value)); }
-
 // x is a non-negative whole number.
 std::size_t clampToLength(double x, std::size_t length) {
   return x >= static_cast<double>(length) ? length : static_cast<std::size_t>(x);
@@ -33,33 +31,31 @@ std::size_t searchStartPosition(std::span<const Value> args, std::size_t length)
   return static_cast<std::size_t>(s);
 }
 
-// Whether the tokens match a prefix of the text: greedy, with the most recent run as the one point to
-// go back to, which gives the run one more unit each time.
-enum class PrefixMatch { Yes, NoWithoutRun, NoWithRun };
-
-PrefixMatch matchPrefix(const std::vector<WildcardToken>& tokens, std::u16string_view text) {
-  std::size_t j = 0;
-  std::size_t k = 0;
-  std::size_t run = tokens.size();  // none yet
-  std::size_t runConsumed = 0;
-  while (j < tokens.size()) {
-    const WildcardToken& token = tokens[j];
-    if (token.kind == 2) {
-      run = j++;
-      runConsumed = k;
-    } else if (k < text.size() && (token.kind == 1 || token.unit == text[k])) {
-      ++k;
-      ++j;
-    } else if (run == tokens.size()) {
-      return PrefixMatch::NoWithoutRun;
-    } else if (runConsumed >= text.size()) {
-      return PrefixMatch::NoWithRun;
-    } else {
-      k = ++runConsumed;
-      j = run + 1;
-    }
+// Whether the tokens without runs match the text at position i.
+bool runFreeMatchAt(std::span<const WildcardToken> tokens, std::u16string_view text, std::size_t i) {
+  if (i + tokens.size() > text.size()) return false;
+  for (std::size_t j = 0; j < tokens.size(); ++j) {
+    if (tokens[j].kind == 0 && tokens[j].unit != text[i + j]) return false;
   }
-  return PrefixMatch::Yes;
+  return true;
+}
+
+// The first offset of the upper-cased text at which a prefix matches the pattern. The part before
+// the first run must match where the prefix starts; at the first such offset the rest either matches
+// or it matches at no later offset either, as a later start only leaves the rest less text.
+std::optional<std::size_t> searchWildcards(std::vector<WildcardToken> tokens, std::u16string_view text) {
+  const auto isRun = [](const WildcardToken& t) { return t.kind == 2; };
+  const auto leadLength = static_cast<std::size_t>(std::find_if(tokens.begin(), tokens.end(), isRun) - tokens.begin());
+  const bool hasRun = leadLength < tokens.size();
+  // A prefix match is a whole match with a run added at the end.
+  if (hasRun) tokens.push_back({2, 0});
+  const std::span<const WildcardToken> lead(tokens.data(), leadLength);
+  for (std::size_t i = 0; i + leadLength <= text.size(); ++i) {
+    if (!runFreeMatchAt(lead, text, i)) continue;
+    if (!hasRun || wildcardMatch(tokens, text.substr(i))) return i;
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 // Every piece in order with the running length checked after each one; #VALUE! past the limit.
@@ -169,16 +165,9 @@ Value searchFunction(std::span<const Value> args, FunctionContext&) {
   const std::u16string_view h = upperHay;
 
   if (hasWildcards(needle)) {
-    const std::vector<WildcardToken> tokens =
-        compileWildcardPattern(core::toUpperWide(core::utf8ToUtf16(needle)));
-    for (std::size_t i = 0; i <= h.size(); ++i) {
-      const PrefixMatch match = matchPrefix(tokens, h.substr(i));
-      if (match == PrefixMatch::Yes) return static_cast<double>(start + i);
-      // The part before the first run matched here and the rest failed; starting later leaves the
-      // rest less text, so it fails everywhere after.
-      if (match == PrefixMatch::NoWithRun) break;
-    }
-    return ErrorCode::Value;
+    const auto found = searchWildcards(compileWildcardPattern(core::toUpperWide(core::utf8ToUtf16(needle))), h);
+    if (!found) return ErrorCode::Value;
+    return static_cast<double>(start + *found);
   }
 
   const std::u16string plain = core::toUpperWide(core::utf8ToUtf16(unescapeWildcards(needle)));

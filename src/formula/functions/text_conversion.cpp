@@ -25,8 +25,6 @@ constexpr std::array<char32_t, 32> kCodePage1252 = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-double truncatedNumber(const Value& value) { return std::trunc(toNumber(value)); }
-
 std::string utf8OfCodePoint(std::uint32_t codePoint) {
   std::string out;
   core::appendUtf8(out, codePoint);

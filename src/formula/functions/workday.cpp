@@ -28,8 +28,6 @@ constexpr double kNumberCodeLimit = 1'000'000'000;
 
 [[noreturn]] void throwError(ErrorCode code) { throw ErrorSignal{code}; }
 
-double truncatedNumber(const Value& value) { return std::trunc(toNumber(value)); }
-
 // Into 0..6 also for negative numbers.
 double mod7(double x) {
   const double r = std::fmod(x, 7);
@@ -39,23 +37,9 @@ double mod7(double x) {
 // The weekday index of a serial, Monday 0 to Sunday 6.
 std::size_t weekdayIndex(double serial) { return static_cast<std::size_t>(mod7(serial - 2)); }
 
-bool isDateSerial(double x) { return x >= 0 && x <= kLastSerial; }
-
-// A blank or missing date is 0; numbers are taken as they are.
+// A blank or missing date is 0; numbers are taken as they are, not tested for finiteness.
 double calendarSerialArgument(const Value& value, FunctionContext& context) {
-  const Value v = unwrapScalar(toScalar(value));
-  switch (v.kind()) {
-    case ValueKind::Blank:
-    case ValueKind::Missing: return 0;
-    case ValueKind::Number: return v.number();
-    case ValueKind::Text: {
-      if (const auto number = parseNumberText(v.text())) return *number;
-      if (const auto serial = parseCalendarDateText(v.text(), context)) return *serial;
-      throwError(ErrorCode::Value);
-    }
-    case ValueKind::Error: throwError(v.errorCode());
-    default: throwError(ErrorCode::Value);
-  }
+  return serialArgumentWith(value, context, parseCalendarDateText);
 }
 
 // Like serialFromYearMonthDay, but (1900, 2, 29) is the serial 60.
@@ -150,22 +134,12 @@ double countWorkingDays(double start, double end, const WeekendMask& mask, const
   return n * sign + 0.0;
 }
 
-// ISOWEEKNUM's date: texts that are no number are read by the registry's DATEVALUE.
-double isoWeekSerialArgument(const Value& value, FunctionContext& context) {
-  const Value v = unwrapScalar(toScalar(value));
-  switch (v.kind()) {
-    case ValueKind::Blank:
-    case ValueKind::Missing: return 0;
-    case ValueKind::Number: return v.number();
-    case ValueKind::Text: {
-      if (const auto number = parseNumberText(v.text())) return *number;
-      const Value result = context.functionRegistry().call("DATEVALUE", std::span<const Value>(&v, 1), context);
-      if (result.isNumber()) return result.number();
-      throwError(ErrorCode::Value);
-    }
-    case ValueKind::Error: throwError(v.errorCode());
-    default: throwError(ErrorCode::Value);
-  }
+// ISOWEEKNUM's reading of texts that are no number: the registry's DATEVALUE.
+std::optional<double> dateValueThroughRegistry(std::string_view text, FunctionContext& context) {
+  const Value argument(text);
+  const Value result = context.functionRegistry().call("DATEVALUE", std::span<const Value>(&argument, 1), context);
+  if (!result.isNumber()) return std::nullopt;
+  return result.number();
 }
 
 // The ISO week of a serial from its Thursday t: weeks counted from January 1 of t's year.
@@ -236,8 +210,8 @@ Value weeknumFunction(std::span<const Value> args, FunctionContext& context) {
 }
 
 Value isoWeeknumFunction(std::span<const Value> args, FunctionContext& context) {
-  const double x = isoWeekSerialArgument(argAt(args, 0), context);
-  if (!std::isfinite(x) || x < 0 || x >= kSerialLimit) return ErrorCode::Num;
+  const double x = serialArgumentWith(argAt(args, 0), context, dateValueThroughRegistry);
+  if (!isDateSerial(x)) return ErrorCode::Num;
   const double c = std::floor(x);
   return isoWeekOfThursday(c - (mod7(c - 2) + 1) + 4);
 }

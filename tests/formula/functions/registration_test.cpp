@@ -1,0 +1,61 @@
+// The registry as the sixteen group registrars leave it: every catalogued function, the Spanish aliases,
+// and volatility on exactly the functions whose results change without an input changing.
+#include <set>
+#include <string>
+
+#include "formula/catalogue.h"
+#include "formula/registry.h"
+#include "formula_cases.h"
+
+namespace brivane::formula {
+namespace {
+
+TEST(BuiltinRegistration, HoldsTheWholeLibrary) {
+  const FunctionRegistry& registry = FunctionRegistry::instance();
+  EXPECT_EQ(registry.functionCount(), 166u);
+  EXPECT_EQ(registry.aliasCount(), 13u);
+  std::set<std::string> volatileNames;
+  for (const CatalogEntry& entry : functionCatalog()) {
+    const FunctionEntry* found = registry.find(entry.english);
+    ASSERT_NE(found, nullptr) << entry.english;
+    EXPECT_EQ(registry.find(entry.spanish), found) << entry.spanish;  // the name table or an alias
+    if (found->isVolatile) volatileNames.insert(found->name);
+  }
+  EXPECT_EQ(volatileNames, (std::set<std::string>{"INDIRECT", "NOW", "OFFSET", "RAND", "RANDBETWEEN", "TODAY"}));
+}
+
+TEST(BuiltinRegistration, DeclaredBounds) {
+  const FunctionRegistry& registry = FunctionRegistry::instance();
+  const struct {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+  } cases[] = {{"ROW", 0, 1},   {"COLUMN", 0, 1}, {"SHEET", 0, 1},  {"SHEETS", 0, 1}, {"RAND", 0, 0},
+               {"PI", 0, 0},    {"NA", 0, 0},     {"TRUE", 0, 0},   {"FALSE", 0, 0},  {"NOW", 0, 0},
+               {"TODAY", 0, 0}, {"XLOOKUP", 3, 6}, {"RATE", 3, 6},  {"SWITCH", 3, -1}};
+  for (const auto& c : cases) {
+    const FunctionEntry* entry = registry.find(c.name);
+    ASSERT_NE(entry, nullptr) << c.name;
+    EXPECT_EQ(entry->minArgs, c.minArgs) << c.name;
+    EXPECT_EQ(entry->maxArgs, c.maxArgs) << c.name;
+  }
+}
+
+class SpanishAliases : public testing::FormulaTable {};
+
+TEST_F(SpanishAliases, ReachTheirFunctions) {
+  const FunctionRegistry& registry = FunctionRegistry::instance();
+  EXPECT_EQ(registry.find("XO"), registry.find("XOR"));
+  EXPECT_EQ(registry.find("xo"), registry.find("XOR"));
+  EXPECT_EQ(registry.find("TIPO.DE.ERROR"), registry.find("ERROR.TYPE"));
+  EXPECT_EQ(registry.find("FORMULATEXTO"), registry.find("FORMULATEXT"));
+  const testing::FormulaCase cases[] = {
+      {"=XO(VERDADERO;FALSO)", true},
+      {"=xo(VERDADERO;VERDADERO)", false},
+      {"=TIPO.DE.ERROR(#¡DIV/0!)", 2.0},
+  };
+  check(cases);
+}
+
+}  // namespace
+}  // namespace brivane::formula
