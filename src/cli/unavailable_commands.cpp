@@ -14,8 +14,6 @@ int notAvailable(std::string_view command) {
 }  // namespace
 
 int runInfo(std::span<const std::string>) { return notAvailable("info"); }
-int runConvert(std::span<const std::string>) { return notAvailable("convert"); }
-int runRecalc(std::span<const std::string>) { return notAvailable("recalc"); }
 int runTemplates(std::span<const std::string>) { return notAvailable("templates"); }
 int runNew(std::span<const std::string>) { return notAvailable("new"); }
 int runRender(std::span<const std::string>) { return notAvailable("render"); }
