@@ -200,6 +200,20 @@ void BM_RowsEditOneInput(benchmark::State& state) {
 }
 BENCHMARK(BM_RowsEditOneInput)->Unit(benchmark::kMicrosecond);
 
+// Typing a lookup formula again: the cell leaves and rejoins the 100,000 readers of the table.
+void BM_RowsEditLookupFormula(benchmark::State& state) {
+  registerStandIns();
+  const auto workbook = makeRowsWorkbook();
+  model::Sheet& sheet = *workbook->sheetAt(0);
+  formula::Engine engine(*workbook);
+  engine.recalculateAll();
+  const model::CellValue input =
+      model::CellValue(std::in_place_index<3>, std::string("=BUSCARV(RESIDUO(FILA();1000)+1;$G$2:$H$1001;2;FALSO)"));
+  for (auto _ : state) benchmark::DoNotOptimize(engine.setCellInput(sheet, 500, 5, &input).changed.size());
+  require(numberAt(sheet, 500, 5) == 5010.0, "the lookup result");
+}
+BENCHMARK(BM_RowsEditLookupFormula)->Unit(benchmark::kMicrosecond);
+
 // ---- a chain of 1,000,000 cells ----
 
 constexpr std::int32_t kChain = 1'000'000;

@@ -175,7 +175,34 @@ std::vector<std::uint64_t> DependencyGraph::cellBlockKeys(std::int32_t r1, std::
 
 // ---- registration ----
 
-void DependencyGraph::addDirectReader(CellId cell, CellId reader) {
+void DependencyGraph::markDead(Members& members, CellId reader, std::uint64_t sequence) {
+  auto it = std::lower_bound(members.entries.begin(), members.entries.end(), sequence,
+                             [](const Member& m, std::uint64_t s) { return m.sequence < s; });
+  for (; it != members.entries.end() && it->sequence == sequence; ++it) {
+    if (it->reader == reader) {
+      it->reader = kDead;
+      ++members.dead;
+      return;
+    }
+  }
+}
+
+void DependencyGraph::sweep(Members& members) {
+  if (members.dead <= members.live()) return;
+  std::erase_if(members.entries, [](const Member& m) { return m.reader == kDead; });
+  members.dead = 0;
+}
+
+std::uint64_t DependencyGraph::sequenceOf(CellId reader, CellId cell) const {
+  const ReaderRecord* record = reads_.find(reader);
+  if (record == nullptr) return 0;
+  for (std::uint32_t i = 0; i < record->cellCount; ++i) {
+    if (cellPool_[record->cellBegin + i].cell == cell) return cellPool_[record->cellBegin + i].sequence;
+  }
+  return 0;
+}
+
+void DependencyGraph::addDirectReader(CellId cell, CellId reader, std::uint64_t sequence) {
   auto [slot, created] = cellReaders_.tryEmplace(cell);
   if (created) {
     *slot = reader;
@@ -190,14 +217,16 @@ void DependencyGraph::addDirectReader(CellId cell, CellId reader) {
       index = static_cast<std::uint32_t>(readerLists_.size());
       readerLists_.emplace_back();
     }
-    readerLists_[index].assign({*slot, reader});
+    const CellId first = *slot;
+    readerLists_[index].entries.assign({Member{first, sequenceOf(first, cell)}, Member{reader, sequence}});
+    readerLists_[index].dead = 0;
     *slot = kListFlag | index;
     return;
   }
-  readerLists_[static_cast<std::size_t>(*slot & ~kListFlag)].push_back(reader);
+  readerLists_[static_cast<std::size_t>(*slot & ~kListFlag)].entries.push_back(Member{reader, sequence});
 }
 
-void DependencyGraph::removeDirectReader(CellId cell, CellId reader) {
+void DependencyGraph::removeDirectReader(CellId cell, CellId reader, std::uint64_t sequence) {
   CellId* slot = cellReaders_.find(cell);
   if (slot == nullptr) return;
   if ((*slot & kListFlag) == 0) {
@@ -205,17 +234,22 @@ void DependencyGraph::removeDirectReader(CellId cell, CellId reader) {
     return;
   }
   const auto index = static_cast<std::uint32_t>(*slot & ~kListFlag);
-  std::vector<CellId>& list = readerLists_[index];
-  list.erase(std::remove(list.begin(), list.end(), reader), list.end());  // keeps registration order
-  if (list.size() == 1) {
-    *slot = list.front();
-  } else if (!list.empty()) {
+  Members& list = readerLists_[index];
+  markDead(list, reader, sequence);
+  if (list.live() > 1) {
+    sweep(list);
     return;
+  }
+  if (list.live() == 1) {
+    for (const Member& m : list.entries) {
+      if (m.reader != kDead) *slot = m.reader;
+    }
   } else {
     cellReaders_.erase(cell);
   }
-  list.clear();
-  list.shrink_to_fit();
+  list.entries.clear();
+  list.entries.shrink_to_fit();
+  list.dead = 0;
   freeLists_.push_back(index);
 }
 
@@ -236,7 +270,7 @@ void DependencyGraph::addRangeReader(std::uint32_t sheet, const Rect& rect, Cell
     group.sheet = sheet;
     group.rect = rect;
     group.level = static_cast<std::uint8_t>(chooseLevel(rect.r1, rect.c1, rect.r2, rect.c2));
-    group.members.clear();
+    group.members = Members{};
     std::unique_ptr<SheetRanges>& ranges = sheetRanges_[sheet];
     if (!ranges) ranges = std::make_unique<SheetRanges>();
     ++ranges->groupCount;
@@ -255,7 +289,7 @@ void DependencyGraph::addRangeReader(std::uint32_t sheet, const Rect& rect, Cell
       ranges->lists[*list].push_back(index);
     });
   }
-  groups_[found->second].members.push_back(Member{reader, sequence});
+  groups_[found->second].members.entries.push_back(Member{reader, sequence});
   reads.push_back(RangeRead{found->second, sequence});
 }
 
@@ -277,8 +311,7 @@ void DependencyGraph::dropGroup(std::uint32_t index) {
   --ranges.groupsPerLevel[group.level];
   if (--ranges.groupCount == 0) sheetRanges_[group.sheet].reset();
   groupIndex_.erase(GroupKey{group.sheet, rect});
-  group.members.clear();
-  group.members.shrink_to_fit();
+  group.members = Members{};
   freeGroups_.push_back(index);
 }
 
@@ -306,17 +339,18 @@ void DependencyGraph::addDependencies(CellId reader, std::span<const RangeRef> r
           const std::size_t registered = cellPool_.size() - cellBegin;
           bool repeat = false;
           if (registered < 32) {
-            repeat = std::find(cellPool_.begin() + cellBegin, cellPool_.end(), *cell) != cellPool_.end();
+            repeat = std::any_of(cellPool_.begin() + cellBegin, cellPool_.end(),
+                                 [&](const CellRead& read) { return read.cell == *cell; });
           } else {
             if (seen.empty()) {
-              for (std::size_t i = cellBegin; i < cellPool_.size(); ++i) seen.tryEmplace(cellPool_[i]);
+              for (std::size_t i = cellBegin; i < cellPool_.size(); ++i) seen.tryEmplace(cellPool_[i].cell);
             }
             repeat = !seen.tryEmplace(*cell).second;
           }
           if (repeat) continue;
-          ++nextSequence_;  // direct readers are kept in registration order, which the sequence encodes
-          cellPool_.push_back(*cell);
-          addDirectReader(*cell, reader);
+          const std::uint64_t sequence = nextSequence_++;
+          cellPool_.push_back(CellRead{*cell, sequence});
+          addDirectReader(*cell, reader, sequence);
         }
       }
       continue;
@@ -347,24 +381,24 @@ void DependencyGraph::removeReaders(std::span<const CellId> readers) {
   for (const CellId reader : readers) {
     const ReaderRecord* record = reads_.find(reader);
     if (record == nullptr) continue;
-    for (std::uint32_t i = 0; i < record->cellCount; ++i) removeDirectReader(cellPool_[record->cellBegin + i], reader);
-    for (std::uint32_t i = 0; i < record->rangeCount; ++i) touchedGroups.push_back(rangePool_[record->rangeBegin + i].group);
+    for (std::uint32_t i = 0; i < record->cellCount; ++i) {
+      const CellRead read = cellPool_[record->cellBegin + i];
+      removeDirectReader(read.cell, reader, read.sequence);
+    }
+    for (std::uint32_t i = 0; i < record->rangeCount; ++i) {
+      const RangeRead read = rangePool_[record->rangeBegin + i];
+      markDead(groups_[read.group].members, reader, read.sequence);
+      touchedGroups.push_back(read.group);
+    }
     poolGarbage_ += record->cellCount + record->rangeCount;
   }
   std::sort(touchedGroups.begin(), touchedGroups.end());
   touchedGroups.erase(std::unique(touchedGroups.begin(), touchedGroups.end()), touchedGroups.end());
-  if (!touchedGroups.empty()) {
-    detail::IdSet leaving;
-    if (readers.size() > 1) {
-      for (const CellId reader : readers) leaving.tryEmplace(reader);
-    }
-    const auto isLeaving = [&](const Member& m) {
-      return readers.size() == 1 ? m.reader == readers[0] : leaving.contains(m.reader);
-    };
-    for (const std::uint32_t index : touchedGroups) {
-      std::vector<Member>& members = groups_[index].members;
-      members.erase(std::remove_if(members.begin(), members.end(), isLeaving), members.end());
-      if (members.empty()) dropGroup(index);
+  for (const std::uint32_t index : touchedGroups) {
+    if (groups_[index].members.live() == 0) {
+      dropGroup(index);
+    } else {
+      sweep(groups_[index].members);
     }
   }
   for (const CellId reader : readers) reads_.erase(reader);
@@ -374,7 +408,7 @@ void DependencyGraph::removeReaders(std::span<const CellId> readers) {
 void DependencyGraph::compactPools() {
   const std::size_t pooled = cellPool_.size() + rangePool_.size();
   if (poolGarbage_ < (std::size_t{1} << 16) || poolGarbage_ * 2 < pooled) return;
-  std::vector<CellId> cells;
+  std::vector<CellRead> cells;
   std::vector<RangeRead> ranges;
   cells.reserve(cellPool_.size() - std::min(cellPool_.size(), poolGarbage_));
   reads_.forEachMutable([&](CellId, ReaderRecord& record) {
@@ -419,8 +453,9 @@ void DependencyGraph::dependentsOf(CellId cell, std::vector<CellId>& out) const 
     if ((*slot & kListFlag) == 0) {
       out.push_back(*slot);
     } else {
-      const auto& list = readerLists_[static_cast<std::size_t>(*slot & ~kListFlag)];
-      out.insert(out.end(), list.begin(), list.end());
+      for (const Member& m : readerLists_[static_cast<std::size_t>(*slot & ~kListFlag)].entries) {
+        if (m.reader != kDead) out.push_back(m.reader);
+      }
     }
   }
   const std::uint32_t sheet = sheetIndexOf(cell);
@@ -453,11 +488,11 @@ void DependencyGraph::dependentsOf(CellId cell, std::vector<CellId>& out) const 
   std::span<const Member> members;
   std::vector<Member> merged;
   if (found == 1) {
-    members = fixed[0]->members;
+    members = fixed[0]->members.entries;
   } else {
     for (std::size_t i = 0; i < found; ++i) {
       const Group* group = more.empty() ? fixed[i] : more[i];
-      merged.insert(merged.end(), group->members.begin(), group->members.end());
+      merged.insert(merged.end(), group->members.entries.begin(), group->members.entries.end());
     }
     std::sort(merged.begin(), merged.end(), [](const Member& a, const Member& b) { return a.sequence < b.sequence; });
     members = merged;
@@ -467,9 +502,13 @@ void DependencyGraph::dependentsOf(CellId cell, std::vector<CellId>& out) const 
   if (direct > 8) {
     for (std::size_t i = 0; i < direct; ++i) directSet.tryEmplace(out[i]);
   }
+  std::uint64_t lastSequence = 0;
+  bool any = false;
   for (std::size_t i = 0; i < members.size(); ++i) {
-    if (i > 0 && members[i].sequence == members[i - 1].sequence) continue;
     const CellId reader = members[i].reader;
+    if (reader == kDead || (any && members[i].sequence == lastSequence)) continue;
+    lastSequence = members[i].sequence;
+    any = true;
     if (direct > 0) {
       const auto directEnd = out.begin() + static_cast<std::ptrdiff_t>(direct);  // out grows below
       const bool isDirect =

@@ -124,17 +124,29 @@ class DependencyGraph {
     std::size_t operator()(const GroupKey& key) const noexcept;
   };
   struct Member {
-    CellId reader;
+    CellId reader;  // kDead once forgotten
     std::uint64_t sequence;
+  };
+  // Readers by ascending sequence. A forgotten reader is marked dead in place (found by binary search
+  // on its sequence) and the dead are swept out once they outnumber the living, so forgetting one
+  // reader of a cell or rectangle that 100,000 formulas read costs no scan of the others.
+  struct Members {
+    std::vector<Member> entries;
+    std::uint32_t dead = 0;
+    std::size_t live() const { return entries.size() - dead; }
   };
   // One distinct large rectangle and every reader of it.
   struct Group {
     std::uint32_t sheet = 0;
     Rect rect{};
     std::uint8_t level = 0;
-    std::vector<Member> members;
+    Members members;
   };
   struct SheetRanges;
+  struct CellRead {
+    CellId cell;
+    std::uint64_t sequence;
+  };
   struct RangeRead {
     std::uint32_t group;
     std::uint64_t sequence;
@@ -149,8 +161,12 @@ class DependencyGraph {
   std::uint32_t internSheet(std::string_view sheetId) const;
   static std::optional<CellId> pack(std::uint32_t sheet, std::int32_t row, std::int32_t col);
 
-  void addDirectReader(CellId cell, CellId reader);
-  void removeDirectReader(CellId cell, CellId reader);
+  static constexpr CellId kDead = ~CellId{0};
+  static void markDead(Members& members, CellId reader, std::uint64_t sequence);
+  static void sweep(Members& members);
+  std::uint64_t sequenceOf(CellId reader, CellId cell) const;
+  void addDirectReader(CellId cell, CellId reader, std::uint64_t sequence);
+  void removeDirectReader(CellId cell, CellId reader, std::uint64_t sequence);
   void addRangeReader(std::uint32_t sheet, const Rect& rect, CellId reader, std::uint64_t sequence,
                       std::vector<RangeRead>& reads);
   void dropGroup(std::uint32_t groupIndex);
@@ -163,7 +179,7 @@ class DependencyGraph {
   mutable std::uint32_t lastSheet_ = ~std::uint32_t{0};
 
   detail::IdMap<ReaderRecord> reads_;
-  std::vector<CellId> cellPool_;
+  std::vector<CellRead> cellPool_;
   std::vector<RangeRead> rangePool_;
   std::size_t poolGarbage_ = 0;
   std::vector<RangeRead> scratchReads_;
@@ -171,7 +187,7 @@ class DependencyGraph {
 
   // A read cell's readers: one reader id, or kListFlag | index into readerLists_ (in registration order).
   detail::IdMap<CellId> cellReaders_;
-  std::vector<std::vector<CellId>> readerLists_;
+  std::vector<Members> readerLists_;
   std::vector<std::uint32_t> freeLists_;
 
   std::vector<Group> groups_;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "core/number_text.h"
@@ -157,11 +158,48 @@ class ReferenceKeepingContext final : public FunctionContext {
   FunctionContext& inner_;
 };
 
+// The entries of recently called names, per thread: a formula column calls the same few functions
+// hundreds of thousands of times, and a copy of the name with a cheap hash beats hashing it for the
+// registry's map every time. A registration anywhere makes every remembered entry stale.
+struct CallCacheSlot {
+  std::array<char, 23> name{};
+  std::uint8_t length = 0xFF;  // no name
+  const FunctionRegistry* registry = nullptr;
+  std::uint64_t generation = 0;
+  const FunctionEntry* entry = nullptr;
+};
+thread_local std::array<CallCacheSlot, 64> tCallCache;
+
+std::size_t callCacheIndex(std::string_view name) {
+  std::uint64_t head = 0;
+  std::memcpy(&head, name.data(), std::min<std::size_t>(name.size(), sizeof head));
+  head ^= name.size() * 0x9E3779B97F4A7C15ULL;
+  head *= 0xBF58476D1CE4E5B9ULL;
+  return static_cast<std::size_t>(head >> 58);
+}
+
+const FunctionEntry* lookUpCall(const FunctionRegistry& registry, std::string_view name) {
+  // Parsed call nodes hold canonical names; the full look-up serves hand-built trees.
+  if (const FunctionEntry* entry = registry.findCanonical(name)) return entry;
+  return registry.find(name);
+}
+
 const FunctionEntry* findCall(const Node& node, FunctionContext& context) {
   const FunctionRegistry& registry = context.functionRegistry();
-  // Parsed call nodes hold canonical names; the full look-up serves hand-built trees.
-  if (const FunctionEntry* entry = registry.findCanonical(node.text())) return entry;
-  return registry.find(node.text());
+  const std::string_view name = node.text();
+  if (name.empty() || name.size() > CallCacheSlot{}.name.size()) return lookUpCall(registry, name);
+  CallCacheSlot& slot = tCallCache[callCacheIndex(name)];
+  if (slot.length == name.size() && slot.registry == &registry && slot.generation == registry.generation() &&
+      std::memcmp(slot.name.data(), name.data(), name.size()) == 0) {
+    return slot.entry;
+  }
+  const FunctionEntry* entry = lookUpCall(registry, name);
+  std::memcpy(slot.name.data(), name.data(), name.size());
+  slot.length = static_cast<std::uint8_t>(name.size());
+  slot.registry = &registry;
+  slot.generation = registry.generation();
+  slot.entry = entry;
+  return entry;
 }
 
 std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& context);

@@ -68,6 +68,7 @@ void FunctionRegistry::registerAlias(std::string_view alias, std::string_view ta
 }
 
 void FunctionRegistry::refreshVolatileNames() {
+  ++generation_;
   volatileNames_.clear();
   for (const auto& [name, entry] : functions_) {
     if (entry.isVolatile) volatileNames_.push_back(name);

@@ -57,6 +57,9 @@ class FunctionRegistry {
   // isVolatile for a canonical name, without a look-up: a scan of the few volatile names and aliases.
   bool isVolatileCanonical(std::string_view canonicalName) const;
 
+  // Changes with every registration, so that look-ups remembered elsewhere can tell they are current.
+  std::uint64_t generation() const { return generation_; }
+
   std::size_t functionCount() const { return functions_.size(); }
   std::size_t aliasCount() const { return aliases_.size(); }
 
@@ -96,6 +99,7 @@ class FunctionRegistry {
   NameMap<std::string> aliases_;
   // The function and alias names that reach a volatile entry.
   std::vector<std::string> volatileNames_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace brivane::formula

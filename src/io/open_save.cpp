@@ -112,4 +112,19 @@ SaveResult saveWorkbookAs(model::Workbook& workbook, const std::filesystem::path
   return exportData(format, workbook, path, options);
 }
 
+core::Result<OpenedWorkbook> openWorkbookFile(const std::filesystem::path& path, const OpenOptions& options) {
+  auto loaded = openWorkbook(path, options);
+  if (!loaded.ok()) return core::Result<OpenedWorkbook>::failure(std::move(loaded).message());
+  LoadedWorkbook& load = loaded.value();
+  auto session = std::make_unique<edit::Session>(std::move(load.workbook), pathText(path));
+  return core::Result<OpenedWorkbook>::success(
+      OpenedWorkbook{load.info.format, std::move(load.info.warnings), load.info.imported, std::move(session)});
+}
+
+SaveResult saveWorkbookFile(edit::Session& session, const std::filesystem::path& path, SaveOptions options) {
+  session.storeSelections();
+  options.native.stampModified = false;
+  return saveWorkbookAs(session.workbook(), path, options);
+}
+
 }  // namespace brivane::io

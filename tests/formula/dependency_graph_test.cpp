@@ -157,3 +157,43 @@ TEST(CellKeys, HashAndOrder) {
 
 }  // namespace
 }  // namespace brivane::formula
+
+namespace brivane::formula {
+namespace {
+
+TEST(DependencyGraph, ManyRegistrationsKeepAnswersWhileStorageIsCompacted) {
+  DependencyGraph graph;
+  constexpr std::int32_t kReaders = 40000;
+  // Every reader reads two cells of column A and a large rectangle; registering all of them twice
+  // leaves more forgotten storage than live, which is then compacted.
+  for (int round = 0; round < 3; ++round) {
+    for (std::int32_t row = 1; row <= kReaders; ++row) {
+      graph.addDependencies(CellKey{"s1", row, 3}, {RangeRef{"s1", row, 1, row + 1, 1}, RangeRef{"s1", 1, 2, 100, 2},
+                                                    RangeRef{"s1", 1, 4, 1, 4}});
+    }
+  }
+  // Every reader reads D1 directly; registering the odd rows again moves them to the end.
+  for (std::int32_t row = 1; row <= kReaders; row += 2) {
+    graph.addDependencies(CellKey{"s1", row, 3}, {RangeRef{"s1", 1, 4, 1, 4}});
+  }
+  const std::vector<CellKey> readersOfD1 = graph.dependentsOf(CellKey{"s1", 1, 4});
+  ASSERT_EQ(readersOfD1.size(), static_cast<std::size_t>(kReaders));
+  EXPECT_EQ(readersOfD1.front(), (CellKey{"s1", 2, 3}));
+  EXPECT_EQ(readersOfD1[kReaders / 2 - 1], (CellKey{"s1", kReaders, 3}));
+  EXPECT_EQ(readersOfD1[kReaders / 2], (CellKey{"s1", 1, 3}));
+  EXPECT_EQ(readersOfD1.back(), (CellKey{"s1", kReaders - 1, 3}));
+  for (std::int32_t row = 1; row <= kReaders; row += 2) {
+    graph.addDependencies(CellKey{"s1", row, 3}, {RangeRef{"s1", row, 1, row + 1, 1}, RangeRef{"s1", 1, 2, 100, 2},
+                                                  RangeRef{"s1", 1, 4, 1, 4}});
+  }
+  EXPECT_EQ(graph.dependentsOf(CellKey{"s1", 7, 1}), (std::vector<CellKey>{{"s1", 6, 3}, {"s1", 7, 3}}));
+  EXPECT_EQ(graph.dependentsOf(CellKey{"s1", 8, 1}), (std::vector<CellKey>{{"s1", 8, 3}, {"s1", 7, 3}}));
+  EXPECT_EQ(graph.dependentsOf(CellKey{"s1", 50, 2}).size(), static_cast<std::size_t>(kReaders));
+  EXPECT_EQ(graph.largeRectangleCount(), 1u);
+  for (std::int32_t row = 1; row <= kReaders; ++row) graph.removeCell(CellKey{"s1", row, 3});
+  EXPECT_EQ(graph.directCellCount(), 0u);
+  EXPECT_EQ(graph.largeRectangleCount(), 0u);
+}
+
+}  // namespace
+}  // namespace brivane::formula

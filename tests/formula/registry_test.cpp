@@ -87,6 +87,16 @@ TEST_F(Registry, InvokeTurnsFailuresIntoErrors) {
   }
 }
 
+TEST_F(Registry, EvaluationSeesLaterRegistrations) {
+  EXPECT_EQ(eval("=ZZLATE()"), Value(ErrorCode::Name));
+  registry.registerFunction("ZZLATE", 0, 0, answerOne);
+  EXPECT_EQ(eval("=ZZLATE()"), Value(1.0));
+  registry.registerFunction("ZZLATE", 0, 0, answerTwo);
+  EXPECT_EQ(eval("=ZZLATE()"), Value(2.0));
+  registry.registerAlias("ZZLATER", "ZZLATE");
+  EXPECT_EQ(eval("=ZZLATER()"), Value(2.0));
+}
+
 TEST_F(Registry, ArityIsNotEnforced) {
   registry.registerFunction("ZZCOUNT", 2, 2, countsArguments);
   EXPECT_EQ(eval("=ZZCOUNT()"), Value(0.0));

@@ -19,8 +19,6 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-bool isDateSerial(double x) { return x >= 0 && x < kSerialLimit; }
-
 double dateTimeValueOfText(std::span<const Value> args, FunctionContext& context) {
   const Value v = unwrapScalar(toScalar(argAt(args, 0)));
   if (v.isError()) throw ErrorSignal{v.errorCode()};

@@ -18,6 +18,9 @@ class FunctionContext;
 inline constexpr double kLastSerial = 2958465;
 inline constexpr double kSerialLimit = 2958466;
 
+// False for NaN as well.
+inline bool isDateSerial(double x) { return x >= 0 && x < kSerialLimit; }
+
 // Gregorian leap years: 1900 is not one here.
 bool isLeapYear(std::int64_t year);
 // 28 to 31; month 1-12.

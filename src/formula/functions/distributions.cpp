@@ -167,8 +167,8 @@ Value handleNormInv(std::span<const Value> args, FunctionContext&) {
 Value handleTTest(std::span<const Value> args, FunctionContext&) {
   const std::vector<std::optional<double>> first = collectTestSample(argAt(args, 0));
   const std::vector<std::optional<double>> second = collectTestSample(argAt(args, 1));
-  const double tails = std::trunc(toNumber(argAt(args, 2)));
-  const double type = std::trunc(toNumber(argAt(args, 3)));
+  const double tails = truncatedNumber(argAt(args, 2));
+  const double type = truncatedNumber(argAt(args, 3));
   if ((tails != 1 && tails != 2) || (type != 1 && type != 2 && type != 3)) return ErrorCode::Num;
   double t = 0;
   double df = 0;

@@ -27,7 +27,7 @@ double remainderByTwo(std::span<const Value> args) {
   const Value& value = firstReduced(args);
   if (value.isError()) throw ErrorSignal{value.errorCode()};
   if (value.isBoolean()) throw ErrorSignal{ErrorCode::Value};
-  return std::fmod(std::trunc(toNumber(value)), 2.0);
+  return std::fmod(truncatedNumber(value), 2.0);
 }
 
 // A range names a place only when it was read from cells; a computed array has no position.

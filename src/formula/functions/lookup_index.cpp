@@ -1,7 +1,7 @@
 // The exact-match index of repeated lookup vectors. A vector is indexed the second time it is searched
-// (the first sighting only keeps its block in probation), so one-off lookups never pay for sorting. An
-// entry holds a copy of the Range that owns the cells: the block stays alive and immutable, so its
-// address identifies it for as long as the entry exists. Blocks kept are bounded in count and cells.
+// (the first sighting only records it), so one-off lookups never pay for sorting. An entry holds a copy
+// of the Range that owns the cells: the block stays alive and immutable, so its address identifies it
+// for as long as the entry exists. Entries are bounded in count and in the cells of the blocks they keep.
 #include "formula/functions/lookup_index.h"
 
 #include <algorithm>
@@ -16,9 +16,10 @@ namespace brivane::formula {
 namespace {
 
 constexpr std::size_t kMinIndexed = 64;  // shorter vectors are walked: sorting would not pay
-constexpr std::size_t kEntries = 4;
-// Cells of the blocks kept alive by entries and probation together: what the recalculation's own range
-// sharing holds at most, so the index keeps nothing that is not already shared there.
+// Several tables searched in turn (one per column of formulas) must not evict each other.
+constexpr std::size_t kEntries = 8;
+// Cells of the blocks kept alive by the entries together: what the recalculation's own range sharing
+// holds at most.
 constexpr std::uint64_t kBudgetCells = std::uint64_t{1} << 20;
 
 struct Entry {
@@ -28,6 +29,7 @@ struct Entry {
   std::vector<std::uint32_t> texts;    // positions of text cells, by upper-cased text, then position
   std::int64_t firstError = kNotFound;
   bool hasNaN = false;
+  bool built = false;  // false: seen once, nothing sorted yet
   std::uint64_t lastUse = 0;
 
   bool used() const { return cells.first != nullptr; }
@@ -35,8 +37,6 @@ struct Entry {
 
 struct Cache {
   std::array<Entry, kEntries> entries;
-  Range probationOwner;
-  CellVector probation;
   std::uint64_t clock = 0;
 };
 
@@ -48,10 +48,9 @@ bool sameVector(const CellVector& a, const CellVector& b) {
 
 std::uint64_t blockCells(const Range& range) { return range.cells().size(); }
 
-void build(Entry& entry, const Range& owner, const CellVector& cells) {
-  entry = Entry{};
-  entry.owner = owner;
-  entry.cells = cells;
+void build(Entry& entry) {
+  const CellVector& cells = entry.cells;
+  entry.built = true;
   std::vector<std::pair<double, std::uint32_t>> numbers;
   std::vector<std::u16string> uppers;
   for (std::size_t i = 0; i < cells.count; ++i) {
@@ -124,7 +123,7 @@ std::optional<std::int64_t> search(const Entry& entry, LookupKey& key, bool same
 // blocks kept would exceed the budget.
 Entry& freeSlot(std::uint64_t cells) {
   while (true) {
-    std::uint64_t kept = blockCells(cache.probationOwner);
+    std::uint64_t kept = 0;
     Entry* oldest = nullptr;
     Entry* free = nullptr;
     for (Entry& entry : cache.entries) {
@@ -148,23 +147,17 @@ std::optional<std::int64_t> findExactIndexed(const Range& owner, const CellVecto
   const std::uint64_t now = ++cache.clock;
   for (Entry& entry : cache.entries) {
     if (entry.used() && sameVector(entry.cells, cells)) {
+      // The entry kept the block alive, so this is the very same vector searched again.
       entry.lastUse = now;
+      if (!entry.built) build(entry);
       return search(entry, key, sameKind);
     }
   }
-  if (cache.probation.first != nullptr && sameVector(cache.probation, cells)) {
-    // Probation kept the block alive, so this is the very same vector searched again.
-    const Range owned = std::move(cache.probationOwner);
-    cache.probationOwner = Range();
-    cache.probation = CellVector{};
-    Entry& entry = freeSlot(blockCells(owned));
-    build(entry, owned, cells);
-    entry.lastUse = now;
-    return search(entry, key, sameKind);
-  }
   if (blockCells(owner) <= kBudgetCells) {
-    cache.probationOwner = owner;
-    cache.probation = cells;
+    Entry& entry = freeSlot(blockCells(owner));
+    entry.owner = owner;
+    entry.cells = cells;
+    entry.lastUse = now;
   }
   return std::nullopt;
 }

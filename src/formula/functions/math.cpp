@@ -15,7 +15,7 @@ namespace {
 
 // 10 to the truncated digits argument: 0 below about -323 digits, infinite above 308.
 double digitsFactor(std::span<const Value> args, std::size_t i) {
-  return std::pow(10.0, std::trunc(numberArg(args, i)));
+  return std::pow(10.0, truncatedNumber(argAt(args, i)));
 }
 
 double roundHalfAway(double m) { return std::copysign(std::floor(std::fabs(m) + 0.5), m); }

@@ -35,7 +35,7 @@ std::ptrdiff_t offset(std::size_t index) { return static_cast<std::ptrdiff_t>(in
 // LARGE (largest) and SMALL: the k-th element in order, k truncated.
 Value kthOrdered(std::span<const Value> args, bool largest) {
   std::vector<double> numbers = numbersOf(argAt(args, 0));
-  const double k = std::trunc(toNumber(argAt(args, 1)));
+  const double k = truncatedNumber(argAt(args, 1));
   if (!(k >= 1) || k > static_cast<double>(numbers.size())) return ErrorCode::Num;
   const auto nth = numbers.begin() + offset(static_cast<std::size_t>(k) - 1);
   if (largest) {
@@ -146,7 +146,7 @@ Value handleIntercept(std::span<const Value> args, FunctionContext&) {
 
 Value handleQuartile(std::span<const Value> args, FunctionContext&) {
   std::vector<double> numbers = numbersOf(argAt(args, 0));
-  const double quart = std::trunc(toNumber(argAt(args, 1)));
+  const double quart = truncatedNumber(argAt(args, 1));
   if (quart < 0 || quart > 4) return ErrorCode::Num;
   return inclusivePercentile(numbers, quart * 0.25);
 }

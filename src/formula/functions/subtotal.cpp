@@ -179,7 +179,7 @@ std::optional<ErrorCode> gatherRange(const Range& range, bool skipHidden, Functi
 
 Value handleSubtotal(std::span<const Value> args, FunctionContext& context) {
   if (args.size() < 2) return ErrorCode::Value;
-  double code = std::trunc(toNumber(args[0]));
+  double code = truncatedNumber(args[0]);
   const bool skipHidden = code >= 101;
   if (skipHidden) code -= 100;
   if (!(code >= 1 && code <= 11)) return ErrorCode::Value;

@@ -37,8 +37,6 @@ double mod7(double x) {
 // The weekday index of a serial, Monday 0 to Sunday 6.
 std::size_t weekdayIndex(double serial) { return static_cast<std::size_t>(mod7(serial - 2)); }
 
-bool isDateSerial(double x) { return x >= 0 && x <= kLastSerial; }
-
 // A blank or missing date is 0; numbers are taken as they are, not tested for finiteness.
 double calendarSerialArgument(const Value& value, FunctionContext& context) {
   return serialArgumentWith(value, context, parseCalendarDateText);
@@ -213,7 +211,7 @@ Value weeknumFunction(std::span<const Value> args, FunctionContext& context) {
 
 Value isoWeeknumFunction(std::span<const Value> args, FunctionContext& context) {
   const double x = serialArgumentWith(argAt(args, 0), context, dateValueThroughRegistry);
-  if (!std::isfinite(x) || x < 0 || x >= kSerialLimit) return ErrorCode::Num;
+  if (!isDateSerial(x)) return ErrorCode::Num;
   const double c = std::floor(x);
   return isoWeekOfThursday(c - (mod7(c - 2) + 1) + 4);
 }

@@ -8,19 +8,14 @@
 #include <cmath>
 #include <string>
 
-#include "formula/eval_fixture.h"
+#include "formula_cases.h"
 
 namespace brivane::formula {
 namespace {
 
-using testing::EvalFixture;
+using testing::FormulaCase;
 
-struct Case {
-  const char* formula;
-  Value expected;
-};
-
-class LookupFunctions : public EvalFixture {
+class LookupFunctions : public testing::FormulaTable {
  protected:
   LookupFunctions() {
     // A1:B4: first column 1, 3, 7, 5 (unsorted) beside names.
@@ -56,16 +51,6 @@ class LookupFunctions : public EvalFixture {
     }
   }
 
-  void check(const Case& c) {
-    const Value actual = eval(c.formula);
-    ASSERT_EQ(actual.kind(), c.expected.kind()) << c.formula;
-    if (c.expected.isNumber()) {
-      EXPECT_DOUBLE_EQ(actual.number(), c.expected.number()) << c.formula;
-    } else {
-      EXPECT_EQ(actual, c.expected) << c.formula;
-    }
-  }
-
   // The formula's result is a Range of that shape on that sheet at that position, first cell first.
   void expectSubRange(const char* formula, std::uint64_t rows, std::uint64_t cols, const char* sheet,
                       std::int32_t row, std::int32_t col, const Value& first) {
@@ -83,7 +68,7 @@ class LookupFunctions : public EvalFixture {
 };
 
 TEST_F(LookupFunctions, Vlookup) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       // Approximate: the whole column is read, the greatest key not above wins, the last of equal ones.
       {"=BUSCARV(5;A1:B4;2;VERDADERO)", Value("cinco")},
       {"=BUSCARV(5;A1:B4;2)", Value("cinco")},
@@ -127,11 +112,11 @@ TEST_F(LookupFunctions, Vlookup) {
       {"=BUSCARV(1/0;5;0)", ErrorCode::DivZero},  // the lookup value comes first
       {"=BUSCARV(A1;A1:B4;2;FALSO)", Value("uno")},
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
 }
 
 TEST_F(LookupFunctions, Hlookup) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=BUSCARH(5;{1;3;7;5\\\"a\";\"b\";\"c\";\"d\"};2)", Value("d")},
       {"=BUSCARH(3;{1;3;3;2\\\"a\";\"b\";\"c\";\"d\"};2;VERDADERO)", Value("c")},
       {"=BUSCARH(22;Hoja2!B2:D4;3;FALSO)", ErrorCode::NA},
@@ -139,11 +124,11 @@ TEST_F(LookupFunctions, Hlookup) {
       {"=BUSCARH(12;Hoja2!B2:D4;4;FALSO)", ErrorCode::Ref},
       {"=BUSCARH(12;Hoja2!B2:D4;0;FALSO)", ErrorCode::Value},
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
 }
 
 TEST_F(LookupFunctions, Match) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=COINCIDIR(5;{10\\8\\6\\4\\2};-1)", 3.0},
       {"=COINCIDIR(4;{10\\8\\6\\4\\2};-1)", 4.0},
       {"=COINCIDIR(11;{10\\8\\6\\4\\2};-1)", ErrorCode::NA},
@@ -161,11 +146,11 @@ TEST_F(LookupFunctions, Match) {
       {"=COINCIDIR(7;A1:A4;\"x\")", ErrorCode::Value},
       {"=COINCIDIR(#NULL!;A1:A4;0)", ErrorCode::Null},
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
 }
 
 TEST_F(LookupFunctions, Lookup) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=BUSCAR(10;{1\\5\\9};{\"a\"\\\"b\"})", Value("b")},  // position 3 clamps to the last result cell
       {"=BUSCAR(6;{1\\5\\9};{\"a\"\\\"b\"\\\"c\"})", Value("b")},
       {"=BUSCAR(6;{1\\5\\9})", 5.0},
@@ -177,11 +162,11 @@ TEST_F(LookupFunctions, Lookup) {
       {"=BUSCAR(6;{1\\#N/A\\9})", ErrorCode::NA},
       {"=BUSCAR(3;J1:J3;K1:K3)", ErrorCode::Num},  // finds 2, whose result cell is an error
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
 }
 
 TEST_F(LookupFunctions, Xlookup) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=BUSCARX(7;{1\\5\\9};{\"a\"\\\"b\"\\\"c\"};;-1)", Value("b")},
       {"=BUSCARX(7;{1\\5\\9};{\"a\"\\\"b\"\\\"c\"};;1)", Value("c")},
       {"=BUSCARX(7;{1\\5\\9};{\"a\"\\\"b\"\\\"c\"};;3)", ErrorCode::Value},
@@ -211,14 +196,14 @@ TEST_F(LookupFunctions, Xlookup) {
       {"=BUSCARX(2;G1:G4;H1:H4)", Value("q")},
       {"=BUSCARX(2;G1:G4;H1:H4;;;-1)", ErrorCode::DivZero},  // walking back meets the error first
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
   // A row or a column of a two-dimensional return array, on its sheet and at its own position.
   expectSubRange("=BUSCARX(21;Hoja2!B2:B4;Hoja2!B2:D4)", 1, 3, "Hoja2", 3, 2, Value(21.0));
   expectSubRange("=BUSCARX(13;Hoja2!B2:D2;Hoja2!B2:D4)", 3, 1, "Hoja2", 2, 4, Value(13.0));
 }
 
 TEST_F(LookupFunctions, Index) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=INDICE(Hoja2!B2:D2;2)", 12.0},  // one row: the number counts columns
       {"=INDICE(Hoja2!B2:B4;2)", 21.0},
       {"=INDICE(Hoja2!B2:D4;3;2)", 32.0},
@@ -241,7 +226,7 @@ TEST_F(LookupFunctions, Index) {
       {"=INDICE(Hoja2!B2:D4;\"x\")", ErrorCode::Value},
       {"=INDICE({1;2\\3;4};2;1)", 3.0},
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
   expectSubRange("=INDICE(Hoja2!B2:D4;2)", 1, 3, "Hoja2", 3, 2, Value(21.0));
   expectSubRange("=INDICE(Hoja2!B2:D4;0;2)", 3, 1, "Hoja2", 2, 3, Value(12.0));
   expectSubRange("=INDICE(Hoja2!B2:D4;;3)", 3, 1, "Hoja2", 2, 4, Value(13.0));
@@ -255,7 +240,7 @@ TEST_F(LookupFunctions, Index) {
 }
 
 TEST_F(LookupFunctions, Choose) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=ELEGIR(2,9;\"a\";\"b\";\"c\")", Value("b")},
       {"=ELEGIR(1;\"a\";\"b\")", Value("a")},
       {"=ELEGIR(0;\"a\";\"b\";\"c\")", ErrorCode::Value},
@@ -267,7 +252,7 @@ TEST_F(LookupFunctions, Choose) {
       {"=ELEGIR(2;1/0;#NULL!)", ErrorCode::Null},  // the chosen argument, errors included
       {"=ELEGIR(1E300;\"a\")", ErrorCode::Value},
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
   expectSubRange("=ELEGIR(2;A1;Hoja2!B2:C3)", 2, 2, "Hoja2", 2, 2, Value(11.0));
 }
 

@@ -7,19 +7,14 @@
 
 #include <string>
 
-#include "formula/eval_fixture.h"
+#include "formula_cases.h"
 
 namespace brivane::formula {
 namespace {
 
-using testing::EvalFixture;
+using testing::FormulaCase;
 
-struct Case {
-  const char* formula;
-  Value expected;
-};
-
-class ReferenceFunctions : public EvalFixture {
+class ReferenceFunctions : public testing::FormulaTable {
  protected:
   ReferenceFunctions() {
     mySheet = workbook.addSheet("Mi hoja").value();
@@ -38,12 +33,6 @@ class ReferenceFunctions : public EvalFixture {
     workbook.definedNames.set("Tasa", 5.0);
   }
 
-  void check(const Case& c) {
-    const Value actual = eval(c.formula);
-    ASSERT_EQ(actual.kind(), c.expected.kind()) << c.formula;
-    EXPECT_EQ(actual, c.expected) << c.formula;
-  }
-
   void expectRange(const char* formula, std::uint64_t rows, std::uint64_t cols, std::int32_t row, std::int32_t col) {
     const Value actual = eval(formula);
     ASSERT_TRUE(actual.isRange()) << formula;
@@ -59,7 +48,7 @@ class ReferenceFunctions : public EvalFixture {
 
 TEST_F(ReferenceFunctions, RowColumnRowsColumns) {
   // Formulas are evaluated in Hoja1!Z100.
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=FILA()", 100.0},
       {"=COLUMNA()", 26.0},
       {"=FILA(C5)", 5.0},
@@ -81,13 +70,13 @@ TEST_F(ReferenceFunctions, RowColumnRowsColumns) {
       {"=COLUMNAS({1;2\\3;4\\5;6})", 2.0},
       {"=FILAS({1;2\\3;4\\5;6})", 3.0},
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
   WorkbookContext nowhere(workbook, sheet1, 0, 0);
   EXPECT_EQ(evaluateToScalar(testing::parseOrFail("=FILA()"), nowhere), Value(ErrorCode::Value));
 }
 
 TEST_F(ReferenceFunctions, Offset) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=DESREF(A1;1;1)", 22.0},
       {"=FILA(DESREF(A1;1;1))", 2.0},
       {"=COLUMNA(DESREF(A1;1;1))", 2.0},
@@ -111,7 +100,7 @@ TEST_F(ReferenceFunctions, Offset) {
       {"=DESREF(Hoja2!B2;1;1)", 222.0},
       {"=DESREF({1};1;1)", 22.0},  // a computed array measures from A1 of the current sheet
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
   expectRange("=DESREF(B2;-1;0;2)", 2, 1, 1, 2);
   expectRange("=DESREF(C3:D4;0;0)", 2, 2, 3, 3);
   expectRange("=DESREF(C3:D4;0;0;Z1)", 2, 2, 3, 3);
@@ -121,7 +110,7 @@ TEST_F(ReferenceFunctions, Offset) {
 }
 
 TEST_F(ReferenceFunctions, Address) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=DIRECCION(2;3)", Value("$C$2")},
       {"=DIRECCION(2;3;2)", Value("C$2")},
       {"=DIRECCION(2;3;3)", Value("$C2")},
@@ -148,11 +137,11 @@ TEST_F(ReferenceFunctions, Address) {
       {"=DIRECCION(2;3;1;\"x\")", ErrorCode::Value},
       {"=DIRECCION(2;#N/A)", ErrorCode::NA},
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
 }
 
 TEST_F(ReferenceFunctions, IndirectA1) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=INDIRECTO(\"B2\")", 22.0},
       {"=INDIRECTO(\"b2\")", 22.0},
       {"=INDIRECTO(\"$C$2\")", Value("c2")},
@@ -184,7 +173,7 @@ TEST_F(ReferenceFunctions, IndirectA1) {
       {"=INDIRECTO(\"A1:B2:C3\")", ErrorCode::Ref},
       {"=INDIRECTO(\"XFE1\")", ErrorCode::Ref},
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
   expectRange("=INDIRECTO(\"$B$2:C3\")", 2, 2, 2, 2);
   expectRange("=INDIRECTO(\"Hoja2!B2:C3\")", 2, 2, 2, 2);
   // Whole columns and rows reach only as far as the sheet is used (Hoja1 ends at row 9, column D).
@@ -193,7 +182,7 @@ TEST_F(ReferenceFunctions, IndirectA1) {
 }
 
 TEST_F(ReferenceFunctions, IndirectR1C1) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=INDIRECTO(\"R2C3\";FALSO)", Value("c2")},
       {"=INDIRECTO(\"r2c3\";FALSO)", Value("c2")},
       {"=INDIRECTO(\" R002C0003 \";0)", Value("c2")},
@@ -210,11 +199,11 @@ TEST_F(ReferenceFunctions, IndirectR1C1) {
       {"=INDIRECTO(\"B2\";FALSO)", ErrorCode::Ref},
       {"=INDIRECTO(\"Tasa\";FALSO)", ErrorCode::Ref},  // no names in R1C1 style
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
 }
 
 TEST_F(ReferenceFunctions, HyperlinkFormulaTextTranspose) {
-  const Case cases[] = {
+  const FormulaCase cases[] = {
       {"=HIPERVINCULO(\"http://x.es\")", Value("http://x.es")},
       {"=HIPERVINCULO(\"http://x.es\";5)", 5.0},
       {"=HIPERVINCULO(\"http://x.es\";Z1)", Value("")},
@@ -235,7 +224,7 @@ TEST_F(ReferenceFunctions, HyperlinkFormulaTextTranspose) {
       {"=TRANSPONER(\"x\")", Value("x")},
       {"=TRANSPONER(#N/A)", ErrorCode::NA},
   };
-  for (const Case& c : cases) check(c);
+  check(cases);
   const Value transposed = eval("=TRANSPONER({1;2;3\\4;5;6})");
   ASSERT_TRUE(transposed.isRange());
   EXPECT_EQ(transposed.range().rows(), 3u);
@@ -269,7 +258,7 @@ TEST(ReferencePieces, IndirectReferenceText) {
   EXPECT_EQ(trimUnicodeSpaces("\xE3\x80\x80 x \xE2\x81\x9F"), "x");
 }
 
-TEST(Registration, LookupAndReferenceRows) {
+TEST(LookupReferenceRegistration, Rows) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
   struct Row {
     const char* name;

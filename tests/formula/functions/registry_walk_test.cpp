@@ -232,32 +232,26 @@ TEST_F(RegistryWalk, EveryFunctionAndAliasAnswersARealFormula) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
   std::set<std::string> names;
   std::size_t functionRows = 0;
-  std::size_t registeredFunctions = 0;
-  std::size_t registeredAliases = 0;
-  std::string missing;
   for (const WalkRow& row : kRows) {
     EXPECT_TRUE(names.insert(row.name).second) << row.name << " has two rows";
     functionRows += row.target == nullptr ? 1 : 0;
     const FunctionEntry* entry = registry.find(row.name);
     if (entry == nullptr) {
-      missing += std::string(missing.empty() ? "" : ", ") + row.name;
+      ADD_FAILURE() << row.name << " is not registered";
       continue;
     }
     if (row.target == nullptr) {
-      ++registeredFunctions;
       EXPECT_EQ(entry->name, row.name);
     } else {
-      ++registeredAliases;
       EXPECT_EQ(entry, registry.find(row.target)) << row.name << " should name " << row.target;
     }
     EXPECT_TRUE(matches(row.formula, eval(row.formula.formula))) << "(" << row.name << ")";
   }
   EXPECT_EQ(functionRows, 166u);
   EXPECT_EQ(std::size(kRows) - functionRows, 13u);
-  // Nothing registered without a row: every registered name was found above.
-  EXPECT_EQ(registry.functionCount(), registeredFunctions);
-  EXPECT_EQ(registry.aliasCount(), registeredAliases);
-  if (!missing.empty()) GTEST_SKIP() << "not registered yet, rows skipped: " << missing;
+  // With every row found, equal counts mean nothing is registered without a row.
+  EXPECT_EQ(registry.functionCount(), 166u);
+  EXPECT_EQ(registry.aliasCount(), 13u);
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The convert command: a workbook read in any format the file layer opens, written in the format of the
+// output's extension.
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/workbook_files.h"
+
+namespace brivane::cli {
+
+int runConvert(std::span<const std::string> args) {
+  const ParsedArgs parsed = parseArgs(args, {"--fit", "--headers"}, {"--now", "--sheet", "--range", "--scale"});
+  if (!parsed.error.empty()) return usageError(parsed.error);
+  if (parsed.positionals.size() != 2) return usageError("usage: brivane-cli convert <in> <out>");
+  const std::string& input = parsed.positionals[0];
+  const std::string& output = parsed.positionals[1];
+
+  auto opened = openWorkbook(input);
+  if (!opened.ok()) {
+    printError(opened.message());
+    return 1;
+  }
+  printWarnings(opened.value());
+  edit::Session& session = *opened.value().session;
+  int exitCode = 0;
+  if (!parsed.applyNow(session, exitCode)) return exitCode;
+
+  const std::string extension = lowerExtension(std::filesystem::path(output));
+  if (extension == ".pdf" || extension == ".png") {
+    printError("printing to " + extension + " is not available yet");
+    return 1;
+  }
+  if (const auto name = parsed.value("--sheet")) {
+    const model::Sheet* sheet = session.workbook().findSheetByName(repairUtf8(*name));
+    if (sheet == nullptr) {
+      printError("no sheet called '" + *name + "'");
+      return 1;
+    }
+    (void)session.setActiveSheet(sheet->id);
+  }
+  if (const auto failure = saveWorkbook(session, output)) {
+    printError(*failure);
+    return 1;
+  }
+  writeText(stdout, input + " -> " + output + "\n");
+  return 0;
+}
+
+}  // namespace brivane::cli

@@ -1,0 +1,26 @@
+// How commands speak: results on standard output, "error: " and "warning: " lines on standard error,
+// the usage hint after a usage error, and JSON documents indented by 2.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace brivane::core {
+class Json;
+}
+
+namespace brivane::cli {
+
+void writeText(std::FILE* stream, std::string_view text);
+void printError(std::string_view message);
+void printWarning(std::string_view message);
+// The error line and the hint to the help; returns the usage exit code 2.
+int usageError(std::string_view message);
+void printJson(const core::Json& value, std::FILE* stream);
+
+// The text with every byte that cannot start well-formed UTF-8 replaced by U+FFFD, for arguments that
+// become cell content, formulas or references.
+std::string repairUtf8(std::string_view text);
+
+}  // namespace brivane::cli

@@ -1,0 +1,146 @@
+#include "cli/recalc_command.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <variant>
+
+#include "cli/args.h"
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/workbook_files.h"
+#include "core/json.h"
+#include "formula/engine.h"
+#include "formula/value.h"
+#include "model/a1.h"
+
+namespace brivane::cli {
+namespace {
+
+struct RecalcReport {
+  std::size_t formulas = 0;
+  std::vector<ErrorCell> errors;
+  std::size_t circular = 0;
+};
+
+RecalcReport collectReport(model::Workbook& workbook) {
+  RecalcReport report;
+  const std::string_view circularText = formula::errorText(formula::ErrorCode::Circular);
+  for (const model::Sheet* sheet : workbook.sheets()) {
+    // Row by row, columns ascending: the report's order.
+    sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+      if (!cell.formula) return;
+      ++report.formulas;
+      if (cell.type != model::CellType::Error) return;
+      const auto* text = std::get_if<std::string>(&cell.value);
+      ErrorCell record{sheet->name, core::columnLetters(col) + std::to_string(row),
+                       text != nullptr ? *text : std::string(), *cell.formula};
+      if (record.value == circularText) ++report.circular;
+      report.errors.push_back(std::move(record));
+    });
+  }
+  return report;
+}
+
+void printReport(const RecalcReport& report, const std::string& input, const std::optional<std::string>& output,
+                 bool json) {
+  if (json) {
+    core::Json cells = core::Json::array();
+    for (const ErrorCell& record : report.errors) {
+      cells.pushBack(core::Json{{"cell", qualifiedCellRef(record.sheet, record.cell)},
+                                {"value", record.value},
+                                {"formula", record.formula}});
+    }
+    printJson(core::Json{{"file", input},
+                         {"output", output ? core::Json(*output) : core::Json()},
+                         {"formulas", report.formulas},
+                         {"errors", report.errors.size()},
+                         {"circular", report.circular},
+                         {"cells", std::move(cells)}},
+              stdout);
+    return;
+  }
+  std::string text = "recalculated " + std::to_string(report.formulas) + " formulas: " +
+                     std::to_string(report.errors.size()) + " with errors, " + std::to_string(report.circular) +
+                     " circular\n";
+  for (const ErrorCell& record : report.errors) {
+    text += "  " + qualifiedCellRef(record.sheet, record.cell) + "  " + record.value + "  " + record.formula + "\n";
+  }
+  if (output) text += "saved " + *output + "\n";
+  writeText(stdout, text);
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec) && !ec;
+}
+
+}  // namespace
+
+std::string qualifiedCellRef(std::string_view sheetName, std::string_view cell) {
+  std::string text;
+  if (core::isValidDefinedName(sheetName)) {
+    text.append(sheetName);
+  } else {
+    text += '\'';
+    for (char c : sheetName) {
+      if (c == '\'') text += '\'';
+      text += c;
+    }
+    text += '\'';
+  }
+  text += '!';
+  text.append(cell);
+  return text;
+}
+
+bool isImportLimitWarning(std::string_view warning) {
+  // The texts of the delimited-text and XML importers when a row, column or table limit cut the data.
+  return warning.find(" supera el límite de la hoja: se han importado las primeras ") != std::string_view::npos ||
+         warning.ends_with(" columnas: las sobrantes se han descartado") ||
+         warning.ends_with(" tablas: solo se importan las primeras");
+}
+
+int runRecalc(std::span<const std::string> args) {
+  const ParsedArgs parsed = parseArgs(args, {"--strict", "--dry-run", "--json"}, {"--out", "--now"});
+  if (!parsed.error.empty()) return usageError(parsed.error);
+  if (parsed.positionals.size() != 1) {
+    return usageError("usage: brivane-cli recalc <file> [--out FILE] [--now DATE] [--strict]");
+  }
+  const std::string& input = parsed.positionals.front();
+  auto opened = openWorkbook(input);
+  if (!opened.ok()) {
+    printError(opened.message());
+    return 1;
+  }
+  OpenedFile& file = opened.value();
+  printWarnings(file);
+  edit::Session& session = *file.session;
+  int exitCode = 0;
+  if (!parsed.applyNow(session, exitCode)) return exitCode;
+  // Every formula has just been recalculated under the run's clock, by the session when it attached
+  // the workbook or by the fixed clock of "--now", and nothing has changed since: a further pass would
+  // give the same values at the cost of a whole recalculation.
+  const RecalcReport report = collectReport(session.workbook());
+
+  const std::string target = parsed.value("--out").value_or(input);
+  const bool dryRun = parsed.hasFlag("--dry-run");
+  if (!dryRun) {
+    // Writing a workbook that an import limit cut short over its own file would lose the rest of it.
+    const bool cutShort = std::any_of(file.warnings.begin(), file.warnings.end(),
+                                      [](const std::string& w) { return isImportLimitWarning(w); });
+    if (cutShort && samePath(target, input)) {
+      printError("'" + input + "' was not loaded whole; use --out to save the result elsewhere");
+      return 1;
+    }
+    if (const auto failure = saveWorkbook(session, target)) {
+      printError(*failure);
+      return 1;
+    }
+  }
+  printReport(report, input, dryRun ? std::nullopt : std::optional<std::string>(target), parsed.hasFlag("--json"));
+  return parsed.hasFlag("--strict") && !report.errors.empty() ? 2 : 0;
+}
+
+}  // namespace brivane::cli

@@ -1,0 +1,70 @@
+#include "cli/workbook_files.h"
+
+#include <system_error>
+
+#include "cli/output.h"
+#include "io/open_save.h"
+#include "model/date_serial.h"
+
+namespace brivane::cli {
+namespace {
+
+io::OpenOptions commandLineOpenOptions() {
+  io::OpenOptions options;
+  options.limits = io::DataImportLimits{3'000'000, 1'048'576, 1'024, 50};
+  options.xlsxMaxCells = 3'000'000;
+  options.xmlWholeFileMaxBytes = 4'194'304;
+  return options;
+}
+
+io::SaveOptions commandLineSaveOptions() {
+  io::SaveOptions options;
+  options.native.jsonIndent = -1;
+  options.native.stampModified = true;  // switched off by the session save, which keeps "modifiedAt"
+  options.xlsx.clock = model::systemClock();
+  options.xlsx.compressionLevel = 6;
+  options.csv.delimiter = ';';
+  options.csv.rawValues = 0;
+  options.csv.utf8Bom = true;
+  options.csv.crlf = true;
+  options.csv.skipHidden = false;
+  return options;
+}
+
+}  // namespace
+
+core::Result<OpenedFile> openWorkbook(std::string_view path) {
+  using R = core::Result<OpenedFile>;
+  const std::filesystem::path target{std::string(path)};
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(target, ec);
+  if (ec || !std::filesystem::exists(status)) return R::failure("file not found: " + std::string(path));
+  if (!std::filesystem::is_regular_file(status)) return R::failure("not a file: " + std::string(path));
+
+  auto opened = io::openWorkbookFile(target, commandLineOpenOptions());
+  if (!opened.ok()) return R::failure(std::move(opened).message());
+  io::OpenedWorkbook& workbook = opened.value();
+  return R::success(OpenedFile{std::move(workbook.session), std::move(workbook.warnings),
+                               std::string(io::fileFormatExtension(workbook.format))});
+}
+
+std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path) {
+  auto saved = io::saveWorkbookFile(session, std::filesystem::path{std::string(path)}, commandLineSaveOptions());
+  if (!saved.ok()) return std::move(saved).message();
+  for (const std::string& warning : saved.value().warnings) printWarning(warning);
+  return std::nullopt;
+}
+
+void printWarnings(const OpenedFile& opened) {
+  for (const std::string& warning : opened.warnings) printWarning(warning);
+}
+
+std::string lowerExtension(const std::filesystem::path& path) {
+  std::string extension = io::pathText(path.filename().extension());
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+}  // namespace brivane::cli

@@ -1,0 +1,32 @@
+// The command line's side of opening and saving: the path checks, the fixed open settings (import
+// limits) and save settings (writer options) every command uses, and the extension text of a path.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "edit/session.h"
+
+namespace brivane::cli {
+
+struct OpenedFile {
+  std::unique_ptr<edit::Session> session;
+  std::vector<std::string> warnings;
+  std::string format;  // ".brivane", ".json", ".xlsx", ".csv", ".tsv" or ".xml"
+};
+
+// The path is used as the bytes given; messages and the session's name repeat it as typed.
+core::Result<OpenedFile> openWorkbook(std::string_view path);
+// The writer's warnings are printed; the error text is returned, not printed.
+std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path);
+void printWarnings(const OpenedFile& opened);
+
+// The file name's extension with its dot, A-Z lower-cased; empty when it has none.
+std::string lowerExtension(const std::filesystem::path& path);
+
+}  // namespace brivane::cli

@@ -1,0 +1,70 @@
+// Runs the built brivane-cli as a child process, in a chosen working directory, and captures what it
+// wrote to standard output and standard error and how it exited.
+#pragma once
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/file_fixture.h"
+
+namespace brivane::cli::testing {
+
+struct RunResult {
+  std::string out;
+  std::string err;
+  int code = -1;
+};
+
+using io::fixture::readBytes;
+using io::fixture::TempDir;
+using io::fixture::writeBytes;
+
+// The program with the arguments, run in `dir` (the current directory when empty).
+inline RunResult runCli(const std::vector<std::string>& args, const std::filesystem::path& dir = {}) {
+  TempDir capture;
+  const std::string outPath = (capture / "stdout").string();
+  const std::string errPath = (capture / "stderr").string();
+  std::vector<char*> argv;
+  std::string program = BRIVANE_CLI_PATH;
+  argv.push_back(program.data());
+  std::vector<std::string> copies(args);
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("runCli: fork failed");
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0) ::_exit(127);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("runCli: waitpid failed");
+  }
+  RunResult result;
+  result.out = readBytes(outPath);
+  result.err = readBytes(errPath);
+  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+inline constexpr std::string_view kHint = "run 'brivane-cli --help' for the list of commands\n";
+
+}  // namespace brivane::cli::testing

@@ -1,0 +1,81 @@
+// The program's outer shell, run as a process: help, version, and the words it does not know.
+#include <gtest/gtest.h>
+
+#include "cli_runner.h"
+
+namespace brivane::cli::testing {
+namespace {
+
+const std::string kHelp =
+    "Brivane 0.1.0 - open-source spreadsheet (command-line tool)\n"
+    "\n"
+    "usage:\n"
+    "  brivane-cli --version                          print the version\n"
+    "  brivane-cli --help                             print this help\n"
+    "  brivane-cli info <file> [--json]               sheets, sizes and metadata of a workbook\n"
+    "  brivane-cli convert <in> <out>                 convert between .brivane, .json, .xlsx, .xml, .csv, .pdf and .png\n"
+    "  brivane-cli eval <formula> | <file> <cell>     evaluate a formula or a cell\n"
+    "  brivane-cli recalc <file> [--out FILE]         recalculate every formula of a workbook\n"
+    "  brivane-cli functions [--search Q] [--json]    list the supported functions\n"
+    "  brivane-cli templates [--json]                 list the built-in templates\n"
+    "  brivane-cli new <out> [--template ID]          create a blank workbook or one from a template\n"
+    "  brivane-cli render <file> <out.pdf|out.png>    print a workbook to PDF or a sheet to PNG\n";
+
+TEST(CliDispatch, NoArgumentsPrintHelpOnStandardError) {
+  const RunResult r = runCli({});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kHelp);
+  EXPECT_EQ(r.code, 2);
+}
+
+TEST(CliDispatch, HelpAndVersionIgnoreLaterArguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--help"}, kHelp},
+      {{"-h", "info"}, kHelp},
+      {{"--version"}, "Brivane 0.1.0\n"},
+      {{"-v", "extra"}, "Brivane 0.1.0\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runCli(c.args);
+    EXPECT_EQ(r.out, c.out) << c.args[0];
+    EXPECT_EQ(r.err, "") << c.args[0];
+    EXPECT_EQ(r.code, 0) << c.args[0];
+  }
+}
+
+TEST(CliDispatch, UnknownWordsAreUsageErrors) {
+  struct Case {
+    std::string arg;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"-x", "unknown option '-x'"},
+      {"--json", "unknown option '--json'"},
+      {"-", "unknown option '-'"},
+      {"frobnicate", "unknown command 'frobnicate'"},
+      {"Info", "unknown command 'Info'"},
+      {"", "unknown command ''"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = runCli({c.arg, "more"});
+    EXPECT_EQ(r.out, "") << c.arg;
+    EXPECT_EQ(r.err, "error: " + c.message + "\n" + std::string(kHint)) << c.arg;
+    EXPECT_EQ(r.code, 2) << c.arg;
+  }
+}
+
+TEST(CliDispatch, CommandsWithoutTheirSubsystemSaySo) {
+  for (const char* command : {"templates", "new", "render"}) {
+    const RunResult r = runCli({command, "x"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("error: ") + command + " is not available yet\n");
+    EXPECT_EQ(r.code, 1);
+  }
+}
+
+}  // namespace
+}  // namespace brivane::cli::testing
