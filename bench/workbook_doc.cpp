@@ -184,6 +184,25 @@ void BM_ReadText(benchmark::State& state) {
   state.counters["peak_heap_MB"] = peak;
 }
 
+// The same document through the whole JSON tree of its text, for comparison.
+void BM_ReadTextThroughTree(benchmark::State& state) {
+  const std::string& text = documentText();
+  double peak = 0;
+  for (auto _ : state) {
+    startTracking();
+    auto read = io::readWorkbookJsonTree(text);
+    peak = stopTracking();
+    if (!read.ok() || read.value().sheetAt(0)->cellCount() != kCells) {
+      state.SkipWithError("the document did not read back");
+      return;
+    }
+    state.PauseTiming();
+    { auto released = std::move(read); }
+    state.ResumeTiming();
+  }
+  state.counters["peak_heap_MB"] = peak;
+}
+
 void BM_SaveFile(benchmark::State& state) {
   Workbook& book = workbook();
   const bool native = state.range(0) == 1;
@@ -278,6 +297,7 @@ int commandLine(int argc, char** argv) {
 BENCHMARK(BM_WriteText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteTextThroughTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTextThroughTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gzip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "io/workbook_json_sheets.h"
+#include "io/workbook_json_stream.h"
 
 namespace brivane::io {
 namespace {
@@ -47,22 +48,48 @@ bool isWholeNumber(const Json& value) {
 }
 
 
+core::Result<model::Workbook> notJson(std::string message) {
+  return core::Result<model::Workbook>::failure("El libro no es un JSON válido: " + std::move(message));
+}
+
 core::Result<model::Workbook> readParsed(core::Result<Json> parsed) {
-  if (!parsed.ok()) {
-    return core::Result<model::Workbook>::failure("El libro no es un JSON válido: " + std::move(parsed).message());
-  }
+  if (!parsed.ok()) return notJson(std::move(parsed).message());
   return readWorkbookDocument(std::move(parsed).value());
+}
+
+using CellStores = std::vector<std::unique_ptr<model::CellStore>>;
+
+core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells);
+
+core::Result<model::Workbook> readStreamed(StreamedDocument streamed) {
+  auto valid = validateWorkbookJson(streamed.document);
+  if (!valid.ok()) return core::Result<model::Workbook>::failure(std::move(valid).message());
+  return buildWorkbook(std::move(streamed.document), &streamed.cells);
 }
 
 }  // namespace
 
-core::Result<model::Workbook> readWorkbookJson(std::string_view text) { return readParsed(Json::parse(text)); }
+core::Result<model::Workbook> readWorkbookJson(std::string_view text) {
+  auto streamed = streamWorkbookJson(text);
+  if (!streamed.ok()) return notJson(std::move(streamed).message());
+  if (streamed.value().needsTree) return readWorkbookJsonTree(text);
+  return readStreamed(std::move(streamed).value());
+}
 
 core::Result<model::Workbook> readOwnedWorkbookJson(std::string text) {
-  auto parsed = Json::parse(text);
+  auto streamed = streamWorkbookJson(text);
+  if (!streamed.ok()) return notJson(std::move(streamed).message());
+  if (streamed.value().needsTree) {
+    streamed = core::Result<StreamedDocument>::success(StreamedDocument{});  // what was read so far goes
+    auto parsed = Json::parse(text);
+    std::string().swap(text);
+    return readParsed(std::move(parsed));
+  }
   std::string().swap(text);
-  return readParsed(std::move(parsed));
+  return readStreamed(std::move(streamed).value());
 }
+
+core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text) { return readParsed(Json::parse(text)); }
 
 core::Result<model::Workbook> readWorkbookDocument(Json document) {
   auto valid = validateWorkbookJson(document);
@@ -86,7 +113,11 @@ core::Result<void> validateWorkbookJson(const Json& document) {
   return R::success();
 }
 
-core::Result<model::Workbook> workbookFromJson(Json document) {
+core::Result<model::Workbook> workbookFromJson(Json document) { return buildWorkbook(std::move(document), nullptr); }
+
+namespace {
+
+core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells) {
   std::array<Json*, kDocumentKeyCount> known{};
   Json extra = Json::object();
   if (document.kind() == Kind::Object) {
@@ -128,8 +159,12 @@ core::Result<model::Workbook> workbookFromJson(Json document) {
       const Json& id = element["id"];
       if (id.kind() == Kind::String) workbook.noteSheetId(id.stringValue());
     }
-    for (Json& element : elements) {
-      workbook.adoptSheet(std::make_unique<model::Sheet>(sheetFromJson(std::move(element))));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      model::CellStore* streamed = cells != nullptr && i < cells->size() ? (*cells)[i].get() : nullptr;
+      auto sheet = streamed != nullptr ? sheetFromJson(std::move(elements[i]), std::move(*streamed))
+                                       : sheetFromJson(std::move(elements[i]));
+      if (streamed != nullptr) (*cells)[i].reset();
+      workbook.adoptSheet(std::make_unique<model::Sheet>(std::move(sheet)));
     }
   }
 
@@ -144,6 +179,8 @@ core::Result<model::Workbook> workbookFromJson(Json document) {
   workbook.bus->emitWorkbookLoaded();
   return core::Result<model::Workbook>::success(std::move(workbook));
 }
+
+}  // namespace
 
 Json workbookToJsonWithoutSheets(const model::Workbook& workbook) {
   Json document = Json::object();

@@ -12,8 +12,12 @@
 
 namespace brivane::io {
 
-// Parses, validates and builds; the messages are those of the checks (no file prefix).
+// Parses, validates and builds; the messages are those of the checks (no file prefix). The cells go
+// straight from the text into the model.
 core::Result<model::Workbook> readWorkbookJson(std::string_view text);
+// The same through the whole JSON tree of the text (Json::parse, then readWorkbookDocument): the reference
+// the streaming reader is checked against, and its way for documents only the tree resolves.
+core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text);
 // The same for a text the caller gives up: it is released as soon as it is parsed, so that the text and
 // the workbook being built are not both held.
 core::Result<model::Workbook> readOwnedWorkbookJson(std::string text);

@@ -186,7 +186,9 @@ core::Result<void> validateSheetJson(const Json& sheet, std::size_t position) {
   return R::failure(sheetMessage(position, " no tiene \"cells\" (objeto)"));
 }
 
-model::Sheet sheetFromJson(Json source) {
+model::Sheet sheetFromJson(Json source) { return sheetFromJson(std::move(source), model::CellStore()); }
+
+model::Sheet sheetFromJson(Json source, model::CellStore&& cells) {
   model::Sheet sheet;
   // One pass sorts the members into the known ones and the extra ones (moved, in document order).
   std::array<Json*, kSheetKeyCount> known{};
@@ -229,6 +231,7 @@ model::Sheet sheetFromJson(Json source) {
     sheet.setStyles(model::StyleTable(at(kStyles).elements()));
   }
   if (known[kCells] != nullptr) readCells(sheet, *known[kCells]);
+  if (!cells.empty()) sheet.cells = std::move(cells);
 
   const auto take = [&](SheetKey key) -> Json { return known[key] != nullptr ? std::move(*known[key]) : Json(); };
   sheet.conditionalFormatting = arrayOrEmpty(take(kConditionalFormatting));

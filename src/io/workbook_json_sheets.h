@@ -13,6 +13,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "model/a1.h"
+#include "model/cell_store.h"
 #include "model/sheet.h"
 
 namespace brivane::io {
@@ -23,6 +24,9 @@ core::Result<void> validateSheetJson(const core::Json& sheet, std::size_t positi
 // Never fails: every member falls back to the default sheet's value. The argument is taken by value so
 // that a document being read can hand over its subtrees (and release its cell objects as they are read).
 model::Sheet sheetFromJson(core::Json sheet);
+// The same for a sheet object whose cells were read elsewhere (its own "cells" member then holds none):
+// they are moved into the sheet where its own cells would have been read.
+model::Sheet sheetFromJson(core::Json sheet, model::CellStore&& cells);
 
 core::Json sheetToJson(const model::Sheet& sheet);
 // The same object with an empty "cells" object in its place, for writers that emit the cells themselves.

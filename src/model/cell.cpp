@@ -68,27 +68,62 @@ core::Json cellToJson(const Cell& cell) {
   return out;
 }
 
-Cell cellFromJson(const core::Json& json) {
-  Cell cell;
-  if (json.kind() != core::Json::Kind::Object) return cell;
+void CellFields::setValue(const core::Json& v) {
+  switch (v.kind()) {
+    case core::Json::Kind::Bool: cell_.value = v.asBool(false); break;
+    case core::Json::Kind::Number: cell_.value = v.asNumber(0.0); break;
+    case core::Json::Kind::String: setValueText(v.stringValue()); break;
+    default: cell_.value = std::monostate(); break;
+  }
+}
 
-  if (const core::Json* v = json.find("v")) {
-    switch (v->kind()) {
-      case core::Json::Kind::Bool: cell.value = v->asBool(false); break;
-      case core::Json::Kind::Number: cell.value = v->asNumber(0.0); break;
-      case core::Json::Kind::String: cell.value.emplace<std::string>(v->stringValue()); break;
-      default: break;
-    }
+void CellFields::setValueText(std::string_view text) { cell_.value.emplace<std::string>(text); }
+
+void CellFields::setType(const core::Json& t) {
+  if (t.kind() == core::Json::Kind::Null) {
+    typeSource_ = TypeSource::None;
+  } else if (t.kind() == core::Json::Kind::String) {
+    setTypeText(t.stringValue());
+  } else {
+    typeSource_ = TypeSource::FromValue;
   }
-  if (const core::Json* t = json.find("t"); t != nullptr && t->kind() != core::Json::Kind::Null) {
-    const auto coded = t->kind() == core::Json::Kind::String ? typeFromCode(t->stringValue()) : std::nullopt;
-    cell.type = coded ? *coded : typeOfValue(cell.value);
+}
+
+void CellFields::setTypeText(std::string_view text) {
+  const auto coded = typeFromCode(text);
+  typeSource_ = coded ? TypeSource::Code : TypeSource::FromValue;
+  if (coded) coded_ = *coded;
+}
+
+void CellFields::setFormula(const core::Json& f) {
+  if (f.kind() == core::Json::Kind::String) {
+    setFormulaText(f.stringValue());
+  } else {
+    cell_.formula.reset();
   }
-  if (const core::Json* f = json.find("f"); f != nullptr && f->kind() == core::Json::Kind::String) {
-    cell.formula = f->stringValue();
+}
+
+void CellFields::setFormulaText(std::string_view text) { cell_.formula = text; }
+
+void CellFields::setStyle(const core::Json& s) { cell_.styleIndex = styleFromJson(&s); }
+
+Cell CellFields::take() {
+  switch (typeSource_) {
+    case TypeSource::None: cell_.type = CellType::Empty; break;
+    case TypeSource::Code: cell_.type = coded_; break;
+    case TypeSource::FromValue: cell_.type = typeOfValue(cell_.value); break;
   }
-  cell.styleIndex = styleFromJson(json.find("s"));
-  return cell;
+  return std::move(cell_);
+}
+
+Cell cellFromJson(const core::Json& json) {
+  CellFields fields;
+  if (json.kind() != core::Json::Kind::Object) return fields.take();
+  if (const core::Json* v = json.find("v")) fields.setValue(*v);
+  if (const core::Json* t = json.find("t")) fields.setType(*t);
+  if (const core::Json* f = json.find("f")) fields.setFormula(*f);
+  if (const core::Json* s = json.find("s")) fields.setStyle(*s);
+  return fields.take();
 }
 
 }  // namespace brivane::model

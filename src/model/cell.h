@@ -125,6 +125,27 @@ struct CellKeyHash {
 
 static_assert(sizeof(Cell) <= 64, "a cell should fit one cache line");
 
+// The members of a cell object as a reader meets them, each replacing what an earlier member with the same
+// key gave; take() then decides the cell. cellFromJson and the streaming document reader both go through
+// it, so a cell object means the same to both.
+class CellFields {
+ public:
+  void setValue(const core::Json& v);  // "v": a boolean, number or string, else no value
+  void setValueText(std::string_view text);
+  void setType(const core::Json& t);  // "t": null leaves the type empty; other values decide it in take()
+  void setTypeText(std::string_view text);
+  void setFormula(const core::Json& f);  // "f": a string, else no formula
+  void setFormulaText(std::string_view text);
+  void setStyle(const core::Json& s);  // "s": a number, rounded and clamped; anything else 0
+  Cell take();
+
+ private:
+  enum class TypeSource : std::uint8_t { None, Code, FromValue };
+  Cell cell_;
+  TypeSource typeSource_ = TypeSource::None;
+  CellType coded_ = CellType::Empty;
+};
+
 // A copy of the cell's value; no value for a null cell.
 CellValue cellValueOf(const Cell* cell);
 // {"t", "v", "f", "s"}, always all four, in that order.

@@ -1,0 +1,203 @@
+// The streaming document reader. It walks the document's top object, the "sheets" array, each sheet object
+// and its "cells" object itself; every other value is read whole as Json at the depth the tree parser
+// would read it, so nesting limits and error positions agree.
+#include "io/workbook_json_stream.h"
+
+#include <string>
+
+#include "core/json_reader.h"
+#include "model/a1.h"
+#include "model/cell.h"
+
+namespace brivane::io {
+namespace {
+
+using core::Json;
+
+// Depths of the values as Json::parse counts them.
+constexpr int kSheetsDepth = 1;
+constexpr int kSheetDepth = 2;
+constexpr int kCellsDepth = 3;
+constexpr int kCellDepth = 4;
+constexpr int kCellMemberDepth = 5;
+
+class DocumentStream {
+ public:
+  explicit DocumentStream(std::string_view text) : reader_(text) {}
+
+  core::Result<StreamedDocument> run() {
+    using R = core::Result<StreamedDocument>;
+    if (!document()) {
+      if (out_.needsTree) return R::success(std::move(out_));
+      return R::failure(reader_.message());
+    }
+    return R::success(std::move(out_));
+  }
+
+ private:
+  // Stops the walk: the caller reads the text through the tree instead.
+  bool needTree() {
+    out_.needsTree = true;
+    return false;
+  }
+
+  bool document() {
+    char first;
+    if (!reader_.valueStart(0, first)) return false;
+    if (first != '{') return needTree();
+    bool more;
+    if (!reader_.objectBegin(more)) return false;
+    more = !more;
+    core::JsonObjectBuilder members;
+    bool sawSheets = false;
+    while (more) {
+      std::string_view keyText;
+      if (!reader_.memberKey(keyText)) return false;
+      std::string key(keyText);
+      Json value;
+      if (key == "sheets") {
+        if (sawSheets) return needTree();
+        sawSheets = true;
+        char start;
+        if (!reader_.valueStart(kSheetsDepth, start)) return false;
+        if (!(start == '[' ? sheets(value) : reader_.value(value, kSheetsDepth))) return false;
+      } else if (!reader_.value(value, kSheetsDepth)) {
+        return false;
+      }
+      members.add(std::move(key), std::move(value));
+      if (!reader_.memberEnd(more)) return false;
+    }
+    if (!reader_.finish()) return false;
+    out_.document = members.finish();
+    return true;
+  }
+
+  bool sheets(Json& out) {
+    bool more;
+    if (!reader_.arrayBegin(more)) return false;
+    more = !more;
+    std::vector<Json> elements;
+    while (more) {
+      char start;
+      if (!reader_.valueStart(kSheetDepth, start)) return false;
+      Json element;
+      std::unique_ptr<model::CellStore> cells;
+      if (!(start == '{' ? sheet(element, cells) : reader_.value(element, kSheetDepth))) return false;
+      elements.push_back(std::move(element));
+      out_.cells.resize(elements.size());
+      out_.cells.back() = std::move(cells);
+      if (!reader_.elementEnd(more)) return false;
+    }
+    out = Json(std::move(elements));
+    return true;
+  }
+
+  bool sheet(Json& out, std::unique_ptr<model::CellStore>& cells) {
+    bool more;
+    if (!reader_.objectBegin(more)) return false;
+    more = !more;
+    core::JsonObjectBuilder members;
+    bool sawCells = false;
+    while (more) {
+      std::string_view keyText;
+      if (!reader_.memberKey(keyText)) return false;
+      std::string key(keyText);
+      Json value;
+      if (key == "cells") {
+        if (sawCells) return needTree();
+        sawCells = true;
+        char start;
+        if (!reader_.valueStart(kCellsDepth, start)) return false;
+        if (start == '{') {
+          cells = std::make_unique<model::CellStore>();
+          if (!cellsObject(*cells)) return false;
+          value = Json::object();
+        } else if (!reader_.value(value, kCellsDepth)) {
+          return false;
+        }
+      } else if (!reader_.value(value, kCellsDepth)) {
+        return false;
+      }
+      members.add(std::move(key), std::move(value));
+      if (!reader_.memberEnd(more)) return false;
+    }
+    out = members.finish();
+    return true;
+  }
+
+  // Each member is stored as the tree reader stores it; a second member for the same cell (the tree
+  // would keep the first one's place for a repeated key) sends the text to the tree reader.
+  bool cellsObject(model::CellStore& store) {
+    bool more;
+    if (!reader_.objectBegin(more)) return false;
+    more = !more;
+    while (more) {
+      std::string_view key;
+      if (!reader_.memberKey(key)) return false;
+      const auto ref = core::parseCellRef(key);  // before the value's strings replace the key's text
+      model::Cell cell;
+      if (!this->cell(cell)) return false;
+      if (ref.ok()) {
+        const auto [slot, created] = store.findOrInsert(ref.value().row, ref.value().col);
+        if (!created) return needTree();
+        *slot = std::move(cell);
+      }
+      if (!reader_.memberEnd(more)) return false;
+    }
+    return true;
+  }
+
+  bool cell(model::Cell& out) {
+    char start;
+    if (!reader_.valueStart(kCellDepth, start)) return false;
+    if (start != '{') {
+      Json value;
+      if (!reader_.value(value, kCellDepth)) return false;
+      out = model::cellFromJson(value);
+      return true;
+    }
+    bool more;
+    if (!reader_.objectBegin(more)) return false;
+    more = !more;
+    model::CellFields fields;
+    while (more) {
+      std::string_view key;
+      if (!reader_.memberKey(key)) return false;
+      const char name = key.size() == 1 ? key[0] : '\0';
+      if (!reader_.valueStart(kCellMemberDepth, start)) return false;
+      if (start == '"' && (name == 'v' || name == 't' || name == 'f')) {
+        std::string_view text;
+        if (!reader_.string(text)) return false;
+        if (name == 'v') {
+          fields.setValueText(text);
+        } else if (name == 't') {
+          fields.setTypeText(text);
+        } else {
+          fields.setFormulaText(text);
+        }
+      } else {
+        Json value;
+        if (!reader_.value(value, kCellMemberDepth)) return false;
+        switch (name) {
+          case 'v': fields.setValue(value); break;
+          case 't': fields.setType(value); break;
+          case 'f': fields.setFormula(value); break;
+          case 's': fields.setStyle(value); break;
+          default: break;
+        }
+      }
+      if (!reader_.memberEnd(more)) return false;
+    }
+    out = fields.take();
+    return true;
+  }
+
+  core::JsonReader reader_;
+  StreamedDocument out_;
+};
+
+}  // namespace
+
+core::Result<StreamedDocument> streamWorkbookJson(std::string_view text) { return DocumentStream(text).run(); }
+
+}  // namespace brivane::io

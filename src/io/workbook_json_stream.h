@@ -1,0 +1,32 @@
+// Reading a workbook JSON document without building the JSON tree of its cells: the "cells" objects of the
+// sheets go straight from the text into the model's cell stores while the rest of the document, which is
+// small, is built as Json. The parser's rules and messages are those of Json::parse.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "model/cell_store.h"
+
+namespace brivane::io {
+
+struct StreamedDocument {
+  // The document as Json::parse gives it, except that each sheet object whose cells were read into a
+  // store holds an empty "cells" object.
+  core::Json document;
+  // By position in "sheets": the cells read for that sheet object, or null when its "cells" member (if
+  // any) is in the document itself.
+  std::vector<std::unique_ptr<model::CellStore>> cells;
+  // Set when the document repeats a key in a way that only the JSON tree resolves as the parser does
+  // (a second "sheets" or "cells", or two members of one "cells" object for the same cell): the text
+  // must then be read through Json::parse instead.
+  bool needsTree = false;
+};
+
+// Fails with the parser's message when the text is not valid JSON.
+core::Result<StreamedDocument> streamWorkbookJson(std::string_view text);
+
+}  // namespace brivane::io
