@@ -7,12 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 
+#include "bench_memory.h"
 #include "formula/engine.h"
 #include "formula/functions/args.h"
 #include "formula/registry.h"
@@ -101,17 +101,8 @@ void registerStandIns() {
   (void)done;
 }
 
-// The peak resident size since resetPeak (the kernel's high-water mark, reset through clear_refs).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peakResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
+// The peak resident size since bench::resetPeakResident.
+double peakResidentMiB() { return static_cast<double>(bench::procStatusKiB("VmHWM:")) / 1024.0; }
 
 model::Cell formulaCell(std::string text) {
   return model::Cell{model::CellType::Number, {}, std::move(text), 0};
@@ -173,7 +164,7 @@ BENCHMARK(BM_RowsRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RowsRecalculateAll(benchmark::State& state) {
   registerStandIns();
-  resetPeak();
+  bench::resetPeakResident();
   const auto workbook = makeRowsWorkbook();
   formula::Engine engine(*workbook);
   engine.recalculateAll();
@@ -236,7 +227,7 @@ void BM_ChainRegister(benchmark::State& state) {
 BENCHMARK(BM_ChainRegister)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ChainRecalculateAll(benchmark::State& state) {
-  resetPeak();
+  bench::resetPeakResident();
   const auto workbook = makeChainWorkbook();
   formula::Engine engine(*workbook);
   for (auto _ : state) benchmark::DoNotOptimize(engine.recalculateAll().size());
@@ -279,7 +270,7 @@ std::unique_ptr<model::Workbook> makeBlockWorkbook() {
 }
 
 void BM_BlockRecalculateAll(benchmark::State& state) {
-  resetPeak();
+  bench::resetPeakResident();
   const auto workbook = makeBlockWorkbook();
   formula::Engine engine(*workbook);
   for (auto _ : state) benchmark::DoNotOptimize(engine.recalculateAll().size());
