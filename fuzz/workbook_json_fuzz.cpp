@@ -2,25 +2,15 @@
 // never a crash. What opens must survive a round trip: its text read back writes the same text, and the
 // streamed writer gives the bytes of the document tree, compact and indented.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "core/json.h"
+#include "fuzz_require.h"
 #include "io/native_file.h"
 #include "io/workbook_json.h"
 
-namespace {
-
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "workbook_json_fuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
+using brivane::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace io = brivane::io;
