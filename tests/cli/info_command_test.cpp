@@ -8,8 +8,6 @@
 namespace brivane::cli::testing {
 namespace {
 
-std::string usage(const std::string& message) { return "error: " + message + "\n" + std::string(kHint); }
-
 class CliInfo : public ::testing::Test {
  protected:
   CliInfo() {
@@ -58,8 +56,7 @@ TEST_F(CliInfo, JsonReport) {
   auto parsed = core::Json::parse(r.out);
   ASSERT_TRUE(parsed.ok());
   const core::Json& doc = parsed.value();
-  std::vector<std::string> keys;
-  for (const auto& member : doc.members()) keys.push_back(member.first);
+  const std::vector<std::string> keys = memberKeys(doc);
   const std::vector<std::string> expectedKeys = {"file",        "format", "name",   "locale",
                                                  "createdAt",   "modifiedAt", "activeSheet", "sheets",
                                                  "definedNames", "tables", "charts", "warnings"};
