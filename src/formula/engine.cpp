@@ -337,11 +337,12 @@ std::vector<std::string> Engine::publishChanges(std::vector<SheetChanges> change
     // The recalculation order names every cell once, so the addresses need no further deduplication.
     const std::string& sheetId = graph_.sheetIdAt(entry.sheet);
     const bool here = sheetId == current;
-    std::vector<std::string> addresses;
-    addresses.reserve(entry.cells.size());
+    std::vector<std::string> addresses;  // for the event, only when somebody listens
+    if (announce) addresses.reserve(entry.cells.size());
     for (const CellId id : entry.cells) {
-      addresses.push_back(cellAddressText(DependencyGraph::rowOf(id), DependencyGraph::colOf(id)));
-      result.push_back(here ? addresses.back() : sheetId + "!" + addresses.back());
+      std::string address = cellAddressText(DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
+      result.push_back(here ? address : sheetId + "!" + address);
+      if (announce) addresses.push_back(std::move(address));
     }
     if (announce) bus->emitCellsChanged(sheetId, std::move(addresses));
   }

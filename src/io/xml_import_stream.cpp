@@ -173,6 +173,8 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
   if (table.full) return;
   std::vector<PendingCell>& pending = pendingCells;
   pending.clear();
+  // Reserved whole: newIdentities views the identities, which must not move while it lives.
+  pending.reserve(fields.size());
   std::int64_t cellsToWrite = 0;
   std::size_t newColumns = 0;
   std::unordered_set<std::string_view> newIdentities;
