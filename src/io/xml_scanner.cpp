@@ -48,20 +48,6 @@ std::string_view afterFirstColon(std::string_view name) {
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool isAllowedXmlChar(std::uint64_t value) {
-  if (value == 9 || value == 10 || value == 13) return true;
-  if (value < 0x20) return false;
-  if (value >= 0xD800 && value <= 0xDFFF) return false;
-  return value != 0xFFFE && value != 0xFFFF && value <= 0x10FFFF;
-}
-
-int digitValue(char c, int base) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // ISO-8859-15 differs from ISO-8859-1 in eight places.
 std::uint32_t latin9CodePoint(unsigned char byte) {
   switch (byte) {
@@ -514,28 +500,12 @@ bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out,
       fail("undefined entity");
       return false;
     } else {
-      const int base = name[1] == 'x' ? 16 : 10;
-      const std::string_view digits = name.substr(base == 16 ? 2 : 1);
-      std::uint64_t value = 0;
-      bool valid = !digits.empty();
-      for (const char d : digits) {
-        value *= static_cast<std::uint64_t>(base);
-        const int digit = digitValue(d, base);
-        if (digit < 0) {
-          valid = false;
-          break;
-        }
-        value += static_cast<std::uint64_t>(digit);
-        if (value > 0x10FFFF) {
-          valid = false;
-          break;
-        }
-      }
-      if (!valid || !isAllowedXmlChar(value)) {
-        fail("xmlParseCharRef: invalid xmlChar value " + std::to_string(value));
+      const XmlCharacterReference reference = readXmlCharacterReference(name);
+      if (!reference.valid) {
+        fail("xmlParseCharRef: invalid xmlChar value " + std::to_string(reference.value));
         return false;
       }
-      core::appendUtf8(out, static_cast<std::uint32_t>(value));
+      core::appendUtf8(out, static_cast<std::uint32_t>(reference.value));
     }
   }
   return true;
