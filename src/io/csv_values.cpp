@@ -6,20 +6,15 @@
 
 #include "io/import_helpers.h"
 #include "io/iso_datetime.h"
+#include "model/date_serial.h"
 
 namespace brivane::io {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::int32_t daysInMonth(std::int32_t year, std::int32_t month) {
-  static constexpr std::int32_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : lengths[month - 1];
-}
-
 bool isDayMonth(std::int32_t day, std::int32_t month, std::int32_t year) {
-  return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+  return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= core::daysInMonth(year, month);
 }
 
 // Reads between `least` and `most` digits at `at`.

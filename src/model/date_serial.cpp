@@ -12,11 +12,6 @@ constexpr std::int64_t kMaxCivilYear = std::int64_t{1} << 40;
 // Day counts beyond this would give years outside 32 bits.
 constexpr std::int64_t kMaxCivilDays = 780'000'000'000;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 // Day number of 1899-12-31, serial 0.
 std::int64_t serialEpoch() {
   static const std::int64_t epoch = daysFromCivil(1899, 12, 31);
@@ -45,17 +40,25 @@ std::optional<std::int32_t> readDigits(std::string_view text, std::size_t& posit
 
 bool isSeparator(char c) { return c == '/' || c == '-'; }
 
-bool isLeapYear(std::int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-std::int32_t monthLength(std::int32_t year, std::int32_t month) {
-  static constexpr std::int32_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && (isLeapYear(year) || year == 1900)) return 29;
-  return lengths[month - 1];
-}
-
 bool validClock(const ClockTime& t) { return t.hour <= 23 && t.minute <= 59 && t.second <= 59; }
 
 }  // namespace
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+std::int32_t daysInMonth(std::int64_t year, std::int32_t month) {
+  static constexpr std::int32_t kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kLengths[month - 1];
+}
+
+std::int32_t monthLengthWith1900(std::int64_t year, std::int32_t month) {
+  return month == 2 && year == 1900 ? 29 : daysInMonth(year, month);
+}
 
 std::int64_t daysFromCivil(std::int64_t year, std::int32_t month, std::int32_t day) {
   year = std::clamp(year, -kMaxCivilYear, kMaxCivilYear);
@@ -243,7 +246,7 @@ std::optional<double> parseDateTimeText(std::string_view text, std::string_view 
   } else {
     year = *yearDigits;
   }
-  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > monthLength(year, month)) return std::nullopt;
+  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > monthLengthWith1900(year, month)) return std::nullopt;
   return serialFromDateTime(year, month, day, time.hour, time.minute, time.second);
 }
 

@@ -110,17 +110,11 @@ std::optional<NumericDate> matchIsoDate(std::string_view text, bool timeAllowed)
   return date;
 }
 
-std::int32_t monthLengthWith1900(std::int32_t year, std::int32_t month) {
-  static constexpr std::int32_t kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 || year == 1900;
-  return month == 2 && leap ? 29 : kLengths[month - 1];
-}
-
 std::optional<double> serialFromCheckedParts(const NumericDate& date) {
   if (date.month < 1 || date.month > 12 || date.day < 1 || date.hour > 23 || date.minute > 59 || date.second > 59) {
     return std::nullopt;
   }
-  if (date.day > monthLengthWith1900(date.year, date.month)) return std::nullopt;
+  if (date.day > core::monthLengthWith1900(date.year, date.month)) return std::nullopt;
   return core::serialFromDateTime(date.year, date.month, date.day, date.hour, date.minute, date.second);
 }
 
