@@ -78,11 +78,6 @@ std::vector<std::string> XmlImportWarnings::merged() const {
   return all;
 }
 
-bool isNamespaceDeclaration(const XmlAttribute& attribute) {
-  const std::string_view name = attribute.qualifiedName;
-  return name == "xmlns" || (name.size() > 5 && name.starts_with("xmlns:"));
-}
-
 XmlChildGroups::XmlChildGroups(const XmlNode& element) {
   // First the group of every child element, then the members laid out group by group.
   struct Group {

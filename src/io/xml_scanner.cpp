@@ -86,12 +86,6 @@ void appendAsUtf8(std::string_view bytes, XmlSourceEncoding encoding, std::strin
   }
 }
 
-// Text of a message that stays valid UTF-8 whatever bytes the document held.
-std::string repairedUtf8(std::string_view text) {
-  if (core::isValidUtf8(text)) return std::string(text);
-  return core::utf32ToUtf8(core::utf8ToUtf32(text));
-}
-
 }  // namespace
 
 XmlSourceEncoding xmlEncodingOfName(std::string_view name) {
@@ -248,7 +242,7 @@ XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
     error.assign(kTokenTooLarge);
   } else {
     error.assign(kXmlNotWellFormed);
-    error += repairedUtf8(reason);
+    error += core::repairUtf8(reason);  // valid UTF-8 whatever bytes the document held
   }
   return XmlPullEvent::Error;
 }
