@@ -7,6 +7,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/ascii.h"
+
 namespace brivane::edit {
 
 namespace {
@@ -50,7 +52,7 @@ int hexDigit(char c) {
   return -1;
 }
 
-bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using core::isAsciiSpace;
 
 // Limits a fraction to 0..1; NaN (infinite numbers in the range) counts as 0 so that painters never
 // receive it.

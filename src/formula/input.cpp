@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/ascii.h"
 #include "core/json.h"
 #include "formula/evaluator.h"
 #include "formula/number_scan.h"
@@ -23,9 +24,7 @@ using detail::digitRun;
 bool equalsAsciiFolded(std::string_view text, std::string_view lowerWord) {
   if (text.size() != lowerWord.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowerWord[i]) return false;
+    if (core::asciiLower(text[i]) != lowerWord[i]) return false;
   }
   return true;
 }
@@ -147,9 +146,7 @@ std::optional<std::string> inferNumberFormat(const Node& tree) {
   // Through the registry, so that calls written with an alias (NSHORA for TIME) find their function.
   std::string name(node->text());
   if (const FunctionEntry* entry = FunctionRegistry::instance().find(name)) name = entry->name;
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : name) c = core::asciiUpper(c);
   for (const ImpliedFormat& row : kImpliedFormats) {
     if (row.function == name) return std::string(row.format);
   }

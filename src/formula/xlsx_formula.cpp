@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "formula/text_scan.h"
 #include "formula/function_names.h"
@@ -72,10 +73,9 @@ constexpr std::string_view kXlfnNames[] = {
 
 static_assert(std::size(kXlfnNames) == 166);
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using core::asciiUpper;
+using core::isAsciiDigit;
+using core::isAsciiLetter;
 
 bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/ascii.h"
 #include "core/json.h"
 #include "core/utf.h"
 #include "model/workbook.h"
@@ -29,7 +30,7 @@ int hexValue(char c) {
   return -1;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using core::isAsciiDigit;
 
 void trimCodePoints(std::u32string& text) {
   const auto first = std::find_if_not(text.begin(), text.end(), isBlankCodePoint);
@@ -74,9 +75,7 @@ std::size_t decimalDigits(std::size_t n) {
 bool equalsLowered(std::string_view text, std::string_view lower) {
   if (text.size() != lower.size()) return false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
+    if (core::asciiLower(text[i]) != lower[i]) return false;
   }
   return true;
 }
@@ -89,14 +88,14 @@ std::optional<double> parsePlainNumber(std::string_view t) {
   const bool negative = i < n && t[i] == '-';
   if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
   const std::size_t intStart = i;
-  while (i < n && isDigit(t[i])) ++i;
+  while (i < n && isAsciiDigit(t[i])) ++i;
   const std::size_t intDigits = i - intStart;
   std::size_t fracDigits = 0;
   bool hasPoint = false;
   if (i < n && t[i] == '.') {
     hasPoint = true;
     const std::size_t fracStart = ++i;
-    while (i < n && isDigit(t[i])) ++i;
+    while (i < n && isAsciiDigit(t[i])) ++i;
     fracDigits = i - fracStart;
     if (fracDigits == 0) return std::nullopt;
   } else if (intDigits == 0) {
@@ -109,7 +108,7 @@ std::optional<double> parsePlainNumber(std::string_view t) {
     ++i;
     if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
     const std::size_t expStart = i;
-    while (i < n && isDigit(t[i])) ++i;
+    while (i < n && isAsciiDigit(t[i])) ++i;
     expDigits = i - expStart;
     if (expDigits == 0) return std::nullopt;
   }

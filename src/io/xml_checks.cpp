@@ -1,12 +1,14 @@
 // The safety checks that run over a whole XML text before it reaches the XML parser.
 #include "io/xml_checks.h"
 
+#include "core/ascii.h"
+
 namespace brivane::io {
 namespace {
 
 bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using core::asciiUpper;
 
 bool matchesUpper(std::string_view text, std::size_t at, std::string_view pattern) {
   if (text.size() - at < pattern.size()) return false;

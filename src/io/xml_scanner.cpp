@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/ascii.h"
 #include "core/utf.h"
 #include "io/text_encoding.h"
 #include "io/xml_checks.h"
@@ -37,16 +38,13 @@ bool isNameEnd(char c) {
   }
 }
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string_view afterFirstColon(std::string_view name) {
   const std::size_t colon = name.find(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using core::asciiLower;
+using core::isAsciiSpace;
 
 // ISO-8859-15 differs from ISO-8859-1 in eight places.
 std::uint32_t latin9CodePoint(unsigned char byte) {
@@ -117,14 +115,14 @@ bool isXmlBlank(std::string_view text) {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head) {
-  if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isSpace(head[5])) return std::nullopt;
+  if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isAsciiSpace(head[5])) return std::nullopt;
   const std::size_t close = head.find("?>");
   if (close == std::string_view::npos || close <= 7) return std::nullopt;
   const std::string_view declaration = head.substr(0, close);
   std::size_t at = declaration.find("encoding");
   if (at == std::string_view::npos) return std::nullopt;
   at += 8;
-  while (at < declaration.size() && (isSpace(declaration[at]) || declaration[at] == '=')) ++at;
+  while (at < declaration.size() && (isAsciiSpace(declaration[at]) || declaration[at] == '=')) ++at;
   if (at + 1 >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return std::nullopt;
   const std::size_t end = declaration.find(declaration[at], at + 1);
   if (end == std::string_view::npos) return std::nullopt;
@@ -334,7 +332,7 @@ XmlPullEvent XmlPullScanner::next() {
       const std::size_t close = find(">", position + 2);
       if (close == std::string_view::npos) return fail("expected '>'");
       std::string_view name = std::string_view(buffer).substr(position + 2, close - position - 2);
-      while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
+      while (!name.empty() && isAsciiSpace(name.back())) name.remove_suffix(1);
       if (openEnds.empty() || name != innermostName()) {
         return fail("Opening and ending tag mismatch: " + std::string(innermostName()) + " and " + std::string(name));
       }
@@ -380,7 +378,7 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   if (!seenAttributeNames.empty()) seenAttributeNames.clear();
   for (;;) {
     const std::size_t before = at;
-    while (at < content.size() && isSpace(content[at])) ++at;
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size()) break;
     if (at == before) return fail("attributes construct error");
     const std::size_t nameStart = at;
@@ -388,12 +386,12 @@ XmlPullEvent XmlPullScanner::readStartTag() {
     const std::string_view attributeName = content.substr(nameStart, at - nameStart);
     if (attributeName.empty()) return fail("attributes construct error");
     if (utf8 && !core::isValidUtf8(attributeName)) return fail(encodingError);
-    while (at < content.size() && isSpace(content[at])) ++at;
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || content[at] != '=') {
       return fail("Specification mandates value for attribute " + std::string(attributeName));
     }
     ++at;
-    while (at < content.size() && isSpace(content[at])) ++at;
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || (content[at] != '"' && content[at] != '\'')) {
       return fail("AttValue: \" or ' expected");
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ascii.h"
+
 namespace brivane::core {
 namespace {
 
@@ -24,12 +26,10 @@ std::int64_t daySerial(std::int32_t year, std::int32_t month, std::int32_t day) 
   return n < 60 ? n : n + 1;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // 1 to maxDigits decimal digits at position; fails on none or on more than maxDigits in a row.
 std::optional<std::int32_t> readDigits(std::string_view text, std::size_t& position, std::size_t maxDigits) {
   std::size_t end = position;
-  while (end < text.size() && isDigit(text[end])) ++end;
+  while (end < text.size() && isAsciiDigit(text[end])) ++end;
   const std::size_t count = end - position;
   if (count == 0 || count > maxDigits) return std::nullopt;
   std::int32_t value = 0;

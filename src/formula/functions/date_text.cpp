@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/ascii.h"
 #include "formula/context.h"
 #include "model/date_serial.h"
 
@@ -11,8 +12,8 @@ namespace brivane::formula {
 
 namespace {
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using core::isAsciiDigit;
+using core::isAsciiSpace;
 bool isDateSeparator(char c) { return c == '/' || c == '-' || c == '.'; }
 
 // A run of minDigits to maxDigits digits at position, which it passes; a longer run fails.
@@ -50,7 +51,7 @@ bool readTimeToEnd(std::string_view text, std::size_t position, NumericDate& dat
 }
 
 bool isTimeGap(char c, TimeGap gap) {
-  return gap == TimeGap::AsciiWhiteSpace ? isAsciiWhiteSpace(c) : (c == ' ' || c == '\t');
+  return gap == TimeGap::AsciiWhiteSpace ? isAsciiSpace(c) : (c == ' ' || c == '\t');
 }
 
 std::optional<double> serialFrom1900On(const std::optional<NumericDate>& date) {
@@ -61,8 +62,8 @@ std::optional<double> serialFrom1900On(const std::optional<NumericDate>& date) {
 }  // namespace
 
 std::string_view trimAsciiWhiteSpace(std::string_view text) {
-  while (!text.empty() && isAsciiWhiteSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isAsciiWhiteSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 

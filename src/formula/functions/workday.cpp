@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii.h"
 #include "formula/context.h"
 #include "formula/functions/args.h"
 #include "formula/functions/date_text.h"
@@ -245,9 +246,7 @@ Value datedifFunction(std::span<const Value> args, FunctionContext& context) {
   const double b = std::floor(calendarSerialArgument(argAt(args, 1), context));
   if (a > b) return ErrorCode::Num;
   std::string unit = toText(argAt(args, 2));
-  for (char& c : unit) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : unit) c = core::asciiLower(c);
   if (!isDateSerial(a) || !isDateSerial(b)) return ErrorCode::Num;
   const core::DateTimeParts p1 = calendarPartsOf(a);
   const core::DateTimeParts p2 = calendarPartsOf(b);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/ascii.h"
 #include "model/date_serial.h"
 
 namespace brivane::model::numfmt {
@@ -36,8 +37,8 @@ void appendInitial(std::string& out, std::string_view name) {
       break;
     }
   }
-  if (length == 1 && name[0] >= 'a' && name[0] <= 'z') {
-    out += static_cast<char>(name[0] - 'a' + 'A');
+  if (length == 1) {
+    out += core::asciiUpper(name[0]);
   } else {
     out.append(name.substr(0, length));
   }

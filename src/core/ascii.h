@@ -1,0 +1,25 @@
+// ASCII character classes and case changes for the byte-level readers and matchers: fixed ranges that
+// no locale changes (the <cctype> functions depend on one), and bytes above 0x7F left alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brivane::core {
+
+constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// The space and the controls from tab to carriage return (\t \n \v \f \r).
+constexpr bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The text with A-Z made a-z; every other byte as it is.
+inline std::string asciiLowered(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = asciiLower(c);
+  return out;
+}
+
+}  // namespace brivane::core
