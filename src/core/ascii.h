@@ -15,6 +15,15 @@ constexpr bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'
 constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// Equal once A-Z and a-z are taken as the same letters.
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
 // The text with A-Z made a-z; every other byte as it is.
 inline std::string asciiLowered(std::string_view text) {
   std::string out(text);

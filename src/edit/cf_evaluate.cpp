@@ -28,11 +28,7 @@ std::string_view trimAscii(std::string_view text) {
   return text;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return core::asciiLower(x) == core::asciiLower(y);
-         });
-}
+using core::equalsIgnoringAsciiCase;
 
 // A literal operand: an es-ES number, a date, a boolean in English or Spanish, or the text itself.
 Value readLiteral(std::string_view text, const std::function<core::LocalTime()>& clock) {

@@ -21,13 +21,7 @@ namespace {
 
 using detail::digitRun;
 
-bool equalsAsciiFolded(std::string_view text, std::string_view lowerWord) {
-  if (text.size() != lowerWord.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (core::asciiLower(text[i]) != lowerWord[i]) return false;
-  }
-  return true;
-}
+using core::equalsIgnoringAsciiCase;
 
 bool isDateSeparator(char c) { return c == '/' || c == '-'; }
 
@@ -119,8 +113,12 @@ InputInterpretation interpretInput(std::string_view text, const ClockFunction& c
     return literal(model::CellType::Text, model::CellValue(std::in_place_index<3>, std::string(text.substr(1))));
   }
   const std::string_view t = core::trimSpaces(text);
-  if (equalsAsciiFolded(t, "true") || equalsAsciiFolded(t, "verdadero")) return literal(model::CellType::Boolean, true);
-  if (equalsAsciiFolded(t, "false") || equalsAsciiFolded(t, "falso")) return literal(model::CellType::Boolean, false);
+  if (equalsIgnoringAsciiCase(t, "true") || equalsIgnoringAsciiCase(t, "verdadero")) {
+    return literal(model::CellType::Boolean, true);
+  }
+  if (equalsIgnoringAsciiCase(t, "false") || equalsIgnoringAsciiCase(t, "falso")) {
+    return literal(model::CellType::Boolean, false);
+  }
   if (!t.empty() && t.back() == '%') {
     if (const auto number = parseLocaleNumber(t.substr(0, t.size() - 1))) {
       const bool comma = t.find(',') != std::string_view::npos;

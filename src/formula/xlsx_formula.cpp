@@ -73,16 +73,11 @@ constexpr std::string_view kXlfnNames[] = {
 
 static_assert(std::size(kXlfnNames) == 166);
 
-using core::asciiUpper;
 using core::isAsciiDigit;
 using core::isAsciiLetter;
 
 bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (asciiUpper(text[i]) != asciiUpper(prefix[i])) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && core::equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string_view prefixFor(std::string_view englishName) {

@@ -72,14 +72,6 @@ std::size_t decimalDigits(std::size_t n) {
   return digits;
 }
 
-bool equalsLowered(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (core::asciiLower(text[i]) != lower[i]) return false;
-  }
-  return true;
-}
-
 // The plain decimal number grammar of imported values; at most 15 digits in all.
 std::optional<double> parsePlainNumber(std::string_view t) {
   constexpr std::size_t kMaxDigits = 15;
@@ -226,8 +218,8 @@ std::int32_t autoColumnWidth(std::string_view text) {
 std::optional<model::Cell> inferCellValue(std::string_view text) {
   const std::string_view t = trimWhitespace(text);
   if (t.empty()) return std::nullopt;
-  if (equalsLowered(t, "true")) return model::Cell::boolean(true);
-  if (equalsLowered(t, "false")) return model::Cell::boolean(false);
+  if (core::equalsIgnoringAsciiCase(t, "true")) return model::Cell::boolean(true);
+  if (core::equalsIgnoringAsciiCase(t, "false")) return model::Cell::boolean(false);
   if (t.size() >= 10 && t[4] == '-') {
     if (const auto date = parseIsoDateText(t)) {
       return model::Cell::date(date->first, date->second ? kImportDateTimeStyle : kImportDateStyle);
