@@ -11,16 +11,12 @@
 #define BRIVANE_BENCH_COUNT_HEAP
 #include "bench_memory.h"
 #include "core/json.h"
+#include "model/a1.h"
 
 namespace {
 
+using brivane::core::columnLetters;
 using brivane::core::Json;
-
-std::string columnName(int column) {
-  std::string name;
-  for (int c = column; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
-  return name;
-}
 
 Json cell(const char* type, Json value, Json formula, int style) {
   Json c = Json::object();
@@ -55,11 +51,11 @@ const std::string& documentText() {
         const double qty = quantity(random);
         const double price = cents(random) / 100.0;
         auto& list = cells.objectMembers();
-        list.emplace_back(columnName(1) + r,
+        list.emplace_back(columnLetters(1) + r,
                           cell("s", std::string(words[row % 7]) + " " + std::to_string(row * 7 % 10007), Json(), 0));
-        list.emplace_back(columnName(2) + r, cell("n", qty, Json(), style(random)));
-        list.emplace_back(columnName(3) + r, cell("n", price, Json(), 1));
-        list.emplace_back(columnName(4) + r, cell("n", qty * price, "=B" + r + "*C" + r, 2));
+        list.emplace_back(columnLetters(2) + r, cell("n", qty, Json(), style(random)));
+        list.emplace_back(columnLetters(3) + r, cell("n", price, Json(), 1));
+        list.emplace_back(columnLetters(4) + r, cell("n", qty * price, "=B" + r + "*C" + r, 2));
       }
       Json styles = Json::array();
       for (int i = 0; i < 6; ++i) {
