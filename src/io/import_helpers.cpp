@@ -23,13 +23,6 @@ bool isBlankCodePoint(char32_t c) {
   return c == 0 || c == U'\t' || c == U'\n' || c == U'\v' || c == U'\r' || c == U' ';
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 using core::isAsciiDigit;
 
 void trimCodePoints(std::u32string& text) {
@@ -143,7 +136,7 @@ std::string decodeOoxmlEscapes(std::string text) {
       int value = 0;
       bool hex = true;
       for (std::size_t k = 2; k < 6 && hex; ++k) {
-        const int digit = hexValue(text[i + k]);
+        const int digit = core::asciiHexValue(text[i + k]);
         hex = digit >= 0;
         value = value * 16 + digit;
       }

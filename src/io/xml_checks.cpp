@@ -18,11 +18,10 @@ bool matchesUpper(std::string_view text, std::size_t at, std::string_view patter
   return true;
 }
 
+// The value of a digit of base 10 or 16, or -1.
 int digitValue(char c, int base) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  const int value = core::asciiHexValue(c);
+  return value < base ? value : -1;
 }
 
 bool isAllowedXmlChar(std::uint64_t value) {

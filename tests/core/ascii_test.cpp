@@ -15,6 +15,13 @@ TEST(Ascii, ClassesAreExactRanges) {
   }
 }
 
+TEST(Ascii, HexValues) {
+  const std::string digits = "0123456789abcdefABCDEF";
+  const int values[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15};
+  for (std::size_t i = 0; i < digits.size(); ++i) EXPECT_EQ(asciiHexValue(digits[i]), values[i]) << digits[i];
+  for (const char c : {'g', 'G', '/', ':', '@', '`', ' ', '\xC3'}) EXPECT_EQ(asciiHexValue(c), -1) << c;
+}
+
 TEST(Ascii, CaseChangesTouchOnlyLetters) {
   EXPECT_EQ(asciiLower('Q'), 'q');
   EXPECT_EQ(asciiUpper('q'), 'Q');
