@@ -16,14 +16,6 @@ constexpr double kFirstUnshownSerial = 2958466;  // 10000-01-01
 constexpr std::string_view kOverflowText = "#####";
 constexpr std::int32_t kMaxSubSecondDigits = 3;
 
-void appendZeroPadded(std::string& out, std::int64_t n, std::int32_t width) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n < 0 ? 0 : n);
-  const auto length = static_cast<std::int32_t>(end - digits);
-  if (width > length) out.append(static_cast<std::size_t>(width - length), '0');
-  out.append(digits, end);
-}
-
 // The first character of a name, with an ASCII lower-case letter made a capital.
 void appendInitial(std::string& out, std::string_view name) {
   if (name.empty()) return;
@@ -110,9 +102,17 @@ void appendDateTimeToken(std::string& out, const Token& token, const core::DateT
 
 }  // namespace
 
+void appendZeroPadded(std::string& out, std::int64_t n, std::size_t width) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, n < 0 ? 0 : n).ptr;
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (width > length) out.append(width - length, '0');
+  out.append(digits, length);
+}
+
 std::string zeroPadded(std::int64_t n, std::int32_t width) {
   std::string out;
-  appendZeroPadded(out, n, width);
+  appendZeroPadded(out, n, width < 0 ? 0 : static_cast<std::size_t>(width));
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "core/ascii.h"
 #include "core/number_text.h"
 #include "model/date_serial.h"
+#include "model/numfmt/date_render.h"
 
 namespace brivane::model::numfmt {
 namespace {
@@ -465,11 +466,7 @@ NumericText renderScientific(double x, const Section& section, const FormatLocal
       } else if (token.sign == '+') {
         out += '+';
       }
-      char magnitude[24];
-      const char* end = std::to_chars(magnitude, magnitude + sizeof magnitude, e < 0 ? -e : e).ptr;
-      const auto length = static_cast<std::size_t>(end - magnitude);
-      if (length < layout.exponentDigits.size()) out.append(layout.exponentDigits.size() - length, '0');
-      out.append(magnitude, length);
+      appendZeroPadded(out, e < 0 ? -e : e, layout.exponentDigits.size());
     } else if (token.kind == TokenKind::literal) {
       out += token.text;
     } else if (token.kind == TokenKind::percent) {
