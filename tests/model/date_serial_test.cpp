@@ -46,7 +46,9 @@ TEST(DateSerial, MonthLengths) {
   for (const Case& c : cases) {
     EXPECT_EQ(daysInMonth(c.year, c.month), c.gregorian) << c.year << "-" << c.month;
     EXPECT_EQ(monthLengthWith1900(c.year, c.month), c.serialSystem) << c.year << "-" << c.month;
-    if (c.month == 2) EXPECT_EQ(isLeapYear(c.year), c.gregorian == 29) << c.year;
+    if (c.month == 2) {
+      EXPECT_EQ(isLeapYear(c.year), c.gregorian == 29) << c.year;
+    }
   }
 }
 
