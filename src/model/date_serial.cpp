@@ -26,23 +26,23 @@ std::int64_t daySerial(std::int32_t year, std::int32_t month, std::int32_t day) 
   return n < 60 ? n : n + 1;
 }
 
-// 1 to maxDigits decimal digits at position; fails on none or on more than maxDigits in a row.
-std::optional<std::int32_t> readDigits(std::string_view text, std::size_t& position, std::size_t maxDigits) {
-  std::size_t end = position;
-  while (end < text.size() && isAsciiDigit(text[end])) ++end;
-  const std::size_t count = end - position;
-  if (count == 0 || count > maxDigits) return std::nullopt;
-  std::int32_t value = 0;
-  for (std::size_t i = position; i < end; ++i) value = value * 10 + (text[i] - '0');
-  position = end;
-  return value;
-}
-
 bool isSeparator(char c) { return c == '/' || c == '-'; }
 
 bool validClock(const ClockTime& t) { return t.hour <= 23 && t.minute <= 59 && t.second <= 59; }
 
 }  // namespace
+
+std::optional<std::int32_t> readDigitField(std::string_view text, std::size_t& position, std::size_t minDigits,
+                                           std::size_t maxDigits) {
+  std::size_t end = position;
+  while (end < text.size() && isAsciiDigit(text[end]) && end - position <= maxDigits) ++end;
+  const std::size_t count = end - position;
+  if (count < minDigits || count > maxDigits) return std::nullopt;
+  std::int32_t value = 0;
+  for (std::size_t i = position; i < end; ++i) value = value * 10 + (text[i] - '0');
+  position = end;
+  return value;
+}
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
@@ -169,16 +169,16 @@ std::size_t spaceLengthBefore(std::string_view text, std::size_t end) {
 std::optional<ClockTime> parseClockTime(std::string_view text, std::size_t& position) {
   std::size_t at = position;
   ClockTime time;
-  const auto hour = readDigits(text, at, 2);
+  const auto hour = readDigitField(text, at, 1, 2);
   if (!hour || at >= text.size() || text[at] != ':') return std::nullopt;
   ++at;
-  const auto minute = readDigits(text, at, 2);
+  const auto minute = readDigitField(text, at, 1, 2);
   if (!minute) return std::nullopt;
   time.hour = *hour;
   time.minute = *minute;
   if (at < text.size() && text[at] == ':') {
     ++at;
-    const auto second = readDigits(text, at, 2);
+    const auto second = readDigitField(text, at, 1, 2);
     if (!second) return std::nullopt;
     time.second = *second;
   }
@@ -210,17 +210,17 @@ std::optional<double> parseDateTimeText(std::string_view text, std::string_view 
   }
 
   at = 0;
-  const auto first = readDigits(text, at, 2);
+  const auto first = readDigitField(text, at, 1, 2);
   if (!first || at >= text.size() || !isSeparator(text[at])) return std::nullopt;
   ++at;
-  const auto second = readDigits(text, at, 2);
+  const auto second = readDigitField(text, at, 1, 2);
   if (!second) return std::nullopt;
   std::optional<std::int32_t> yearDigits;
   std::size_t yearLength = 0;
   if (at < text.size() && isSeparator(text[at])) {
     ++at;
     const std::size_t yearStart = at;
-    yearDigits = readDigits(text, at, 4);
+    yearDigits = readDigitField(text, at, 1, 4);
     if (!yearDigits) return std::nullopt;
     yearLength = at - yearStart;
   }

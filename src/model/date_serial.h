@@ -69,6 +69,11 @@ struct ClockTime {
 };
 std::optional<ClockTime> parseClockTime(std::string_view text, std::size_t& position);
 
+// A run of minDigits to maxDigits ASCII digits at position, which it passes; a longer run fails.
+// maxDigits is at most 9, so that the value fits.
+std::optional<std::int32_t> readDigitField(std::string_view text, std::size_t& position, std::size_t minDigits,
+                                           std::size_t maxDigits);
+
 }  // namespace brivane::core
 
 namespace brivane::model {

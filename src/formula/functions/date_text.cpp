@@ -12,34 +12,22 @@ namespace brivane::formula {
 
 namespace {
 
-using core::isAsciiDigit;
 using core::isAsciiSpace;
-bool isDateSeparator(char c) { return c == '/' || c == '-' || c == '.'; }
+using core::readDigitField;
 
-// A run of minDigits to maxDigits digits at position, which it passes; a longer run fails.
-std::optional<std::int32_t> readField(std::string_view text, std::size_t& position, std::size_t minDigits,
-                                      std::size_t maxDigits) {
-  std::size_t end = position;
-  while (end < text.size() && isAsciiDigit(text[end]) && end - position <= maxDigits) ++end;
-  const std::size_t count = end - position;
-  if (count < minDigits || count > maxDigits) return std::nullopt;
-  std::int32_t value = 0;
-  for (std::size_t i = position; i < end; ++i) value = value * 10 + (text[i] - '0');
-  position = end;
-  return value;
-}
+bool isDateSeparator(char c) { return c == '/' || c == '-' || c == '.'; }
 
 // h[h]:m[m][:s[s]] reaching the end of the text.
 bool readTimeToEnd(std::string_view text, std::size_t position, NumericDate& date) {
-  const auto hour = readField(text, position, 1, 2);
+  const auto hour = readDigitField(text, position, 1, 2);
   if (!hour || position >= text.size() || text[position] != ':') return false;
   ++position;
-  const auto minute = readField(text, position, 1, 2);
+  const auto minute = readDigitField(text, position, 1, 2);
   if (!minute) return false;
   std::int32_t second = 0;
   if (position < text.size() && text[position] == ':') {
     ++position;
-    const auto s = readField(text, position, 1, 2);
+    const auto s = readDigitField(text, position, 1, 2);
     if (!s) return false;
     second = *s;
   }
@@ -70,14 +58,14 @@ std::string_view trimAsciiWhiteSpace(std::string_view text) {
 std::optional<NumericDate> matchDayFirstDate(std::string_view text, TimeGap gap) {
   NumericDate date;
   std::size_t at = 0;
-  const auto day = readField(text, at, 1, 2);
+  const auto day = readDigitField(text, at, 1, 2);
   if (!day || at >= text.size() || !isDateSeparator(text[at])) return std::nullopt;
   ++at;
-  const auto month = readField(text, at, 1, 2);
+  const auto month = readDigitField(text, at, 1, 2);
   if (!month || at >= text.size() || !isDateSeparator(text[at])) return std::nullopt;
   ++at;
   const std::size_t yearStart = at;
-  const auto year = readField(text, at, 2, 4);
+  const auto year = readDigitField(text, at, 2, 4);
   if (!year) return std::nullopt;
   date.day = *day;
   date.month = *month;
@@ -93,13 +81,13 @@ std::optional<NumericDate> matchDayFirstDate(std::string_view text, TimeGap gap)
 std::optional<NumericDate> matchIsoDate(std::string_view text, bool timeAllowed) {
   NumericDate date;
   std::size_t at = 0;
-  const auto year = readField(text, at, 4, 4);
+  const auto year = readDigitField(text, at, 4, 4);
   if (!year || at >= text.size() || text[at] != '-') return std::nullopt;
   ++at;
-  const auto month = readField(text, at, 1, 2);
+  const auto month = readDigitField(text, at, 1, 2);
   if (!month || at >= text.size() || text[at] != '-') return std::nullopt;
   ++at;
-  const auto day = readField(text, at, 1, 2);
+  const auto day = readDigitField(text, at, 1, 2);
   if (!day) return std::nullopt;
   date.year = *year;
   date.month = *month;
