@@ -2,116 +2,25 @@
 // an IF/ROUND formula and a VLOOKUP over a 1,000-row table per row (200,000 formulas), a chain of
 // 1,000,000 cells each reading the one above, and a 300 x 300 block where every cell sums the row above.
 // Registration, the first full recalculation and a one-cell edit are timed apart; each scenario checks
-// its results before timing. The functions are stand-ins registered here until the library lands (a
-// registered built-in is kept).
+// its results before timing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 
+#include "bench_memory.h"
 #include "formula/engine.h"
-#include "formula/functions/args.h"
-#include "formula/registry.h"
 #include "model/workbook.h"
 
 namespace {
 
 using namespace brivane;
-using formula::Value;
 
-// ---- stand-ins ----
-
-Value ifStandIn(std::span<const Value> args, formula::FunctionContext&) {
-  const bool condition = formula::toBool(formula::argAt(args, 0));
-  return formula::argAt(args, condition ? 1 : 2);
-}
-
-Value roundStandIn(std::span<const Value> args, formula::FunctionContext&) {
-  const double x = formula::toNumber(formula::argAt(args, 0));
-  const double digits = formula::toNumber(formula::argAt(args, 1));
-  const double scale = std::pow(10.0, std::trunc(digits));
-  return std::round(x * scale) / scale;
-}
-
-Value modStandIn(std::span<const Value> args, formula::FunctionContext&) {
-  const double a = formula::toNumber(formula::argAt(args, 0));
-  const double b = formula::toNumber(formula::argAt(args, 1));
-  if (b == 0) throw formula::ErrorSignal{formula::ErrorCode::DivZero};
-  return a - b * std::floor(a / b);
-}
-
-Value rowStandIn(std::span<const Value> args, formula::FunctionContext& context) {
-  const Value& target = formula::argAt(args, 0);
-  if (target.isRange()) return static_cast<double>(target.range().sourceRow());
-  return static_cast<double>(context.currentCell().value().row);
-}
-
-Value vlookupStandIn(std::span<const Value> args, formula::FunctionContext&) {
-  const Value key = formula::toScalar(formula::argAt(args, 0)).value();
-  const Value& table = formula::argAt(args, 1);
-  if (!table.isRange()) throw formula::ErrorSignal{formula::ErrorCode::NA};
-  const double wanted = std::trunc(formula::toNumber(formula::argAt(args, 2)));
-  const formula::Range& range = table.range();
-  if (!(wanted >= 1) || wanted > static_cast<double>(range.cols())) throw formula::ErrorSignal{formula::ErrorCode::Ref};
-  const auto column = static_cast<std::uint64_t>(wanted);
-  const std::vector<Value>& cells = range.cells();
-  const std::uint64_t width = range.cols();
-  for (std::uint64_t row = 0; row < range.rows(); ++row) {
-    const Value& candidate = cells[row * width];
-    const bool equal = key.isNumber() && candidate.isNumber() ? candidate.number() == key.number()
-                                                              : formula::compareForLookup(candidate, key) == 0;
-    if (equal) return cells[row * width + column - 1];
-  }
-  throw formula::ErrorSignal{formula::ErrorCode::NA};
-}
-
-Value sumStandIn(std::span<const Value> args, formula::FunctionContext&) {
-  double total = 0;
-  for (const Value& arg : args) {
-    if (arg.isRange()) {
-      for (const Value& cell : arg.range().cells()) {
-        if (cell.isError()) throw formula::ErrorSignal{cell.errorCode()};
-        if (cell.isNumber()) total += cell.number();
-      }
-    } else {
-      total += formula::toNumber(arg);
-    }
-  }
-  return total;
-}
-
-void registerStandIns() {
-  static const bool done = [] {
-    formula::FunctionRegistry& registry = formula::FunctionRegistry::instance();
-    const auto add = [&](const char* name, int minArgs, int maxArgs, formula::FunctionHandler handler) {
-      if (registry.find(name) == nullptr) registry.registerFunction(name, minArgs, maxArgs, handler);
-    };
-    add("IF", 1, 3, ifStandIn);
-    add("ROUND", 2, 2, roundStandIn);
-    add("MOD", 2, 2, modStandIn);
-    add("ROW", 0, 1, rowStandIn);
-    add("VLOOKUP", 3, 4, vlookupStandIn);
-    add("SUM", 1, -1, sumStandIn);
-    return true;
-  }();
-  (void)done;
-}
-
-// The peak resident size since resetPeak (the kernel's high-water mark, reset through clear_refs).
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peakResidentMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  }
-  return 0;
-}
+// The peak resident size since bench::resetPeakResident.
+double peakResidentMiB() { return static_cast<double>(bench::procStatusKiB("VmHWM:")) / 1024.0; }
 
 model::Cell formulaCell(std::string text) {
   return model::Cell{model::CellType::Number, {}, std::move(text), 0};
@@ -161,7 +70,6 @@ void checkRows(const model::Sheet& sheet) {
 }
 
 void BM_RowsRegister(benchmark::State& state) {
-  registerStandIns();
   const auto workbook = makeRowsWorkbook();
   for (auto _ : state) {
     formula::Engine engine(*workbook);
@@ -172,8 +80,7 @@ void BM_RowsRegister(benchmark::State& state) {
 BENCHMARK(BM_RowsRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RowsRecalculateAll(benchmark::State& state) {
-  registerStandIns();
-  resetPeak();
+  bench::resetPeakResident();
   const auto workbook = makeRowsWorkbook();
   formula::Engine engine(*workbook);
   engine.recalculateAll();
@@ -184,7 +91,6 @@ void BM_RowsRecalculateAll(benchmark::State& state) {
 BENCHMARK(BM_RowsRecalculateAll)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RowsEditOneInput(benchmark::State& state) {
-  registerStandIns();
   const auto workbook = makeRowsWorkbook();
   model::Sheet& sheet = *workbook->sheetAt(0);
   formula::Engine engine(*workbook);
@@ -202,7 +108,6 @@ BENCHMARK(BM_RowsEditOneInput)->Unit(benchmark::kMicrosecond);
 
 // Typing a lookup formula again: the cell leaves and rejoins the 100,000 readers of the table.
 void BM_RowsEditLookupFormula(benchmark::State& state) {
-  registerStandIns();
   const auto workbook = makeRowsWorkbook();
   model::Sheet& sheet = *workbook->sheetAt(0);
   formula::Engine engine(*workbook);
@@ -236,7 +141,7 @@ void BM_ChainRegister(benchmark::State& state) {
 BENCHMARK(BM_ChainRegister)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ChainRecalculateAll(benchmark::State& state) {
-  resetPeak();
+  bench::resetPeakResident();
   const auto workbook = makeChainWorkbook();
   formula::Engine engine(*workbook);
   for (auto _ : state) benchmark::DoNotOptimize(engine.recalculateAll().size());
@@ -264,7 +169,6 @@ BENCHMARK(BM_ChainEditTheHead)->Unit(benchmark::kMillisecond)->Iterations(3);
 constexpr std::int32_t kBlock = 300;
 
 std::unique_ptr<model::Workbook> makeBlockWorkbook() {
-  registerStandIns();
   auto workbook = std::make_unique<model::Workbook>("block");
   model::Sheet* sheet = workbook->addSheet("Bloque").value();
   const std::string lastColumn = core::columnLetters(kBlock);
@@ -279,7 +183,7 @@ std::unique_ptr<model::Workbook> makeBlockWorkbook() {
 }
 
 void BM_BlockRecalculateAll(benchmark::State& state) {
-  resetPeak();
+  bench::resetPeakResident();
   const auto workbook = makeBlockWorkbook();
   formula::Engine engine(*workbook);
   for (auto _ : state) benchmark::DoNotOptimize(engine.recalculateAll().size());

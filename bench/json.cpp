@@ -2,62 +2,21 @@
 // cells are keyed by A1 addresses, with numbers, texts and formulas), and the heap a parsed document
 // needs relative to its text.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 
+#define BRIVANE_BENCH_COUNT_HEAP
+#include "bench_memory.h"
 #include "core/json.h"
+#include "model/a1.h"
 
 namespace {
 
-// Heap accounting for the memory figures: live bytes (with malloc's per-chunk word) and their peak,
-// counted only while a measurement is running.
-bool gTracking = false;
-std::int64_t gLiveBytes = 0;
-std::int64_t gPeakBytes = 0;
-
-void noteAllocation(void* p) {
-  if (!gTracking || !p) return;
-  gLiveBytes += static_cast<std::int64_t>(malloc_usable_size(p) + sizeof(void*));
-  if (gLiveBytes > gPeakBytes) gPeakBytes = gLiveBytes;
-}
-
-void noteRelease(void* p) {
-  if (!gTracking || !p) return;
-  gLiveBytes -= static_cast<std::int64_t>(malloc_usable_size(p) + sizeof(void*));
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  noteAllocation(p);
-  return p;
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  noteRelease(p);
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-#pragma GCC diagnostic pop
-
-namespace {
-
+using brivane::core::columnLetters;
 using brivane::core::Json;
-
-std::string columnName(int column) {
-  std::string name;
-  for (int c = column; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
-  return name;
-}
 
 Json cell(const char* type, Json value, Json formula, int style) {
   Json c = Json::object();
@@ -92,11 +51,11 @@ const std::string& documentText() {
         const double qty = quantity(random);
         const double price = cents(random) / 100.0;
         auto& list = cells.objectMembers();
-        list.emplace_back(columnName(1) + r,
+        list.emplace_back(columnLetters(1) + r,
                           cell("s", std::string(words[row % 7]) + " " + std::to_string(row * 7 % 10007), Json(), 0));
-        list.emplace_back(columnName(2) + r, cell("n", qty, Json(), style(random)));
-        list.emplace_back(columnName(3) + r, cell("n", price, Json(), 1));
-        list.emplace_back(columnName(4) + r, cell("n", qty * price, "=B" + r + "*C" + r, 2));
+        list.emplace_back(columnLetters(2) + r, cell("n", qty, Json(), style(random)));
+        list.emplace_back(columnLetters(3) + r, cell("n", price, Json(), 1));
+        list.emplace_back(columnLetters(4) + r, cell("n", qty * price, "=B" + r + "*C" + r, 2));
       }
       Json styles = Json::array();
       for (int i = 0; i < 6; ++i) {
@@ -155,22 +114,21 @@ void BM_Dump(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// Heap of the parsed document (live after parsing) and the peak while parsing, both per byte of text.
+// Heap of the parsed document (live after parsing) and the peak while parsing, both per byte of text,
+// each block counted with malloc's per-chunk word.
 void BM_ParsedMemory(benchmark::State& state) {
   const std::string& text = documentText();
   double liveRatio = 0;
   double peakRatio = 0;
   for (auto _ : state) {
-    gLiveBytes = 0;
-    gPeakBytes = 0;
-    gTracking = true;
+    brivane::bench::startHeapTracking(true);
     {
       auto result = Json::parse(text);
-      liveRatio = static_cast<double>(gLiveBytes) / static_cast<double>(text.size());
+      liveRatio = static_cast<double>(brivane::bench::heapCount.live) / static_cast<double>(text.size());
       benchmark::DoNotOptimize(result);
     }
-    peakRatio = static_cast<double>(gPeakBytes) / static_cast<double>(text.size());
-    gTracking = false;
+    peakRatio = static_cast<double>(brivane::bench::heapCount.peak) / static_cast<double>(text.size());
+    brivane::bench::stopHeapTracking();
   }
   state.counters["live_per_text_byte"] = liveRatio;
   state.counters["peak_per_text_byte"] = peakRatio;

@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench_memory.h"
 #include "model/sheet.h"
 
 namespace {
@@ -73,26 +72,10 @@ const Sheet& filledSheet() {
   return *sheet;
 }
 
-// Resident and peak resident size in bytes, from /proc.
-std::size_t statusBytes(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t length = std::strlen(field);
-  while (std::getline(status, line)) {
-    if (line.compare(0, length, field) == 0) return std::stoull(line.substr(length + 1)) * 1024;
-  }
-  return 0;
-}
-
-void resetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
-
 void BM_MemoryPerNumberCell(benchmark::State& state) {
   for (auto _ : state) {
-    resetPeak();
-    const std::size_t before = statusBytes("VmRSS:");
+    brivane::bench::resetPeakResident();
+    const std::size_t before = brivane::bench::procStatusKiB("VmRSS:") * 1024;
     std::size_t peak = 0;
     std::size_t cells = 0;
     {
@@ -101,7 +84,7 @@ void BM_MemoryPerNumberCell(benchmark::State& state) {
         for (std::int32_t col = 1; col <= kNumberCols; ++col) sheet.setCell(row, col, Cell::number(row + col));
       }
       cells = sheet.cellCount();
-      peak = statusBytes("VmHWM:");
+      peak = brivane::bench::procStatusKiB("VmHWM:") * 1024;
     }
     state.counters["cells"] = static_cast<double>(cells);
     state.counters["bytes_per_cell"] = static_cast<double>(peak - before) / static_cast<double>(cells);

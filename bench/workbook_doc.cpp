@@ -5,59 +5,20 @@
 //   bench_workbook_doc --generate FILE         writes the workbook (format from the extension)
 //   bench_workbook_doc --convert IN OUT        opens IN and saves OUT, for whole-process figures
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <random>
 #include <string>
 #include <string_view>
 
+#define BRIVANE_BENCH_COUNT_HEAP
+#include "bench_memory.h"
 #include "io/native_file.h"
 #include "io/open_save.h"
 #include "io/workbook_json.h"
-
-namespace {
-
-// Heap accounting: live bytes and their peak while a measurement runs.
-bool gTracking = false;
-std::int64_t gLiveBytes = 0;
-std::int64_t gPeakBytes = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  if (gTracking) {
-    gLiveBytes += static_cast<std::int64_t>(malloc_usable_size(p));
-    gPeakBytes = std::max(gPeakBytes, gLiveBytes);
-  }
-  return p;
-}
-void* operator new(std::size_t size, std::align_val_t alignment) {
-  void* p = std::aligned_alloc(static_cast<std::size_t>(alignment),
-                               (size + static_cast<std::size_t>(alignment) - 1) & ~(static_cast<std::size_t>(alignment) - 1));
-  if (!p) throw std::bad_alloc();
-  if (gTracking) {
-    gLiveBytes += static_cast<std::int64_t>(malloc_usable_size(p));
-    gPeakBytes = std::max(gPeakBytes, gLiveBytes);
-  }
-  return p;
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept {
-  if (gTracking && p) gLiveBytes -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -125,15 +86,12 @@ std::filesystem::path scratchPath(std::string_view name) {
   return std::filesystem::temp_directory_path() / ("bench-workbook-doc-" + std::string(name));
 }
 
-void startTracking() {
-  gLiveBytes = 0;
-  gPeakBytes = 0;
-  gTracking = true;
-}
+void startTracking() { brivane::bench::startHeapTracking(); }
 
+// The heap's peak in MB since startTracking.
 double stopTracking() {
-  gTracking = false;
-  return static_cast<double>(gPeakBytes) / 1e6;
+  brivane::bench::stopHeapTracking();
+  return static_cast<double>(brivane::bench::heapCount.peak) / 1e6;
 }
 
 void BM_WriteText(benchmark::State& state) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_memory.h"
 #include "io/open_save.h"
 
 namespace {
@@ -39,15 +40,6 @@ std::string recordsDocument() {
   }
   doc += "</registros>\n";
   return doc;
-}
-
-long peakRssKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
 }
 
 const std::filesystem::path& benchDir() {
@@ -82,7 +74,7 @@ void BM_XmlImport(benchmark::State& state) {
     benchmark::DoNotOptimize(loaded);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
-  state.counters["peak_rss_mb"] = static_cast<double>(peakRssKilobytes()) / 1024.0;
+  state.counters["peak_rss_mb"] = static_cast<double>(brivane::bench::procStatusKiB("VmHWM:")) / 1024.0;
 }
 BENCHMARK(BM_XmlImport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -100,7 +92,7 @@ void BM_XmlImportAndSaveNative(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
   state.counters["file_mb"] = static_cast<double>(bytes) / 1e6;
-  state.counters["peak_rss_mb"] = static_cast<double>(peakRssKilobytes()) / 1024.0;
+  state.counters["peak_rss_mb"] = static_cast<double>(brivane::bench::procStatusKiB("VmHWM:")) / 1024.0;
   std::filesystem::remove_all(benchDir());
 }
 BENCHMARK(BM_XmlImportAndSaveNative)->Unit(benchmark::kMillisecond)->Iterations(3);

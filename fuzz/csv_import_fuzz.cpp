@@ -4,24 +4,21 @@
 // imports again.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "core/utf.h"
+#include "fuzz_require.h"
 #include "io/csv_export.h"
 #include "io/csv_import.h"
 
 namespace {
 
+using brivane::fuzz::require;
 using brivane::io::CsvImport;
 using brivane::io::DataImportLimits;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 brivane::core::Result<CsvImport> importBytes(std::string_view bytes, std::size_t pieceSize,
                                              const DataImportLimits& limits) {
@@ -58,31 +55,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto whole = importBytes(bytes, bytes.size() + 1, limits);
   auto pieces = importBytes(bytes, size == 0 ? 1 : 1 + data[0] % 29, limits);
-  check(whole.ok() == pieces.ok());
+  require(whole.ok() == pieces.ok(), "whole and piecewise reads disagree on success");
   if (!whole.ok()) {
-    check(whole.message() == pieces.message());
+    require(whole.message() == pieces.message(), "whole and piecewise reads fail differently");
     return 0;
   }
   const CsvImport& csv = whole.value();
   const brivane::model::Sheet& sheet = *csv.workbook.sheetAt(0);
-  check(sameCells(sheet, *pieces.value().workbook.sheetAt(0)));
-  check(csv.warnings == pieces.value().warnings);
-  check(csv.cellCount == static_cast<std::int64_t>(sheet.cellCount()));
-  check(csv.cellCount <= limits.maxCells + limits.maxColumns);
-  if (const auto used = sheet.usedRange()) check(used->r2 <= limits.maxRows && used->c2 <= limits.maxColumns);
+  require(sameCells(sheet, *pieces.value().workbook.sheetAt(0)), "whole and piecewise reads give other cells");
+  require(csv.warnings == pieces.value().warnings, "whole and piecewise reads warn differently");
+  require(csv.cellCount == static_cast<std::int64_t>(sheet.cellCount()), "cell count differs from the sheet");
+  require(csv.cellCount <= limits.maxCells + limits.maxColumns, "too many cells");
+  if (const auto used = sheet.usedRange()) {
+    require(used->r2 <= limits.maxRows && used->c2 <= limits.maxColumns, "a cell beyond the row or column limit");
+  }
   sheet.forEachCell([](std::int32_t, std::int32_t, const brivane::model::Cell& cell) {
-    if (const auto* text = std::get_if<std::string>(&cell.value)) check(brivane::core::isValidUtf8(*text));
+    if (const auto* text = std::get_if<std::string>(&cell.value)) {
+      require(brivane::core::isValidUtf8(*text), "invalid UTF-8 text");
+    }
   });
 
   for (std::int32_t raw : {0, 1}) {
     brivane::io::CsvWriteOptions options;
     options.rawValues = raw;
     auto written = brivane::io::writeCsv(csv.workbook, options);
-    check(written.ok());
+    require(written.ok(), "export failed");
     if (sheet.cellCount() == 0) continue;
     auto again = importBytes(written.value().bytes, written.value().bytes.size() + 1, DataImportLimits{});
     // Texts holding NUL (read past the sniffed head) make the export look binary.
-    if (!again.ok()) check(again.message().starts_with("El archivo no es un texto delimitado"));
+    if (!again.ok()) {
+      require(again.message().starts_with("El archivo no es un texto delimitado"), "export does not import again");
+    }
   }
   return 0;
 }

@@ -3,14 +3,16 @@
 // that parses keeps its shape (literals, references, operators, argument counts) once converted to the
 // file form and parsed as English. Call names may differ there ("_xlfn." stays on newer functions).
 #include <cstdint>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "formula/parser.h"
 #include "formula/translate.h"
 #include "formula/xlsx_formula.h"
+#include "fuzz_require.h"
 
 using namespace brivane::formula;
+using brivane::fuzz::require;
 
 namespace {
 
@@ -37,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParseResult local = parseFormula(text, FormulaLocale::Spanish);
   if (const auto* tree = std::get_if<Node>(&local)) {
     const Node copy = *tree;
-    if (!(copy == *tree)) std::abort();
+    require(copy == *tree, "a copied tree differs");
     (void)referencesOf(*tree);
     const ParseResult english = parseFormula(localFormulaToXlsx(text), FormulaLocale::English);
     const auto* same = std::get_if<Node>(&english);
-    if (same == nullptr || !sameShape(*same, *tree)) std::abort();
-  } else if (std::get<std::string>(local).empty()) {
-    std::abort();
+    require(same != nullptr && sameShape(*same, *tree), "the file form parses to another shape");
+  } else {
+    require(!std::get<std::string>(local).empty(), "failure without a message");
   }
   return 0;
 }

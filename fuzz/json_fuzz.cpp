@@ -2,23 +2,13 @@
 // reads must survive a round trip: the compact text of the value parses back to the same text, and
 // so does the indented text.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "core/json.h"
+#include "fuzz_require.h"
 
-namespace {
-
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "json_fuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
+using brivane::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using brivane::core::Json;

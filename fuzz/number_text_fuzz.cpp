@@ -4,23 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "core/number_text.h"
+#include "fuzz_require.h"
 
-namespace {
-
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "number_text_fuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
+using brivane::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace brivane::core;

@@ -4,25 +4,15 @@
 // typed date reader, which must give nothing or a serial it could show.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "fuzz_require.h"
 #include "model/date_serial.h"
 #include "model/numfmt/digit_render.h"
 #include "model/numfmt/format_value.h"
 
-namespace {
-
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "numfmt_fuzz: %s\n", what);
-    std::abort();
-  }
-}
-
-}  // namespace
+using brivane::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace numfmt = brivane::model::numfmt;

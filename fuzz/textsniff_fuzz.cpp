@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cmath>
-#include <cstdlib>
 #include <variant>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/utf.h"
+#include "fuzz_require.h"
 #include "io/delimited_tokenizer.h"
 #include "io/import_helpers.h"
 #include "io/iso_datetime.h"
@@ -20,12 +20,9 @@
 
 namespace {
 
+using brivane::fuzz::require;
 using brivane::io::CsvDialect;
 using Records = std::vector<std::vector<std::string>>;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // Decodes and tokenizes the file in pieces of the given size, as the importer does.
 Records run(const CsvDialect& dialect, std::string_view file, std::size_t chunkSize, std::string& decodedAll) {
@@ -64,24 +61,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string whole;
   const Records expected = run(dialect, file, file.size() + 1, whole);
-  check(whole.find('\r') == std::string::npos);
+  require(whole.find('\r') == std::string::npos, "decoded text holds a CR");
 
   const std::size_t chunkSize = size == 0 ? 1 : 1 + data[0] % 17;
   std::string pieces;
-  check(run(dialect, file, chunkSize, pieces) == expected);
-  check(pieces == whole);
+  require(run(dialect, file, chunkSize, pieces) == expected, "chunked records differ");
+  require(pieces == whole, "chunked decoding differs");
 
   bool converted = false;
   for (const auto& fields : expected) {
     for (const auto& field : fields) {
       const std::string text = brivane::io::toUtf8Lenient(field, converted);
-      check(brivane::core::isValidUtf8(text));
+      require(brivane::core::isValidUtf8(text), "lenient field is not UTF-8");
       const auto cell = brivane::io::inferCellValue(text);
       if (!cell || cell->type == brivane::model::CellType::Text) continue;
-      if (const double* number = std::get_if<double>(&cell->value)) check(std::isfinite(*number));
+      if (const double* number = std::get_if<double>(&cell->value)) {
+        require(std::isfinite(*number), "infinite number");
+      }
       const std::string_view trimmed = brivane::io::trimWhitespace(text);
       if (cell->type == brivane::model::CellType::Date && trimmed.size() == 10) {
-        check(brivane::io::serialToIsoText(std::get<double>(cell->value)) == std::string(trimmed));
+        require(brivane::io::serialToIsoText(std::get<double>(cell->value)) == std::string(trimmed), "date reads back as other text");
       }
       brivane::io::parseIsoDateTime(text);
     }

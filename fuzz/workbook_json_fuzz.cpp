@@ -3,23 +3,17 @@
 // workbook or the same message. What opens must survive a round trip: its text read back writes the same
 // text, and the streamed writer gives the bytes of the document tree, compact and indented.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "core/json.h"
+#include "fuzz_require.h"
 #include "io/native_file.h"
 #include "io/workbook_json.h"
 
-namespace {
+using brivane::fuzz::require;
 
-void require(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "workbook_json_fuzz: %s\n", what);
-    std::abort();
-  }
-}
+namespace {
 
 // A document without times takes the time of reading, which two reads need not share to the millisecond.
 bool isReadingTime(const std::string& text) {

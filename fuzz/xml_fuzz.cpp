@@ -2,10 +2,10 @@
 // and the size of the pieces in which the scanner's source hands out bytes; the rest is the document.
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz_require.h"
 #include "io/byte_source.h"
 #include "io/xml_node.h"
 #include "io/xml_scanner.h"
@@ -13,6 +13,7 @@
 namespace {
 
 using namespace brivane::io;
+using brivane::fuzz::require;
 
 std::size_t treeDepth(const XmlNode& node) {
   std::size_t deepest = 0;
@@ -34,13 +35,13 @@ std::string scanAll(std::string_view doc, std::size_t pieceSize, bool readFirstE
     if (event == XmlPullEvent::StartElement) {
       trace += scanner.qualifiedName;
       for (const XmlAttribute& attribute : scanner.attributes) trace += attribute.qualifiedName + "=" + attribute.value;
-      if (scanner.depth > 512) std::abort();
+      require(scanner.depth <= 512, "scanner deeper than its limit");
       if (readFirstElement && scanner.depth == 1) {
         XmlNode element;
         bool truncated = false;
         const bool complete = scanner.readElement(element, 3, truncated);
         trace += complete ? "+" : "-";
-        if (complete && treeDepth(element) > 4) std::abort();
+        require(!complete || treeDepth(element) <= 4, "element read deeper than asked");
       }
     } else {
       trace += scanner.text;
@@ -57,14 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::int64_t maxDepth = (options & 1) != 0 ? 512 : 4;
   const XmlParseResult parsed = parseXml(doc, XmlParseLimits{maxDepth, (options & 2) != 0});
-  if ((parsed.root != nullptr) != (parsed.errorCode == 0)) std::abort();
-  if (parsed.root != nullptr && static_cast<std::int64_t>(treeDepth(*parsed.root)) > maxDepth) std::abort();
+  require((parsed.root != nullptr) == (parsed.errorCode == 0), "a tree and an error together, or neither");
   if (parsed.root != nullptr) {
-    const std::string escaped = xmlEscape(parsed.root->text(), true);
-    if (escaped.find('<') != std::string::npos) std::abort();
+    require(static_cast<std::int64_t>(treeDepth(*parsed.root)) <= maxDepth, "tree deeper than the limit");
+    require(xmlEscape(parsed.root->text(), true).find('<') == std::string::npos, "escaped text holds '<'");
   }
   const bool utf16 = doc.size() >= 2 && (doc.substr(0, 2) == "\xFF\xFE" || doc.substr(0, 2) == "\xFE\xFF");
-  if (!utf16 && hasDoctypeOrEntity(doc) && parsed.errorCode == 0) std::abort();
+  require(utf16 || !hasDoctypeOrEntity(doc) || parsed.errorCode != 0, "a DOCTYPE or entity was accepted");
 
   // The events must not depend on how the bytes arrive. Only the first read is searched for a
   // declared encoding, so documents that declare one are compared read whole only.
@@ -72,9 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool readFirstElement = (options & 4) != 0;
   std::string_view head = doc;
   if (head.size() > 2 && head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
-  if (declaredXmlEncoding(head).empty() &&
-      scanAll(doc, pieceSize, readFirstElement) != scanAll(doc, 65536, readFirstElement)) {
-    std::abort();
-  }
+  require(!declaredXmlEncoding(head).empty() ||
+              scanAll(doc, pieceSize, readFirstElement) == scanAll(doc, 65536, readFirstElement),
+          "the events depend on how the bytes arrive");
   return 0;
 }

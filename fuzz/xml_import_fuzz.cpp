@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzz_require.h"
 #include "io/open_save.h"
 
 namespace {
 
 using namespace brivane::io;
+using brivane::fuzz::require;
 
 const std::filesystem::path& inputPath() {
   static const std::filesystem::path path =
@@ -23,16 +24,16 @@ const std::filesystem::path& inputPath() {
 
 void check(const brivane::core::Result<LoadedWorkbook>& result, const DataImportLimits& limits) {
   if (!result.ok()) {
-    if (result.message().rfind("No se pudo importar el .xml: ", 0) != 0) std::abort();
+    require(result.message().rfind("No se pudo importar el .xml: ", 0) == 0, "failure without the import message");
     return;
   }
   const auto& workbook = result.value().workbook;
-  if (static_cast<std::int64_t>(workbook.sheetCount()) > std::max(limits.maxTables, 1)) std::abort();
+  require(static_cast<std::int64_t>(workbook.sheetCount()) <= std::max(limits.maxTables, 1), "too many sheets");
   for (const auto* sheet : workbook.sheets()) {
     const auto used = sheet->usedRange();
     if (!used) continue;
-    if (used->c2 > limits.maxColumns || used->r2 > limits.maxRows + 1) std::abort();
-    if (static_cast<std::int64_t>(sheet->cellCount()) > limits.maxCells + limits.maxColumns) std::abort();
+    require(used->c2 <= limits.maxColumns && used->r2 <= limits.maxRows + 1, "a sheet beyond the row or column limit");
+    require(static_cast<std::int64_t>(sheet->cellCount()) <= limits.maxCells + limits.maxColumns, "too many cells");
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/ascii.h"
 #include "core/decimal_text.h"
 #include "core/unicode.h"
 #include "core/utf.h"
@@ -170,8 +171,6 @@ double readTrimmedAscii(std::string_view s) {
   return negative ? -value : value;
 }
 
-bool isAsciiSpace(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20; }
-
 }  // namespace
 
 std::string numberToString(double x) {
@@ -211,8 +210,8 @@ double stringToNumber(std::string_view text) {
   if (ascii) {
     std::size_t first = 0;
     std::size_t last = text.size();
-    while (first < last && isAsciiSpace(bytes[first])) ++first;
-    while (last > first && isAsciiSpace(bytes[last - 1])) --last;
+    while (first < last && isAsciiSpace(text[first])) ++first;
+    while (last > first && isAsciiSpace(text[last - 1])) --last;
     return readTrimmedAscii(text.substr(first, last - first));
   }
   const std::u32string codePoints = utf8ToUtf32(text);

@@ -97,6 +97,11 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string repairUtf8(std::string_view text) {
+  if (isValidUtf8(text)) return std::string(text);
+  return utf32ToUtf8(utf8ToUtf32(text));
+}
+
 void appendUtf8(std::string& out, std::uint32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));

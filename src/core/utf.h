@@ -23,6 +23,8 @@ std::size_t utf16Length(std::u32string_view text);
 
 // Well-formed UTF-8 by the same rules as the decoder; the empty text is valid.
 bool isValidUtf8(std::string_view text);
+// The text itself when it is well-formed, else its repaired form (U+FFFD as utf8ToUtf32 puts it).
+std::string repairUtf8(std::string_view text);
 
 // Appends the UTF-8 form of one code point; surrogates and values beyond U+10FFFF append EF BF BD.
 void appendUtf8(std::string& out, std::uint32_t codePoint);

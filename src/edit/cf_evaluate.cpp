@@ -2,6 +2,7 @@
 // from the first matching rule that sets it, at most one bar, colour and icon, stop-if-true.
 #include "edit/cf_evaluate.h"
 
+#include "core/ascii.h"
 #include "edit/cf_match.h"
 #include "formula/evaluator.h"
 #include "formula/parser.h"
@@ -19,7 +20,7 @@ namespace {
 
 using formula::Value;
 
-bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using core::isAsciiSpace;
 
 std::string_view trimAscii(std::string_view text) {
   while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
@@ -27,12 +28,7 @@ std::string_view trimAscii(std::string_view text) {
   return text;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
+using core::equalsIgnoringAsciiCase;
 
 // A literal operand: an es-ES number, a date, a boolean in English or Spanish, or the text itself.
 Value readLiteral(std::string_view text, const std::function<core::LocalTime()>& clock) {

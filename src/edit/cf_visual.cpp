@@ -7,6 +7,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/ascii.h"
+
 namespace brivane::edit {
 
 namespace {
@@ -43,14 +45,7 @@ constexpr std::array<IconSetInfo, 4> kIconSets{{
     {"flags", 3},
 }};
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using core::isAsciiSpace;
 
 // Limits a fraction to 0..1; NaN (infinite numbers in the range) counts as 0 so that painters never
 // receive it.
@@ -130,7 +125,7 @@ Rgb parseHexColor(std::string_view text) {
   while (i < digits.size() && isAsciiSpace(digits[i])) ++i;
   std::uint32_t bits = 0;
   for (; i < digits.size(); ++i) {
-    const int d = hexDigit(digits[i]);
+    const int d = core::asciiHexValue(digits[i]);
     if (d < 0) break;
     bits = (bits << 4) | static_cast<std::uint32_t>(d);
   }

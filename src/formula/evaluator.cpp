@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/number_text.h"
 #include "core/unicode.h"
 #include "core/utf.h"
@@ -37,7 +38,6 @@ bool depthExhausted() { return tDepth >= kMaxEvaluationDepth; }
 
 using detail::digitRun;
 using detail::exponentToEnd;
-using detail::isAsciiDigit;
 
 // End of the text; or "," and digits, then the end or an exponent; or an exponent. An exponent is "E" or
 // "e", an optional sign and digits reaching the end.
@@ -56,7 +56,8 @@ bool isAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using core::asciiLower;
+using core::isAsciiDigit;
 
 int compareTexts(std::string_view a, std::string_view b) {
   if (isAscii(a) && isAscii(b)) {

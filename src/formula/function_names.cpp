@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf.h"
 
@@ -204,7 +205,7 @@ const NameMap& englishToSpanish() {
   return map;
 }
 
-bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using core::isAsciiSpace;
 
 // Upper case of one code point where it takes more than one, or differs from the simple mapping.
 std::u32string_view upperExpansion(char32_t c) {
@@ -246,9 +247,7 @@ std::string upperFunctionName(std::string_view name) {
     while (!name.empty() && isAsciiSpace(name.front())) name.remove_prefix(1);
     while (!name.empty() && isAsciiSpace(name.back())) name.remove_suffix(1);
     std::string upper(name);
-    for (char& c : upper) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : upper) c = core::asciiUpper(c);
     return upper;
   }
   const std::u32string decoded = core::utf8ToUtf32(name);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/ascii.h"
 #include "core/json.h"
 #include "formula/evaluator.h"
 #include "formula/number_scan.h"
@@ -20,15 +21,7 @@ namespace {
 
 using detail::digitRun;
 
-bool equalsAsciiFolded(std::string_view text, std::string_view lowerWord) {
-  if (text.size() != lowerWord.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowerWord[i]) return false;
-  }
-  return true;
-}
+using core::equalsIgnoringAsciiCase;
 
 bool isDateSeparator(char c) { return c == '/' || c == '-'; }
 
@@ -120,8 +113,12 @@ InputInterpretation interpretInput(std::string_view text, const ClockFunction& c
     return literal(model::CellType::Text, model::CellValue(std::in_place_index<3>, std::string(text.substr(1))));
   }
   const std::string_view t = core::trimSpaces(text);
-  if (equalsAsciiFolded(t, "true") || equalsAsciiFolded(t, "verdadero")) return literal(model::CellType::Boolean, true);
-  if (equalsAsciiFolded(t, "false") || equalsAsciiFolded(t, "falso")) return literal(model::CellType::Boolean, false);
+  if (equalsIgnoringAsciiCase(t, "true") || equalsIgnoringAsciiCase(t, "verdadero")) {
+    return literal(model::CellType::Boolean, true);
+  }
+  if (equalsIgnoringAsciiCase(t, "false") || equalsIgnoringAsciiCase(t, "falso")) {
+    return literal(model::CellType::Boolean, false);
+  }
   if (!t.empty() && t.back() == '%') {
     if (const auto number = parseLocaleNumber(t.substr(0, t.size() - 1))) {
       const bool comma = t.find(',') != std::string_view::npos;
@@ -147,9 +144,7 @@ std::optional<std::string> inferNumberFormat(const Node& tree) {
   // Through the registry, so that calls written with an alias (NSHORA for TIME) find their function.
   std::string name(node->text());
   if (const FunctionEntry* entry = FunctionRegistry::instance().find(name)) name = entry->name;
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : name) c = core::asciiUpper(c);
   for (const ImpliedFormat& row : kImpliedFormats) {
     if (row.function == name) return std::string(row.format);
   }

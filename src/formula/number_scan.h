@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/ascii.h"
+
 namespace brivane::formula::detail {
 
-inline bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+using core::isAsciiDigit;
 
 inline std::size_t digitRun(std::string_view s, std::size_t from) {
   std::size_t i = from;

@@ -1,14 +1,15 @@
 // Reference token text: sheet prefixes and A1 parts.
 #include "formula/reference_text.h"
 
+#include "core/ascii.h"
 #include "model/a1.h"
 
 namespace brivane::formula::detail {
 
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+using core::isAsciiDigit;
+using core::isAsciiLetter;
 
 }  // namespace
 

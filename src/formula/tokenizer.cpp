@@ -2,6 +2,7 @@
 // that token texts are cut from the source bytes and positions are counted in code points.
 #include "formula/tokenizer.h"
 
+#include "core/ascii.h"
 #include "core/number_text.h"
 #include "core/unicode.h"
 #include "core/utf.h"
@@ -14,8 +15,8 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+using core::isAsciiDigit;
+using core::isAsciiLetter;
 
 bool isWhiteSpace(char32_t c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D || c == 0xA0; }
 

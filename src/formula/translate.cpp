@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/utf.h"
 #include "formula/reference_text.h"
 #include "model/a1.h"
@@ -49,8 +50,8 @@ std::optional<std::string> shiftReference(std::string_view token, std::int64_t d
 }
 
 bool unquotedSheetCharacter(char32_t c, bool first) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') return true;
-  if (!first && ((c >= '0' && c <= '9') || c == '.')) return true;
+  if (core::isAsciiLetter(c) || c == '_') return true;
+  if (!first && (core::isAsciiDigit(c) || c == '.')) return true;
   switch (c) {
     case U'Á': case U'É': case U'Í': case U'Ó': case U'Ú': case U'Ü': case U'Ñ':
     case U'á': case U'é': case U'í': case U'ó': case U'ú': case U'ü': case U'ñ':

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "formula/text_scan.h"
 #include "formula/function_names.h"
@@ -72,17 +73,11 @@ constexpr std::string_view kXlfnNames[] = {
 
 static_assert(std::size(kXlfnNames) == 166);
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using core::isAsciiDigit;
+using core::isAsciiLetter;
 
 bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (asciiUpper(text[i]) != asciiUpper(prefix[i])) return false;
-  }
-  return true;
+  return text.size() >= prefix.size() && core::equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 std::string_view prefixFor(std::string_view englishName) {

@@ -4,29 +4,25 @@
 
 #include <cstdint>
 
+#include "core/ascii.h"
 #include "io/import_helpers.h"
 #include "io/iso_datetime.h"
+#include "model/date_serial.h"
 
 namespace brivane::io {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::int32_t daysInMonth(std::int32_t year, std::int32_t month) {
-  static constexpr std::int32_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : lengths[month - 1];
-}
+using core::isAsciiDigit;
 
 bool isDayMonth(std::int32_t day, std::int32_t month, std::int32_t year) {
-  return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+  return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= core::daysInMonth(year, month);
 }
 
 // Reads between `least` and `most` digits at `at`.
 bool readDigits(std::string_view t, std::size_t& at, std::size_t least, std::size_t most, std::int32_t& value) {
   std::size_t count = 0;
   std::int32_t v = 0;
-  while (count < most && at + count < t.size() && isDigit(t[at + count])) {
+  while (count < most && at + count < t.size() && isAsciiDigit(t[at + count])) {
     v = v * 10 + (t[at + count] - '0');
     ++count;
   }
@@ -40,7 +36,7 @@ bool isDateSeparator(char c) { return c == '/' || c == '-' || c == '.'; }
 
 std::size_t countDigits(std::string_view t, std::size_t at) {
   std::size_t n = 0;
-  while (at + n < t.size() && isDigit(t[at + n])) ++n;
+  while (at + n < t.size() && isAsciiDigit(t[at + n])) ++n;
   return n;
 }
 
@@ -48,7 +44,7 @@ std::size_t countDigits(std::string_view t, std::size_t at) {
 
 std::optional<std::pair<double, bool>> parseCsvDate(std::string_view t) {
   // Shortest "1/1/1900", longest "31/12/2024 23:59:59".
-  if (t.size() < 8 || t.size() > 19 || !isDigit(t[0])) return std::nullopt;
+  if (t.size() < 8 || t.size() > 19 || !isAsciiDigit(t[0])) return std::nullopt;
   std::size_t at = 0;
   std::int32_t a = 0, b = 0, y = 0, h = 0, mi = 0, s = 0;
   if (!readDigits(t, at, 1, 2, a) || at >= t.size() || !isDateSeparator(t[at++])) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 
+#include "core/ascii.h"
 #include "io/native_file.h"
 
 namespace brivane::io {
@@ -89,9 +90,7 @@ FileFormat sniffContentFormat(std::string_view head) {
 
 FileFormat formatFromExtension(const std::filesystem::path& path) {
   std::string extension = pathText(path.filename().extension());
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : extension) c = core::asciiLower(c);
   for (const FileFormatInfo& row : kFormats) {
     if (row.extension == extension) return row.id;
   }

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/ascii.h"
 #include "core/json.h"
 #include "core/utf.h"
 #include "model/workbook.h"
@@ -22,14 +23,7 @@ bool isBlankCodePoint(char32_t c) {
   return c == 0 || c == U'\t' || c == U'\n' || c == U'\v' || c == U'\r' || c == U' ';
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using core::isAsciiDigit;
 
 void trimCodePoints(std::u32string& text) {
   const auto first = std::find_if_not(text.begin(), text.end(), isBlankCodePoint);
@@ -71,16 +65,6 @@ std::size_t decimalDigits(std::size_t n) {
   return digits;
 }
 
-bool equalsLowered(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 // The plain decimal number grammar of imported values; at most 15 digits in all.
 std::optional<double> parsePlainNumber(std::string_view t) {
   constexpr std::size_t kMaxDigits = 15;
@@ -89,14 +73,14 @@ std::optional<double> parsePlainNumber(std::string_view t) {
   const bool negative = i < n && t[i] == '-';
   if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
   const std::size_t intStart = i;
-  while (i < n && isDigit(t[i])) ++i;
+  while (i < n && isAsciiDigit(t[i])) ++i;
   const std::size_t intDigits = i - intStart;
   std::size_t fracDigits = 0;
   bool hasPoint = false;
   if (i < n && t[i] == '.') {
     hasPoint = true;
     const std::size_t fracStart = ++i;
-    while (i < n && isDigit(t[i])) ++i;
+    while (i < n && isAsciiDigit(t[i])) ++i;
     fracDigits = i - fracStart;
     if (fracDigits == 0) return std::nullopt;
   } else if (intDigits == 0) {
@@ -109,7 +93,7 @@ std::optional<double> parsePlainNumber(std::string_view t) {
     ++i;
     if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
     const std::size_t expStart = i;
-    while (i < n && isDigit(t[i])) ++i;
+    while (i < n && isAsciiDigit(t[i])) ++i;
     expDigits = i - expStart;
     if (expDigits == 0) return std::nullopt;
   }
@@ -152,7 +136,7 @@ std::string decodeOoxmlEscapes(std::string text) {
       int value = 0;
       bool hex = true;
       for (std::size_t k = 2; k < 6 && hex; ++k) {
-        const int digit = hexValue(text[i + k]);
+        const int digit = core::asciiHexValue(text[i + k]);
         hex = digit >= 0;
         value = value * 16 + digit;
       }
@@ -227,8 +211,8 @@ std::int32_t autoColumnWidth(std::string_view text) {
 std::optional<model::Cell> inferCellValue(std::string_view text) {
   const std::string_view t = trimWhitespace(text);
   if (t.empty()) return std::nullopt;
-  if (equalsLowered(t, "true")) return model::Cell::boolean(true);
-  if (equalsLowered(t, "false")) return model::Cell::boolean(false);
+  if (core::equalsIgnoringAsciiCase(t, "true")) return model::Cell::boolean(true);
+  if (core::equalsIgnoringAsciiCase(t, "false")) return model::Cell::boolean(false);
   if (t.size() >= 10 && t[4] == '-') {
     if (const auto date = parseIsoDateText(t)) {
       return model::Cell::date(date->first, date->second ? kImportDateTimeStyle : kImportDateStyle);

@@ -10,25 +10,14 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86'400;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 std::int64_t secondsSinceEpoch(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
                                std::int32_t minute, std::int32_t second) {
   return core::daysFromCivil(year, month, day) * kSecondsPerDay + std::int64_t{hour} * 3600 +
          std::int64_t{minute} * 60 + second;
 }
 
-std::int32_t daysInMonth(std::int32_t year, std::int32_t month) {
-  static constexpr std::int32_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : lengths[month - 1];
-}
-
 bool validDate(std::int32_t year, std::int32_t month, std::int32_t day) {
-  return month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(year, month);
+  return month >= 1 && month <= 12 && day >= 1 && day <= core::daysInMonth(year, month);
 }
 
 // A left-to-right reader over ISO text.
@@ -95,7 +84,7 @@ double toSerialDateTime(std::int32_t year, std::int32_t month, std::int32_t day,
 }
 
 core::DateTimeParts splitSeconds(std::int64_t seconds) {
-  const std::int64_t days = floorDiv(seconds, kSecondsPerDay);
+  const std::int64_t days = core::floorDiv(seconds, kSecondsPerDay);
   const std::int64_t rest = seconds - days * kSecondsPerDay;
   core::DateTimeParts parts = core::civilFromDays(days);
   parts.hour = static_cast<std::int32_t>(rest / 3600);

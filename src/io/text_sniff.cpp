@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "core/ascii.h"
 #include "core/utf.h"
 
 namespace brivane::io {
@@ -25,7 +26,7 @@ std::string_view trimSniffBlanks(std::string_view text) {
   return text;
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using core::asciiLower;
 
 std::string decodeHead(std::string_view body, TextEncoding encoding) {
   switch (encoding) {

@@ -1,12 +1,14 @@
 // The safety checks that run over a whole XML text before it reaches the XML parser.
 #include "io/xml_checks.h"
 
+#include "core/ascii.h"
+
 namespace brivane::io {
 namespace {
 
 bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using core::asciiUpper;
 
 bool matchesUpper(std::string_view text, std::size_t at, std::string_view pattern) {
   if (text.size() - at < pattern.size()) return false;
@@ -16,14 +18,13 @@ bool matchesUpper(std::string_view text, std::size_t at, std::string_view patter
   return true;
 }
 
+// The value of a digit of base 10 or 16, or -1.
 int digitValue(char c, int base) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  const int value = core::asciiHexValue(c);
+  return value < base ? value : -1;
 }
 
-bool isAllowedXmlChar(std::uint32_t value) {
+bool isAllowedXmlChar(std::uint64_t value) {
   if (value == 9 || value == 10 || value == 13) return true;
   if (value < 0x20) return false;
   if (value >= 0xD800 && value <= 0xDFFF) return false;
@@ -39,24 +40,25 @@ bool containsDoctypeOrEntity(std::string_view text) {
   return false;
 }
 
+XmlCharacterReference readXmlCharacterReference(std::string_view name) {
+  XmlCharacterReference reference;
+  if (name.size() < 2 || name[0] != '#') return reference;
+  const int base = name[1] == 'x' ? 16 : 10;
+  const std::string_view digits = name.substr(base == 16 ? 2 : 1);
+  for (const char d : digits) {
+    reference.value *= static_cast<std::uint64_t>(base);
+    const int digit = digitValue(d, base);
+    if (digit < 0) return reference;
+    reference.value += static_cast<std::uint64_t>(digit);
+    if (reference.value > 0x10FFFF) return reference;
+  }
+  reference.valid = !digits.empty() && isAllowedXmlChar(reference.value);
+  return reference;
+}
+
 bool isKnownXmlReference(std::string_view name) {
   if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") return true;
-  if (name.size() < 2 || name[0] != '#') return false;
-  int base = 10;
-  std::size_t first = 1;
-  if (name[1] == 'x') {
-    base = 16;
-    first = 2;
-  }
-  if (first >= name.size()) return false;
-  std::uint32_t value = 0;
-  for (std::size_t k = first; k < name.size(); ++k) {
-    const int digit = digitValue(name[k], base);
-    if (digit < 0) return false;
-    value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-    if (value > 0x10FFFF) return false;
-  }
-  return isAllowedXmlChar(value);
+  return readXmlCharacterReference(name).valid;
 }
 
 bool hasBadXmlReference(std::string_view range) {

@@ -78,6 +78,15 @@ inline bool isXmlSelfClosingTag(std::string_view tag) {
 // "<!DOCTYPE" or "<!ENTITY" after any '<', lowercase letters of the text matching uppercase ones.
 bool containsDoctypeOrEntity(std::string_view text);
 
+// The code point of a character reference's name ("#65", "#x41"). Reading stops at the first byte that
+// is not a digit of the base, or once past U+10FFFF; value is what was read by then, and valid says
+// that the whole name read and names a character XML allows.
+struct XmlCharacterReference {
+  std::uint64_t value = 0;
+  bool valid = false;
+};
+XmlCharacterReference readXmlCharacterReference(std::string_view name);
+
 // A name between '&' and ';' that is a predefined entity or a valid character reference.
 bool isKnownXmlReference(std::string_view name);
 // An '&' in the range that does not start a known reference closed by ';' within 12 characters.

@@ -7,6 +7,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "core/ascii.h"
 #include "core/number_text.h"
 #include "core/unicode.h"
 #include "core/utf.h"
@@ -25,7 +26,7 @@ bool isNameTrimByte(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\r' || c == '\0';
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+using core::asciiLower;
 
 bool endsWithIgnoreCase(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;

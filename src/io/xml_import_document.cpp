@@ -1,6 +1,7 @@
 // Whole-file loading of XML data: refusals, encoding conversion, attribute normalisation, parsing.
 #include "io/xml_import_document.h"
 
+#include "core/ascii.h"
 #include "core/utf.h"
 #include "io/xml_scanner.h"
 
@@ -25,13 +26,12 @@ std::size_t copyThrough(std::string_view text, std::size_t from, std::string_vie
 
 bool containsIgnoringAsciiCase(std::string_view text, std::string_view lowerPattern) {
   if (lowerPattern.empty()) return true;
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   const char first = lowerPattern.front();
-  const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  const char firstUpper = core::asciiUpper(first);
   for (std::size_t i = 0; i + lowerPattern.size() <= text.size(); ++i) {
     if (text[i] != first && text[i] != firstUpper) continue;
     std::size_t k = 1;
-    while (k < lowerPattern.size() && lower(text[i + k]) == lowerPattern[k]) ++k;
+    while (k < lowerPattern.size() && core::asciiLower(text[i + k]) == lowerPattern[k]) ++k;
     if (k == lowerPattern.size()) return true;
   }
   return false;
@@ -48,9 +48,7 @@ bool convertXmlToUtf8(std::string& text, std::string& error) {
   if (text.size() >= 2 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))) return true;
   const auto declared = findXmlDeclEncoding(text);
   std::string name = declared ? text.substr(declared->first, declared->second) : std::string();
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : name) c = core::asciiLower(c);
   const XmlSourceEncoding encoding = xmlEncodingOfName(name);
   if (encoding != XmlSourceEncoding::Utf8) {
     // The declaration is ASCII and precedes every converted byte, so its place holds afterwards.

@@ -4,14 +4,11 @@
 #include "core/utf.h"
 
 namespace brivane::io {
-namespace {
 
 bool isNamespaceDeclaration(const XmlAttribute& attribute) {
   const std::string_view name = attribute.qualifiedName;
   return name == "xmlns" || name.starts_with("xmlns:");
 }
-
-}  // namespace
 
 const std::string* XmlNode::findAttribute(std::string_view name) const {
   for (const XmlAttribute& attribute : attributes) {
@@ -89,7 +86,7 @@ void XmlNode::appendText(std::string& output) const {
 std::string xmlEscape(std::string_view text, bool dropDelete) {
   std::string repaired;
   if (!core::isValidUtf8(text)) {
-    repaired = core::utf32ToUtf8(core::utf8ToUtf32(text));
+    repaired = core::repairUtf8(text);
     text = repaired;
   }
   std::string output;

@@ -18,6 +18,9 @@ struct XmlAttribute {
   std::string value;
 };
 
+// "xmlns" or "xmlns:…".
+bool isNamespaceDeclaration(const XmlAttribute& attribute);
+
 // An element or a text node. A node owns its children; copies are deep.
 struct XmlNode {
   enum class Kind : std::uint8_t { Element = 0, Text = 1 };

@@ -41,13 +41,8 @@ XmlParseResult failedXmlParse(std::int32_t code, std::string message) {
   return result;
 }
 
-std::string repairUtf8(std::string_view text) {
-  if (core::isValidUtf8(text)) return std::string(text);
-  return core::utf32ToUtf8(core::utf8ToUtf32(text));
-}
-
 std::string normalizeXmlText(std::string_view bytes) {
-  if (bytes.size() > 2 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return repairUtf8(bytes.substr(3));
+  if (bytes.size() > 2 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return core::repairUtf8(bytes.substr(3));
   if (bytes.size() >= 2) {
     const auto b0 = static_cast<unsigned char>(bytes[0]);
     const auto b1 = static_cast<unsigned char>(bytes[1]);
@@ -63,7 +58,7 @@ std::string normalizeXmlText(std::string_view bytes) {
       return core::utf16ToUtf8(units);
     }
   }
-  return repairUtf8(bytes);
+  return core::repairUtf8(bytes);
 }
 
 bool isBlankXmlText(std::string_view text) {

@@ -36,6 +36,16 @@ void setAttributeFields(const XmlNode& element, std::string_view prefix, XmlReco
   }
 }
 
+// The group's name, with "[n]" (n counted from 1) when the group repeats.
+void appendRepeatedItemName(std::string& out, const XmlChildGroup& group, std::size_t index, bool repeats) {
+  out += group.name;
+  if (repeats) {
+    out += '[';
+    out += std::to_string(index + 1);
+    out += ']';
+  }
+}
+
 }  // namespace
 
 std::ptrdiff_t XmlRecord::indexOf(std::string_view key) const {
@@ -76,11 +86,6 @@ std::vector<std::string> XmlImportWarnings::merged() const {
   std::vector<std::string> all = structure;
   for (const std::string& text : flattening) appendUnique(all, text);
   return all;
-}
-
-bool isNamespaceDeclaration(const XmlAttribute& attribute) {
-  const std::string_view name = attribute.qualifiedName;
-  return name == "xmlns" || (name.size() > 5 && name.starts_with("xmlns:"));
 }
 
 XmlChildGroups::XmlChildGroups(const XmlNode& element) {
@@ -189,12 +194,8 @@ XmlRecord attributeFields(const XmlNode& element, std::string_view prefix) {
 }
 
 std::string repeatedItemName(const XmlChildGroup& group, std::size_t index, bool repeats) {
-  std::string name(group.name);
-  if (repeats) {
-    name += '[';
-    name += std::to_string(index + 1);
-    name += ']';
-  }
+  std::string name;
+  appendRepeatedItemName(name, group, index, repeats);
   return name;
 }
 
@@ -231,12 +232,7 @@ void flattenChildGroups(std::vector<std::string>& warnings, const XmlNode& eleme
       }
       const XmlNode& child = *group.elements[i];
       key.assign(prefix);
-      key += group.name;
-      if (repeats) {
-        key += '[';
-        key += std::to_string(i + 1);
-        key += ']';
-      }
+      appendRepeatedItemName(key, group, i, repeats);
       if (isCompound(child)) {
         key += '/';
         flattenXmlRecord(warnings, child, key, record, depth + 1);

@@ -81,9 +81,6 @@ struct XmlImportWarnings {
   std::vector<std::string> merged() const;
 };
 
-// "xmlns" or "xmlns:…".
-bool isNamespaceDeclaration(const XmlAttribute& attribute);
-
 // Groups in the order of their first member.
 XmlChildGroups groupChildElements(const XmlNode& element);
 // An attribute other than a namespace declaration, or a child element.

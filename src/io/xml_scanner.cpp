@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/ascii.h"
 #include "core/utf.h"
 #include "io/text_encoding.h"
 #include "io/xml_checks.h"
@@ -37,30 +38,13 @@ bool isNameEnd(char c) {
   }
 }
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 std::string_view afterFirstColon(std::string_view name) {
   const std::size_t colon = name.find(':');
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool isAllowedXmlChar(std::uint64_t value) {
-  if (value == 9 || value == 10 || value == 13) return true;
-  if (value < 0x20) return false;
-  if (value >= 0xD800 && value <= 0xDFFF) return false;
-  return value != 0xFFFE && value != 0xFFFF && value <= 0x10FFFF;
-}
-
-int digitValue(char c, int base) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (base == 16 && c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (base == 16 && c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using core::asciiLower;
+using core::isAsciiSpace;
 
 // ISO-8859-15 differs from ISO-8859-1 in eight places.
 std::uint32_t latin9CodePoint(unsigned char byte) {
@@ -100,12 +84,6 @@ void appendAsUtf8(std::string_view bytes, XmlSourceEncoding encoding, std::strin
   }
 }
 
-// Text of a message that stays valid UTF-8 whatever bytes the document held.
-std::string repairedUtf8(std::string_view text) {
-  if (core::isValidUtf8(text)) return std::string(text);
-  return core::utf32ToUtf8(core::utf8ToUtf32(text));
-}
-
 }  // namespace
 
 XmlSourceEncoding xmlEncodingOfName(std::string_view name) {
@@ -137,14 +115,14 @@ bool isXmlBlank(std::string_view text) {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head) {
-  if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isSpace(head[5])) return std::nullopt;
+  if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isAsciiSpace(head[5])) return std::nullopt;
   const std::size_t close = head.find("?>");
   if (close == std::string_view::npos || close <= 7) return std::nullopt;
   const std::string_view declaration = head.substr(0, close);
   std::size_t at = declaration.find("encoding");
   if (at == std::string_view::npos) return std::nullopt;
   at += 8;
-  while (at < declaration.size() && (isSpace(declaration[at]) || declaration[at] == '=')) ++at;
+  while (at < declaration.size() && (isAsciiSpace(declaration[at]) || declaration[at] == '=')) ++at;
   if (at + 1 >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return std::nullopt;
   const std::size_t end = declaration.find(declaration[at], at + 1);
   if (end == std::string_view::npos) return std::nullopt;
@@ -262,7 +240,7 @@ XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
     error.assign(kTokenTooLarge);
   } else {
     error.assign(kXmlNotWellFormed);
-    error += repairedUtf8(reason);
+    error += core::repairUtf8(reason);  // valid UTF-8 whatever bytes the document held
   }
   return XmlPullEvent::Error;
 }
@@ -354,7 +332,7 @@ XmlPullEvent XmlPullScanner::next() {
       const std::size_t close = find(">", position + 2);
       if (close == std::string_view::npos) return fail("expected '>'");
       std::string_view name = std::string_view(buffer).substr(position + 2, close - position - 2);
-      while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
+      while (!name.empty() && isAsciiSpace(name.back())) name.remove_suffix(1);
       if (openEnds.empty() || name != innermostName()) {
         return fail("Opening and ending tag mismatch: " + std::string(innermostName()) + " and " + std::string(name));
       }
@@ -400,7 +378,7 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   if (!seenAttributeNames.empty()) seenAttributeNames.clear();
   for (;;) {
     const std::size_t before = at;
-    while (at < content.size() && isSpace(content[at])) ++at;
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size()) break;
     if (at == before) return fail("attributes construct error");
     const std::size_t nameStart = at;
@@ -408,12 +386,12 @@ XmlPullEvent XmlPullScanner::readStartTag() {
     const std::string_view attributeName = content.substr(nameStart, at - nameStart);
     if (attributeName.empty()) return fail("attributes construct error");
     if (utf8 && !core::isValidUtf8(attributeName)) return fail(encodingError);
-    while (at < content.size() && isSpace(content[at])) ++at;
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || content[at] != '=') {
       return fail("Specification mandates value for attribute " + std::string(attributeName));
     }
     ++at;
-    while (at < content.size() && isSpace(content[at])) ++at;
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || (content[at] != '"' && content[at] != '\'')) {
       return fail("AttValue: \" or ' expected");
     }
@@ -514,28 +492,12 @@ bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out,
       fail("undefined entity");
       return false;
     } else {
-      const int base = name[1] == 'x' ? 16 : 10;
-      const std::string_view digits = name.substr(base == 16 ? 2 : 1);
-      std::uint64_t value = 0;
-      bool valid = !digits.empty();
-      for (const char d : digits) {
-        value *= static_cast<std::uint64_t>(base);
-        const int digit = digitValue(d, base);
-        if (digit < 0) {
-          valid = false;
-          break;
-        }
-        value += static_cast<std::uint64_t>(digit);
-        if (value > 0x10FFFF) {
-          valid = false;
-          break;
-        }
-      }
-      if (!valid || !isAllowedXmlChar(value)) {
-        fail("xmlParseCharRef: invalid xmlChar value " + std::to_string(value));
+      const XmlCharacterReference reference = readXmlCharacterReference(name);
+      if (!reference.valid) {
+        fail("xmlParseCharRef: invalid xmlChar value " + std::to_string(reference.value));
         return false;
       }
-      core::appendUtf8(out, static_cast<std::uint32_t>(value));
+      core::appendUtf8(out, static_cast<std::uint32_t>(reference.value));
     }
   }
   return true;

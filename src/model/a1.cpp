@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/ascii.h"
 #include "core/json.h"
 #include "core/number_text.h"
 #include "core/unicode.h"
@@ -45,9 +46,6 @@ std::string quoteForMessage(std::string_view text) {
   out += '"';
   return out;
 }
-
-bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool allOf(std::string_view text, bool (*test)(char)) {
   for (char c : text) {
@@ -100,8 +98,7 @@ Result<std::int32_t> parseColumnLetters(std::string_view text) {
   }
   std::int32_t value = 0;
   for (char c : text) {
-    const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    value = value * 26 + (upper - 'A' + 1);
+    value = value * 26 + (asciiUpper(c) - 'A' + 1);
   }
   if (value > kMaxColumns) {
     return Result<std::int32_t>::failure("Columna fuera de límites: " + quoteForMessage(text) +

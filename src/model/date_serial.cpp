@@ -5,17 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ascii.h"
+
 namespace brivane::core {
 namespace {
 
 constexpr std::int64_t kMaxCivilYear = std::int64_t{1} << 40;
 // Day counts beyond this would give years outside 32 bits.
 constexpr std::int64_t kMaxCivilDays = 780'000'000'000;
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
 
 // Day number of 1899-12-31, serial 0.
 std::int64_t serialEpoch() {
@@ -29,33 +26,39 @@ std::int64_t daySerial(std::int32_t year, std::int32_t month, std::int32_t day) 
   return n < 60 ? n : n + 1;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSeparator(char c) { return c == '/' || c == '-'; }
 
-// 1 to maxDigits decimal digits at position; fails on none or on more than maxDigits in a row.
-std::optional<std::int32_t> readDigits(std::string_view text, std::size_t& position, std::size_t maxDigits) {
+bool validClock(const ClockTime& t) { return t.hour <= 23 && t.minute <= 59 && t.second <= 59; }
+
+}  // namespace
+
+std::optional<std::int32_t> readDigitField(std::string_view text, std::size_t& position, std::size_t minDigits,
+                                           std::size_t maxDigits) {
   std::size_t end = position;
-  while (end < text.size() && isDigit(text[end])) ++end;
+  while (end < text.size() && isAsciiDigit(text[end]) && end - position <= maxDigits) ++end;
   const std::size_t count = end - position;
-  if (count == 0 || count > maxDigits) return std::nullopt;
+  if (count < minDigits || count > maxDigits) return std::nullopt;
   std::int32_t value = 0;
   for (std::size_t i = position; i < end; ++i) value = value * 10 + (text[i] - '0');
   position = end;
   return value;
 }
 
-bool isSeparator(char c) { return c == '/' || c == '-'; }
-
-bool isLeapYear(std::int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-std::int32_t monthLength(std::int32_t year, std::int32_t month) {
-  static constexpr std::int32_t lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && (isLeapYear(year) || year == 1900)) return 29;
-  return lengths[month - 1];
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
-bool validClock(const ClockTime& t) { return t.hour <= 23 && t.minute <= 59 && t.second <= 59; }
+bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-}  // namespace
+std::int32_t daysInMonth(std::int64_t year, std::int32_t month) {
+  static constexpr std::int32_t kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kLengths[month - 1];
+}
+
+std::int32_t monthLengthWith1900(std::int64_t year, std::int32_t month) {
+  return month == 2 && year == 1900 ? 29 : daysInMonth(year, month);
+}
 
 std::int64_t daysFromCivil(std::int64_t year, std::int32_t month, std::int32_t day) {
   year = std::clamp(year, -kMaxCivilYear, kMaxCivilYear);
@@ -166,16 +169,16 @@ std::size_t spaceLengthBefore(std::string_view text, std::size_t end) {
 std::optional<ClockTime> parseClockTime(std::string_view text, std::size_t& position) {
   std::size_t at = position;
   ClockTime time;
-  const auto hour = readDigits(text, at, 2);
+  const auto hour = readDigitField(text, at, 1, 2);
   if (!hour || at >= text.size() || text[at] != ':') return std::nullopt;
   ++at;
-  const auto minute = readDigits(text, at, 2);
+  const auto minute = readDigitField(text, at, 1, 2);
   if (!minute) return std::nullopt;
   time.hour = *hour;
   time.minute = *minute;
   if (at < text.size() && text[at] == ':') {
     ++at;
-    const auto second = readDigits(text, at, 2);
+    const auto second = readDigitField(text, at, 1, 2);
     if (!second) return std::nullopt;
     time.second = *second;
   }
@@ -207,17 +210,17 @@ std::optional<double> parseDateTimeText(std::string_view text, std::string_view 
   }
 
   at = 0;
-  const auto first = readDigits(text, at, 2);
+  const auto first = readDigitField(text, at, 1, 2);
   if (!first || at >= text.size() || !isSeparator(text[at])) return std::nullopt;
   ++at;
-  const auto second = readDigits(text, at, 2);
+  const auto second = readDigitField(text, at, 1, 2);
   if (!second) return std::nullopt;
   std::optional<std::int32_t> yearDigits;
   std::size_t yearLength = 0;
   if (at < text.size() && isSeparator(text[at])) {
     ++at;
     const std::size_t yearStart = at;
-    yearDigits = readDigits(text, at, 4);
+    yearDigits = readDigitField(text, at, 1, 4);
     if (!yearDigits) return std::nullopt;
     yearLength = at - yearStart;
   }
@@ -243,7 +246,7 @@ std::optional<double> parseDateTimeText(std::string_view text, std::string_view 
   } else {
     year = *yearDigits;
   }
-  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > monthLength(year, month)) return std::nullopt;
+  if (year < 1900 || month < 1 || month > 12 || day < 1 || day > monthLengthWith1900(year, month)) return std::nullopt;
   return serialFromDateTime(year, month, day, time.hour, time.minute, time.second);
 }
 

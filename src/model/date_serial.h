@@ -25,6 +25,16 @@ struct DateTimeParts {
   friend bool operator==(const DateTimeParts&, const DateTimeParts&) = default;
 };
 
+// a / b rounded toward negative infinity (b not 0), as calendar arithmetic needs it.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b);
+
+// Leap years of the proleptic Gregorian calendar (1900 is not one).
+bool isLeapYear(std::int64_t year);
+// The days of a month (1 to 12) in the proleptic Gregorian calendar: 28 to 31.
+std::int32_t daysInMonth(std::int64_t year, std::int32_t month);
+// The same with February 1900 given the 29th that the serial system counts (serial 60).
+std::int32_t monthLengthWith1900(std::int64_t year, std::int32_t month);
+
 // Days since 1970-01-01 in the proleptic Gregorian calendar; fields are not validated, a day past the
 // month's end carries over. Years beyond +-2^40 are clamped there (no calendar can show them anyway).
 std::int64_t daysFromCivil(std::int64_t year, std::int32_t month, std::int32_t day);
@@ -58,6 +68,11 @@ struct ClockTime {
   std::int32_t second = 0;
 };
 std::optional<ClockTime> parseClockTime(std::string_view text, std::size_t& position);
+
+// A run of minDigits to maxDigits ASCII digits at position, which it passes; a longer run fails.
+// maxDigits is at most 9, so that the value fits.
+std::optional<std::int32_t> readDigitField(std::string_view text, std::size_t& position, std::size_t minDigits,
+                                           std::size_t maxDigits);
 
 }  // namespace brivane::core
 

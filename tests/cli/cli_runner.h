@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/json.h"
 #include "io/file_fixture.h"
 
 namespace brivane::cli::testing {
@@ -66,5 +67,20 @@ inline RunResult runCli(const std::vector<std::string>& args, const std::filesys
 }
 
 inline constexpr std::string_view kHint = "run 'brivane-cli --help' for the list of commands\n";
+
+// What a usage error prints: the error line and the hint.
+inline std::string usage(const std::string& message) { return "error: " + message + "\n" + std::string(kHint); }
+
+inline core::Json parseJson(const std::string& text) {
+  auto parsed = core::Json::parse(text);
+  EXPECT_TRUE(parsed.ok()) << text.substr(0, 200);
+  return parsed.ok() ? std::move(parsed).value() : core::Json();
+}
+
+inline std::vector<std::string> memberKeys(const core::Json& object) {
+  std::vector<std::string> keys;
+  for (const auto& member : object.members()) keys.push_back(member.first);
+  return keys;
+}
 
 }  // namespace brivane::cli::testing

@@ -10,14 +10,6 @@
 namespace brivane::cli::testing {
 namespace {
 
-core::Json parseJson(const std::string& text) {
-  auto parsed = core::Json::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text.substr(0, 200);
-  return parsed.ok() ? std::move(parsed).value() : core::Json();
-}
-
-std::string usage(const std::string& message) { return "error: " + message + "\n" + std::string(kHint); }
-
 bool hasGzipMagic(const std::string& bytes) {
   return bytes.size() >= 2 && bytes[0] == '\x1F' && bytes[1] == '\x8B';
 }

@@ -29,8 +29,6 @@ void expectRuns(const std::vector<Case>& cases, const std::filesystem::path& dir
   }
 }
 
-std::string usage(const std::string& message) { return "error: " + message + "\n" + std::string(kHint); }
-
 TEST(CliEval, FormulaInBlankWorkbook) {
   expectRuns({
       {{"eval", "=1+2"}, "3\n", "", 0},

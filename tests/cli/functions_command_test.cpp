@@ -10,8 +10,6 @@
 namespace brivane::cli::testing {
 namespace {
 
-std::string usage(const std::string& message) { return "error: " + message + "\n" + std::string(kHint); }
-
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
   std::istringstream in(text);

@@ -8,14 +8,6 @@
 namespace brivane::cli::testing {
 namespace {
 
-std::string usage(const std::string& message) { return "error: " + message + "\n" + std::string(kHint); }
-
-core::Json parseJson(const std::string& text) {
-  auto parsed = core::Json::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? std::move(parsed).value() : core::Json();
-}
-
 class CliRecalc : public ::testing::Test {
  protected:
   RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
@@ -157,8 +149,7 @@ TEST_F(CliRecalc, SavedDocumentIsNormalised) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "recalculated 0 formulas: 0 with errors, 0 circular\nsaved out.json\n");
   const core::Json saved = parseJson(read("out.json"));
-  std::vector<std::string> keys;
-  for (const auto& member : saved.members()) keys.push_back(member.first);
+  const std::vector<std::string> keys = memberKeys(saved);
   const std::vector<std::string> expectedKeys = {"version", "app",          "locale",        "name",
                                                  "createdAt", "modifiedAt", "sheets",        "charts",
                                                  "definedNames", "activeSheetId", "extra1", "zeta"};

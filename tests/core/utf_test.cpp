@@ -42,6 +42,12 @@ TEST(Utf, Validity) {
   EXPECT_FALSE(isValidUtf8("\xF4\x90\x80\x80"));
 }
 
+TEST(Utf, RepairKeepsValidTextAndReplacesBadBytes) {
+  EXPECT_EQ(repairUtf8("a\xC3\xB1" "b"), "a\xC3\xB1" "b");
+  EXPECT_EQ(repairUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(repairUtf8("\xE2\x82"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(Utf, AppendUtf8) {
   struct Case {
     std::uint32_t codePoint;

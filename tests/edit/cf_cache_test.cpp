@@ -8,7 +8,7 @@
 namespace brivane::edit {
 namespace {
 
-using test::json;
+using model::parse;
 
 std::vector<std::uint64_t> positionsOf(const std::vector<CfRule>& rules) {
   std::vector<std::uint64_t> out;
@@ -18,7 +18,7 @@ std::vector<std::uint64_t> positionsOf(const std::vector<CfRule>& rules) {
 
 TEST(CfCache, RuleListSkipsNonObjectsAndTypelessRules) {
   model::Sheet sheet("s1", "Hoja1");
-  sheet.conditionalFormatting = json(R"([5, {"type":"cellIs","ranges":["A1"]}, {"ranges":["A1"]},
+  sheet.conditionalFormatting = parse(R"([5, {"type":"cellIs","ranges":["A1"]}, {"ranges":["A1"]},
       {"type":""}, {"type":7}, {"type":"sparkle","ranges":["B2"]}])");
   auto cache = CfCache::create();
   const auto& rules = cache->rulesFor(sheet);
@@ -33,7 +33,7 @@ TEST(CfCache, RuleListSkipsNonObjectsAndTypelessRules) {
 
 TEST(CfCache, SortedByPriorityStably) {
   model::Sheet sheet("s1", "Hoja1");
-  sheet.conditionalFormatting = json(R"([{"type":"a","priority":2}, {"type":"b","priority":1},
+  sheet.conditionalFormatting = parse(R"([{"type":"a","priority":2}, {"type":"b","priority":1},
       {"type":"c","priority":2}, {"type":"d","priority":0}, {"type":"e","priority":"abc"},
       {"type":"f","priority":"-1"}])");
   auto cache = CfCache::create();
@@ -47,7 +47,7 @@ TEST(CfCache, SortedByPriorityStably) {
 
 TEST(CfCache, AreasKeepTheRangesThatParse) {
   model::Sheet sheet("s1", "Hoja1");
-  sheet.conditionalFormatting = json(R"([{"type":"cellIs","ranges":["A1:A3","no range","C:C"]},
+  sheet.conditionalFormatting = parse(R"([{"type":"cellIs","ranges":["A1:A3","no range","C:C"]},
       {"type":"cellIs","ranges":["??"]}])");
   auto cache = CfCache::create();
   const auto& rules = cache->rulesFor(sheet);
@@ -62,21 +62,21 @@ TEST(CfCache, AreasKeepTheRangesThatParse) {
 
 TEST(CfCache, NonArrayListIsEmpty) {
   model::Sheet sheet("s1", "Hoja1");
-  sheet.conditionalFormatting = json(R"({"type":"cellIs"})");
+  sheet.conditionalFormatting = parse(R"({"type":"cellIs"})");
   auto cache = CfCache::create();
   EXPECT_TRUE(cache->rulesFor(sheet).empty());
 }
 
 TEST(CfCache, ListIsKeptUntilReset) {
   model::Sheet sheet("s1", "Hoja1");
-  sheet.conditionalFormatting = json(R"([{"type":"cellIs"}])");
+  sheet.conditionalFormatting = parse(R"([{"type":"cellIs"}])");
   std::unique_ptr<CfCache> slot;
   CfCache::reset(slot);
   EXPECT_FALSE(slot);
   CfCache& cache = CfCache::get(slot);
   EXPECT_EQ(&CfCache::get(slot), &cache);
   EXPECT_EQ(cache.rulesFor(sheet).size(), 1u);
-  sheet.conditionalFormatting = json(R"([{"type":"cellIs"},{"type":"text"}])");
+  sheet.conditionalFormatting = parse(R"([{"type":"cellIs"},{"type":"text"}])");
   EXPECT_EQ(cache.rulesFor(sheet).size(), 1u);
   CfCache::reset(slot);
   EXPECT_EQ(slot.get(), &cache);

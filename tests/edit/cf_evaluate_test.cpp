@@ -8,7 +8,7 @@
 namespace brivane::edit {
 namespace {
 
-using test::json;
+using model::parse;
 using Rows = std::vector<std::int32_t>;
 
 // A workbook with one sheet "Hoja1"; rules are set on that sheet.
@@ -17,7 +17,7 @@ class CfEvaluate : public ::testing::Test {
   CfEvaluate() : book("libro") { sheet = book.addSheet("Hoja1").value(); }
 
   void setRules(std::string_view rules) {
-    sheet->conditionalFormatting = json(rules);
+    sheet->conditionalFormatting = parse(rules);
     CfCache::reset(slot);
   }
   std::optional<CfResult> eval(std::int32_t row, std::int32_t col = 1, bool withBook = true) {

@@ -11,7 +11,7 @@ namespace brivane::edit {
 namespace {
 
 using core::Json;
-using test::json;
+using model::parse;
 
 TEST(CfRule, KindFromTypeIsExact) {
   const struct {
@@ -28,17 +28,17 @@ TEST(CfRule, KindFromTypeIsExact) {
       {"", CfKind::Unknown},
   };
   for (const auto& c : cases) {
-    const CfRule rule = conditionalRuleFromJson(json(std::string(R"({"type":")") + c.type + "\"}"));
+    const CfRule rule = conditionalRuleFromJson(parse(std::string(R"({"type":")") + c.type + "\"}"));
     EXPECT_EQ(rule.type, c.type);
     EXPECT_EQ(rule.kind, c.kind) << c.type;
   }
-  EXPECT_EQ(conditionalRuleFromJson(json(R"({"type":5})")).kind, CfKind::Unknown);
-  EXPECT_EQ(conditionalRuleFromJson(json(R"({"type":5})")).type, "");
+  EXPECT_EQ(conditionalRuleFromJson(parse(R"({"type":5})")).kind, CfKind::Unknown);
+  EXPECT_EQ(conditionalRuleFromJson(parse(R"({"type":5})")).type, "");
 }
 
 TEST(CfRule, NonObjectGivesDefaults) {
   for (const char* text : {"null", "5", "\"cellIs\"", "[{\"type\":\"cellIs\"}]"}) {
-    const CfRule rule = conditionalRuleFromJson(json(text));
+    const CfRule rule = conditionalRuleFromJson(parse(text));
     EXPECT_EQ(rule.kind, CfKind::Unknown) << text;
     EXPECT_TRUE(rule.ranges.empty());
     EXPECT_TRUE(rule.format.isEmpty());
@@ -53,7 +53,7 @@ TEST(CfRule, NonObjectGivesDefaults) {
 }
 
 TEST(CfRule, MembersOfTheirKinds) {
-  const CfRule rule = conditionalRuleFromJson(json(R"({
+  const CfRule rule = conditionalRuleFromJson(parse(R"({
     "id": "r1", "ranges": ["A1:B2", 5, "C3"], "type": "cellIs", "operator": "between",
     "values": [1, "x", null, true], "formula": "=A1>2", "rank": "7",
     "percent": "0", "bottom": 1, "equal": [], "stopIfTrue": true, "unknown": 1})"));
@@ -69,7 +69,7 @@ TEST(CfRule, MembersOfTheirKinds) {
   EXPECT_TRUE(rule.equal);
   EXPECT_TRUE(rule.stopIfTrue);
 
-  const CfRule odd = conditionalRuleFromJson(json(R"({"ranges":"A1","operator":3,"values":"x","formula":1})"));
+  const CfRule odd = conditionalRuleFromJson(parse(R"({"ranges":"A1","operator":3,"values":"x","formula":1})"));
   EXPECT_TRUE(odd.ranges.empty());
   EXPECT_EQ(odd.operatorText, "");
   EXPECT_TRUE(odd.values.empty());
@@ -82,11 +82,11 @@ TEST(CfRule, AboveIsTrueUnlessFalse) {
     bool above;
   } cases[] = {{"{}", true}, {R"({"above":null})", true}, {R"({"above":0})", true},
                {R"({"above":""})", true}, {R"({"above":true})", true}, {R"({"above":false})", false}};
-  for (const auto& c : cases) EXPECT_EQ(conditionalRuleFromJson(json(c.text)).above, c.above) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(conditionalRuleFromJson(parse(c.text)).above, c.above) << c.text;
 }
 
 TEST(CfRule, Format) {
-  CfFormat f = conditionalRuleFromJson(json(R"({"format":{"fill":"#FF0000","fontColor":"#00FF00",
+  CfFormat f = conditionalRuleFromJson(parse(R"({"format":{"fill":"#FF0000","fontColor":"#00FF00",
       "bold":0,"italic":"no","underline":null,"border":{"style":"thin"}}})")).format;
   EXPECT_EQ(f.fill, "#FF0000");
   EXPECT_EQ(f.fontColor, "#00FF00");
@@ -96,23 +96,23 @@ TEST(CfRule, Format) {
   EXPECT_EQ(f.border["style"].stringValue(), "thin");
   EXPECT_FALSE(f.isEmpty());
 
-  f = conditionalRuleFromJson(json(R"({"format":{"fill":123,"bold":null}})")).format;
+  f = conditionalRuleFromJson(parse(R"({"format":{"fill":123,"bold":null}})")).format;
   EXPECT_FALSE(f.fill);
   EXPECT_FALSE(f.bold);
   EXPECT_TRUE(f.isEmpty());
-  EXPECT_TRUE(conditionalRuleFromJson(json(R"({"format":"bold"})")).format.isEmpty());
+  EXPECT_TRUE(conditionalRuleFromJson(parse(R"({"format":"bold"})")).format.isEmpty());
 
   // Each single part makes the format non-empty; a null border does not.
   for (const char* text : {R"({"fill":"x"})", R"({"fontColor":"x"})", R"({"bold":false})",
                            R"({"italic":false})", R"({"underline":false})", R"({"border":0})"}) {
-    EXPECT_FALSE(conditionalRuleFromJson(json(std::string(R"({"format":)") + text + "}")).format.isEmpty())
+    EXPECT_FALSE(conditionalRuleFromJson(parse(std::string(R"({"format":)") + text + "}")).format.isEmpty())
         << text;
   }
-  EXPECT_TRUE(conditionalRuleFromJson(json(R"({"format":{"border":null}})")).format.isEmpty());
+  EXPECT_TRUE(conditionalRuleFromJson(parse(R"({"format":{"border":null}})")).format.isEmpty());
 }
 
 TEST(CfRule, Bar) {
-  CfRule rule = conditionalRuleFromJson(json(R"({"bar":{}})"));
+  CfRule rule = conditionalRuleFromJson(parse(R"({"bar":{}})"));
   ASSERT_TRUE(rule.bar);
   EXPECT_EQ(rule.bar->color, "#638EC6");
   EXPECT_TRUE(rule.bar->gradient);
@@ -120,7 +120,7 @@ TEST(CfRule, Bar) {
   EXPECT_FALSE(rule.bar->max);
   EXPECT_EQ(rule.bar->negColor, "#FF0000");
 
-  rule = conditionalRuleFromJson(json(R"({"bar":{"color":"","negColor":7,"gradient":0,"min":"5","max":null}})"));
+  rule = conditionalRuleFromJson(parse(R"({"bar":{"color":"","negColor":7,"gradient":0,"min":"5","max":null}})"));
   ASSERT_TRUE(rule.bar);
   EXPECT_EQ(rule.bar->color, "#638EC6");
   EXPECT_EQ(rule.bar->negColor, "#FF0000");
@@ -128,7 +128,7 @@ TEST(CfRule, Bar) {
   EXPECT_FALSE(rule.bar->min);
   EXPECT_FALSE(rule.bar->max);
 
-  rule = conditionalRuleFromJson(json(R"({"bar":{"color":"#112233","negColor":"#445566","gradient":false,"min":-1,"max":9}})"));
+  rule = conditionalRuleFromJson(parse(R"({"bar":{"color":"#112233","negColor":"#445566","gradient":false,"min":-1,"max":9}})"));
   ASSERT_TRUE(rule.bar);
   EXPECT_EQ(rule.bar->color, "#112233");
   EXPECT_EQ(rule.bar->negColor, "#445566");
@@ -136,23 +136,23 @@ TEST(CfRule, Bar) {
   EXPECT_EQ(rule.bar->min, -1);
   EXPECT_EQ(rule.bar->max, 9);
 
-  EXPECT_FALSE(conditionalRuleFromJson(json(R"({"bar":true})")).bar);
+  EXPECT_FALSE(conditionalRuleFromJson(parse(R"({"bar":true})")).bar);
 }
 
 TEST(CfRule, ScaleAndIcons) {
-  CfRule rule = conditionalRuleFromJson(json(R"({"scale":{"colors":["#000000",7]}})"));
+  CfRule rule = conditionalRuleFromJson(parse(R"({"scale":{"colors":["#000000",7]}})"));
   ASSERT_TRUE(rule.scaleColors);
   EXPECT_EQ(*rule.scaleColors, (std::vector<std::string>{"#000000", ""}));
-  rule = conditionalRuleFromJson(json(R"({"scale":{"colors":[]}})"));
+  rule = conditionalRuleFromJson(parse(R"({"scale":{"colors":[]}})"));
   ASSERT_TRUE(rule.scaleColors);
   EXPECT_TRUE(rule.scaleColors->empty());
-  EXPECT_FALSE(conditionalRuleFromJson(json(R"({"scale":{"colors":"x"}})")).scaleColors);
-  EXPECT_FALSE(conditionalRuleFromJson(json(R"({"scale":{}})")).scaleColors);
+  EXPECT_FALSE(conditionalRuleFromJson(parse(R"({"scale":{"colors":"x"}})")).scaleColors);
+  EXPECT_FALSE(conditionalRuleFromJson(parse(R"({"scale":{}})")).scaleColors);
 
-  rule = conditionalRuleFromJson(json(R"({"icons":{"set":3,"reversed":"yes"}})"));
+  rule = conditionalRuleFromJson(parse(R"({"icons":{"set":3,"reversed":"yes"}})"));
   EXPECT_FALSE(rule.iconSet);
   EXPECT_TRUE(rule.iconsReversed);
-  rule = conditionalRuleFromJson(json(R"({"icons":{"set":"traffic"}})"));
+  rule = conditionalRuleFromJson(parse(R"({"icons":{"set":"traffic"}})"));
   EXPECT_EQ(rule.iconSet, "traffic");
   EXPECT_FALSE(rule.iconsReversed);
 }
@@ -168,7 +168,7 @@ TEST(CfRule, NumberOr) {
       {"-2.5", -2.5}, {"\"0x10\"", 16}, {"\"Infinity\"", inf}, {"\"-Infinity\"", -inf},
   };
   for (const auto& c : cases) {
-    const Json value = json(c.text);
+    const Json value = parse(c.text);
     EXPECT_EQ(numberOr(&value, 4), c.expected) << c.text;
   }
   EXPECT_EQ(numberOr(nullptr, 4), 4);

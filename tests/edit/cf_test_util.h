@@ -1,11 +1,11 @@
-// Small builders shared by the conditional-format tests: JSON from text, sheets with cells and
-// rules, and a fixed clock.
+// Small builders shared by the conditional-format tests: sheets with cells and rules, and a fixed clock.
 #pragma once
 
 #include "core/json.h"
 #include "core/local_time.h"
 #include "edit/cf_cache.h"
 #include "model/cell.h"
+#include "model/json_fixture.h"
 #include "model/sheet.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,6 @@
 #include <string_view>
 
 namespace brivane::edit::test {
-
-inline core::Json json(std::string_view text) {
-  auto parsed = core::Json::parse(text);
-  if (!parsed.ok()) {
-    ADD_FAILURE() << "bad JSON in test: " << text;
-    return core::Json();
-  }
-  return std::move(parsed).value();
-}
 
 // Puts the numbers into one column from `row` down.
 inline void fillColumn(model::Sheet& sheet, std::int32_t col, std::int32_t row, std::initializer_list<double> numbers) {
@@ -43,7 +34,7 @@ namespace brivane::edit::test {
 class CfFixture : public ::testing::Test {
  protected:
   void setRules(std::string_view rulesArray) {
-    sheet.conditionalFormatting = json(rulesArray);
+    sheet.conditionalFormatting = model::parse(rulesArray);
     CfCache::reset(slot);
   }
   void setRule(std::string_view rule) { setRules("[" + std::string(rule) + "]"); }

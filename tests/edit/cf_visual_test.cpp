@@ -9,7 +9,7 @@
 namespace brivane::edit {
 namespace {
 
-using test::json;
+using model::parse;
 
 TEST(CfColor, ParseHex) {
   const struct {
@@ -71,7 +71,7 @@ TEST(CfColor, FormatToStyle) {
   all.format.italic = false;
   all.format.fontColor = "#010203";
   all.format.fill = "#FFFFFF";
-  all.format.border = json(R"({"style":"thin"})");
+  all.format.border = parse(R"({"style":"thin"})");
   all.dataBar = CfDataBar{};
   all.icon = CfIcon{"arrows", 0, 5};
   EXPECT_EQ(cfFormatToStyle(all).dump(-1),

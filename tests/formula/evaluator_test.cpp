@@ -224,26 +224,7 @@ TEST(ReferenceTaking, List) {
 namespace brivane::formula {
 namespace {
 
-Value rowStandIn(std::span<const Value> args, FunctionContext& context) {
-  const Value& target = argAt(args, 0);
-  if (target.isRange()) return static_cast<double>(target.range().sourceRow());
-  if (target.isMissing()) return static_cast<double>(context.currentCell().value().row);
-  throw ErrorSignal{ErrorCode::Value};
-}
-
-Value indirectStandIn(std::span<const Value> args, FunctionContext& context) {
-  const auto ref = core::parseCellRef(toText(argAt(args, 0)));
-  if (!ref.ok()) throw ErrorSignal{ErrorCode::Ref};
-  return context.cellValue("", ref.value().row, ref.value().col);
-}
-
-class ReferenceCalls : public testing::EvalFixture {
- protected:
-  ReferenceCalls() {
-    testing::registerIfAbsent("ROW", 0, 1, rowStandIn);
-    testing::registerIfAbsent("INDIRECT", 1, 2, indirectStandIn);
-  }
-};
+class ReferenceCalls : public testing::EvalFixture {};
 
 TEST_F(ReferenceCalls, KeepTheirReference) {
   set(sheet1, 7, 3, model::Cell::text("5"));

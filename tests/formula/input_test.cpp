@@ -83,12 +83,8 @@ TEST(Input, TimeText) {
   EXPECT_FALSE(isTimeText("8:05 ", 0));
 }
 
-Value timeStandIn(std::span<const Value>, FunctionContext&) { return 0.0; }
-
 TEST(Input, ImpliedFormats) {
-  testing::registerIfAbsent("TIME", 3, 3, timeStandIn);
   // NSHORA is no Spanish name of the name table but an alias the library registers.
-  if (FunctionRegistry::instance().find("NSHORA") == nullptr) FunctionRegistry::instance().registerAlias("NSHORA", "TIME");
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"=HOY()", "dd/mm/aaaa"},        {"=AHORA()-1", "dd/mm/aaaa hh:mm"}, {"=NSHORA(8;0;0)", "hh:mm"},
       {"=nshora(8;0;0)+1", "hh:mm"},   {"=FECHA(2024;1;1)+7", "dd/mm/aaaa"}, {"=SUMA(A1)", std::nullopt},

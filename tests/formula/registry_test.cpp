@@ -38,7 +38,7 @@ TEST_F(Registry, VolatileNamesAreForced) {
   registry.registerFunction("zzsteady", 0, 0, answerOne, false);
   EXPECT_TRUE(registry.isVolatile("ZZVOLATILE"));
   EXPECT_FALSE(registry.isVolatile("zzsteady"));
-  // RAND is volatile whatever its registration says (the stand-in was registered without the flag).
+  // RAND is one of the names that are volatile whatever their registration says.
   const FunctionEntry* rand = registry.find("rand");
   ASSERT_NE(rand, nullptr);
   EXPECT_EQ(rand->name, "RAND");

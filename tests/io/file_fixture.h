@@ -1,5 +1,5 @@
-// Files for the file-layer tests: a fresh directory per test, removed with everything in it, and whole
-// files written and read as bytes.
+// Files for the file-layer tests: a fresh directory per test, removed with everything in it, whole
+// files written and read as bytes, and workbooks to save made from their JSON text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "io/workbook_json.h"
 
 namespace brivane::io::fixture {
 
@@ -44,6 +47,12 @@ inline void writeBytes(const std::filesystem::path& path, std::string_view bytes
 inline std::string readBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline model::Workbook bookFrom(std::string_view text) {
+  auto read = readWorkbookJson(text);
+  if (!read.ok()) throw std::runtime_error(read.message());
+  return std::move(read).value();
 }
 
 }  // namespace brivane::io::fixture

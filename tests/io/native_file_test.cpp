@@ -13,6 +13,7 @@ namespace brivane::io {
 namespace {
 
 namespace fs = std::filesystem;
+using fixture::bookFrom;
 using fixture::readBytes;
 using fixture::TempDir;
 using fixture::writeBytes;
@@ -21,12 +22,6 @@ using namespace std::string_literals;
 const std::string kDamaged = "El archivo está dañado: los datos comprimidos no son válidos";
 const std::string kPrefix = "El archivo no es un libro de Brivane válido: ";
 const fs::path kData = fs::path(BRIVANE_TEST_DATA_DIR) / "native";
-
-model::Workbook bookFrom(std::string_view text) {
-  auto read = readWorkbookJson(text);
-  if (!read.ok()) throw std::runtime_error(read.message());
-  return std::move(read).value();
-}
 
 const char* kSmallBook = R"({"name":"Libro.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"n","v":1}}}]})";
 

@@ -12,6 +12,7 @@ namespace brivane::io {
 namespace {
 
 namespace fs = std::filesystem;
+using fixture::bookFrom;
 using fixture::readBytes;
 using fixture::TempDir;
 using fixture::writeBytes;
@@ -20,12 +21,6 @@ using namespace std::string_literals;
 const std::string kUnsupportedOpen = "Solo se admiten archivos .brivane, .json, .xlsx, .xml, .csv y .tsv";
 const std::string kUnsupportedSave = "Formato no soportado: use .brivane, .json, .xlsx, .xml o .csv";
 const char* kBook = R"({"name":"Libro.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"n","v":1}}}]})";
-
-model::Workbook bookFrom(std::string_view text) {
-  auto read = readWorkbookJson(text);
-  if (!read.ok()) throw std::runtime_error(read.message());
-  return std::move(read).value();
-}
 
 TEST(OpenSave, OpensNativeAndJsonWhateverTheirForm) {
   TempDir dir;

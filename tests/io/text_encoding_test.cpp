@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "io/file_fixture.h"
 
 namespace brivane::io {
 namespace {
@@ -92,8 +92,7 @@ TEST(TextEncoding, BytesToUtf16KeepsBackUnfinishedUnits) {
 TEST(TextEncoding, Windows1252MatchesOracle) {
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-  std::ifstream in(BRIVANE_TEST_DATA_DIR "/text/windows1252.txt", std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string expected = fixture::readBytes(BRIVANE_TEST_DATA_DIR "/text/windows1252.txt");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(decodeWindows1252(all), expected);
   EXPECT_EQ(decodeWindows1252("\x80"), "\xE2\x82\xAC");

@@ -8,26 +8,17 @@
 #include <vector>
 
 #include "io/workbook_json.h"
+#include "model/json_fixture.h"
 
 namespace brivane::io {
 namespace {
 
 using core::Json;
-
-Json parse(std::string_view text) {
-  auto parsed = Json::parse(text);
-  if (!parsed.ok()) throw std::runtime_error(parsed.message());
-  return std::move(parsed).value();
-}
+using model::keysOf;
+using model::parse;
 
 // The sheet read from a sheet object, written back.
 Json roundTrip(std::string_view sheetText) { return sheetToJson(sheetFromJson(parse(sheetText))); }
-
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& member : object.members()) keys.push_back(member.first);
-  return keys;
-}
 
 TEST(WorkbookJsonSheets, DefaultSheetIsWrittenInOrder) {
   const Json sheet = roundTrip(R"({"x":1,"cells":{},"name":"Datos","id":"s4"})");

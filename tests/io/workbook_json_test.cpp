@@ -5,28 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "io/file_fixture.h"
+#include "model/json_fixture.h"
+
 namespace brivane::io {
 namespace {
 
 using core::Json;
-
-Json parse(std::string_view text) {
-  auto parsed = Json::parse(text);
-  if (!parsed.ok()) throw std::runtime_error(parsed.message());
-  return std::move(parsed).value();
-}
-
-model::Workbook read(std::string_view text) {
-  auto result = readWorkbookJson(text);
-  if (!result.ok()) throw std::runtime_error(result.message());
-  return std::move(result).value();
-}
-
-std::vector<std::string> keysOf(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& member : object.members()) keys.push_back(member.first);
-  return keys;
-}
+using fixture::bookFrom;
+using model::keysOf;
+using model::parse;
 
 constexpr const char* kSheet = R"({"id":"s1","name":"Hoja1","cells":{}})";
 
@@ -78,7 +66,7 @@ TEST(WorkbookJson, ValidationMessages) {
 }
 
 TEST(WorkbookJson, DefaultsOfAMinimalDocument) {
-  const model::Workbook book = read(withSheets(kSheet));
+  const model::Workbook book = bookFrom(withSheets(kSheet));
   EXPECT_EQ(book.name, "Libro1.xlsx");
   EXPECT_EQ(book.locale, "es-ES");
   EXPECT_FALSE(book.createdAt.empty());
@@ -89,7 +77,7 @@ TEST(WorkbookJson, DefaultsOfAMinimalDocument) {
   EXPECT_EQ(book.activeSheetId, "s1");
   ASSERT_EQ(book.sheetCount(), 1u);
 
-  const model::Workbook blank = read(R"({"createdAt":"","charts":5,"definedNames":[],"locale":7,"name":null,)"
+  const model::Workbook blank = bookFrom(R"({"createdAt":"","charts":5,"definedNames":[],"locale":7,"name":null,)"
                                      R"("sheets":[)" + std::string(kSheet) + "]}");
   EXPECT_EQ(blank.name, "Libro1.xlsx");
   EXPECT_EQ(blank.locale, "es-ES");
@@ -98,13 +86,13 @@ TEST(WorkbookJson, DefaultsOfAMinimalDocument) {
   EXPECT_EQ(blank.charts.dump(-1), "[]");
   EXPECT_EQ(blank.definedNames.dump(-1), "{}");
 
-  const model::Workbook timed = read(R"({"createdAt":"ayer","sheets":[)" + std::string(kSheet) + "]}");
+  const model::Workbook timed = bookFrom(R"({"createdAt":"ayer","sheets":[)" + std::string(kSheet) + "]}");
   EXPECT_EQ(timed.createdAt, "ayer");
   EXPECT_EQ(timed.modifiedAt, "ayer");
 }
 
 TEST(WorkbookJson, RoundTripOrdersKeysAndCarriesExtras) {
-  const model::Workbook book = read(
+  const model::Workbook book = bookFrom(
       R"({"x":{"a":[1,2]},"activeSheetId":"nada","sheets":[)" + std::string(kSheet) +
       R"(],"app":"otra","definedNames":{"Tasa":"=Hoja1!$B$1"},"charts":[{"id":"c1"}],"modifiedAt":"m",)"
       R"("createdAt":"c","name":"Ventas.xlsx","locale":"en-US","version":0,"y":null})");
@@ -127,11 +115,11 @@ TEST(WorkbookJson, RoundTripOrdersKeysAndCarriesExtras) {
 
   // Read back, the text is stable.
   const std::string text = writeWorkbookJson(book, -1);
-  EXPECT_EQ(writeWorkbookJson(read(text), -1), text);
+  EXPECT_EQ(writeWorkbookJson(bookFrom(text), -1), text);
 }
 
 TEST(WorkbookJson, RepeatedSheetIdsGetFreshOnes) {
-  const model::Workbook book = read(withSheets(R"({"id":"s1","name":"A","cells":{}},)"
+  const model::Workbook book = bookFrom(withSheets(R"({"id":"s1","name":"A","cells":{}},)"
                                                R"({"id":"s1","name":"B","cells":{}},)"
                                                R"({"id":"s2","name":"C","cells":{}})"));
   ASSERT_EQ(book.sheetCount(), 3u);
@@ -140,7 +128,7 @@ TEST(WorkbookJson, RepeatedSheetIdsGetFreshOnes) {
   EXPECT_EQ(book.sheetAt(2)->id, "s2");
   EXPECT_EQ(book.activeSheetId, "s1");
   // The counter has seen "s2" and "s3": a new sheet gets "s4".
-  model::Workbook copy = read(withSheets(R"({"id":"s9","name":"A","cells":{}})"));
+  model::Workbook copy = bookFrom(withSheets(R"({"id":"s9","name":"A","cells":{}})"));
   EXPECT_EQ(copy.nextSheetId(), "s10");
 }
 

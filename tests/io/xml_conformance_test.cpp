@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "io/byte_source.h"
+#include "io/file_fixture.h"
 #include "io/xml_node.h"
 #include "io/xml_scanner.h"
 
@@ -35,8 +34,7 @@ TEST(XmlConformance, FilesBehaveAsNamed) {
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string doc = fixture::readBytes(entry.path());
     std::string error;
     const bool scanned = scansToTheEnd(doc, error);
     const XmlParseResult parsed = parseXml(doc, XmlParseLimits{512, false});

@@ -32,6 +32,33 @@ DateTimeParts parts(std::int32_t y, std::int32_t mo, std::int32_t d, std::int32_
   return DateTimeParts{y, mo, d, h, mi, s, weekday};
 }
 
+TEST(DateSerial, MonthLengths) {
+  struct Case {
+    std::int64_t year;
+    std::int32_t month;
+    std::int32_t gregorian;
+    std::int32_t serialSystem;
+  };
+  const Case cases[] = {
+      {2024, 2, 29, 29}, {2023, 2, 28, 28}, {1900, 2, 28, 29}, {2000, 2, 29, 29}, {2100, 2, 28, 28},
+      {2024, 4, 30, 30}, {2024, 12, 31, 31}, {1900, 1, 31, 31}, {1900, 3, 31, 31}, {-4, 2, 29, 29},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(daysInMonth(c.year, c.month), c.gregorian) << c.year << "-" << c.month;
+    EXPECT_EQ(monthLengthWith1900(c.year, c.month), c.serialSystem) << c.year << "-" << c.month;
+    if (c.month == 2) {
+      EXPECT_EQ(isLeapYear(c.year), c.gregorian == 29) << c.year;
+    }
+  }
+}
+
+TEST(DateSerial, FloorDivRoundsDown) {
+  EXPECT_EQ(floorDiv(-7, 2), -4);
+  EXPECT_EQ(floorDiv(7, -2), -4);
+  EXPECT_EQ(floorDiv(-6, 3), -2);
+  EXPECT_EQ(floorDiv(7, 2), 3);
+}
+
 TEST(DateSerial, SerialFromDateTime) {
   struct Case {
     std::int32_t y, m, d, h, mi, s;

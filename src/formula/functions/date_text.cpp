@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/ascii.h"
 #include "formula/context.h"
 #include "model/date_serial.h"
 
@@ -11,34 +12,22 @@ namespace brivane::formula {
 
 namespace {
 
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAsciiWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDateSeparator(char c) { return c == '/' || c == '-' || c == '.'; }
+using core::isAsciiSpace;
+using core::readDigitField;
 
-// A run of minDigits to maxDigits digits at position, which it passes; a longer run fails.
-std::optional<std::int32_t> readField(std::string_view text, std::size_t& position, std::size_t minDigits,
-                                      std::size_t maxDigits) {
-  std::size_t end = position;
-  while (end < text.size() && isAsciiDigit(text[end]) && end - position <= maxDigits) ++end;
-  const std::size_t count = end - position;
-  if (count < minDigits || count > maxDigits) return std::nullopt;
-  std::int32_t value = 0;
-  for (std::size_t i = position; i < end; ++i) value = value * 10 + (text[i] - '0');
-  position = end;
-  return value;
-}
+bool isDateSeparator(char c) { return c == '/' || c == '-' || c == '.'; }
 
 // h[h]:m[m][:s[s]] reaching the end of the text.
 bool readTimeToEnd(std::string_view text, std::size_t position, NumericDate& date) {
-  const auto hour = readField(text, position, 1, 2);
+  const auto hour = readDigitField(text, position, 1, 2);
   if (!hour || position >= text.size() || text[position] != ':') return false;
   ++position;
-  const auto minute = readField(text, position, 1, 2);
+  const auto minute = readDigitField(text, position, 1, 2);
   if (!minute) return false;
   std::int32_t second = 0;
   if (position < text.size() && text[position] == ':') {
     ++position;
-    const auto s = readField(text, position, 1, 2);
+    const auto s = readDigitField(text, position, 1, 2);
     if (!s) return false;
     second = *s;
   }
@@ -50,7 +39,7 @@ bool readTimeToEnd(std::string_view text, std::size_t position, NumericDate& dat
 }
 
 bool isTimeGap(char c, TimeGap gap) {
-  return gap == TimeGap::AsciiWhiteSpace ? isAsciiWhiteSpace(c) : (c == ' ' || c == '\t');
+  return gap == TimeGap::AsciiWhiteSpace ? isAsciiSpace(c) : (c == ' ' || c == '\t');
 }
 
 std::optional<double> serialFrom1900On(const std::optional<NumericDate>& date) {
@@ -61,22 +50,22 @@ std::optional<double> serialFrom1900On(const std::optional<NumericDate>& date) {
 }  // namespace
 
 std::string_view trimAsciiWhiteSpace(std::string_view text) {
-  while (!text.empty() && isAsciiWhiteSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isAsciiWhiteSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
 std::optional<NumericDate> matchDayFirstDate(std::string_view text, TimeGap gap) {
   NumericDate date;
   std::size_t at = 0;
-  const auto day = readField(text, at, 1, 2);
+  const auto day = readDigitField(text, at, 1, 2);
   if (!day || at >= text.size() || !isDateSeparator(text[at])) return std::nullopt;
   ++at;
-  const auto month = readField(text, at, 1, 2);
+  const auto month = readDigitField(text, at, 1, 2);
   if (!month || at >= text.size() || !isDateSeparator(text[at])) return std::nullopt;
   ++at;
   const std::size_t yearStart = at;
-  const auto year = readField(text, at, 2, 4);
+  const auto year = readDigitField(text, at, 2, 4);
   if (!year) return std::nullopt;
   date.day = *day;
   date.month = *month;
@@ -92,13 +81,13 @@ std::optional<NumericDate> matchDayFirstDate(std::string_view text, TimeGap gap)
 std::optional<NumericDate> matchIsoDate(std::string_view text, bool timeAllowed) {
   NumericDate date;
   std::size_t at = 0;
-  const auto year = readField(text, at, 4, 4);
+  const auto year = readDigitField(text, at, 4, 4);
   if (!year || at >= text.size() || text[at] != '-') return std::nullopt;
   ++at;
-  const auto month = readField(text, at, 1, 2);
+  const auto month = readDigitField(text, at, 1, 2);
   if (!month || at >= text.size() || text[at] != '-') return std::nullopt;
   ++at;
-  const auto day = readField(text, at, 1, 2);
+  const auto day = readDigitField(text, at, 1, 2);
   if (!day) return std::nullopt;
   date.year = *year;
   date.month = *month;
@@ -110,17 +99,11 @@ std::optional<NumericDate> matchIsoDate(std::string_view text, bool timeAllowed)
   return date;
 }
 
-std::int32_t monthLengthWith1900(std::int32_t year, std::int32_t month) {
-  static constexpr std::int32_t kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0 || year == 1900;
-  return month == 2 && leap ? 29 : kLengths[month - 1];
-}
-
 std::optional<double> serialFromCheckedParts(const NumericDate& date) {
   if (date.month < 1 || date.month > 12 || date.day < 1 || date.hour > 23 || date.minute > 59 || date.second > 59) {
     return std::nullopt;
   }
-  if (date.day > monthLengthWith1900(date.year, date.month)) return std::nullopt;
+  if (date.day > core::monthLengthWith1900(date.year, date.month)) return std::nullopt;
   return core::serialFromDateTime(date.year, date.month, date.day, date.hour, date.minute, date.second);
 }
 

@@ -32,9 +32,6 @@ std::string_view trimAsciiWhiteSpace(std::string_view text);
 std::optional<NumericDate> matchDayFirstDate(std::string_view text, TimeGap gap);
 std::optional<NumericDate> matchIsoDate(std::string_view text, bool timeAllowed);
 
-// The month's length with February 29 in Gregorian leap years and in 1900 (the serial system's 60).
-std::int32_t monthLengthWith1900(std::int32_t year, std::int32_t month);
-
 // The serial of checked fields: month 1-12, day within the month, hour up to 23, minutes and seconds
 // up to 59; nothing otherwise. Years before 1900 give serials before 1 (usually negative).
 std::optional<double> serialFromCheckedParts(const NumericDate& date);

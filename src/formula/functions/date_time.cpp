@@ -14,11 +14,6 @@ namespace brivane::formula {
 
 namespace {
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  const std::int64_t q = a / b;
-  return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
-}
-
 double dateTimeValueOfText(std::span<const Value> args, FunctionContext& context) {
   const Value v = unwrapScalar(toScalar(argAt(args, 0)));
   if (v.isError()) throw ErrorSignal{v.errorCode()};
@@ -35,9 +30,9 @@ Value shiftMonths(std::span<const Value> args, FunctionContext& context, bool en
   const core::DateTimeParts start = calendarPartsOf(s);
   if (std::fabs(n) > 1'000'000) return ErrorCode::Num;
   const std::int64_t t = std::int64_t{start.year} * 12 + (start.month - 1) + static_cast<std::int64_t>(n);
-  const std::int64_t year = floorDiv(t, 12);
-  const std::int64_t month = t - 12 * year + 1;
-  const std::int32_t length = daysInMonth(year, month);
+  const std::int64_t year = core::floorDiv(t, 12);
+  const auto month = static_cast<std::int32_t>(t - 12 * year + 1);
+  const std::int32_t length = core::daysInMonth(year, month);
   const std::int32_t day = endOfMonth ? length : std::min(length, start.day);
   const double serial = serialFromYearMonthDay(year, month, day);
   if (serial < 0 || serial > kLastSerial) return ErrorCode::Num;
@@ -45,13 +40,6 @@ Value shiftMonths(std::span<const Value> args, FunctionContext& context, bool en
 }
 
 }  // namespace
-
-bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-std::int32_t daysInMonth(std::int64_t year, std::int64_t month) {
-  static constexpr std::int32_t kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : kLengths[month - 1];
-}
 
 double serialArgumentWith(const Value& value, FunctionContext& context, DateTextReader readDate) {
   const Value v = unwrapScalar(toScalar(value));
@@ -93,7 +81,7 @@ core::DateTimeParts partsOfDateArgument(std::span<const Value> args, FunctionCon
 
 double serialFromYearMonthDay(std::int64_t year, std::int64_t month, std::int64_t day) {
   const std::int64_t t = year * 12 + month - 1;
-  const std::int64_t normalYear = floorDiv(t, 12);
+  const std::int64_t normalYear = core::floorDiv(t, 12);
   const auto normalMonth = static_cast<std::int32_t>(t - 12 * normalYear + 1);
   const std::int64_t days = core::daysFromCivil(normalYear, normalMonth, 1) + day - 1;
   return core::serialFromDateTimeParts(core::civilFromDays(days));

@@ -21,11 +21,6 @@ inline constexpr double kSerialLimit = 2958466;
 // False for NaN as well.
 inline bool isDateSerial(double x) { return x >= 0 && x < kSerialLimit; }
 
-// Gregorian leap years: 1900 is not one here.
-bool isLeapYear(std::int64_t year);
-// 28 to 31; month 1-12.
-std::int32_t daysInMonth(std::int64_t year, std::int64_t month);
-
 // A reader of date texts: a serial or nothing.
 using DateTextReader = std::optional<double> (*)(std::string_view text, FunctionContext& context);
 

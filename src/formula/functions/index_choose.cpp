@@ -1,7 +1,6 @@
 // INDEX and CHOOSE, and the sub-ranges that INDEX and XLOOKUP cut from a Range: copies of one row or
 // column that keep the source sheet and their own top-left position, so they still denote sheet cells.
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "formula/functions/args.h"
@@ -61,8 +60,8 @@ Value indexFunction(std::span<const Value> args, FunctionContext&) {
 
   if (!reference.isRange()) {
     // A single value is a 1x1 area: only 0 and 1 address it.
-    const double r = rowGiven ? std::trunc(toNumber(rowArg)) : 1;
-    const double c = colGiven ? std::trunc(toNumber(colArg)) : 1;
+    const double r = rowGiven ? truncatedNumber(rowArg) : 1;
+    const double c = colGiven ? truncatedNumber(colArg) : 1;
     if ((r != 0 && r != 1) || (c != 0 && c != 1)) fail(ErrorCode::Ref);
     return cellResult(reference);
   }
@@ -74,8 +73,8 @@ Value indexFunction(std::span<const Value> args, FunctionContext&) {
     if (range.rows() != 1 || range.cols() != 1) fail(ErrorCode::Value);
     return cellResult(range.at(0, 0));
   }
-  double r = rowGiven ? std::trunc(toNumber(rowArg)) : 0;
-  double c = colGiven ? std::trunc(toNumber(colArg)) : 0;
+  double r = rowGiven ? truncatedNumber(rowArg) : 0;
+  double c = colGiven ? truncatedNumber(colArg) : 0;
   if (rowGiven && !colGiven) {
     // One number into a single row counts columns; into a single column it counts rows.
     if (range.rows() == 1 && range.cols() > 1) {
@@ -102,7 +101,7 @@ Value indexFunction(std::span<const Value> args, FunctionContext&) {
 // ---- CHOOSE ----
 
 Value chooseFunction(std::span<const Value> args, FunctionContext&) {
-  const double index = std::trunc(toNumber(argAt(args, 0)));
+  const double index = truncatedNumber(argAt(args, 0));
   const double choices = args.empty() ? 0 : static_cast<double>(args.size() - 1);
   if (!(index >= 1) || index > choices) fail(ErrorCode::Value);
   const Value& chosen = args[static_cast<std::size_t>(index)];

@@ -3,7 +3,6 @@
 #include "formula/functions/lookup.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "formula/functions/args.h"
 #include "formula/functions/lookup_index.h"
@@ -18,7 +17,7 @@ namespace {
 // An index, mode or type argument: its number truncated toward zero, or the fallback when missing.
 double truncatedOr(std::span<const Value> args, std::size_t i, double fallback) {
   const Value& arg = argAt(args, i);
-  return arg.isMissing() ? fallback : std::trunc(toNumber(arg));
+  return arg.isMissing() ? fallback : truncatedNumber(arg);
 }
 
 const Range& rangeOrFail(const Value& value, ErrorCode code) {

@@ -1,18 +1,11 @@
 // Registrar of the reference functions: one row per function in registration order, then the alias.
 #include "formula/functions/reference.h"
-#include "formula/registry.h"
+#include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
 void FunctionRegistry::registerReferenceFunctions() {
-  struct Row {
-    const char* name;
-    std::int32_t minArgs;
-    std::int32_t maxArgs;
-    FunctionHandler handler;
-    bool isVolatile;
-  };
-  static constexpr Row kRows[] = {
+  static constexpr RegistrationRow kRows[] = {
       {"OFFSET", 3, 5, offsetFunction, true},
       {"ROW", 0, 1, rowFunction, false},
       {"COLUMN", 0, 1, columnFunction, false},
@@ -24,7 +17,7 @@ void FunctionRegistry::registerReferenceFunctions() {
       {"HYPERLINK", 1, 2, hyperlinkFunction, false},
       {"FORMULATEXT", 1, 1, formulaTextFunction, false},
   };
-  for (const Row& row : kRows) registerFunction(row.name, row.minArgs, row.maxArgs, row.handler, row.isVolatile);
+  registerRows(*this, kRows);
   registerAlias("FORMULATEXTO", "FORMULATEXT");
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/ascii.h"
 #include "formula/context.h"
 #include "formula/functions/args.h"
 #include "formula/functions/conditional_aggregates.h"
@@ -15,7 +16,7 @@ namespace brivane::formula {
 
 namespace {
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using core::asciiUpper;
 
 bool isFormulaSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 

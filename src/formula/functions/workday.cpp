@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "core/ascii.h"
 #include "formula/context.h"
 #include "formula/functions/args.h"
 #include "formula/functions/date_text.h"
 #include "formula/functions/date_time.h"
 #include "formula/registry.h"
+#include "model/date_serial.h"
 
 namespace brivane::formula {
 
@@ -148,12 +150,12 @@ double isoWeekOfThursday(double t) {
   return std::floor((t - january1) / 7) + 1;
 }
 
-std::int32_t lastDayOfFebruary(std::int64_t year) { return isLeapYear(year) ? 29 : 28; }
+std::int32_t lastDayOfFebruary(std::int64_t year) { return core::isLeapYear(year) ? 29 : 28; }
 
 // DATEDIF's "yd": days since the start's month and day in the end's year, or the year before.
 double daysSinceAnniversary(const core::DateTimeParts& start, const core::DateTimeParts& end, double b) {
   const auto anniversary = [&](std::int64_t year) {
-    return calendarSerialOf(year, start.month, std::min(start.day, daysInMonth(year, start.month)));
+    return calendarSerialOf(year, start.month, std::min(start.day, core::daysInMonth(year, start.month)));
   };
   double s = anniversary(end.year);
   if (s > b) s = anniversary(std::int64_t{end.year} - 1);
@@ -165,9 +167,9 @@ double actualActualFraction(double f, double g, const core::DateTimeParts& p1, c
   const bool withinAYear = p1.year == p2.year || (p2.year == p1.year + 1 && (p2.month < p1.month ||
                                                                              (p2.month == p1.month && p2.day <= p1.day)));
   if (withinAYear) {
-    const bool leap366 = (p1.year == p2.year && isLeapYear(p1.year)) ||
-                         (p1.year != p2.year && isLeapYear(p1.year) && f <= calendarSerialOf(p1.year, 2, 29)) ||
-                         (isLeapYear(p2.year) && calendarSerialOf(p2.year, 2, 29) <= g);
+    const bool leap366 = (p1.year == p2.year && core::isLeapYear(p1.year)) ||
+                         (p1.year != p2.year && core::isLeapYear(p1.year) && f <= calendarSerialOf(p1.year, 2, 29)) ||
+                         (core::isLeapYear(p2.year) && calendarSerialOf(p2.year, 2, 29) <= g);
     return days / (leap366 ? 366 : 365);
   }
   const double spanned = calendarSerialOf(std::int64_t{p2.year} + 1, 1, 1) - calendarSerialOf(p1.year, 1, 1);
@@ -244,9 +246,7 @@ Value datedifFunction(std::span<const Value> args, FunctionContext& context) {
   const double b = std::floor(calendarSerialArgument(argAt(args, 1), context));
   if (a > b) return ErrorCode::Num;
   std::string unit = toText(argAt(args, 2));
-  for (char& c : unit) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : unit) c = core::asciiLower(c);
   if (!isDateSerial(a) || !isDateSerial(b)) return ErrorCode::Num;
   const core::DateTimeParts p1 = calendarPartsOf(a);
   const core::DateTimeParts p2 = calendarPartsOf(b);
@@ -259,7 +259,7 @@ Value datedifFunction(std::span<const Value> args, FunctionContext& context) {
   if (unit == "md") {
     const std::int32_t difference = p2.day - p1.day;
     if (difference >= 0) return difference;
-    return difference + daysInMonth(p2.year, p2.month == 1 ? 12 : p2.month - 1);
+    return difference + core::daysInMonth(p2.year, p2.month == 1 ? 12 : p2.month - 1);
   }
   if (unit == "yd") return daysSinceAnniversary(p1, p2, b);
   return ErrorCode::Num;

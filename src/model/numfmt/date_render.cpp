@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/ascii.h"
 #include "model/date_serial.h"
 
 namespace brivane::model::numfmt {
@@ -14,14 +15,6 @@ namespace {
 constexpr double kFirstUnshownSerial = 2958466;  // 10000-01-01
 constexpr std::string_view kOverflowText = "#####";
 constexpr std::int32_t kMaxSubSecondDigits = 3;
-
-void appendZeroPadded(std::string& out, std::int64_t n, std::int32_t width) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n < 0 ? 0 : n);
-  const auto length = static_cast<std::int32_t>(end - digits);
-  if (width > length) out.append(static_cast<std::size_t>(width - length), '0');
-  out.append(digits, end);
-}
 
 // The first character of a name, with an ASCII lower-case letter made a capital.
 void appendInitial(std::string& out, std::string_view name) {
@@ -36,8 +29,8 @@ void appendInitial(std::string& out, std::string_view name) {
       break;
     }
   }
-  if (length == 1 && name[0] >= 'a' && name[0] <= 'z') {
-    out += static_cast<char>(name[0] - 'a' + 'A');
+  if (length == 1) {
+    out += core::asciiUpper(name[0]);
   } else {
     out.append(name.substr(0, length));
   }
@@ -109,9 +102,17 @@ void appendDateTimeToken(std::string& out, const Token& token, const core::DateT
 
 }  // namespace
 
+void appendZeroPadded(std::string& out, std::int64_t n, std::size_t width) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, n < 0 ? 0 : n).ptr;
+  const auto length = static_cast<std::size_t>(end - digits);
+  if (width > length) out.append(width - length, '0');
+  out.append(digits, length);
+}
+
 std::string zeroPadded(std::int64_t n, std::int32_t width) {
   std::string out;
-  appendZeroPadded(out, n, width);
+  appendZeroPadded(out, n, width < 0 ? 0 : static_cast<std::size_t>(width));
   return out;
 }
 

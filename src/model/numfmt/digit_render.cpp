@@ -7,8 +7,10 @@
 #include <cmath>
 #include <limits>
 
+#include "core/ascii.h"
 #include "core/number_text.h"
 #include "model/date_serial.h"
+#include "model/numfmt/date_render.h"
 
 namespace brivane::model::numfmt {
 namespace {
@@ -16,7 +18,7 @@ namespace {
 constexpr std::int64_t kMaxExponentShift = 100000;
 constexpr std::int32_t kMaxFractionSearchDigits = 5;
 
-bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
+using core::isAsciiDigit;
 bool hasNonZeroDigit(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= '1' && c <= '9'; });
 }
@@ -219,13 +221,13 @@ double dividePow10(double x, std::int32_t e) {
 
 std::string expandExponent(std::string_view text) {
   std::size_t at = 0;
-  while (at < text.size() && isDigitChar(text[at])) ++at;
+  while (at < text.size() && isAsciiDigit(text[at])) ++at;
   const std::size_t integerEnd = at;
   if (integerEnd == 0) return std::string(text);
   std::size_t fractionStart = at;
   if (at < text.size() && text[at] == '.') {
     fractionStart = ++at;
-    while (at < text.size() && isDigitChar(text[at])) ++at;
+    while (at < text.size() && isAsciiDigit(text[at])) ++at;
   }
   const std::size_t fractionEnd = at;
   if (at >= text.size() || (text[at] != 'e' && text[at] != 'E')) return std::string(text);
@@ -235,7 +237,7 @@ std::string expandExponent(std::string_view text) {
   if (at >= text.size()) return std::string(text);
   std::int64_t exponent = 0;
   for (; at < text.size(); ++at) {
-    if (!isDigitChar(text[at])) return std::string(text);
+    if (!isAsciiDigit(text[at])) return std::string(text);
     if (exponent <= kMaxExponentShift) exponent = exponent * 10 + (text[at] - '0');
   }
   exponent = std::min(exponent, kMaxExponentShift);
@@ -273,7 +275,7 @@ std::string groupDigits(std::string_view digits, char separator) {
     out += digits[i - 1];
     if (++sinceSeparator == 3) {
       sinceSeparator = 0;
-      if (i >= 2 && isDigitChar(digits[i - 2])) out += separator;
+      if (i >= 2 && isAsciiDigit(digits[i - 2])) out += separator;
     }
   }
   std::reverse(out.begin(), out.end());
@@ -464,11 +466,7 @@ NumericText renderScientific(double x, const Section& section, const FormatLocal
       } else if (token.sign == '+') {
         out += '+';
       }
-      char magnitude[24];
-      const char* end = std::to_chars(magnitude, magnitude + sizeof magnitude, e < 0 ? -e : e).ptr;
-      const auto length = static_cast<std::size_t>(end - magnitude);
-      if (length < layout.exponentDigits.size()) out.append(layout.exponentDigits.size() - length, '0');
-      out.append(magnitude, length);
+      appendZeroPadded(out, e < 0 ? -e : e, layout.exponentDigits.size());
     } else if (token.kind == TokenKind::literal) {
       out += token.text;
     } else if (token.kind == TokenKind::percent) {

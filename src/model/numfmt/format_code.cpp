@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/ascii.h"
 #include "core/number_text.h"
 
 namespace brivane::core {
@@ -58,17 +59,17 @@ constexpr FormatLocale esLocale{
     "FALSO",
 };
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigitChar(char c) { return c >= '0' && c <= '9'; }
-bool isCodeSpace(char c) { return c == ' ' || (c >= '\x09' && c <= '\x0D'); }
+using core::asciiLower;
+using core::asciiUpper;
+using core::isAsciiDigit;
+using core::isAsciiLetter;
+using core::isAsciiSpace;
 
 // text starts with word (lower-case ASCII) in any letter case.
 bool startsWithFolded(std::string_view text, std::size_t at, std::string_view word) {
   if (text.size() - at < word.size()) return false;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    if (lowerAscii(text[at + i]) != word[i]) return false;
+    if (asciiLower(text[at + i]) != word[i]) return false;
   }
   return true;
 }
@@ -108,7 +109,7 @@ double readConditionNumber(std::string_view text) {
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) number += text[at++];
   std::size_t digits = 0;
   const std::size_t integerStart = number.size();
-  while (at < text.size() && isDigitChar(text[at])) {
+  while (at < text.size() && isAsciiDigit(text[at])) {
     number += text[at++];
     ++digits;
   }
@@ -116,7 +117,7 @@ double readConditionNumber(std::string_view text) {
   if (at < text.size() && text[at] == '.') {
     std::string fraction;
     ++at;
-    while (at < text.size() && isDigitChar(text[at])) {
+    while (at < text.size() && isAsciiDigit(text[at])) {
       fraction += text[at++];
       ++digits;
     }
@@ -146,7 +147,7 @@ std::optional<std::string> groupedNumberText(std::string_view value, const Forma
     const std::size_t end = next == std::string_view::npos ? integer.size() : next;
     if (end - groupStart != 3) return std::nullopt;
     for (std::size_t i = groupStart; i < end; ++i) {
-      if (!isDigitChar(integer[i])) return std::nullopt;
+      if (!isAsciiDigit(integer[i])) return std::nullopt;
     }
     if (next == std::string_view::npos) break;
     groupStart = next + 1;
@@ -167,8 +168,8 @@ bool isGeneral(std::string_view code) {
   if (code.empty()) return true;
   std::size_t begin = 0;
   std::size_t end = code.size();
-  while (begin < end && isCodeSpace(code[begin])) ++begin;
-  while (end > begin && isCodeSpace(code[end - 1])) --end;
+  while (begin < end && isAsciiSpace(code[begin])) ++begin;
+  while (end > begin && isAsciiSpace(code[end - 1])) --end;
   return end - begin == 7 && startsWithFolded(code.substr(begin, 7), 0, "general");
 }
 
@@ -224,12 +225,12 @@ std::optional<Condition> parseCondition(std::string_view content, const FormatLo
   } else {
     return std::nullopt;
   }
-  while (at < content.size() && isCodeSpace(content[at])) ++at;
+  while (at < content.size() && isAsciiSpace(content[at])) ++at;
   const std::string_view value = content.substr(at);
   const std::size_t body = !value.empty() && (value[0] == '+' || value[0] == '-') ? 1 : 0;
   if (value.size() <= body) return std::nullopt;
   for (std::size_t i = body; i < value.size(); ++i) {
-    if (!isDigitChar(value[i]) && value[i] != ',' && value[i] != '.') return std::nullopt;
+    if (!isAsciiDigit(value[i]) && value[i] != ',' && value[i] != '.') return std::nullopt;
   }
   std::string number;
   if (auto grouped = groupedNumberText(value, locale)) {
@@ -244,12 +245,12 @@ std::optional<Condition> parseCondition(std::string_view content, const FormatLo
 
 void parseBracket(std::string_view content, Section& section, const FormatLocale& locale) {
   const bool elapsed = !content.empty() && std::all_of(content.begin(), content.end(), [](char c) {
-    const char l = lowerAscii(c);
+    const char l = asciiLower(c);
     return l == 'h' || l == 'm' || l == 's';
   });
   if (elapsed) {
     Token token = simpleToken(TokenKind::elapsed);
-    token.ch = lowerAscii(content[0]);
+    token.ch = asciiLower(content[0]);
     token.count = clampedCount(content.size());
     section.tokens.push_back(std::move(token));
     return;
@@ -260,9 +261,9 @@ void parseBracket(std::string_view content, Section& section, const FormatLocale
   }
   if (content.size() > 5 && startsWithFolded(content, 0, "color")) {
     std::size_t at = 5;
-    while (at < content.size() && isCodeSpace(content[at])) ++at;
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
     const std::string_view digits = content.substr(at);
-    if (!digits.empty() && std::all_of(digits.begin(), digits.end(), isDigitChar)) {
+    if (!digits.empty() && std::all_of(digits.begin(), digits.end(), isAsciiDigit)) {
       std::int32_t index = 0;
       for (char c : digits) {
         if (index > 1000) break;
@@ -279,7 +280,7 @@ void parseBracket(std::string_view content, Section& section, const FormatLocale
   for (const auto& named : namedColors) {
     if (named.name.size() != content.size()) continue;
     if (std::equal(content.begin(), content.end(), named.name.begin(),
-                   [](char a, char b) { return upperAscii(a) == b; })) {
+                   [](char a, char b) { return asciiUpper(a) == b; })) {
       section.color = named.color;
       return;
     }
@@ -358,7 +359,7 @@ Section parseSection(std::string_view text, const FormatLocale& locale) {
     } else if (isAsciiLetter(c)) {
       std::size_t end = i;
       while (end < text.size() && text[end] == c) ++end;
-      const char lower = lowerAscii(c);
+      const char lower = asciiLower(c);
       if (std::string_view("dmyahs").find(lower) != std::string_view::npos) {
         Token token = simpleToken(TokenKind::dateTime);
         token.ch = lower;
@@ -475,7 +476,7 @@ DigitLayout buildDigitLayout(const Section& section) {
       for (std::int32_t i = slash + 1; i < count; ++i) {
         const Token& token = tokens[static_cast<std::size_t>(i)];
         const bool numeric = token.kind == TokenKind::literal && !token.text.empty() &&
-                             std::all_of(token.text.begin(), token.text.end(), isDigitChar);
+                             std::all_of(token.text.begin(), token.text.end(), isAsciiDigit);
         if (numeric) {
           fraction.fixedDenominator += token.text;
         } else if (!fraction.fixedDenominator.empty() && token.kind == TokenKind::digit && token.ch == '0') {

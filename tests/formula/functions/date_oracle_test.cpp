@@ -6,12 +6,12 @@
 #include <string>
 
 #include "core/number_text.h"
-#include "formula/functions/function_cases.h"
+#include "formula/functions/formula_cases.h"
 
 namespace brivane::formula {
 namespace {
 
-class DateFunctionOracle : public testing::FunctionFixture {};
+class DateFunctionOracle : public testing::FormulaTable {};
 
 TEST_F(DateFunctionOracle, AgreesWithPythonsCalendar) {
   std::ifstream file(BRIVANE_TEST_DATA_DIR "/formula/date_functions.tsv", std::ios::binary);

@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "formula/functions/function_cases.h"
+#include "formula/functions/formula_cases.h"
 
 namespace brivane::formula {
 namespace {
 
 using testing::expectValue;
-using testing::FunctionCase;
+using testing::FormulaCase;
 
 // Serials of dates from 1900-03-01 on come from tools/date_serials.py.
-class DateTimeFunctions : public testing::FunctionFixture {
+class DateTimeFunctions : public testing::FormulaTable {
  protected:
   DateTimeFunctions() {
     setNumber(1, 1, 45366);  // A1: 2024-03-15
@@ -23,7 +23,7 @@ class DateTimeFunctions : public testing::FunctionFixture {
 
 TEST_F(DateTimeFunctions, ClockFunctionsReadTheInjectedClock) {
   // The fixed clock says 2024-06-15 10:30:00.
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=AHORA()", 45458.4375},
       {"=HOY()", 45458.0},
       {"=AÑO(HOY())", 2024.0},
@@ -33,7 +33,7 @@ TEST_F(DateTimeFunctions, ClockFunctionsReadTheInjectedClock) {
 }
 
 TEST_F(DateTimeFunctions, Date) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=FECHA(2024;14;1)", 45689.0},
       {"=FECHA(2024;1;0)", 45291.0},
       {"=FECHA(2024;3;-1)", 45350.0},
@@ -65,7 +65,7 @@ TEST_F(DateTimeFunctions, Date) {
 }
 
 TEST_F(DateTimeFunctions, PartsOfASerial) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=AÑO(0)", 1900.0},
       {"=MES(0)", 1.0},
       {"=DIA(0)", 0.0},
@@ -111,7 +111,7 @@ TEST_F(DateTimeFunctions, PartsOfASerial) {
 }
 
 TEST_F(DateTimeFunctions, TimeAndTextValues) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=NSHORA(25;0;0)", 0.0416666666666667},
       {"=NSHORA(0;-1;0)", ErrorCode::Num},
       {"=NSHORA(1;-30;0)", 0.0208333333333333},
@@ -139,7 +139,7 @@ TEST_F(DateTimeFunctions, TimeAndTextValues) {
 }
 
 TEST_F(DateTimeFunctions, ShiftsAndDifferences) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=FECHA.MES(45322;1)", 45351.0},
       {"=FIN.MES(45306;1)", 45351.0},
       {"=FECHA.MES(45382;-1)", 45351.0},
@@ -175,7 +175,7 @@ TEST_F(DateTimeFunctions, LongTextsAreSafe) {
   setText(4, 1, "15.03.2024" + std::string(100000, ' ') + "18:00");  // A4
   setText(5, 1, std::string(100000, '1'));                           // A5
   setText(6, 1, "15.03.2024 " + std::string(100000, '0') + "1:00");  // A6
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=AÑO(A3)", ErrorCode::Value},
       {"=HORA(A4)", 18.0},
       {"=AÑO(A5)", ErrorCode::Value},

@@ -1,5 +1,6 @@
 // Tables of formula cases for the function tests: a Spanish formula and the Value it must give, exactly
-// or within a tolerance, evaluated on the two-sheet workbook of EvalFixture.
+// or within a tolerance, evaluated on the two-sheet workbook of EvalFixture with a fixed clock, never
+// the machine's.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "formula/eval_fixture.h"
 #include "formula/functions/args.h"
@@ -49,13 +51,26 @@ inline std::string describe(const Value& value) {
   return "?";
 }
 
-inline ::testing::AssertionResult matches(const FormulaCase& c, const Value& actual) {
-  const bool ok = (c.tolerance > 0 && c.expected.isNumber() && actual.isNumber())
-                      ? std::fabs(actual.number() - c.expected.number()) <= c.tolerance
-                      : actual == c.expected;
+// Numbers compare exactly unless an absolute tolerance is given; an exact zero must not be negative.
+inline ::testing::AssertionResult matches(std::string_view formula, const Value& actual, const Value& expected,
+                                          double tolerance = 0) {
+  bool ok = false;
+  if (tolerance > 0 && expected.isNumber() && actual.isNumber()) {
+    ok = std::fabs(actual.number() - expected.number()) <= tolerance;
+  } else {
+    ok = actual == expected && !(expected.isNumber() && expected.number() == 0 && std::signbit(actual.number()));
+  }
   if (ok) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << c.formula << " gave " << describe(actual) << ", expected "
-                                       << describe(c.expected);
+  return ::testing::AssertionFailure() << formula << " gave " << describe(actual) << ", expected "
+                                       << describe(expected);
+}
+
+inline ::testing::AssertionResult matches(const FormulaCase& c, const Value& actual) {
+  return matches(c.formula, actual, c.expected, c.tolerance);
+}
+
+inline void expectValue(const Value& actual, const Value& expected, std::string_view formula) {
+  EXPECT_TRUE(matches(formula, actual, expected));
 }
 
 // A column of computed cells, for comparing array results.
@@ -64,19 +79,29 @@ inline Value columnOf(std::vector<Value> cells) {
   return makeRange(rows, 1, std::move(cells));
 }
 
+// 2024-06-15 10:30:00, a Saturday.
+inline core::LocalTime fixedClockTime() { return core::LocalTime{2024, 6, 15, 6, 10, 30, 0}; }
+
 // A table of cases against an EvalFixture (or a subclass): one failure message per wrong case.
 class FormulaTable : public EvalFixture {
  protected:
+  // The formula evaluated on Hoja1!Z100 with the fixed clock.
+  Value evaluate(std::string_view formula) {
+    WorkbookContext context(workbook, sheet1, 100, 26);
+    context.setClock([] { return fixedClockTime(); });
+    return evaluateToScalar(parseOrFail(formula), context);
+  }
+
   void check(std::span<const FormulaCase> cases) {
-    for (const FormulaCase& c : cases) EXPECT_TRUE(matches(c, eval(c.formula)));
+    for (const FormulaCase& c : cases) EXPECT_TRUE(matches(c, evaluate(c.formula)));
   }
   void setNumber(std::int32_t row, std::int32_t col, double x) { set(sheet1, row, col, model::Cell::number(x)); }
   void setText(std::int32_t row, std::int32_t col, std::string text) {
     set(sheet1, row, col, model::Cell::text(std::move(text)));
   }
   void setBoolean(std::int32_t row, std::int32_t col, bool flag) { set(sheet1, row, col, model::Cell::boolean(flag)); }
-  void setError(std::int32_t row, std::int32_t col, const char* literal) {
-    set(sheet1, row, col, model::Cell{model::CellType::Error, std::string(literal), {}, 0});
+  void setError(std::int32_t row, std::int32_t col, std::string literal) {
+    set(sheet1, row, col, model::Cell{model::CellType::Error, std::move(literal), {}, 0});
   }
   // A formula cell as a recalculation leaves it: the formula text and its last result.
   void setFormula(std::int32_t row, std::int32_t col, std::string formula, double result) {

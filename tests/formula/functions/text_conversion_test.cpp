@@ -7,15 +7,15 @@
 #include <string>
 
 #include "core/utf.h"
-#include "formula/functions/function_cases.h"
+#include "formula/functions/formula_cases.h"
 
 namespace brivane::formula {
 namespace {
 
 using testing::expectValue;
-using testing::FunctionCase;
+using testing::FormulaCase;
 
-class TextConversionFunctions : public testing::FunctionFixture {
+class TextConversionFunctions : public testing::FormulaTable {
  protected:
   TextConversionFunctions() {
     setText(1, 1, "a");      // A1
@@ -27,7 +27,7 @@ class TextConversionFunctions : public testing::FunctionFixture {
 
 // Serials of tools/date_serials.py: 2024-02-29 45351, 2024-03-05 45356, 2024-03-15 45366.
 TEST_F(TextConversionFunctions, TextAndValue) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=TEXTO(\"1,5\";\"0,00\")", Value("1,50")},
       {"=TEXTO(1234,5;\"#.##0,00\")", Value("1.234,50")},
       {"=TEXTO(0,25;\"0%\")", Value("25%")},
@@ -65,7 +65,7 @@ TEST_F(TextConversionFunctions, TextAndValue) {
 }
 
 TEST_F(TextConversionFunctions, CaseSpacesAndRepetition) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=MAYUSC(\"ñandú straße\")", Value("ÑANDÚ STRAßE")},
       {"=MAYUSC(\"abc\xF0\x9F\x98\x80\")", Value("ABC\xF0\x9F\x98\x80")},
       {"=MINUSC(\"ÀBÇ\")", Value("àbç")},
@@ -94,7 +94,7 @@ TEST_F(TextConversionFunctions, CaseSpacesAndRepetition) {
 }
 
 TEST_F(TextConversionFunctions, CharacterCodes) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=CARACTER(128)", Value("€")},
       {"=CARACTER(129)", Value("\xC2\x81")},
       {"=CARACTER(65,9)", Value("A")},
@@ -133,7 +133,7 @@ TEST_F(TextConversionFunctions, CharFollowsWindows1252) {
 }
 
 TEST_F(TextConversionFunctions, TextJoin) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=UNIRCADENAS(\",\";FALSO;B1;\"x\";B1)", Value(",x,")},
       {"=UNIRCADENAS(\",\";VERDADERO;B1;\"x\";B1)", Value("x")},
       {"=UNIRCADENAS(\",\";FALSO;\"a\";;\"b\")", Value("a,b")},

@@ -2,18 +2,18 @@
 // 32,767-unit limit of every function that builds text, and error and argument order.
 #include <gtest/gtest.h>
 
-#include "formula/functions/function_cases.h"
+#include "formula/functions/formula_cases.h"
 
 namespace brivane::formula {
 namespace {
 
 using testing::expectValue;
-using testing::FunctionCase;
+using testing::FormulaCase;
 
 constexpr const char* kEmoji = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
-class TextFunctions : public testing::FunctionFixture {
+class TextFunctions : public testing::FormulaTable {
  protected:
   TextFunctions() {
     setText(1, 1, "a");     // A1
@@ -26,7 +26,7 @@ class TextFunctions : public testing::FunctionFixture {
 
 TEST_F(TextFunctions, LengthsAndCutsCountUtf16Units) {
   const std::string leftOfEmoji = kReplacement;
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=LARGO(A3)", 2.0},
       {"=IZQUIERDA(A3;1)", Value(leftOfEmoji)},
       {"=DERECHA(A3;1)", Value(leftOfEmoji)},
@@ -63,7 +63,7 @@ TEST_F(TextFunctions, LengthsAndCutsCountUtf16Units) {
 }
 
 TEST_F(TextFunctions, FindAndSearch) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=ENCONTRAR(\"B\";\"abc\")", ErrorCode::Value},
       {"=ENCONTRAR(\"b\";\"abcb\")", 2.0},
       {"=ENCONTRAR(\"b\";\"abcb\";3)", 4.0},
@@ -106,7 +106,7 @@ TEST_F(TextFunctions, SearchOverLongTextStaysLinear) {
 }
 
 TEST_F(TextFunctions, SubstituteAndReplace) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=SUSTITUIR(\"aaaa\";\"aa\";\"b\")", Value("bb")},
       {"=SUSTITUIR(\"aaaa\";\"aa\";\"b\";2)", Value("aab")},
       {"=SUSTITUIR(\"abc\";\"x\";\"y\";3)", Value("abc")},
@@ -131,7 +131,7 @@ TEST_F(TextFunctions, SubstituteAndReplace) {
 }
 
 TEST_F(TextFunctions, BuiltTextStopsAt32767Units) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=LARGO(SUSTITUIR(REPETIR(\"a\";32767);\"a\";\"b\"))", 32767.0},
       {"=SUSTITUIR(REPETIR(\"a\";20000);\"a\";\"bb\")", ErrorCode::Value},
       {"=SUSTITUIR(REPETIR(\"a\";16384);\"a\";A3)", ErrorCode::Value},
@@ -152,7 +152,7 @@ TEST_F(TextFunctions, BuiltTextStopsAt32767Units) {
 }
 
 TEST_F(TextFunctions, JoiningComparingAndT) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=CONCATENAR(\"a\";1;VERDADERO;B1)", Value("a1VERDADERO")},
       {"=CONCATENAR(A1:A2)", ErrorCode::Value},
       {"=CONCATENAR(A1;#N/A;#DIV/0!)", ErrorCode::NA},

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "formula/engine.h"
-#include "formula/functions/function_cases.h"
+#include "formula/functions/formula_cases.h"
 
 namespace brivane::formula {
 namespace {
 
 using testing::expectValue;
-using testing::FunctionCase;
+using testing::FormulaCase;
 
 // Serials from tools/date_serials.py: 2024-03-01 45352 (a Friday), 2024-03-04 45355, 2024-03-09 45360,
 // 2024-03-10 45361, 2024-03-11 45362, 2024-03-17 45368 (a Sunday).
-class WorkdayFunctions : public testing::FunctionFixture {
+class WorkdayFunctions : public testing::FormulaTable {
  protected:
   WorkdayFunctions() {
     setNumber(1, 1, 45355);       // A1: holiday 2024-03-04
@@ -27,7 +27,7 @@ class WorkdayFunctions : public testing::FunctionFixture {
 };
 
 TEST_F(WorkdayFunctions, WeekdaysAndWeekNumbers) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=DIASEM(45368)", 1.0},
       {"=DIASEM(45368;1)", 1.0},
       {"=DIASEM(45368;2)", 7.0},
@@ -72,7 +72,7 @@ TEST_F(WorkdayFunctions, WeekdaysAndWeekNumbers) {
 }
 
 TEST_F(WorkdayFunctions, WorkingDays) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=DIAS.LAB(45352;45362)", 7.0},
       {"=DIAS.LAB(45362;45352)", -7.0},
       {"=DIAS.LAB(45352;45362;A1)", 6.0},
@@ -114,7 +114,7 @@ TEST_F(WorkdayFunctions, WorkingDays) {
 TEST_F(WorkdayFunctions, DatedifAndYearfrac) {
   // 2024-01-31 45322, 2020-02-29 43890, 2021-03-01 44256, 2024-01-01 45292, 2024-07-01 45474,
   // 2024-02-29 45351, 2024-03-31 45382.
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=SIFECHA(45322;45352;\"m\")", 1.0},
       {"=SIFECHA(45322;45352;\"d\")", 30.0},
       {"=SIFECHA(45322;45352;\"y\")", 0.0},
@@ -149,7 +149,7 @@ TEST_F(WorkdayFunctions, DatedifAndYearfrac) {
 }
 
 TEST_F(WorkdayFunctions, Areas) {
-  const FunctionCase cases[] = {
+  const FormulaCase cases[] = {
       {"=AREAS(A1:B2)", 1.0},
       {"=AREAS(A1)", 1.0},
       {"=AREAS(Hoja2!C3:D4)", 1.0},

@@ -1,0 +1,107 @@
+// Delimited text and XML data through the commands, run as a process: imports read by eval, info and
+// convert, exports written by convert and recalc, and import failures.
+#include <gtest/gtest.h>
+
+#include "cli_runner.h"
+#include "core/json.h"
+
+namespace brivane::cli::testing {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+class CliDataFormats : public ::testing::Test {
+ protected:
+  CliDataFormats() {
+    writeBytes(dir / "x.csv", "Producto;Precio\nPera;30\nUva;25\n");
+    writeBytes(dir / "book.json", R"({"name":"Ventas.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{
+        "A1":{"t":"s","v":"Nombre"},"B1":{"t":"s","v":"Importe"},
+        "A2":{"t":"s","v":"Pera"},"B2":{"t":"n","v":1.5},
+        "A3":{"t":"s","v":"Uva"},"B3":{"t":"n","v":0,"f":"=B2+0,5"}}}]})");
+  }
+  RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
+  std::string read(std::string_view name) { return readBytes(dir / name); }
+  TempDir dir;
+};
+
+TEST_F(CliDataFormats, CsvImportReadByEval) {
+  const RunResult r = run({"eval", "x.csv", "A1", "B2", "B3", "=B2+B3", "--raw"});
+  EXPECT_EQ(r.out, "Producto\n30\n25\n55\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(CliDataFormats, CsvImportConvertedToJson) {
+  const RunResult r = run({"convert", "x.csv", "out.json"});
+  EXPECT_EQ(r.out, "x.csv -> out.json\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  auto parsed = core::Json::parse(read("out.json"));
+  ASSERT_TRUE(parsed.ok());
+  const core::Json& sheet = parsed.value()["sheets"].at(0);
+  EXPECT_EQ(sheet["name"].stringValue(), "x");
+  EXPECT_EQ(sheet["freeze"].dump(-1), R"({"rows":1,"cols":0})");
+  EXPECT_EQ(sheet["cells"]["A1"]["s"].asNumber(-1), 1);
+  EXPECT_EQ(sheet["cells"]["B1"]["s"].asNumber(-1), 1);
+  EXPECT_EQ(sheet["cells"]["A2"]["s"].asNumber(-1), 0);
+  EXPECT_EQ(sheet["cells"]["B2"].dump(-1), R"({"t":"n","v":30,"f":null,"s":0})");
+}
+
+TEST_F(CliDataFormats, DelimitedAndXmlExports) {
+  for (const char* target : {"out.csv", "out.tsv", "out.xml"}) {
+    const RunResult r = run({"convert", "book.json", target});
+    EXPECT_EQ(r.out, "book.json -> " + std::string(target) + "\n");
+    EXPECT_EQ(r.code, 0) << target;
+  }
+  EXPECT_EQ(read("out.csv"), std::string(kBom) + "Nombre;Importe\r\nPera;1,5\r\nUva;2\r\n");
+  EXPECT_EQ(read("out.tsv"), std::string(kBom) + "Nombre\tImporte\r\nPera\t1,5\r\nUva\t2\r\n");
+  EXPECT_EQ(read("out.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<Ventas>\n"
+            "  <Hoja1>\n    <Nombre>Pera</Nombre>\n    <Importe>1.5</Importe>\n  </Hoja1>\n"
+            "  <Hoja1>\n    <Nombre>Uva</Nombre>\n    <Importe>2</Importe>\n  </Hoja1>\n"
+            "</Ventas>\n");
+}
+
+TEST_F(CliDataFormats, ExportWarningsGoToStandardError) {
+  const RunResult r = run({"recalc", "book.json", "--out", "valores.csv"});
+  EXPECT_EQ(r.out, "recalculated 1 formulas: 0 with errors, 0 circular\nsaved valores.csv\n");
+  EXPECT_EQ(r.err, "warning: Las f\xC3\xB3rmulas se exportan como valores: un archivo CSV no guarda f\xC3\xB3rmulas\n");
+  EXPECT_EQ(r.code, 0);
+}
+
+TEST_F(CliDataFormats, CsvRoundTrip) {
+  ASSERT_EQ(run({"convert", "x.csv", "y.csv"}).code, 0);
+  EXPECT_EQ(read("y.csv"), std::string(kBom) + "Producto;Precio\r\nPera;30\r\nUva;25\r\n");
+  ASSERT_EQ(run({"convert", "y.csv", "z.tsv"}).code, 0);
+  EXPECT_EQ(read("z.tsv"), std::string(kBom) + "Producto\tPrecio\r\nPera\t30\r\nUva\t25\r\n");
+}
+
+TEST_F(CliDataFormats, XmlImport) {
+  writeBytes(dir / "d.xml",
+             "<?xml version=\"1.0\"?><libro><fila><a>1</a><b>x</b></fila><fila><a>2</a><b>y</b></fila></libro>");
+  const RunResult r = run({"eval", "d.xml", "A1", "B3", "=A2+A3"});
+  EXPECT_EQ(r.out, "a\ny\n3\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(run({"info", "d.xml"}).out,
+            "file:    d.xml\nformat:  .xml\nname:    d.xml\nsheets:  1\n"
+            "  fila  [visible]  used A1:B3  cells 6  formulas 0  errors 0\n"
+            "names:   0\ntables:  0\ncharts:  0\n");
+}
+
+TEST_F(CliDataFormats, ImportFailures) {
+  writeBytes(dir / "blank.csv", "  \n\n");
+  RunResult r = run({"convert", "blank.csv", "out.json"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: No se pudo importar el .csv: El archivo CSV est\xC3\xA1 vac\xC3\xADo\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.json"));
+
+  writeBytes(dir / "roto.xml", "<a><b>");
+  r = run({"info", "roto.xml"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("error: No se pudo importar el .xml: El archivo no es XML bien formado: ")) << r.err;
+  EXPECT_EQ(r.code, 1);
+}
+
+}  // namespace
+}  // namespace brivane::cli::testing
