@@ -18,17 +18,9 @@ namespace brivane::edit {
 
 namespace {
 
-using formula::Value;
-
-using core::isAsciiSpace;
-
-std::string_view trimAscii(std::string_view text) {
-  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 using core::equalsIgnoringAsciiCase;
+using core::trimAsciiSpace;
+using formula::Value;
 
 // A literal operand: an es-ES number, a date, a boolean in English or Spanish, or the text itself.
 Value readLiteral(std::string_view text, const std::function<core::LocalTime()>& clock) {
@@ -156,7 +148,7 @@ Value ruleOperand(const CfContext& ctx, const CfRule& rule, std::int32_t index) 
     default:
       return Value();
   }
-  const std::string_view trimmed = trimAscii(given.stringValue());
+  const std::string_view trimmed = trimAsciiSpace(given.stringValue());
   if (!trimmed.empty() && trimmed.front() == '=') {
     // Shifted per cell, so only the parse is kept, not the value.
     std::optional<Value> value = evaluateFormulaRule(ctx, rule, index, trimmed);
@@ -205,7 +197,7 @@ bool isTruthy(const std::optional<Value>& value) {
     case formula::ValueKind::Number:
       return value->number() != 0;
     case formula::ValueKind::Text: {
-      const std::string_view text = trimAscii(value->text());
+      const std::string_view text = trimAsciiSpace(value->text());
       return equalsIgnoringAsciiCase(text, "TRUE") || equalsIgnoringAsciiCase(text, "VERDADERO");
     }
     default:

@@ -205,8 +205,6 @@ const NameMap& englishToSpanish() {
   return map;
 }
 
-using core::isAsciiSpace;
-
 // Upper case of one code point where it takes more than one, or differs from the simple mapping.
 std::u32string_view upperExpansion(char32_t c) {
   switch (c) {
@@ -244,9 +242,7 @@ std::string upperFunctionName(std::string_view name) {
     }
   }
   if (ascii) {
-    while (!name.empty() && isAsciiSpace(name.front())) name.remove_prefix(1);
-    while (!name.empty() && isAsciiSpace(name.back())) name.remove_suffix(1);
-    std::string upper(name);
+    std::string upper(core::trimAsciiSpace(name));
     for (char& c : upper) c = core::asciiUpper(c);
     return upper;
   }

@@ -15,10 +15,6 @@
 namespace brivane::io {
 namespace {
 
-bool isImportBlank(char c) {
-  return c == '\0' || c == '\t' || c == '\n' || c == '\v' || c == '\r' || c == ' ';
-}
-
 bool isBlankCodePoint(char32_t c) {
   return c == 0 || c == U'\t' || c == U'\n' || c == U'\v' || c == U'\r' || c == U' ';
 }

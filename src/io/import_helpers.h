@@ -24,7 +24,12 @@ inline constexpr std::int32_t kImportDateTimeStyle = 3;
 // Appends the text unless an equal one is already in the list.
 void appendUnique(std::vector<std::string>& list, std::string text);
 
-// Without leading and trailing NUL, TAB, LF, VT, CR and space.
+// NUL, TAB, LF, VT, CR or space (not FF): the blanks around imported text.
+constexpr bool isImportBlank(char c) {
+  return c == '\0' || c == '\t' || c == '\n' || c == '\v' || c == '\r' || c == ' ';
+}
+
+// Without leading and trailing blanks (isImportBlank).
 std::string_view trimWhitespace(std::string_view text);
 
 // Decodes the OOXML escapes _xHHHH_ (not NUL, not surrogates).

@@ -8,23 +8,13 @@
 
 #include "core/ascii.h"
 #include "core/utf.h"
+#include "io/import_helpers.h"
 
 namespace brivane::io {
 namespace {
 
 constexpr std::size_t kSniffBytes = 65'536;
 constexpr int kSniffLines = 40;
-
-// NUL, TAB, LF, VT, CR and space (not FF).
-bool isSniffBlank(char c) {
-  return c == '\0' || c == '\t' || c == '\n' || c == '\v' || c == '\r' || c == ' ';
-}
-
-std::string_view trimSniffBlanks(std::string_view text) {
-  while (!text.empty() && isSniffBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSniffBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 using core::asciiLower;
 
@@ -47,7 +37,7 @@ std::string decodeHead(std::string_view body, TextEncoding encoding) {
 }  // namespace
 
 char parseSepLine(std::string_view line) {
-  const std::string_view t = trimSniffBlanks(line);
+  const std::string_view t = trimWhitespace(line);
   if (t.size() <= 4) return 0;
   if (asciiLower(t[0]) != 's' || asciiLower(t[1]) != 'e' || asciiLower(t[2]) != 'p' || t[3] != '=') return 0;
   const char declared = t[4];
@@ -124,7 +114,7 @@ char detectDelimiter(std::string_view text) {
 
 core::Result<CsvDialect> sniffDelimitedText(std::string_view head) {
   head = head.substr(0, std::min(head.size(), kSniffBytes));
-  if (std::all_of(head.begin(), head.end(), isSniffBlank)) {
+  if (std::all_of(head.begin(), head.end(), isImportBlank)) {
     return core::Result<CsvDialect>::failure("El archivo CSV está vacío");
   }
   const DetectedEncoding detected = detectTextEncoding(head);

@@ -2,11 +2,10 @@
 #include "io/xml_checks.h"
 
 #include "core/ascii.h"
+#include "io/xml_node.h"
 
 namespace brivane::io {
 namespace {
-
-bool isBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 using core::asciiUpper;
 
@@ -114,7 +113,7 @@ bool checkXmlStructure(std::string_view text) {
       [&](std::string_view run) {
         if (depth != 0) return false;
         for (const char c : run) {
-          if (!isBlankByte(c)) return true;
+          if (!isXmlSpace(c)) return true;
         }
         return false;
       });
@@ -130,7 +129,7 @@ std::string protectWhitespaceContent(std::string_view text) {
         if (isXmlEndTag(tag) || isXmlSelfClosingTag(tag)) return false;
         const std::size_t start = static_cast<std::size_t>(tag.data() - text.data()) + tag.size();
         std::size_t end = start;
-        while (end < text.size() && isBlankByte(text[end])) ++end;
+        while (end < text.size() && isXmlSpace(text[end])) ++end;
         if (end == start || text.compare(end, 2, "</") != 0) return false;
         if (!changed) {
           output.reserve(text.size() + text.size() / 8);

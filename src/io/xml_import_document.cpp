@@ -37,13 +37,6 @@ bool containsIgnoringAsciiCase(std::string_view text, std::string_view lowerPatt
   return false;
 }
 
-std::string_view trimXmlSpace(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool convertXmlToUtf8(std::string& text, std::string& error) {
   if (text.size() >= 2 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))) return true;
   const auto declared = findXmlDeclEncoding(text);

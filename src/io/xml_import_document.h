@@ -27,7 +27,4 @@ std::string normalizeAttributeWhitespace(std::string text);
 // Whether the lower-case pattern occurs in the text with its ASCII letters lower-cased.
 bool containsIgnoringAsciiCase(std::string_view text, std::string_view lowerPattern);
 
-// Without leading and trailing space, TAB, LF and CR.
-std::string_view trimXmlSpace(std::string_view text);
-
 }  // namespace brivane::io

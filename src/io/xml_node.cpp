@@ -10,6 +10,19 @@ bool isNamespaceDeclaration(const XmlAttribute& attribute) {
   return name == "xmlns" || name.starts_with("xmlns:");
 }
 
+bool isXmlBlank(std::string_view text) {
+  for (const char c : text) {
+    if (!isXmlSpace(c)) return false;
+  }
+  return true;
+}
+
+std::string_view trimXmlSpace(std::string_view text) {
+  while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 const std::string* XmlNode::findAttribute(std::string_view name) const {
   for (const XmlAttribute& attribute : attributes) {
     if (attribute.localName == name && !isNamespaceDeclaration(attribute)) return &attribute.value;

@@ -74,6 +74,13 @@ XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits);
 // TAB, LF and CR dropped (DEL too when asked), the five special characters as entities.
 std::string xmlEscape(std::string_view text, bool dropDelete);
 
+// Space, TAB, LF or CR: the white space of XML.
+constexpr bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Empty, or only XML white space.
+bool isXmlBlank(std::string_view text);
+// Without XML white space at both ends.
+std::string_view trimXmlSpace(std::string_view text);
+
 // True when the first or last byte is space, TAB, LF, VT, CR or NUL.
 bool hasOuterWhitespace(std::string_view text);
 

@@ -61,13 +61,6 @@ std::string normalizeXmlText(std::string_view bytes) {
   return core::repairUtf8(bytes);
 }
 
-bool isBlankXmlText(std::string_view text) {
-  for (const char c : text) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
-  }
-  return true;
-}
-
 // JUCE tells name characters apart with the C library's wide classification, which in the "C"
 // locale knows no letters beyond ASCII.
 bool setUpNameLocale() {
@@ -260,7 +253,7 @@ bool hasDoctypeOrEntity(std::string_view text) { return containsDoctypeOrEntity(
 
 XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits) {
   std::string text = normalizeXmlText(bytes);
-  if (isBlankXmlText(text)) return failedXmlParse(1, {});
+  if (isXmlBlank(text)) return failedXmlParse(1, {});
   if (containsDoctypeOrEntity(text)) return failedXmlParse(2, {});
   if (checkXmlReferences(text)) return failedXmlParse(3, {});
   if (measureXmlDepth(text, limits.maxDepth)) return failedXmlParse(4, {});

@@ -13,8 +13,6 @@ constexpr std::size_t kLinearFields = 16;
 // Up to this many groups a child's group is found by a linear search.
 constexpr std::size_t kLinearGroups = 8;
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 std::string depthWarning() {
   return "Anidamiento de más de " + std::to_string(kXmlFlattenMaxDepth) +
          " niveles: las ramas más profundas se han omitido";
@@ -168,23 +166,12 @@ std::string ownText(const XmlNode& element) {
     ++texts;
   }
   if (texts == 0) return {};
+  if (texts == 1) return std::string(trimXmlSpace(single->value));
   std::string joined;
-  if (texts == 1) {
-    const std::string_view text = single->value;
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isXmlSpace(text[begin])) ++begin;
-    while (end > begin && isXmlSpace(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
-  }
   for (const XmlNode& child : element.childNodes) {
     if (!child.isElement()) joined += child.value;
   }
-  std::size_t begin = 0;
-  while (begin < joined.size() && isXmlSpace(joined[begin])) ++begin;
-  std::size_t end = joined.size();
-  while (end > begin && isXmlSpace(joined[end - 1])) --end;
-  return joined.substr(begin, end - begin);
+  return std::string(trimXmlSpace(joined));
 }
 
 XmlRecord attributeFields(const XmlNode& element, std::string_view prefix) {

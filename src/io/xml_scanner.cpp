@@ -107,13 +107,6 @@ std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding) {
   return out;
 }
 
-bool isXmlBlank(std::string_view text) {
-  for (const char c : text) {
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
-  }
-  return true;
-}
-
 std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head) {
   if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isAsciiSpace(head[5])) return std::nullopt;
   const std::size_t close = head.find("?>");

@@ -92,9 +92,6 @@ class XmlPullScanner {
 XmlNode makeElementNode(const XmlPullScanner& scanner, bool localNamesOnly);
 XmlNode makeTextNode(std::string&& text);
 
-// Empty, or only space, TAB, LF and CR.
-bool isXmlBlank(std::string_view text);
-
 // The offset and length of the encoding value of a leading XML declaration, when there is one.
 std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head);
 // The encoding named by a leading XML declaration, ASCII lower-cased; empty when there is none.

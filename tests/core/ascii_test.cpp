@@ -34,5 +34,11 @@ TEST(Ascii, CaseChangesTouchOnlyLetters) {
   EXPECT_FALSE(equalsIgnoringAsciiCase("\xC3\xB1", "\xC3\x91"));
 }
 
+TEST(Ascii, TrimTakesSpaceAndTabToCarriageReturn) {
+  EXPECT_EQ(trimAsciiSpace(" \t\n\v\f\ra b\r\n "), "a b");
+  EXPECT_EQ(trimAsciiSpace("\x1F" "a\xC2\xA0"), "\x1F" "a\xC2\xA0");
+  EXPECT_EQ(trimAsciiSpace("   "), "");
+}
+
 }  // namespace
 }  // namespace brivane::core

@@ -49,12 +49,6 @@ std::optional<double> serialFrom1900On(const std::optional<NumericDate>& date) {
 
 }  // namespace
 
-std::string_view trimAsciiWhiteSpace(std::string_view text) {
-  while (!text.empty() && isAsciiSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isAsciiSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::optional<NumericDate> matchDayFirstDate(std::string_view text, TimeGap gap) {
   NumericDate date;
   std::size_t at = 0;
@@ -108,7 +102,7 @@ std::optional<double> serialFromCheckedParts(const NumericDate& date) {
 }
 
 std::optional<double> parseNumericDateText(std::string_view text) {
-  text = trimAsciiWhiteSpace(text);
+  text = core::trimAsciiSpace(text);
   // A text of the day-first shape is decided by it, whatever the checks say.
   if (const auto dayFirst = matchDayFirstDate(text, TimeGap::SpacesAndTabs)) return serialFrom1900On(dayFirst);
   return serialFrom1900On(matchIsoDate(text, true));
@@ -121,7 +115,7 @@ std::optional<double> parseDateText(std::string_view text, FunctionContext& cont
 
 std::optional<double> parseCalendarDateText(std::string_view text, FunctionContext& context) {
   if (const auto serial = core::parseDateTimeText(text, "es-ES", context.clock())) return serial;
-  text = trimAsciiWhiteSpace(text);
+  text = core::trimAsciiSpace(text);
   auto date = matchDayFirstDate(text, TimeGap::AsciiWhiteSpace);
   if (!date) date = matchIsoDate(text, true);
   if (!date) return std::nullopt;
@@ -131,7 +125,7 @@ std::optional<double> parseCalendarDateText(std::string_view text, FunctionConte
 std::optional<double> parseIsoDate(std::string_view text) { return serialFrom1900On(matchIsoDate(text, false)); }
 
 std::optional<double> dateTextToSerial(std::string_view text, FunctionContext& context) {
-  text = trimAsciiWhiteSpace(text);
+  text = core::trimAsciiSpace(text);
   if (text.empty()) return std::nullopt;
   if (const auto serial = parseIsoDate(text)) return serial;
   if (text.find_first_of("/-") == std::string_view::npos && text.find('.') != std::string_view::npos) {

@@ -23,9 +23,6 @@ struct NumericDate {
 // What may stand between a day-first date and its time: spaces and tabs, or any ASCII white space.
 enum class TimeGap : std::uint8_t { SpacesAndTabs, AsciiWhiteSpace };
 
-// Without the ASCII white space (space and 09-0D) at both ends.
-std::string_view trimAsciiWhiteSpace(std::string_view text);
-
 // Day first: d[d] sep m[m] sep yy[yy] with separators out of "/-.", then optionally the gap and
 // h[h]:m[m][:s[s]]. ISO: yyyy-m[m]-d[d], then optionally "T" or one space and the same time. The whole
 // text must match; fields are not checked.
