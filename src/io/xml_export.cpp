@@ -144,12 +144,10 @@ std::string exportDateText(double serial) {
 }
 
 std::optional<double> parseExportNumber(std::string_view text) {
-  const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  text = core::trimAsciiSpace(text);
   std::string_view body = text;
   if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
-  if (body.empty() || !((body[0] >= '0' && body[0] <= '9') || body[0] == '.')) return std::nullopt;
+  if (body.empty() || !(core::isAsciiDigit(body[0]) || body[0] == '.')) return std::nullopt;
   if (body.size() > 1 && (body[1] == 'x' || body[1] == 'X')) return std::nullopt;
   if (text.front() == '+') text.remove_prefix(1);
   double parsed = 0;
