@@ -23,4 +23,8 @@ std::string numberToFixed(double x, int fractionDigits);
 // form when the decimal exponent is below -6 or not below the digit count.
 std::string numberToPrecision(double x, int digits);
 
+// The number numberToPrecision(x, 15) reads back as, without building the text; zero, infinities and NaN
+// unchanged.
+double roundToFifteenDigits(double x);
+
 }  // namespace brivane::core

@@ -213,7 +213,7 @@ double roundTo15Digits(double x) {
   if (!std::isfinite(x) || x == 0) return x;
   // A whole number of at most 15 digits is its own 15-digit text: the common totals skip the text.
   if (std::fabs(x) < 1e15 && std::trunc(x) == x) return x;
-  return core::stringToNumber(core::numberToPrecision(x, 15));
+  return core::roundToFifteenDigits(x);
 }
 
 std::u16string upperUtf16(std::string_view text) { return core::toUpperWide(core::utf8ToUtf16(text)); }
