@@ -168,6 +168,30 @@ std::size_t utf16Length(std::u32string_view text) {
   return count;
 }
 
+std::size_t utf16LengthOfUtf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t units = 0;
+  std::size_t i = 0;
+  while (i < size) {
+    if (p[i] < 0x80) {
+      ++units;
+      ++i;
+      continue;
+    }
+    char32_t codePoint;
+    const std::size_t length = decodeUtf8(p + i, size - i, codePoint);
+    if (length == 0) {
+      ++units;  // one U+FFFD for the byte
+      ++i;
+    } else {
+      units += codePoint > 0xFFFF ? 2 : 1;
+      i += length;
+    }
+  }
+  return units;
+}
+
 std::u16string utf8ToWide(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > static_cast<std::size_t>(INT_MAX)) throwConversionError(std::errc::invalid_argument, "utf8ToWide");

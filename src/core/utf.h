@@ -20,6 +20,9 @@ std::string utf16ToUtf8(std::u16string_view text);
 
 // UTF-16 units the text needs: 2 for every code point above U+FFFF, 1 for every other.
 std::size_t utf16Length(std::u32string_view text);
+// The same for UTF-8 text as utf8ToUtf16 repairs it (one unit for every byte it replaces), counted
+// without converting.
+std::size_t utf16LengthOfUtf8(std::string_view text);
 
 // Well-formed UTF-8 by the same rules as the decoder; the empty text is valid.
 bool isValidUtf8(std::string_view text);

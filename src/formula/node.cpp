@@ -361,36 +361,19 @@ Node& Node::operator=(Node&& other) noexcept {
 
 Node::~Node() { destroy(); }
 
-double Node::number() const noexcept { return kind_ == NodeKind::Number ? slot0_.number : 0; }
-
 std::string_view Node::text() const noexcept {
   if (kind_ == NodeKind::Text || kind_ == NodeKind::Name || kind_ == NodeKind::Call) return readString(slot0_.str);
   return {};
 }
 
-bool Node::boolean() const noexcept { return kind_ == NodeKind::Boolean && aux_ != 0; }
-ErrorCode Node::error() const noexcept { return kind_ == NodeKind::Error ? static_cast<ErrorCode>(aux_) : ErrorCode::Value; }
-OperatorCode Node::op() const noexcept { return kind_ == NodeKind::Operation ? static_cast<OperatorCode>(aux_) : OperatorCode::Add; }
-bool Node::negate() const noexcept { return kind_ == NodeKind::Sign && aux_ != 0; }
-
 std::optional<std::string_view> Node::sheet() const noexcept {
   return kind_ == NodeKind::CellReference ? optionalString(slot1_.str) : std::nullopt;
 }
-std::int32_t Node::row() const noexcept { return kind_ == NodeKind::CellReference ? slot0_.ints[0] : 1; }
-std::int32_t Node::col() const noexcept { return kind_ == NodeKind::CellReference ? slot0_.ints[1] : 1; }
 bool Node::rowAbsolute() const noexcept { return kind_ == NodeKind::CellReference && (flags_ & kRowAbsolute) != 0; }
 bool Node::colAbsolute() const noexcept { return kind_ == NodeKind::CellReference && (flags_ & kColAbsolute) != 0; }
 
 std::optional<std::string_view> Node::rangeSheet() const noexcept {
   return kind_ == NodeKind::RangeReference ? optionalString(slot1_.str) : std::nullopt;
-}
-std::int32_t Node::r1() const noexcept { return kind_ == NodeKind::RangeReference ? slot0_.ints[0] : 1; }
-std::int32_t Node::r2() const noexcept { return kind_ == NodeKind::RangeReference ? slot0_.ints[1] : 1; }
-std::int32_t Node::c1() const noexcept {
-  return kind_ == NodeKind::RangeReference ? static_cast<std::int32_t>(extra_ & 0xFFFF) : 1;
-}
-std::int32_t Node::c2() const noexcept {
-  return kind_ == NodeKind::RangeReference ? static_cast<std::int32_t>(extra_ >> 16) : 1;
 }
 
 namespace {
@@ -406,10 +389,6 @@ bool Node::c2Absolute() const noexcept { return rangeFlag(*this, flags_, kC2Abso
 bool Node::wholeColumn() const noexcept { return rangeFlag(*this, flags_, kWholeColumn); }
 bool Node::wholeRow() const noexcept { return rangeFlag(*this, flags_, kWholeRow); }
 
-std::span<const Node> Node::children() const noexcept {
-  if (!hasChildren() || extra_ == 0) return {};
-  return {slot1_.children, extra_};
-}
 
 const ArrayRows& Node::arrayRows() const noexcept {
   return kind_ == NodeKind::Array ? *slot0_.array : emptyRows();

@@ -63,27 +63,35 @@ class Node {
   ~Node();
 
   NodeKind kind() const noexcept { return kind_; }
-  double number() const noexcept;
+  double number() const noexcept { return kind_ == NodeKind::Number ? slot0_.number : 0; }
   // The literal's content (text), the name as written (name), the canonical function name (call).
   std::string_view text() const noexcept;
-  bool boolean() const noexcept;
-  ErrorCode error() const noexcept;
-  OperatorCode op() const noexcept;
-  bool negate() const noexcept;
+  bool boolean() const noexcept { return kind_ == NodeKind::Boolean && aux_ != 0; }
+  ErrorCode error() const noexcept {
+    return kind_ == NodeKind::Error ? static_cast<ErrorCode>(aux_) : ErrorCode::Value;
+  }
+  OperatorCode op() const noexcept {
+    return kind_ == NodeKind::Operation ? static_cast<OperatorCode>(aux_) : OperatorCode::Add;
+  }
+  bool negate() const noexcept { return kind_ == NodeKind::Sign && aux_ != 0; }
 
   // Cell reference: sheet as written (absent for the formula's own sheet) and 1-based position.
   std::optional<std::string_view> sheet() const noexcept;
-  std::int32_t row() const noexcept;
-  std::int32_t col() const noexcept;
+  std::int32_t row() const noexcept { return kind_ == NodeKind::CellReference ? slot0_.ints[0] : 1; }
+  std::int32_t col() const noexcept { return kind_ == NodeKind::CellReference ? slot0_.ints[1] : 1; }
   bool rowAbsolute() const noexcept;
   bool colAbsolute() const noexcept;
 
   // Range reference: normalised rectangle (r1 <= r2, c1 <= c2) with the "$" flags of each coordinate.
   std::optional<std::string_view> rangeSheet() const noexcept;
-  std::int32_t r1() const noexcept;
-  std::int32_t c1() const noexcept;
-  std::int32_t r2() const noexcept;
-  std::int32_t c2() const noexcept;
+  std::int32_t r1() const noexcept { return kind_ == NodeKind::RangeReference ? slot0_.ints[0] : 1; }
+  std::int32_t c1() const noexcept {
+    return kind_ == NodeKind::RangeReference ? static_cast<std::int32_t>(extra_ & 0xFFFF) : 1;
+  }
+  std::int32_t r2() const noexcept { return kind_ == NodeKind::RangeReference ? slot0_.ints[1] : 1; }
+  std::int32_t c2() const noexcept {
+    return kind_ == NodeKind::RangeReference ? static_cast<std::int32_t>(extra_ >> 16) : 1;
+  }
   bool r1Absolute() const noexcept;
   bool c1Absolute() const noexcept;
   bool r2Absolute() const noexcept;
@@ -92,7 +100,10 @@ class Node {
   bool wholeRow() const noexcept;
 
   // Operands of an operation (two), sign and percent (one), arguments of a call.
-  std::span<const Node> children() const noexcept;
+  std::span<const Node> children() const noexcept {
+    if (!hasChildren() || extra_ == 0) return {};
+    return {slot1_.children, extra_};
+  }
   // Rows of an array constant; empty for any other kind.
   const ArrayRows& arrayRows() const noexcept;
   // 1 for a leaf, else 1 + the greatest height among the children.

@@ -35,24 +35,14 @@ struct TextBlock {
   }
 };
 
-struct RangeBlock {
-  std::atomic<std::size_t> refs{1};
-  std::uint64_t rows = 0;
-  std::uint64_t cols = 0;
-  std::vector<Value> cells;
-  std::optional<std::string> sourceSheet;
-  std::int32_t sourceRow = 1;
-  std::int32_t sourceCol = 1;
-};
+const std::vector<Value>& noCells() noexcept {
+  static const std::vector<Value> empty;
+  return empty;
+}
 
 }  // namespace detail
 
 namespace {
-
-const std::vector<Value>& emptyCells() {
-  static const std::vector<Value> empty;
-  return empty;
-}
 
 const std::optional<std::string>& noSheet() {
   static const std::optional<std::string> none;
@@ -146,13 +136,6 @@ Range& Range::operator=(Range&& other) noexcept {
 
 Range::~Range() { release(block_); }
 
-std::uint64_t Range::rows() const noexcept { return block_ != nullptr ? block_->rows : 0; }
-std::uint64_t Range::cols() const noexcept { return block_ != nullptr ? block_->cols : 0; }
-
-const std::vector<Value>& Range::cells() const noexcept {
-  return block_ != nullptr ? block_->cells : emptyCells();
-}
-
 const Value& Range::at(std::uint64_t row, std::uint64_t col) const {
   if (row >= rows() || col >= cols()) throw std::out_of_range("Range::at: offset outside the range");
   return block_->cells[row * block_->cols + col];
@@ -219,9 +202,6 @@ void Value::moveFrom(Value& other) noexcept {
   if (kind_ == ValueKind::Text) other.inlineLength_ = 0;  // the source keeps an empty text
 }
 
-Value::Value(const Value& other) noexcept { copyFrom(other); }
-Value::Value(Value&& other) noexcept { moveFrom(other); }
-
 Value& Value::operator=(const Value& other) noexcept {
   if (this != &other) {
     Value copy(other);
@@ -231,39 +211,13 @@ Value& Value::operator=(const Value& other) noexcept {
   return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept {
-  if (this != &other) {
-    release();
-    moveFrom(other);
-  }
-  return *this;
-}
-
-double Value::number() const {
-  if (kind_ != ValueKind::Number) throw std::bad_variant_access();
-  return load<double>();
-}
+void Value::wrongKind() { throw std::bad_variant_access(); }
 
 std::string_view Value::text() const {
-  if (kind_ != ValueKind::Text) throw std::bad_variant_access();
+  if (kind_ != ValueKind::Text) wrongKind();
   if (inlineText()) return {reinterpret_cast<const char*>(raw_), inlineLength_};
   const auto* block = load<detail::TextBlock*>();
   return {block->data(), block->size};
-}
-
-bool Value::boolean() const {
-  if (kind_ != ValueKind::Boolean) throw std::bad_variant_access();
-  return raw_[0] != 0;
-}
-
-ErrorCode Value::errorCode() const {
-  if (kind_ != ValueKind::Error) throw std::bad_variant_access();
-  return static_cast<ErrorCode>(raw_[0]);
-}
-
-const Range& Value::range() const {
-  if (kind_ != ValueKind::Range) throw std::bad_variant_access();
-  return *std::launder(reinterpret_cast<const Range*>(raw_));
 }
 
 bool operator==(const Value& a, const Value& b) {
@@ -323,7 +277,7 @@ std::optional<ErrorCode> parseErrorCode(std::string_view text) {
   return match->code;
 }
 
-std::size_t textLength(std::string_view text) { return core::utf8ToUtf16(text).size(); }
+std::size_t textLength(std::string_view text) { return core::utf16LengthOfUtf8(text); }
 
 CellResult toCellResult(const Value& value) {
   CellResult result;

@@ -73,10 +73,10 @@ class Range {
   Range& operator=(Range&& other) noexcept;
   ~Range();
 
-  std::uint64_t rows() const noexcept;
-  std::uint64_t cols() const noexcept;
+  inline std::uint64_t rows() const noexcept;
+  inline std::uint64_t cols() const noexcept;
   // Row-major cells; a Range without storage answers a shared empty vector.
-  const std::vector<Value>& cells() const noexcept;
+  inline const std::vector<Value>& cells() const noexcept;
   // 0-based; throws std::out_of_range outside the rectangle.
   const Value& at(std::uint64_t row, std::uint64_t col) const;
   const std::optional<std::string>& sourceSheet() const noexcept;
@@ -127,11 +127,39 @@ class Value {
     return v;
   }
 
-  Value(const Value& other) noexcept;
-  Value(Value&& other) noexcept;
+  // Values are copied, moved and dropped on every step of an evaluation: the plain kinds are handled
+  // inline, shared texts and ranges out of line.
+  Value(const Value& other) noexcept {
+    if (other.shares()) {
+      copyFrom(other);
+    } else {
+      copyBytes(other);
+    }
+  }
+  Value(Value&& other) noexcept {
+    if (other.kind_ == ValueKind::Range) {
+      moveFrom(other);
+    } else {
+      copyBytes(other);
+      if (kind_ == ValueKind::Text) other.inlineLength_ = 0;  // the source keeps an empty text
+    }
+  }
   Value& operator=(const Value& other) noexcept;
-  Value& operator=(Value&& other) noexcept;
-  ~Value() { release(); }
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      if (shares()) release();
+      if (other.kind_ == ValueKind::Range) {
+        moveFrom(other);
+      } else {
+        copyBytes(other);
+        if (kind_ == ValueKind::Text) other.inlineLength_ = 0;
+      }
+    }
+    return *this;
+  }
+  ~Value() {
+    if (shares()) release();
+  }
 
   ValueKind kind() const noexcept { return kind_; }
   bool isBlank() const noexcept { return kind_ == ValueKind::Blank; }
@@ -142,11 +170,24 @@ class Value {
   bool isError() const noexcept { return kind_ == ValueKind::Error; }
   bool isRange() const noexcept { return kind_ == ValueKind::Range; }
 
-  double number() const;
+  // Read on every step of an evaluation, so kept inline.
+  double number() const {
+    if (kind_ != ValueKind::Number) [[unlikely]] wrongKind();
+    return load<double>();
+  }
   std::string_view text() const;
-  bool boolean() const;
-  ErrorCode errorCode() const;
-  const Range& range() const;
+  bool boolean() const {
+    if (kind_ != ValueKind::Boolean) [[unlikely]] wrongKind();
+    return raw_[0] != 0;
+  }
+  ErrorCode errorCode() const {
+    if (kind_ != ValueKind::Error) [[unlikely]] wrongKind();
+    return static_cast<ErrorCode>(raw_[0]);
+  }
+  const Range& range() const {
+    if (kind_ != ValueKind::Range) [[unlikely]] wrongKind();
+    return *std::launder(reinterpret_cast<const Range*>(raw_));
+  }
 
   friend bool operator==(const Value& a, const Value& b);
 
@@ -165,6 +206,16 @@ class Value {
     return v;
   }
   bool inlineText() const noexcept { return inlineLength_ != kHeapText; }
+  // Holds a reference-counted text or range.
+  bool shares() const noexcept {
+    return kind_ == ValueKind::Range || (kind_ == ValueKind::Text && inlineLength_ == kHeapText);
+  }
+  void copyBytes(const Value& other) noexcept {
+    __builtin_memcpy(raw_, other.raw_, sizeof(raw_));
+    inlineLength_ = other.inlineLength_;
+    kind_ = other.kind_;
+  }
+  [[noreturn]] static void wrongKind();  // throws std::bad_variant_access
   void release() noexcept;
   void copyFrom(const Value& other) noexcept;
   void moveFrom(Value& other) noexcept;
@@ -177,6 +228,28 @@ class Value {
 };
 
 static_assert(sizeof(Value) == 16);
+
+namespace detail {
+
+struct RangeBlock {
+  std::atomic<std::size_t> refs{1};
+  std::uint64_t rows = 0;
+  std::uint64_t cols = 0;
+  std::vector<Value> cells;
+  std::optional<std::string> sourceSheet;
+  std::int32_t sourceRow = 1;
+  std::int32_t sourceCol = 1;
+};
+
+const std::vector<Value>& noCells() noexcept;
+
+}  // namespace detail
+
+std::uint64_t Range::rows() const noexcept { return block_ != nullptr ? block_->rows : 0; }
+std::uint64_t Range::cols() const noexcept { return block_ != nullptr ? block_->cols : 0; }
+const std::vector<Value>& Range::cells() const noexcept {
+  return block_ != nullptr ? block_->cells : detail::noCells();
+}
 
 // What a final formula Value becomes in a cell.
 struct CellResult {

@@ -86,6 +86,26 @@ TEST(Utf, Utf16Length) {
   EXPECT_EQ(utf16Length(U"\uFFFF\U00010000"), 3u);
 }
 
+TEST(Utf, Utf16LengthOfUtf8CountsWhatTheConversionGives) {
+  EXPECT_EQ(utf16LengthOfUtf8("A\xF0\x9F\x98\x80"), 3u);
+  EXPECT_EQ(utf16LengthOfUtf8("\xE2\x82\x41"), 3u);
+  EXPECT_EQ(utf16LengthOfUtf8(""), 0u);
+  // Random bytes drawn mostly from the bytes that start or continue sequences.
+  const unsigned char pool[] = {'a', 0x7F, 0x80, 0xBF, 0xC0, 0xC2, 0xC3, 0xA9, 0xDF, 0xE0, 0xE2, 0xED, 0xA0,
+                                0xEF, 0xF0, 0x90, 0x9F, 0xF4, 0x8F, 0xF5, 0xFF, 0x00};
+  std::uint64_t state = 12345;
+  for (int n = 0; n < 20'000; ++n) {
+    std::string bytes;
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const std::size_t length = (state >> 33) % 12;
+    for (std::size_t i = 0; i < length; ++i) {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      bytes.push_back(static_cast<char>(pool[(state >> 33) % sizeof pool]));
+    }
+    ASSERT_EQ(utf16LengthOfUtf8(bytes), utf8ToUtf16(bytes).size()) << n;
+  }
+}
+
 TEST(Utf, StrictConversionsAgreeOnValidText) {
   const std::string text = "Hoja \xC3\xB1 \xF0\x9F\x98\x80";
   EXPECT_EQ(utf8ToWide(text), u"Hoja \u00F1 \U0001F600");
