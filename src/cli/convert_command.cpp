@@ -3,6 +3,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "core/utf.h"
 #include "cli/workbook_files.h"
 
 namespace brivane::cli {
@@ -30,7 +31,7 @@ int runConvert(std::span<const std::string> args) {
     return 1;
   }
   if (const auto name = parsed.value("--sheet")) {
-    const model::Sheet* sheet = session.workbook().findSheetByName(repairUtf8(*name));
+    const model::Sheet* sheet = session.workbook().findSheetByName(core::repairUtf8(*name));
     if (sheet == nullptr) {
       printError("no sheet called '" + *name + "'");
       return 1;

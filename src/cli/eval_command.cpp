@@ -6,6 +6,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "core/utf.h"
 #include "cli/workbook_files.h"
 #include "core/number_text.h"
 #include "formula/engine.h"
@@ -64,7 +65,7 @@ std::string formatCellValue(edit::Session& session, const model::Sheet& sheet, s
 }
 
 int evalFormula(edit::Session& session, std::string_view text, bool english, bool raw) {
-  std::string input = repairUtf8(text);
+  std::string input = core::repairUtf8(text);
   if (english && input.size() > 1 && input.front() == '=') {
     input = "=" + formula::xlsxFormulaToLocal(std::string_view(input).substr(1));
   }
@@ -84,7 +85,7 @@ int evalFormula(edit::Session& session, std::string_view text, bool english, boo
 }
 
 int evalCell(edit::Session& session, std::string_view text, bool raw) {
-  const std::string item = repairUtf8(text);
+  const std::string item = core::repairUtf8(text);
   const auto reference = core::parseSheetReference(item);
   if (!reference.ok()) return usageError("'" + item + "' is neither a cell nor a formula");
   const core::SheetReference& ref = reference.value();

@@ -7,6 +7,8 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "core/utf.h"
+#include "core/ascii.h"
 #include "core/json.h"
 
 namespace brivane::cli {
@@ -37,9 +39,7 @@ void appendPadded(std::string& line, std::string_view text, std::size_t width) {
 
 std::optional<FunctionCategory> parseCategoryKeyword(std::string_view text) {
   std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : lowered) c = core::asciiLower(c);
   for (std::size_t i = 0; i < kCategoryKeywords.size(); ++i) {
     if (kCategoryKeywords[i] == lowered) return static_cast<FunctionCategory>(i);
   }
@@ -131,7 +131,7 @@ int runFunctions(std::span<const std::string> args) {
     category = parseCategoryKeyword(*text);
     if (!category) return usageError("unknown category '" + *text + "'; use one of: " + categoryChoices());
   }
-  const std::string search = repairUtf8(parsed.value("--search").value_or(""));
+  const std::string search = core::repairUtf8(parsed.value("--search").value_or(""));
 
   std::vector<const CatalogEntry*> list = formula::searchCatalog(search);
   if (!search.empty()) {

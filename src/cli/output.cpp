@@ -1,7 +1,6 @@
 #include "cli/output.h"
 
 #include "core/json.h"
-#include "core/utf.h"
 
 namespace brivane::cli {
 
@@ -33,11 +32,6 @@ void printJson(const core::Json& value, std::FILE* stream) {
   std::string text = value.dump(2);
   text += '\n';
   writeText(stream, text);
-}
-
-std::string repairUtf8(std::string_view text) {
-  if (core::isValidUtf8(text)) return std::string(text);
-  return core::utf32ToUtf8(core::utf8ToUtf32(text));
 }
 
 }  // namespace brivane::cli

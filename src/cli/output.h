@@ -19,8 +19,5 @@ void printWarning(std::string_view message);
 int usageError(std::string_view message);
 void printJson(const core::Json& value, std::FILE* stream);
 
-// The text with every byte that cannot start well-formed UTF-8 replaced by U+FFFD, for arguments that
-// become cell content, formulas or references.
-std::string repairUtf8(std::string_view text);
 
 }  // namespace brivane::cli

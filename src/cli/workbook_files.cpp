@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "cli/output.h"
+#include "core/ascii.h"
 #include "io/open_save.h"
 #include "model/date_serial.h"
 
@@ -61,9 +62,7 @@ void printWarnings(const OpenedFile& opened) {
 
 std::string lowerExtension(const std::filesystem::path& path) {
   std::string extension = io::pathText(path.filename().extension());
-  for (char& c : extension) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : extension) c = core::asciiLower(c);
   return extension;
 }
 
