@@ -173,19 +173,25 @@ void Engine::forgetFormula(CellId id) {
 }
 
 void Engine::rebuild() {
+  // Each id with the sheet findSheetById gives for it (the first that has it), looked up in a map
+  // rather than searched for in the whole list for every sheet and formula.
+  const std::vector<model::Sheet*> sheets = workbook_.sheets();
+  std::unordered_map<std::string_view, model::Sheet*> byId;
+  byId.reserve(sheets.size());
+  for (model::Sheet* sheet : sheets) byId.try_emplace(sheet->id, sheet);
   std::vector<CellId> stale;
   const auto collectStale = [&](CellId id) {
-    if (workbook_.findSheetById(graph_.sheetIdOf(id)) == nullptr) stale.push_back(id);
+    if (byId.count(graph_.sheetIdOf(id)) == 0) stale.push_back(id);
   };
   formulas_.forEach([&](CellId id, const std::uint32_t&) { collectStale(id); });
   volatileCells_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
   for (const CellId id : stale) forgetFormula(id);
-  for (const model::Sheet* sheet : workbook_.sheets()) rebuildSheet(sheet->id);
+  for (const model::Sheet* sheet : sheets) rebuildSheet(*byId.at(sheet->id));
 }
 
-void Engine::rebuildSheet(std::string_view sheetId) {
-  model::Sheet* sheet = workbook_.findSheetById(sheetId);
-  if (sheet == nullptr) return;
+void Engine::rebuildSheet(model::Sheet& target) {
+  model::Sheet* sheet = &target;
+  const std::string_view sheetId = sheet->id;
   graph_.removeSheet(sheetId);
   if (const auto index = graph_.findSheetIndex(sheetId)) {
     std::vector<CellId> own;
@@ -285,12 +291,25 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
   std::vector<std::uint8_t> resolved(graph_.sheetIndexCount(), 0);
   std::vector<std::uint32_t> changeSlot(graph_.sheetIndexCount(), kUnknown);
   std::vector<SheetChanges> changes;
+  // With many sheets involved, a map of ids (to the first sheet that has each, as findSheetById
+  // answers) replaces a search of the whole list for each of them.
+  constexpr std::size_t kSearchedSheets = 8;
+  std::size_t searches = 0;
+  std::unordered_map<std::string_view, model::Sheet*> byId;
+  const auto findSheet = [&](const std::string& sheetId) -> model::Sheet* {
+    if (++searches <= kSearchedSheets) return workbook_.findSheetById(sheetId);
+    if (byId.empty()) {
+      for (model::Sheet* sheet : workbook_.sheets()) byId.try_emplace(sheet->id, sheet);
+    }
+    const auto found = byId.find(sheetId);
+    return found != byId.end() ? found->second : nullptr;
+  };
   rangeCache_.clear();
   for (std::size_t i = 0; i < plan.order.size(); ++i) {
     const CellId id = plan.order[i];
     const std::uint32_t sheetIndex = DependencyGraph::sheetIndexOf(id);
     if (resolved[sheetIndex] == 0) {
-      sheets[sheetIndex] = workbook_.findSheetById(graph_.sheetIdOf(id));
+      sheets[sheetIndex] = findSheet(graph_.sheetIdOf(id));
       resolved[sheetIndex] = 1;
     }
     model::Sheet* sheet = sheets[sheetIndex];

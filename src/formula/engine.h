@@ -68,7 +68,7 @@ class Engine {
     std::vector<CellId> cells;
   };
 
-  void rebuildSheet(std::string_view sheetId);
+  void rebuildSheet(model::Sheet& sheet);
   void setFormula(CellId id, Node&& tree, model::Sheet& sheet);
   void forgetFormula(CellId id);
   const Node* treeOf(CellId id) const;

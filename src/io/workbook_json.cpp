@@ -159,13 +159,16 @@ core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells) {
       const Json& id = element["id"];
       if (id.kind() == Kind::String) workbook.noteSheetId(id.stringValue());
     }
+    std::vector<std::unique_ptr<model::Sheet>> built;
+    built.reserve(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
       model::CellStore* streamed = cells != nullptr && i < cells->size() ? (*cells)[i].get() : nullptr;
-      auto sheet = streamed != nullptr ? sheetFromJson(std::move(elements[i]), std::move(*streamed))
-                                       : sheetFromJson(std::move(elements[i]));
+      built.push_back(std::make_unique<model::Sheet>(streamed != nullptr
+                                                         ? sheetFromJson(std::move(elements[i]), std::move(*streamed))
+                                                         : sheetFromJson(std::move(elements[i]))));
       if (streamed != nullptr) (*cells)[i].reset();
-      workbook.adoptSheet(std::make_unique<model::Sheet>(std::move(sheet)));
     }
+    workbook.adoptSheets(std::move(built));
   }
 
   if (at(kActiveSheetId).kind() == Kind::String) {

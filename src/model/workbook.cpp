@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "core/local_time.h"
 #include "core/unicode.h"
@@ -27,6 +28,22 @@ std::string sheetIdText(std::uint64_t number) {
 
 std::string foldPoints(const std::u32string& points) { return core::utf32ToUtf8(core::toLowerU32(points)); }
 
+// "s" and the number after `counter` that `taken` does not refuse, raising the counter to it.
+template <class Taken>
+std::string nextFreeSheetId(std::uint64_t& counter, const Taken& taken) {
+  while (counter < std::numeric_limits<std::uint64_t>::max()) {
+    ++counter;
+    std::string id = sheetIdText(counter);
+    if (!taken(id)) return id;
+  }
+  // The counter has reached the largest number (a file can carry such an id): rather than wrap around,
+  // take the smallest number no sheet uses. There are fewer sheets than numbers, so this ends.
+  for (std::uint64_t n = 1;; ++n) {
+    std::string id = sheetIdText(n);
+    if (!taken(id)) return id;
+  }
+}
+
 }  // namespace
 
 std::string foldSheetName(std::string_view text) { return foldPoints(core::utf8ToUtf32(text)); }
@@ -44,17 +61,7 @@ Workbook makeBlankWorkbook(std::string name) {
 }
 
 std::string Workbook::nextSheetId() {
-  while (sheetIdCounter < std::numeric_limits<std::uint64_t>::max()) {
-    ++sheetIdCounter;
-    std::string id = sheetIdText(sheetIdCounter);
-    if (findSheetById(id) == nullptr) return id;
-  }
-  // The counter has reached the largest number (a file can carry such an id): rather than wrap around,
-  // take the smallest number no sheet uses. There are fewer sheets than numbers, so this ends.
-  for (std::uint64_t n = 1;; ++n) {
-    std::string id = sheetIdText(n);
-    if (findSheetById(id) == nullptr) return id;
-  }
+  return nextFreeSheetId(sheetIdCounter, [&](const std::string& id) { return findSheetById(id) != nullptr; });
 }
 
 void Workbook::noteSheetId(std::string_view id) {
@@ -120,6 +127,24 @@ Sheet* Workbook::adoptSheet(std::unique_ptr<Sheet> sheet) {
   if (sheet->id.empty() || findSheetById(sheet->id) != nullptr) sheet->id = nextSheetId();
   noteSheetId(sheet->id);
   return insertSheet(std::move(sheet), sheets_.size());
+}
+
+void Workbook::adoptSheets(std::vector<std::unique_ptr<Sheet>> sheets) {
+  for (const auto& sheet : sheets) {
+    if (!sheet) throw std::invalid_argument("Workbook::adoptSheet: null sheet");
+  }
+  // The ids held, kept up to date as sheets arrive, answer what findSheetById would.
+  std::unordered_set<std::string> held;
+  held.reserve(sheets_.size() + sheets.size());
+  for (const auto& sheet : sheets_) held.insert(sheet->id);
+  const auto taken = [&](const std::string& id) { return held.count(id) != 0; };
+  sheets_.reserve(sheets_.size() + sheets.size());
+  for (auto& sheet : sheets) {
+    if (sheet->id.empty() || taken(sheet->id)) sheet->id = nextFreeSheetId(sheetIdCounter, taken);
+    noteSheetId(sheet->id);
+    held.insert(sheet->id);
+    insertSheet(std::move(sheet), sheets_.size());
+  }
 }
 
 Sheet* Workbook::insertSheet(std::unique_ptr<Sheet> sheet, std::size_t index) {

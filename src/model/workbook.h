@@ -42,6 +42,8 @@ class Workbook {
   core::Result<Sheet*> addSheet(std::optional<std::string_view> name = std::nullopt);
   // Takes a sheet built by a reader as it is; only a missing or repeated id is replaced.
   Sheet* adoptSheet(std::unique_ptr<Sheet> sheet);
+  // adoptSheet for each sheet in order, in time linear in the number of sheets.
+  void adoptSheets(std::vector<std::unique_ptr<Sheet>> sheets);
   Sheet* insertSheet(std::unique_ptr<Sheet> sheet, std::size_t index);
 
   Sheet* sheetAt(std::size_t index) const;

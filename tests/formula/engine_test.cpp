@@ -152,6 +152,24 @@ TEST_F(EngineTest, VolatileCellsAndOtherSheets) {
   EXPECT_EQ(events, Strings({"s2:I9", "s1:B2", "s1:E5,B2", "s1:A1,B2", "s2:C3"}));
 }
 
+// Past a handful of sheets the engine finds them through a map of ids: every sheet still gets its own
+// results, in a chain that runs through all of them.
+TEST_F(EngineTest, ManySheets) {
+  std::vector<model::Sheet*> sheets{sheet1, sheet2};
+  for (int n = 3; n <= 30; ++n) sheets.push_back(workbook.addSheet("Hoja" + std::to_string(n)).value());
+  set(sheet1, 1, 1, model::Cell::number(1));
+  for (std::size_t i = 1; i < sheets.size(); ++i) {
+    const std::string text = "=Hoja" + std::to_string(i) + "!A1+1";
+    formula(sheets[i], 1, 1, text.c_str());
+  }
+  engine().recalculateAll();
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    EXPECT_EQ(cell(sheets[i], 1, 1).value, model::CellValue(static_cast<double>(i + 1))) << i;
+  }
+  input(sheet1, 1, 1, "10");
+  EXPECT_EQ(cell(sheets.back(), 1, 1).value, model::CellValue(39.0));
+}
+
 TEST_F(EngineTest, FormulasTheEngineDidNotRegister) {
   formula(sheet1, 1, 1, "=SUMA(");  // stored by a reader, never parsable
   engine();

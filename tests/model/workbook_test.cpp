@@ -167,6 +167,39 @@ TEST(Workbook, GeneratedIdsNeverWrapOrCollide) {
   EXPECT_EQ(placed.sheetAt(0)->name, "B");
 }
 
+// Adopting a list at once gives every sheet the id adopting them one by one gives, also when ids repeat,
+// are missing, collide with generated ones or reach the counter's end.
+TEST(Workbook, AdoptingAListIsAdoptingEachInTurn) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"s2", "", "s2", "s4", "s3", "", "s40", "s5", "s5", ""},
+      {"", "", "s1", "s1", "s2", "x", "x", ""},
+      {"s18446744073709551615", "s1", "", "s2", "s18446744073709551615", "", "s3"},
+  };
+  for (const auto& ids : lists) {
+    Workbook one = makeBlankWorkbook("x");
+    Workbook many = makeBlankWorkbook("x");
+    std::vector<std::unique_ptr<Sheet>> sheets;
+    for (const std::string& id : ids) {
+      one.adoptSheet(std::make_unique<Sheet>(id, "n"));
+      sheets.push_back(std::make_unique<Sheet>(id, "n"));
+    }
+    many.adoptSheets(std::move(sheets));
+    ASSERT_EQ(many.sheetCount(), one.sheetCount());
+    for (std::size_t i = 0; i < one.sheetCount(); ++i) {
+      EXPECT_EQ(many.sheetAt(i)->id, one.sheetAt(i)->id) << i;
+      EXPECT_EQ(many.sheetAt(i)->bus, many.bus.get());
+    }
+    EXPECT_EQ(many.sheetIdCounter, one.sheetIdCounter);
+    EXPECT_EQ(many.nextSheetId(), one.nextSheetId());
+  }
+  Workbook workbook("x");
+  std::vector<std::unique_ptr<Sheet>> withNull;
+  withNull.push_back(std::make_unique<Sheet>("s1", "A"));
+  withNull.push_back(nullptr);
+  EXPECT_THROW(workbook.adoptSheets(std::move(withNull)), std::invalid_argument);
+  EXPECT_EQ(workbook.sheetCount(), 0u);
+}
+
 TEST(Workbook, LookupsAndActiveSheet) {
   Workbook workbook = makeBlankWorkbook("x");
   EXPECT_EQ(workbook.findSheetByName(" hoja2 "), workbook.sheetAt(1));
