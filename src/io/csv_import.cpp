@@ -29,20 +29,37 @@ constexpr const char* kReadFailure = "No se pudo leer el archivo: ";
 constexpr const char* kNoDataRows = "El archivo CSV no tiene ninguna fila de datos";
 constexpr const char* kWindows1252Fields = "Algunos campos no eran texto UTF-8 válido y se han leído como Windows-1252";
 
-bool hasContent(const std::vector<std::string>& record) {
-  return std::any_of(record.begin(), record.end(), [](const std::string& f) { return !trimWhitespace(f).empty(); });
+// What the fields a record had beyond the columns kept (see CsvReader) held: enough to decide as if they
+// had been kept, for the few places that look past the column limit.
+constexpr std::uint32_t kDroppedInvalidUtf8 = 1;  // read as Windows-1252 in place of UTF-8
+constexpr std::uint32_t kDroppedContent = 2;      // not blank
+constexpr std::uint32_t kDroppedText = 4;         // a value read as text
+constexpr std::uint32_t kDroppedOther = 8;        // a value read as anything else
+
+struct Record {
+  std::vector<std::string> fields;
+  DroppedFields dropped;
+};
+
+bool hasContent(const Record& record) {
+  return (record.dropped.traits & kDroppedContent) != 0 ||
+         std::any_of(record.fields.begin(), record.fields.end(),
+                     [](const std::string& f) { return !trimWhitespace(f).empty(); });
 }
 
 // A header row is all text (at least one value, blanks aside) and is followed by some data.
-bool looksLikeHeader(const std::vector<std::vector<std::string>>& records, char delimiter) {
+bool looksLikeHeader(const std::vector<Record>& records, char delimiter) {
   if (records.empty()) return false;
+  const Record& first = records.front();
   std::size_t texts = 0;
-  for (const std::string& field : records.front()) {
+  for (const std::string& field : first.fields) {
     const auto cell = inferCsvValue(field, delimiter);
     if (!cell) continue;
     if (cell->type != model::CellType::Text) return false;
     ++texts;
   }
+  if ((first.dropped.traits & kDroppedOther) != 0) return false;
+  if ((first.dropped.traits & kDroppedText) != 0) ++texts;
   return texts > 0 && std::any_of(records.begin() + 1, records.end(), hasContent);
 }
 
@@ -60,7 +77,12 @@ class CsvReader {
       : builder(sheet, limits, dialect.delimiter, warnings),
         decoder_(dialect),
         tokenizer_(dialect.delimiter),
-        checkUtf8_(dialect.encoding == TextEncoding::Utf8) {}
+        checkUtf8_(dialect.encoding == TextEncoding::Utf8) {
+    // A row keeps one field beyond the column limit, which the builder turns into the warning; the
+    // fields after it are only classified, for the UTF-8 check and the header decision.
+    tokenizer_.fieldCap = static_cast<std::size_t>(std::max(builder.limits.maxColumns, 0)) + 1;
+    tokenizer_.classify = [this](std::string_view field) { return classifyDropped(field); };
+  }
 
   void feed(std::string_view chunk) {
     if (checkUtf8_ && !fieldsChecked_) noteUtf8(chunk);
@@ -84,7 +106,8 @@ class CsvReader {
   // False when the file holds no data row at all.
   bool end() {
     if (buffering_) {
-      if (buffered_.empty() || (buffered_.size() < kHeaderProbeRecords && !std::any_of(buffered_.begin(), buffered_.end(), hasContent))) {
+      if (buffered_.empty() || (buffered_.size() < kHeaderProbeRecords &&
+                                !std::any_of(buffered_.begin(), buffered_.end(), hasContent))) {
         return false;
       }
       flush();
@@ -97,19 +120,40 @@ class CsvReader {
   bool readAsWindows1252 = false;
 
  private:
+  // The traits of a field beyond the kept ones. Its value is read (as the header decision reads the
+  // first record's fields) only until the first record has been taken.
+  std::uint32_t classifyDropped(std::string_view field) const {
+    std::uint32_t traits = 0;
+    std::string repaired;
+    if (!core::isValidUtf8(field)) {
+      traits |= kDroppedInvalidUtf8;
+      bool converted = false;
+      repaired = toUtf8Lenient(std::string(field), converted);
+      field = repaired;
+    }
+    if (trimWhitespace(field).empty()) return traits;
+    traits |= kDroppedContent;
+    if (firstTaken_) return traits;
+    const auto cell = inferCsvValue(field, builder.delimiter);
+    if (cell) traits |= cell->type == model::CellType::Text ? kDroppedText : kDroppedOther;
+    return traits;
+  }
+
   void drain() {
-    while (!builder.stop && tokenizer_.popRecord(record_)) {
+    while (!builder.stop && tokenizer_.popRecord(record_.fields, &record_.dropped)) {
+      firstTaken_ = true;
       if (fieldsChecked_) {
-        for (std::string& field : record_) {
+        for (std::string& field : record_.fields) {
           if (!core::isValidUtf8(field)) field = toUtf8Lenient(std::move(field), readAsWindows1252);
         }
+        if ((record_.dropped.traits & kDroppedInvalidUtf8) != 0) readAsWindows1252 = true;
       }
       if (buffering_) {
         buffered_.push_back(std::move(record_));
-        record_.clear();
+        record_ = Record{};
         if (buffered_.size() == kHeaderProbeRecords) flush();
       } else {
-        builder.addRow(record_, ++row_, false);
+        builder.addRow(record_.fields, ++row_, false);
       }
     }
   }
@@ -134,9 +178,9 @@ class CsvReader {
   void flush() {
     buffering_ = false;
     header = looksLikeHeader(buffered_, builder.delimiter);
-    for (const auto& record : buffered_) {
+    for (const Record& record : buffered_) {
       ++row_;
-      builder.addRow(record, row_, header && row_ == 1);
+      builder.addRow(record.fields, row_, header && row_ == 1);
     }
     buffered_.clear();
     buffered_.shrink_to_fit();
@@ -148,8 +192,9 @@ class CsvReader {
   bool fieldsChecked_ = false;  // some input was not valid UTF-8: test each field
   std::string utf8Tail_;        // an incomplete sequence at the end of the last chunk
   bool buffering_ = true;
-  std::vector<std::vector<std::string>> buffered_;
-  std::vector<std::string> record_;
+  bool firstTaken_ = false;  // the first record has left the tokenizer
+  std::vector<Record> buffered_;
+  Record record_;
   std::int32_t row_ = 0;
 };
 

@@ -27,7 +27,7 @@ std::vector<std::string> DelimitedTokenizer::takeSpare() {
   return fields;
 }
 
-bool DelimitedTokenizer::popRecord(std::vector<std::string>& out) {
+bool DelimitedTokenizer::popRecord(std::vector<std::string>& out, DroppedFields* dropped) {
   if (records.empty()) return false;
   if (spare_.size() < kMaxSpareRecords && out.capacity() != 0) {
     for (auto& field : out) {
@@ -37,15 +37,24 @@ bool DelimitedTokenizer::popRecord(std::vector<std::string>& out) {
   }
   out = std::move(records.front());
   records.pop_front();
+  if (dropped != nullptr) *dropped = droppedFields.front();
+  droppedFields.pop_front();
   return true;
 }
 
-bool DelimitedTokenizer::parseRecord(std::size_t& start, bool final,
-                                     std::vector<std::string>& fields) {
+bool DelimitedTokenizer::parseRecord(std::size_t& start, bool final, std::vector<std::string>& fields,
+                                     DroppedFields* dropped) {
   const char* data = buffer.data();
   const std::size_t end = buffer.size();
   std::size_t count = 0;  // fields filled; the vector's existing strings are reused in place
+  DroppedFields beyond;   // published only with a whole record
+  bool cutting = false;   // the field being cut lies beyond the cap
   auto nextField = [&]() -> std::string& {
+    cutting = count >= fieldCap;
+    if (cutting) {
+      overflow_.clear();
+      return overflow_;
+    }
     if (count < fields.size()) {
       fields[count].clear();
     } else {
@@ -53,10 +62,23 @@ bool DelimitedTokenizer::parseRecord(std::size_t& start, bool final,
     }
     return fields[count++];
   };
+  auto fieldDone = [&] {
+    if (!cutting) return;
+    ++beyond.count;
+    if (classify) beyond.traits |= classify(overflow_);
+  };
+  auto recordDone = [&](std::size_t next) {
+    fieldDone();
+    fields.resize(count);
+    start = next;
+    if (dropped != nullptr) *dropped = beyond;
+    return true;
+  };
 
   if (start < end && data[start] == '\n') {
     fields.clear();
     start += 1;
+    if (dropped != nullptr) *dropped = DroppedFields{};
     return true;
   }
   std::size_t f = start;
@@ -76,9 +98,7 @@ bool DelimitedTokenizer::parseRecord(std::size_t& start, bool final,
           // The text ended inside quotes: the rest is the field, less one trailing line end.
           field.append(data + j, end - j);
           if (!field.empty() && field.back() == '\n') field.pop_back();
-          fields.resize(count);
-          start = end;
-          return true;
+          return recordDone(end);
         }
         const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
         field.append(data + j, q - j);
@@ -101,16 +121,9 @@ bool DelimitedTokenizer::parseRecord(std::size_t& start, bool final,
     field.append(data + raw, k - raw);
     if (k == end && !final) return false;
 
-    if (k == end) {
-      fields.resize(count);
-      start = end;
-      return true;
-    }
-    if (data[k] == '\n') {
-      fields.resize(count);
-      start = k + 1;
-      return true;
-    }
+    if (k == end) return recordDone(end);
+    if (data[k] == '\n') return recordDone(k + 1);
+    fieldDone();
     f = k + 1;  // after a delimiter; one that ends the final text yields an empty last field
   }
 }
@@ -125,11 +138,13 @@ void DelimitedTokenizer::scan(bool final) {
   auto endRecord = [&]() {
     std::vector<std::string> fields = takeSpare();
     std::size_t next = recordStart;
-    if (!parseRecord(next, false, fields)) {
+    DroppedFields dropped;
+    if (!parseRecord(next, false, fields, &dropped)) {
       spare_.push_back(std::move(fields));
       return false;
     }
     records.push_back(std::move(fields));
+    droppedFields.push_back(dropped);
     recordStart = next;
     return true;
   };
@@ -189,8 +204,10 @@ void DelimitedTokenizer::scan(bool final) {
     if (recordStart < buffer.size()) {
       std::vector<std::string> fields = takeSpare();
       std::size_t next = recordStart;
-      if (parseRecord(next, true, fields)) {
+      DroppedFields dropped;
+      if (parseRecord(next, true, fields, &dropped)) {
         records.push_back(std::move(fields));
+        droppedFields.push_back(dropped);
       } else {
         spare_.push_back(std::move(fields));
       }
@@ -199,6 +216,8 @@ void DelimitedTokenizer::scan(bool final) {
   }
   buffer.erase(0, consumed);
   position = position > consumed ? position - consumed : 0;
+  // A huge field beyond the cap does not keep its storage.
+  if (overflow_.capacity() > kKeptFieldCapacity) std::string().swap(overflow_);
 }
 
 }  // namespace brivane::io

@@ -178,6 +178,39 @@ TEST(CsvImport, CellAndColumnLimits) {
             std::vector<std::string>{"El archivo tiene más de 16384 columnas: las sobrantes se han descartado"});
 }
 
+// Past the column limit fields are not kept, but what they hold still counts where the importer looks
+// at whole rows: the header decision, whether there is any data, and the UTF-8 check.
+TEST(CsvImport, FieldsPastTheColumnLimitStillCount) {
+  const auto row = [](const std::string& at1040, const std::string& first = "Nombre") {
+    return first + std::string(1039, ';') + at1040 + "\n";
+  };
+  // A number in column 1040 of the first row: not a header, as when a kept column holds one.
+  auto imported = importText(row("5") + row("x", "Ana"));
+  ASSERT_TRUE(imported.ok());
+  EXPECT_FALSE(imported.value().header);
+  EXPECT_EQ(imported.value().warnings, std::vector<std::string>{kColumnLimit});
+  // Text there leaves the decision to the kept columns: a header.
+  imported = importText(row("Edad") + row("x", "Ana"));
+  ASSERT_TRUE(imported.ok());
+  EXPECT_TRUE(imported.value().header);
+  // The only text of the first row past the limit still makes it a header.
+  imported = importText(row("Edad", "") + row("x", "Ana"));
+  ASSERT_TRUE(imported.ok());
+  EXPECT_TRUE(imported.value().header);
+  // Rows whose only content lies past the limit are data, not an empty file.
+  imported = importText(row("1", "") + row("2", ""));
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  EXPECT_EQ(imported.value().cellCount, 0);
+  EXPECT_EQ(imported.value().dataRows, 2);
+  // A field that is not UTF-8 past the limit is read as Windows-1252, with the warning.
+  std::string bytes = row("x", "Nombre");
+  while (bytes.size() < 300'000) bytes += "Ana\n";
+  bytes += row("Jos\xE9", "Ana");
+  imported = importText(bytes);
+  ASSERT_TRUE(imported.ok());
+  EXPECT_EQ(imported.value().warnings, (std::vector<std::string>{kColumnLimit, kWindows1252}));
+}
+
 TEST(CsvImport, Latin1AfterAsciiHead) {
   std::string bytes = "Nombre;Ciudad\n";
   while (bytes.size() < 70'000) bytes += "Ana;Madrid\n";

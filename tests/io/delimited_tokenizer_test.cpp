@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brivane::io {
@@ -136,6 +138,53 @@ TEST(DelimitedTokenizer, LongLineAndUnclosedQuoteInPieces) {
   for (std::size_t at = 0; at < text.size(); at += 65'536) pieces.push_back(text.substr(at, 65'536));
   const Records expected = {{"head"}, {longField, "tail"}, {longField}};
   EXPECT_EQ(tokenize(pieces, ','), expected);
+}
+
+// With a field cap a record keeps its first fields only; the others are counted and classified, and
+// the kept fields, the count and the classification agree with an uncapped tokenizer's record, for
+// every way of cutting the text into pieces.
+TEST(DelimitedTokenizer, FieldsBeyondTheCapAreCountedAndClassified) {
+  // A classification that tells fields apart by length and first byte.
+  const auto classify = [](std::string_view field) -> std::uint32_t {
+    return (1u << (field.size() % 16)) | (field.empty() ? 0u : 1u << (16 + static_cast<unsigned char>(field[0]) % 16));
+  };
+  std::vector<std::string> texts;
+  for (const Case& c : cases()) {
+    if (c.delimiter == ',') texts.push_back(c.text);
+  }
+  texts.push_back("a,b,c,d,e,f\n1,\"2,x\",3,\"4\"\"\",,\n\n,,,,,,,,\nz");
+  texts.push_back("1,2,3,\"open\nquote,4");
+  for (const std::string& text : texts) {
+    for (std::size_t cap = 0; cap <= 4; ++cap) {
+      for (std::size_t split = 0; split <= text.size(); ++split) {
+        DelimitedTokenizer capped(',');
+        capped.fieldCap = cap;
+        capped.classify = classify;
+        DelimitedTokenizer whole(',');
+        for (const std::string& piece : {text.substr(0, split), text.substr(split)}) {
+          capped.buffer += piece;
+          whole.buffer += piece;
+          capped.scan(false);
+          whole.scan(false);
+        }
+        capped.scan(true);
+        whole.scan(true);
+        std::vector<std::string> kept;
+        std::vector<std::string> all;
+        DroppedFields dropped;
+        while (whole.popRecord(all)) {
+          ASSERT_TRUE(capped.popRecord(kept, &dropped)) << text;
+          const std::size_t keep = std::min(cap, all.size());
+          EXPECT_EQ(kept, std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(keep)));
+          EXPECT_EQ(dropped.count, all.size() - keep);
+          std::uint32_t traits = 0;
+          for (std::size_t i = keep; i < all.size(); ++i) traits |= classify(all[i]);
+          EXPECT_EQ(dropped.traits, traits) << text << " cap " << cap << " split " << split;
+        }
+        EXPECT_FALSE(capped.popRecord(kept));
+      }
+    }
+  }
 }
 
 }  // namespace
