@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "io/atomic_write.h"
@@ -38,32 +39,60 @@ bool shouldCompress(std::size_t textBytes, const NativeWriteOptions& options) {
   return options.compress.value_or(textBytes > kCompressAboveBytes);
 }
 
-std::string deflateText(std::string_view text) {
-  z_stream stream{};
-  if (deflateInit2(&stream, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-  std::string out(text.size() / 4 + 4'096, '\0');
-  std::size_t consumed = 0;
-  std::size_t produced = 0;
-  for (;;) {
-    if (produced == out.size()) out.resize(out.size() * 2);
-    const std::size_t piece = std::min(kPieceBytes, text.size() - consumed);
-    const std::size_t room = std::min(kPieceBytes, out.size() - produced);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + consumed));
-    stream.avail_in = static_cast<uInt>(piece);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-    stream.avail_out = static_cast<uInt>(room);
-    const int status = deflate(&stream, consumed + piece == text.size() ? Z_FINISH : Z_NO_FLUSH);
-    consumed += piece - stream.avail_in;
-    produced += room - stream.avail_out;
-    if (status == Z_STREAM_END) break;
-    if (status != Z_OK && status != Z_BUF_ERROR) {
-      deflateEnd(&stream);
-      throw std::runtime_error("deflateText: the compressor failed");
+// One gzip member (level 6, window bits 31, memory level 8, default strategy) built in memory from text
+// given in pieces of any size; zlib is fed at most 1 MB at a time. zlib's output does not depend on how
+// its input is cut, so the bytes are those of compressing the whole text at once.
+class GzipBuilder {
+ public:
+  explicit GzipBuilder(std::size_t expectedBytes) {
+    if (deflateInit2(&stream_, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    out_.resize(expectedBytes + 4'096);
+  }
+  GzipBuilder(const GzipBuilder&) = delete;
+  GzipBuilder& operator=(const GzipBuilder&) = delete;
+  ~GzipBuilder() { deflateEnd(&stream_); }
+
+  void feed(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t piece = std::min(kPieceBytes, text.size());
+      run(text.substr(0, piece), Z_NO_FLUSH);
+      text.remove_prefix(piece);
     }
   }
-  deflateEnd(&stream);
-  out.resize(produced);
-  return out;
+
+  std::string finish() {
+    run({}, Z_FINISH);
+    out_.resize(produced_);
+    return std::move(out_);
+  }
+
+ private:
+  void run(std::string_view piece, int flush) {
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+    stream_.avail_in = static_cast<uInt>(piece.size());
+    for (;;) {
+      if (produced_ == out_.size()) out_.resize(out_.size() * 2);
+      const std::size_t room = std::min(kPieceBytes, out_.size() - produced_);
+      stream_.next_out = reinterpret_cast<Bytef*>(out_.data() + produced_);
+      stream_.avail_out = static_cast<uInt>(room);
+      const int status = deflate(&stream_, flush);
+      produced_ += room - stream_.avail_out;
+      if (status == Z_STREAM_END) return;
+      if (status != Z_OK && status != Z_BUF_ERROR) throw std::runtime_error("GzipBuilder: the compressor failed");
+      // Without Z_FINISH, done once the piece is taken and the output had room to spare.
+      if (flush == Z_NO_FLUSH && stream_.avail_in == 0 && stream_.avail_out != 0) return;
+    }
+  }
+
+  z_stream stream_{};
+  std::string out_;
+  std::size_t produced_ = 0;
+};
+
+std::string deflateText(std::string_view text) {
+  GzipBuilder gzip(text.size() / 4);
+  gzip.feed(text);
+  return gzip.finish();
 }
 
 // The document reader's failures, named as a file's.
@@ -183,9 +212,29 @@ core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::fil
       workbook.modifiedAt = utcTimestampText(ticks.count());
     }
   }
-  std::string text = writeWorkbookJson(workbook, options.jsonIndent);
-  if (shouldCompress(text.size(), options)) text = deflateText(text);
-  auto written = writeFileAtomically(path, text);
+  // The text goes into the compressor as it is written, once it is known to be compressed, so that
+  // a large document is never held as a whole text as well.
+  std::string bytes;
+  if (options.compress == false) {
+    bytes = writeWorkbookJson(workbook, options.jsonIndent);
+  } else {
+    std::optional<GzipBuilder> gzip;
+    if (options.compress == true) gzip.emplace(kPieceBytes);
+    std::string head;  // the text while it may still be stored plain
+    writeWorkbookJsonPieces(workbook, options.jsonIndent, [&](std::string_view piece) {
+      if (gzip) {
+        gzip->feed(piece);
+        return;
+      }
+      head.append(piece);
+      if (!shouldCompress(head.size(), options)) return;
+      gzip.emplace(head.size());
+      gzip->feed(head);
+      std::string().swap(head);
+    });
+    bytes = gzip ? gzip->finish() : std::move(head);
+  }
+  auto written = writeFileAtomically(path, bytes);
   if (!written.ok() && previous) workbook.modifiedAt = std::move(*previous);
   return written;
 }

@@ -3,6 +3,7 @@
 // conversions between the document and the model. Sheet objects are in workbook_json_sheets.h.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ core::Json workbookToJson(const model::Workbook& workbook);
 core::Json workbookToJsonWithoutSheets(const model::Workbook& workbook);
 // The same text as workbookToJson(workbook).dump(indent), written without building the document's cells.
 std::string writeWorkbookJson(const model::Workbook& workbook, int indent);
+// The same text handed to `consume` in consecutive pieces (about 1 MB each), so that it need not be held
+// whole.
+void writeWorkbookJsonPieces(const model::Workbook& workbook, int indent,
+                             const std::function<void(std::string_view)>& consume);
 
 std::string stringOr(const core::Json& value, std::string_view fallback);
 core::Json arrayOrEmpty(const core::Json& value);

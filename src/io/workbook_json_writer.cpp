@@ -1,9 +1,11 @@
-// The document text written into one reserved buffer. The cells, which are nearly all of a large
-// document, are written straight from the model; every other member is built as a small JSON value and
-// dumped in place. The bytes are those of workbookToJson(workbook).dump(indent): the same member order,
-// number texts and escapes (a string that needs escaping is handed to the JSON writer itself).
+// The document text written into one reserved buffer, or handed on in pieces. The cells, which are nearly
+// all of a large document, are written straight from the model; every other member is built as a small
+// JSON value and dumped in place. The bytes are those of workbookToJson(workbook).dump(indent): the same
+// member order, number texts and escapes (a string that needs escaping is handed to the JSON writer
+// itself).
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,14 +26,23 @@ bool needsEscape(std::string_view text) {
   return false;
 }
 
+// Pieces handed on are about this long (a cell's text may make one longer).
+constexpr std::size_t kPieceBytes = 1'048'576;
+
 class DocumentWriter {
  public:
-  explicit DocumentWriter(int indent) : indent_(indent) {}
+  using Consumer = std::function<void(std::string_view)>;
 
-  std::string finish() { return std::move(out_); }
+  // With a consumer the text goes to it piece by piece, in order, instead of into one string.
+  explicit DocumentWriter(int indent, const Consumer* consumer = nullptr) : indent_(indent), consumer_(consumer) {}
+
+  std::string finish() {
+    if (consumer_ != nullptr && !out_.empty()) (*consumer_)(out_);
+    return std::move(out_);
+  }
 
   void document(const model::Workbook& workbook) {
-    out_.reserve(estimate(workbook));
+    out_.reserve(consumer_ != nullptr ? kPieceBytes + 65'536 : estimate(workbook));
     const Json skeleton = workbookToJsonWithoutSheets(workbook);
     object(skeleton, 0, [&](std::string_view key, int level) {
       if (key != "sheets") return false;
@@ -176,6 +187,10 @@ class DocumentWriter {
       out_ += '"';
       colon();
       this->cell(cell, level + 1);
+      if (consumer_ != nullptr && out_.size() >= kPieceBytes) {
+        (*consumer_)(out_);
+        out_.clear();
+      }
     });
     newline(level);
     out_ += '}';
@@ -229,6 +244,7 @@ class DocumentWriter {
   }
 
   int indent_;
+  const Consumer* consumer_;
   std::string out_;
 };
 
@@ -238,6 +254,13 @@ std::string writeWorkbookJson(const model::Workbook& workbook, int indent) {
   DocumentWriter writer(indent);
   writer.document(workbook);
   return writer.finish();
+}
+
+void writeWorkbookJsonPieces(const model::Workbook& workbook, int indent,
+                             const std::function<void(std::string_view)>& consume) {
+  DocumentWriter writer(indent, &consume);
+  writer.document(workbook);
+  writer.finish();
 }
 
 }  // namespace brivane::io

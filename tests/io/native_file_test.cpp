@@ -1,6 +1,7 @@
 #include "io/native_file.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <regex>
@@ -200,6 +201,70 @@ TEST(NativeFile, CompressesOnlyAboveTheThreshold) {
   EXPECT_EQ(gzipIfRequested("abc", automatic), "abc");
   EXPECT_TRUE(hasGzipSignature(gzipIfRequested("", always)));
   EXPECT_EQ(gunzipChecked(gzipIfRequested("", always)).value(), "");
+}
+
+// zlib compressing a whole text in one call: what the stored bytes must be, however the text was fed.
+std::string deflateAtOnce(std::string_view text) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&stream, text.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+TEST(NativeFile, CompressedBytesDoNotDependOnHowTheTextIsFed) {
+  NativeWriteOptions always;
+  always.compress = true;
+  std::string mixed;
+  std::uint32_t state = 1;
+  while (mixed.size() < 3'500'000) {
+    state = state * 1664525u + 1013904223u;
+    mixed += (state >> 28) < 3 ? std::string(1 + (state >> 20) % 40, 'a' + static_cast<char>(state % 26))
+                               : std::to_string(state);
+  }
+  for (const std::string& text : {mixed, std::string(2'500'000, 'z'), std::string("abc"), std::string()}) {
+    EXPECT_EQ(gzipIfRequested(text, always), deflateAtOnce(text)) << text.size();
+  }
+
+  // A document of many cells is written and compressed piece by piece.
+  model::Workbook book = bookFrom(kSmallBook);
+  for (int row = 1; row <= 120'000; ++row) {
+    book.sheetAt(0)->setCell(row, 2, model::Cell::number(row * 0.37));
+    model::Cell formula = model::Cell::number(row);
+    formula.formula = "=B" + std::to_string(row) + "*2";
+    book.sheetAt(0)->setCell(row, 3, std::move(formula));
+  }
+  TempDir dir;
+  NativeWriteOptions automatic;
+  automatic.stampModified = false;
+  for (const int indent : {-1, 2}) {
+    automatic.jsonIndent = indent;
+    const std::string text = writeWorkbookJson(book, indent);
+    ASSERT_GT(text.size(), 4'194'304u);
+    ASSERT_TRUE(writeNativeWorkbook(book, dir / "grande.brivane", automatic).ok());
+    EXPECT_EQ(readBytes(dir / "grande.brivane"), deflateAtOnce(text)) << indent;
+  }
+  // Written in pieces but short of the threshold: stored plain.
+  model::Workbook smaller = bookFrom(kSmallBook);
+  for (int row = 1; row <= 40'000; ++row) smaller.sheetAt(0)->setCell(row, 2, model::Cell::number(row * 0.37));
+  automatic.jsonIndent = -1;
+  const std::string smallerText = writeWorkbookJson(smaller, -1);
+  ASSERT_GT(smallerText.size(), 1'048'576u);
+  ASSERT_LT(smallerText.size(), 4'194'304u);
+  ASSERT_TRUE(writeNativeWorkbook(smaller, dir / "mediano.brivane", automatic).ok());
+  EXPECT_EQ(readBytes(dir / "mediano.brivane"), smallerText);
+
+  NativeWriteOptions explicitly = automatic;
+  explicitly.jsonIndent = 2;
+  explicitly.compress = true;
+  ASSERT_TRUE(writeNativeWorkbook(book, dir / "grande.brivane", explicitly).ok());
+  EXPECT_EQ(readBytes(dir / "grande.brivane"), deflateAtOnce(writeWorkbookJson(book, 2)));
 }
 
 TEST(NativeFile, ModificationStamp) {
