@@ -104,4 +104,8 @@ class Json {
   Payload payload_;
 };
 
+// The text dump() gives a number (at most kNumberTextBytes bytes), written at `out`; returns its end.
+inline constexpr std::size_t kNumberTextBytes = 32;
+char* writeNumberText(char* out, double x);
+
 }  // namespace brivane::core

@@ -25,6 +25,54 @@ constexpr std::array<char, 256> kEscapes = [] {
   return table;
 }();
 
+constexpr double kExactPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A number from 1 up to 1e15 that is the double nearest to a decimal of at most 15 significant digits:
+// that decimal is the shortest text reading back to it (no other decimal of 15 digits or fewer reads
+// back to the same double), and fixed notation is shorter than scientific for it. Written here in that
+// form, or false for the general conversion.
+bool shortDecimal(double x, char*& out) {
+  const double a = std::fabs(x);
+  if (!(a >= 1 && a < 1e15)) return false;
+  int wholeDigits = 1;
+  while (wholeDigits < 15 && a >= kExactPowers[wholeDigits]) ++wholeDigits;
+  for (int decimals = 1; wholeDigits + decimals <= 15; ++decimals) {
+    const double scale = kExactPowers[decimals];
+    const double digits = std::nearbyint(a * scale);
+    if (digits / scale != a) continue;  // one correctly rounded division: does the decimal read back as a?
+    char text[24];
+    const char* end = std::to_chars(text, text + sizeof text, static_cast<long long>(digits)).ptr;
+    if (end - text != wholeDigits + decimals) return false;
+    if (x < 0) *out++ = '-';
+    std::memcpy(out, text, static_cast<std::size_t>(wholeDigits));
+    out += wholeDigits;
+    *out++ = '.';
+    std::memcpy(out, text + wholeDigits, static_cast<std::size_t>(decimals));
+    out += decimals;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+char* writeNumberText(char* out, double x) {
+  if (!std::isfinite(x)) {
+    std::memcpy(out, "null", 4);
+    return out + 4;
+  }
+  if (x == std::floor(x) && std::fabs(x) < 9007199254740992.0) {
+    return std::to_chars(out, out + 32, static_cast<long long>(x)).ptr;  // -0 becomes 0
+  }
+  if (shortDecimal(x, out)) return out;
+  // Plain to_chars picks the shorter of the fixed and scientific forms of the shortest digits; large
+  // whole numbers in fixed form get their exact digits.
+  return std::to_chars(out, out + 32, x).ptr;
+}
+
+namespace {
+
 class Writer {
  public:
   explicit Writer(int indent) : indent_(indent) {}
@@ -123,19 +171,8 @@ class Writer {
   }
 
   void number(double x) {
-    char* p = reserve(48);
-    char* end;
-    if (!std::isfinite(x)) {
-      std::memcpy(p, "null", 4);
-      end = p + 4;
-    } else if (x == std::floor(x) && std::fabs(x) < 9007199254740992.0) {
-      end = std::to_chars(p, p + 48, static_cast<long long>(x)).ptr;  // -0 becomes 0
-    } else {
-      // Plain to_chars picks the shorter of the fixed and scientific forms of the shortest digits;
-      // large whole numbers in fixed form get their exact digits.
-      end = std::to_chars(p, p + 48, x).ptr;
-    }
-    length_ += static_cast<std::size_t>(end - p);
+    char* p = reserve(kNumberTextBytes);
+    length_ += static_cast<std::size_t>(writeNumberText(p, x) - p);
   }
 
   void string(const std::string& text) {

@@ -98,18 +98,8 @@ class DocumentWriter {
   }
 
   void number(double x) {
-    char buffer[48];
-    char* end;
-    if (!std::isfinite(x)) {
-      out_ += "null";
-      return;
-    }
-    if (x == std::floor(x) && std::fabs(x) < 9007199254740992.0) {
-      end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(x)).ptr;
-    } else {
-      end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-    }
-    out_.append(buffer, end);
+    char buffer[core::kNumberTextBytes];
+    out_.append(buffer, core::writeNumberText(buffer, x));
   }
 
   // A value written by the JSON writer, its lines moved to this nesting level.

@@ -1,7 +1,10 @@
 // The text form of JSON values: the writer's exact output and the parser's values and messages.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "core/json.h"
@@ -53,6 +56,42 @@ TEST(JsonDump, Numbers) {
       {-inf, "null"},
   };
   for (const auto& c : cases) EXPECT_EQ(compact(Json(c.value)), c.text) << c.value;
+}
+
+// The number text against the standard library's shortest form, over decimals of few digits, their
+// neighbouring doubles and random bit patterns.
+TEST(JsonDump, NumberTextIsTheShortestForm) {
+  const auto reference = [](double x) -> std::string {
+    char text[64];
+    if (!std::isfinite(x)) return "null";
+    if (x == std::floor(x) && std::fabs(x) < 9007199254740992.0) {
+      return std::string(text, std::to_chars(text, text + sizeof text, static_cast<long long>(x)).ptr);
+    }
+    return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+  };
+  const auto written = [](double x) {
+    char text[kNumberTextBytes];
+    return std::string(text, writeNumberText(text, x));
+  };
+  std::uint64_t state = 99;
+  const auto next = [&] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 11;
+  };
+  for (int i = 0; i < 400'000; ++i) {
+    const int decimals = 1 + static_cast<int>(next() % 14);
+    const double scale = std::pow(10.0, decimals);
+    const double whole = static_cast<double>(next() % 1'000'000'000'000'000ull) / std::pow(10.0, static_cast<double>(next() % 16));
+    double x = std::round(whole * scale) / scale;
+    if (next() % 4 == 0) x = std::nextafter(x, next() % 2 == 0 ? 0.0 : 1e300);
+    if (next() % 2 == 0) x = -x;
+    ASSERT_EQ(written(x), reference(x)) << x;
+    const double bits = std::bit_cast<double>(next() << 11 | next() % 2048);
+    ASSERT_EQ(written(bits), reference(bits));
+  }
+  for (const double x : {1.5, 99977.42, 0.5, 123456789012345.6, 999999999999999.9, 1e15 + 0.5, -2.25, 1.0000000000001}) {
+    EXPECT_EQ(written(x), reference(x)) << x;
+  }
 }
 
 TEST(JsonDump, Strings) {
