@@ -176,6 +176,13 @@ bool JsonReader::literal(const char* word, std::size_t length, Json value, Json&
 }
 
 bool JsonReader::number(Json& out) {
+  double value;
+  if (!number(value)) return false;
+  out = Json(value);
+  return true;
+}
+
+bool JsonReader::number(double& out) {
   bool negative = false;
   if (*p_ == '-') {
     negative = true;
@@ -217,7 +224,7 @@ bool JsonReader::number(Json& out) {
   } else {
     value = decimalTextToDouble(std::string_view(digits, static_cast<std::size_t>(p_ - digits)));
   }
-  out = Json(negative ? -value : value);
+  out = negative ? -value : value;
   return true;
 }
 

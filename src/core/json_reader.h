@@ -68,6 +68,8 @@ class JsonReader {
   }
   // The whole value here.
   bool value(Json& out, int depth);
+  // A number value here (at its "-" or first digit).
+  bool number(double& out);
   // A string value here (at its quote). The view lasts until the next string is read.
   bool string(std::string_view& text);
   // At "{": true in `empty` when the object has no members (its "}" is then consumed too).
@@ -81,6 +83,24 @@ class JsonReader {
     if (p_ == end_ || *p_ != ':') return fail(p_, "expected ':'");
     ++p_;
     skipSpace();
+    return true;
+  }
+  // memberKey for members whose keys are mostly one plain character (as in a cell object): `name` is
+  // that character, or 0 for any other key (whose text is then in `key`).
+  bool shortMemberKey(char& name, std::string_view& key) {
+    skipSpace();
+    if (end_ - p_ >= 4 && p_[0] == '"' && p_[2] == '"' && p_[1] >= 0x20 && p_[1] != '"' && p_[1] != '\\') {
+      name = p_[1];
+      key = std::string_view(p_ + 1, 1);
+      p_ += 3;
+      skipSpace();
+      if (p_ == end_ || *p_ != ':') return fail(p_, "expected ':'");
+      ++p_;
+      skipSpace();
+      return true;
+    }
+    if (!memberKey(key)) return false;
+    name = key.size() == 1 ? key[0] : '\0';
     return true;
   }
   // After a member's value: `more` when a "," follows, false at the closing "}".

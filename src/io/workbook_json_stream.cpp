@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/ascii.h"
 #include "core/json_reader.h"
 #include "model/a1.h"
 #include "model/cell.h"
@@ -20,6 +21,37 @@ constexpr int kSheetDepth = 2;
 constexpr int kCellsDepth = 3;
 constexpr int kCellDepth = 4;
 constexpr int kCellMemberDepth = 5;
+
+struct Position {
+  std::int32_t row = 0;  // 0: the key names no cell
+  std::int32_t col = 0;
+};
+
+// Where parseCellRef puts a cell key. Keys of letters and digits only (B12), nearly all of them, are read
+// here by the same rules (at most three letters in either case, the row read with the same early stop);
+// any other key goes through parseCellRef itself.
+Position cellPosition(std::string_view key) {
+  std::size_t i = 0;
+  std::int32_t col = 0;
+  while (i < key.size() && i < 4 && core::isAsciiLetter(key[i])) {
+    col = col * 26 + (core::asciiUpper(key[i]) - 'A' + 1);
+    ++i;
+  }
+  if (i >= 1 && i <= 3 && i < key.size()) {
+    std::int64_t row = 0;
+    std::size_t j = i;
+    while (j < key.size() && core::isAsciiDigit(key[j])) {
+      if (row <= core::kMaxRows) row = row * 10 + (key[j] - '0');
+      ++j;
+    }
+    if (j == key.size()) {
+      if (col > core::kMaxColumns || row < 1 || row > core::kMaxRows) return {};
+      return {static_cast<std::int32_t>(row), col};
+    }
+  }
+  const auto ref = core::parseCellRef(key);
+  return ref.ok() ? Position{ref.value().row, ref.value().col} : Position{};
+}
 
 class DocumentStream {
  public:
@@ -134,11 +166,11 @@ class DocumentStream {
     while (more) {
       std::string_view key;
       if (!reader_.memberKey(key)) return false;
-      const auto ref = core::parseCellRef(key);  // before the value's strings replace the key's text
+      const Position position = cellPosition(key);  // before the value's strings replace the key's text
       model::Cell cell;
       if (!this->cell(cell)) return false;
-      if (ref.ok()) {
-        const auto [slot, created] = store.findOrInsert(ref.value().row, ref.value().col);
+      if (position.row != 0) {
+        const auto [slot, created] = store.findOrInsert(position.row, position.col);
         if (!created) return needTree();
         *slot = std::move(cell);
       }
@@ -161,11 +193,19 @@ class DocumentStream {
     more = !more;
     model::CellFields fields;
     while (more) {
+      char name;
       std::string_view key;
-      if (!reader_.memberKey(key)) return false;
-      const char name = key.size() == 1 ? key[0] : '\0';
+      if (!reader_.shortMemberKey(name, key)) return false;
       if (!reader_.valueStart(kCellMemberDepth, start)) return false;
-      if (start == '"' && (name == 'v' || name == 't' || name == 'f')) {
+      if ((name == 'v' || name == 's') && (start == '-' || (start >= '0' && start <= '9'))) {
+        double number;
+        if (!reader_.number(number)) return false;
+        if (name == 'v') {
+          fields.setValueNumber(number);
+        } else {
+          fields.setStyleNumber(number);
+        }
+      } else if (start == '"' && (name == 'v' || name == 't' || name == 'f')) {
         std::string_view text;
         if (!reader_.string(text)) return false;
         if (name == 'v') {

@@ -47,9 +47,7 @@ std::optional<CellType> typeFromCode(std::string_view code) {
   }
 }
 
-std::int32_t styleFromJson(const core::Json* s) {
-  if (s == nullptr || s->kind() != core::Json::Kind::Number) return 0;
-  const double x = s->asNumber(0.0);
+std::int32_t styleFromNumber(double x) {
   if (!std::isfinite(x) || x <= 0) return 0;
   if (x >= 2147483647.0) return 2147483647;
   return static_cast<std::int32_t>(std::round(x));
@@ -76,6 +74,8 @@ void CellFields::setValue(const core::Json& v) {
     default: cell_.value = std::monostate(); break;
   }
 }
+
+void CellFields::setValueNumber(double number) { cell_.value = number; }
 
 void CellFields::setValueText(std::string_view text) { cell_.value.emplace<std::string>(text); }
 
@@ -105,7 +105,11 @@ void CellFields::setFormula(const core::Json& f) {
 
 void CellFields::setFormulaText(std::string_view text) { cell_.formula = text; }
 
-void CellFields::setStyle(const core::Json& s) { cell_.styleIndex = styleFromJson(&s); }
+void CellFields::setStyle(const core::Json& s) {
+  cell_.styleIndex = s.kind() == core::Json::Kind::Number ? styleFromNumber(s.asNumber(0.0)) : 0;
+}
+
+void CellFields::setStyleNumber(double number) { cell_.styleIndex = styleFromNumber(number); }
 
 Cell CellFields::take() {
   switch (typeSource_) {

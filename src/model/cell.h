@@ -131,12 +131,14 @@ static_assert(sizeof(Cell) <= 64, "a cell should fit one cache line");
 class CellFields {
  public:
   void setValue(const core::Json& v);  // "v": a boolean, number or string, else no value
+  void setValueNumber(double number);
   void setValueText(std::string_view text);
   void setType(const core::Json& t);  // "t": null leaves the type empty; other values decide it in take()
   void setTypeText(std::string_view text);
   void setFormula(const core::Json& f);  // "f": a string, else no formula
   void setFormulaText(std::string_view text);
   void setStyle(const core::Json& s);  // "s": a number, rounded and clamped; anything else 0
+  void setStyleNumber(double number);
   Cell take();
 
  private:

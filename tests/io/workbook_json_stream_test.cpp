@@ -79,6 +79,12 @@ TEST(WorkbookJsonStream, AgreesWithTheTreeReader) {
       cellsDoc(R"({"A1":{"v":1},"$A$1":{"v":2}})"),
       cellsDoc(R"({"A1":{"v":1},"$A$1":{"v":2},"A1":{"v":3}})"),
       cellsDoc(R"({"hola":{"v":1},"hola":{"v":2},"A0":1,"XFE1":2,"A1048577":3,"XFD1048576":{"v":4}})"),
+      cellsDoc(R"({"b2":{"v":1},"xfd3":{"v":2},"A04":{"v":3},"AAAA5":{"v":4},"A99999999999999999999":{"v":5},)"
+               R"("A1B":{"v":6},"C":{"v":7},"7":{"v":8},"$D$8":{"v":9},"E$9":{"v":10},"$F10":{"v":11},"Ñ1":{"v":12},)"
+               R"(" G1":{"v":13},"H1 ":{"v":14},"XFD1048577":{"v":15},"":{"v":16}})"),
+      // Cell members with keys of one character that need care, and numbers in every form.
+      cellsDoc(R"({"A1":{""":1,"\":2,"v":-0,"s":1e1},"A2":{"v":-1.5e-3,"s":-2},"A3":{"v":1E400,"s":0.5},)"
+               R"("A4":{"v" : 2 , "s" :3},"A5":{"v":12345678901234567890}})"),
       // Sheet members repeated: "cells" in its several forms, the id, the name.
       sheetDoc(R"({"id":"s1","name":"H","cells":{"A1":{"v":1}},"cells":{"B1":{"v":2}}})"),
       sheetDoc(R"({"id":"s1","name":"H","cells":{"A1":{"v":1}},"cells":[]})"),
