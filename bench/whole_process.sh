@@ -4,7 +4,8 @@
 #   bench/whole_process.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
 # Scenarios: `eval =1+2`; recalc and convert of the 100,000-row workbook of bench_workbook_doc
 # (three numbers and two formulas per row over a 1,000-row lookup table); recalc of a document of
-# 3,000,000 cells.
+# 3,000,000 cells; opening the .brivane of a 2.8-million-cell CSV table; a document of 50,000 sheets;
+# a CSV file whose first line is 10 MB of delimiters.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 work="${1:-}"
@@ -50,6 +51,27 @@ for row in range(1, 300_001):
 json.dump({"version": 1, "sheets": [{"id": "s1", "name": "Datos", "cells": cells}]},
           open(sys.argv[1], "w"), separators=(",", ":"))
 PY
+python3 - "$work" <<'PY'
+import json, random, sys
+work = sys.argv[1]
+random.seed(11)
+# 280,000 rows of 10 fields (2.8 million cells): numbers, decimal commas, words, dates.
+words = ["alfa", "beta", "gamma", "delta", "epsilon", "zeta", "theta"]
+with open(work + "/table.csv", "w") as f:
+    f.write(";".join("Columna%d" % i for i in range(10)) + "\n")
+    for r in range(280_000):
+        f.write(";".join([str(random.randint(0, 9_999_999)), "%d,%02d" % (random.randint(0, 99_999), random.randint(0, 99)),
+                          random.choice(words) + " " + random.choice(words), str(r), str(random.randint(0, 9)),
+                          "x%d" % random.randint(0, 99_999), str(random.randint(0, 9_999_999)),
+                          "2024-01-%02d" % random.randint(1, 28), "%d,%d" % (random.randint(0, 999), random.randint(0, 9)),
+                          str(random.randint(0, 9_999))]) + "\n")
+# 50,000 sheets of a number and a formula.
+sheets = [{"id": "s%d" % (i + 1), "name": "H%d" % (i + 1),
+           "cells": {"A1": {"t": "n", "v": i}, "B1": {"t": "n", "v": 0, "f": "=A1*2"}}} for i in range(50_000)]
+json.dump({"version": 1, "sheets": sheets}, open(work + "/sheets.json", "w"), separators=(",", ":"))
+open(work + "/delimiters.csv", "w").write(";" * 10_000_000 + "\n1;2\n")
+PY
+"$cli" convert "$work/table.csv" "$work/table.brivane" >/dev/null
 
 cd "$work"
 measure "eval =1+2" "$cli" eval =1+2
@@ -57,3 +79,6 @@ measure "recalc book.json --out out.brivane" "$cli" recalc book.json --out out.b
 measure "convert book.json out.json" "$cli" convert book.json out.json
 measure "recalc out.brivane (compressed in and out)" "$cli" recalc out.brivane --out again.brivane
 measure "recalc big.json (3,000,000 cells)" "$cli" recalc big.json --out big-out.brivane
+measure "recalc table.brivane --dry-run (2.8M-cell CSV)" "$cli" recalc table.brivane --dry-run
+measure "recalc sheets.json (50,000 sheets)" "$cli" recalc sheets.json --out sheets-out.brivane
+measure "recalc delimiters.csv (10 MB of ';')" "$cli" recalc delimiters.csv --dry-run

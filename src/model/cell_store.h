@@ -1,5 +1,5 @@
 // The cells of one sheet. Cells live in fixed chunks (so a cell's address never changes while it exists)
-// and are indexed per row: rows are grouped in pages of 1024, and each row keeps its stored columns sorted.
+// and are indexed per row: rows are grouped in pages of 256, and each row keeps its stored columns sorted.
 // Lookups are a page step and a short binary search; walks over a rectangle visit only the stored cells,
 // in row-major order, so a whole-column reference on a sparse sheet costs the cells it holds.
 #pragma once
@@ -66,7 +66,7 @@ class CellStore {
   }
 
  private:
-  static constexpr int kPageBits = 10;
+  static constexpr int kPageBits = 8;
   static constexpr std::int32_t kPageRows = 1 << kPageBits;
   static constexpr int kChunkBits = 12;
   static constexpr std::uint32_t kChunkCells = 1u << kChunkBits;
