@@ -25,6 +25,9 @@ class FunctionContext;
 // The longest text a formula may build, in UTF-16 units; longer results are #VALUE!.
 inline constexpr std::size_t kMaxTextUnits = 32767;
 
+// Reports a spreadsheet error from anywhere inside a handler.
+[[noreturn]] inline void fail(ErrorCode code) { throw ErrorSignal{code}; }
+
 // ---- argument access ----
 
 // The shared missing-argument Value (kind 1).

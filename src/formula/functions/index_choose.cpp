@@ -10,8 +10,6 @@ namespace brivane::formula {
 
 namespace {
 
-[[noreturn]] void fail(ErrorCode code) { throw ErrorSignal{code}; }
-
 // A source position moved by a count of cells, held inside int32 (only huge computed arrays come near).
 std::int32_t movedPosition(std::int32_t base, std::uint64_t delta) {
   constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();

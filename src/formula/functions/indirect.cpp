@@ -11,8 +11,6 @@ namespace brivane::formula {
 
 namespace {
 
-[[noreturn]] void fail(ErrorCode code) { throw ErrorSignal{code}; }
-
 bool holdsUnicodeSpace(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (unicodeSpaceLength(text.substr(i)) != 0) return true;

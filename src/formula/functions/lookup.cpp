@@ -12,8 +12,6 @@ namespace brivane::formula {
 
 namespace {
 
-[[noreturn]] void fail(ErrorCode code) { throw ErrorSignal{code}; }
-
 // An index, mode or type argument: its number truncated toward zero, or the fallback when missing.
 double truncatedOr(std::span<const Value> args, std::size_t i, double fallback) {
   const Value& arg = argAt(args, i);

@@ -11,12 +11,6 @@
 
 namespace brivane::formula {
 
-namespace {
-
-[[noreturn]] void fail(ErrorCode code) { throw ErrorSignal{code}; }
-
-}  // namespace
-
 std::string_view sourceSheetName(const Range& range) {
   const std::optional<std::string>& sheet = range.sourceSheet();
   return sheet ? std::string_view(*sheet) : std::string_view();

@@ -28,8 +28,6 @@ constexpr WeekendMask kSaturdaySunday = {false, false, false, false, false, true
 // Type, basis and weekend numbers beyond this are never valid.
 constexpr double kNumberCodeLimit = 1'000'000'000;
 
-[[noreturn]] void throwError(ErrorCode code) { throw ErrorSignal{code}; }
-
 // Into 0..6 also for negative numbers.
 double mod7(double x) {
   const double r = std::fmod(x, 7);
@@ -56,7 +54,7 @@ double weekdayNumber(double serial, double type) {
   if (type == 2) return mod7(x - 2) + 1;
   if (type == 3) return mod7(x - 2);
   if (type >= 11 && type <= 17) return mod7(x - 1 - (type - 10)) + 1;
-  throwError(ErrorCode::Num);
+  fail(ErrorCode::Num);
 }
 
 // The optional type or basis argument: the fallback when absent, else its truncated number.
@@ -70,7 +68,7 @@ WeekendMask parseWeekendMask(const Value& value) {
   if (value.isText()) {
     const std::string_view text = value.text();
     if (text.size() != 7 || text.find_first_not_of("01") != std::string_view::npos || text == "1111111") {
-      throwError(ErrorCode::Value);
+      fail(ErrorCode::Value);
     }
     WeekendMask mask{};
     for (std::size_t i = 0; i < 7; ++i) mask[i] = text[i] == '1';
@@ -87,7 +85,7 @@ WeekendMask parseWeekendMask(const Value& value) {
     // 11 is Sunday alone, 12 Monday, ... 17 Saturday.
     mask[static_cast<std::size_t>(n - 12 + 7) % 7] = true;
   } else {
-    throwError(ErrorCode::Num);
+    fail(ErrorCode::Num);
   }
   return mask;
 }
@@ -102,7 +100,7 @@ std::vector<double> collectHolidays(const Value& value, FunctionContext& context
     } else if (cell.isText()) {
       if (const auto serial = parseCalendarDateText(cell.text(), context)) holidays.push_back(std::floor(*serial));
     } else if (cell.isError()) {
-      throwError(cell.errorCode());
+      fail(cell.errorCode());
     }
   };
   if (value.isRange()) {
@@ -116,7 +114,7 @@ std::vector<double> collectHolidays(const Value& value, FunctionContext& context
 }
 
 double countWorkingDays(double start, double end, const WeekendMask& mask, const std::vector<double>& holidays) {
-  if (!(std::fabs(start) < 1e15) || !(std::fabs(end) < 1e15)) throwError(ErrorCode::Num);
+  if (!(std::fabs(start) < 1e15) || !(std::fabs(end) < 1e15)) fail(ErrorCode::Num);
   double c = std::floor(start);
   double d = std::floor(end);
   double sign = 1;
@@ -230,7 +228,7 @@ Value networkdaysIntlFunction(std::span<const Value> args, FunctionContext& cont
   const double end = calendarSerialArgument(argAt(args, 1), context);
   Value weekend = argOr(args, 2, Value(1.0));
   if (weekend.isRange()) weekend = unwrapScalar(toScalar(weekend));
-  if (weekend.isError()) throwError(weekend.errorCode());
+  if (weekend.isError()) fail(weekend.errorCode());
   if (weekend.isBlank() || weekend.isMissing()) {
     weekend = Value(1.0);
   } else if (!weekend.isText()) {
