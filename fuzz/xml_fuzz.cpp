@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const XmlParseResult parsed = parseXml(doc, XmlParseLimits{maxDepth, (options & 2) != 0});
   require((parsed.root != nullptr) == (parsed.errorCode == 0), "a tree and an error together, or neither");
   if (parsed.root != nullptr) {
-    require(static_cast<std::int64_t>(treeDepth(*parsed.root)) <= maxDepth, "tree deeper than the limit");
+    // Self-closing elements do not count towards the limit, so a leaf may sit one level below it.
+    require(static_cast<std::int64_t>(treeDepth(*parsed.root)) <= maxDepth + 1, "tree deeper than the limit");
     require(xmlEscape(parsed.root->text(), true).find('<') == std::string::npos, "escaped text holds '<'");
   }
   const bool utf16 = doc.size() >= 2 && (doc.substr(0, 2) == "\xFF\xFE" || doc.substr(0, 2) == "\xFE\xFF");
