@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 #include "io/file_fixture.h"
@@ -288,8 +287,14 @@ TEST(NativeFile, ModificationStamp) {
 
   options.modifiedAt.clear();
   ASSERT_TRUE(writeNativeWorkbook(book, dir / "d.json", options).ok());
-  EXPECT_TRUE(std::regex_match(book.modifiedAt, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)")))
-      << book.modifiedAt;
+  // Shape "dddd-dd-ddTdd:dd:dd+00:00", digits where the pattern has 'd'.
+  constexpr std::string_view shape = "dddd-dd-ddTdd:dd:dd+00:00";
+  bool matches = book.modifiedAt.size() == shape.size();
+  for (std::size_t i = 0; matches && i < shape.size(); ++i) {
+    const char c = book.modifiedAt[i];
+    matches = shape[i] == 'd' ? (c >= '0' && c <= '9') : c == shape[i];
+  }
+  EXPECT_TRUE(matches) << book.modifiedAt;
 }
 
 TEST(NativeFile, UtcTimestampText) {
