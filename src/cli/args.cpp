@@ -138,7 +138,7 @@ std::optional<core::LocalTime> parseLocalTime(std::string_view text) {
 
 void setSessionClock(edit::Session& session, const core::LocalTime& time) {
   session.engine().setClock([time] { return time; });
-  (void)session.engine().recalculateAll();
+  session.engine().recalculateAllUnlisted();
 }
 
 }  // namespace brivane::cli

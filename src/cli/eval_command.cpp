@@ -37,7 +37,7 @@ class ScratchCell {
     sheet_.setCell(kScratchRow, kScratchCol, std::move(*saved_));
     saved_.reset();
     if (hadFormula) engine_.rebuild();
-    (void)engine_.recalculateAll();
+    engine_.recalculateAllUnlisted();
   }
 
  private:

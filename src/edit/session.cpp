@@ -51,7 +51,7 @@ void Session::attach(std::unique_ptr<model::Workbook> workbook) {
 
   engine_ = std::make_unique<formula::Engine>(*workbook_);
   source.suspend();
-  (void)engine_->recalculateAll();
+  engine_->recalculateAllUnlisted();
   source.resume();
 
   history_ = std::make_unique<UndoHistory>(nullptr, nullptr, kUndoLimit);

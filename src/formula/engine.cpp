@@ -231,11 +231,14 @@ void Engine::rebuildSheet(model::Sheet& target) {
     ParseResult parsed = parseFormula(formulaBody(text), FormulaLocale::Spanish);
     if (parsed.index() != 0) return;  // becomes #NAME? when evaluated
     Node& tree = std::get<0>(parsed);
-    ColumnMemo next{text, 0, collectFormulaReferences(workbook_, tree, *sheet), isVolatileFormula(tree, workbook_, sheet, 0)};
+    // The column's memo is refilled in place: its reference list keeps its memory from row to row.
+    ColumnMemo& next = memo != memos.end() ? memo->second : memos[col];
+    next.text = text;
+    collectFormulaReferences(workbook_, tree, *sheet, next.refs);
+    next.isVolatile = isVolatileFormula(tree, workbook_, sheet, 0);
     graph_.addDependencies(*id, next.refs);
     if (next.isVolatile) volatileCells_.tryEmplace(*id);
     next.slot = storeTree(*id, std::move(tree));
-    memos[col] = std::move(next);
   });
 }
 
@@ -336,7 +339,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
 }
 
 std::vector<std::string> Engine::publishChanges(std::vector<SheetChanges> changes, std::string_view current,
-                                                std::optional<CellId> edited) {
+                                                std::optional<CellId> edited, bool wanted) {
   if (edited) {
     auto entry = std::find_if(changes.begin(), changes.end(),
                               [&](const SheetChanges& c) { return graph_.sheetIdAt(c.sheet) == current; });
@@ -347,11 +350,14 @@ std::vector<std::string> Engine::publishChanges(std::vector<SheetChanges> change
     }
   }
   std::vector<std::string> result;
-  std::size_t total = 0;
-  for (const SheetChanges& entry : changes) total += entry.cells.size();
-  result.reserve(total);
   model::EventBus* bus = workbook_.bus.get();
   const bool announce = bus != nullptr && bus->delivers("cells:changed");
+  if (!wanted && !announce) return result;
+  if (wanted) {
+    std::size_t total = 0;
+    for (const SheetChanges& entry : changes) total += entry.cells.size();
+    result.reserve(total);
+  }
   for (const SheetChanges& entry : changes) {
     // The recalculation order names every cell once, so the addresses need no further deduplication.
     const std::string& sheetId = graph_.sheetIdAt(entry.sheet);
@@ -360,7 +366,7 @@ std::vector<std::string> Engine::publishChanges(std::vector<SheetChanges> change
     if (announce) addresses.reserve(entry.cells.size());
     for (const CellId id : entry.cells) {
       std::string address = cellAddressText(DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
-      result.push_back(here ? address : sheetId + "!" + address);
+      if (wanted) result.push_back(here ? address : sheetId + "!" + address);
       if (announce) addresses.push_back(std::move(address));
     }
     if (announce) bus->emitCellsChanged(sheetId, std::move(addresses));
@@ -368,7 +374,7 @@ std::vector<std::string> Engine::publishChanges(std::vector<SheetChanges> change
   return result;
 }
 
-std::vector<std::string> Engine::recalculateAll() {
+std::vector<CellId> Engine::allFormulaCells() const {
   std::vector<CellId> seeds;
   seeds.reserve(formulas_.size());
   for (const model::Sheet* sheet : workbook_.sheets()) {
@@ -377,8 +383,17 @@ std::vector<std::string> Engine::recalculateAll() {
       if (const auto id = graph_.idOf(sheet->id, row, col)) seeds.push_back(*id);
     });
   }
+  return seeds;
+}
+
+std::vector<std::string> Engine::recalculateAll() {
   const std::string current = workbook_.activeSheetId.value_or(std::string());
-  return publishChanges(recalculateFrom(seeds), current, std::nullopt);
+  return publishChanges(recalculateFrom(allFormulaCells()), current, std::nullopt);
+}
+
+void Engine::recalculateAllUnlisted() {
+  const std::string current = workbook_.activeSheetId.value_or(std::string());
+  publishChanges(recalculateFrom(allFormulaCells()), current, std::nullopt, false);
 }
 
 // ---- input ----

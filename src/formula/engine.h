@@ -51,6 +51,9 @@ class Engine {
 
   // Recalculates every formula cell; the changed-cell list.
   std::vector<std::string> recalculateAll();
+  // The same for a caller that has no use for the list: "cells:changed" still goes out, but the
+  // addresses of every formula cell are not written out to be thrown away.
+  void recalculateAllUnlisted();
   // Input as if typed (no value clears the cell), then everything that depends on the cell. A non-empty
   // input for a position outside the sheet throws std::out_of_range before anything changes.
   EvalResult setCellInput(model::Sheet& sheet, std::int32_t row, std::int32_t col, const model::CellValue* input);
@@ -81,8 +84,10 @@ class Engine {
   std::vector<SheetChanges> recalculateFrom(std::span<const CellId> seeds);
   // The tree is the registered one, or null for a formula the engine never registered.
   void evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, const Node* tree);
+  // The list is left empty when not wanted.
   std::vector<std::string> publishChanges(std::vector<SheetChanges> changes, std::string_view current,
-                                          std::optional<CellId> edited);
+                                          std::optional<CellId> edited, bool wanted = true);
+  std::vector<CellId> allFormulaCells() const;
 
   model::Workbook& workbook_;
   DependencyGraph graph_;

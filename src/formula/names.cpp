@@ -192,6 +192,13 @@ std::vector<WrittenReference> collectReferences(const model::Workbook* workbook,
 std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
                                                const model::Sheet& sheet) {
   std::vector<RangeRef> refs;
+  collectFormulaReferences(workbook, tree, sheet, refs);
+  return refs;
+}
+
+void collectFormulaReferences(const model::Workbook& workbook, const Node& tree, const model::Sheet& sheet,
+                              std::vector<RangeRef>& refs) {
+  refs.clear();
   const auto add = [&](std::optional<std::string_view> sheetName, std::int32_t r1, std::int32_t c1, std::int32_t r2,
                        std::int32_t c2) {
     if (!sheetName) {
@@ -219,7 +226,6 @@ std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, 
     }
     pending.pushChildren(*node);
   }
-  return refs;
 }
 
 }  // namespace brivane::formula

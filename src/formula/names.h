@@ -63,5 +63,8 @@ std::vector<WrittenReference> collectReferences(const model::Workbook* workbook,
 // not exist are dropped.
 std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
                                                const model::Sheet& sheet);
+// The same into refs, which is cleared first; its memory is reused.
+void collectFormulaReferences(const model::Workbook& workbook, const Node& tree, const model::Sheet& sheet,
+                              std::vector<RangeRef>& refs);
 
 }  // namespace brivane::formula

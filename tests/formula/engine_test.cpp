@@ -152,6 +152,17 @@ TEST_F(EngineTest, VolatileCellsAndOtherSheets) {
   EXPECT_EQ(events, Strings({"s2:I9", "s1:B2", "s1:E5,B2", "s1:A1,B2", "s2:C3"}));
 }
 
+// Without the list, a recalculation computes the same values and announces the same changes.
+TEST_F(EngineTest, RecalculationWithoutTheList) {
+  set(sheet1, 1, 1, model::Cell::number(3));
+  formula(sheet1, 2, 1, "=A1*2");
+  formula(sheet2, 1, 1, "=Hoja1!A2+1");
+  engine().recalculateAllUnlisted();
+  EXPECT_EQ(cell(sheet1, 2, 1).value, model::CellValue(6.0));
+  EXPECT_EQ(cell(sheet2, 1, 1).value, model::CellValue(7.0));
+  EXPECT_EQ(events, Strings({"s1:A2", "s2:A1"}));
+}
+
 // Past a handful of sheets the engine finds them through a map of ids: every sheet still gets its own
 // results, in a chain that runs through all of them.
 TEST_F(EngineTest, ManySheets) {
