@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/recalc_command.h"
+#include "cli/workbook_files.h"
 
 namespace brivane::cli {
 namespace {
