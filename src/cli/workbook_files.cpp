@@ -69,10 +69,16 @@ void printWarnings(const OpenedFile& opened) {
 }
 
 bool isImportLimitWarning(std::string_view warning) {
-  // The texts of the delimited-text and XML importers when a row, column or table limit cut the data.
+  // The texts of the delimited-text and XML importers when a row, column or table limit cut the data,
+  // or an XML limit on depth, repeats, side branches or the sampled structure left part of it out.
   return warning.find(" supera el límite de la hoja: se han importado las primeras ") != std::string_view::npos ||
          warning.ends_with(" columnas: las sobrantes se han descartado") ||
-         warning.ends_with(" tablas: solo se importan las primeras");
+         warning.ends_with(" tablas: solo se importan las primeras") ||
+         warning.ends_with(": las ramas más profundas se han omitido") ||
+         warning.ends_with(": se han omitido las repeticiones sobrantes") ||
+         warning.starts_with("Se ha omitido una rama grande ") ||
+         warning.ends_with(" que solo aparecen más adelante no se importan") ||
+         warning.ends_with(": las filas siguientes se han importado sin ellos");
 }
 
 std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
