@@ -23,6 +23,10 @@ void noteOutputFailure(std::FILE* stream) {
 
 void writeText(std::FILE* stream, std::string_view text) {
   if (text.empty()) return;
+  // Results written so far go out before a diagnostic, so that the two streams read in order when
+  // they share one destination (2>&1).
+  errno = 0;
+  if (stream == stderr && std::fflush(stdout) != 0) noteOutputFailure(stdout);
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stream) != text.size()) noteOutputFailure(stream);
 }

@@ -30,9 +30,10 @@ using io::fixture::TempDir;
 using io::fixture::writeBytes;
 
 // The program with the arguments, run in `dir` (the current directory when empty). Its standard output
-// goes to `stdoutTo` instead of being captured when that is given (such as /dev/full).
+// goes to `stdoutTo` instead of being captured when that is given (such as /dev/full), or into the
+// capture of standard error with `merged` (as 2>&1 does, one shared file offset).
 inline RunResult runCli(const std::vector<std::string>& args, const std::filesystem::path& dir = {},
-                        const std::string& stdoutTo = {}) {
+                        const std::string& stdoutTo = {}, bool merged = false) {
   TempDir capture;
   const std::string outPath = stdoutTo.empty() ? (capture / "stdout").string() : stdoutTo;
   const std::string errPath = (capture / "stderr").string();
@@ -51,7 +52,7 @@ inline RunResult runCli(const std::vector<std::string>& args, const std::filesys
     const int in = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0) ::_exit(127);
     ::dup2(in, 0);
-    ::dup2(out, 1);
+    ::dup2(merged ? err : out, 1);
     ::dup2(err, 2);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
     ::execv(argv[0], argv.data());
