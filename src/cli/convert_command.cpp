@@ -38,6 +38,10 @@ int runConvert(std::span<const std::string> args) {
     }
     (void)session.setActiveSheet(sheet->id);
   }
+  if (const auto refusal = unsafeTarget(opened.value(), input, output, "choose another output file")) {
+    printError(*refusal);
+    return 1;
+  }
   if (const auto failure = saveWorkbook(session, output)) {
     printError(*failure);
     return 1;

@@ -79,7 +79,14 @@ int runMain(int argc, char** argv) {
 
 int guardedMain(int argc, char** argv) {
   try {
-    return runMain(argc, argv);
+    const int code = runMain(argc, argv);
+    // A report that never reached its reader (a full disk, a closed descriptor) is a failed run, even
+    // when the command itself went well.
+    if (const auto failure = finishStandardOutput()) {
+      printError(*failure);
+      return 1;
+    }
+    return code;
   } catch (const std::bad_alloc&) {
     writeText(stderr, "error: out of memory\n");
   } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "cli/workbook_files.h"
+#include "core/utf.h"
 #include "model/a1.h"
 #include "model/workbook.h"
 
@@ -70,7 +71,7 @@ void printInfoJson(const std::string& path, const OpenedFile& opened, const Work
     tables.pushBack(Json{{"name", t.name}, {"sheet", t.sheet}, {"range", t.range}, {"style", t.style}});
   }
   const model::Sheet* active = workbook.activeSheet();
-  printJson(Json{{"file", path},
+  printJson(Json{{"file", core::repairUtf8(path)},  // bytes as given; the document holds UTF-8 text
                  {"format", opened.format},
                  {"name", workbook.name},
                  {"locale", workbook.locale},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ void printWarning(std::string_view message);
 // The error line and the hint to the help; returns the usage exit code 2.
 int usageError(std::string_view message);
 void printJson(const core::Json& value, std::FILE* stream);
+// Flushes standard output at the end of a run; the error text when anything written to it was lost.
+std::optional<std::string> finishStandardOutput();
 
 
 }  // namespace brivane::cli

@@ -1,8 +1,5 @@
 #include "cli/recalc_command.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <variant>
 
 #include "cli/args.h"
@@ -10,6 +7,7 @@
 #include "cli/output.h"
 #include "cli/workbook_files.h"
 #include "core/json.h"
+#include "core/utf.h"
 #include "formula/engine.h"
 #include "formula/value.h"
 #include "model/a1.h"
@@ -51,8 +49,9 @@ void printReport(const RecalcReport& report, const std::string& input, const std
                                 {"value", record.value},
                                 {"formula", record.formula}});
     }
-    printJson(core::Json{{"file", input},
-                         {"output", output ? core::Json(*output) : core::Json()},
+    // Paths are bytes as given; a JSON document must hold UTF-8 text.
+    printJson(core::Json{{"file", core::repairUtf8(input)},
+                         {"output", output ? core::Json(core::repairUtf8(*output)) : core::Json()},
                          {"formulas", report.formulas},
                          {"errors", report.errors.size()},
                          {"circular", report.circular},
@@ -68,12 +67,6 @@ void printReport(const RecalcReport& report, const std::string& input, const std
   }
   if (output) text += "saved " + *output + "\n";
   writeText(stdout, text);
-}
-
-bool samePath(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec) && !ec;
 }
 
 }  // namespace
@@ -93,13 +86,6 @@ std::string qualifiedCellRef(std::string_view sheetName, std::string_view cell) 
   text += '!';
   text.append(cell);
   return text;
-}
-
-bool isImportLimitWarning(std::string_view warning) {
-  // The texts of the delimited-text and XML importers when a row, column or table limit cut the data.
-  return warning.find(" supera el límite de la hoja: se han importado las primeras ") != std::string_view::npos ||
-         warning.ends_with(" columnas: las sobrantes se han descartado") ||
-         warning.ends_with(" tablas: solo se importan las primeras");
 }
 
 int runRecalc(std::span<const std::string> args) {
@@ -127,11 +113,8 @@ int runRecalc(std::span<const std::string> args) {
   const std::string target = parsed.value("--out").value_or(input);
   const bool dryRun = parsed.hasFlag("--dry-run");
   if (!dryRun) {
-    // Writing a workbook that an import limit cut short over its own file would lose the rest of it.
-    const bool cutShort = std::any_of(file.warnings.begin(), file.warnings.end(),
-                                      [](const std::string& w) { return isImportLimitWarning(w); });
-    if (cutShort && samePath(target, input)) {
-      printError("'" + input + "' was not loaded whole; use --out to save the result elsewhere");
+    if (const auto refusal = unsafeTarget(file, input, target, "use --out to save the result elsewhere")) {
+      printError(*refusal);
       return 1;
     }
     if (const auto failure = saveWorkbook(session, target)) {

@@ -18,8 +18,4 @@ struct ErrorCell {
 // Sheet!A1, the name in apostrophes (inner ones doubled) unless it can stand bare.
 std::string qualifiedCellRef(std::string_view sheetName, std::string_view cell);
 
-// Whether a load warning says the importer stopped at one of its limits, so the workbook in memory is
-// not the whole file.
-bool isImportLimitWarning(std::string_view warning);
-
 }  // namespace brivane::cli

@@ -1,5 +1,6 @@
 #include "cli/workbook_files.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "cli/output.h"
@@ -16,6 +17,13 @@ io::OpenOptions commandLineOpenOptions() {
   options.xlsxMaxCells = 3'000'000;
   options.xmlWholeFileMaxBytes = 4'194'304;
   return options;
+}
+
+bool samePath(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(std::filesystem::path(std::string(a)), std::filesystem::path(std::string(b)), ec) &&
+         !ec;
 }
 
 io::SaveOptions commandLineSaveOptions() {
@@ -58,6 +66,34 @@ std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view
 
 void printWarnings(const OpenedFile& opened) {
   for (const std::string& warning : opened.warnings) printWarning(warning);
+}
+
+bool isImportLimitWarning(std::string_view warning) {
+  // The texts of the delimited-text and XML importers when a row, column or table limit cut the data,
+  // or an XML limit on depth, repeats, side branches or the sampled structure left part of it out.
+  return warning.find(" supera el límite de la hoja: se han importado las primeras ") != std::string_view::npos ||
+         warning.ends_with(" columnas: las sobrantes se han descartado") ||
+         warning.ends_with(" tablas: solo se importan las primeras") ||
+         warning.ends_with(": las ramas más profundas se han omitido") ||
+         warning.ends_with(": se han omitido las repeticiones sobrantes") ||
+         warning.starts_with("Se ha omitido una rama grande ") ||
+         warning.ends_with(" que solo aparecen más adelante no se importan") ||
+         warning.ends_with(": las filas siguientes se han importado sin ellos");
+}
+
+std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
+                                        std::string_view hint) {
+  const bool cutShort = std::any_of(opened.warnings.begin(), opened.warnings.end(),
+                                    [](const std::string& w) { return isImportLimitWarning(w); });
+  if (cutShort && samePath(target, input)) {
+    return "'" + std::string(input) + "' was not loaded whole; " + std::string(hint);
+  }
+  const std::string temporary = std::string(target) + ".tmp";
+  if (samePath(temporary, input)) {
+    return "'" + std::string(input) + "' is the temporary file of '" + std::string(target) +
+           "'; choose another output file";
+  }
+  return std::nullopt;
 }
 
 std::string lowerExtension(const std::filesystem::path& path) {

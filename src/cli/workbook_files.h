@@ -26,6 +26,17 @@ core::Result<OpenedFile> openWorkbook(std::string_view path);
 std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path);
 void printWarnings(const OpenedFile& opened);
 
+// Whether a load warning says the importer stopped at one of its limits, so the workbook in memory is
+// not the whole file.
+bool isImportLimitWarning(std::string_view warning);
+
+// Why saving the opened input to `target` would lose part of the input file, or nothing when it is
+// safe: the target is the input itself and an import limit cut the input short, or the save's temporary
+// file (the target with ".tmp" appended, deleted first when it exists) is the input. `hint` ends the
+// cut-short text.
+std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
+                                        std::string_view hint);
+
 // The file name's extension with its dot, A-Z lower-cased; empty when it has none.
 std::string lowerExtension(const std::filesystem::path& path);
 

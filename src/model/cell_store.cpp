@@ -65,7 +65,10 @@ void CellStore::destroy() noexcept {
     }
   }
   pages_.clear();
-  for (std::uint32_t i = 0; i < used_; ++i) cellAt(i).~Cell();
+  for (std::uint32_t i = 0; i < used_; ++i) {
+    if (i >= kFirstChunkCells && i < kChunkCells) continue;  // never handed out (see allocateCell)
+    cellAt(i).~Cell();
+  }
   for (Cell* chunk : chunks_) ::operator delete(chunk, kChunkAlignment);
   chunks_.clear();
   free_.clear();
@@ -118,9 +121,13 @@ std::uint32_t CellStore::allocateCell() {
     return index;
   }
   if (used_ == std::numeric_limits<std::uint32_t>::max()) throw std::length_error("CellStore: too many cells");
+  // The first chunk is small, so that the many sheets holding a handful of cells stay small; once it
+  // is full, numbering goes on at the second chunk and the first one's remaining indices are never used.
+  if (used_ == kFirstChunkCells) used_ = kChunkCells;
   if ((used_ >> kChunkBits) == chunks_.size()) {
     chunks_.reserve(chunks_.size() + 1);
-    void* memory = ::operator new(kChunkCells * sizeof(Cell), kChunkAlignment);
+    const std::size_t cells = chunks_.empty() ? kFirstChunkCells : kChunkCells;
+    void* memory = ::operator new(cells * sizeof(Cell), kChunkAlignment);
     chunks_.push_back(static_cast<Cell*>(memory));
   }
   const std::uint32_t index = used_;

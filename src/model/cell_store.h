@@ -70,6 +70,7 @@ class CellStore {
   static constexpr std::int32_t kPageRows = 1 << kPageBits;
   static constexpr int kChunkBits = 12;
   static constexpr std::uint32_t kChunkCells = 1u << kChunkBits;
+  static constexpr std::uint32_t kFirstChunkCells = 16;
 
   // Sorted entries (column << 32 | cell index) of one row; a row of one cell keeps it inline.
   struct Row {

@@ -29,10 +29,13 @@ using io::fixture::readBytes;
 using io::fixture::TempDir;
 using io::fixture::writeBytes;
 
-// The program with the arguments, run in `dir` (the current directory when empty).
-inline RunResult runCli(const std::vector<std::string>& args, const std::filesystem::path& dir = {}) {
+// The program with the arguments, run in `dir` (the current directory when empty). Its standard output
+// goes to `stdoutTo` instead of being captured when that is given (such as /dev/full), or into the
+// capture of standard error with `merged` (as 2>&1 does, one shared file offset).
+inline RunResult runCli(const std::vector<std::string>& args, const std::filesystem::path& dir = {},
+                        const std::string& stdoutTo = {}, bool merged = false) {
   TempDir capture;
-  const std::string outPath = (capture / "stdout").string();
+  const std::string outPath = stdoutTo.empty() ? (capture / "stdout").string() : stdoutTo;
   const std::string errPath = (capture / "stderr").string();
   std::vector<char*> argv;
   std::string program = BRIVANE_CLI_PATH;
@@ -44,12 +47,12 @@ inline RunResult runCli(const std::vector<std::string>& args, const std::filesys
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("runCli: fork failed");
   if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = ::open(outPath.c_str(), stdoutTo.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int in = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0) ::_exit(127);
     ::dup2(in, 0);
-    ::dup2(out, 1);
+    ::dup2(merged ? err : out, 1);
     ::dup2(err, 2);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
     ::execv(argv[0], argv.data());
@@ -60,7 +63,7 @@ inline RunResult runCli(const std::vector<std::string>& args, const std::filesys
     if (errno != EINTR) throw std::runtime_error("runCli: waitpid failed");
   }
   RunResult result;
-  result.out = readBytes(outPath);
+  if (stdoutTo.empty()) result.out = readBytes(outPath);
   result.err = readBytes(errPath);
   result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;

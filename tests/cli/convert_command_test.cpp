@@ -140,5 +140,42 @@ TEST_F(CliConvert, NativeCompressionThreshold) {
   EXPECT_TRUE(read("again.json") == plain);
 }
 
+// The save writes the target with ".tmp" appended and deletes a stale file of that name first: when that
+// name is the input, the input would be gone, and with it everything if the save then failed.
+TEST_F(CliConvert, InputIsNeverTheTemporaryFileOfTheOutput) {
+  write("libro.json.tmp", read("a.json"));
+  const RunResult r = run({"convert", "libro.json.tmp", "libro.json"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: 'libro.json.tmp' is the temporary file of 'libro.json'; choose another output file\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(read("libro.json.tmp"), read("a.json"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "libro.json"));
+
+  const RunResult recalc = run({"recalc", "./libro.json.tmp", "--out", "libro.json"});
+  EXPECT_EQ(recalc.err,
+            "error: './libro.json.tmp' is the temporary file of 'libro.json'; choose another output file\n");
+  EXPECT_EQ(recalc.code, 1);
+  EXPECT_EQ(read("libro.json.tmp"), read("a.json"));
+}
+
+// A file that an import limit cut short is not converted over itself, which would drop the rest of it.
+TEST_F(CliConvert, WorkbookCutShortIsNotWrittenOverItsInput) {
+  std::string wide = "a";
+  for (int i = 2; i <= 1030; ++i) wide += ";" + std::to_string(i);
+  wide += "\n";
+  write("ancho.csv", wide);
+  const std::string warning = "warning: El archivo tiene m\xC3\xA1s de 1024 columnas: las sobrantes se han descartado\n";
+  const RunResult r = run({"convert", "ancho.csv", "./ancho.csv"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, warning + "error: 'ancho.csv' was not loaded whole; choose another output file\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(read("ancho.csv"), wide);
+
+  const RunResult elsewhere = run({"convert", "ancho.csv", "recortado.csv"});
+  EXPECT_EQ(elsewhere.out, "ancho.csv -> recortado.csv\n");
+  EXPECT_EQ(elsewhere.err, warning);
+  EXPECT_EQ(elsewhere.code, 0);
+}
+
 }  // namespace
 }  // namespace brivane::cli::testing

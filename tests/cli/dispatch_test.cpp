@@ -77,5 +77,30 @@ TEST(CliDispatch, CommandsWithoutTheirSubsystemSaySo) {
   }
 }
 
+// Output that cannot be written is a failed run, whatever the command thought of its own work: a script
+// must not take a lost report for a good one.
+TEST(CliDispatch, StandardOutputThatCannotBeWrittenFails) {
+  TempDir dir;
+  writeBytes(dir / "libro.json", R"({"sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"f":"=1/0"}}}]})");
+  const std::vector<std::vector<std::string>> cases = {
+      {"--version"},
+      {"--help"},
+      {"eval", "=1+2"},
+      {"functions"},
+      {"functions", "--json"},
+      {"info", "libro.json", "--json"},
+      {"recalc", "libro.json", "--dry-run", "--strict"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const RunResult r = runCli(args, dir.path(), "/dev/full");
+    EXPECT_EQ(r.err, "error: could not write to standard output (No space left on device)\n") << args[0];
+    EXPECT_EQ(r.code, 1) << args[0];
+  }
+  // Errors go to standard error and keep their own exit code.
+  const RunResult usageFailure = runCli({"eval"}, dir.path(), "/dev/full");
+  EXPECT_EQ(usageFailure.err, usage("usage: brivane-cli eval <formula> | <file> <cell>..."));
+  EXPECT_EQ(usageFailure.code, 2);
+}
+
 }  // namespace
 }  // namespace brivane::cli::testing

@@ -104,6 +104,16 @@ TEST_F(CliEvalWorkbook, EveryItemRunsAndTheLastFailureIsTheExitCode) {
       dir.path());
 }
 
+// With both streams in one file, each item's line stands where the item is.
+TEST_F(CliEvalWorkbook, ResultsAndErrorsKeepTheirOrderInOneStream) {
+  const RunResult r = runCli({"eval", "libro.json", "A1", "Hoja9!A1", "B2", "A1:B2", "=1+", "A1"}, dir.path(), {}, true);
+  EXPECT_TRUE(r.err.starts_with("5\nerror: no sheet called 'Hoja9'\nhola\n" + usage("'A1:B2' is a range; give one cell") +
+                                "error: "))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("\n5\n")) << r.err;
+  EXPECT_EQ(r.code, 1);
+}
+
 TEST_F(CliEvalWorkbook, OpenFailures) {
   std::filesystem::create_directory(dir / "carpeta");
   expectRuns(

@@ -122,5 +122,21 @@ TEST_F(CliInfo, UsageAndOpenErrors) {
   EXPECT_EQ(missing.code, 1);
 }
 
+// A file name is bytes; in a JSON report it becomes UTF-8 text (a stray byte as U+FFFD), so the
+// document stays valid. The text report repeats the name as given.
+TEST_F(CliInfo, FileNameThatIsNotUtf8InReports) {
+  std::filesystem::copy_file(dir / "full.json", dir / "libro\xFF.json");
+  RunResult r = run({"info", "libro\xFF.json", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("{\n  \"file\": \"libro\xEF\xBF\xBD.json\",\n")) << r.out.substr(0, 60);
+  r = run({"recalc", "libro\xFF.json", "--json", "--out", "otro\xFF.json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("{\n  \"file\": \"libro\xEF\xBF\xBD.json\",\n  \"output\": \"otro\xEF\xBF\xBD.json\",\n"))
+      << r.out.substr(0, 80);
+  EXPECT_TRUE(std::filesystem::exists(dir / "otro\xFF.json"));
+  r = run({"info", "libro\xFF.json"});
+  EXPECT_TRUE(r.out.starts_with("file:    libro\xFF.json\n")) << r.out.substr(0, 60);
+}
+
 }  // namespace
 }  // namespace brivane::cli::testing

@@ -206,5 +206,19 @@ TEST_F(CliRecalc, WorkbookCutShortIsNotSavedOverItsInput) {
   EXPECT_TRUE(std::filesystem::exists(dir / "recortado.csv"));
 }
 
+// The same holds when the XML import left deep branches out of its records.
+TEST_F(CliRecalc, XmlWithOmittedBranchesIsNotSavedOverItsInput) {
+  const std::string deep = "<a><b><c><d><e><f><g><h><i><j>x</j></i></h></g></f></e></d></c></b></a>";
+  const std::string xml = "<datos><fila><n>1</n>" + deep + "</fila><fila><n>2</n>" + deep + "</fila></datos>";
+  write("hondo.xml", xml);
+  const RunResult r = run({"recalc", "hondo.xml"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "warning: Anidamiento de m\xC3\xA1s de 8 niveles: las ramas m\xC3\xA1s profundas se han omitido\n"
+            "error: 'hondo.xml' was not loaded whole; use --out to save the result elsewhere\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(read("hondo.xml"), xml);
+}
+
 }  // namespace
 }  // namespace brivane::cli::testing
