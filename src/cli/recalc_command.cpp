@@ -76,11 +76,10 @@ std::string qualifiedCellRef(std::string_view sheetName, std::string_view cell) 
   if (core::isValidDefinedName(sheetName)) {
     text.append(sheetName);
   } else {
+    // A label for people and scripts reading the report: the name stands as it is between the
+    // apostrophes, its own apostrophes included.
     text += '\'';
-    for (char c : sheetName) {
-      if (c == '\'') text += '\'';
-      text += c;
-    }
+    text.append(sheetName);
     text += '\'';
   }
   text += '!';

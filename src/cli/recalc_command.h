@@ -15,7 +15,7 @@ struct ErrorCell {
   std::string formula;  // as stored
 };
 
-// Sheet!A1, the name in apostrophes (inner ones doubled) unless it can stand bare.
+// Sheet!A1, the name in apostrophes (its own ones copied as they are) unless it can stand bare.
 std::string qualifiedCellRef(std::string_view sheetName, std::string_view cell);
 
 }  // namespace brivane::cli

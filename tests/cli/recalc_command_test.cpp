@@ -67,7 +67,7 @@ TEST_F(CliRecalc, CircularAndErrorCellsInWorkbookOrder) {
   EXPECT_EQ(report["errors"].asNumber(0), 3);
   EXPECT_EQ(report["circular"].asNumber(-1), 0);
   const core::Json expectedCells = parseJson(R"([
-      {"cell":"'O''Brien'!C2","value":"#DIV/0!","formula":"=1/0"},
+      {"cell":"'O'Brien'!C2","value":"#DIV/0!","formula":"=1/0"},
       {"cell":"'Mi hoja'!A1","value":"#DIV/0!","formula":"=1/0"},
       {"cell":"'2024'!A1","value":"#DIV/0!","formula":"=1/0"}])");
   EXPECT_EQ(report["cells"].dump(-1), expectedCells.dump(-1));

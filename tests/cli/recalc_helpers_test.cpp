@@ -15,8 +15,8 @@ TEST(QualifiedCellRef, QuotesNamesThatCannotStandBare) {
   };
   const Case cases[] = {
       {"Hoja1", "Hoja1!A1"},       {"_datos.2024", "_datos.2024!A1"}, {"Año", "Año!A1"},
-      {"Mi hoja", "'Mi hoja'!A1"}, {"2024", "'2024'!A1"},             {"O'Brien", "'O''Brien'!A1"},
-      {"''", "''''''!A1"},         {"", "''!A1"},                     {"a\xFF", "'a\xFF'!A1"},
+      {"Mi hoja", "'Mi hoja'!A1"}, {"2024", "'2024'!A1"},             {"O'Brien", "'O'Brien'!A1"},
+      {"''", "''''!A1"},           {"", "''!A1"},                     {"a\xFF", "'a\xFF'!A1"},
   };
   for (const Case& c : cases) EXPECT_EQ(qualifiedCellRef(c.sheet, "A1"), c.expected) << c.sheet;
 }
