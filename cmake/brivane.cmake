@@ -2,6 +2,11 @@
 
 function(brivane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 at -O3 reports overlapping copies inside std::string's operator+ ("text" + std::string)
+  # that cannot happen; GCC 13 no longer does.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # brivane_test(<component>): tests/<component>/*_test.cpp become one GoogleTest binary.
