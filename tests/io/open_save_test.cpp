@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "edit/selection.h"
 #include "io/file_fixture.h"
 #include "io/native_file.h"
 #include "io/workbook_json.h"
@@ -189,6 +191,50 @@ TEST(OpenSave, AFailedSaveKeepsTheTargetAndTheStamp) {
   EXPECT_EQ(result.message().rfind("No se pudo guardar el archivo: " + target.string() + " (", 0), 0u);
   EXPECT_EQ(book.modifiedAt, "antes");
   EXPECT_TRUE(fs::is_directory(target / "dentro"));
+}
+
+TEST(OpenSave, SessionsAreNamedAsTypedAndSavedWithoutAStamp) {
+  TempDir dir;
+  fs::create_directories(dir / "datos");
+  writeBytes(dir / "datos" / "libro.json",
+             R"({"modifiedAt":"antes","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"n","v":1}}}]})");
+  writeBytes(dir / "datos" / "tabla.csv", "a;b\n1;2\n");
+
+  // The name keeps the path's spelling: no normalising of "." or "..".
+  const fs::path spelled = dir.path() / "datos" / "." / ".." / "datos" / "libro.json";
+  auto opened = openWorkbookFile(spelled, OpenOptions{});
+  ASSERT_TRUE(opened.ok()) << opened.message();
+  EXPECT_EQ(opened.value().format, kFormatJson);
+  EXPECT_FALSE(opened.value().imported);
+  EXPECT_TRUE(opened.value().warnings.empty());
+  ASSERT_NE(opened.value().session, nullptr);
+  EXPECT_EQ(opened.value().session->name(), spelled.string());
+
+  auto csv = openWorkbookFile(dir / "datos" / "tabla.csv", OpenOptions{});
+  ASSERT_TRUE(csv.ok()) << csv.message();
+  EXPECT_EQ(csv.value().format, kFormatCsv);
+  EXPECT_TRUE(csv.value().imported);
+
+  EXPECT_FALSE(openWorkbookFile(dir / "datos" / "falta.json", OpenOptions{}).ok());
+
+  // Saving stores the current selection and keeps "modifiedAt", whatever the options ask for.
+  edit::Session& session = *opened.value().session;
+  session.activeSelection().selectCell(3, 2, false, false);
+  const bool modifiedBefore = session.isModified();
+  SaveOptions options;
+  options.native.stampModified = true;
+  options.native.modifiedAt = "2030-01-01T00:00:00+00:00";
+  const auto target = dir / "salida.json";
+  auto saved = saveWorkbookFile(session, target, options);
+  ASSERT_TRUE(saved.ok()) << saved.message();
+  EXPECT_EQ(saved.value().format, kFormatJson);
+  EXPECT_EQ(session.isModified(), modifiedBefore);
+  EXPECT_EQ(session.workbook().modifiedAt, "antes");
+  auto reread = readWorkbookJson(readBytes(target));
+  ASSERT_TRUE(reread.ok()) << reread.message();
+  EXPECT_EQ(reread.value().modifiedAt, "antes");
+  EXPECT_EQ(reread.value().sheetAt(0)->activeCell, "B3");
+  EXPECT_EQ(reread.value().sheetAt(0)->selections, std::vector<std::string>{"B3"});
 }
 
 }  // namespace
