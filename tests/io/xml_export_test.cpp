@@ -181,8 +181,11 @@ TEST(XmlExport, ValuesAreEscapedAndControlBytesDropped) {
   model::Sheet& sheet = addSheet(workbook, "Hoja");
   sheet.setCell(1, 1, Cell::number(1));
   sheet.setCell(2, 1, Cell::text("a<b&\x01\x7F\"'c"));
+  // U+FFFE and U+FFFF are outside XML's characters; U+FFFD and U+10FFFF are inside.
+  sheet.setCell(3, 1, Cell::text("x\uFFFEy\uFFFFz\uFFFD\U0010FFFF"));
   const std::string rows = rowsOf(exportChecked(workbook).xml);
   EXPECT_NE(rows.find("<columnaA>a&lt;b&amp;&quot;&apos;c</columnaA>"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("<columnaA>xyz\uFFFD\U0010FFFF</columnaA>"), std::string::npos) << rows;
 }
 
 TEST(XmlExport, SheetsFollowEachOtherAndEmptyRowsAreLeftOut) {
