@@ -85,10 +85,23 @@ TEST(XmlExport, ElementNames) {
       {"-guion", false, "_-guion"},
       {"año_ñ", false, "año_ñ"},
       {"\xff" "a", false, "_a"},  // a malformed byte becomes U+FFFD, then '_'
+      // Letters below U+00C0 that XML names refuse.
+      {"ªb", false, "_b"},
+      {"aºµ", false, "a__"},
+      {"µ", false, "fallback"},
+      {"Ωé٣", false, "Ωé٣"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(xmlElementName(c.text, "fallback", c.stripExtension), c.expected) << c.text;
   }
+}
+
+TEST(XmlExport, NamesFromAnyTextMakeAWellFormedDocument) {
+  model::Workbook workbook("ºlibro");
+  model::Sheet& sheet = addSheet(workbook, "µ hoja");
+  sheet.setCell(1, 1, Cell::text("ªb"));
+  sheet.setCell(2, 1, Cell::number(1));
+  EXPECT_EQ(rowsOf(exportChecked(workbook).xml), "  <__hoja>\n    <_b>1</_b>\n  </__hoja>\n");
 }
 
 TEST(XmlExport, HeaderNamesAreUniqueIgnoringCaseAndFallBackToColumnLetters) {
