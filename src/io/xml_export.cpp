@@ -100,6 +100,23 @@ std::string cellText(const model::Cell& cell, DateStyles& dates) {
   return exportValueText(value);
 }
 
+// A reader turns a raw carriage return into a line feed, so a CR of the value is written as a
+// character reference to come back as it was.
+std::string escapeCellText(std::string_view text) {
+  std::string escaped = xmlEscape(text, true);
+  if (escaped.find('\r') == std::string::npos) return escaped;
+  std::string out;
+  out.reserve(escaped.size() + 16);
+  for (const char c : escaped) {
+    if (c == '\r') {
+      out += "&#13;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 struct CollectedCell {
   std::int32_t row;
   std::int32_t col;
@@ -239,7 +256,7 @@ std::string sheetXml(const model::Sheet& sheet) {
     for (; i < cells.size() && cells[i].row == row; ++i) {
       const std::string text = cellText(*cells[i].cell, dates);
       if (text.empty()) continue;
-      appendElement(rowBody, "    ", names[cells[i].col], xmlEscape(text, true));
+      appendElement(rowBody, "    ", names[cells[i].col], escapeCellText(text));
     }
     if (!rowBody.empty()) appendBlock(out, "  ", rowName, rowBody);
   }
