@@ -85,10 +85,23 @@ TEST(XmlExport, ElementNames) {
       {"-guion", false, "_-guion"},
       {"año_ñ", false, "año_ñ"},
       {"\xff" "a", false, "_a"},  // a malformed byte becomes U+FFFD, then '_'
+      // Letters below U+00C0 that XML names refuse.
+      {"ªb", false, "_b"},
+      {"aºµ", false, "a__"},
+      {"µ", false, "fallback"},
+      {"Ωé٣", false, "Ωé٣"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(xmlElementName(c.text, "fallback", c.stripExtension), c.expected) << c.text;
   }
+}
+
+TEST(XmlExport, NamesFromAnyTextMakeAWellFormedDocument) {
+  model::Workbook workbook("ºlibro");
+  model::Sheet& sheet = addSheet(workbook, "µ hoja");
+  sheet.setCell(1, 1, Cell::text("ªb"));
+  sheet.setCell(2, 1, Cell::number(1));
+  EXPECT_EQ(rowsOf(exportChecked(workbook).xml), "  <__hoja>\n    <_b>1</_b>\n  </__hoja>\n");
 }
 
 TEST(XmlExport, HeaderNamesAreUniqueIgnoringCaseAndFallBackToColumnLetters) {
@@ -181,8 +194,11 @@ TEST(XmlExport, ValuesAreEscapedAndControlBytesDropped) {
   model::Sheet& sheet = addSheet(workbook, "Hoja");
   sheet.setCell(1, 1, Cell::number(1));
   sheet.setCell(2, 1, Cell::text("a<b&\x01\x7F\"'c"));
+  // U+FFFE and U+FFFF are outside XML's characters; U+FFFD and U+10FFFF are inside.
+  sheet.setCell(3, 1, Cell::text("x\uFFFEy\uFFFFz\uFFFD\U0010FFFF"));
   const std::string rows = rowsOf(exportChecked(workbook).xml);
   EXPECT_NE(rows.find("<columnaA>a&lt;b&amp;&quot;&apos;c</columnaA>"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("<columnaA>xyz\uFFFD\U0010FFFF</columnaA>"), std::string::npos) << rows;
 }
 
 TEST(XmlExport, SheetsFollowEachOtherAndEmptyRowsAreLeftOut) {
