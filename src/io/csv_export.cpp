@@ -8,6 +8,8 @@
 #include <variant>
 
 #include "core/number_text.h"
+#include "io/import_helpers.h"
+#include "io/text_sniff.h"
 #include "model/numfmt/format_code.h"
 #include "model/numfmt/format_value.h"
 
@@ -93,10 +95,27 @@ void appendField(std::string& out, std::string_view text, char delimiter) {
   out.push_back('"');
 }
 
+// A first line that reads "sep=X" once trimmed would be taken for a delimiter declaration when the file is
+// read back, losing the value and changing how every other line splits. Such a line holds one bare field
+// with that text (blanks and blank delimiters aside); quoting the field keeps it a value.
+void quoteDeclarationLikeFirstLine(std::string& out, std::size_t start, char delimiter) {
+  const std::size_t end = std::min(out.find_first_of("\r\n", start), out.size());
+  if (parseSepLine(std::string_view(out).substr(start, end - start)) == 0) return;
+  std::size_t first = start;
+  while (isImportBlank(out[first])) ++first;
+  std::size_t fieldStart = first;
+  while (fieldStart > start && out[fieldStart - 1] != delimiter) --fieldStart;
+  std::size_t fieldEnd = first;
+  while (fieldEnd < end && out[fieldEnd] != delimiter) ++fieldEnd;
+  out.insert(fieldEnd, 1, '"');
+  out.insert(fieldStart, 1, '"');
+}
+
 // Appends the sheet's lines; tells whether any of its cells holds a formula.
 bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWriteOptions& options) {
   const auto used = sheet.usedRange();
   if (!used) return false;
+  const std::size_t start = out.size();
   const std::int32_t lastRow = used->r2;
   const std::int32_t lastCol = used->c2;
   const char delimiter = options.delimiter;
@@ -149,6 +168,7 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
   for (std::int32_t r = lineRow + 1; r <= lastRow; ++r) {
     if (rowWritten(r)) out.append(emptyLine);
   }
+  quoteDeclarationLikeFirstLine(out, start, delimiter);
   return formulas;
 }
 

@@ -37,6 +37,10 @@ bool endsWithIgnoreCase(std::string_view text, std::string_view suffix) {
   return true;
 }
 
+// XML names take every letter from U+00C0 on, but of the letters below it only the ASCII ones:
+// ª, µ and º would make the document unreadable.
+bool isNameLetter(char32_t c) { return core::isLetter(c) && (c >= 0xC0 || c < 0x80); }
+
 bool isWrittenValue(const model::Cell& cell) {
   if (std::holds_alternative<std::monostate>(cell.value)) return false;
   const auto* text = std::get_if<std::string>(&cell.value);
@@ -94,6 +98,23 @@ std::string cellText(const model::Cell& cell, DateStyles& dates) {
     return exportDateText(*number);
   }
   return exportValueText(value);
+}
+
+// A reader turns a raw carriage return into a line feed, so a CR of the value is written as a
+// character reference to come back as it was.
+std::string escapeCellText(std::string_view text) {
+  std::string escaped = xmlEscape(text, true);
+  if (escaped.find('\r') == std::string::npos) return escaped;
+  std::string out;
+  out.reserve(escaped.size() + 16);
+  for (const char c : escaped) {
+    if (c == '\r') {
+      out += "&#13;";
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 struct CollectedCell {
@@ -173,11 +194,11 @@ std::string xmlElementName(std::string_view text, std::string_view fallback, boo
   std::u32string name = core::utf8ToUtf32(text);
   bool onlyUnderscores = true;
   for (char32_t& c : name) {
-    if (c != U'_' && c != U'-' && c != U'.' && !core::isLetter(c) && !core::isDigit(c)) c = U'_';
+    if (c != U'_' && c != U'-' && c != U'.' && !isNameLetter(c) && !core::isDigit(c)) c = U'_';
     if (c != U'_') onlyUnderscores = false;
   }
   if (onlyUnderscores) return std::string(fallback);
-  if (name[0] != U'_' && !core::isLetter(name[0])) name.insert(name.begin(), U'_');
+  if (name[0] != U'_' && !isNameLetter(name[0])) name.insert(name.begin(), U'_');
   if (name.size() >= 3 && core::toLowerCodePoint(name[0]) == U'x' && core::toLowerCodePoint(name[1]) == U'm' &&
       core::toLowerCodePoint(name[2]) == U'l') {
     name.insert(name.begin(), U'_');
@@ -235,7 +256,7 @@ std::string sheetXml(const model::Sheet& sheet) {
     for (; i < cells.size() && cells[i].row == row; ++i) {
       const std::string text = cellText(*cells[i].cell, dates);
       if (text.empty()) continue;
-      appendElement(rowBody, "    ", names[cells[i].col], xmlEscape(text, true));
+      appendElement(rowBody, "    ", names[cells[i].col], escapeCellText(text));
     }
     if (!rowBody.empty()) appendBlock(out, "  ", rowName, rowBody);
   }

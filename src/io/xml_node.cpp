@@ -104,8 +104,15 @@ std::string xmlEscape(std::string_view text, bool dropDelete) {
   }
   std::string output;
   output.reserve(text.size() + text.size() / 8);
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
+    // U+FFFE and U+FFFF are no XML characters: a reader refuses the document that holds them.
+    if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+        (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+      i += 2;
+      continue;
+    }
     switch (c) {
       case '&': output += "&amp;"; break;
       case '<': output += "&lt;"; break;

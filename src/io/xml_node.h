@@ -71,7 +71,8 @@ struct XmlParseResult {
 XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits);
 
 // Text for XML content or a quoted attribute: malformed UTF-8 repaired, control bytes other than
-// TAB, LF and CR dropped (DEL too when asked), the five special characters as entities.
+// TAB, LF and CR dropped (DEL too when asked), the noncharacters U+FFFE and U+FFFF dropped, the five
+// special characters as entities.
 std::string xmlEscape(std::string_view text, bool dropDelete);
 
 // Space, TAB, LF or CR: the white space of XML.

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
+#include <variant>
 
 #include "io/file_fixture.h"
+#include "io/import_helpers.h"
 #include "io/open_save.h"
 
 namespace brivane::io {
@@ -187,6 +190,47 @@ TEST(CsvExport, ImportThenExportKeepsTheTable) {
   ASSERT_TRUE(saveWorkbookAs(opened.value().workbook, dir / "salida.csv", SaveOptions{}).ok());
   EXPECT_EQ(readBytes(dir / "salida.csv"),
             kBom + "Producto;Precio;Fecha\r\nPera;3,5;15/01/2024\r\n\"Uva; blanca\";1234;\r\n");
+}
+
+// A first line that reads as a delimiter declaration ("sep=X") would vanish on reading the file back and
+// change how the other lines split, so its value is quoted; elsewhere the same text stays bare.
+TEST(CsvExport, FirstLineIsNeverADelimiterDeclaration) {
+  struct Case {
+    const char* name;
+    char delimiter;
+    std::vector<std::tuple<int, int, std::string>> cells;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"one column", ';', {{1, 1, "sep=,"}, {2, 1, "ab"}}, "\"sep=,\"\r\nab\r\n"},
+      {"blanks around", ';', {{1, 1, "sep=|\v"}, {2, 1, "ab"}}, "\"sep=|\v\"\r\nab\r\n"},
+      {"tabs are blanks", '\t', {{1, 2, "SEP=|"}, {2, 3, "ab"}}, "\t\"SEP=|\"\t\r\n\t\tab\r\n"},
+      {"not the first line", ';', {{1, 1, "ab"}, {2, 1, "sep=,"}}, "ab\r\nsep=,\r\n"},
+      {"more than a declaration", ';', {{1, 1, "sep=,x"}}, "sep=,x\r\n"},
+      {"beside another value", ';', {{1, 1, "sep=,"}, {1, 2, "b"}}, "sep=,;b\r\n"},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook book = bookWithSheet();
+    for (const auto& [row, col, text] : c.cells) first(book).setCell(row, col, Cell::text(text));
+    CsvWriteOptions options;
+    options.delimiter = c.delimiter;
+    options.utf8Bom = false;
+    EXPECT_EQ(csvOf(book, options), c.expected);
+
+    // Read back, a quoted value is where it was.
+    if (c.expected.find('"') == std::string::npos) continue;
+    writeBytes(dir / "vuelta.csv", csvOf(book, options));
+    auto opened = openWorkbook(dir / "vuelta.csv", OpenOptions{});
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    const model::Sheet& back = *opened.value().workbook.sheetAt(0);
+    for (const auto& [row, col, text] : c.cells) {
+      const model::Cell* cell = back.findCell(row, col);
+      ASSERT_NE(cell, nullptr) << text;
+      EXPECT_EQ(std::get<std::string>(cell->value), std::string(trimWhitespace(text)));
+    }
+  }
 }
 
 // Python's csv module reads the export back field for field (skipped where python3 is missing).

@@ -311,6 +311,28 @@ TEST(CsvImport, NamesAndWidths) {
   EXPECT_EQ(formatGroupedInteger(-1234567), "-1.234.567");
 }
 
+// A file name is bytes on this platform; the workbook's name must still be UTF-8 (malformed bytes become
+// U+FFFD), or the workbook's own JSON document could not hold it.
+TEST(CsvImport, FileNameThatIsNotUtf8) {
+  TempDir dir;
+  const fs::path path = dir.path() / std::string("caf\xE9.csv");
+  writeBytes(path, "Nombre;Edad\nAna;30\n");
+  auto imported = readCsvFile(path, DataImportLimits{});
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  const model::Workbook& book = imported.value().workbook;
+  EXPECT_EQ(book.name, "caf\xEF\xBF\xBD.csv");
+  EXPECT_EQ(onlySheet(book).name, "caf\xEF\xBF\xBD");
+
+  fixture::writeBytes(dir / "libro.json", writeWorkbookJson(book, 2));
+  auto reread = readWorkbookJson(fixture::readBytes(dir / "libro.json"));
+  ASSERT_TRUE(reread.ok()) << reread.message();
+  EXPECT_EQ(reread.value().name, "caf\xEF\xBF\xBD.csv");
+
+  auto missing = readCsvFile(dir.path() / std::string("ma\xF1" "ana.csv"), DataImportLimits{});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.message(), "No se pudo leer el archivo: ma\xEF\xBF\xBD" "ana.csv");
+}
+
 // Gives `good` bytes of the text, then fails the way a disk error does: the stream's buffer throws.
 class FailingBuffer : public std::streambuf {
  public:

@@ -10,6 +10,7 @@
 
 #include "io/file_fixture.h"
 #include "io/open_save.h"
+#include "io/xml_import.h"
 
 namespace brivane::io {
 namespace {
@@ -85,10 +86,23 @@ TEST(XmlExport, ElementNames) {
       {"-guion", false, "_-guion"},
       {"año_ñ", false, "año_ñ"},
       {"\xff" "a", false, "_a"},  // a malformed byte becomes U+FFFD, then '_'
+      // Letters below U+00C0 that XML names refuse.
+      {"ªb", false, "_b"},
+      {"aºµ", false, "a__"},
+      {"µ", false, "fallback"},
+      {"Ωé٣", false, "Ωé٣"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(xmlElementName(c.text, "fallback", c.stripExtension), c.expected) << c.text;
   }
+}
+
+TEST(XmlExport, NamesFromAnyTextMakeAWellFormedDocument) {
+  model::Workbook workbook("ºlibro");
+  model::Sheet& sheet = addSheet(workbook, "µ hoja");
+  sheet.setCell(1, 1, Cell::text("ªb"));
+  sheet.setCell(2, 1, Cell::number(1));
+  EXPECT_EQ(rowsOf(exportChecked(workbook).xml), "  <__hoja>\n    <_b>1</_b>\n  </__hoja>\n");
 }
 
 TEST(XmlExport, HeaderNamesAreUniqueIgnoringCaseAndFallBackToColumnLetters) {
@@ -181,8 +195,29 @@ TEST(XmlExport, ValuesAreEscapedAndControlBytesDropped) {
   model::Sheet& sheet = addSheet(workbook, "Hoja");
   sheet.setCell(1, 1, Cell::number(1));
   sheet.setCell(2, 1, Cell::text("a<b&\x01\x7F\"'c"));
+  // U+FFFE and U+FFFF are outside XML's characters; U+FFFD and U+10FFFF are inside.
+  sheet.setCell(3, 1, Cell::text("x\uFFFEy\uFFFFz\uFFFD\U0010FFFF"));
   const std::string rows = rowsOf(exportChecked(workbook).xml);
   EXPECT_NE(rows.find("<columnaA>a&lt;b&amp;&quot;&apos;c</columnaA>"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("<columnaA>xyz\uFFFD\U0010FFFF</columnaA>"), std::string::npos) << rows;
+}
+
+// A raw CR reaches an XML reader as LF (python3's ElementTree reads "l1\r\nl2\rl3" back as
+// "l1\nl2\nl3"); written as &#13; it comes back unchanged, in our own import too.
+TEST(XmlExport, CarriageReturnsSurviveTheRoundTrip) {
+  model::Workbook workbook("libro");
+  model::Sheet& sheet = addSheet(workbook, "Hoja");
+  sheet.setCell(1, 1, Cell::text("texto"));
+  sheet.setCell(2, 1, Cell::text("l1\r\nl2\rl3"));
+  sheet.setCell(3, 1, Cell::text("sin"));
+  const std::string xml = exportChecked(workbook).xml;
+  EXPECT_EQ(rowsOf(xml),
+            "  <Hoja>\n    <texto>l1&#13;\nl2&#13;l3</texto>\n  </Hoja>\n  <Hoja>\n    <texto>sin</texto>\n  </Hoja>\n");
+  auto imported = importXmlText(xml, "libro.xml", DataImportLimits{3'000'000, 1'048'576, 1'024, 50});
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  const model::Cell* cell = imported.value().workbook.sheetAt(0)->findCell(2, 1);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(std::get<std::string>(cell->value), "l1\r\nl2\rl3");
 }
 
 TEST(XmlExport, SheetsFollowEachOtherAndEmptyRowsAreLeftOut) {
