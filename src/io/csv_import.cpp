@@ -323,9 +323,7 @@ core::Result<CsvImport> readCsv(std::istream& stream, const std::string& fileNam
 }
 
 core::Result<CsvImport> readCsvFile(const std::filesystem::path& path, const DataImportLimits& limits) {
-  // A POSIX file name is bytes, not necessarily UTF-8; the workbook's name must be text that its own
-  // JSON document can hold, so malformed sequences become U+FFFD.
-  const std::string fileName = core::repairUtf8(lastComponent(pathText(path)));
+  const std::string fileName = lastComponent(pathText(path));
   std::ifstream stream(path, std::ios::binary);
   if (!stream.is_open()) return core::Result<CsvImport>::failure(kReadFailure + fileName);
   return readCsv(stream, fileName, limits);

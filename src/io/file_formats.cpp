@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/ascii.h"
+#include "core/utf.h"
 #include "io/native_file.h"
 
 namespace brivane::io {
@@ -114,8 +115,10 @@ FileFormat detectFileFormat(const std::filesystem::path& path) {
 }
 
 std::string pathText(const std::filesystem::path& path) {
+  // A POSIX path is bytes, not necessarily UTF-8; names and messages built from it must be text that a
+  // workbook document can hold, so malformed sequences become U+FFFD.
   const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  return core::repairUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
 }  // namespace brivane::io

@@ -126,7 +126,7 @@ FileFormat formatFromExtension(const std::filesystem::path& path);
 // own kind whatever they are called).
 FileFormat detectFileFormat(const std::filesystem::path& path);
 
-// The path's UTF-8 text, for messages and names.
+// The path's UTF-8 text (malformed bytes as U+FFFD), for messages and names.
 std::string pathText(const std::filesystem::path& path);
 
 }  // namespace brivane::io

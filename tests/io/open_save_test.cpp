@@ -237,5 +237,31 @@ TEST(OpenSave, SessionsAreNamedAsTypedAndSavedWithoutAStamp) {
   EXPECT_EQ(reread.value().sheetAt(0)->selections, std::vector<std::string>{"B3"});
 }
 
+
+// A POSIX file name need not be UTF-8; what an import names after it must still make a document that
+// reads back (the malformed byte becomes U+FFFD).
+TEST(OpenSave, ImportsOfFilesNamedInOtherEncodingsSaveReadableDocuments) {
+  TempDir dir;
+  const struct {
+    std::string file;
+    std::string content;
+  } cases[] = {{"x\xE9.xml", "<r><v>1</v><v>2</v></r>"}, {"x\xE9.tsv", "a\tb\n1\t2\n"}, {"x\xE9.csv", "a;b\n1;2\n"}};
+  for (const auto& c : cases) {
+    writeBytes(dir / c.file, c.content);
+    auto opened = openWorkbookFile(dir / c.file, OpenOptions{});
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    const std::string& name = opened.value().session->workbook().name;
+    EXPECT_NE(name.find("x\xEF\xBF\xBD"), std::string::npos) << name;
+    const auto target = dir / "salida.json";
+    ASSERT_TRUE(saveWorkbookFile(*opened.value().session, target, SaveOptions{}).ok());
+    auto reread = readWorkbookJson(readBytes(target));
+    ASSERT_TRUE(reread.ok()) << c.file << ": " << reread.message();
+    EXPECT_EQ(reread.value().name, name);
+  }
+  auto missing = openWorkbookFile(dir / ("ma\xF1" "ana.xml"s), OpenOptions{});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.message().find("ma\xEF\xBF\xBD" "ana.xml"), std::string::npos) << missing.message();
+}
+
 }  // namespace
 }  // namespace brivane::io
