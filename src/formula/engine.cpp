@@ -105,7 +105,15 @@ model::CellPatch cellPatchFromResult(const CellResult& result) {
   return patch;
 }
 
-bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet, int depth) {
+namespace {
+
+// The names met so far, each with the smallest depth its definition was searched from: searching it
+// again from the same depth or deeper finds nothing new, and skipping that keeps a name used many
+// times (or by itself) from being searched a number of times exponential in the depth.
+using SearchedNames = std::unordered_map<std::string, int>;
+
+bool callsVolatile(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet, int depth,
+                   SearchedNames& searched) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
   detail::NodeStack pending;
   pending.push(&tree);
@@ -115,15 +123,28 @@ bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model:
       // Parsed calls hold canonical names, so the registry's own list of volatile names answers.
       if (FunctionRegistry::isVolatileName(node->text()) || registry.isVolatileCanonical(node->text())) return true;
     } else if (node->kind() == NodeKind::Name && depth < 5) {
-      const auto target = findDefinedName(&workbook, sheet, node->text());
-      if (target && target->kind == 2) {
-        const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
-        if (parsed.index() == 0 && isVolatileFormula(std::get<0>(parsed), workbook, sheet, depth + 1)) return true;
+      const auto [entry, created] = searched.try_emplace(std::string(node->text()), depth);
+      if (created || depth < entry->second) {
+        entry->second = depth;
+        const auto target = findDefinedName(&workbook, sheet, node->text());
+        if (target && target->kind == 2) {
+          const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
+          if (parsed.index() == 0 && callsVolatile(std::get<0>(parsed), workbook, sheet, depth + 1, searched)) {
+            return true;
+          }
+        }
       }
     }
     pending.pushChildren(*node);
   }
   return false;
+}
+
+}  // namespace
+
+bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet, int depth) {
+  SearchedNames searched;
+  return callsVolatile(tree, workbook, sheet, depth, searched);
 }
 
 // ---- registration ----

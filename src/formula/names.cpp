@@ -2,6 +2,8 @@
 // texts, evaluation with the circularity guard, and reference collection for the dependency graph.
 #include "formula/names.h"
 
+#include <unordered_map>
+
 #include "core/unicode.h"
 #include "core/utf.h"
 #include "formula/context.h"
@@ -17,6 +19,12 @@ namespace brivane::formula {
 namespace {
 
 constexpr int kMaxNameDepth = 6;
+
+// Formula names evaluated for one use of a name in a formula, the names it reaches included. Names
+// are evaluated afresh at every use, so a few dozen names that each use the next twice would take
+// 2^dozens evaluations; past this many the use answers #VALUE!, as too deep a nesting does.
+constexpr std::uint32_t kMaxNameEvaluations = 65536;
+thread_local std::uint32_t tNameEvaluations = 0;
 
 // A member whose key is the name byte for byte; else the first whose upper-cased key equals the name's.
 const core::Json* findMember(const core::Json& object, std::string_view name) {
@@ -77,6 +85,39 @@ std::vector<std::string_view> namesOf(const Node& tree) {
     pending.pushChildren(*node);
   }
   return names;
+}
+
+// Names inside names are followed to a fixed depth, but a name that uses another many times (or
+// itself) would be expanded again for every use, a number of expansions exponential in that depth. A
+// name already expanded at the same or a smaller depth adds nothing new, so it is skipped: what is
+// collected keeps the order in which each reference first appears, only repeats are fewer.
+using NameDepths = std::unordered_map<std::string, int>;
+
+bool firstExpansion(NameDepths& expanded, std::string_view name, int depth) {
+  const auto [entry, created] = expanded.try_emplace(std::string(name), depth);
+  if (created) return true;
+  if (entry->second <= depth) return false;
+  entry->second = depth;
+  return true;
+}
+
+void collectNameReferences(const model::Workbook* workbook, const model::Sheet* sheet, std::string_view name,
+                           int depth, NameDepths& expanded, std::vector<WrittenReference>& out) {
+  if (depth >= kMaxNameDepth || !firstExpansion(expanded, name, depth)) return;
+  const auto target = findDefinedName(workbook, sheet, name);
+  if (!target || target->kind == 0) return;
+  if (target->kind == 1) {
+    out.push_back(WrittenReference{target->sheet, target->r1, target->c1, target->r2, target->c2});
+    return;
+  }
+  const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
+  if (parsed.index() != 0) return;
+  const Node& tree = std::get<0>(parsed);
+  std::vector<WrittenReference> own = referencesOf(tree);
+  out.insert(out.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
+  for (const std::string_view inner : namesOf(tree)) {
+    collectNameReferences(workbook, sheet, inner, depth + 1, expanded, out);
+  }
 }
 
 }  // namespace
@@ -162,6 +203,9 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
       for (const std::u32string& open : nameStack) {
         if (open == key) return Value(ErrorCode::Circular);
       }
+      if (nameStack.empty()) tNameEvaluations = 0;  // a use written in the formula itself
+      if (tNameEvaluations >= kMaxNameEvaluations) return Value(ErrorCode::Value);
+      ++tNameEvaluations;
       ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
       if (parsed.index() != 0) return Value(ErrorCode::Name);
       NameStackGuard guard(nameStack, std::move(key));
@@ -172,20 +216,9 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
 
 std::vector<WrittenReference> collectReferences(const model::Workbook* workbook, const model::Sheet* sheet,
                                                 std::string_view name, int depth) {
-  if (depth >= kMaxNameDepth) return {};
-  const auto target = findDefinedName(workbook, sheet, name);
-  if (!target || target->kind == 0) return {};
-  if (target->kind == 1) {
-    return {WrittenReference{target->sheet, target->r1, target->c1, target->r2, target->c2}};
-  }
-  const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
-  if (parsed.index() != 0) return {};
-  const Node& tree = std::get<0>(parsed);
-  std::vector<WrittenReference> references = referencesOf(tree);
-  for (const std::string_view inner : namesOf(tree)) {
-    std::vector<WrittenReference> more = collectReferences(workbook, sheet, inner, depth + 1);
-    references.insert(references.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-  }
+  std::vector<WrittenReference> references;
+  NameDepths expanded;
+  collectNameReferences(workbook, sheet, name, depth, expanded, references);
   return references;
 }
 
@@ -207,6 +240,8 @@ void collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
       refs.push_back(RangeRef{named->id, r1, c1, r2, c2});
     }
   };
+  NameDepths expanded;  // shared by the tree's names: one that is used twice is expanded once
+  std::vector<WrittenReference> written;
   detail::NodeStack pending;
   pending.push(&tree);
   while (!pending.empty()) {
@@ -217,9 +252,11 @@ void collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
         add(node->rangeSheet(), node->r1(), node->c1(), node->r2(), node->c2());
         break;
       case NodeKind::Name:
-        for (const WrittenReference& written : collectReferences(&workbook, &sheet, node->text(), 0)) {
-          const auto sheetName = written.sheet ? std::optional<std::string_view>(*written.sheet) : std::nullopt;
-          add(sheetName, written.r1, written.c1, written.r2, written.c2);
+        written.clear();
+        collectNameReferences(&workbook, &sheet, node->text(), 0, expanded, written);
+        for (const WrittenReference& ref : written) {
+          const auto sheetName = ref.sheet ? std::optional<std::string_view>(*ref.sheet) : std::nullopt;
+          add(sheetName, ref.r1, ref.c1, ref.r2, ref.c2);
         }
         break;
       default: break;

@@ -232,6 +232,25 @@ TEST_F(EngineTest, NamesAreDependencies) {
   EXPECT_EQ(cell(sheet1, 1, 2).value, model::CellValue(21.0));
 }
 
+TEST_F(EngineTest, VolatileThroughNamesUsedManyTimes) {
+  std::string many = "=1";
+  for (int i = 0; i < 40; ++i) many += "+Muchos";
+  workbook.definedNames.set("Muchos", many + "+Reloj");
+  workbook.definedNames.set("Reloj", "=AHORA()");
+  EXPECT_TRUE(isVolatileFormula(testing::parseOrFail("=Muchos"), workbook, sheet1, 0));
+  workbook.definedNames.set("Reloj", "=1");
+  EXPECT_FALSE(isVolatileFormula(testing::parseOrFail("=Muchos"), workbook, sheet1, 0));
+  // Lejos is met five names down, where its clock lies too deep, and then one name down.
+  workbook.definedNames.set("Paso1", "=Paso2");
+  workbook.definedNames.set("Paso2", "=Paso3");
+  workbook.definedNames.set("Paso3", "=Paso4");
+  workbook.definedNames.set("Paso4", "=Lejos");
+  workbook.definedNames.set("Lejos", "=Hora");
+  workbook.definedNames.set("Hora", "=AHORA()");
+  EXPECT_FALSE(isVolatileFormula(testing::parseOrFail("=Paso1"), workbook, sheet1, 0));
+  EXPECT_TRUE(isVolatileFormula(testing::parseOrFail("=Paso1+Lejos"), workbook, sheet1, 0));
+}
+
 TEST(EngineFunctions, Helpers) {
   EXPECT_EQ(cellAddressText(3, 2), "B3");
   EXPECT_EQ(cellAddressText(1048576, 16384), "XFD1048576");

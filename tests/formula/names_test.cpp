@@ -116,5 +116,46 @@ TEST_F(Names, CollectedReferences) {
   EXPECT_EQ(resolved, expected);
 }
 
+// Names that use other names many times: following every use again would take a number of steps
+// exponential in the six levels (or, at evaluation, in the length of the chain).
+TEST_F(Names, NamesUsedManyTimes) {
+  std::string many = "=A1";
+  for (int i = 0; i < 40; ++i) many += "+Muchos";
+  define("Muchos", many);
+  const std::vector<RangeRef> own = {{"s1", 1, 1, 1, 1}};
+  EXPECT_EQ(collectFormulaReferences(workbook, testing::parseOrFail("=Muchos*Muchos"), *sheet1), own);
+
+  // Lejos is first met five levels down, where what it reads lies beyond the sixth level; met again
+  // one level down, it is followed further.
+  define("Arriba", "=Paso1+Lejos");
+  define("Paso1", "=Paso2");
+  define("Paso2", "=Paso3");
+  define("Paso3", "=Paso4");
+  define("Paso4", "=Lejos");
+  define("Lejos", "=Destino");
+  define("Destino", "Hoja2!B7");
+  EXPECT_EQ(collectReferences(&workbook, sheet1, "Arriba", 0), (std::vector<WrittenReference>{{"Hoja2", 7, 2, 7, 2}}));
+  EXPECT_TRUE(collectReferences(&workbook, sheet1, "Paso1", 1).empty());
+
+  // A chain of names each using the next twice: 2^10 uses evaluate; 2^40 would never end and give
+  // #VALUE!, as too deep a nesting does.
+  const auto chain = [&](const std::string& prefix, int length) {
+    for (int i = 0; i < length; ++i) {
+      const std::string next = prefix + std::string(1, static_cast<char>('a' + (i + 1) / 26)) +
+                               std::string(1, static_cast<char>('a' + (i + 1) % 26));
+      define(prefix + std::string(1, static_cast<char>('a' + i / 26)) + std::string(1, static_cast<char>('a' + i % 26)),
+             "=" + next + "+" + next);
+    }
+    define(prefix + std::string(1, static_cast<char>('a' + length / 26)) +
+               std::string(1, static_cast<char>('a' + length % 26)),
+           1.0);
+  };
+  chain("Corta_", 10);
+  chain("Larga_", 40);
+  EXPECT_EQ(eval("=Corta_aa"), Value(1024.0));
+  EXPECT_EQ(eval("=Larga_aa"), Value(ErrorCode::Value));
+  EXPECT_EQ(eval("=Corta_aa+Corta_aa"), Value(2048.0));  // each use has its own allowance
+}
+
 }  // namespace
 }  // namespace brivane::formula
