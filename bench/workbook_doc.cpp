@@ -124,41 +124,33 @@ void BM_WriteTextThroughTree(benchmark::State& state) {
   state.counters["peak_heap_MB"] = peak;
 }
 
-void BM_ReadText(benchmark::State& state) {
+// Reads the document with `read` once per iteration and checks that every cell came back.
+template <class Read>
+void readDocument(benchmark::State& state, Read&& read) {
   const std::string& text = documentText();
   double peak = 0;
   for (auto _ : state) {
     startTracking();
-    auto read = io::readWorkbookJson(text);
+    auto result = read(text);
     peak = stopTracking();
-    if (!read.ok() || read.value().sheetAt(0)->cellCount() != kCells) {
+    if (!result.ok() || result.value().sheetAt(0)->cellCount() != kCells) {
       state.SkipWithError("the document did not read back");
       return;
     }
     state.PauseTiming();
-    { auto released = std::move(read); }
+    { auto released = std::move(result); }
     state.ResumeTiming();
   }
   state.counters["peak_heap_MB"] = peak;
 }
 
+void BM_ReadText(benchmark::State& state) {
+  readDocument(state, [](const std::string& text) { return io::readWorkbookJson(text); });
+}
+
 // The same document through the whole JSON tree of its text, for comparison.
 void BM_ReadTextThroughTree(benchmark::State& state) {
-  const std::string& text = documentText();
-  double peak = 0;
-  for (auto _ : state) {
-    startTracking();
-    auto read = io::readWorkbookJsonTree(text);
-    peak = stopTracking();
-    if (!read.ok() || read.value().sheetAt(0)->cellCount() != kCells) {
-      state.SkipWithError("the document did not read back");
-      return;
-    }
-    state.PauseTiming();
-    { auto released = std::move(read); }
-    state.ResumeTiming();
-  }
-  state.counters["peak_heap_MB"] = peak;
+  readDocument(state, [](const std::string& text) { return io::readWorkbookJsonTree(text); });
 }
 
 void BM_SaveFile(benchmark::State& state) {
