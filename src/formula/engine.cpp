@@ -329,7 +329,21 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
     return found != byId.end() ? found->second : nullptr;
   };
   rangeCache_.clear();
+  // A formula cell later in the order is still to change: rectangles holding one are not shared yet.
+  // Positions are looked up only once a rectangle holding formulas is met.
+  std::size_t current = 0;
+  detail::IdMap<std::uint32_t> positions;
+  rangeCache_.setPending([&](const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
+    if (positions.empty() && !plan.order.empty()) {
+      positions.reserve(plan.order.size());
+      for (std::size_t i = 0; i < plan.order.size(); ++i) positions[plan.order[i]] = static_cast<std::uint32_t>(i);
+    }
+    const auto id = graph_.findId(sheet.id, row, col);
+    const std::uint32_t* at = id ? positions.find(*id) : nullptr;
+    return at != nullptr && *at >= current;
+  });
   for (std::size_t i = 0; i < plan.order.size(); ++i) {
+    current = i;
     const CellId id = plan.order[i];
     const std::uint32_t sheetIndex = DependencyGraph::sheetIndexOf(id);
     if (resolved[sheetIndex] == 0) {
@@ -356,6 +370,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
     changes[changeSlot[sheetIndex]].cells.push_back(id);
   }
   rangeCache_.clear();
+  rangeCache_.setPending(nullptr);
   return changes;
 }
 
