@@ -1,0 +1,40 @@
+// Storing, sharing and releasing the engine's formula trees.
+#include "formula/tree_store.h"
+
+namespace brivane::formula {
+
+std::uint32_t TreeStore::store(CellId cell, Node&& tree) {
+  std::uint32_t slot = 0;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<std::uint32_t>(trees_.size());
+    trees_.emplace_back();
+  }
+  trees_[slot].tree = std::move(tree);
+  share(cell, slot);
+  return slot;
+}
+
+void TreeStore::share(CellId cell, std::uint32_t slot) {
+  ++trees_[slot].users;  // first, in case the cell already uses this slot
+  auto [entry, created] = cells_.tryEmplace(cell);
+  if (!created) release(*entry);
+  *entry = slot;
+}
+
+void TreeStore::forget(CellId cell) {
+  if (const std::uint32_t* slot = cells_.find(cell)) {
+    release(*slot);
+    cells_.erase(cell);
+  }
+}
+
+void TreeStore::release(std::uint32_t slot) {
+  if (--trees_[slot].users > 0) return;
+  trees_[slot].tree = Node();
+  free_.push_back(slot);
+}
+
+}  // namespace brivane::formula
