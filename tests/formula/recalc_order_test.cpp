@@ -3,7 +3,10 @@
 // order, the circular cells and the readers of each cell must be the same.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -212,6 +215,43 @@ TEST(RecalcOrder, MatchesThePlainReadingOnRandomWorkbooks) {
       ASSERT_EQ(graph.dependentsOf(cell), reference.readersOf(cell)) << "seed " << seed;
     }
   }
+}
+
+}  // namespace
+}  // namespace brivane::formula
+
+namespace brivane::formula {
+namespace {
+
+std::size_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  std::size_t resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST(RecalcOrder, OverlappingRangesStayLinear) {
+  // 200,000 formulas, each reading its column from the top down to the row above (a running extreme
+  // over its own column) and a running range of the next column: 2 * 10^10 cell-reader pairs if
+  // materialised. Registering and ordering them must stay within a loose budget.
+  constexpr std::int32_t kRows = 200000;
+  const std::size_t before = residentBytes();
+  DependencyGraph graph;
+  std::vector<CellId> start;
+  start.reserve(kRows);
+  for (std::int32_t row = 2; row <= kRows; ++row) {
+    const CellId id = *graph.idOf("s1", row, 1);
+    const RangeRef refs[] = {{"s1", 1, 1, row - 1, 1}, {"s1", 1, 2, row, 2}};
+    graph.addDependencies(id, refs);
+    start.push_back(id);
+  }
+  const DependencyGraph::IdPlan plan = graph.evaluationOrder(start);
+  ASSERT_EQ(plan.order.size(), start.size());
+  EXPECT_EQ(plan.order.front(), start.front());
+  EXPECT_EQ(plan.order.back(), start.back());
+  EXPECT_TRUE(std::none_of(plan.circular.begin(), plan.circular.end(), [](std::uint8_t c) { return c != 0; }));
+  EXPECT_LT(residentBytes() - std::min(before, residentBytes()), std::size_t{400} << 20);
 }
 
 }  // namespace
