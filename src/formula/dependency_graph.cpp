@@ -37,6 +37,12 @@ std::optional<CellId> DependencyGraph::findId(std::string_view sheetId, std::int
 
 CellKey DependencyGraph::keyOf(CellId id) const { return CellKey{sheetIdOf(id), rowOf(id), colOf(id)}; }
 
+std::size_t DependencyGraph::rectangleCount() const {
+  std::size_t count = 0;
+  for (const std::unique_ptr<RangeIndex>& index : indexes_) count += index ? index->groupCount() : 0;
+  return count;
+}
+
 RangeIndex* DependencyGraph::indexOf(std::uint32_t sheet) const {
   return sheet < indexes_.size() ? indexes_[sheet].get() : nullptr;
 }
@@ -177,8 +183,8 @@ void DependencyGraph::addDependencies(CellId reader, std::span<const RangeRef> r
     const std::uint32_t slot = known != rangeReads.end() ? known->slot : newSlot(reader, nextSequence_++);
     if (indexes_.size() <= sheet) indexes_.resize(sheet + 1);
     if (!indexes_[sheet]) indexes_[sheet] = std::make_unique<RangeIndex>();
-    indexes_[sheet]->add(rect, slot, slots_[slot].sequence);
-    rangeReads.push_back(RangeRead{sheet, slot, rect});
+    const std::uint32_t group = indexes_[sheet]->add(rect, slot, slots_[slot].sequence);
+    rangeReads.push_back(RangeRead{sheet, slot, group, rect});
     ++rangeReadCount_;
   }
   ReaderRecord record;
@@ -205,7 +211,7 @@ void DependencyGraph::removeReaders(std::span<const CellId> readers) {
     for (std::uint32_t i = 0; i < record->rangeCount; ++i) {
       const RangeRead read = rangePool_[record->rangeBegin + i];
       RangeIndex& index = *indexes_[read.sheet];
-      index.remove(read.rect, read.slot, slots_[read.slot].sequence);
+      index.remove(read.group, read.slot, slots_[read.slot].sequence);
       if (index.empty()) indexes_[read.sheet].reset();
       --rangeReadCount_;
     }
@@ -278,12 +284,8 @@ void DependencyGraph::dependentsOf(CellId cell, std::vector<CellId>& out) const 
   RangeIndex* index = indexOf(sheetIndexOf(cell));
   if (index == nullptr) return;
   std::vector<Member> ranged;
-  const std::int32_t row = rowOf(cell);
-  const std::int32_t col = colOf(cell);
-  index->forEachListAt(row, col, [&](RangeIndex::List& list) {
-    for (std::size_t i = 0; i < list.slots.size(); ++i) {
-      if (list.slots[i] != RangeIndex::kDeadSlot) ranged.push_back(Member{slots_[list.slots[i]].reader, list.ranks[i]});
-    }
+  index->forEachReaderAt(rowOf(cell), colOf(cell), [&](std::uint64_t sequence, std::uint32_t reader) {
+    ranged.push_back(Member{slots_[reader].reader, sequence});
   });
   std::sort(ranged.begin(), ranged.end(), [](const Member& a, const Member& b) { return a.sequence < b.sequence; });
   const std::size_t direct = out.size();
@@ -315,14 +317,7 @@ bool DependencyGraph::enter(CellId node, std::uint32_t number, const ComponentSe
   for (std::uint32_t i = 0; i < record->rangeCount; ++i) {
     const RangeRead& read = rangePool_[record->rangeBegin + i];
     readsItself = readsItself || (read.sheet == sheetIndexOf(node) && read.rect.contains(rowOf(node), colOf(node)));
-    RangeIndex& index = *indexes_[read.sheet];
-    // Each list's stack holds the numbers of its readers on the component stack, lowest first; the ones
-    // that left it are always the last, and go before a higher number is pushed.
-    index.forEachListOf(read.rect, [&](RangeIndex::List& list) {
-      std::vector<std::uint32_t>& active = index.prepared(list).active;
-      while (!active.empty() && !search.onStack(active.back())) active.pop_back();
-      if (active.empty() || active.back() != number) active.push_back(number);
-    });
+    indexes_[read.sheet]->activate(read.group, number, [&](std::uint32_t n) { return search.onStack(n); });
   }
   return readsItself;
 }
@@ -344,24 +339,13 @@ std::optional<CellId> DependencyGraph::nextReader(CellId node, std::uint64_t& cu
     }
     cursor = kRangePart;
   }
-  // The reader of lowest sequence not yet visited, over every list holding the cell. A list's cursor
-  // only moves forward: what it passed is visited for the rest of the search.
+  // The reader of lowest sequence not yet visited among the rectangles holding the cell.
   RangeIndex* index = indexOf(sheetIndexOf(node));
   if (index == nullptr) return std::nullopt;
-  const RangeIndex::List* best = nullptr;
-  index->forEachListAt(rowOf(node), colOf(node), [&](RangeIndex::List& raw) {
-    RangeIndex::List& list = index->prepared(raw);
-    while (list.cursor < list.slots.size()) {
-      const std::uint32_t slot = list.slots[list.cursor];
-      if (slot != RangeIndex::kDeadSlot && !search.visited(slots_[slot].reader)) break;
-      ++list.cursor;
-    }
-    if (list.cursor < list.slots.size() && (best == nullptr || list.ranks[list.cursor] < best->ranks[best->cursor])) {
-      best = &list;
-    }
-  });
-  if (best == nullptr) return std::nullopt;
-  return slots_[best->slots[best->cursor]].reader;
+  const auto next = index->nextUnvisitedAt(rowOf(node), colOf(node),
+                                           [&](std::uint32_t slot) { return search.visited(slots_[slot].reader); });
+  if (!next) return std::nullopt;
+  return slots_[next->second].reader;
 }
 
 std::uint32_t DependencyGraph::lowestOnStack(CellId node, const ComponentSearch& search) {
@@ -376,16 +360,8 @@ std::uint32_t DependencyGraph::lowestOnStack(CellId node, const ComponentSearch&
   }
   RangeIndex* index = indexOf(sheetIndexOf(node));
   if (index == nullptr) return lowest;
-  index->forEachListAt(rowOf(node), colOf(node), [&](RangeIndex::List& raw) {
-    std::vector<std::uint32_t>& active = index->prepared(raw).active;
-    if (active.empty()) return;
-    if (search.onStack(active.front())) {
-      lowest = std::min(lowest, active.front());
-    } else {
-      active.clear();  // the first left the stack, so all did
-    }
-  });
-  return lowest;
+  return std::min(lowest, index->lowestActiveAt(rowOf(node), colOf(node),
+                                                [&](std::uint32_t n) { return search.onStack(n); }));
 }
 
 DependencyGraph::IdPlan DependencyGraph::evaluationOrder(std::span<const CellId> start) {

@@ -3,9 +3,9 @@
 //
 // Sheets are known by their ids. Inside, a cell is one 64-bit id (interned sheet, row, column). A
 // reference of at most 64 cells is registered cell by cell; a larger one goes to its sheet's range
-// index, which finds the rectangles holding a cell without listing their readers per cell, so a column
-// read by every row, or ranges that each reach one row further, cost memory in the number of
-// references, not in references times cells. Readers of a cell come out in registration order, which
+// index, which stores each distinct rectangle once with its readers and finds the rectangles holding a
+// cell without listing readers per cell, so a column read by every row, or ranges that each reach one
+// row further, cost memory in the number of references, not in references times cells. Readers of a cell come out in registration order, which
 // sequence numbers fix.
 #pragma once
 
@@ -77,6 +77,8 @@ class DependencyGraph {
   std::size_t directCellCount() const { return cellReaders_.size(); }
   // The large references registered (a reader's repeats counted).
   std::size_t rangeReadCount() const { return rangeReadCount_; }
+  // The distinct large rectangles registered.
+  std::size_t rectangleCount() const;
 
   // ---- the questions of the component search (see component_order.h) ----
 
@@ -112,6 +114,7 @@ class DependencyGraph {
   struct RangeRead {
     std::uint32_t sheet;
     std::uint32_t slot;
+    std::uint32_t group;  // in the sheet's range index
     Rect rect;
   };
   struct ReaderRecord {

@@ -1,9 +1,16 @@
-// Storing, removing and compacting the rectangles of one sheet's range index.
+// Storing and removing the rectangles of one sheet's range index.
 #include "formula/range_index.h"
 
-#include <algorithm>
-
 namespace brivane::formula {
+
+std::size_t RangeIndex::RectHash::operator()(const Rect& rect) const noexcept {
+  std::uint64_t h = 0xCBF29CE484222325ULL;
+  for (const std::int32_t part : {rect.r1, rect.c1, rect.r2, rect.c2}) {
+    h = (h ^ static_cast<std::uint32_t>(part)) * 0x100000001B3ULL;
+    h ^= h >> 31;
+  }
+  return static_cast<std::size_t>(h);
+}
 
 bool RangeIndex::clip(const Rect& rect, Rect& out) {
   out = Rect{std::max(rect.r1, 1), std::max(rect.c1, 1), std::min(rect.r2, kRowSpan), std::min(rect.c2, kColumnSpan)};
@@ -15,83 +22,138 @@ std::uint32_t RangeIndex::newNode(std::vector<Node>& pool) {
   return static_cast<std::uint32_t>(pool.size() - 1);
 }
 
-std::uint32_t RangeIndex::newList() {
+std::uint32_t RangeIndex::newList(std::uint32_t node) {
+  std::uint32_t index = 0;
   if (!freeLists_.empty()) {
-    const std::uint32_t index = freeLists_.back();
+    index = freeLists_.back();
     freeLists_.pop_back();
-    return index;
+  } else {
+    index = static_cast<std::uint32_t>(lists_.size());
+    lists_.emplace_back();
   }
-  lists_.emplace_back();
-  return static_cast<std::uint32_t>(lists_.size() - 1);
+  lists_[index].node = node;
+  return index;
 }
 
-void RangeIndex::add(const Rect& rect, std::uint32_t slot, std::uint64_t rank) {
-  Rect clipped;
-  if (!clip(rect, clipped)) return;
-  cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, true, [&](std::uint32_t column) {
-    if (columns_[column].payload == kNone) {
-      const std::uint32_t root = newNode(rows_);
-      columns_[column].payload = root;
+RangeIndex::List& RangeIndex::prepared(List& list) {
+  if (list.stamp != stamp_) {
+    list.stamp = stamp_;
+    list.heapBuilt = false;
+    list.heap.clear();
+    list.active.clear();
+  }
+  return list;
+}
+
+RangeIndex::Group& RangeIndex::prepared(Group& group) {
+  if (group.stamp != stamp_) {
+    group.stamp = stamp_;
+    group.cursor = 0;
+  }
+  return group;
+}
+
+std::uint32_t RangeIndex::add(const Rect& rect, std::uint32_t slot, std::uint64_t rank) {
+  auto [found, created] = groupIndex_.try_emplace(rect, kNone);
+  if (created) {
+    std::uint32_t g = 0;
+    if (!freeGroups_.empty()) {
+      g = freeGroups_.back();
+      freeGroups_.pop_back();
+    } else {
+      g = static_cast<std::uint32_t>(groups_.size());
+      groups_.emplace_back();
     }
-    cover(rows_, columns_[column].payload, kRowSpan, clipped.r1, clipped.r2, true, [&](std::uint32_t rowNode) {
-      if (rows_[rowNode].payload == kNone) {
-        const std::uint32_t index = newList();
-        rows_[rowNode].payload = index;
-      }
-      List& list = lists_[rows_[rowNode].payload];
-      list.ranks.push_back(rank);
-      list.slots.push_back(slot);
-      ++entries_;
-    });
-  });
-}
-
-void RangeIndex::remove(const Rect& rect, std::uint32_t slot, std::uint64_t rank) {
-  Rect clipped;
-  if (!clip(rect, clipped)) return;
-  cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, false, [&](std::uint32_t column) {
-    const std::uint32_t rowRoot = columns_[column].payload;
-    if (rowRoot == kNone) return;
-    cover(rows_, rowRoot, kRowSpan, clipped.r1, clipped.r2, false, [&](std::uint32_t rowNode) {
-      const std::uint32_t index = rows_[rowNode].payload;
-      if (index == kNone) return;
-      List& list = lists_[index];
-      const auto [first, last] = std::equal_range(list.ranks.begin(), list.ranks.end(), rank);
-      for (auto at = first; at != last; ++at) {
-        std::uint32_t& entry = list.slots[static_cast<std::size_t>(at - list.ranks.begin())];
-        if (entry != slot) continue;
-        entry = kDeadSlot;
-        ++list.dead;
-        --entries_;
-      }
-      if (list.dead == list.slots.size()) {
-        release(rowNode);
-      } else if (list.dead * 2 > list.slots.size()) {
-        sweep(list);
-      }
-    });
-  });
-}
-
-void RangeIndex::sweep(List& list) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < list.slots.size(); ++i) {
-    if (list.slots[i] == kDeadSlot) continue;
-    list.slots[kept] = list.slots[i];
-    list.ranks[kept] = list.ranks[i];
-    ++kept;
+    found->second = g;
+    Group& group = groups_[g];
+    group = Group{};
+    group.rect = rect;
+    group.created = nextCreated_++;
+    Rect clipped;
+    if (clip(rect, clipped)) {
+      cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, [&](std::uint32_t column) {
+        if (columns_[column].payload == kNone) {
+          const std::uint32_t root = newNode(rows_);
+          columns_[column].payload = root;
+        }
+        cover(rows_, columns_[column].payload, kRowSpan, clipped.r1, clipped.r2, [&](std::uint32_t rowNode) {
+          if (rows_[rowNode].payload == kNone) {
+            const std::uint32_t index = newList(rowNode);
+            rows_[rowNode].payload = index;
+          }
+          List& list = lists_[rows_[rowNode].payload];
+          list.created.push_back(group.created);
+          list.groups.push_back(g);
+          group.lists.push_back(rows_[rowNode].payload);
+        });
+      });
+    }
   }
-  list.slots.resize(kept);
-  list.ranks.resize(kept);
-  list.dead = 0;
-  list.stamp = 0;  // positions moved: no search state survives
+  Group& group = groups_[found->second];
+  group.ranks.push_back(rank);
+  group.slots.push_back(slot);
+  return found->second;
 }
 
-void RangeIndex::release(std::uint32_t rowNode) {
-  const std::uint32_t index = rows_[rowNode].payload;
-  lists_[index] = List{};
-  freeLists_.push_back(index);
-  rows_[rowNode].payload = kNone;
+void RangeIndex::remove(std::uint32_t g, std::uint32_t slot, std::uint64_t rank) {
+  Group& group = groups_[g];
+  // A reader of the same rectangle twice is removed from it at the first call; the group may be gone
+  // by the second.
+  const auto [first, last] = std::equal_range(group.ranks.begin(), group.ranks.end(), rank);
+  bool removed = false;
+  for (auto at = first; at != last; ++at) {
+    std::uint32_t& entry = group.slots[static_cast<std::size_t>(at - group.ranks.begin())];
+    if (entry != slot) continue;
+    entry = kNone;
+    ++group.dead;
+    removed = true;
+  }
+  if (!removed) return;
+  if (group.dead == group.slots.size()) {
+    dropGroup(g);
+  } else if (group.dead * 2 > group.slots.size()) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < group.slots.size(); ++i) {
+      if (group.slots[i] == kNone) continue;
+      group.slots[kept] = group.slots[i];
+      group.ranks[kept] = group.ranks[i];
+      ++kept;
+    }
+    group.slots.resize(kept);
+    group.ranks.resize(kept);
+    group.dead = 0;
+    group.stamp = 0;  // positions moved: no search state survives
+  }
+}
+
+void RangeIndex::dropGroup(std::uint32_t g) {
+  Group& group = groups_[g];
+  for (const std::uint32_t index : group.lists) {
+    List& list = lists_[index];
+    const auto at = std::lower_bound(list.created.begin(), list.created.end(), group.created);
+    list.groups[static_cast<std::size_t>(at - list.created.begin())] = kNone;
+    ++list.dead;
+    if (list.dead == list.groups.size()) {
+      rows_[list.node].payload = kNone;
+      list = List{};
+      freeLists_.push_back(index);
+    } else if (list.dead * 2 > list.groups.size()) {
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < list.groups.size(); ++i) {
+        if (list.groups[i] == kNone) continue;
+        list.groups[kept] = list.groups[i];
+        list.created[kept] = list.created[i];
+        ++kept;
+      }
+      list.groups.resize(kept);
+      list.created.resize(kept);
+      list.dead = 0;
+      list.stamp = 0;
+    }
+  }
+  groupIndex_.erase(group.rect);
+  group = Group{};
+  freeGroups_.push_back(g);
 }
 
 }  // namespace brivane::formula

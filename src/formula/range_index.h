@@ -1,16 +1,21 @@
 // The large rectangles read on one sheet, found from a cell: a segment tree over the columns whose
-// nodes hold segment trees over the rows. A rectangle is stored in the few nodes that cover it exactly
-// (at most about 28 column nodes, each with at most about 40 row nodes; a column of a sheet is one row
-// node), so a thousand ranges each one cell longer than the last cost a few entries each, not one per
-// cell, and the lists holding a cell are the ones on one path from the root.
+// nodes hold segment trees over the rows. A distinct rectangle is one group, with every reader of it,
+// and is stored in the few nodes that cover it exactly (a column of a sheet is one row node), so a
+// column read by every row is stored once and a thousand ranges each one row longer than the last
+// cost a few list entries each, not one per cell; the lists holding a cell are those on one path.
 //
-// Each list keeps its slots in the order they were added, each with the number the owner ranks it by;
-// the owner adds in ascending rank, so every list is sorted by rank.
-// Lists also carry the state of one search (a cursor and a stack of visit numbers), reset lazily when
-// a new search begins.
+// Readers are the owner's slots, each with a rank the owner hands in ascending order (so every group
+// lists its readers by rank). The search helpers answer the component search's questions: the
+// lowest-ranked reader not yet visited of the rectangles holding a cell, and the lowest visit number
+// on the component stack among them. Their state lives in the groups and lists, reset lazily when a
+// new search begins, so a search pays only for what it touches.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace brivane::formula {
@@ -26,72 +31,101 @@ struct Rect {
 
 class RangeIndex {
  public:
-  static constexpr std::uint32_t kDeadSlot = ~std::uint32_t{0};
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
 
-  struct List {
-    std::vector<std::uint64_t> ranks;
-    std::vector<std::uint32_t> slots;  // beside ranks; kDeadSlot once removed
-    std::uint32_t dead = 0;
-    // One search's state: the first slot not yet passed over, and visit numbers pushed in ascending order.
-    std::uint64_t stamp = 0;
-    std::uint32_t cursor = 0;
-    std::vector<std::uint32_t> active;
-  };
+  // Registers a reader of the rectangle; the group it joined, for remove and activate.
+  std::uint32_t add(const Rect& rect, std::uint32_t slot, std::uint64_t rank);
+  void remove(std::uint32_t group, std::uint32_t slot, std::uint64_t rank);
+  bool empty() const { return groupIndex_.empty(); }
+  std::size_t groupCount() const { return groupIndex_.size(); }
 
-  // The rectangle is clipped to the sheet; one that misses it entirely is not stored.
-  void add(const Rect& rect, std::uint32_t slot, std::uint64_t rank);
-  void remove(const Rect& rect, std::uint32_t slot, std::uint64_t rank);
-  bool empty() const { return entries_ == 0; }
-
-  // The lists whose rectangles hold the cell, from the widest column node and row node down.
+  // Every reader of the rectangles holding the cell: fn(rank, slot), groups in no particular order.
   template <class Fn>
-  void forEachListAt(std::int32_t row, std::int32_t col, Fn&& fn);
-  // The lists the rectangle was stored in.
-  template <class Fn>
-  void forEachListOf(const Rect& rect, Fn&& fn);
+  void forEachReaderAt(std::int32_t row, std::int32_t col, Fn&& fn);
 
-  // Starts a new search: every list's search state reads as fresh when next prepared.
+  // ---- one search ----
+
   void beginSearch() { ++stamp_; }
-  List& prepared(List& list) {
-    if (list.stamp != stamp_) {
-      list.stamp = stamp_;
-      list.cursor = 0;
-      list.active.clear();
-    }
-    return list;
-  }
+  // The lowest-ranked reader not visited(slot) of the rectangles holding the cell, as {rank, slot}.
+  template <class Visited>
+  std::optional<std::pair<std::uint64_t, std::uint32_t>> nextUnvisitedAt(std::int32_t row, std::int32_t col,
+                                                                          Visited&& visited);
+  // The reader with that visit number entered the search: its groups remember the number while
+  // onStack(number) holds.
+  template <class OnStack>
+  void activate(std::uint32_t group, std::uint32_t number, OnStack&& onStack);
+  // The lowest visit number still on the stack among the active readers of the rectangles holding the
+  // cell, or kNone.
+  template <class OnStack>
+  std::uint32_t lowestActiveAt(std::int32_t row, std::int32_t col, OnStack&& onStack);
 
  private:
   struct Node {
     std::uint32_t child[2] = {kNone, kNone};
     std::uint32_t payload = kNone;  // column node: its row tree's root; row node: its list
   };
-  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  struct Group {
+    Rect rect{};
+    std::uint64_t created = 0;  // orders the groups within a list
+    std::vector<std::uint64_t> ranks;
+    std::vector<std::uint32_t> slots;  // beside ranks; kNone once removed
+    std::uint32_t dead = 0;
+    std::vector<std::uint32_t> lists;
+    // Search state: the first reader not yet passed over.
+    std::uint64_t stamp = 0;
+    std::uint32_t cursor = 0;
+  };
+  struct List {
+    std::uint32_t node = kNone;  // the row node holding the list
+    std::vector<std::uint64_t> created;
+    std::vector<std::uint32_t> groups;  // beside created; kNone once removed
+    std::uint32_t dead = 0;
+    // Search state: a heap of groups by the rank of their first unvisited reader (built when the list
+    // is first asked, refreshed lazily as readers are visited), and the visit numbers of the active
+    // readers in ascending order; those that left the stack are always the last.
+    std::uint64_t stamp = 0;
+    bool heapBuilt = false;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> heap;
+    std::vector<std::uint32_t> active;
+  };
+  struct RectHash {
+    std::size_t operator()(const Rect& rect) const noexcept;
+  };
   static constexpr std::int32_t kColumnSpan = 1 << 14;  // 16,384 columns
   static constexpr std::int32_t kRowSpan = 1 << 20;     // 1,048,576 rows
 
   static bool clip(const Rect& rect, Rect& out);
-  std::uint32_t newNode(std::vector<Node>& pool);
-  std::uint32_t newList();
+  static std::uint32_t newNode(std::vector<Node>& pool);
+  std::uint32_t newList(std::uint32_t node);
   // Calls fn(node) for the nodes of the tree (root at index root, covering [1, span]) that cover
-  // [lo, hi] exactly, creating them when asked to.
+  // [lo, hi] exactly, creating them on the way.
   template <class Fn>
-  void cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t span, std::int32_t lo, std::int32_t hi,
-             bool create, Fn&& fn);
-  void sweep(List& list);
-  void release(std::uint32_t rowNode);
+  static void cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t span, std::int32_t lo,
+                    std::int32_t hi, Fn&& fn);
+  // Calls fn(list) for the lists on the path to the cell.
+  template <class Fn>
+  void forEachListAt(std::int32_t row, std::int32_t col, Fn&& fn);
+  void dropGroup(std::uint32_t group);
+  List& prepared(List& list);
+  Group& prepared(Group& group);
+  // The first reader of the group not yet visited, as an index into its slots, or kNone.
+  template <class Visited>
+  std::uint32_t head(Group& group, Visited& visited);
 
   std::vector<Node> columns_ = std::vector<Node>(1);  // the root exists from the start
   std::vector<Node> rows_;
   std::vector<List> lists_;
   std::vector<std::uint32_t> freeLists_;
-  std::size_t entries_ = 0;
+  std::vector<Group> groups_;
+  std::vector<std::uint32_t> freeGroups_;
+  std::unordered_map<Rect, std::uint32_t, RectHash> groupIndex_;
+  std::uint64_t nextCreated_ = 0;
   std::uint64_t stamp_ = 1;
 };
 
 template <class Fn>
 void RangeIndex::cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t span, std::int32_t lo,
-                       std::int32_t hi, bool create, Fn&& fn) {
+                       std::int32_t hi, Fn&& fn) {
   struct Pending {
     std::uint32_t node;
     std::int32_t first, last;
@@ -113,7 +147,6 @@ void RangeIndex::cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t
       if (half.last < lo || half.first > hi) continue;
       std::uint32_t child = pool[at.node].child[side];
       if (child == kNone) {
-        if (!create) continue;
         child = newNode(pool);
         pool[at.node].child[side] = child;
       }
@@ -124,7 +157,7 @@ void RangeIndex::cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t
 
 template <class Fn>
 void RangeIndex::forEachListAt(std::int32_t row, std::int32_t col, Fn&& fn) {
-  if (entries_ == 0 || row < 1 || row > kRowSpan || col < 1 || col > kColumnSpan) return;
+  if (groupIndex_.empty() || row < 1 || row > kRowSpan || col < 1 || col > kColumnSpan) return;
   std::uint32_t column = 0;
   std::int32_t cFirst = 1;
   std::int32_t cLast = kColumnSpan;
@@ -149,16 +182,85 @@ void RangeIndex::forEachListAt(std::int32_t row, std::int32_t col, Fn&& fn) {
 }
 
 template <class Fn>
-void RangeIndex::forEachListOf(const Rect& rect, Fn&& fn) {
-  Rect clipped;
-  if (!clip(rect, clipped)) return;
-  cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, false, [&](std::uint32_t column) {
-    const std::uint32_t rowRoot = columns_[column].payload;
-    if (rowRoot == kNone) return;
-    cover(rows_, rowRoot, kRowSpan, clipped.r1, clipped.r2, false, [&](std::uint32_t rowNode) {
-      if (rows_[rowNode].payload != kNone) fn(lists_[rows_[rowNode].payload]);
-    });
+void RangeIndex::forEachReaderAt(std::int32_t row, std::int32_t col, Fn&& fn) {
+  forEachListAt(row, col, [&](const List& list) {
+    for (const std::uint32_t g : list.groups) {
+      if (g == kNone) continue;
+      const Group& group = groups_[g];
+      for (std::size_t i = 0; i < group.slots.size(); ++i) {
+        if (group.slots[i] != kNone) fn(group.ranks[i], group.slots[i]);
+      }
+    }
   });
+}
+
+template <class Visited>
+std::uint32_t RangeIndex::head(Group& group, Visited& visited) {
+  prepared(group);
+  while (group.cursor < group.slots.size()) {
+    const std::uint32_t slot = group.slots[group.cursor];
+    if (slot != kNone && !visited(slot)) return group.cursor;
+    ++group.cursor;
+  }
+  return kNone;
+}
+
+template <class Visited>
+std::optional<std::pair<std::uint64_t, std::uint32_t>> RangeIndex::nextUnvisitedAt(std::int32_t row, std::int32_t col,
+                                                                                     Visited&& visited) {
+  std::optional<std::pair<std::uint64_t, std::uint32_t>> best;
+  const auto later = [](const auto& a, const auto& b) { return a.first > b.first; };  // a min-heap
+  forEachListAt(row, col, [&](List& raw) {
+    List& list = prepared(raw);
+    if (!list.heapBuilt) {
+      list.heapBuilt = true;
+      for (const std::uint32_t g : list.groups) {
+        if (g == kNone) continue;
+        const std::uint32_t at = head(groups_[g], visited);
+        if (at != kNone) list.heap.emplace_back(groups_[g].ranks[at], g);
+      }
+      std::make_heap(list.heap.begin(), list.heap.end(), later);
+    }
+    // Heads only move forward: a stale top is re-ranked or dropped until the top is current.
+    while (!list.heap.empty()) {
+      const auto [rank, g] = list.heap.front();
+      const std::uint32_t at = head(groups_[g], visited);
+      if (at != kNone && groups_[g].ranks[at] == rank) break;
+      std::pop_heap(list.heap.begin(), list.heap.end(), later);
+      list.heap.pop_back();
+      if (at == kNone) continue;
+      list.heap.emplace_back(groups_[g].ranks[at], g);
+      std::push_heap(list.heap.begin(), list.heap.end(), later);
+    }
+    if (list.heap.empty()) return;
+    const auto [rank, g] = list.heap.front();
+    if (!best || rank < best->first) best.emplace(rank, groups_[g].slots[groups_[g].cursor]);
+  });
+  return best;
+}
+
+template <class OnStack>
+void RangeIndex::activate(std::uint32_t group, std::uint32_t number, OnStack&& onStack) {
+  for (const std::uint32_t index : groups_[group].lists) {
+    std::vector<std::uint32_t>& active = prepared(lists_[index]).active;
+    while (!active.empty() && !onStack(active.back())) active.pop_back();
+    if (active.empty() || active.back() != number) active.push_back(number);
+  }
+}
+
+template <class OnStack>
+std::uint32_t RangeIndex::lowestActiveAt(std::int32_t row, std::int32_t col, OnStack&& onStack) {
+  std::uint32_t lowest = kNone;
+  forEachListAt(row, col, [&](List& raw) {
+    std::vector<std::uint32_t>& active = prepared(raw).active;
+    if (active.empty()) return;
+    if (onStack(active.front())) {
+      lowest = std::min(lowest, active.front());
+    } else {
+      active.clear();  // the first left the stack, so all did
+    }
+  });
+  return lowest;
 }
 
 }  // namespace brivane::formula

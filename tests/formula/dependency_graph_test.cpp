@@ -89,6 +89,7 @@ TEST(DependencyGraph, WideAndTallRectangles) {
   graph.addDependencies(key("ZZ2"), {ref("B1:XFD2")});   // a whole-width band
   graph.addDependencies(key("ZZ3"), {ref("A1:XFD1048576")});
   EXPECT_EQ(graph.rangeReadCount(), 5u);
+  EXPECT_EQ(graph.rectangleCount(), 4u);  // the wide row is stored once for both readers
   EXPECT_EQ(graph.dependentsOf(key("C5")), keys({"A6", "B6", "ZZ3"}));
   EXPECT_EQ(graph.dependentsOf(key("KN5")), keys({"A6", "B6", "ZZ3"}));
   EXPECT_EQ(graph.dependentsOf(key("KO5")), keys({"ZZ3"}));
@@ -186,9 +187,11 @@ TEST(DependencyGraph, ManyRegistrationsKeepAnswersWhileStorageIsCompacted) {
   EXPECT_EQ(graph.dependentsOf(CellKey{"s1", 8, 1}), (std::vector<CellKey>{{"s1", 8, 3}, {"s1", 7, 3}}));
   EXPECT_EQ(graph.dependentsOf(CellKey{"s1", 50, 2}).size(), static_cast<std::size_t>(kReaders));
   EXPECT_EQ(graph.rangeReadCount(), static_cast<std::size_t>(kReaders));
+  EXPECT_EQ(graph.rectangleCount(), 1u);
   for (std::int32_t row = 1; row <= kReaders; ++row) graph.removeCell(CellKey{"s1", row, 3});
   EXPECT_EQ(graph.directCellCount(), 0u);
   EXPECT_EQ(graph.rangeReadCount(), 0u);
+  EXPECT_EQ(graph.rectangleCount(), 0u);
 }
 
 }  // namespace
