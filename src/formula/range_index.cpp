@@ -38,7 +38,8 @@ std::uint32_t RangeIndex::newList(std::uint32_t node) {
 RangeIndex::List& RangeIndex::prepared(List& list) {
   if (list.stamp != stamp_) {
     list.stamp = stamp_;
-    list.heapBuilt = false;
+    list.mode = List::Mode::Fresh;
+    list.cursor = 0;
     list.heap.clear();
     list.active.clear();
   }
@@ -71,12 +72,12 @@ std::uint32_t RangeIndex::add(const Rect& rect, std::uint32_t slot, std::uint64_
     group.created = nextCreated_++;
     Rect clipped;
     if (clip(rect, clipped)) {
-      cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, [&](std::uint32_t column) {
+      cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, true, [&](std::uint32_t column) {
         if (columns_[column].payload == kNone) {
           const std::uint32_t root = newNode(rows_);
           columns_[column].payload = root;
         }
-        cover(rows_, columns_[column].payload, kRowSpan, clipped.r1, clipped.r2, [&](std::uint32_t rowNode) {
+        cover(rows_, columns_[column].payload, kRowSpan, clipped.r1, clipped.r2, true, [&](std::uint32_t rowNode) {
           if (rows_[rowNode].payload == kNone) {
             const std::uint32_t index = newList(rowNode);
             rows_[rowNode].payload = index;
@@ -84,7 +85,6 @@ std::uint32_t RangeIndex::add(const Rect& rect, std::uint32_t slot, std::uint64_
           List& list = lists_[rows_[rowNode].payload];
           list.created.push_back(group.created);
           list.groups.push_back(g);
-          group.lists.push_back(rows_[rowNode].payload);
         });
       });
     }
@@ -128,7 +128,7 @@ void RangeIndex::remove(std::uint32_t g, std::uint32_t slot, std::uint64_t rank)
 
 void RangeIndex::dropGroup(std::uint32_t g) {
   Group& group = groups_[g];
-  for (const std::uint32_t index : group.lists) {
+  forEachListOf(group.rect, [&](std::uint32_t index) {
     List& list = lists_[index];
     const auto at = std::lower_bound(list.created.begin(), list.created.end(), group.created);
     list.groups[static_cast<std::size_t>(at - list.created.begin())] = kNone;
@@ -150,7 +150,7 @@ void RangeIndex::dropGroup(std::uint32_t g) {
       list.dead = 0;
       list.stamp = 0;
     }
-  }
+  });
   groupIndex_.erase(group.rect);
   group = Group{};
   freeGroups_.push_back(g);

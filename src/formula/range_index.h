@@ -70,7 +70,6 @@ class RangeIndex {
     std::vector<std::uint64_t> ranks;
     std::vector<std::uint32_t> slots;  // beside ranks; kNone once removed
     std::uint32_t dead = 0;
-    std::vector<std::uint32_t> lists;
     // Search state: the first reader not yet passed over.
     std::uint64_t stamp = 0;
     std::uint32_t cursor = 0;
@@ -83,8 +82,12 @@ class RangeIndex {
     // Search state: a heap of groups by the rank of their first unvisited reader (built when the list
     // is first asked, refreshed lazily as readers are visited), and the visit numbers of the active
     // readers in ascending order; those that left the stack are always the last.
+    // A list whose groups each have one reader, in rank order (ranges that each reach one row further)
+    // needs no heap: a cursor over its groups passes the visited ones.
+    enum class Mode : std::uint8_t { Fresh, InOrder, Heap };
     std::uint64_t stamp = 0;
-    bool heapBuilt = false;
+    Mode mode = Mode::Fresh;
+    std::uint32_t cursor = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> heap;
     std::vector<std::uint32_t> active;
   };
@@ -98,10 +101,13 @@ class RangeIndex {
   static std::uint32_t newNode(std::vector<Node>& pool);
   std::uint32_t newList(std::uint32_t node);
   // Calls fn(node) for the nodes of the tree (root at index root, covering [1, span]) that cover
-  // [lo, hi] exactly, creating them on the way.
+  // [lo, hi] exactly, creating missing ones when asked to (and passing them over otherwise).
   template <class Fn>
   static void cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t span, std::int32_t lo,
-                    std::int32_t hi, Fn&& fn);
+                    std::int32_t hi, bool create, Fn&& fn);
+  // Calls fn(list index) for the lists a group's rectangle is stored in.
+  template <class Fn>
+  void forEachListOf(const Rect& rect, Fn&& fn);
   // Calls fn(list) for the lists on the path to the cell.
   template <class Fn>
   void forEachListAt(std::int32_t row, std::int32_t col, Fn&& fn);
@@ -125,7 +131,7 @@ class RangeIndex {
 
 template <class Fn>
 void RangeIndex::cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t span, std::int32_t lo,
-                       std::int32_t hi, Fn&& fn) {
+                       std::int32_t hi, bool create, Fn&& fn) {
   struct Pending {
     std::uint32_t node;
     std::int32_t first, last;
@@ -147,12 +153,25 @@ void RangeIndex::cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t
       if (half.last < lo || half.first > hi) continue;
       std::uint32_t child = pool[at.node].child[side];
       if (child == kNone) {
+        if (!create) continue;
         child = newNode(pool);
         pool[at.node].child[side] = child;
       }
       stack[depth++] = Pending{child, half.first, half.last};
     }
   }
+}
+
+template <class Fn>
+void RangeIndex::forEachListOf(const Rect& rect, Fn&& fn) {
+  Rect clipped;
+  if (!clip(rect, clipped)) return;
+  cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, false, [&](std::uint32_t column) {
+    if (columns_[column].payload == kNone) return;
+    cover(rows_, columns_[column].payload, kRowSpan, clipped.r1, clipped.r2, false, [&](std::uint32_t rowNode) {
+      if (rows_[rowNode].payload != kNone) fn(rows_[rowNode].payload);
+    });
+  });
 }
 
 template <class Fn>
@@ -212,14 +231,37 @@ std::optional<std::pair<std::uint64_t, std::uint32_t>> RangeIndex::nextUnvisited
   const auto later = [](const auto& a, const auto& b) { return a.first > b.first; };  // a min-heap
   forEachListAt(row, col, [&](List& raw) {
     List& list = prepared(raw);
-    if (!list.heapBuilt) {
-      list.heapBuilt = true;
+    if (list.mode == List::Mode::Fresh) {
+      list.mode = List::Mode::InOrder;
+      std::uint64_t previous = 0;
       for (const std::uint32_t g : list.groups) {
         if (g == kNone) continue;
-        const std::uint32_t at = head(groups_[g], visited);
-        if (at != kNone) list.heap.emplace_back(groups_[g].ranks[at], g);
+        const Group& group = groups_[g];
+        if (group.slots.size() != 1 || group.ranks[0] < previous) {
+          list.mode = List::Mode::Heap;
+          break;
+        }
+        previous = group.ranks[0];
       }
-      std::make_heap(list.heap.begin(), list.heap.end(), later);
+      if (list.mode == List::Mode::Heap) {
+        for (const std::uint32_t g : list.groups) {
+          if (g == kNone) continue;
+          const std::uint32_t at = head(groups_[g], visited);
+          if (at != kNone) list.heap.emplace_back(groups_[g].ranks[at], g);
+        }
+        std::make_heap(list.heap.begin(), list.heap.end(), later);
+      }
+    }
+    if (list.mode == List::Mode::InOrder) {
+      while (list.cursor < list.groups.size()) {
+        const std::uint32_t g = list.groups[list.cursor];
+        if (g != kNone && head(groups_[g], visited) != kNone) break;
+        ++list.cursor;
+      }
+      if (list.cursor == list.groups.size()) return;
+      const Group& group = groups_[list.groups[list.cursor]];
+      if (!best || group.ranks[0] < best->first) best.emplace(group.ranks[0], group.slots[0]);
+      return;
     }
     // Heads only move forward: a stale top is re-ranked or dropped until the top is current.
     while (!list.heap.empty()) {
@@ -241,11 +283,11 @@ std::optional<std::pair<std::uint64_t, std::uint32_t>> RangeIndex::nextUnvisited
 
 template <class OnStack>
 void RangeIndex::activate(std::uint32_t group, std::uint32_t number, OnStack&& onStack) {
-  for (const std::uint32_t index : groups_[group].lists) {
+  forEachListOf(groups_[group].rect, [&](std::uint32_t index) {
     std::vector<std::uint32_t>& active = prepared(lists_[index]).active;
     while (!active.empty() && !onStack(active.back())) active.pop_back();
     if (active.empty() || active.back() != number) active.push_back(number);
-  }
+  });
 }
 
 template <class OnStack>
