@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "formula/pooled.h"
 #include "model/a1.h"
 
 namespace brivane::formula {
@@ -83,14 +84,7 @@ void DependencyGraph::addDirectReader(CellId cell, CellId reader, std::uint64_t 
     return;
   }
   if ((*slot & kListFlag) == 0) {
-    std::uint32_t index = 0;
-    if (!freeLists_.empty()) {
-      index = freeLists_.back();
-      freeLists_.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(readerLists_.size());
-      readerLists_.emplace_back();
-    }
+    const std::uint32_t index = detail::takePlace(readerLists_, freeLists_);
     const CellId first = *slot;
     readerLists_[index].entries.assign({Member{first, sequenceOf(first, cell)}, Member{reader, sequence}});
     readerLists_[index].dead = 0;
@@ -128,14 +122,7 @@ void DependencyGraph::removeDirectReader(CellId cell, CellId reader, std::uint64
 }
 
 std::uint32_t DependencyGraph::newSlot(CellId reader, std::uint64_t sequence) {
-  std::uint32_t slot = 0;
-  if (!freeSlots_.empty()) {
-    slot = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
+  const std::uint32_t slot = detail::takePlace(slots_, freeSlots_);
   slots_[slot] = RangeSlot{reader, sequence};
   return slot;
 }

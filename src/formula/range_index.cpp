@@ -1,6 +1,8 @@
 // Storing and removing the rectangles of one sheet's range index.
 #include "formula/range_index.h"
 
+#include "formula/pooled.h"
+
 namespace brivane::formula {
 
 std::size_t RangeIndex::RectHash::operator()(const Rect& rect) const noexcept {
@@ -23,14 +25,7 @@ std::uint32_t RangeIndex::newNode(std::vector<Node>& pool) {
 }
 
 std::uint32_t RangeIndex::newList(std::uint32_t node) {
-  std::uint32_t index = 0;
-  if (!freeLists_.empty()) {
-    index = freeLists_.back();
-    freeLists_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(lists_.size());
-    lists_.emplace_back();
-  }
+  const std::uint32_t index = detail::takePlace(lists_, freeLists_);
   lists_[index].node = node;
   return index;
 }
@@ -57,14 +52,7 @@ RangeIndex::Group& RangeIndex::prepared(Group& group) {
 std::uint32_t RangeIndex::add(const Rect& rect, std::uint32_t slot, std::uint64_t rank) {
   auto [found, created] = groupIndex_.try_emplace(rect, kNone);
   if (created) {
-    std::uint32_t g = 0;
-    if (!freeGroups_.empty()) {
-      g = freeGroups_.back();
-      freeGroups_.pop_back();
-    } else {
-      g = static_cast<std::uint32_t>(groups_.size());
-      groups_.emplace_back();
-    }
+    const std::uint32_t g = detail::takePlace(groups_, freeGroups_);
     found->second = g;
     Group& group = groups_[g];
     group = Group{};
@@ -112,15 +100,7 @@ void RangeIndex::remove(std::uint32_t g, std::uint32_t slot, std::uint64_t rank)
   if (group.dead == group.slots.size()) {
     dropGroup(g);
   } else if (group.dead * 2 > group.slots.size()) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < group.slots.size(); ++i) {
-      if (group.slots[i] == kNone) continue;
-      group.slots[kept] = group.slots[i];
-      group.ranks[kept] = group.ranks[i];
-      ++kept;
-    }
-    group.slots.resize(kept);
-    group.ranks.resize(kept);
+    detail::compactMarked(group.slots, group.ranks, kNone);
     group.dead = 0;
     group.stamp = 0;  // positions moved: no search state survives
   }
@@ -138,15 +118,7 @@ void RangeIndex::dropGroup(std::uint32_t g) {
       list = List{};
       freeLists_.push_back(index);
     } else if (list.dead * 2 > list.groups.size()) {
-      std::size_t kept = 0;
-      for (std::size_t i = 0; i < list.groups.size(); ++i) {
-        if (list.groups[i] == kNone) continue;
-        list.groups[kept] = list.groups[i];
-        list.created[kept] = list.created[i];
-        ++kept;
-      }
-      list.groups.resize(kept);
-      list.created.resize(kept);
+      detail::compactMarked(list.groups, list.created, kNone);
       list.dead = 0;
       list.stamp = 0;
     }

@@ -1,17 +1,12 @@
 // Storing, sharing and releasing the engine's formula trees.
 #include "formula/tree_store.h"
 
+#include "formula/pooled.h"
+
 namespace brivane::formula {
 
 std::uint32_t TreeStore::store(CellId cell, Node&& tree) {
-  std::uint32_t slot = 0;
-  if (!free_.empty()) {
-    slot = free_.back();
-    free_.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(trees_.size());
-    trees_.emplace_back();
-  }
+  const std::uint32_t slot = detail::takePlace(trees_, free_);
   trees_[slot].tree = std::move(tree);
   share(cell, slot);
   return slot;
