@@ -15,8 +15,9 @@
 //       the node was just visited under that number and pushed; true when it reads itself
 //   std::optional<CellId> nextReader(CellId node, std::uint64_t& cursor, const ComponentSearch& search);
 //       the next reader not yet visited; cursor starts at 0 for each node and is the graph's to use
-//   std::uint32_t lowestOnStack(CellId node, const ComponentSearch& search);
-//       the lowest number of a reader on the stack, or ComponentSearch::kNone
+//   std::uint32_t lowestOnStack(CellId node, std::uint64_t cursor, const ComponentSearch& search);
+//       the lowest number of a reader on the stack, or ComponentSearch::kNone; cursor is where
+//       nextReader left it
 #pragma once
 
 #include <algorithm>
@@ -94,7 +95,7 @@ ComponentOrder ComponentSearch::run(Graph& graph, std::span<const CellId> start)
         visit(*next);  // invalidates frame
         continue;
       }
-      low[v] = std::min(low[v], graph.lowestOnStack(nodes[v], *this));
+      low[v] = std::min(low[v], graph.lowestOnStack(nodes[v], frame.cursor, *this));
       frames.pop_back();
       if (low[v] == v) {
         std::uint32_t w = 0;

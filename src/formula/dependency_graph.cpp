@@ -12,8 +12,11 @@ namespace brivane::formula {
 namespace {
 
 constexpr std::int32_t kSmallLimit = 64;
-// nextReader's cursor once the direct readers are done.
-constexpr std::uint64_t kRangePart = ~std::uint64_t{0};
+// nextReader's cursor: the position in the direct readers, then flags once they are done (the cell
+// had some; no rectangle holds it), which spare lowestOnStack looking again.
+constexpr std::uint64_t kDirectDone = std::uint64_t{1} << 63;
+constexpr std::uint64_t kHasDirect = std::uint64_t{1} << 62;
+constexpr std::uint64_t kNoRanges = std::uint64_t{1} << 61;
 
 }  // namespace
 
@@ -310,7 +313,7 @@ bool DependencyGraph::enter(CellId node, std::uint32_t number, const ComponentSe
 }
 
 std::optional<CellId> DependencyGraph::nextReader(CellId node, std::uint64_t& cursor, const ComponentSearch& search) {
-  if (cursor != kRangePart) {
+  if ((cursor & kDirectDone) == 0) {
     const CellId* slot = cellReaders_.find(node);
     if (slot != nullptr && (*slot & kListFlag) == 0) {
       if (cursor == 0) {
@@ -324,29 +327,34 @@ std::optional<CellId> DependencyGraph::nextReader(CellId node, std::uint64_t& cu
         if (reader != kDead && !search.visited(reader)) return reader;
       }
     }
-    cursor = kRangePart;
+    cursor = kDirectDone | (slot != nullptr ? kHasDirect : 0);
   }
   // The reader of lowest sequence not yet visited among the rectangles holding the cell.
   RangeIndex* index = indexOf(sheetIndexOf(node));
-  if (index == nullptr) return std::nullopt;
-  const auto next = index->nextUnvisitedAt(rowOf(node), colOf(node),
-                                           [&](std::uint32_t slot) { return search.visited(slots_[slot].reader); });
+  bool held = false;
+  const auto next = index == nullptr ? std::nullopt
+                                     : index->nextUnvisitedAt(rowOf(node), colOf(node), held, [&](std::uint32_t slot) {
+                                         return search.visited(slots_[slot].reader);
+                                       });
+  if (!held) cursor |= kNoRanges;
   if (!next) return std::nullopt;
   return slots_[next->second].reader;
 }
 
-std::uint32_t DependencyGraph::lowestOnStack(CellId node, const ComponentSearch& search) {
+std::uint32_t DependencyGraph::lowestOnStack(CellId node, std::uint64_t cursor, const ComponentSearch& search) {
   std::uint32_t lowest = ComponentSearch::kNone;
   const auto consider = [&](CellId reader) {
     if (const auto number = search.numberOf(reader); number && search.onStack(*number)) lowest = std::min(lowest, *number);
   };
-  const CellId* slot = cellReaders_.find(node);
-  if (slot != nullptr && (*slot & kListFlag) == 0) consider(*slot);
-  for (const Member& m : directList(slot)) {
-    if (m.reader != kDead) consider(m.reader);
+  if ((cursor & kHasDirect) != 0) {
+    const CellId* slot = cellReaders_.find(node);
+    if (slot != nullptr && (*slot & kListFlag) == 0) consider(*slot);
+    for (const Member& m : directList(slot)) {
+      if (m.reader != kDead) consider(m.reader);
+    }
   }
   RangeIndex* index = indexOf(sheetIndexOf(node));
-  if (index == nullptr) return lowest;
+  if (index == nullptr || (cursor & kNoRanges) != 0) return lowest;
   return std::min(lowest, index->lowestActiveAt(rowOf(node), colOf(node),
                                                 [&](std::uint32_t n) { return search.onStack(n); }));
 }

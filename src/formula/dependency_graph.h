@@ -84,7 +84,7 @@ class DependencyGraph {
 
   bool enter(CellId node, std::uint32_t number, const ComponentSearch& search);
   std::optional<CellId> nextReader(CellId node, std::uint64_t& cursor, const ComponentSearch& search);
-  std::uint32_t lowestOnStack(CellId node, const ComponentSearch& search);
+  std::uint32_t lowestOnStack(CellId node, std::uint64_t cursor, const ComponentSearch& search);
 
  private:
   static constexpr std::uint64_t kListFlag = std::uint64_t{1} << 63;  // cellReaders_: a list index follows

@@ -46,10 +46,11 @@ class RangeIndex {
   // ---- one search ----
 
   void beginSearch() { ++stamp_; }
-  // The lowest-ranked reader not visited(slot) of the rectangles holding the cell, as {rank, slot}.
+  // The lowest-ranked reader not visited(slot) of the rectangles holding the cell, as {rank, slot};
+  // held tells whether any rectangle holds the cell at all.
   template <class Visited>
   std::optional<std::pair<std::uint64_t, std::uint32_t>> nextUnvisitedAt(std::int32_t row, std::int32_t col,
-                                                                          Visited&& visited);
+                                                                          bool& held, Visited&& visited);
   // The reader with that visit number entered the search: its groups remember the number while
   // onStack(number) holds.
   template <class OnStack>
@@ -70,6 +71,9 @@ class RangeIndex {
     std::vector<std::uint64_t> ranks;
     std::vector<std::uint32_t> slots;  // beside ranks; kNone once removed
     std::uint32_t dead = 0;
+    // The lists it is stored in, kept once a second reader joins (each reader entering a search
+    // visits them; a rectangle of one reader finds them in the tree).
+    std::vector<std::uint32_t> lists;
     // Search state: the first reader not yet passed over.
     std::uint64_t stamp = 0;
     std::uint32_t cursor = 0;
@@ -226,10 +230,11 @@ std::uint32_t RangeIndex::head(Group& group, Visited& visited) {
 
 template <class Visited>
 std::optional<std::pair<std::uint64_t, std::uint32_t>> RangeIndex::nextUnvisitedAt(std::int32_t row, std::int32_t col,
-                                                                                     Visited&& visited) {
+                                                                                     bool& held, Visited&& visited) {
   std::optional<std::pair<std::uint64_t, std::uint32_t>> best;
   const auto later = [](const auto& a, const auto& b) { return a.first > b.first; };  // a min-heap
   forEachListAt(row, col, [&](List& raw) {
+    held = true;
     List& list = prepared(raw);
     if (list.mode == List::Mode::Fresh) {
       list.mode = List::Mode::InOrder;
@@ -283,11 +288,20 @@ std::optional<std::pair<std::uint64_t, std::uint32_t>> RangeIndex::nextUnvisited
 
 template <class OnStack>
 void RangeIndex::activate(std::uint32_t group, std::uint32_t number, OnStack&& onStack) {
-  forEachListOf(groups_[group].rect, [&](std::uint32_t index) {
+  const auto push = [&](std::uint32_t index) {
     std::vector<std::uint32_t>& active = prepared(lists_[index]).active;
     while (!active.empty() && !onStack(active.back())) active.pop_back();
     if (active.empty() || active.back() != number) active.push_back(number);
-  });
+  };
+  Group& entered = groups_[group];
+  if (entered.slots.size() > 1 && entered.lists.empty()) {
+    forEachListOf(entered.rect, [&](std::uint32_t index) { entered.lists.push_back(index); });
+  }
+  if (entered.lists.empty()) {
+    forEachListOf(entered.rect, push);
+  } else {
+    for (const std::uint32_t index : entered.lists) push(index);
+  }
 }
 
 template <class OnStack>

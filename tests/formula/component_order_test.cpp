@@ -26,7 +26,7 @@ struct ToyGraph {
     }
     return std::nullopt;
   }
-  std::uint32_t lowestOnStack(CellId node, const ComponentSearch& search) {
+  std::uint32_t lowestOnStack(CellId node, std::uint64_t, const ComponentSearch& search) {
     std::uint32_t lowest = ComponentSearch::kNone;
     for (const CellId r : readers[node]) {
       const auto number = search.numberOf(r);
