@@ -65,7 +65,9 @@ std::optional<RangeSummary> RangeCache::summary(const model::Sheet& sheet, const
   if (found == summaries_.end()) {
     RangeSummary fresh;
     if (!gather(sheet, rect, fresh, noRows)) return std::nullopt;
-    summaries_.emplace(key, Summarised{rect.r2, fresh, {}});
+    // Small rectangles (a row of a table summed on every row) cost less to read again than to keep.
+    const auto cells = static_cast<std::uint64_t>(rect.r2 - rect.r1 + 1) * static_cast<std::uint64_t>(rect.c2 - rect.c1 + 1);
+    if (cells >= kMinCells) summaries_.emplace(key, Summarised{rect.r2, fresh, {}});
     return fresh;
   }
   Summarised& known = found->second;
