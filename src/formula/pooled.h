@@ -7,9 +7,10 @@
 
 namespace brivane::formula::detail {
 
-// A place in the pool: a freed one when there is one, else a new default-constructed element.
-template <class T>
-std::uint32_t takePlace(std::vector<T>& pool, std::vector<std::uint32_t>& freed) {
+// A place in the pool (a vector or a deque): a freed one when there is one, else a new
+// default-constructed element.
+template <class Pool>
+std::uint32_t takePlace(Pool& pool, std::vector<std::uint32_t>& freed) {
   if (!freed.empty()) {
     const std::uint32_t index = freed.back();
     freed.pop_back();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -124,9 +125,10 @@ class RangeIndex {
 
   std::vector<Node> columns_ = std::vector<Node>(1);  // the root exists from the start
   std::vector<Node> rows_;
-  std::vector<List> lists_;
+  // Deques: growing them never moves the lists and groups already there.
+  std::deque<List> lists_;
   std::vector<std::uint32_t> freeLists_;
-  std::vector<Group> groups_;
+  std::deque<Group> groups_;
   std::vector<std::uint32_t> freeGroups_;
   std::unordered_map<Rect, std::uint32_t, RectHash> groupIndex_;
   std::uint64_t nextCreated_ = 0;
