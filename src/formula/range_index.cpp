@@ -60,6 +60,8 @@ std::uint32_t RangeIndex::add(const Rect& rect, std::uint32_t slot, std::uint64_
     group.created = nextCreated_++;
     Rect clipped;
     if (clip(rect, clipped)) {
+      bounds_ = Rect{std::min(bounds_.r1, clipped.r1), std::min(bounds_.c1, clipped.c1), std::max(bounds_.r2, clipped.r2),
+                     std::max(bounds_.c2, clipped.c2)};
       cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, true, [&](std::uint32_t column) {
         if (columns_[column].payload == kNone) {
           const std::uint32_t root = newNode(rows_);

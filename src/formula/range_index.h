@@ -133,6 +133,8 @@ class RangeIndex {
   std::unordered_map<Rect, std::uint32_t, RectHash> groupIndex_;
   std::uint64_t nextCreated_ = 0;
   std::uint64_t stamp_ = 1;
+  // Every rectangle ever stored lies inside; a cell outside has no lists, found without a walk.
+  Rect bounds_{kRowSpan + 1, kColumnSpan + 1, 0, 0};
 };
 
 template <class Fn>
@@ -182,7 +184,7 @@ void RangeIndex::forEachListOf(const Rect& rect, Fn&& fn) {
 
 template <class Fn>
 void RangeIndex::forEachListAt(std::int32_t row, std::int32_t col, Fn&& fn) {
-  if (groupIndex_.empty() || row < 1 || row > kRowSpan || col < 1 || col > kColumnSpan) return;
+  if (groupIndex_.empty() || !bounds_.contains(row, col)) return;
   std::uint32_t column = 0;
   std::int32_t cFirst = 1;
   std::int32_t cLast = kColumnSpan;
