@@ -251,7 +251,14 @@ TEST(RecalcOrder, OverlappingRangesStayLinear) {
   EXPECT_EQ(plan.order.front(), start.front());
   EXPECT_EQ(plan.order.back(), start.back());
   EXPECT_TRUE(std::none_of(plan.circular.begin(), plan.circular.end(), [](std::uint8_t c) { return c != 0; }));
-  EXPECT_LT(residentBytes() - std::min(before, residentBytes()), std::size_t{400} << 20);
+  // Materialised, the pairs would need tens of gigabytes; the address sanitizer's own bookkeeping
+  // roughly doubles what a linear structure takes.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kBudget = std::size_t{1} << 30;
+#else
+  constexpr std::size_t kBudget = std::size_t{400} << 20;
+#endif
+  EXPECT_LT(residentBytes() - std::min(before, residentBytes()), kBudget);
 }
 
 }  // namespace
