@@ -7,23 +7,11 @@
 #include <cstdlib>
 
 #include "core/number_text.h"
-#include "core/trim_zeros.h"
+#include "core/digit_strings.h"
 #include "core/utf.h"
 
 namespace brivane::layout::chart {
 namespace {
-
-// Adds one to a string of decimal digits.
-void incrementDigits(std::string& digits) {
-  for (std::size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      return;
-    }
-    digits[i] = '0';
-  }
-  digits.insert(digits.begin(), '1');
-}
 
 // Integer digits as kept in a DigitSplit: no leading zeros, "0" for nothing.
 std::string integerPart(const std::string& digits) { return digits.empty() ? "0" : stripLeadingZeros(digits); }
@@ -96,7 +84,7 @@ DigitSplit splitFixedDigits(double x, std::int32_t fractionDigits) {
   DigitSplit split;
   if (fraction.size() > n) {
     std::string digits = integer + fraction.substr(0, n);
-    if (fraction[n] > '4') incrementDigits(digits);
+    if (fraction[n] > '4') core::incrementDigits(digits);
     split.integerDigits = integerPart(digits.substr(0, digits.size() - n));
     split.fractionDigits = digits.substr(digits.size() - n);
   } else {

@@ -12,9 +12,17 @@ namespace {
 constexpr std::int32_t kValueTicks = 10;
 constexpr std::size_t kMostCategoriesWithDots = 30;
 
-// Lines and areas stand on the same value axis as columns.
-BarChartLayout valueAxis(SeriesValues series, double width, double height, bool hasTitle, std::int32_t legendRows) {
-  return layoutBarPlot(series, width, height, hasTitle, kValueTicks, legendRows);
+// Lines and areas stand on the same value axis as columns: a layout with its plot, scale, ticks and
+// legend flag filled.
+template <class Layout>
+Layout withValueAxis(SeriesValues series, double width, double height, bool hasTitle, std::int32_t legendRows) {
+  BarChartLayout axis = layoutBarPlot(series, width, height, hasTitle, kValueTicks, legendRows);
+  Layout layout;
+  layout.plot = axis.plot;
+  layout.scale = axis.scale;
+  layout.ticks = std::move(axis.ticks);
+  layout.hasLegend = axis.hasLegend;
+  return layout;
 }
 
 }  // namespace
@@ -45,12 +53,7 @@ std::vector<SeriesRun> seriesRuns(const std::vector<std::optional<double>>& valu
 
 LineChartLayout layoutLineChart(std::size_t categoryCount, SeriesValues series, double width, double height,
                                 bool hasTitle, std::int32_t legendRows, std::optional<bool> dots) {
-  BarChartLayout axis = valueAxis(series, width, height, hasTitle, legendRows);
-  LineChartLayout layout;
-  layout.plot = axis.plot;
-  layout.scale = axis.scale;
-  layout.ticks = std::move(axis.ticks);
-  layout.hasLegend = axis.hasLegend;
+  auto layout = withValueAxis<LineChartLayout>(series, width, height, hasTitle, legendRows);
   layout.showDots = dots.value_or(categoryCount <= kMostCategoriesWithDots);
   layout.lines.reserve(series.size());
   for (const auto& values : series) layout.lines.push_back(seriesRuns(values, categoryCount, layout.plot, layout.scale));
@@ -59,12 +62,7 @@ LineChartLayout layoutLineChart(std::size_t categoryCount, SeriesValues series, 
 
 AreaChartLayout layoutAreaChart(std::size_t categoryCount, SeriesValues series, double width, double height,
                                 bool hasTitle, std::int32_t legendRows) {
-  BarChartLayout axis = valueAxis(series, width, height, hasTitle, legendRows);
-  AreaChartLayout layout;
-  layout.plot = axis.plot;
-  layout.scale = axis.scale;
-  layout.ticks = std::move(axis.ticks);
-  layout.hasLegend = axis.hasLegend;
+  auto layout = withValueAxis<AreaChartLayout>(series, width, height, hasTitle, legendRows);
   layout.baseline = scaleY(baselineValue(layout.scale), layout.scale, layout.plot);
   for (std::size_t i = 0; i < series.size(); ++i) {
     for (SeriesRun& run : seriesRuns(series[i], categoryCount, layout.plot, layout.scale)) {

@@ -1,5 +1,5 @@
-// Trailing zeros go, every other character stays where it is.
-#include "core/trim_zeros.h"
+// Digit strings: trailing zeros go and every other character stays; one is added with carry.
+#include "core/digit_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,18 @@ TEST(TrimTrailingZeros, KeepsBytesThatAreNotAsciiZero) {
   // A NUL byte or a non-ASCII byte after the zeros ends the run.
   EXPECT_EQ(trimTrailingZeros(std::string("10\0", 3)), std::string("10\0", 3));
   EXPECT_EQ(trimTrailingZeros("0\xC2\xB0" "00"), "0\xC2\xB0");
+}
+
+TEST(IncrementDigits, CarriesToTheLeft) {
+  const struct {
+    const char* digits;
+    const char* expected;
+  } cases[] = {{"0", "1"}, {"128", "129"}, {"129", "130"}, {"0999", "1000"}, {"999", "1000"}, {"", "1"}};
+  for (const auto& c : cases) {
+    std::string digits = c.digits;
+    incrementDigits(digits);
+    EXPECT_EQ(digits, c.expected) << c.digits;
+  }
 }
 
 }  // namespace
