@@ -49,57 +49,48 @@ std::vector<std::vector<std::optional<double>>> valuesOf(chart::ChartData& data)
   return values;
 }
 
-void report(benchmark::State& state, std::size_t shapes) {
+// Resolves the range and lays it out with `layOut` (categories, values) -> shape count, every iteration;
+// the heap is counted from the resolving on.
+template <class LayOut>
+void chartBenchmark(benchmark::State& state, const char* range, std::size_t expectedShapes, LayOut&& layOut) {
+  const Workbook& workbook = numbers();
+  std::size_t shapes = 0;
+  for (auto _ : state) {
+    brivane::bench::startHeapTracking(true);
+    auto data = chart::resolveSeries(workbook, nullptr, range, {});
+    if (!data.ok()) {
+      state.SkipWithError(data.message().c_str());
+      break;
+    }
+    const std::size_t categories = data.value().categories.size();
+    const auto values = valuesOf(data.value());
+    shapes = layOut(categories, values);
+    if (shapes != expectedShapes) state.SkipWithError("wrong number of shapes");
+    brivane::bench::stopHeapTracking();
+  }
   state.counters["shapes"] = static_cast<double>(shapes);
   state.counters["heap_peak_MB"] = static_cast<double>(brivane::bench::heapCount.peak) / 1e6;
   state.counters["process_peak_MB"] = static_cast<double>(brivane::bench::procStatusKiB("VmHWM:")) * 1024 / 1e6;
 }
 
 void BM_ColumnChart(benchmark::State& state) {
-  const Workbook& workbook = numbers();
-  std::size_t bars = 0;
-  for (auto _ : state) {
-    brivane::bench::startHeapTracking(true);
-    auto data = chart::resolveSeries(workbook, nullptr, "A1:IU10000", {});
-    if (!data.ok()) {
-      state.SkipWithError(data.message().c_str());
-      break;
-    }
-    const std::size_t categories = data.value().categories.size();
-    const auto values = valuesOf(data.value());
-    const chart::BarChartLayout layout =
-        chart::layoutColumnAxes(categories, values, kChartWidth, kChartHeight, false, 18);
-    bars = layout.bars.size();
-    if (bars != static_cast<std::size_t>(kRows) * kCols) state.SkipWithError("wrong number of bars");
+  chartBenchmark(state, "A1:IU10000", std::size_t{kRows} * kCols, [](std::size_t categories, chart::SeriesValues values) {
+    const chart::BarChartLayout layout = chart::layoutColumnAxes(categories, values, kChartWidth, kChartHeight, false, 18);
     benchmark::DoNotOptimize(layout.bars.data());
-    brivane::bench::stopHeapTracking();
-  }
-  report(state, bars);
+    return layout.bars.size();
+  });
 }
 BENCHMARK(BM_ColumnChart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LineChart(benchmark::State& state) {
-  const Workbook& workbook = numbers();
-  std::size_t points = 0;
-  for (auto _ : state) {
-    brivane::bench::startHeapTracking(true);
-    auto data = chart::resolveSeries(workbook, nullptr, "A1:D10000", {});
-    if (!data.ok()) {
-      state.SkipWithError(data.message().c_str());
-      break;
-    }
-    const std::size_t categories = data.value().categories.size();
-    const auto values = valuesOf(data.value());
+  chartBenchmark(state, "A1:D10000", std::size_t{4} * kRows, [](std::size_t categories, chart::SeriesValues values) {
     const chart::LineChartLayout layout = chart::layoutLineChart(categories, values, kChartWidth, kChartHeight, false, 1);
-    points = 0;
+    std::size_t points = 0;
     for (const auto& runs : layout.lines) {
       for (const auto& run : runs) points += run.size();
     }
-    if (points != 4u * kRows) state.SkipWithError("wrong number of points");
-    benchmark::DoNotOptimize(layout.lines.data());
-    brivane::bench::stopHeapTracking();
-  }
-  report(state, points);
+    return points;
+  });
 }
 BENCHMARK(BM_LineChart)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
-// Chart data: the range is read into a grid of cells, oriented so that series run down columns, and the
-// grid's first row and column become series names and category labels when they hold labels.
+// Chart data: the range seen as a grid of cells, oriented so that series run down columns, whose first
+// row and column become series names and category labels when they hold labels.
 #include "layout/chart/chart_data.h"
 
 #include <algorithm>
@@ -70,52 +70,94 @@ core::Range cappedRange(const model::Sheet& sheet, core::Range range) {
   return range;
 }
 
-// Reads the range row by row; with `byColumns` each sheet column becomes a grid row, which is the
-// transposed grid without holding the cells twice.
-ChartGrid readGrid(const model::Sheet& sheet, const core::Range& range, bool byColumns) {
-  const std::size_t rows = static_cast<std::size_t>(range.r2 - range.r1 + 1);
-  const std::size_t cols = static_cast<std::size_t>(range.c2 - range.c1 + 1);
-  ChartGrid grid(byColumns ? cols : rows);
-  for (auto& line : grid) line.reserve(byColumns ? rows : cols);
-  for (std::int32_t row = range.r1; row <= range.r2; ++row) {
-    for (std::int32_t col = range.c1; col <= range.c2; ++col) {
-      auto& line = grid[static_cast<std::size_t>(byColumns ? col - range.c1 : row - range.r1)];
-      line.push_back(ChartCell{sheet.valueAt(row, col), row, col});
+// The capped range as the chart reads it: grid row r and column c after switching rows and columns and
+// after turning a single row into a column. Cells are looked up when asked for, so a range of 2.55 M
+// cells is never copied into a grid of its own.
+class RangeView {
+ public:
+  RangeView(const model::Sheet& sheet, const core::Range& range, bool switchRC) : sheet_(sheet), range_(range) {
+    const auto sheetRows = static_cast<std::size_t>(range.r2 - range.r1 + 1);
+    const auto sheetCols = static_cast<std::size_t>(range.c2 - range.c1 + 1);
+    transposed_ = switchRC;
+    rows_ = transposed_ ? sheetCols : sheetRows;
+    cols_ = transposed_ ? sheetRows : sheetCols;
+    if (rows_ == 1 && cols_ > 1) {
+      transposed_ = !transposed_;
+      std::swap(rows_, cols_);
     }
   }
-  return grid;
-}
 
-ChartData dataFromGrid(const formula::Engine* engine, const model::Sheet& sheet, const ChartGrid& grid) {
+  std::size_t rows() const { return rows_; }
+  std::size_t cols() const { return cols_; }
+
+  const model::CellValue& value(std::size_t r, std::size_t c) const {
+    static const model::CellValue kEmpty;
+    const model::Cell* cell = sheet_.findCell(sheetRow(r, c), sheetCol(r, c));
+    return cell != nullptr ? cell->value : kEmpty;
+  }
+  ChartCell cell(std::size_t r, std::size_t c) const { return ChartCell{value(r, c), sheetRow(r, c), sheetCol(r, c)}; }
+
+  // fn(r, c, value) for the stored cells only, in the sheet's order: what a full grid walk finds without
+  // a lookup per position.
+  template <class Fn>
+  void forEachStored(Fn&& fn) const {
+    sheet_.forEachCellIn(range_, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+      const auto down = static_cast<std::size_t>(row - range_.r1);
+      const auto across = static_cast<std::size_t>(col - range_.c1);
+      fn(transposed_ ? across : down, transposed_ ? down : across, cell.value);
+    });
+  }
+
+ private:
+  std::int32_t sheetRow(std::size_t r, std::size_t c) const {
+    return range_.r1 + static_cast<std::int32_t>(transposed_ ? c : r);
+  }
+  std::int32_t sheetCol(std::size_t r, std::size_t c) const {
+    return range_.c1 + static_cast<std::int32_t>(transposed_ ? r : c);
+  }
+
+  const model::Sheet& sheet_;
+  core::Range range_;
+  bool transposed_ = false;
+  std::size_t rows_ = 0;
+  std::size_t cols_ = 0;
+};
+
+ChartData dataFromView(const formula::Engine* engine, const model::Sheet& sheet, const RangeView& view) {
   ChartData data;
-  const std::size_t rowCount = grid.size();
-  const std::size_t colCount = grid.front().size();
-  const bool headerRow = rowCount > 1 && isLabelRow(grid, colCount > 1 ? 1 : 0, colCount);
-  const bool headerColumn = colCount > 1 && isLabelColumn(grid, rowCount > 1 ? 1 : 0, rowCount);
+  const std::size_t rowCount = view.rows();
+  const std::size_t colCount = view.cols();
+  const bool headerRow = rowCount > 1 && holdsLabels(colCount > 1 ? 1 : 0, colCount, [&](std::size_t c) -> auto& {
+                           return view.value(0, c);
+                         });
+  const bool headerColumn = colCount > 1 && holdsLabels(rowCount > 1 ? 1 : 0, rowCount, [&](std::size_t r) -> auto& {
+                              return view.value(r, 0);
+                            });
   const std::size_t firstRow = headerRow ? 1 : 0;
   const std::size_t firstCol = headerColumn ? 1 : 0;
 
   data.categories.reserve(rowCount - firstRow);
   for (std::size_t r = firstRow; r < rowCount; ++r) {
-    data.categories.push_back(headerColumn ? chartLabelText(engine, sheet, grid[r].front())
+    data.categories.push_back(headerColumn ? chartLabelText(engine, sheet, view.cell(r, 0))
                                            : std::to_string(r - firstRow + 1));
   }
 
   data.series.reserve(colCount - firstCol);
   for (std::size_t c = firstCol; c < colCount; ++c) {
     Series series;
-    if (headerRow && !isBlank(grid.front()[c].value)) {
-      series.name = chartLabelText(engine, sheet, grid.front()[c]);
+    if (headerRow && !isBlank(view.value(0, c))) {
+      series.name = chartLabelText(engine, sheet, view.cell(0, c));
     } else {
       series.name = "Serie" + std::to_string(c - firstCol + 1);
     }
-    series.values.reserve(rowCount - firstRow);
-    for (std::size_t r = firstRow; r < rowCount; ++r) {
-      const double* number = finiteNumber(grid[r][c].value);
-      series.values.push_back(number != nullptr ? std::optional<double>(*number) : std::nullopt);
-    }
+    series.values.assign(rowCount - firstRow, std::nullopt);
     data.series.push_back(std::move(series));
   }
+  // Positions without a stored cell stay absent.
+  view.forEachStored([&](std::size_t r, std::size_t c, const model::CellValue& value) {
+    if (r < firstRow || c < firstCol) return;
+    if (const double* number = finiteNumber(value)) data.series[c - firstCol].values[r - firstRow] = *number;
+  });
   return data;
 }
 
@@ -135,12 +177,9 @@ core::Result<ChartData> resolveSeries(const model::Workbook& workbook, const for
     return R::failure(std::move(message));
   }
 
-  const core::Range range = cappedRange(*sheet, reference.value().range.normalized());
-  ChartGrid grid = readGrid(*sheet, range, options.switchRC);
-  // A single row reads like a single column.
-  if (grid.size() == 1 && grid.front().size() > 1) grid = transposeGrid(std::move(grid));
-  if (grid.empty() || grid.front().empty()) return R::success(ChartData{});
-  return R::success(dataFromGrid(engine, *sheet, grid));
+  const RangeView view(*sheet, cappedRange(*sheet, reference.value().range.normalized()), options.switchRC);
+  if (view.rows() == 0 || view.cols() == 0) return R::success(ChartData{});
+  return R::success(dataFromView(engine, *sheet, view));
 }
 
 std::string chartLabelText(const formula::Engine* engine, const model::Sheet& sheet, const ChartCell& cell) {
