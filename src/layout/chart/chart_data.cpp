@@ -22,6 +22,9 @@ constexpr std::int64_t kShrinkColumnsBeyond = 64;
 constexpr std::int64_t kMaxRows = 10'000;
 constexpr std::int64_t kMaxColumns = 255;
 
+// What a position without a stored cell holds.
+const model::CellValue kEmptyValue;
+
 const double* finiteNumber(const model::CellValue& value) {
   const double* number = std::get_if<double>(&value);
   return number != nullptr && std::isfinite(*number) ? number : nullptr;
@@ -91,9 +94,8 @@ class RangeView {
   std::size_t cols() const { return cols_; }
 
   const model::CellValue& value(std::size_t r, std::size_t c) const {
-    static const model::CellValue kEmpty;
     const model::Cell* cell = sheet_.findCell(sheetRow(r, c), sheetCol(r, c));
-    return cell != nullptr ? cell->value : kEmpty;
+    return cell != nullptr ? cell->value : kEmptyValue;
   }
   ChartCell cell(std::size_t r, std::size_t c) const { return ChartCell{value(r, c), sheetRow(r, c), sheetCol(r, c)}; }
 
@@ -207,8 +209,7 @@ bool isLabelRow(const ChartGrid& grid, std::size_t first, std::size_t end) {
 
 bool isLabelColumn(const ChartGrid& grid, std::size_t first, std::size_t end) {
   return holdsLabels(first, std::min(end, grid.size()), [&](std::size_t i) -> const model::CellValue& {
-    static const model::CellValue kEmpty;
-    return grid[i].empty() ? kEmpty : grid[i].front().value;
+    return grid[i].empty() ? kEmptyValue : grid[i].front().value;
   });
 }
 

@@ -99,7 +99,7 @@ TEST(ChartLayoutsBars, SliversGapsAndValuesBeyondTheCategories) {
   EXPECT_DOUBLE_EQ(thin.bars[0].width, 0.5);
 }
 
-TEST(ChartLayoutsBars, SharedPlotPart) {
+TEST(ChartLayoutsBars, SharedPlotAndAxis) {
   const Series series{{-20, 40}, {95}};
   const BarChartLayout plot = layoutBarPlot(series, kW, kH, true, 10, 2);
   EXPECT_TRUE(plot.hasLegend);
