@@ -36,17 +36,24 @@ bool isBlank(const model::CellValue& value) {
   return text != nullptr && text->empty();
 }
 
-// Shared walk of isLabelRow and isLabelColumn over cells [first, end) picked by `at`.
-template <class At>
-bool holdsLabels(std::size_t first, std::size_t end, At&& at) {
+// Shared walk of isLabelRow and isLabelColumn over cells [first, end) picked by `at`. `isDate(i)` marks
+// cells typed as dates: they hold serial numbers but read as labels, so a column of dates beside the
+// values becomes the category axis, shown as the engine formats the dates.
+template <class At, class IsDate>
+bool holdsLabels(std::size_t first, std::size_t end, At&& at, IsDate&& isDate) {
   bool seen = false;
   for (std::size_t i = first; i < end; ++i) {
     const model::CellValue& value = at(i);
     if (isBlank(value)) continue;
-    if (finiteNumber(value) != nullptr) return false;
+    if (finiteNumber(value) != nullptr && !isDate(i)) return false;
     seen = true;
   }
   return seen;
+}
+
+template <class At>
+bool holdsLabels(std::size_t first, std::size_t end, At&& at) {
+  return holdsLabels(first, end, at, [](std::size_t) { return false; });
 }
 
 const model::Sheet* chartSheet(const model::Workbook& workbook, const std::optional<std::string>& named,
@@ -97,6 +104,10 @@ class RangeView {
     const model::Cell* cell = sheet_.findCell(sheetRow(r, c), sheetCol(r, c));
     return cell != nullptr ? cell->value : kEmptyValue;
   }
+  bool isDate(std::size_t r, std::size_t c) const {
+    const model::Cell* cell = sheet_.findCell(sheetRow(r, c), sheetCol(r, c));
+    return cell != nullptr && cell->type == model::CellType::Date;
+  }
   ChartCell cell(std::size_t r, std::size_t c) const { return ChartCell{value(r, c), sheetRow(r, c), sheetCol(r, c)}; }
 
   // fn(r, c, value) for the stored cells only, in the sheet's order: what a full grid walk finds without
@@ -129,12 +140,14 @@ ChartData dataFromView(const formula::Engine* engine, const model::Sheet& sheet,
   ChartData data;
   const std::size_t rowCount = view.rows();
   const std::size_t colCount = view.cols();
-  const bool headerRow = rowCount > 1 && holdsLabels(colCount > 1 ? 1 : 0, colCount, [&](std::size_t c) -> auto& {
-                           return view.value(0, c);
-                         });
-  const bool headerColumn = colCount > 1 && holdsLabels(rowCount > 1 ? 1 : 0, rowCount, [&](std::size_t r) -> auto& {
-                              return view.value(r, 0);
-                            });
+  const bool headerRow =
+      rowCount > 1 && holdsLabels(
+                          colCount > 1 ? 1 : 0, colCount, [&](std::size_t c) -> auto& { return view.value(0, c); },
+                          [&](std::size_t c) { return view.isDate(0, c); });
+  const bool headerColumn =
+      colCount > 1 && holdsLabels(
+                          rowCount > 1 ? 1 : 0, rowCount, [&](std::size_t r) -> auto& { return view.value(r, 0); },
+                          [&](std::size_t r) { return view.isDate(r, 0); });
   const std::size_t firstRow = headerRow ? 1 : 0;
   const std::size_t firstCol = headerColumn ? 1 : 0;
 

@@ -269,6 +269,29 @@ TEST_F(ChartDataResolve, LabelTextsWithAndWithoutAnEngine) {
   EXPECT_EQ(chartLabelText(&engine, *sheet, ChartCell{model::CellValue{45356.0}, 1, 1}), "05/03/2024");
 }
 
+TEST_F(ChartDataResolve, ACategoryColumnOfDatesLabelsTheCategories) {
+  // Dates hold serial numbers, yet a column of them beside the values is the category axis.
+  model::Sheet* sheet = workbook.addSheet("Diario").value();
+  const auto dateStyle =
+      static_cast<std::int32_t>(sheet->styles.applyPatch(0, model::parse(R"({"numFmt": "dd/mm/aaaa"})")));
+  sheet->setCell(1, 2, Cell::text("Ventas"));
+  for (int r = 0; r < 3; ++r) {
+    sheet->setCell(r + 2, 1, Cell::date(45352 + r, dateStyle));  // 2024-03-01 .. 2024-03-03
+    sheet->setCell(r + 2, 2, Cell::number(r + 1));
+  }
+  formula::Engine engine(workbook);
+  auto data = resolveSeries(workbook, &engine, "Diario!A1:B4", {});
+  ASSERT_TRUE(data.ok());
+  EXPECT_EQ(data.value().categories, (std::vector<std::string>{"01/03/2024", "02/03/2024", "03/03/2024"}));
+  EXPECT_EQ(namesOf(data.value()), (std::vector<std::string>{"Ventas"}));
+  EXPECT_EQ(data.value().series.at(0).values, (Values{1, 2, 3}));
+  // A column of plain numbers in the same place stays data.
+  for (int r = 0; r < 3; ++r) sheet->setCell(r + 2, 1, Cell::number(45352 + r));
+  auto numbers = resolve("Diario!A1:B4");
+  ASSERT_TRUE(numbers.ok());
+  EXPECT_EQ(numbers.value().series.size(), 2u);
+}
+
 TEST(ChartDataGrid, LabelDetection) {
   const auto cell = [](model::CellValue value) { return ChartCell{std::move(value), 1, 1}; };
   const ChartCell none = cell({});
