@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "edit/session.h"
+#include "sheet_fixture.h"
 #include "model/a1.h"
 #include "templates/template_book.h"
 #include "templates/template_catalogue.h"
@@ -25,11 +26,7 @@ class BuiltTemplate {
   }
 
   TemplateSheet& sheet() { return book.sheets.front(); }
-  const TemplateCell& cell(const char* address) {
-    const TemplateCell* found = sheet().findCell(address);
-    if (found == nullptr) throw std::logic_error(std::string("no cell ") + address);
-    return *found;
-  }
+  const TemplateCell& cell(const char* address) { return cellAt(sheet(), address); }
   std::int32_t preset(const char* name) { return sheet().styleId(name); }
 
   // The recalculated value of a cell of the first sheet.

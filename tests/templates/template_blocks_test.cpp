@@ -3,27 +3,17 @@
 
 #include <stdexcept>
 
-#include "templates/template_book.h"
+#include "sheet_fixture.h"
 
 namespace brivane::templates {
 namespace {
 
 using core::Json;
 
-class TemplateBlocks : public ::testing::Test {
+class TemplateBlocks : public testing::OneSheet {
  protected:
-  std::int32_t preset(const char* name) { return sheet.styleId(name); }
-  const TemplateCell& cell(const char* address) {
-    const TemplateCell* found = sheet.findCell(address);
-    if (found == nullptr) throw std::logic_error(std::string("no cell ") + address);
-    return *found;
-  }
   std::string formula(const char* address) { return cell(address).formula.stringValue(); }
-  std::vector<std::string> addresses() const {
-    std::vector<std::string> list;
-    for (const TemplateCell& c : sheet.cells) list.push_back(c.address);
-    return list;
-  }
+  std::vector<std::string> addresses() const { return testing::cellAddresses(sheet); }
 
   // Header on row 4 from B; columns B text, C of an unknown kind, D money summed, E with its own total.
   TableResult smallTable(TableOptions options) {
@@ -47,9 +37,6 @@ class TemplateBlocks : public ::testing::Test {
     options.startColumn = "B";
     return sheet.addTable(4, columns, rows, options);
   }
-
-  TemplateBook book{TemplateDate{}};
-  TemplateSheet& sheet = book.addSheet("Hoja");
 };
 
 TEST_F(TemplateBlocks, TableWithTotalRow) {

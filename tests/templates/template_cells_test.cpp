@@ -4,31 +4,16 @@
 #include <functional>
 #include <stdexcept>
 
+#include "sheet_fixture.h"
 #include "templates/template_addresses.h"
-#include "templates/template_book.h"
 
 namespace brivane::templates {
 namespace {
 
 using core::Json;
 
-std::vector<std::string> cellOrder(const TemplateSheet& sheet) {
-  std::vector<std::string> order;
-  for (const TemplateCell& cell : sheet.cells) order.push_back(cell.address);
-  return order;
-}
-
-class TemplateCells : public ::testing::Test {
- protected:
-  std::int32_t preset(const char* name) { return sheet.styleId(name); }
-  const TemplateCell& cell(const char* address) {
-    const TemplateCell* found = sheet.findCell(address);
-    if (found == nullptr) throw std::logic_error(std::string("no cell ") + address);
-    return *found;
-  }
-  TemplateBook book{TemplateDate{}};
-  TemplateSheet& sheet = book.addSheet("Hoja");
-};
+using testing::cellAddresses;
+using TemplateCells = testing::OneSheet;
 
 TEST(TemplateAddresses, Conversions) {
   EXPECT_EQ(normalizeAddress(" $b$7 "), "B7");
@@ -171,7 +156,7 @@ TEST_F(TemplateCells, LabelledValuesAndRows) {
 
 TEST_F(TemplateCells, StyleRangeFillsTheRectangleRowByRow) {
   sheet.styleRange("B2:C3", StyleRef::named("texto"));
-  EXPECT_EQ(cellOrder(sheet), (std::vector<std::string>{"B2", "C2", "B3", "C3"}));
+  EXPECT_EQ(cellAddresses(sheet), (std::vector<std::string>{"B2", "C2", "B3", "C3"}));
   for (const char* address : {"B2", "C2", "B3", "C3"}) EXPECT_EQ(cell(address).style, preset("texto")) << address;
   sheet.setText("C3", "keep");
   sheet.styleRange("c3:b2", StyleRef{});
@@ -183,7 +168,7 @@ TEST_F(TemplateCells, Merges) {
   sheet.mergeRange("B2:C3");
   sheet.mergeRange("B2:C3");
   EXPECT_EQ(sheet.merges, (std::vector<std::string>{"B2:C3"}));
-  EXPECT_EQ(cellOrder(sheet), (std::vector<std::string>{"B2"}));  // without a style only the corner exists
+  EXPECT_EQ(cellAddresses(sheet), (std::vector<std::string>{"B2"}));  // without a style only the corner exists
   EXPECT_EQ(cell("B2").style, 0);
 
   sheet.setText("E5", "dentro", StyleRef::named("texto"));
