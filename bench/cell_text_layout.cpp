@@ -45,52 +45,92 @@ std::string words(std::mt19937_64& random, std::size_t length) {
   return text;
 }
 
-std::vector<render::CellTextRequest> oneLineCells() {
+// The cells in compact form (one pool of texts), so that the peak memory measured is the layout's own.
+struct Cell {
+  std::uint32_t offset = 0;
+  std::uint16_t length = 0;
+  std::uint16_t boxWidth = 0;
+  bool number = false;
+  bool bold = false;
+  bool calibri = false;
+  bool wrap = false;
+};
+
+struct Cells {
+  std::string pool;
+  std::vector<Cell> cells;
+
+  void add(const std::string& text, Cell cell) {
+    cell.offset = static_cast<std::uint32_t>(pool.size());
+    cell.length = static_cast<std::uint16_t>(text.size());
+    pool += text;
+    cells.push_back(cell);
+  }
+
+  // Reuses one request, as a painter walking a sheet does.
+  void fill(render::CellTextRequest& request, const Cell& cell) const {
+    request.text.assign(pool, cell.offset, cell.length);
+    request.family = cell.calibri ? "Calibri" : "Aptos";
+    request.bold = cell.bold;
+    request.isNumber = cell.number;
+    request.wrap = cell.wrap;
+    request.hAlign = cell.number ? 2 : 0;
+    request.rect = {0, 0, static_cast<float>(cell.boxWidth), cell.wrap ? 200.0f : 20.0f};
+    request.overflowRight = cell.number ? 0 : 200;
+  }
+};
+
+Cells oneLineCells() {
   std::mt19937_64 random(31);
-  std::vector<render::CellTextRequest> requests(1'000'000);
-  for (render::CellTextRequest& request : requests) {
-    request.isNumber = random() % 2 == 0;
-    request.text = request.isNumber ? formattedNumber(random) : words(random, 3 + random() % 12);
-    request.family = random() % 3 == 0 ? "Calibri" : "Aptos";
-    request.bold = random() % 5 == 0;
-    request.hAlign = request.isNumber ? 2 : 0;
-    request.rect = {0, 0, static_cast<float>(40 + random() % 100), 20};
-    request.overflowRight = request.isNumber ? 0 : 200;
+  Cells cells;
+  for (int i = 0; i < 1'000'000; ++i) {
+    Cell cell;
+    cell.number = random() % 2 == 0;
+    cell.calibri = random() % 3 == 0;
+    cell.bold = random() % 5 == 0;
+    cell.boxWidth = static_cast<std::uint16_t>(40 + random() % 100);
+    cells.add(cell.number ? formattedNumber(random) : words(random, 3 + random() % 12), cell);
   }
-  return requests;
+  return cells;
 }
 
-std::vector<render::CellTextRequest> wrappedCells() {
+Cells wrappedCells() {
   std::mt19937_64 random(3131);
-  std::vector<render::CellTextRequest> requests(10'000);
-  for (render::CellTextRequest& request : requests) {
-    request.text = words(random, 200);
-    request.wrap = true;
-    request.rect = {0, 0, static_cast<float>(64 + random() % 200), 200};
+  Cells cells;
+  for (int i = 0; i < 10'000; ++i) {
+    Cell cell;
+    cell.wrap = true;
+    cell.boxWidth = static_cast<std::uint16_t>(64 + random() % 200);
+    cells.add(words(random, 200), cell);
   }
-  return requests;
+  return cells;
 }
 
-void layOutAll(benchmark::State& state, const std::vector<render::CellTextRequest>& requests) {
+void layOutAll(benchmark::State& state, const Cells& cells) {
   layout::FontCache fonts = layout::makeFontCache();
+  render::CellTextRequest request;
   std::size_t lines = 0;
   std::size_t hashed = 0;
-  for (const auto& request : requests) {
+  for (const Cell& cell : cells.cells) {
+    cells.fill(request, cell);
     const render::CellTextLayout result = render::layoutCellText(fonts, request);
     lines += result.lines.size();
     hashed += result.hashed ? 1 : 0;
   }
-  if (lines < requests.size()) {
-    std::fprintf(stderr, "only %zu lines for %zu cells\n", lines, requests.size());
+  if (lines < cells.cells.size()) {
+    std::fprintf(stderr, "only %zu lines for %zu cells\n", lines, cells.cells.size());
     std::abort();
   }
   for (auto _ : state) {
-    for (const auto& request : requests) benchmark::DoNotOptimize(render::layoutCellText(fonts, request));
+    for (const Cell& cell : cells.cells) {
+      cells.fill(request, cell);
+      benchmark::DoNotOptimize(render::layoutCellText(fonts, request));
+    }
   }
   state.counters["lines"] = static_cast<double>(lines);
   state.counters["hashed"] = static_cast<double>(hashed);
   state.counters["peakMiB"] = static_cast<double>(brivane::bench::procStatusKiB("VmHWM:")) / 1024;
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * requests.size()));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * cells.cells.size()));
 }
 
 void BM_OneLineCells(benchmark::State& state) { layOutAll(state, oneLineCells()); }
