@@ -35,6 +35,10 @@ std::string_view trimWhitespace(std::string_view text);
 // Decodes the OOXML escapes _xHHHH_ (not NUL, not surrogates).
 std::string decodeOoxmlEscapes(std::string text);
 
+// The value of the OOXML escape _xHHHH_ (four hexadecimal digits of either case) that starts at
+// `at`, or -1 when none starts there.
+int ooxmlEscapeAt(std::string_view text, std::size_t at);
+
 // A valid sheet name (escapes decoded, forbidden characters replaced, at most 31 UTF-16 units,
 // "Datos" when nothing is left) that no name in `used` has, compared case-folded; it joins `used`.
 std::string uniqueSheetName(std::unordered_set<std::string>& used, std::string_view proposed);
