@@ -124,24 +124,13 @@ std::string_view trimWhitespace(std::string_view text) {
 
 std::string decodeOoxmlEscapes(std::string text) {
   if (text.size() < 2 || text.find("_x") == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const int value = ooxmlEscapeAt(text, i);
-    if (value < 0) {
-      out.push_back(text[i]);
-      ++i;
-      continue;
-    }
+  return decodeEscapesWith(text, [](std::string& out, int value, std::string_view escape) {
     if (value != 0 && (value < 0xD800 || value > 0xDFFF)) {
       core::appendUtf8(out, static_cast<std::uint32_t>(value));
     } else {
-      out.append(text, i, 7);
+      out.append(escape);
     }
-    i += 7;
-  }
-  return out;
+  });
 }
 
 int ooxmlEscapeAt(std::string_view text, std::size_t at) {

@@ -98,23 +98,13 @@ std::string readRichText(const XmlNode& element) {
 
 std::string decodeXstringEscapes(std::string_view text) {
   if (text.find("_x") == std::string_view::npos) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const int value = ooxmlEscapeAt(text, i);
-    if (value < 0) {
-      out.push_back(text[i++]);
-      continue;
-    }
+  return decodeEscapesWith(text, [](std::string& out, int value, std::string_view) {
     if (value == '\t' || value == '\n' || value == '\r') {
       out.push_back(static_cast<char>(value));
     } else if (value >= 0x20 && (value < 0xD800 || value > 0xDFFF)) {
       core::appendUtf8(out, static_cast<std::uint32_t>(value));
     }
-    i += 7;
-  }
-  return out;
+  });
 }
 
 std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings) {

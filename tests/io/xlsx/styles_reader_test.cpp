@@ -5,15 +5,12 @@
 #include <string>
 
 #include "model/style_table.h"
+#include "io/xlsx/xml_fixture.h"
 
 namespace brivane::io {
 namespace {
 
-XmlNode element(std::string_view text) {
-  XmlParseResult result = parseXml(text, XmlParseLimits{512, true});
-  if (!result.root) throw std::runtime_error("fixture does not parse: " + result.message);
-  return *result.root;
-}
+using fixture::xmlElement;
 
 const std::string kDefaultFont =
     R"({"bold":false,"italic":false,"underline":false,"strike":false,"color":"#000000","name":"Aptos","size":11})";
@@ -30,7 +27,7 @@ TEST(XlsxStyles, FlagElement) {
                         {R"(<b val="false"/>)", false}, {R"(<b val=" off "/>)", false}, {R"(<b val="Off"/>)", false},
                         {R"(<b val="no"/>)", true},     {R"(<b val=""/>)", true},      {R"(<b val="	FALSE
 "/>)", false}};
-  for (const Case& c : cases) EXPECT_EQ(xmlFlagElement(element(c.xml)), c.flag) << c.xml;
+  for (const Case& c : cases) EXPECT_EQ(xmlFlagElement(xmlElement(c.xml)), c.flag) << c.xml;
 }
 
 TEST(XlsxStyles, Fonts) {
@@ -54,7 +51,7 @@ TEST(XlsxStyles, Fonts) {
       {R"(<font><color rgb="bad"/><b/></font>)", true, R"({"bold":true})"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readXlsxFont(element(c.xml), c.differential, theme).dump(-1), c.json) << c.xml << c.differential;
+    EXPECT_EQ(readXlsxFont(xmlElement(c.xml), c.differential, theme).dump(-1), c.json) << c.xml << c.differential;
   }
 }
 
@@ -85,14 +82,14 @@ TEST(XlsxStyles, Fills) {
       {R"(<fill><patternFill patternType="solid"/></fill>)", true, kNoneFill},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readXlsxFill(element(c.xml), c.differential, theme).dump(-1), c.json) << c.xml << c.differential;
+    EXPECT_EQ(readXlsxFill(xmlElement(c.xml), c.differential, theme).dump(-1), c.json) << c.xml << c.differential;
   }
 }
 
 TEST(XlsxStyles, Borders) {
   const ThemeColors& theme = defaultThemeColors();
-  EXPECT_EQ(readXlsxBorder(element("<border/>"), theme).dump(-1), kNoBorder);
-  EXPECT_EQ(readXlsxBorder(element(R"(<border><left style="thin"/><right style="none"/><top style=""/>)"
+  EXPECT_EQ(readXlsxBorder(xmlElement("<border/>"), theme).dump(-1), kNoBorder);
+  EXPECT_EQ(readXlsxBorder(xmlElement(R"(<border><left style="thin"/><right style="none"/><top style=""/>)"
                                    R"(<bottom style="double"><color indexed="2"/></bottom>)"
                                    R"(<diagonal style="dashDot"><color auto="1"/></diagonal></border>)"),
                            theme)

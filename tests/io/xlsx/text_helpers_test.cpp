@@ -6,16 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "io/xlsx/xml_fixture.h"
+
 namespace brivane::io {
 namespace {
 
 using namespace std::string_literals;
 
-XmlNode parsed(std::string_view text) {
-  XmlParseResult result = parseXml(text, XmlParseLimits{512, true});
-  if (!result.root) throw std::runtime_error("fixture does not parse: " + result.message);
-  return *result.root;
-}
+using fixture::xmlElement;
 
 TEST(XlsxText, ParseLooseInt) {
   struct Case {
@@ -99,7 +97,7 @@ TEST(XlsxText, ReadRichText) {
       {"<si><r><t>_x00</t></r><r><t>41_</t></r></si>", "A"},
       {"<si/>", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(readRichText(parsed(c.xml)), c.text) << c.xml;
+  for (const Case& c : cases) EXPECT_EQ(readRichText(xmlElement(c.xml)), c.text) << c.xml;
 }
 
 TEST(XlsxText, ImportXlsxFormula) {

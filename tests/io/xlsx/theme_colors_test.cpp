@@ -7,14 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "io/xlsx/xml_fixture.h"
+
 namespace brivane::io {
 namespace {
 
-XmlNode element(std::string_view text) {
-  XmlParseResult result = parseXml(text, XmlParseLimits{512, true});
-  if (!result.root) throw std::runtime_error("fixture does not parse: " + result.message);
-  return *result.root;
-}
+using fixture::xmlElement;
 
 TEST(XlsxColors, DefaultTheme) {
   const ThemeColors& colors = defaultThemeColors();
@@ -61,7 +59,7 @@ TEST(XlsxColors, ColorElement) {
       {R"(<color rgb="FF4472C4" tint="abc"/>)", "#4472C4"},
       {R"(<color auto="1" tint="0.5"/>)", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(readXlsxColor(element(c.xml), theme), c.color) << c.xml;
+  for (const Case& c : cases) EXPECT_EQ(readXlsxColor(xmlElement(c.xml), theme), c.color) << c.xml;
 }
 
 TEST(XlsxColors, Tint) {
