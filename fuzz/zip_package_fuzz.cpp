@@ -46,12 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     firstReads.emplace(name, *text);
   }
 
-  // Entries read back, written again and reopened, give the same bytes (names kept as listed).
+  // Entries read back, written again and reopened, give the same bytes (names kept as listed; the
+  // writer takes names as text, which cannot hold a NUL).
   if (readBytes > kRoundTripBytes) return 0;
   std::vector<XlsxPart> parts;
   for (const std::string& name : package->entryNames()) {
     const auto found = firstReads.find(name);
-    if (found != firstReads.end() && !name.empty() && name.front() != '/') parts.push_back({name, found->second});
+    const bool writable = !name.empty() && name.front() != '/' && name.find('\0') == std::string::npos;
+    if (found != firstReads.end() && writable) parts.push_back({name, found->second});
   }
   const ZipWriteResult written = writeZipPackage(parts, 1);
   require(written.bytes.has_value(), "rewriting failed");

@@ -85,20 +85,17 @@ class EntryStream {
     zlib_.next_out = reinterpret_cast<Bytef*>(chunk);
     zlib_.avail_out = static_cast<uInt>(kReadChunkBytes);
     while (zlib_.avail_out > 0) {
-      if (zlib_.avail_in == 0) {
+      if (zlib_.avail_in == 0 && position_ < data_.size()) {
         // zlib counts input in 32 bits: hand it the data in slices.
         const std::size_t slice = std::min<std::size_t>(data_.size() - position_, 1u << 30);
-        if (slice == 0) {
-          finished_ = true;  // truncated: the data ends before the deflate stream does
-          break;
-        }
         zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data_.data() + position_));
         zlib_.avail_in = static_cast<uInt>(slice);
         position_ += slice;
       }
-      const int status = inflate(&zlib_, Z_NO_FLUSH);
-      if (status != Z_OK) {
-        finished_ = true;  // the end of the stream, or a fault
+      // With the input used up, inflate may still owe the output of a long match; it says
+      // Z_BUF_ERROR once it owes nothing more (the data ended before the stream did).
+      if (inflate(&zlib_, Z_NO_FLUSH) != Z_OK) {
+        finished_ = true;  // the end of the stream, truncated data or a fault
         break;
       }
     }

@@ -78,6 +78,20 @@ TEST(ZipPackageRead, StoredAndDeflatedEntries) {
   EXPECT_EQ(package->consumedBytes(), sheet.size() + 2 * 13);
 }
 
+// Zeros deflate to long matches whose output zlib may still owe after the last input byte
+// (114,812 zeros at level 1 end that way).
+TEST(ZipPackageRead, LongRunsOutlastTheInput) {
+  for (const int level : {1, 6}) {
+    for (const std::size_t size : {100'000u, 114'812u, 1'000'003u}) {
+      const std::string zeros(size, '\0');
+      const ZipEntrySpec entry{"z", zeros, true, std::nullopt, fixture::rawDeflate(zeros, level)};
+      const auto package = ZipPackage::open(buildZip({entry}), kXlsxImportZipLimits);
+      ASSERT_TRUE(package);
+      EXPECT_EQ(package->read("z"), zeros) << size << " at level " << level;
+    }
+  }
+}
+
 TEST(ZipPackageRead, NameLookup) {
   struct Case {
     const char* what;
