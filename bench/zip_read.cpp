@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#define BRIVANE_BENCH_COUNT_HEAP
 #include "bench_memory.h"
 #include "generated_text.h"
 #include "io/xlsx/zip_package.h"
@@ -83,15 +84,15 @@ void BM_PackageRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PackageRead)->Unit(benchmark::kMillisecond);
 
-// Peak resident growth of one import's reading, in MB, measured once: as the driver does it (file
-// buffer freed after open, the entry read straight into its string), and with every copy kept (the
-// file buffer, the byte vector of readBytes and a string made from it).
+// Peak heap of one import's reading, in MB, counted once: as the driver does it (file buffer freed
+// after open, the entry read straight into its string), and with every copy kept (the file buffer,
+// the byte vector of readBytes and a string made from it). zlib's own state (about 40 KB, from
+// malloc) is not counted.
 void BM_ReadPeakMemory(benchmark::State& state) {
   const bool direct = state.range(0) == 1;
   double peakMB = 0;
   for (auto _ : state) {
-    const std::size_t before = bench::procStatusKiB("VmRSS:");
-    bench::resetPeakResident();
+    bench::startHeapTracking(true);
     std::string file = package();
     std::unique_ptr<ZipPackage> opened = ZipPackage::open(file, kXlsxImportZipLimits);
     std::size_t size = 0;
@@ -104,7 +105,8 @@ void BM_ReadPeakMemory(benchmark::State& state) {
       const std::string text = bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
       size = text.size();
     }
-    peakMB = static_cast<double>(bench::procStatusKiB("VmHWM:") - before) * 1024 / 1e6;
+    bench::stopHeapTracking();
+    peakMB = static_cast<double>(bench::heapCount.peak) / 1e6;
     if (size != worksheet().size()) throw std::runtime_error("read failed");
   }
   const double archiveMB = static_cast<double>(package().size()) / 1e6;

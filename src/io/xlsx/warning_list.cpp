@@ -5,12 +5,15 @@
 
 namespace brivane::io {
 
-XlsxWarningList::XlsxWarningList(std::vector<std::string> texts) { addAll(texts); }
+XlsxWarningList::XlsxWarningList()
+    : texts_(std::make_unique<std::vector<std::string>>()), present_(0, ByText{texts_.get()}, ByText{texts_.get()}) {}
+
+XlsxWarningList::XlsxWarningList(std::vector<std::string> texts) : XlsxWarningList() { addAll(texts); }
 
 bool XlsxWarningList::add(std::string text) {
-  if (present_.contains(text)) return false;
-  present_.insert(text);
-  texts_.push_back(std::move(text));
+  if (present_.find(std::string_view(text)) != present_.end()) return false;
+  texts_->push_back(std::move(text));
+  present_.insert(texts_->size() - 1);
   return true;
 }
 
@@ -21,7 +24,7 @@ void XlsxWarningList::addAll(std::vector<std::string>& texts) {
 
 std::vector<std::string> XlsxWarningList::take() {
   present_.clear();
-  return std::exchange(texts_, {});
+  return std::exchange(*texts_, {});
 }
 
 void appendWarningOnce(XlsxWarningList* warnings, std::string text) {

@@ -10,7 +10,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <deque>
 #include <limits>
+#include <type_traits>
 
 #include "core/ascii.h"
 #include "core/utf.h"
@@ -113,10 +115,12 @@ class EntryStream {
 
 }  // namespace
 
-// The package's own copy of the archive and its central directory.
+// The package's own copy of the archive and its central directory. Names are views into the copy,
+// or into `ownedTexts` for those that had to be repaired to UTF-8 or lower-cased for the index.
 struct ZipStorage {
   struct Entry {
-    std::string name;
+    std::string_view name;
+    std::string_view foldedName;
     std::uint32_t flags = 0;
     std::uint32_t method = 0;
     std::uint64_t compressedSize = 0;
@@ -140,7 +144,12 @@ struct ZipStorage {
           kDirectoryHeaderBytes + nameLength + read16(bytes, at + 30) + read16(bytes, at + 32);
       if (endRecord - at < kDirectoryHeaderBytes + nameLength) break;
       Entry entry;
-      entry.name = core::repairUtf8(bytes.substr(at + kDirectoryHeaderBytes, nameLength));
+      entry.name = bytes.substr(at + kDirectoryHeaderBytes, nameLength);
+      if (!core::isValidUtf8(entry.name)) entry.name = ownedTexts.emplace_back(core::repairUtf8(entry.name));
+      entry.foldedName = entry.name;
+      if (std::any_of(entry.name.begin(), entry.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        entry.foldedName = ownedTexts.emplace_back(core::asciiLowered(entry.name));
+      }
       entry.flags = read16(bytes, at + 8);
       entry.method = read16(bytes, at + 10);
       entry.compressedSize = read32(bytes, at + 20);
@@ -166,6 +175,7 @@ struct ZipStorage {
 
   std::string archive;
   std::vector<Entry> entries;
+  std::deque<std::string> ownedTexts;  // a deque, so that views into its texts stay valid as it grows
 };
 
 ZipPackage::ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& limits, std::uint64_t archiveBytes)
@@ -175,7 +185,9 @@ ZipPackage::ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& lim
   foldedIndex_.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     exactIndex_.try_emplace(entries[i].name, static_cast<int>(i));
-    foldedIndex_.try_emplace(core::asciiLowered(entries[i].name), static_cast<int>(i));
+    if (entries[i].foldedName.data() != entries[i].name.data()) {
+      foldedIndex_.try_emplace(entries[i].foldedName, static_cast<int>(i));
+    }
   }
 }
 
@@ -192,17 +204,21 @@ std::unique_ptr<ZipPackage> ZipPackage::open(std::string_view bytes, const ZipLi
 std::vector<std::string> ZipPackage::entryNames() const {
   std::vector<std::string> names;
   names.reserve(storage_->entries.size());
-  for (const ZipStorage::Entry& entry : storage_->entries) names.push_back(entry.name);
+  for (const ZipStorage::Entry& entry : storage_->entries) names.emplace_back(entry.name);
   return names;
 }
 
 int ZipPackage::findEntry(std::string_view name) const {
-  const std::string key(withoutLeadingSlashes(name));
+  const std::string_view key = withoutLeadingSlashes(name);
   if (const auto exact = exactIndex_.find(key); exact != exactIndex_.end()) return exact->second;
-  if (const auto folded = foldedIndex_.find(core::asciiLowered(key)); folded != foldedIndex_.end()) {
-    return folded->second;
-  }
-  return -1;
+  foldedQuery_.assign(key);
+  for (char& c : foldedQuery_) c = core::asciiLower(c);
+  // A name without upper-case letters is its own lower-cased form, listed among the exact names only.
+  const auto folded = foldedIndex_.find(foldedQuery_);
+  const auto lower = exactIndex_.find(foldedQuery_);
+  const int first = folded != foldedIndex_.end() ? folded->second : -1;
+  const int second = lower != exactIndex_.end() ? lower->second : -1;
+  return first < 0 ? second : second < 0 ? first : std::min(first, second);
 }
 
 std::uint64_t ZipPackage::remainingBudget() const {
@@ -239,7 +255,16 @@ std::optional<Bytes> ZipPackage::readEntry(std::string_view name) {
       consumed_ += bytes.size();
       return std::nullopt;
     }
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    if (bytes.size() + got > bytes.capacity()) {
+      // Grow by doubling, but never past the budget: a lying size allocates no more than it may read.
+      const std::uint64_t grown = std::max<std::uint64_t>(2 * bytes.capacity(), bytes.size() + got);
+      bytes.reserve(static_cast<std::size_t>(std::min(budget, grown)));
+    }
+    if constexpr (std::is_same_v<Bytes, std::string>) {
+      bytes.append(chunk, got);  // the iterator form builds a temporary string per chunk
+    } else {
+      bytes.insert(bytes.end(), chunk, chunk + got);
+    }
   }
   consumed_ += bytes.size();
   return bytes;

@@ -65,9 +65,11 @@ class ZipPackage {
   ZipLimits limits_;
   std::uint64_t archiveBytes_ = 0;
   std::uint64_t consumed_ = 0;
-  // Exact name and ASCII-lower-cased name, each to the first directory index that has it.
-  std::unordered_map<std::string, int> exactIndex_;
-  std::unordered_map<std::string, int> foldedIndex_;
+  // Exact names, and the ASCII-lower-cased names of those that have upper-case letters, each to the
+  // first directory index that has it; the keys point into the storage.
+  std::unordered_map<std::string_view, int> exactIndex_;
+  std::unordered_map<std::string_view, int> foldedIndex_;
+  mutable std::string foldedQuery_;  // reused by every lookup
 };
 
 // One part of a package being written: its stored path and its content.

@@ -39,5 +39,14 @@ TEST(XlsxWarningList, SeededFromACallersList) {
   appendWarningOnce(nullptr, "z");  // no list, nothing to do
 }
 
+TEST(XlsxWarningList, KeepsWorkingWhenMoved) {
+  XlsxWarningList first;
+  first.add("a");
+  XlsxWarningList moved = std::move(first);
+  EXPECT_FALSE(moved.add("a"));
+  EXPECT_TRUE(moved.add("b"));
+  EXPECT_EQ(moved.texts(), (Texts{"a", "b"}));
+}
+
 }  // namespace
 }  // namespace brivane::io
