@@ -16,8 +16,8 @@
 
 namespace brivane::io::fixture {
 
-struct ZipEntrySpec {
-  ZipEntrySpec(std::string name, std::string content, bool deflate = true,
+struct FixtureEntry {
+  FixtureEntry(std::string name, std::string content, bool deflate = true,
                std::optional<std::uint32_t> declaredSize = std::nullopt,
                std::optional<std::string> rawData = std::nullopt,
                std::optional<std::uint32_t> localHeaderOffset = std::nullopt)
@@ -35,8 +35,8 @@ struct ZipEntrySpec {
   std::optional<std::uint32_t> localHeaderOffset;
 };
 
-struct ZipArchiveSpec {
-  std::vector<ZipEntrySpec> entries;
+struct FixtureArchive {
+  std::vector<FixtureEntry> entries;
   std::string comment;
   // The entry count of the end record; the real count when absent.
   std::optional<std::uint16_t> declaredCount;
@@ -99,10 +99,10 @@ inline void put32(std::string& out, std::uint32_t value) {
   put16(out, value >> 16);
 }
 
-inline std::string buildZipArchive(const ZipArchiveSpec& spec) {
+inline std::string buildZipArchive(const FixtureArchive& layout) {
   std::string archive;
   std::string directory;
-  for (const ZipEntrySpec& entry : spec.entries) {
+  for (const FixtureEntry& entry : layout.entries) {
     const std::string data = entry.rawData ? *entry.rawData : entry.deflate ? rawDeflate(entry.content) : entry.content;
     const auto crc = static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(entry.content.data()), static_cast<uInt>(entry.content.size())));
@@ -137,38 +137,38 @@ inline std::string buildZipArchive(const ZipArchiveSpec& spec) {
   }
   const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
   archive += directory;
-  const std::uint16_t count = spec.declaredCount.value_or(static_cast<std::uint16_t>(spec.entries.size()));
+  const std::uint16_t count = layout.declaredCount.value_or(static_cast<std::uint16_t>(layout.entries.size()));
   put32(archive, 0x06054b50);
   put16(archive, 0);
   put16(archive, 0);
   put16(archive, count);
   put16(archive, count);
   put32(archive, static_cast<std::uint32_t>(directory.size()));
-  put32(archive, spec.directoryOffset.value_or(directoryOffset));
-  put16(archive, static_cast<std::uint32_t>(spec.comment.size()));
-  archive += spec.comment;
+  put32(archive, layout.directoryOffset.value_or(directoryOffset));
+  put16(archive, static_cast<std::uint32_t>(layout.comment.size()));
+  archive += layout.comment;
   return archive;
 }
 
-inline std::string buildZip(std::vector<ZipEntrySpec> entries) {
-  return buildZipArchive(ZipArchiveSpec{std::move(entries), {}, {}, {}});
+inline std::string buildZip(std::vector<FixtureEntry> entries) {
+  return buildZipArchive(FixtureArchive{std::move(entries), {}, {}, {}});
 }
 
 // The same archive brought to exactly `size` bytes: by a comment, and by a stored "pad" entry when
 // a comment cannot hold the difference.
-inline std::string buildZipOfSize(std::vector<ZipEntrySpec> entries, std::size_t size) {
-  ZipArchiveSpec spec{std::move(entries), {}, {}, {}};
-  std::size_t bare = buildZipArchive(spec).size();
+inline std::string buildZipOfSize(std::vector<FixtureEntry> entries, std::size_t size) {
+  FixtureArchive layout{std::move(entries), {}, {}, {}};
+  std::size_t bare = buildZipArchive(layout).size();
   if (bare < size && size - bare > 65'535) {
-    spec.entries.push_back({"pad", "", false});
-    const std::size_t withPad = buildZipArchive(spec).size();
+    layout.entries.push_back({"pad", "", false});
+    const std::size_t withPad = buildZipArchive(layout).size();
     if (withPad > size) throw std::runtime_error("buildZipOfSize: size out of reach");
-    spec.entries.back().content.assign(size - withPad, 'p');
+    layout.entries.back().content.assign(size - withPad, 'p');
     bare = size;
   }
   if (bare > size) throw std::runtime_error("buildZipOfSize: size out of reach");
-  spec.comment.assign(size - bare, 'c');
-  return buildZipArchive(spec);
+  layout.comment.assign(size - bare, 'c');
+  return buildZipArchive(layout);
 }
 
 }  // namespace brivane::io::fixture

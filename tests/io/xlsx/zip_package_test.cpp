@@ -14,8 +14,8 @@ namespace {
 using fixture::buildZip;
 using fixture::buildZipArchive;
 using fixture::buildZipOfSize;
-using fixture::ZipArchiveSpec;
-using fixture::ZipEntrySpec;
+using fixture::FixtureArchive;
+using fixture::FixtureEntry;
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
@@ -84,7 +84,7 @@ TEST(ZipPackageRead, LongRunsOutlastTheInput) {
   for (const int level : {1, 6}) {
     for (const std::size_t size : {100'000u, 114'812u, 1'000'003u}) {
       const std::string zeros(size, '\0');
-      const ZipEntrySpec entry{"z", zeros, true, std::nullopt, fixture::rawDeflate(zeros, level)};
+      const FixtureEntry entry{"z", zeros, true, std::nullopt, fixture::rawDeflate(zeros, level)};
       const auto package = ZipPackage::open(buildZip({entry}), kXlsxImportZipLimits);
       ASSERT_TRUE(package);
       EXPECT_EQ(package->read("z"), zeros) << size << " at level " << level;
@@ -95,7 +95,7 @@ TEST(ZipPackageRead, LongRunsOutlastTheInput) {
 TEST(ZipPackageRead, NameLookup) {
   struct Case {
     const char* what;
-    std::vector<ZipEntrySpec> entries;
+    std::vector<FixtureEntry> entries;
     std::string query;
     std::optional<std::string> expected;
   };
@@ -190,7 +190,7 @@ TEST(ZipPackageBudget, DeclaredSizeOverTheBudgetChargesNothing) {
   };
   for (const Case& c : cases) {
     for (const bool deflate : {true, false}) {
-      ZipEntrySpec entry{"e", content, deflate, c.declared};
+      FixtureEntry entry{"e", content, deflate, c.declared};
       const auto package = ZipPackage::open(buildZip({entry}), ZipLimits{100'000, 1'000'000, 0, 0});
       ASSERT_TRUE(package);
       EXPECT_EQ(package->read("e").has_value(), c.reads) << c.what;
@@ -198,7 +198,7 @@ TEST(ZipPackageBudget, DeclaredSizeOverTheBudgetChargesNothing) {
     }
   }
   // 0xFFFFFFFF is over every budget of the import, too.
-  ZipEntrySpec lying{"e", "small", true, 0xFFFF'FFFFu};
+  FixtureEntry lying{"e", "small", true, 0xFFFF'FFFFu};
   const auto package = ZipPackage::open(buildZip({lying}), kXlsxImportZipLimits);
   EXPECT_FALSE(package->read("e"));
   EXPECT_EQ(package->consumedBytes(), 0u);
@@ -210,14 +210,14 @@ TEST(ZipPackageBudget, StreamPastTheBudget) {
   const std::string content = fixture::pseudoText(100'000);
   for (const bool deflate : {true, false}) {
     for (const std::uint32_t declared : {0u, 10u}) {
-      ZipEntrySpec entry{"e", content, deflate, declared};
+      FixtureEntry entry{"e", content, deflate, declared};
       const auto package = ZipPackage::open(buildZip({entry}), ZipLimits{40'000, 1'000'000, 0, 0});
       ASSERT_TRUE(package);
       EXPECT_FALSE(package->read("e")) << deflate << declared;
       EXPECT_EQ(package->consumedBytes(), 32'768u) << deflate << declared;
     }
     // Within the budget a lying size is accepted with what the stream yields.
-    ZipEntrySpec entry{"e", content, deflate, 0u};
+    FixtureEntry entry{"e", content, deflate, 0u};
     const auto package = ZipPackage::open(buildZip({entry}), kXlsxImportZipLimits);
     EXPECT_EQ(package->read("e"), content);
     EXPECT_EQ(package->consumedBytes(), content.size());
@@ -252,7 +252,7 @@ TEST(ZipPackageRead, CorruptAndTruncatedData) {
   const std::string corrupt = fixture::deflateFailingAfter(content, 300'000);
   const std::string truncated = deflated.substr(0, deflated.size() / 2);
   for (const std::string& data : {corrupt, truncated}) {
-    ZipEntrySpec entry{"e", content, true, {}, data};
+    FixtureEntry entry{"e", content, true, {}, data};
     const auto package = ZipPackage::open(buildZip({entry}), kXlsxImportZipLimits);
     ASSERT_TRUE(package);
     const auto read = package->read("e");
@@ -263,31 +263,31 @@ TEST(ZipPackageRead, CorruptAndTruncatedData) {
     EXPECT_EQ(*read, content.substr(0, read->size()));
     EXPECT_EQ(package->consumedBytes(), read->size());
   }
-  ZipEntrySpec garbage{"e", content, true, {}, std::string(5000, '\xFF')};
+  FixtureEntry garbage{"e", content, true, {}, std::string(5000, '\xFF')};
   const auto package = ZipPackage::open(buildZip({garbage}), kXlsxImportZipLimits);
   const auto read = package->read("e");
   EXPECT_TRUE(!read || read->empty());
 }
 
 TEST(ZipPackageOpen, BrokenDirectories) {
-  const std::vector<ZipEntrySpec> two = {{"a.xml", "<a/>"}, {"b.xml", "<b/>"}};
+  const std::vector<FixtureEntry> two = {{"a.xml", "<a/>"}, {"b.xml", "<b/>"}};
   {
     // The directory offset points past the end: the package opens with no entries.
-    const auto package = ZipPackage::open(buildZipArchive(ZipArchiveSpec{two, {}, {}, 0x7FFF'0000u}), kXlsxImportZipLimits);
+    const auto package = ZipPackage::open(buildZipArchive(FixtureArchive{two, {}, {}, 0x7FFF'0000u}), kXlsxImportZipLimits);
     ASSERT_TRUE(package);
     EXPECT_TRUE(package->entryNames().empty());
     EXPECT_FALSE(package->read("a.xml"));
   }
   {
     // The end record claims more entries than the directory holds.
-    const auto package = ZipPackage::open(buildZipArchive(ZipArchiveSpec{two, {}, 65'535, {}}), kXlsxImportZipLimits);
+    const auto package = ZipPackage::open(buildZipArchive(FixtureArchive{two, {}, 65'535, {}}), kXlsxImportZipLimits);
     ASSERT_TRUE(package);
     EXPECT_EQ(package->entryNames(), (std::vector<std::string>{"a.xml", "b.xml"}));
     EXPECT_EQ(package->read("b.xml"), "<b/>");
   }
   {
     // A local header offset outside the file: the entry yields nothing.
-    std::vector<ZipEntrySpec> entries = two;
+    std::vector<FixtureEntry> entries = two;
     entries[0].localHeaderOffset = 0xFFFF'FFF0u;
     const auto package = ZipPackage::open(buildZip(entries), kXlsxImportZipLimits);
     ASSERT_TRUE(package);
@@ -303,7 +303,7 @@ TEST(ZipPackageOpen, BrokenDirectories) {
 }
 
 TEST(ZipPackageOpen, ManyEntries) {
-  std::vector<ZipEntrySpec> entries;
+  std::vector<FixtureEntry> entries;
   for (int i = 0; i < 65'535; ++i) entries.push_back({"p" + std::to_string(i), "", false});
   entries[40'000].content = "x";
   const auto package = ZipPackage::open(buildZip(entries), kXlsxImportZipLimits);
