@@ -90,6 +90,7 @@ BENCHMARK(BM_PackageRead)->Unit(benchmark::kMillisecond);
 // malloc) is not counted.
 void BM_ReadPeakMemory(benchmark::State& state) {
   const bool direct = state.range(0) == 1;
+  package();  // the generated input is built before counting starts
   double peakMB = 0;
   for (auto _ : state) {
     bench::startHeapTracking(true);
