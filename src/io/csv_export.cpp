@@ -152,7 +152,7 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
   };
 
   StyleCodes codes(sheet.styles);
-  sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  sheet.peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (cell.formula) formulas = true;
     if (!rowWritten(row)) return;
     const std::int32_t position = slotOf[static_cast<std::size_t>(col)];
@@ -175,14 +175,16 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
 }  // namespace
 
 std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
-  const model::Cell* cell = sheet.findCell(row, col);
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
   if (cell == nullptr) return {};
   StyleCodes codes(sheet.styles);
   return shownText(*cell, codes);
 }
 
 std::string rawCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, char delimiter) {
-  const model::Cell* cell = sheet.findCell(row, col);
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
   return cell == nullptr ? std::string() : storedText(*cell, delimiter);
 }
 

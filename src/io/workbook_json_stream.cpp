@@ -169,11 +169,7 @@ class DocumentStream {
       const Position position = cellPosition(key);  // before the value's strings replace the key's text
       model::Cell cell;
       if (!this->cell(cell)) return false;
-      if (position.row != 0) {
-        const auto [slot, created] = store.findOrInsert(position.row, position.col);
-        if (!created) return needTree();
-        *slot = std::move(cell);
-      }
+      if (position.row != 0 && !store.insert(position.row, position.col, std::move(cell))) return needTree();
       if (!reader_.memberEnd(more)) return false;
     }
     return true;
