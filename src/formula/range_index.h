@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "formula/small_vector.h"
+
 namespace brivane::formula {
 
 struct Rect {
@@ -69,8 +71,8 @@ class RangeIndex {
   struct Group {
     Rect rect{};
     std::uint64_t created = 0;  // orders the groups within a list
-    std::vector<std::uint64_t> ranks;
-    std::vector<std::uint32_t> slots;  // beside ranks; kNone once removed
+    detail::SmallVector<std::uint64_t> ranks;
+    detail::SmallVector<std::uint32_t> slots;  // beside ranks; kNone once removed
     std::uint32_t dead = 0;
     // The lists it is stored in, kept once a second reader joins (each reader entering a search
     // visits them; a rectangle of one reader finds them in the tree).
