@@ -5,9 +5,9 @@
 //
 // Most cells of a large sheet are numbers: a cell without a formula whose value is blank, a boolean or a
 // number lives whole in its entry. Any other cell (a text, a formula) lives as a Cell in fixed chunks and its
-// entry holds its index there. A cell whose address is asked for (find, findOrInsert) moves to the chunks
-// for good, so that the address stays valid until the cell is erased; reads that do not keep the address
-// (peek, the walks) see an entry's cell through a temporary Cell instead.
+// entry holds its index there. A cell whose address is handed out (find, findOrInsert, the forEach walks)
+// moves to the chunks for good, so that the address stays valid until the cell is erased; reads that do
+// not keep the address (peek, peekEach) see an entry's cell through a temporary Cell instead.
 #pragma once
 
 #include <cstdint>

@@ -35,7 +35,7 @@ class SlabArena {
 
  private:
   static constexpr std::array<std::uint32_t, 16> kClasses{1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256};
-  static constexpr std::size_t kFirstBlockBytes = 512;
+  static constexpr std::size_t kFirstBlockBytes = 64;
   static constexpr std::size_t kLargestBlockBytes = std::size_t{4} << 20;
 
   static int classOf(std::uint32_t capacity);
