@@ -3,6 +3,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/render_command.h"
 #include "core/utf.h"
 #include "cli/workbook_files.h"
 
@@ -25,11 +26,7 @@ int runConvert(std::span<const std::string> args) {
   int exitCode = 0;
   if (!parsed.applyNow(session, exitCode)) return exitCode;
 
-  const std::string extension = lowerExtension(std::filesystem::path(output));
-  if (extension == ".pdf" || extension == ".png") {
-    printError("printing to " + extension + " is not available yet");
-    return 1;
-  }
+  if (isRenderTarget(output)) return renderToFile(session, output, parsed);
   if (const auto name = parsed.value("--sheet")) {
     const model::Sheet* sheet = session.workbook().findSheetByName(core::repairUtf8(*name));
     if (sheet == nullptr) {
