@@ -152,25 +152,21 @@ PrintCell PrintCellContext::makePrintCell(std::int32_t row, std::int32_t col, st
   const Json& style = sheet_.styleAt(row, col);
   const LookKey key{&style, display.color ? static_cast<std::int64_t>(*display.color) : -1,
                     alignCode(display.align)};
-  auto found = looks_.find(key);
-  if (found == looks_.end()) {
-    std::shared_ptr<const Json>& shared = styles_[&style];
-    if (!shared) shared = std::make_shared<const Json>(style);
-    found = looks_.emplace(key, Look{shared, std::make_shared<const PrintStyle>(resolvePrintStyle(style, display))})
-                .first;
+  auto found = index_.find(key);
+  if (found == index_.end()) {
+    looks_->push_back(PrintLook{style, resolvePrintStyle(style, display)});
+    found = index_.emplace(key, &looks_->back()).first;
   }
-
-  PrintCell cell;
-  cell.address = core::columnLetters(col) + std::to_string(row);
-  cell.row = row;
-  cell.col = col;
-  cell.position = position;
-  cell.text = std::move(display.text);
-  cell.style = found->second.style;
-  cell.printStyle = found->second.printStyle;
-  cell.colSpan = colSpan;
-  cell.rowSpan = rowSpan;
-  return cell;
+  const PrintLook& look = *found->second;
+  return PrintCell{core::columnLetters(col) + std::to_string(row),
+                   row,
+                   col,
+                   position,
+                   std::move(display.text),
+                   &look.style,
+                   &look.printStyle,
+                   colSpan,
+                   rowSpan};
 }
 
 }  // namespace brivane::layout

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,16 +46,26 @@ struct PrintStyle {
   bool wrap = false;
 };
 
-// A sheet prints up to 2.56 million cells, most of them sharing a handful of looks, so the style Json
-// and its resolved print style are shared between cells rather than copied into each; never null.
+// A cell's style Json as found and the print style resolved from it with the cell's display.
+struct PrintLook {
+  core::Json style;
+  PrintStyle printStyle;
+};
+
+// The looks of one sheet's printed cells, each kept once; addresses stay fixed while it lives.
+using PrintLooks = std::deque<PrintLook>;
+
+// A sheet prints up to 2.56 million cells, most of them sharing a handful of looks, so a cell points
+// at its look instead of holding a copy: `style` and `printStyle` are never null and stay valid as long
+// as the looks that made the cell (the print model's, or the context's).
 struct PrintCell {
   std::string address;  // "B3"
   std::int32_t row = 0;
   std::int32_t col = 0;
   std::uint64_t position = 0;  // of the column among the printed columns
   std::string text;
-  std::shared_ptr<const core::Json> style;
-  std::shared_ptr<const PrintStyle> printStyle;
+  const core::Json* style = nullptr;
+  const PrintStyle* printStyle = nullptr;
   std::int32_t colSpan = 1;
   std::int32_t rowSpan = 1;
 };
@@ -89,6 +100,8 @@ class PrintCellContext {
                           std::int32_t rowSpan);
 
   const model::Sheet& sheet() const { return sheet_; }
+  // What the cells made so far point at; the print model keeps it.
+  const std::shared_ptr<PrintLooks>& looks() const { return looks_; }
 
  private:
   struct LookKey {
@@ -100,15 +113,10 @@ class PrintCellContext {
   struct LookKeyHash {
     std::size_t operator()(const LookKey& key) const noexcept;
   };
-  struct Look {
-    std::shared_ptr<const core::Json> style;
-    std::shared_ptr<const PrintStyle> printStyle;
-  };
-
   const model::Sheet& sheet_;
   CellDisplayFunction display_;
-  std::unordered_map<const core::Json*, std::shared_ptr<const core::Json>> styles_;
-  std::unordered_map<LookKey, Look, LookKeyHash> looks_;
+  std::shared_ptr<PrintLooks> looks_ = std::make_shared<PrintLooks>();
+  std::unordered_map<LookKey, const PrintLook*, LookKeyHash> index_;
 };
 
 }  // namespace brivane::layout

@@ -86,6 +86,7 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   PrintRowContext rows{cells, *area, model.columns, sheet.mergedRanges()};
   model.titleRows = buildPrintRows(rows, titleRowNumbers);
   model.bodyRows = buildPrintRows(rows, bodyRowNumbers);
+  model.looks = cells.looks();
   model.titleRowSpanMax = largestRowSpan(model.titleRows);
   model.bodyRowSpanMax = largestRowSpan(model.bodyRows);
 

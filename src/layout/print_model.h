@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +97,8 @@ struct PrintModel {
   // that each page's items need not scan every row.
   std::int32_t titleRowSpanMax = 1;
   std::int32_t bodyRowSpanMax = 1;
+  // What the printed cells' style pointers point at.
+  std::shared_ptr<const PrintLooks> looks;
 
   // Down the sheet first, then across: every row band of the first column band, then the next.
   std::vector<PrintPage> pages() const;

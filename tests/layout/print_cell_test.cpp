@@ -182,6 +182,7 @@ TEST(PrintCellContext, MakesCellsThatShareTheirLook) {
   EXPECT_EQ(a.style, b.style);
   EXPECT_FALSE(n.printStyle->bold);
   EXPECT_EQ(n.text, "");
+  EXPECT_EQ(context.looks()->size(), 2u);
 }
 
 }  // namespace
