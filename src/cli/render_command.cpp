@@ -117,16 +117,9 @@ int runRender(std::span<const std::string> args) {
   const std::string& output = parsed.positionals[1];
   if (!isRenderTarget(output)) return usageError("render writes .pdf or .png");
 
-  auto opened = openWorkbook(input);
-  if (!opened.ok()) {
-    printError(opened.message());
-    return 1;
-  }
-  printWarnings(opened.value());
-  edit::Session& session = *opened.value().session;
-  int exitCode = 0;
-  if (!parsed.applyNow(session, exitCode)) return exitCode;
-  return renderToFile(session, output, parsed);
+  auto opened = openForCommand(input, parsed);
+  if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
+  return renderToFile(*std::get<OpenedFile>(opened).session, output, parsed);
 }
 
 }  // namespace brivane::cli

@@ -1,0 +1,19 @@
+# The measuring helper of the whole-process scripts: `measure LABEL COMMAND...` runs the command three
+# times under /usr/bin/time -v and prints the best wall time, CPU time (user + system) and peak memory.
+# The sourcing script sets $work, a folder for the timing output.
+measure() {  # label, then the command
+  local label="$1"; shift
+  local best_wall="" best_rss="" best_cpu=""
+  for _ in 1 2 3; do
+    /usr/bin/time -v "$@" >/dev/null 2>"$work/time.txt" || { cat "$work/time.txt" >&2; return 1; }
+    local wall rss cpu
+    wall="$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt" | awk -F: '{ if (NF == 3) print $1*3600 + $2*60 + $3; else print $1*60 + $2 }')"
+    rss="$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")"
+    cpu="$(awk -F': ' '/User time|System time/ {s += $2} END {print s}' "$work/time.txt")"
+    if [ -z "$best_cpu" ] || awk "BEGIN { exit !($cpu < $best_cpu) }"; then best_cpu="$cpu"; fi
+    if [ -z "$best_wall" ] || awk "BEGIN { exit !($wall < $best_wall) }"; then best_wall="$wall"; fi
+    if [ -z "$best_rss" ] || [ "$rss" -lt "$best_rss" ]; then best_rss="$rss"; fi
+  done
+  printf '%-44s %7.2f s wall %7.2f s cpu %8.1f MB\n' "$label" "$best_wall" "$best_cpu" \
+    "$(awk "BEGIN { print $best_rss / 1024 }")"
+}
