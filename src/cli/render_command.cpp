@@ -13,6 +13,7 @@
 #include "core/json.h"
 #include "core/utf.h"
 #include "edit/session.h"
+#include "layout/font_cache.h"
 #include "layout/print_model.h"
 #include "model/date_serial.h"
 #include "model/workbook.h"
@@ -54,6 +55,7 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   renderOptions.conditionalFormats = true;
   renderOptions.date = printDate(args);
 
+  layout::FontCache fonts = layout::makeFontCache();
   render::PdfDocument document(true);
   const formula::Engine& engine = session.engine();
   long long total = 0;
@@ -66,7 +68,7 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
                  " páginas; el máximo es 100.000. Reduzca el área de impresión o la escala.");
       return 1;
     }
-    render::PrintRenderer renderer(nullptr, model, *sheet, &workbook, &engine, renderOptions);
+    render::PrintRenderer renderer(fonts, model, *sheet, &workbook, &engine, renderOptions);
     renderer.renderPdf(document);
   }
 

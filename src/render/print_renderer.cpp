@@ -4,7 +4,7 @@
 
 namespace brivane::render {
 
-PrintRenderer::PrintRenderer(layout::FontCache* fonts, const layout::PrintModel& model, const model::Sheet& sheet,
+PrintRenderer::PrintRenderer(layout::FontCache& fonts, const layout::PrintModel& model, const model::Sheet& sheet,
                              const model::Workbook* workbook, const formula::Engine* engine,
                              PrintRenderOptions options)
     : fonts(fonts),

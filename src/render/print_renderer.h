@@ -35,7 +35,7 @@ inline constexpr double kPixelsPerMm = 3.7795275590551185;
 
 class PrintRenderer {
  public:
-  PrintRenderer(layout::FontCache* fonts, const layout::PrintModel& model, const model::Sheet& sheet,
+  PrintRenderer(layout::FontCache& fonts, const layout::PrintModel& model, const model::Sheet& sheet,
                 const model::Workbook* workbook, const formula::Engine* engine, PrintRenderOptions options);
 
   // Page size in page pixels, kept in single precision as the page records hold it.
@@ -44,7 +44,7 @@ class PrintRenderer {
 
   void renderPdf(PdfDocument& document);
 
-  layout::FontCache* fonts;  // of the text drawn on the pages; null while no text is drawn
+  layout::FontCache& fonts;
   const layout::PrintModel& model;
   const model::Sheet& sheet;
   const model::Workbook* workbook;

@@ -73,11 +73,15 @@ TEST_F(CliRender, EmptySheetIsOneBlankPage) {
             R"({"Title":"Cuentas 2025","Author":"Brivane","Creator":"Brivane","Producer":"Brivane 0.1.0"})");
   EXPECT_NE(pdf["catalog"].stringValue().find("/Lang (es-ES)"), std::string::npos);
 
-  // convert takes the same path, with the render path's report.
+  // convert and new take the same path, with the render path's report.
   const RunResult c = run({"convert", "e.json", "c.PDF"});
   EXPECT_EQ(c.out, "c.PDF: 1 page\n");
   EXPECT_EQ(c.code, 0);
   checkPdf(dir / "c.PDF");
+  const RunResult n = run({"new", "n.pdf"});  // three empty sheets
+  EXPECT_EQ(n.out, "n.pdf: 3 pages\n");
+  EXPECT_EQ(n.code, 0);
+  checkPdf(dir / "n.pdf");
 }
 
 TEST_F(CliRender, VisibleSheetsOrTheOneNamed) {

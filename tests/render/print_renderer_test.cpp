@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io/file_fixture.h"
+#include "layout/font_cache.h"
 #include "model/json_fixture.h"
 #include "model/sheet.h"
 #include "render/pdf/pdf_document.h"
@@ -29,6 +30,7 @@ TEST(PrintRendererPages, OnePdfPagePerPrintedPage) {
       {R"({"paperSize":"A5"})", 1, 1, "[0,0,419.5275,595.2756]", "0.75 0 0 -0.75 0 595.2756 cm\n"},
   };
   io::fixture::TempDir dir;
+  layout::FontCache fonts({}, "Liberation Sans");
   for (const auto& c : cases) {
     model::Sheet sheet("s1", "Hoja1");
     sheet.pageSetup = model::parse(c.setup);
@@ -37,7 +39,7 @@ TEST(PrintRendererPages, OnePdfPagePerPrintedPage) {
       sheet.setCell(c.lastRow, 1, model::Cell::number(1));
     }
     const layout::PrintModel printModel = layout::buildPrintModel(sheet, nullptr, Json::object());
-    PrintRenderer renderer(nullptr, printModel, sheet, nullptr, nullptr, PrintRenderOptions{});
+    PrintRenderer renderer(fonts, printModel, sheet, nullptr, nullptr, PrintRenderOptions{});
     EXPECT_EQ(renderer.pages.size(), c.lastRow == 0 ? 0u : c.pages) << c.setup;
 
     PdfDocument document(true);
