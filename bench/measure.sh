@@ -1,6 +1,16 @@
-# The measuring helper of the whole-process scripts: `measure LABEL COMMAND...` runs the command three
-# times under /usr/bin/time -v and prints the best wall time, CPU time (user + system) and peak memory.
-# The sourcing script sets $work, a folder for the timing output.
+# What the whole-process scripts share, sourced with the script's work folder argument (empty: a fresh
+# temporary folder, removed at exit): $work is set, the Release brivane-cli is built, and
+# `measure LABEL COMMAND...` runs the command three times under /usr/bin/time -v and prints the best
+# wall time, CPU time (user + system) and peak memory. The sourcing script sets $root.
+work="${1:-}"
+if [ -z "$work" ]; then
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work"
+
+"$root/run" --version >/dev/null
+
 measure() {  # label, then the command
   local label="$1"; shift
   local best_wall="" best_rss="" best_cpu=""

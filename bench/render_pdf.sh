@@ -7,14 +7,7 @@
 # the render that is not printing.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
-
-"$root/run" --version >/dev/null
+source "$root/bench/measure.sh" "${1:-}"
 cli="$root/build/release/brivane-cli"
 
 python3 - "$work" <<'PY'
@@ -47,8 +40,6 @@ json.dump({"version": 1, "name": "big", "sheets": [sheet(1, 10_000, 256, rng)]},
 json.dump({"version": 1, "name": "twenty", "sheets": [sheet(i, 10_000, 10, rng) for i in range(1, 21)]},
           open(work + "/twenty.json", "w"), separators=(",", ":"))
 PY
-
-source "$root/bench/measure.sh"
 
 cd "$work"
 measure "info big.json (opening alone)" "$cli" info big.json

@@ -8,18 +8,9 @@
 # a CSV file whose first line is 10 MB of delimiters.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
-
-"$root/run" --version >/dev/null
+source "$root/bench/measure.sh" "${1:-}"
 cmake --build "$root/build/release" --target bench_workbook_doc >/dev/null
 cli="$root/build/release/brivane-cli"
-
-source "$root/bench/measure.sh"
 
 (cd "$work" && "$root/build/release/bench_workbook_doc" --generate book.json >/dev/null)
 python3 - "$work/big.json" <<'PY'
