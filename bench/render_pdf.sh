@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process figures of printing to PDF, run by hand: wall time, CPU time and peak memory of the
-# Release brivane-cli (best of three, /usr/bin/time -v).
+# Release brivane-cli (best of three, /usr/bin/time -v; RUNS, TIMEOUT and MEMORY_MB as in bench/measure.sh).
 #   bench/render_pdf.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
 # Scenarios, from seeded generators: one sheet of 10,000 rows x 256 columns (2.56 million cells, numbers
 # and short texts), and 20 sheets of 10,000 x 10. Each is also opened alone (info), which is the part of
