@@ -96,7 +96,7 @@ class CellStore {
   static constexpr std::int32_t kPageRows = 1 << kPageBits;
   static constexpr int kChunkBits = 12;
   static constexpr std::uint32_t kChunkCells = 1u << kChunkBits;
-  static constexpr std::uint32_t kFirstChunkCells = 16;
+  static constexpr std::uint32_t kFirstChunkCells = 4;  // most small sheets hold few texts and formulas
   static constexpr core::Range kWholeSheet{1, 1, core::kMaxRows, core::kMaxColumns};
 
   enum class Form : std::uint8_t { Blank, Boolean, Number, Pooled };
