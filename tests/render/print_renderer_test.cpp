@@ -56,7 +56,9 @@ TEST(PrintRendererPages, OnePdfPagePerPrintedPage) {
       EXPECT_EQ(page["mediaBox"].dump(-1), c.mediaBox) << c.setup;
       // A page with cells starts with its white paper.
       EXPECT_EQ(page["content"].stringValue().substr(0, std::string(c.flip).size()), c.flip) << c.setup;
-      if (c.lastRow == 0) EXPECT_EQ(page["content"].stringValue(), c.flip) << c.setup;
+      if (c.lastRow == 0) {
+        EXPECT_EQ(page["content"].stringValue(), c.flip) << c.setup;
+      }
     }
   }
 }
@@ -95,7 +97,7 @@ TEST_F(PrintedSheet, TextIsType3GlyphsThatReadersGiveBack) {
   EXPECT_NE(text.find("Hola"), std::string::npos) << text;
   EXPECT_NE(text.find("Ñandú 3,5"), std::string::npos) << text;
   const std::string fontsTable = testing::pdfFonts(file);
-  const std::regex type3("\\nF1 +Type 3 +Custom +yes +no +yes +[0-9]+ +0\\n");
+  const std::regex type3("\\n\\[none\\] +Type 3 +Custom +yes +no +yes +[0-9]+ +0\\n");
   EXPECT_TRUE(std::regex_search(fontsTable, type3)) << fontsTable;
   EXPECT_EQ(fontsTable.find("TrueType"), std::string::npos) << fontsTable;
 }
@@ -110,7 +112,7 @@ TEST_F(PrintedSheet, ScaleAndMarginsPlaceTheModel) {
 TEST_F(PrintedSheet, GridLinesAndBorderStyles) {
   print(R"("cells":{"A1":{"t":"s","v":"","s":1},"B1":{"t":"n","v":1}},"pageSetup":{"gridlines":true},)"
         R"("styles":[{},{"border":{"top":{"style":"thin"},"bottom":{"style":"mediumDashed"},)"
-        R"("left":{"style":"double","color":"nada"},"right":{"style":"dotted","color":"#FF0000"}}}]})");
+        R"("left":{"style":"double","color":"nada"},"right":{"style":"dotted","color":"#FF0000"}}}])");
   // Cells are 64 x 20 pixels; grid lines sit 1/3 pixel inside every cell edge, borders half their width.
   const std::vector<std::string> expected = {
       "q\n0.6667 w 0 J 0 j\n0.749 0.749 0.749 RG\n0 0.3333 m\n64 0.3333 l\nS\nQ\n",
@@ -131,7 +133,7 @@ TEST_F(PrintedSheet, FillsFromStylesAndConditionalFormats) {
         R"("B1":{"t":"n","v":1},"B2":{"t":"n","v":9}},)"
         R"("styles":[{},{"fill":{"type":"solid","color":"#0000FF"}},{"fill":{"type":"solid","color":"rojo"}}],)"
         R"("conditionalFormatting":[)"
-        R"({"type":"cellIs","operator":"lessThan","values":[2],"ranges":["A1:A3"],"format":{"fill":"#00FF00"}},)"
+        R"({"type":"cellIs","operator":"lt","values":[2],"ranges":["A1:A3"],"format":{"fill":"#00FF00"}},)"
         R"({"type":"colorScale","ranges":["A1:A3"],"scale":{"colors":["#000000","#FFFFFF"]}},)"
         R"({"type":"dataBar","ranges":["B1:B2"]},{"type":"iconSet","ranges":["B1:B2"]}])");
   // A1: the rule's fill over the cell's own and the scale's; A2: the scale's top colour (the cell's own

@@ -78,7 +78,7 @@ TEST_F(PdfSurfaceTest, LinesWithDecorations) {
   EXPECT_EQ(found[1][1], "80");  // the empty second line draws nothing
   EXPECT_NEAR(std::stod(found[0][2]), 20 + 0.4 * 32 * 434 / 2288, 0.001);
   EXPECT_NEAR(std::stod(found[0][3]), 20 - 0.3 * 32 * 1854 / 2288, 0.001);
-  EXPECT_EQ(text.substr(0, 22), "q\n0 0 100 50 re W n\nBT\n");
+  EXPECT_EQ(text.substr(0, 23), "q\n0 0 100 50 re W n\nBT\n");
   EXPECT_EQ(text.substr(text.size() - 2), "Q\n");
 }
 

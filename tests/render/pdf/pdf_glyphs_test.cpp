@@ -16,7 +16,9 @@ namespace {
 
 juce::Font sans(float height) { return juce::Font("Liberation Sans", height, juce::Font::plain); }
 
+// JUCE strings end at U+0000, so that glyph is made by hand.
 PdfGlyph glyphOf(juce::juce_wchar c, const juce::Font& font) {
+  if (c == 0) return PdfGlyph{0, 0, 0, 5, false, font};
   return layoutGlyphs(juce::String::charToString(c).toStdString(), font, 0, 0).at(0);
 }
 
@@ -86,7 +88,9 @@ TEST(PdfGlyphs, ProceduresOfOutlineAndBlankGlyphs) {
   // 'A' stands on the baseline: its box starts at y 0 in glyph space, y up, and reaches about the cap height.
   EXPECT_NEAR(f.glyphs[0].bounds.getY(), 0, 1);
   EXPECT_NEAR(f.glyphs[0].bounds.getBottom(), 1409.0 * 1000 / 1854, 2);
-  EXPECT_EQ(f.glyphs[1].procedure, "306.904 0 0 0 0 0 d1\n");
+  const std::string& blank = f.glyphs[1].procedure;
+  EXPECT_NEAR(std::stod(blank), 569.0 * 1000 / 1854, 0.001);
+  EXPECT_EQ(blank.substr(blank.find(' ')), " 0 0 0 0 0 d1\n");
   EXPECT_TRUE(f.glyphs[1].bounds.isEmpty());
 }
 
