@@ -44,9 +44,9 @@ def styled(rows, cols, rng):
             cell["s"] = 1 + r % 3
         elif r % 7 == 0:
             cell["s"] = 4
-    base["styles"] = [{}, {"numFmt": "#,##0.00"},
-                      {"numFmt": "0.0%", "fill": {"type": "solid", "color": "#DDEBF7"}},
-                      {"numFmt": "#,##0.00 \"€\"", "border": {"bottom": {"style": "thin"}, "right": {"style": "thin"}}},
+    base["styles"] = [{}, {"numFmt": "#.##0,00"},
+                      {"numFmt": "0,0%", "fill": {"type": "solid", "color": "#DDEBF7"}},
+                      {"numFmt": "#.##0,00 \"€\"", "border": {"bottom": {"style": "thin"}, "right": {"style": "thin"}}},
                       {"font": {"bold": True}, "fill": {"type": "solid", "color": "#FFF2CC"},
                        "border": {"top": {"style": "mediumDashed", "color": "#C00000"}}},
                       ]

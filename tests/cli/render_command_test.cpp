@@ -200,9 +200,6 @@ TEST_F(CliRender, HostileSetupsGiveValidFiles) {
   }
 }
 
-}  // namespace
-}  // namespace brivane::cli::testing
-
 TEST_F(CliRender, HostileFontsAndTextGiveValidFiles) {
   // A 1e308-point font lays its text far off the paper; the file stays valid.
   const std::string longName(5000, 'n');
@@ -252,3 +249,6 @@ TEST_F(CliRender, WithoutFontsTheTextIsMissingButTheFileIsWritten) {
   EXPECT_EQ(empty.err, "");
   EXPECT_EQ(empty.code, 0);
 }
+
+}  // namespace
+}  // namespace brivane::cli::testing
