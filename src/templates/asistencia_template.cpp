@@ -35,13 +35,13 @@ void buildAsistencia(TemplateBook& book) {
     meeting.headerStyle = StyleRef::named("cabeceraFecha");
     columns.push_back(std::move(meeting));
   }
-  const std::string h = std::to_string(kHeaderRow);
+  const std::string headerRow = std::to_string(kHeaderRow);
   columns.push_back(TableColumn::of("Asistencias", "int", 90,
                                     "=CONTAR.SI(" + firstMeetingColumn + "{r}:" + lastMeetingColumn + "{r};\"P\")"));
   // The rate counts the dated meeting headers, so a column whose date is cleared stops counting.
   columns.push_back(TableColumn::of("%", "pct0", 70,
-                                    "=SI.ERROR(" + countColumn + "{r}/CONTARA($" + firstMeetingColumn + "$" + h + ":$" +
-                                        lastMeetingColumn + "$" + h + ");0)"));
+                                    "=SI.ERROR(" + countColumn + "{r}/CONTARA($" + firstMeetingColumn + "$" +
+                                        headerRow + ":$" + lastMeetingColumn + "$" + headerRow + ");0)"));
 
   const auto participant = [](double number, const char* name, std::vector<const char*> entries) {
     std::vector<CellSpec> specs{CellSpec::ofNumber(number), CellSpec::ofText(name)};
