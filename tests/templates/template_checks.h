@@ -1,0 +1,78 @@
+// Table checks of a built template: what its cells store (formula or value, and style), what they hold
+// after recalculation, what they display, and the look its conditional formats give them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "built_template_fixture.h"
+#include "edit/cf_evaluate.h"
+#include "formula/engine.h"
+
+namespace brivane::templates::testing {
+
+// A cell as the builder stored it: its formula when it has one, else its value (null for a styled empty
+// cell), and the preset of its style ("" for the default style).
+struct StoredCell {
+  const char* address;
+  core::Json content;
+  const char* preset;
+};
+
+inline void expectStored(BuiltTemplate& built, const std::vector<StoredCell>& expected) {
+  for (const StoredCell& want : expected) {
+    const TemplateCell* cell = built.sheet().findCell(want.address);
+    if (cell == nullptr) {
+      ADD_FAILURE() << "no cell " << want.address;
+      continue;
+    }
+    const core::Json& content = cell->formula.kind() == core::Json::Kind::Null ? cell->value : cell->formula;
+    EXPECT_EQ(content.dump(-1), want.content.dump(-1)) << want.address;
+    const std::int32_t style = std::string(want.preset).empty() ? 0 : built.preset(want.preset);
+    EXPECT_EQ(cell->style, style) << want.address << " should have " << want.preset;
+  }
+}
+
+// A recalculated value: a number (compared to 1e-9) or a text.
+struct ValueOf {
+  const char* address;
+  core::Json value;
+};
+
+inline void expectValues(BuiltTemplate& built, const std::vector<ValueOf>& expected) {
+  for (const ValueOf& want : expected) {
+    if (want.value.kind() == core::Json::Kind::Number) {
+      EXPECT_NEAR(built.number(want.address), want.value.asNumber(0), 1e-9) << want.address;
+    } else {
+      EXPECT_EQ(built.text(want.address), want.value.stringValue()) << want.address;
+    }
+  }
+}
+
+// The engine's clock fixed on a day, everything recalculated against it.
+inline void recalculateOn(BuiltTemplate& built, core::LocalTime day) {
+  built.session->engine().setClock([day] { return day; });
+  built.session->engine().recalculateAll();
+}
+
+// The text the cell displays through its number format.
+inline std::string displayed(BuiltTemplate& built, const char* address) {
+  const auto ref = core::tryParseCellRef(address);
+  return built.session->engine().cellDisplay(*built.session->workbook().sheetAt(0), ref->row, ref->col).text;
+}
+
+// The look the conditional formats give the cell, none when no rule applies.
+inline edit::CfFormat conditionalLook(BuiltTemplate& built, const char* address,
+                                      core::LocalTime day = core::LocalTime{2025, 3, 15, 6, 12, 0, 0}) {
+  const auto ref = core::tryParseCellRef(address);
+  std::unique_ptr<edit::CfCache> cache;
+  const model::Workbook& workbook = built.session->workbook();
+  const auto result = edit::evaluateConditionalFormats(*workbook.sheetAt(0), &workbook, ref->row, ref->col, cache,
+                                                       [day] { return day; });
+  return result ? result->format : edit::CfFormat{};
+}
+
+}  // namespace brivane::templates::testing
