@@ -54,21 +54,18 @@ TEST_F(Calificaciones, Document) {
   EXPECT_EQ(sheet.styles.size(), styleCount);
   EXPECT_EQ(sheet.findCell("A16"), nullptr);
 
-  EXPECT_EQ(sheet.name, "Calificaciones");
-  EXPECT_EQ(sheet.merges, (std::vector<std::string>{"A1:H1", "A2:H2"}));
-  EXPECT_EQ(sheet.colWidths.dump(-1), R"({"A":46,"B":220,"C":80,"D":80,"E":80,"F":90,"G":110,"H":200})");
-  EXPECT_EQ(sheet.toJson()["rowHeights"].dump(-1), R"({"1":32,"5":22})");
-  EXPECT_EQ(sheet.freezeRows, 5);
-  EXPECT_EQ(sheet.freezeCols, 2);
-  EXPECT_EQ(sheet.conditionalFormats.dump(-1),
-            R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"eq","ranges":["G6:G15"],"values":["Aprobado"],)"
-            R"("format":{"fill":"#C6EFCE","fontColor":"#006100"}},)"
-            R"({"id":"cf2","priority":2,"type":"cellIs","operator":"eq","ranges":["G6:G15"],"values":["Reprobado"],)"
-            R"("format":{"fill":"#FFC7CE","fontColor":"#9C0006"}},)"
-            R"({"id":"cf3","priority":3,"type":"cellIs","operator":"lt","ranges":["C6:F15"],"values":["=$B$3"],)"
-            R"("format":{"fontColor":"#C00000"}}])");
-  EXPECT_EQ(sheet.dataValidations.size(), 0u);
-  EXPECT_TRUE(built.book.charts.empty());
+  expectShape(built, {.name = "Calificaciones",
+                      .merges = {"A1:H1", "A2:H2"},
+                      .colWidths = R"({"A":46,"B":220,"C":80,"D":80,"E":80,"F":90,"G":110,"H":200})",
+                      .rowHeights = R"({"1":32,"5":22})",
+                      .freezeRows = 5,
+                      .freezeCols = 2,
+                      .rules = R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"eq","ranges":["G6:G15"],)"
+                               R"("values":["Aprobado"],"format":{"fill":"#C6EFCE","fontColor":"#006100"}},)"
+                               R"({"id":"cf2","priority":2,"type":"cellIs","operator":"eq","ranges":["G6:G15"],)"
+                               R"("values":["Reprobado"],"format":{"fill":"#FFC7CE","fontColor":"#9C0006"}},)"
+                               R"({"id":"cf3","priority":3,"type":"cellIs","operator":"lt","ranges":["C6:F15"],)"
+                               R"("values":["=$B$3"],"format":{"fontColor":"#C00000"}}])"});
 }
 
 TEST_F(Calificaciones, RecalculatedValues) {

@@ -55,14 +55,10 @@ TEST_F(Cotizacion, Document) {
   for (const char* empty : {"F11", "F18", "E17", "A21", "A26", "A27"}) {
     EXPECT_EQ(sheet.findCell(empty), nullptr) << empty;
   }
-  EXPECT_EQ(sheet.name, "Cotización");
-  EXPECT_EQ(sheet.merges, (std::vector<std::string>{"A1:F1", "A2:F2"}));
-  EXPECT_EQ(sheet.colWidths.dump(-1), R"({"A":60,"B":280,"C":80,"D":110,"E":120,"F":110})");
-  EXPECT_EQ(sheet.toJson()["rowHeights"].dump(-1), R"({"1":36,"10":22})");
-  EXPECT_EQ(sheet.freezeRows + sheet.freezeCols, 0);
-  EXPECT_EQ(sheet.conditionalFormats.size(), 0u);
-  EXPECT_EQ(sheet.dataValidations.size(), 0u);
-  EXPECT_TRUE(built.book.charts.empty());
+  expectShape(built, {.name = "Cotización",
+                      .merges = {"A1:F1", "A2:F2"},
+                      .colWidths = R"({"A":60,"B":280,"C":80,"D":110,"E":120,"F":110})",
+                      .rowHeights = R"({"1":36,"10":22})"});
 }
 
 TEST_F(Cotizacion, RecalculatedValues) {

@@ -51,14 +51,10 @@ TEST_F(CuentaCobro, Document) {
   for (const char* empty : {"A6", "A10", "A12", "A19", "A22", "A23"}) {
     EXPECT_EQ(sheet.findCell(empty), nullptr) << empty;
   }
-  EXPECT_EQ(sheet.name, "Cuenta de cobro");
-  EXPECT_EQ(sheet.merges, (std::vector<std::string>{"A1:D1", "A2:D2", "B11:D11"}));
-  EXPECT_EQ(sheet.colWidths.dump(-1), R"({"A":330,"B":90,"C":110,"D":120})");
-  EXPECT_EQ(sheet.toJson()["rowHeights"].dump(-1), R"({"1":36,"13":22})");
-  EXPECT_EQ(sheet.freezeRows + sheet.freezeCols, 0);
-  EXPECT_EQ(sheet.conditionalFormats.size(), 0u);
-  EXPECT_EQ(sheet.dataValidations.size(), 0u);
-  EXPECT_TRUE(built.book.charts.empty());
+  expectShape(built, {.name = "Cuenta de cobro",
+                      .merges = {"A1:D1", "A2:D2", "B11:D11"},
+                      .colWidths = R"({"A":330,"B":90,"C":110,"D":120})",
+                      .rowHeights = R"({"1":36,"13":22})"});
 }
 
 TEST_F(CuentaCobro, RecalculatedValues) {

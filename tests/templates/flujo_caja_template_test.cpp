@@ -67,13 +67,8 @@ TEST_F(FlujoCaja, Document) {
 
   // January's opening balance is a parameter with a whole-euro format; the plain parameter style stays
   // in the table unused.
-  const char* styleOrder[] = {"titulo",    "subtitulo", "cabecera", "texto", "moneda0", "totalMoneda0",
-                              "parametro", "",          "seccion",  "total", "nota"};
-  ASSERT_EQ(sheet.styles.size(), 12u);
-  for (std::int32_t i = 0; i < 11; ++i) {
-    if (*styleOrder[i] == '\0') continue;  // the parameter with its own format, checked below
-    EXPECT_EQ(built.preset(styleOrder[i]), i + 1) << styleOrder[i];
-  }
+  expectStyleOrder(built, {"titulo", "subtitulo", "cabecera", "texto", "moneda0", "totalMoneda0", "parametro", "",
+                           "seccion", "total", "nota"});
   Json wholeEuros = stylePreset("parametro");
   wholeEuros.set("numFmt", "$ #.##0");
   EXPECT_EQ(sheet.addStyle(wholeEuros), 8);
@@ -89,21 +84,21 @@ TEST_F(FlujoCaja, Document) {
   order.push_back("A19");
   EXPECT_EQ(cellAddresses(sheet), order);
 
-  EXPECT_EQ(sheet.name, "Flujo de caja");
-  EXPECT_EQ(sheet.merges, (std::vector<std::string>{"A1:N1", "A2:N2"}));
-  EXPECT_EQ(sheet.colWidths.dump(-1),
-            R"({"A":170,"N":100,"B":80,"C":80,"D":80,"E":80,"F":80,"G":80,"H":80,"I":80,"J":80,"K":80,"L":80,"M":80})");
-  EXPECT_EQ(sheet.toJson()["rowHeights"].dump(-1), R"({"1":32,"3":22})");
-  EXPECT_EQ(sheet.freezeRows, 3);
-  EXPECT_EQ(sheet.freezeCols, 1);
-  EXPECT_EQ(sheet.conditionalFormats.dump(-1),
-            R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"lt","ranges":["B16:N17"],"values":[0],)"
-            R"("format":{"fontColor":"#C00000","bold":true}}])");
-  EXPECT_EQ(sheet.dataValidations.size(), 0u);
+  expectShape(
+      built,
+      {.name = "Flujo de caja",
+       .merges = {"A1:N1", "A2:N2"},
+       .colWidths =
+           R"({"A":170,"N":100,"B":80,"C":80,"D":80,"E":80,"F":80,"G":80,"H":80,"I":80,"J":80,"K":80,"L":80,"M":80})",
+       .rowHeights = R"({"1":32,"3":22})",
+       .freezeRows = 3,
+       .freezeCols = 1,
+       .rules = R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"lt","ranges":["B16:N17"],"values":[0],)"
+                R"("format":{"fontColor":"#C00000","bold":true}}])",
+       .charts = R"([{"id":"c1","sheetId":"s1","type":"column","range":"'Flujo de caja'!A16:M16",)"
+                 R"("pos":{"x":540,"y":420,"w":520,"h":260},"title":"Flujo neto del mes"}])"});
   const Json document = toJsonDocument(built.book, "2025-03-15T10:00:00.000Z");
-  EXPECT_EQ(document["charts"].dump(-1),
-            R"([{"id":"c1","sheetId":"s1","type":"column","range":"'Flujo de caja'!A16:M16",)"
-            R"("pos":{"x":540,"y":420,"w":520,"h":260},"title":"Flujo neto del mes"}])");
+  EXPECT_EQ(document["charts"].dump(-1), Json(built.book.charts).dump(-1));
 
   // The build date is not read.
   BuiltTemplate leap{&buildFlujoCaja, "flujo-caja", TemplateDate{2024, 2, 29}};

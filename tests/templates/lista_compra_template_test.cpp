@@ -42,21 +42,15 @@ TEST_F(ListaCompra, Document) {
                           {"A19", "Pendientes de comprar", "etiqueta"},
                           {"B19", R"(=CONTAR.SI(F5:F16;"No"))", "enteroLibre"},
                       });
-  TemplateSheet& sheet = built.sheet();
-  EXPECT_EQ(sheet.name, "Compra");
-  EXPECT_EQ(sheet.merges, (std::vector<std::string>{"A1:F1", "A2:F2"}));
-  EXPECT_EQ(sheet.colWidths.dump(-1), R"({"A":200,"B":80,"C":80,"D":100,"E":100,"F":90})");
-  EXPECT_EQ(sheet.toJson()["rowHeights"].dump(-1), R"({"1":32,"4":22})");
-  EXPECT_EQ(sheet.freezeRows + sheet.freezeCols, 0);
-  EXPECT_EQ(
-      sheet.dataValidations.dump(-1),
-      R"([{"ranges":["F5:F16"],"rule":{"type":"list","list":["Sí","No"],"ignoreBlank":true,)"
-      R"("showDropdown":true,"showInput":false,"inputTitle":"","inputMessage":"","showError":true,)"
-      R"("errorStyle":"stop","errorTitle":"Valor no válido","errorMessage":"Selecciona un valor de la lista: Sí, No."}}])");
-  EXPECT_EQ(sheet.conditionalFormats.dump(-1),
-            R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"eq","ranges":["F5:F16"],"values":["Sí"],)"
-            R"("format":{"fill":"#C6EFCE","fontColor":"#006100"}}])");
-  EXPECT_TRUE(built.book.charts.empty());
+  expectShape(built,
+              {.name = "Compra",
+               .merges = {"A1:F1", "A2:F2"},
+               .colWidths = R"({"A":200,"B":80,"C":80,"D":100,"E":100,"F":90})",
+               .rowHeights = R"({"1":32,"4":22})",
+               .rules = R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"eq","ranges":["F5:F16"],)"
+                        R"("values":["Sí"],"format":{"fill":"#C6EFCE","fontColor":"#006100"}}])",
+               .validations =
+                   "[" + listValidation("F5:F16", R"(["Sí","No"])", "Selecciona un valor de la lista: Sí, No.") + "]"});
 
   // Built on the Sunday, or on a day of the next year's first week, the subtitle names that week's Monday.
   const struct {

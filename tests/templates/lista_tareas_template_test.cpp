@@ -60,34 +60,26 @@ TEST_F(ListaTareas, Document) {
   EXPECT_EQ(sheet.styles.at(built.cell("C3").style)["align"]["h"].stringValue(), "center");
   EXPECT_EQ(sheet.styles.at(built.cell("C3").style)["border"].dump(-1), sheet.styles.at(0)["border"].dump(-1));
 
-  EXPECT_EQ(sheet.name, "Tareas");
-  EXPECT_EQ(sheet.merges, (std::vector<std::string>{"A1:G1", "A2:G2"}));
-  EXPECT_EQ(sheet.colWidths.dump(-1), R"({"A":280,"B":130,"C":90,"D":100,"E":95,"F":110,"G":200})");
-  EXPECT_EQ(sheet.toJson()["rowHeights"].dump(-1), R"({"1":32,"5":22})");
-  EXPECT_EQ(sheet.freezeRows, 5);
-  EXPECT_EQ(sheet.freezeCols, 0);
-  const auto list = [](const char* range, const char* items, const char* message) {
-    return std::string(R"({"ranges":[")") + range + R"("],"rule":{"type":"list","list":)" + items +
-           R"(,"ignoreBlank":true,"showDropdown":true,"showInput":false,"inputTitle":"","inputMessage":"",)"
-           R"("showError":true,"errorStyle":"stop","errorTitle":"Valor no válido","errorMessage":")" +
-           message + R"("}})";
-  };
-  EXPECT_EQ(sheet.dataValidations.dump(-1),
-            "[" + list("C6:C15", R"(["Alta","Media","Baja"])", "Selecciona un valor de la lista: Alta, Media, Baja.") +
-                "," +
-                list("D6:D15", R"(["Pendiente","En curso","Hecha"])",
-                     "Selecciona un valor de la lista: Pendiente, En curso, Hecha.") +
-                "]");
-  EXPECT_EQ(sheet.conditionalFormats.dump(-1),
-            R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"eq","ranges":["D6:D15"],"values":["Hecha"],)"
-            R"("format":{"fill":"#C6EFCE","fontColor":"#006100"}},)"
-            R"({"id":"cf2","priority":2,"type":"cellIs","operator":"eq","ranges":["D6:D15"],"values":["En curso"],)"
-            R"("format":{"fill":"#FFEB9C","fontColor":"#9C5700"}},)"
-            R"({"id":"cf3","priority":3,"type":"cellIs","operator":"eq","ranges":["C6:C15"],"values":["Alta"],)"
-            R"("format":{"fill":"#FFC7CE","fontColor":"#9C0006"}},)"
-            R"({"id":"cf4","priority":4,"type":"cellIs","operator":"lt","ranges":["F6:F15"],"values":[0],)"
-            R"("format":{"fontColor":"#C00000","bold":true}}])");
-  EXPECT_TRUE(built.book.charts.empty());
+  expectShape(built, {.name = "Tareas",
+                      .merges = {"A1:G1", "A2:G2"},
+                      .colWidths = R"({"A":280,"B":130,"C":90,"D":100,"E":95,"F":110,"G":200})",
+                      .rowHeights = R"({"1":32,"5":22})",
+                      .freezeRows = 5,
+                      .rules = R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"eq","ranges":["D6:D15"],)"
+                               R"("values":["Hecha"],"format":{"fill":"#C6EFCE","fontColor":"#006100"}},)"
+                               R"({"id":"cf2","priority":2,"type":"cellIs","operator":"eq","ranges":["D6:D15"],)"
+                               R"("values":["En curso"],"format":{"fill":"#FFEB9C","fontColor":"#9C5700"}},)"
+                               R"({"id":"cf3","priority":3,"type":"cellIs","operator":"eq","ranges":["C6:C15"],)"
+                               R"("values":["Alta"],"format":{"fill":"#FFC7CE","fontColor":"#9C0006"}},)"
+                               R"({"id":"cf4","priority":4,"type":"cellIs","operator":"lt","ranges":["F6:F15"],)"
+                               R"("values":[0],"format":{"fontColor":"#C00000","bold":true}}])",
+                      .validations = "[" +
+                                     listValidation("C6:C15", R"(["Alta","Media","Baja"])",
+                                                    "Selecciona un valor de la lista: Alta, Media, Baja.") +
+                                     "," +
+                                     listValidation("D6:D15", R"(["Pendiente","En curso","Hecha"])",
+                                                    "Selecciona un valor de la lista: Pendiente, En curso, Hecha.") +
+                                     "]"});
 
   // The due dates move with the build date: 29 February 2024 is 45351.
   BuiltTemplate leap{&buildListaTareas, "lista-tareas", TemplateDate{2024, 2, 29}};

@@ -50,23 +50,18 @@ TEST_F(Nomina, Document) {
           {"G14", "=SUMA(G6:G13)", "totalMoneda"},
           {"A16", "Las celdas amarillas son parámetros: cambia el % de deducciones y los días del periodo.", "nota"},
       });
-  TemplateSheet& sheet = built.sheet();
   // The yellow parameter cells are exactly the two the note speaks of.
   std::vector<std::string> parameters;
-  for (const TemplateCell& cell : sheet.cells) {
-    if (cell.style == built.preset("parametro") || cell.style == built.preset("parametroPct")) {
+  for (const TemplateCell& cell : built.sheet().cells) {
+    if (cell.style == presetIndex(built, "parametro") || cell.style == presetIndex(built, "parametroPct")) {
       parameters.push_back(cell.address);
     }
   }
   EXPECT_EQ(parameters, (std::vector<std::string>{"B3", "E3"}));
-  EXPECT_EQ(sheet.name, "Nómina");
-  EXPECT_EQ(sheet.merges, (std::vector<std::string>{"A1:G1", "A2:G2"}));
-  EXPECT_EQ(sheet.colWidths.dump(-1), R"({"A":200,"B":140,"C":110,"D":100,"E":110,"F":110,"G":120})");
-  EXPECT_EQ(sheet.toJson()["rowHeights"].dump(-1), R"({"1":32,"5":22})");
-  EXPECT_EQ(sheet.freezeRows + sheet.freezeCols, 0);
-  EXPECT_EQ(sheet.conditionalFormats.size(), 0u);
-  EXPECT_EQ(sheet.dataValidations.size(), 0u);
-  EXPECT_TRUE(built.book.charts.empty());
+  expectShape(built, {.name = "Nómina",
+                      .merges = {"A1:G1", "A2:G2"},
+                      .colWidths = R"({"A":200,"B":140,"C":110,"D":100,"E":110,"F":110,"G":120})",
+                      .rowHeights = R"({"1":32,"5":22})"});
 }
 
 TEST_F(Nomina, RecalculatedValues) {

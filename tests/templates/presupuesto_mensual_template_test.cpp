@@ -50,24 +50,18 @@ TEST_F(PresupuestoMensual, Document) {
                  {"E21", "=SI.ERROR(C21/$C$8;0)", "totalPct"},
                  {"A23", "Sustituye los importes de ejemplo por los tuyos; las fórmulas se recalculan solas.", "nota"},
              });
+  expectShape(built, {.name = "Presupuesto",
+                      .merges = {"A1:E1", "A2:E2"},
+                      .colWidths = R"({"A":200,"B":120,"C":120,"D":120,"E":110})",
+                      .rowHeights = R"({"1":32,"4":22,"10":22})",
+                      .rules = R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"lt","ranges":["D11:D19"],)"
+                               R"("values":[0],"format":{"fontColor":"#C00000","bold":true}},)"
+                               R"({"id":"cf2","priority":2,"type":"cellIs","operator":"lt","ranges":["B21:D21"],)"
+                               R"("values":[0],"format":{"fontColor":"#C00000","bold":true}}])"});
+  expectStyleOrder(
+      built, {"titulo", "subtitulo", "cabecera", "texto", "moneda", "pct", "total", "totalMoneda", "totalPct", "nota"});
   TemplateSheet& sheet = built.sheet();
-  EXPECT_EQ(sheet.name, "Presupuesto");
   for (const char* empty : {"A9", "E9", "A20", "E20", "A22"}) EXPECT_EQ(sheet.findCell(empty), nullptr) << empty;
-  EXPECT_EQ(sheet.merges, (std::vector<std::string>{"A1:E1", "A2:E2"}));
-  EXPECT_EQ(sheet.colWidths.dump(-1), R"({"A":200,"B":120,"C":120,"D":120,"E":110})");
-  EXPECT_EQ(sheet.toJson()["rowHeights"].dump(-1), R"({"1":32,"4":22,"10":22})");
-  EXPECT_EQ(sheet.conditionalFormats.dump(-1),
-            R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"lt","ranges":["D11:D19"],"values":[0],)"
-            R"("format":{"fontColor":"#C00000","bold":true}},)"
-            R"({"id":"cf2","priority":2,"type":"cellIs","operator":"lt","ranges":["B21:D21"],"values":[0],)"
-            R"("format":{"fontColor":"#C00000","bold":true}}])");
-  EXPECT_EQ(sheet.freezeRows + sheet.freezeCols, 0);
-  EXPECT_EQ(sheet.dataValidations.size(), 0u);
-  EXPECT_TRUE(built.book.charts.empty());
-  const char* styleOrder[] = {"titulo", "subtitulo", "cabecera",    "texto",    "moneda",
-                              "pct",    "total",     "totalMoneda", "totalPct", "nota"};
-  ASSERT_EQ(sheet.styles.size(), 11u);
-  for (std::int32_t i = 0; i < 10; ++i) EXPECT_EQ(built.preset(styleOrder[i]), i + 1) << styleOrder[i];
 
   // Another day changes the subtitle and nothing else.
   BuiltTemplate leap{&buildPresupuestoMensual, "presupuesto-mensual", TemplateDate{2024, 2, 29}};
