@@ -20,7 +20,7 @@ void buildListaCompra(TemplateBook& book) {
       TableColumn::of("Importe", "money", 100, R"(=SI(B{r}="";"";B{r}*D{r}))", "sum"),
       TableColumn::of("Comprado", "center", 90),
   };
-  // The empty spec in E lets the amount formula land there and the bought value in F.
+  // No value in E: the amount formula lands there and the bought value in F.
   const auto item = [](const char* article, double quantity, const char* unit, double price, const char* bought) {
     return std::vector<CellSpec>{CellSpec::ofText(article),
                                  CellSpec::ofNumber(quantity),
