@@ -37,11 +37,10 @@ void BM_WorkbookFromTemplate(benchmark::State& state, const char* id) {
   }
 }
 
-// Every template of the catalogue that has a builder, one document each per iteration.
+// Every template of the catalogue, one document each per iteration.
 void BM_GenerateEveryTemplate(benchmark::State& state) {
   std::vector<const char*> ids;
   for (const brivane::templates::TemplateEntry& entry : brivane::templates::templateCatalog()) {
-    if (entry.build == nullptr) continue;
     if (cellCount(entry.id.c_str()) == 0) throw std::runtime_error("no cells in " + entry.id);
     ids.push_back(entry.id.c_str());
   }

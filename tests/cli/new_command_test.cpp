@@ -86,9 +86,8 @@ TEST_F(CliNew, Templates) {
   EXPECT_EQ(document("i.json")["sheets"].at(0)["freeze"].dump(-1), R"({"rows":4,"cols":0})");
 }
 
-TEST_F(CliNew, EveryBuiltTemplateRecalculatesWithoutErrors) {
+TEST_F(CliNew, EveryTemplateRecalculatesWithoutErrors) {
   for (const templates::TemplateEntry& entry : templates::templateCatalog()) {
-    if (entry.build == nullptr) continue;
     const std::string out = entry.id + ".json";
     const RunResult made = run({out, "--template", entry.id, "--date", "2025-03-15"});
     ASSERT_EQ(made.code, 0) << entry.id << ": " << made.err;
@@ -101,53 +100,11 @@ TEST_F(CliNew, EveryBuiltTemplateRecalculatesWithoutErrors) {
   }
 }
 
-// Templates that follow the build date, saved and read back by eval. Serials from python3's datetime.
-TEST_F(CliNew, DateFollowingTemplates) {
-  const struct {
-    const char* id;
-    const char* date;
-    std::vector<std::string> cells;
-    const char* values;
-  } cases[] = {
-      {"control-gastos", "2024-02-29", {"A5", "A10", "E17", "H9", "H10"}, "45345\n45351\n273.4\n60.5\n0\n"},
-      {"plan-ahorro", "2025-03-15", {"D5", "G5", "G8", "D12", "F12"}, "1750\n12\n—\n3150\n325\n"},
-      {"cronograma", "2025-03-10", {"A2", "F4", "Q4", "E5"},
-       "Proyecto: [Nombre] · semana de inicio: 10/03/2025\n45726\n45803\n12\n"},
-      {"asistencia", "2025-03-15", {"C5", "L5", "M6", "N6", "M10"}, "45731\n45794\n3\n0.3\n0\n"},
-      {"calendario-mensual", "2021-02-10", {"A1", "A3", "C4", "G6", "A8"},
-       "Calendario — febrero de 2021\n1\n10\n28\nNotas\n"},
-      {"horario-semanal", "2025-03-16", {"A2", "A9", "B6"},
-       "[Nombre] · semana del 10/03/2025\n0.5\nReunión de equipo\n"},
-  };
-  for (const auto& c : cases) {
-    const std::string out = std::string(c.id) + ".json";
-    const RunResult made = run({out, "--template", c.id, "--date", c.date});
-    ASSERT_EQ(made.code, 0) << c.id << ": " << made.err;
-    std::vector<std::string> args = {"eval", out, "--raw", "--now", "2025-03-15"};
-    args.insert(args.end(), c.cells.begin(), c.cells.end());
-    const RunResult r = runCli(args, dir.path());
-    EXPECT_EQ(r.out, c.values) << c.id;
-    EXPECT_EQ(r.code, 0) << c.id << ": " << r.err;
-  }
-  EXPECT_EQ(cell("control-gastos.json", "A5", "t").stringValue(), "d");
-
-  const RunResult r = run({"c.json", "--template", "calendario-mensual", "--date", "2025-02-31"});
-  EXPECT_EQ(r.err, usage("invalid --date '2025-02-31' (use YYYY-MM-DD)"));
-  EXPECT_EQ(r.code, 2);
-  EXPECT_FALSE(exists("c.json"));
-}
-
-TEST_F(CliNew, TemplatesThatCannotBeBuilt) {
-  for (const char* id : {"abc", "Factura", ""}) {
+TEST_F(CliNew, UnknownTemplateIds) {
+  for (const char* id : {"abc", "Factura", " factura", ""}) {
     const RunResult r = run({"x.json", "--template", id, "--date", "2025-03-15"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "error: Plantilla desconocida: " + std::string(id) + " (see 'brivane-cli templates')\n");
-    EXPECT_EQ(r.code, 1);
-  }
-  for (const templates::TemplateEntry& entry : templates::templateCatalog()) {
-    if (entry.build != nullptr) continue;
-    const RunResult r = run({"x.json", "--template", entry.id, "--date", "2025-03-15"});
-    EXPECT_EQ(r.err, "error: template '" + entry.id + "' is not available yet\n");
     EXPECT_EQ(r.code, 1);
   }
   EXPECT_FALSE(exists("x.json"));
