@@ -10,6 +10,8 @@ namespace brivane::render {
 inline constexpr double kDrawingLimit = 1.0e7;
 
 // Limited to +-kDrawingLimit; NaN stays NaN.
-inline float toDrawingFloat(double value) { return static_cast<float>(std::clamp(value, -kDrawingLimit, kDrawingLimit)); }
+inline float toDrawingFloat(double value) {
+  return static_cast<float>(std::clamp(value, -kDrawingLimit, kDrawingLimit));
+}
 
 }  // namespace brivane::render

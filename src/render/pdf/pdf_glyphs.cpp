@@ -139,7 +139,8 @@ GlyphRef PdfResources::registerGlyph(const PdfGlyph& glyph) {
                      (path.isUsingNonZeroWinding() ? "f\n" : "f*\n");
   }
 
-  if (entry.fontIndices.empty() || fonts[static_cast<std::size_t>(entry.fontIndices.back())].glyphs.size() >= kGlyphsPerFont) {
+  if (entry.fontIndices.empty() ||
+      fonts[static_cast<std::size_t>(entry.fontIndices.back())].glyphs.size() >= kGlyphsPerFont) {
     fonts.push_back(Type3Font{"F" + std::to_string(fonts.size() + 1), {}, {}});
     entry.fontIndices.push_back(static_cast<int>(fonts.size() - 1));
   }

@@ -125,8 +125,8 @@ int PdfResources::rawImageXObject(const juce::Image& image) {
   const std::string size = " /Width " + std::to_string(w) + " /Height " + std::to_string(h);
   std::string dictionary = "/Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceRGB /BitsPerComponent 8";
   if (transparent) {
-    const int mask = objects->addStream("/Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceGray /BitsPerComponent 8",
-                                        alphas, "");
+    const int mask = objects->addStream(
+        "/Type /XObject /Subtype /Image" + size + " /ColorSpace /DeviceGray /BitsPerComponent 8", alphas, "");
     dictionary += " /SMask " + std::to_string(mask) + " 0 R";
   }
   const int number = objects->reserve();

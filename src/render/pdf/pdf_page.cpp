@@ -119,7 +119,8 @@ std::vector<PdfGlyph> layoutGlyphs(const std::string& utf8, const juce::Font& fo
   glyphs.reserve(static_cast<std::size_t>(arrangement.getNumGlyphs()));
   for (int i = 0; i < arrangement.getNumGlyphs(); ++i) {
     const juce::PositionedGlyph& g = arrangement.getGlyph(i);
-    glyphs.push_back({g.getCharacter(), g.getLeft(), g.getBaselineY(), g.getRight() - g.getLeft(), g.isWhitespace(), font});
+    glyphs.push_back(
+        {g.getCharacter(), g.getLeft(), g.getBaselineY(), g.getRight() - g.getLeft(), g.isWhitespace(), font});
   }
   return glyphs;
 }
