@@ -7,9 +7,9 @@
 #include <string>
 
 #include "layout/pinned_fonts.h"
-#include "render/pdf/pdf_object_table.h"
 #include "render/pdf/pdf_page.h"
 #include "render/pdf/pdf_resources.h"
+#include "render/pdf/registry_fixture.h"
 
 namespace brivane::render {
 namespace {
@@ -22,17 +22,7 @@ PdfGlyph glyphOf(juce::juce_wchar c, const juce::Font& font) {
   return layoutGlyphs(juce::String::charToString(c).toStdString(), font, 0, 0).at(0);
 }
 
-// The registry writes into an uncompressed table, so the written objects can be read as text.
-struct Registry {
-  PdfObjectTable table{false};
-  PdfResources resources{table};
-  std::string written() {
-    const int dictionary = table.reserve();
-    resources.writeResources(dictionary);
-    const auto bytes = table.writeHeaderAndXref(dictionary, dictionary);
-    return std::string(bytes.begin(), bytes.end());
-  }
-};
+using testing::Registry;
 
 std::size_t count(const std::string& text, const std::string& piece) {
   std::size_t n = 0;

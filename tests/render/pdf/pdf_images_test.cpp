@@ -4,22 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "render/pdf/pdf_object_table.h"
 #include "render/pdf/pdf_resources.h"
+#include "render/pdf/registry_fixture.h"
 
 namespace brivane::render {
 namespace {
 
-struct Registry {
-  PdfObjectTable table{false};
-  PdfResources resources{table};
-  std::string written() {
-    const int dictionary = table.reserve();
-    resources.writeResources(dictionary);
-    const auto bytes = table.writeHeaderAndXref(dictionary, dictionary);
-    return std::string(bytes.begin(), bytes.end());
-  }
-};
+using testing::Registry;
 
 juce::Image filled(int width, int height, juce::Colour colour) {
   juce::Image image(juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
