@@ -58,8 +58,8 @@ Box unite(const Box& a, const Box& b) {
 }
 
 TextLine makeLine(juce::String text, double x, double y, double width, const Frame& frame) {
-  return {std::move(text), toDrawingFloat(x), toDrawingFloat(y), toDrawingFloat(width), toDrawingFloat(frame.lineHeight),
-          toDrawingFloat(y + frame.baselineOffset)};
+  return {std::move(text), toDrawingFloat(x), toDrawingFloat(y), toDrawingFloat(width),
+          toDrawingFloat(frame.lineHeight), toDrawingFloat(y + frame.baselineOffset)};
 }
 
 void layOutStacked(CellTextLayout& layout, const CodePoints& text, const CellTextRequest& request, const Frame& frame) {
