@@ -14,7 +14,6 @@
 #include "core/unicode.h"
 #include "core/utf.h"
 #include "formula/context.h"
-#include "formula/functions/args.h"
 #include "formula/number_scan.h"
 #include "formula/registry.h"
 #include "model/a1.h"

@@ -8,9 +8,8 @@
 #include "core/utf.h"
 #include "formula/context.h"
 #include "formula/evaluator.h"
-#include "formula/functions/args.h"
+#include "formula/number_parse.h"
 #include "formula/node_stack.h"
-#include "io/text_keys.h"
 #include "model/a1.h"
 #include "model/workbook.h"
 
@@ -30,9 +29,9 @@ thread_local std::uint32_t tNameEvaluations = 0;
 const core::Json* findMember(const core::Json& object, std::string_view name) {
   if (object.kind() != core::Json::Kind::Object) return nullptr;
   if (const core::Json* exact = object.find(name)) return exact;
-  const std::u32string wanted = io::upperCaseKey(name);
+  const std::u32string wanted = core::upperCaseKey(name);
   for (const auto& [key, value] : object.members()) {
-    if (io::upperCaseKey(key) == wanted) return &value;
+    if (core::upperCaseKey(key) == wanted) return &value;
   }
   return nullptr;
 }
@@ -199,7 +198,7 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
                                                          target->c2 > core::kMaxColumns - 1});
     }
     default: {
-      std::u32string key = io::upperCaseKey(name);
+      std::u32string key = core::upperCaseKey(name);
       for (const std::u32string& open : nameStack) {
         if (open == key) return Value(ErrorCode::Circular);
       }

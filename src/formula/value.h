@@ -15,6 +15,9 @@
 
 namespace brivane::formula {
 
+// The longest text a formula may build, in UTF-16 units; longer results are #VALUE!.
+inline constexpr std::size_t kMaxTextUnits = 32767;
+
 // The numbering is fixed: error values, ERROR.TYPE and the stored cells rely on it.
 enum class ErrorCode : std::uint8_t {
   Null = 0,
