@@ -155,7 +155,7 @@ std::optional<DefinedNameTarget> definedNameFromText(std::string_view text) {
 
   DefinedNameTarget target;
   if (auto reference = core::parseSheetReference(trimmed); reference.ok()) {
-    target.kind = 1;
+    target.kind = kNameReference;
     target.sheet = std::move(reference.value().sheet);
     const core::Range& range = reference.value().range;
     target.r1 = range.r1;
@@ -177,7 +177,7 @@ std::optional<DefinedNameTarget> definedNameFromText(std::string_view text) {
     target.value = Value(core::utf32ToUtf8(*inner));
     return target;
   }
-  target.kind = 2;
+  target.kind = kNameFormula;
   target.formula = trimmed;
   return target;
 }
@@ -187,8 +187,8 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
   const auto target = findDefinedName(workbook, sheet, name);
   if (!target) return std::nullopt;
   switch (target->kind) {
-    case 0: return target->value;
-    case 1: {
+    case kNameConstant: return target->value;
+    case kNameReference: {
       const std::string_view sheetName = target->sheet ? std::string_view(*target->sheet) : std::string_view();
       if (target->r1 == target->r2 && target->c1 == target->c2) {
         return context.cellValue(sheetName, target->r1, target->c1);

@@ -180,12 +180,6 @@ XmlRecord attributeFields(const XmlNode& element, std::string_view prefix) {
   return record;
 }
 
-std::string repeatedItemName(const XmlChildGroup& group, std::size_t index, bool repeats) {
-  std::string name;
-  appendRepeatedItemName(name, group, index, repeats);
-  return name;
-}
-
 void flattenXmlRecord(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix,
                       XmlRecord& record, int depth) {
   if (depth > kXmlFlattenMaxDepth) {

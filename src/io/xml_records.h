@@ -89,8 +89,6 @@ bool anyCompound(std::span<const XmlNode* const> elements);
 // The direct text children joined and trimmed of space, TAB, LF and CR.
 std::string ownText(const XmlNode& element);
 XmlRecord attributeFields(const XmlNode& element, std::string_view prefix);
-// The group's name, with "[index + 1]" after it when the group repeats.
-std::string repeatedItemName(const XmlChildGroup& group, std::size_t index, bool repeats);
 
 // Adds the fields of the element's subtree under the prefix; depth counts the levels below the
 // element where flattening started.
