@@ -75,19 +75,19 @@ bool setUpNameLocale() {
 class NameCounter {
  public:
   bool add(const std::string& name) {
-    for (const std::string& recent : recentNames) {
+    for (const std::string& recent : recentNames_) {
       if (recent == name) return true;
     }
-    recentNames[nextSlot] = name;
-    nextSlot = (nextSlot + 1) % recentNames.size();
-    names.insert(name);
-    return names.size() <= kMaxDistinctNames;
+    recentNames_[nextSlot_] = name;
+    nextSlot_ = (nextSlot_ + 1) % recentNames_.size();
+    names_.insert(name);
+    return names_.size() <= kMaxDistinctNames;
   }
 
  private:
-  std::array<std::string, 8> recentNames;
-  std::size_t nextSlot = 0;
-  std::unordered_set<std::string> names;
+  std::array<std::string, 8> recentNames_;
+  std::size_t nextSlot_ = 0;
+  std::unordered_set<std::string> names_;
 };
 
 // What keeps JUCE's parser within bounds: the text must be well formed by the pull scanner's rules

@@ -62,14 +62,14 @@ class XmlChildGroups {
   XmlChildGroups(const XmlChildGroups&) = delete;
   XmlChildGroups& operator=(const XmlChildGroups&) = delete;
 
-  auto begin() const { return groups.begin(); }
-  auto end() const { return groups.end(); }
-  std::size_t size() const { return groups.size(); }
-  const XmlChildGroup& operator[](std::size_t index) const { return groups[index]; }
+  auto begin() const { return groups_.begin(); }
+  auto end() const { return groups_.end(); }
+  std::size_t size() const { return groups_.size(); }
+  const XmlChildGroup& operator[](std::size_t index) const { return groups_[index]; }
 
  private:
-  std::vector<const XmlNode*> members;  // grouped, each group in document order
-  std::vector<XmlChildGroup> groups;
+  std::vector<const XmlNode*> members_;  // grouped, each group in document order
+  std::vector<XmlChildGroup> groups_;
 };
 
 // The warnings of detection and flattening, each text once per list.
