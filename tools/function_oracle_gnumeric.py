@@ -16,6 +16,8 @@ import re
 import subprocess
 import tempfile
 
+from spanish_form import to_spanish
+
 OUT = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "formula" / "function_oracle.tsv"
 
 # Data block: A1:A4 = 1..4, B1:B3 = 10, 20, 30, D1:D3 = abc, x, a; C7 stays empty.
@@ -131,40 +133,6 @@ FIRST_FORMULA_ROW = 10
 FORMULA_COLUMN = 6  # F
 
 
-def to_spanish(formula):
-    """The Spanish form: names translated, ";" between arguments, "\\" between array rows, decimal commas."""
-    out = []
-    depth = 0
-    i = 0
-    while i < len(formula):
-        c = formula[i]
-        if c == '"':
-            j = formula.index('"', i + 1)
-            out.append(formula[i:j + 1])
-            i = j + 1
-            continue
-        word = re.match(r"[A-Z][A-Z0-9.]*", formula[i:])
-        if word and (i == 0 or not formula[i - 1].isalnum()):
-            name = word.group(0)
-            out.append(NAMES.get(name, name) if name in NAMES or formula[i + len(name):i + len(name) + 1] == "(" else name)
-            i += len(name)
-            continue
-        if c == "{":
-            depth += 1
-        elif c == "}":
-            depth -= 1
-        if c == ",":
-            out.append(";")
-        elif c == ";" and depth > 0:
-            out.append("\\")
-        elif c == "." and i > 0 and formula[i - 1].isdigit():
-            out.append(",")
-        else:
-            out.append(c)
-        i += 1
-    return "=" + "".join(out)
-
-
 def kind_of(answer):
     if answer.startswith("#"):
         return "error"
@@ -200,9 +168,9 @@ def main():
         row = answers[FIRST_FORMULA_ROW - 1 + i] if FIRST_FORMULA_ROW - 1 + i < len(answers) else []
         answer = row[FORMULA_COLUMN - 1].strip() if len(row) >= FORMULA_COLUMN else ""
         if note:
-            lines.append(f"# not compared: {to_spanish(formula)} gives {answer} in Gnumeric; {note}")
+            lines.append(f"# not compared: {to_spanish(formula, NAMES)} gives {answer} in Gnumeric; {note}")
         else:
-            lines.append(f"case\t{to_spanish(formula)}\t{kind_of(answer)}\t{answer}")
+            lines.append(f"case\t{to_spanish(formula, NAMES)}\t{kind_of(answer)}\t{answer}")
     OUT.write_text("\n".join(lines) + "\n", encoding="utf-8")
 
 
