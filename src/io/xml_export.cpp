@@ -1,6 +1,7 @@
 // XML data export: names from texts, the text of each cell, and the document assembly.
 #include "io/xml_export.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -246,6 +247,10 @@ XmlExport exportXml(const model::Workbook& workbook) {
   XmlExport result;
   const std::string root = xmlElementName(workbook.name, "libro", true);
   XmlWriter xml(kCellEscaping);
+  // Generous: pages never written are never touched, while each regrowth copies the whole text.
+  std::size_t cells = 0;
+  for (const model::Sheet* sheet : workbook.sheets()) cells += sheet->cellCount();
+  xml.reserve(std::min<std::size_t>(cells * 48 + 2 * root.size() + 64, std::size_t{1} << 30));
   xml.declaration(false);
   xml.startElement(root);
   xml.raw("\n");
