@@ -64,7 +64,7 @@ bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 std::string_view prefixFor(std::string_view englishName) {
   if (englishName == "FILTER" || englishName == "SORT") return "_xlfn._xlws.";
   const BuiltinFunction* row = findBuiltinFunction(englishName);
-  if (row != nullptr && row->english == englishName && (row->flags & kXlfnPrefix)) return "_xlfn.";
+  if (row != nullptr && row->english == englishName) return (row->flags & kXlfnPrefix) ? "_xlfn." : "";
   if (std::binary_search(std::begin(kXlfnNames), std::end(kXlfnNames), englishName)) return "_xlfn.";
   return {};
 }
