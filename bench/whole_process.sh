@@ -82,3 +82,4 @@ measure "recalc big.json (3,000,000 cells)" "$cli" recalc big.json --out big-out
 measure "recalc table.brivane --dry-run (2.8M-cell CSV)" "$cli" recalc table.brivane --dry-run
 measure "recalc sheets.json (50,000 sheets)" "$cli" recalc sheets.json --out sheets-out.brivane
 measure "recalc delimiters.csv (10 MB of ';')" "$cli" recalc delimiters.csv --dry-run
+measure "new --template factura (f.json)" "$cli" new f.json --template factura --date 2025-03-15 --force
