@@ -12,7 +12,12 @@ cd "$source_dir"
 
 find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 awk -v layers="$layers" '
   BEGIN { count = split(layers, names, " "); for (i = 1; i <= count; ++i) rank[names[i]] = i }
-  function folderOf(path) { sub(/^\.\//, "", path); if (index(path, "/") == 0) return ""; sub(/\/[^\/]*$/, "", path); return path }
+  function folderOf(path) {
+    sub(/^\.\//, "", path)
+    if (index(path, "/") == 0) return ""
+    sub(/\/[^\/]*$/, "", path)
+    return path
+  }
   function rankOf(folder) {
     while (folder != "") {
       if (folder in rank) return rank[folder]

@@ -5,10 +5,22 @@ namespace brivane::formula {
 
 std::span<const std::span<const BuiltinFunction>> builtinFunctionFamilies() {
   static const std::span<const BuiltinFunction> families[] = {
-      mathFamily(),        scientificFamily(),         conditionalAggregateFamily(), logicalFamily(),
-      textFamily(),        textConversionFamily(),     dateTimeFamily(),             workdayFamily(),
-      lookupFamily(),      referenceFamily(),          statisticalFamily(),          orderAndRegressionFamily(),
-      financialFamily(),   informationFamily(),        distributionAndCashflowFamily(), compatibilityFamily(),
+      mathFamily(),
+      scientificFamily(),
+      conditionalAggregateFamily(),
+      logicalFamily(),
+      textFamily(),
+      textConversionFamily(),
+      dateTimeFamily(),
+      workdayFamily(),
+      lookupFamily(),
+      referenceFamily(),
+      statisticalFamily(),
+      orderAndRegressionFamily(),
+      financialFamily(),
+      informationFamily(),
+      distributionAndCashflowFamily(),
+      compatibilityFamily(),
   };
   return families;
 }
