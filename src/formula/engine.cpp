@@ -88,15 +88,15 @@ model::CellPatch errorCellPatch(ErrorCode code) {
 model::CellPatch cellPatchFromResult(const CellResult& result) {
   model::CellPatch patch;
   switch (result.kind) {
-    case 0:
+    case kResultNumber:
       patch.type = model::CellType::Number;
       patch.value = result.number;
       break;
-    case 1:
+    case kResultText:
       patch.type = model::CellType::Text;
       patch.value = model::CellValue(std::in_place_index<3>, result.text);
       break;
-    case 2:
+    case kResultBoolean:
       patch.type = model::CellType::Boolean;
       patch.value = result.boolean;
       break;

@@ -104,8 +104,8 @@ void collectNameReferences(const model::Workbook* workbook, const model::Sheet* 
                            int depth, NameDepths& expanded, std::vector<WrittenReference>& out) {
   if (depth >= kMaxNameDepth || !firstExpansion(expanded, name, depth)) return;
   const auto target = findDefinedName(workbook, sheet, name);
-  if (!target || target->kind == 0) return;
-  if (target->kind == 1) {
+  if (!target || target->kind == kNameConstant) return;
+  if (target->kind == kNameReference) {
     out.push_back(WrittenReference{target->sheet, target->r1, target->c1, target->r2, target->c2});
     return;
   }

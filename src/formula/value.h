@@ -254,9 +254,15 @@ const std::vector<Value>& Range::cells() const noexcept {
   return block_ != nullptr ? block_->cells : detail::noCells();
 }
 
+// The kinds of CellResult.
+inline constexpr std::uint8_t kResultNumber = 0;
+inline constexpr std::uint8_t kResultText = 1;
+inline constexpr std::uint8_t kResultBoolean = 2;
+inline constexpr std::uint8_t kResultError = 3;
+
 // What a final formula Value becomes in a cell.
 struct CellResult {
-  std::uint8_t kind = 0;  // 0 number, 1 text, 2 boolean, 3 error
+  std::uint8_t kind = kResultNumber;
   double number = 0;
   std::string text;
   bool boolean = false;
