@@ -60,6 +60,8 @@ struct BuiltinFunction {
   FunctionFlags flags = kNoFlags;
   // Further Spanish names of the name table, separated by single spaces; the first name translates back.
   std::string_view otherSpanish = {};
+  // Its answer over one range from the range's summary, for the few functions that have one.
+  RangeFinish finish = nullptr;
 };
 
 // The sixteen family tables in registration order; the function library defines them.

@@ -52,6 +52,11 @@ void FunctionRegistry::registerBuiltins() {
   registerCompatibilityFunctions();
 }
 
+void FunctionRegistry::setRangeFinish(std::string_view canonicalName, RangeFinish finish) {
+  const auto found = functions_.find(canonicalName);
+  if (found != functions_.end()) found->second.finish = finish;
+}
+
 void FunctionRegistry::registerFunction(std::string_view name, std::int32_t minArgs, std::int32_t maxArgs,
                                         FunctionHandler handler, bool isVolatile) {
   FunctionEntry entry;

@@ -12,7 +12,7 @@ constexpr BuiltinFunction kRows[] = {
     {"SUM", "SUMA", {Math, 1}, 1, -1, handleSum,
      "SUMA(número1; [número2]; ...)",
      "Suma todos los números de los argumentos y rangos.",
-     kReferenceArguments},
+     kReferenceArguments, {}, finishSum},
     {"PRODUCT", "PRODUCTO", {Math, 2}, 1, -1, handleProduct,
      "PRODUCTO(número1; [número2]; ...)",
      "Multiplica todos los números de los argumentos y rangos.",

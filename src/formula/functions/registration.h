@@ -13,6 +13,7 @@ namespace brivane::formula {
 inline void registerFamily(FunctionRegistry& registry, std::span<const BuiltinFunction> rows) {
   for (const BuiltinFunction& row : rows) {
     registry.registerFunction(row.english, row.minArgs, row.maxArgs, row.handler, (row.flags & kVolatile) != 0);
+    if (row.finish != nullptr) registry.setRangeFinish(row.english, row.finish);
   }
   for (const BuiltinFunction& row : rows) {
     if (row.flags & kSpanishAlias) registry.registerAlias(row.spanish, row.english);
