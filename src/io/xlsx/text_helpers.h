@@ -13,6 +13,8 @@
 
 namespace brivane::io {
 
+class XlsxWarningList;
+
 // The longest decimal number at the start of the trimmed text (an optional "-", digits, fraction
 // and exponent; no "+"), truncated toward zero and clamped to 32 bits; 0 when there is none.
 std::int32_t parseLooseInt(std::string_view text);
@@ -40,5 +42,7 @@ std::string decodeXstringEscapes(std::string_view text);
 // is dropped). Each function it does not recognise adds, once, the warning
 // Función desconocida "F": la fórmula se conserva pero dará #NAME? al recalcular
 std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings);
+// The same with an add-once list, which stays linear however many distinct names a formula holds.
+std::string importXlsxFormula(std::string_view text, XlsxWarningList& warnings);
 
 }  // namespace brivane::io
