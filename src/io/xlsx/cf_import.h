@@ -16,6 +16,9 @@
 
 namespace brivane::io {
 
+// The colour of a data bar that names none.
+inline constexpr std::string_view kDefaultDataBarColor = "#638EC6";
+
 // The record of one rule of a block whose sqref is `range` (already trimmed and upper-cased); no value
 // for a type the model has no counterpart for, which is warned about. Its formulas are translated (and
 // their unknown functions warned about) before the type is looked at.

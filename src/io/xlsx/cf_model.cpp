@@ -2,7 +2,6 @@
 // The model's data bars, colour scales and icon sets are simpler than the file's; what they cannot
 // hold is approximated and said so once.
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 
 #include "io/xlsx/cf_import.h"
@@ -13,15 +12,6 @@ namespace brivane::io {
 namespace {
 
 using core::Json;
-
-constexpr std::string_view kDefaultBarColor = "#638EC6";
-
-bool isOneOf(std::string_view text, std::initializer_list<std::string_view> names) {
-  for (std::string_view name : names) {
-    if (text == name) return true;
-  }
-  return false;
-}
 
 const Json& objectMember(const Json& record, std::string_view key) {
   static const Json empty = Json::object();
@@ -67,10 +57,10 @@ bool mapDataBar(const Json& record, Json& rule) {
   const Json* bar = record.find("dataBar");
   if (bar == nullptr || bar->kind() != Json::Kind::Object) {
     rule.set("type", "dataBar");
-    rule.set("bar", Json{{"color", kDefaultBarColor}, {"gradient", true}});
+    rule.set("bar", Json{{"color", kDefaultDataBarColor}, {"gradient", true}});
     return true;
   }
-  Json out{{"color", textOr(*bar, "color", kDefaultBarColor)}, {"gradient", true}};
+  Json out{{"color", textOr(*bar, "color", kDefaultDataBarColor)}, {"gradient", true}};
   bool approximate = false;
   const auto end = [&](std::string_view typeKey, std::string_view valueKey, std::string_view name,
                        std::string_view automatic) {

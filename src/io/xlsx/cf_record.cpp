@@ -1,6 +1,5 @@
 // The first stage of the conditional-format import: a `cfRule` element read into a record in the
 // file's own names, with its differential style resolved and its formulas translated.
-#include <array>
 #include <utility>
 
 #include "io/xlsx/cf_import.h"
@@ -13,20 +12,11 @@ namespace {
 
 using core::Json;
 
-constexpr std::string_view kDefaultBarColor = "#638EC6";
-
-// The rule types with a model counterpart, under any condition.
-constexpr std::array<std::string_view, 18> kKnownTypes = {
-    "cellIs",           "expression",        "duplicateValues", "uniqueValues",    "containsBlanks",
-    "notContainsBlanks", "containsErrors",   "notContainsErrors", "containsText",  "notContainsText",
-    "beginsWith",       "endsWith",          "timePeriod",      "top10",           "aboveAverage",
-    "dataBar",          "colorScale",        "iconSet"};
-
+// The rule types with a model counterpart, under some condition.
 bool isKnownType(std::string_view type) {
-  for (std::string_view known : kKnownTypes) {
-    if (type == known) return true;
-  }
-  return false;
+  return isOneOf(type, {"cellIs", "expression", "duplicateValues", "uniqueValues", "containsBlanks", "notContainsBlanks",
+                        "containsErrors", "notContainsErrors", "containsText", "notContainsText", "beginsWith",
+                        "endsWith", "timePeriod", "top10", "aboveAverage", "dataBar", "colorScale", "iconSet"});
 }
 
 const Json* differentialStyle(const XmlNode& rule, const std::vector<Json>& styles) {
@@ -53,7 +43,7 @@ Json dataBarRecord(const XmlNode& bar, const ThemeColors& theme, XlsxWarningList
   const std::vector<const XmlNode*> points = bar.children("cfvo");
   Json min = points.size() > 0 ? readXlsxCfvo(*points[0], warnings) : Json{{"type", "min"}, {"val", nullptr}};
   Json max = points.size() > 1 ? readXlsxCfvo(*points[1], warnings) : Json{{"type", "max"}, {"val", nullptr}};
-  return Json{{"color", colorOf(bar.firstChild("color"), kDefaultBarColor, theme)},
+  return Json{{"color", colorOf(bar.firstChild("color"), kDefaultDataBarColor, theme)},
               {"minType", min["type"]},
               {"minVal", min["val"]},
               {"maxType", max["type"]},

@@ -1,7 +1,6 @@
 // Data validations of a worksheet, from the file's `dataValidation` elements to the model's rules.
 #include "io/xlsx/validation_import.h"
 
-#include <initializer_list>
 #include <utility>
 
 #include "io/xlsx/rule_text.h"
@@ -12,13 +11,6 @@ namespace brivane::io {
 namespace {
 
 using core::Json;
-
-bool isOneOf(std::string_view text, std::initializer_list<std::string_view> names) {
-  for (std::string_view name : names) {
-    if (text == name) return true;
-  }
-  return false;
-}
 
 // The model's name of a comparison; empty for one it does not have.
 std::string_view modelOperator(std::string_view op) {

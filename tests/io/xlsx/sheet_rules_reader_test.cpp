@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "io/xlsx/rules_fixture.h"
+#include "io/xlsx/zip_package.h"
 
 namespace brivane::io {
 namespace {
@@ -50,6 +53,32 @@ TEST(XlsxSheetRules, OnlyTheWorksheetsOwnElements) {
   EXPECT_EQ(read.rules.conditionalFormats.dump(-1), R"([{"id":"cf1","ranges":["A1"],"type":"unique","priority":1}])");
   EXPECT_EQ(read.rules.validations.dump(-1), "[]");
   EXPECT_TRUE(read.warnings.empty());
+}
+
+// A package written by Python's zipfile from hand-written XML, against expectations written by hand.
+TEST(XlsxSheetRules, Package) {
+  std::ifstream in(BRIVANE_TEST_DATA_DIR "/xlsx/sheet_rules.xlsx", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream expectedIn(BRIVANE_TEST_DATA_DIR "/xlsx/sheet_rules.expected.json");
+  const std::string expectedText((std::istreambuf_iterator<char>(expectedIn)), std::istreambuf_iterator<char>());
+  const auto expected = core::Json::parse(expectedText);
+  ASSERT_TRUE(expected.ok());
+  const auto package = ZipPackage::open(bytes, kXlsxImportZipLimits);
+  ASSERT_NE(package, nullptr);
+  const auto styles = package->read("xl/styles.xml");
+  const auto sheet = package->read("xl/worksheets/sheet1.xml");
+  ASSERT_TRUE(styles && sheet);
+  const XmlParseResult root = parseXml(*sheet, XmlParseLimits{512, true});
+  ASSERT_NE(root.root, nullptr);
+  std::vector<std::string> warnings;
+  const SheetRules rules =
+      readXlsxSheetRules(*root.root, readXlsxStyles(*styles, nullptr).differentialStyles, defaultThemeColors(), warnings);
+  EXPECT_EQ(rules.conditionalFormats.dump(2), expected.value()["conditionalFormatting"].dump(2));
+  EXPECT_EQ(rules.validations.dump(2), expected.value()["dataValidations"].dump(2));
+  EXPECT_EQ(rules.autoFilter.dump(2), expected.value()["autofilter"].dump(2));
+  std::vector<std::string> expectedWarnings;
+  for (const core::Json& text : expected.value()["warnings"].elements()) expectedWarnings.push_back(text.stringValue());
+  EXPECT_EQ(warnings, expectedWarnings);
 }
 
 // Hostile sheets: each must come back whole, with a warning or a dropped rule, in linear time (the
