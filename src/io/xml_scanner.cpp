@@ -278,7 +278,7 @@ XmlPullEvent XmlPullScanner::next() {
       }
       const std::string_view run = std::string_view(buffer).substr(position, end - position);
       position = end;
-      if (isXmlBlank(run)) continue;
+      if (isXmlBlank(run) && (!keepBlankText || openEnds.empty())) continue;
       if (openEnds.empty()) {
         return fail(rootSeen ? "Extra content at the end of the document" : "Start tag expected, '<' not found");
       }

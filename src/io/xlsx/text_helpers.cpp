@@ -82,6 +82,21 @@ std::optional<double> parseXmlDouble(std::string_view text) {
   return value;
 }
 
+std::optional<double> parseStrictDouble(std::string_view text) {
+  text = withoutOnePlus(text);
+  const std::size_t sign = !text.empty() && text.front() == '-' ? 1 : 0;
+  if (decimalLiteralLength(text.substr(sign)) + sign != text.size()) return std::nullopt;
+  const std::optional<double> value = leadingNumber(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
+double parseCellNumber(std::string_view text) {
+  if (const std::optional<double> strict = parseStrictDouble(text)) return *strict;
+  const std::optional<double> value = leadingNumber(trimXmlSpace(text));
+  return value && std::isfinite(*value) ? *value : 0.0;
+}
+
 std::string toUpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = core::asciiUpper(c);

@@ -27,6 +27,12 @@ std::int32_t parseXmlInt(std::string_view text);
 // there is one and it is finite.
 std::optional<double> parseXmlDouble(std::string_view text);
 
+// The trimmed text without one leading "+", when the whole of it is one finite number in plain or
+// exponent notation ("-" allowed).
+std::optional<double> parseStrictDouble(std::string_view text);
+// A cell's value text: parseStrictDouble, else the finite number at the start of the trimmed text
+// ("12abc" is 12), else 0.
+double parseCellNumber(std::string_view text);
 // a-z to A-Z; every other byte, those of non-ASCII characters included, unchanged.
 std::string toUpperAscii(std::string_view text);
 
