@@ -1,17 +1,19 @@
-// The sheet rules import at volume: a worksheet with 40,000 conditional formats (half of them of
-// distinct unsupported types, so each raises its own warning) and 40,000 data validations, and the
-// same at twice the count to show the time stays linear. Items are rules (formats + validations).
+// The sheet rules import at volume: a workbook whose worksheet holds 40,000 conditional formats (half
+// of them of distinct unsupported types, so each raises its own warning) and 40,000 data validations,
+// opened whole through importXlsx, and the same at twice the count to show the time stays linear.
+// Items are rules (formats + validations).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "io/xlsx/sheet_rules_reader.h"
-#include "io/xlsx/styles_reader.h"
-#include "io/xml_node.h"
+#include "io/xlsx/zip_package.h"
+#include "io/xlsx_import.h"
 
 namespace {
 
@@ -56,7 +58,8 @@ std::string validation(std::mt19937_64& random) {
 // `count` formats in blocks of ten (every other one of a new unsupported type) and `count` validations.
 std::string worksheet(std::int64_t count) {
   std::mt19937_64 random(24);
-  std::string xml = "<worksheet><sheetData/>";
+  std::string xml = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                    R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData>)";
   for (std::int64_t i = 0; i < count; i += 10) {
     xml += R"(<conditionalFormatting sqref=")" + cell(random) + ":" + cell(random) + R"(">)";
     for (std::int64_t j = i; j < i + 10 && j < count; ++j) {
@@ -69,23 +72,47 @@ std::string worksheet(std::int64_t count) {
   return xml + "</dataValidations></worksheet>";
 }
 
+// The package of one such worksheet with a bold differential format, written to a file.
+std::filesystem::path writePackage(std::int64_t count) {
+  const std::string rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::vector<XlsxPart> parts = {
+      {"[Content_Types].xml",
+       R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+       R"(<Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" )"
+       R"(ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/></Types>)"},
+      {"xl/workbook.xml", R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r=")" + rels +
+                              R"("><sheets><sheet name="Reglas" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+      {"xl/_rels/workbook.xml.rels",
+       R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+       R"(<Relationship Id="rId1" Type=")" + rels + R"(/worksheet" Target="worksheets/sheet1.xml"/>)"
+       R"(<Relationship Id="rId2" Type=")" + rels + R"(/styles" Target="styles.xml"/></Relationships>)"},
+      {"xl/styles.xml", R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                        R"(<dxfs count="1"><dxf><font><b/></font></dxf></dxfs></styleSheet>)"},
+      {"xl/worksheets/sheet1.xml", worksheet(count)},
+  };
+  const ZipWriteResult zip = writeZipPackage(std::move(parts), 6);
+  if (!zip.bytes) throw std::runtime_error("package not written");
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("bench_sheet_rules_" + std::to_string(count) + ".xlsx");
+  std::ofstream(path, std::ios::binary).write(zip.bytes->data(), static_cast<std::streamsize>(zip.bytes->size()));
+  return path;
+}
+
 void BM_SheetRules(benchmark::State& state) {
   const std::int64_t count = kRules * state.range(0);
-  const std::string xml = worksheet(count);
-  const XmlParseResult parsed = parseXml(xml, XmlParseLimits{512, true});
-  if (!parsed.root) throw std::runtime_error("generated worksheet does not parse");
-  const std::vector<brivane::core::Json> dxfs =
-      readXlsxStyles("<styleSheet><dxfs><dxf><font><b/></font></dxf></dxfs></styleSheet>", nullptr).differentialStyles;
+  const std::filesystem::path path = writePackage(count);
   for (auto _ : state) {
-    std::vector<std::string> warnings;
-    const SheetRules rules = readXlsxSheetRules(*parsed.root, dxfs, defaultThemeColors(), warnings);
-    const auto formats = static_cast<std::int64_t>(rules.conditionalFormats.size());
-    if (formats != count / 2 || static_cast<std::int64_t>(rules.validations.size()) != count ||
-        static_cast<std::int64_t>(warnings.size()) < count / 2) {
+    auto imported = importXlsx(path, XlsxImportOptions{});
+    if (!imported.ok()) throw std::runtime_error("the generated package does not import");
+    const brivane::model::Sheet& sheet = *imported.value().workbook.sheets().front();
+    const auto formats = static_cast<std::int64_t>(sheet.conditionalFormatting.size());
+    if (formats != count / 2 || static_cast<std::int64_t>(sheet.dataValidations.size()) != count ||
+        static_cast<std::int64_t>(imported.value().warnings.size()) < count / 2) {
       throw std::runtime_error("unexpected rule or warning count");
     }
-    benchmark::DoNotOptimize(warnings.data());
+    benchmark::DoNotOptimize(imported.value().warnings.data());
   }
+  std::filesystem::remove(path);
   state.SetItemsProcessed(state.iterations() * 2 * count);
 }
 BENCHMARK(BM_SheetRules)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

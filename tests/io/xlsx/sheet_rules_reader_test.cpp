@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "io/xlsx/rules_fixture.h"
+#include "io/xlsx/worksheet_reader.h"
 #include "io/xlsx/zip_package.h"
 
 namespace brivane::io {
@@ -70,15 +71,27 @@ TEST(XlsxSheetRules, Package) {
   ASSERT_TRUE(styles && sheet);
   const XmlParseResult root = parseXml(*sheet, XmlParseLimits{512, true});
   ASSERT_NE(root.root, nullptr);
+  XlsxReadContext context;
+  context.styles = readXlsxStyles(*styles, nullptr);
+  std::vector<std::string> expectedWarnings;
+  for (const core::Json& text : expected.value()["warnings"].elements()) expectedWarnings.push_back(text.stringValue());
+
+  // From the whole parsed tree.
   std::vector<std::string> warnings;
-  const SheetRules rules =
-      readXlsxSheetRules(*root.root, readXlsxStyles(*styles, nullptr).differentialStyles, defaultThemeColors(), warnings);
+  const SheetRules rules = readXlsxSheetRules(*root.root, context.styles.differentialStyles, context.theme, warnings);
   EXPECT_EQ(rules.conditionalFormats.dump(2), expected.value()["conditionalFormatting"].dump(2));
   EXPECT_EQ(rules.validations.dump(2), expected.value()["dataValidations"].dump(2));
   EXPECT_EQ(rules.autoFilter.dump(2), expected.value()["autofilter"].dump(2));
-  std::vector<std::string> expectedWarnings;
-  for (const core::Json& text : expected.value()["warnings"].elements()) expectedWarnings.push_back(text.stringValue());
   EXPECT_EQ(warnings, expectedWarnings);
+
+  // From the elements the worksheet scanner keeps: the same.
+  model::Sheet scanned("s1", "Reglas");
+  XlsxWarningList scannedWarnings;
+  ASSERT_NE(readWorksheet(*sheet, scanned, context, scannedWarnings).root, nullptr);
+  EXPECT_EQ(scanned.conditionalFormatting.dump(2), rules.conditionalFormats.dump(2));
+  EXPECT_EQ(scanned.dataValidations.dump(2), rules.validations.dump(2));
+  EXPECT_EQ(scanned.autofilter.dump(2), rules.autoFilter.dump(2));
+  EXPECT_EQ(scannedWarnings.texts(), expectedWarnings);
 }
 
 // Hostile sheets: each must come back whole, with a warning or a dropped rule, in linear time (the
