@@ -112,8 +112,12 @@ std::optional<AutoFilterColumn> readFilterColumnCriterion(const XmlNode& filterC
 
 Json filterColumnToJson(const AutoFilterColumn& column) {
   switch (column.kind) {
-    case AutoFilterColumn::Kind::Values:
-      return Json{{"type", "values"}, {"values", Json::fromStrings(column.values)}};
+    case AutoFilterColumn::Kind::Values: {
+      Json out = Json::object();  // a braced object would copy the list
+      out.set("type", "values");
+      out.set("values", Json::fromStrings(column.values));
+      return out;
+    }
     case AutoFilterColumn::Kind::Number: {
       Json out{{"type", "num"}, {"op", column.op}, {"a", column.a}};
       if (column.op == "between" && column.b) out.set("b", *column.b);
@@ -154,7 +158,10 @@ Json readXlsxAutoFilter(const XmlNode& autoFilter, XlsxWarningList& warnings) {
     }
   }
   if (autoFilter.firstChild("sortState") != nullptr) warnings.add("Criterio de ordenación del autofiltro descartado");
-  return Json{{"range", std::move(range)}, {"filters", std::move(filters)}};
+  Json out = Json::object();
+  out.set("range", std::move(range));
+  out.set("filters", std::move(filters));
+  return out;
 }
 
 }  // namespace brivane::io

@@ -266,7 +266,8 @@ std::optional<Json> xlsxCfRuleToModel(const Json& record, std::int64_t defaultPr
   if (record.kind() != Json::Kind::Object) return std::nullopt;
   Json ranges = rangesJson(stringMember(record, "range"));
   if (ranges.empty()) return std::nullopt;
-  Json rule{{"ranges", std::move(ranges)}};
+  Json rule = Json::object();
+  rule.set("ranges", std::move(ranges));  // a braced object would copy the list
   const std::string type = stringMember(record, "type");
   if (!mapType(record, type, rule, warnings)) return std::nullopt;
   if (!isOneOf(type, {"dataBar", "colorScale", "iconSet"})) {

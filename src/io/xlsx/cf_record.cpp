@@ -60,7 +60,9 @@ Json colorScaleRecord(const XmlNode& scale, const ThemeColors& theme, XlsxWarnin
     points.pushBack(std::move(point));
     ++position;
   }
-  return Json{{"points", std::move(points)}};
+  Json record = Json::object();
+  record.set("points", std::move(points));
+  return record;
 }
 
 Json iconSetRecord(const XmlNode& icons, XlsxWarningList& warnings) {
@@ -68,7 +70,9 @@ Json iconSetRecord(const XmlNode& icons, XlsxWarningList& warnings) {
   if (name.empty()) name = "3TrafficLights1";
   Json points = Json::array();
   for (const XmlNode* cfvo : icons.children("cfvo")) points.pushBack(readXlsxCfvo(*cfvo, warnings));
-  Json record{{"set", std::move(name)}, {"points", std::move(points)}};
+  Json record = Json::object();
+  record.set("set", std::move(name));
+  record.set("points", std::move(points));
   if (icons.boolAttribute("reverse")) record.set("reverse", true);
   return record;
 }
@@ -118,7 +122,9 @@ Json readXlsxCfvo(const XmlNode& cfvo, XlsxWarningList& warnings) {
 std::optional<Json> readXlsxCfRule(const XmlNode& rule, std::string_view range, const std::vector<Json>& differentialStyles,
                                    const ThemeColors& theme, XlsxWarningList& warnings) {
   const std::string type = rule.attribute("type");
-  Json record{{"range", range}, {"type", type}};
+  Json record = Json::object();
+  record.set("range", range);
+  record.set("type", type);
   if (const std::optional<std::int64_t> priority = parseInteger(rule.attribute("priority"))) {
     record.set("priority", Json(*priority));
   }

@@ -65,7 +65,9 @@ std::optional<Json> readXlsxDataValidation(const XmlNode& validation, XlsxWarnin
   std::string type = validation.attribute("type");
   if (range.empty() || type.empty() || type == "none") return std::nullopt;
   const bool list = type == "list";
-  Json record{{"range", std::move(range)}, {"type", std::move(type)}};
+  Json record = Json::object();
+  record.set("range", std::move(range));
+  record.set("type", std::move(type));
   if (const std::string* op = validation.findAttribute("operator")) record.set("operator", *op);
   record.set("allowBlank", validation.boolAttribute("allowBlank"));
   if (list) record.set("showDropDown", !validation.boolAttribute("showDropDown"));
@@ -120,7 +122,10 @@ std::optional<Json> xlsxValidationToModel(const Json& record, XlsxWarningList& w
   rule.set("errorTitle", stringMember(record, "errorTitle"));
   rule.set("errorMessage", stringMember(record, "error"));
   rule.set("showError", boolMember(record, "showErrorMessage"));
-  return Json{{"ranges", std::move(ranges)}, {"rule", std::move(rule)}};
+  Json validation = Json::object();  // a braced object would copy the lists
+  validation.set("ranges", std::move(ranges));
+  validation.set("rule", std::move(rule));
+  return validation;
 }
 
 }  // namespace brivane::io

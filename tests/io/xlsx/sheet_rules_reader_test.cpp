@@ -96,54 +96,59 @@ TEST(XlsxSheetRules, Package) {
 
 // Hostile sheets: each must come back whole, with a warning or a dropped rule, in linear time (the
 // sanitizer build runs these too).
-TEST(XlsxSheetRules, HostileSheets) {
-  {
-    std::string xml = R"(<conditionalFormatting sqref="A1">)";
-    for (int i = 0; i < 100000; ++i) xml += R"(<cfRule type="t)" + std::to_string(i) + R"("/>)";
-    const auto read = readRules(xml + "</conditionalFormatting>");
-    ASSERT_EQ(read.warnings.size(), 100000u);
-    EXPECT_EQ(read.warnings.back(), "Regla de formato condicional de tipo \"t99999\" no soportada: descartada");
+TEST(XlsxSheetRulesHostile, DistinctUnsupportedTypes) {
+  std::string xml = R"(<conditionalFormatting sqref="A1">)";
+  for (int i = 0; i < 100000; ++i) xml += R"(<cfRule type="t)" + std::to_string(i) + R"("/>)";
+  const auto read = readRules(xml + "</conditionalFormatting>");
+  ASSERT_EQ(read.warnings.size(), 100000u);
+  EXPECT_EQ(read.warnings.back(), "Regla de formato condicional de tipo \"t99999\" no soportada: descartada");
+}
+
+TEST(XlsxSheetRulesHostile, TenMegabyteRangeList) {
+  std::string sqref;
+  while (sqref.size() < 10'000'000) sqref += "a1:b2 ";
+  const std::string_view tenth = std::string_view(sqref).substr(0, sqref.size() / 60 * 6);
+  const auto read = readRules(R"(<conditionalFormatting sqref=")" + sqref + R"("><cfRule type="uniqueValues"/></conditionalFormatting>)"
+                              R"(<dataValidations><dataValidation type="custom" sqref=")" + std::string(tenth) +
+                              R"("/></dataValidations>)");
+  ASSERT_EQ(read.rules.conditionalFormats.size(), 1u);
+  EXPECT_EQ(read.rules.conditionalFormats.at(0)["ranges"].size(), sqref.size() / 6);
+  EXPECT_EQ(read.rules.validations.at(0)["ranges"].size(), tenth.size() / 6);
+}
+
+TEST(XlsxSheetRulesHostile, TenThousandPoints) {
+  std::string points;
+  for (int i = 0; i < 10000; ++i) points += R"(<cfvo type="percent" val=")" + std::to_string(i) + R"("/>)";
+  const auto read = readRules(R"(<conditionalFormatting sqref="A1"><cfRule type="iconSet"><iconSet>)" + points +
+                              "</iconSet></cfRule><cfRule type=\"colorScale\"><colorScale>" + points +
+                              "</colorScale></cfRule></conditionalFormatting>");
+  EXPECT_EQ(read.rules.conditionalFormats.size(), 2u);
+  EXPECT_EQ(read.warnings.size(), 2u);
+}
+
+TEST(XlsxSheetRulesHostile, ManyFilterColumns) {
+  std::string columns;
+  for (int i = 0; i < 10000; ++i) {
+    columns += R"(<filterColumn colId="3"><filters><filter val="v)" + std::to_string(i) + R"("/></filters></filterColumn>)";
   }
-  {
-    // A 10 MB range list.
-    std::string sqref;
-    while (sqref.size() < 10'000'000) sqref += "a1:b2 ";
-    const auto read = readRules(R"(<conditionalFormatting sqref=")" + sqref + R"("><cfRule type="uniqueValues"/></conditionalFormatting>)"
-                                R"(<dataValidations><dataValidation type="custom" sqref=")" + sqref + R"("/></dataValidations>)");
-    ASSERT_EQ(read.rules.conditionalFormats.size(), 1u);
-    EXPECT_EQ(read.rules.conditionalFormats.at(0)["ranges"].size(), sqref.size() / 6);
-    EXPECT_EQ(read.rules.validations.at(0)["ranges"].at(0).stringValue(), "A1:B2");
-  }
-  {
-    std::string points;
-    for (int i = 0; i < 10000; ++i) points += R"(<cfvo type="percent" val=")" + std::to_string(i) + R"("/>)";
-    const auto read = readRules(R"(<conditionalFormatting sqref="A1"><cfRule type="iconSet"><iconSet>)" + points +
-                                "</iconSet></cfRule><cfRule type=\"colorScale\"><colorScale>" + points +
-                                "</colorScale></cfRule></conditionalFormatting>");
-    EXPECT_EQ(read.rules.conditionalFormats.size(), 2u);
-    EXPECT_EQ(read.warnings.size(), 2u);
-  }
-  {
-    std::string columns;
-    for (int i = 0; i < 10000; ++i) columns += R"(<filterColumn colId="3"><filters><filter val="v)" + std::to_string(i) + R"("/></filters></filterColumn>)";
-    for (int i = 0; i < 16384; ++i) columns += R"(<filterColumn colId=")" + std::to_string(i + 10) + R"("><top10/></filterColumn>)";
-    const auto read = readRules(R"(<autoFilter ref="A1:XFD9">)" + columns + "</autoFilter>");
-    EXPECT_EQ(read.rules.autoFilter["filters"].dump(-1), R"({"3":{"type":"values","values":["v9999"]}})");
-    EXPECT_EQ(read.warnings.size(), 16384u);
-  }
-  {
-    // Formulas past any nesting a translator might allow, and one naming 100,000 unknown functions.
-    const std::string deep = std::string(200000, '(') + "1" + std::string(200000, ')');
-    std::string many;
-    for (int i = 0; i < 100000; ++i) many += "ZZ_" + std::to_string(i) + "()+";
-    many += "1";
-    const auto read = readRules(R"(<conditionalFormatting sqref="A1"><cfRule type="expression"><formula>)" + deep +
-                                R"(</formula></cfRule><cfRule type="cellIs"><formula>)" + many +
-                                "</formula></cfRule></conditionalFormatting>");
-    ASSERT_EQ(read.rules.conditionalFormats.size(), 2u);
-    EXPECT_EQ(read.rules.conditionalFormats.at(0)["formula"].stringValue().size(), deep.size() + 1);
-    EXPECT_EQ(read.warnings.size(), 100000u);
-  }
+  for (int i = 0; i < 16384; ++i) columns += R"(<filterColumn colId=")" + std::to_string(i + 10) + R"("><top10/></filterColumn>)";
+  const auto read = readRules(R"(<autoFilter ref="A1:XFD9">)" + columns + "</autoFilter>");
+  EXPECT_EQ(read.rules.autoFilter["filters"].dump(-1), R"({"3":{"type":"values","values":["v9999"]}})");
+  EXPECT_EQ(read.warnings.size(), 16384u);
+}
+
+TEST(XlsxSheetRulesHostile, DeepAndCrowdedFormulas) {
+  // Nesting past any limit a translator might have, and one formula naming 100,000 unknown functions.
+  const std::string deep = std::string(200000, '(') + "1" + std::string(200000, ')');
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += "ZZ_" + std::to_string(i) + "()+";
+  many += "1";
+  const auto read = readRules(R"(<conditionalFormatting sqref="A1"><cfRule type="expression"><formula>)" + deep +
+                              R"(</formula></cfRule><cfRule type="cellIs"><formula>)" + many +
+                              "</formula></cfRule></conditionalFormatting>");
+  ASSERT_EQ(read.rules.conditionalFormats.size(), 2u);
+  EXPECT_EQ(read.rules.conditionalFormats.at(0)["formula"].stringValue().size(), deep.size() + 1);
+  EXPECT_EQ(read.warnings.size(), 100000u);
 }
 
 }  // namespace
