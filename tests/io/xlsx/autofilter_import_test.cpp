@@ -11,7 +11,6 @@
 namespace brivane::io {
 namespace {
 
-using fixture::canonicalJson;
 using fixture::readRules;
 
 std::string refused(int column) {
@@ -32,13 +31,7 @@ std::string custom(const std::string& op, const std::string& val) {
 }
 
 TEST(XlsxAutoFilterImport, Criteria) {
-  struct Case {
-    const char* name;
-    std::string xml;
-    std::string expected;
-    std::vector<std::string> warnings;
-  };
-  const Case cases[] = {
+  const std::vector<fixture::RuleCase> cases = {
       {"range alone", R"(<autoFilter ref=" a1:c9 "/>)", R"({"range":"A1:C9","filters":{}})", {}},
       {"values and blanks",
        filter(column(R"(<filters blank="1"><filter val="Norte"/><filter val="Sur"/></filters>)", "1")),
@@ -91,11 +84,7 @@ TEST(XlsxAutoFilterImport, Criteria) {
            column("<top10/>", "1") + column(custom("equal", "a*"), "2") + "</autoFilter>",
        filters(R"("2":{"type":"text","op":"startsWith","s":"a"})"), {refused(2), kSorting}},
   };
-  for (const Case& c : cases) {
-    const auto read = readRules(c.xml);
-    EXPECT_EQ(read.rules.autoFilter.dump(-1), canonicalJson(c.expected)) << c.name;
-    EXPECT_EQ(read.warnings, c.warnings) << c.name;
-  }
+  fixture::checkRuleCases(cases, [](const SheetRules& rules) { return rules.autoFilter; });
 }
 
 TEST(XlsxAutoFilterImport, NoFilter) {

@@ -10,9 +10,6 @@
 namespace brivane::io {
 namespace {
 
-using fixture::canonicalJson;
-using fixture::readRules;
-
 std::string unsupported(const std::string& type) {
   return "Regla de formato condicional de tipo \"" + type + "\" no soportada: descartada";
 }
@@ -23,13 +20,6 @@ std::string unknownFunction(const std::string& name) {
   return "Función desconocida \"" + name + "\": la fórmula se conserva pero dará #NAME? al recalcular";
 }
 
-struct Case {
-  const char* name;
-  std::string xml;    // the worksheet's conditionalFormatting blocks
-  std::string rules;  // the sheet's model rules, as Json
-  std::vector<std::string> warnings;
-};
-
 // One block on A1:A9 holding the rules.
 std::string block(const std::string& rules) { return R"(<conditionalFormatting sqref="A1:A9">)" + rules + "</conditionalFormatting>"; }
 
@@ -38,12 +28,9 @@ std::string rule(const std::string& members) {
   return R"([{"id":"cf1","ranges":["A1:A9"],)" + members + R"(,"priority":1}])";
 }
 
-void check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    const auto read = readRules(c.xml);
-    EXPECT_EQ(read.rules.conditionalFormats.dump(-1), canonicalJson(c.rules)) << c.name;
-    EXPECT_EQ(read.warnings, c.warnings) << c.name;
-  }
+// The cases' conditional formats: the sheet's whole list of model rules.
+void check(const std::vector<fixture::RuleCase>& cases) {
+  fixture::checkRuleCases(cases, [](const SheetRules& rules) { return rules.conditionalFormats; });
 }
 
 TEST(XlsxCfImport, CellIsRules) {

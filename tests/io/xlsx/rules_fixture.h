@@ -1,6 +1,8 @@
 // Worksheets and differential styles for the tests of the sheet rules import.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,24 @@ inline ReadRules readRules(std::string_view content, std::vector<std::string> wa
 inline std::string canonicalJson(std::string_view text) {
   auto parsed = core::Json::parse(text);
   return parsed.ok() ? parsed.value().dump(-1) : "unparsable expectation: " + std::string(text);
+}
+
+// A worksheet's rule elements, what one of its three results should be (as Json), and its warnings.
+struct RuleCase {
+  const char* name;
+  std::string xml;
+  std::string expected;
+  std::vector<std::string> warnings;
+};
+
+// Reads each case's worksheet and compares the result that `pick` chooses and the warnings.
+template <typename Pick>
+void checkRuleCases(const std::vector<RuleCase>& cases, Pick pick) {
+  for (const RuleCase& c : cases) {
+    const ReadRules read = readRules(c.xml);
+    EXPECT_EQ(pick(read.rules).dump(-1), canonicalJson(c.expected)) << c.name;
+    EXPECT_EQ(read.warnings, c.warnings) << c.name;
+  }
 }
 
 }  // namespace brivane::io::fixture

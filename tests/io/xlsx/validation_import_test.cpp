@@ -10,9 +10,6 @@
 namespace brivane::io {
 namespace {
 
-using fixture::canonicalJson;
-using fixture::readRules;
-
 std::string unsupported(const std::string& type) {
   return "Validación de datos de tipo \"" + type + "\" no soportada: descartada";
 }
@@ -30,13 +27,7 @@ std::string one(const std::string& members, const std::string& tail = kPlainTail
 }
 
 TEST(XlsxValidationImport, Rules) {
-  struct Case {
-    const char* name;
-    std::string xml;
-    std::string expected;
-    std::vector<std::string> warnings;
-  };
-  const Case cases[] = {
+  std::vector<fixture::RuleCase> cases = {
       {"quoted list", R"(<dataValidation type="list" sqref="A1" errorStyle="Warning"><formula1>"a,b,c"</formula1></dataValidation>)",
        one(R"("type":"list","list":"a;b;c")"), {}},
       {"list items holding a semicolon",
@@ -104,11 +95,8 @@ TEST(XlsxValidationImport, Rules) {
        R"(<dataValidation type="whole" operator="foo" sqref="A1"><formula1>FOO(1)</formula1></dataValidation>)", "[]",
        {"Función desconocida \"FOO\": la fórmula se conserva pero dará #NAME? al recalcular", unsupported("whole/foo")}},
   };
-  for (const Case& c : cases) {
-    const auto read = readRules(validations(c.xml));
-    EXPECT_EQ(read.rules.validations.dump(-1), canonicalJson(c.expected)) << c.name;
-    EXPECT_EQ(read.warnings, c.warnings) << c.name;
-  }
+  for (fixture::RuleCase& c : cases) c.xml = validations(c.xml);
+  fixture::checkRuleCases(cases, [](const SheetRules& rules) { return rules.validations; });
 }
 
 TEST(XlsxValidationImport, Record) {
