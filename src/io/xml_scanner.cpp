@@ -278,7 +278,7 @@ XmlPullEvent XmlPullScanner::next() {
       }
       const std::string_view run = std::string_view(buffer_).substr(position_, end - position_);
       position_ = end;
-      if (isXmlBlank(run)) continue;
+      if (isXmlBlank(run) && (!keepBlankText || openEnds_.empty())) continue;
       if (openEnds_.empty()) {
         return fail(rootSeen_ ? "Extra content at the end of the document" : "Start tag expected, '<' not found");
       }

@@ -49,6 +49,9 @@ class XmlPullScanner {
   // Open elements around the event: a start or end event counts its ancestors, a text event all.
   std::uint64_t depth = 0;
   std::string error;  // set once the scan failed
+  // Whitespace-only text inside the root element comes out as Text events too (the XLSX readers keep
+  // it, as their tree parser does); otherwise it is skipped.
+  bool keepBlankText = false;
 
   XmlSourceEncoding encoding() const { return sourceEncoding_; }
 
