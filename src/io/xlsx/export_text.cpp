@@ -110,13 +110,19 @@ double numberOrDefault(const core::Json& value, double fallback) {
   return x == 0 || std::isnan(x) ? fallback : x;
 }
 
-std::string quoteFormulaText(std::string_view text) {
-  std::string quoted = "\"";
+const core::Json& memberOrNull(const core::Json& object, std::string_view name) {
+  static const core::Json kNull;
+  const core::Json* member = object.kind() == core::Json::Kind::Object ? object.find(name) : nullptr;
+  return member != nullptr ? *member : kNull;
+}
+
+std::string quoteDoubling(std::string_view text, char quote) {
+  std::string quoted(1, quote);
   for (char c : text) {
-    if (c == '"') quoted += '"';
+    if (c == quote) quoted += quote;
     quoted += c;
   }
-  quoted += '"';
+  quoted += quote;
   return quoted;
 }
 

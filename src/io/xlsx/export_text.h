@@ -39,8 +39,13 @@ const core::Json* nonNullMember(const core::Json& object, std::string_view name)
 // A number itself, true 1, a text read as a number; 0, NaN and every other value give the default.
 double numberOrDefault(const core::Json& value, double fallback);
 
+// The member of an object, or a null value when it is absent or the value is no object.
+const core::Json& memberOrNull(const core::Json& object, std::string_view name);
+
+// The text between two quote characters, each quote character inside it doubled.
+std::string quoteDoubling(std::string_view text, char quote);
 // A double-quoted formula string literal, inner quotes doubled.
-std::string quoteFormulaText(std::string_view text);
+inline std::string quoteFormulaText(std::string_view text) { return quoteDoubling(text, '"'); }
 
 // Without leading and trailing space, TAB, LF, CR, VT and FF.
 std::string trimSpaces(std::string_view text);

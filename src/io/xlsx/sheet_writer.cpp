@@ -1,5 +1,6 @@
 #include "io/xlsx/sheet_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 

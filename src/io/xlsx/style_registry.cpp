@@ -10,12 +10,6 @@
 namespace brivane::io {
 namespace {
 
-const core::Json& memberOf(const core::Json& object, std::string_view key) {
-  static const core::Json kNull;
-  const core::Json* member = object.kind() == core::Json::Kind::Object ? object.find(key) : nullptr;
-  return member != nullptr ? *member : kNull;
-}
-
 constexpr std::string_view kNoFill = R"(<fill><patternFill patternType="none"/></fill>)";
 constexpr std::string_view kGrayFill = R"(<fill><patternFill patternType="gray125"/></fill>)";
 
@@ -54,9 +48,9 @@ std::int32_t XlsxStyles::font(const core::Json& font) {
 }
 
 std::int32_t XlsxStyles::fill(const core::Json& fill) {
-  const core::Json& type = memberOf(fill, "type");
+  const core::Json& type = memberOrNull(fill, "type");
   const std::string typeText = type.kind() == core::Json::Kind::Null ? "none" : jsonText(type);
-  const core::Json& color = memberOf(fill, "color");
+  const core::Json& color = memberOrNull(fill, "color");
   if (typeText == "none" || typeText.empty() || color.kind() == core::Json::Kind::Null) return 0;
   const std::string colorText = jsonText(color);
   return fills_.find("solid:" + toUpperAscii(colorText), [&] {
@@ -96,22 +90,22 @@ std::int32_t XlsxStyles::cellXf(const core::Json& style, bool isDate) {
 
 std::int32_t XlsxStyles::dxf(const core::Json& format) {
   std::string text = "<dxf>";
-  if (const core::Json& font = memberOf(format, "font"); font.kind() == core::Json::Kind::Object) {
+  if (const core::Json& font = memberOrNull(format, "font"); font.kind() == core::Json::Kind::Object) {
     std::string inner;
     auto flag = [&](std::string_view key, std::string_view element) {
-      if (jsonTruthy(memberOf(font, key))) inner += element;
+      if (jsonTruthy(memberOrNull(font, key))) inner += element;
     };
     flag("bold", "<b/>");
     flag("italic", "<i/>");
     flag("strike", "<strike/>");
     flag("underline", "<u/>");
-    if (jsonTruthy(memberOf(font, "color"))) inner += "<color rgb=\"" + xlsxColor(jsonText(memberOf(font, "color"))) + "\"/>";
+    if (jsonTruthy(memberOrNull(font, "color"))) inner += "<color rgb=\"" + xlsxColor(jsonText(memberOrNull(font, "color"))) + "\"/>";
     if (!inner.empty()) text += "<font>" + inner + "</font>";
   }
-  if (const core::Json& color = memberOf(memberOf(format, "fill"), "color"); jsonTruthy(color)) {
+  if (const core::Json& color = memberOrNull(memberOrNull(format, "fill"), "color"); jsonTruthy(color)) {
     text += "<fill><patternFill><bgColor rgb=\"" + xlsxColor(jsonText(color)) + "\"/></patternFill></fill>";
   }
-  if (const core::Json& border = memberOf(format, "border"); border.kind() == core::Json::Kind::Object) {
+  if (const core::Json& border = memberOrNull(format, "border"); border.kind() == core::Json::Kind::Object) {
     text += borderXml(border);
   }
   text += "</dxf>";

@@ -29,12 +29,6 @@ bool isSet(const core::Json& object, std::string_view key) {
   return member != nullptr && jsonTruthy(*member);
 }
 
-const core::Json& memberOf(const core::Json& object, std::string_view key) {
-  static const core::Json kNull;
-  const core::Json* member = object.kind() == core::Json::Kind::Object ? object.find(key) : nullptr;
-  return member != nullptr ? *member : kNull;
-}
-
 }  // namespace
 
 std::string xlsxColor(std::string_view text) {
@@ -103,7 +97,7 @@ core::Json effectiveCellStyle(const core::Json& style) {
   }
   if (const core::Json* border = style.find("border"); border != nullptr && border->kind() == core::Json::Kind::Object) {
     core::Json sides = core::Json::object();
-    for (std::string_view side : {"top", "bottom", "left", "right", "diagonal"}) sides.set(side, memberOf(*border, side));
+    for (std::string_view side : {"top", "bottom", "left", "right", "diagonal"}) sides.set(side, memberOrNull(*border, side));
     result.set("border", std::move(sides));
   }
   return result;
@@ -115,10 +109,10 @@ std::string fontXml(const core::Json& font) {
   if (isSet(font, "italic")) out += "<i/>";
   if (isSet(font, "strike")) out += "<strike/>";
   if (isSet(font, "underline")) out += "<u/>";
-  out += "<sz val=\"" + xmlNumber(jsonNumber(memberOf(font, "size"), 11)) + "\"/>";
-  const core::Json& color = memberOf(font, "color");
+  out += "<sz val=\"" + xmlNumber(jsonNumber(memberOrNull(font, "size"), 11)) + "\"/>";
+  const core::Json& color = memberOrNull(font, "color");
   out += "<color rgb=\"" + (color.kind() == core::Json::Kind::Null ? std::string("FF000000") : xlsxColor(jsonText(color))) + "\"/>";
-  const core::Json& name = memberOf(font, "name");
+  const core::Json& name = memberOrNull(font, "name");
   out += "<name val=\"" + (name.kind() == core::Json::Kind::Null ? std::string("Aptos") : xmlEscape(jsonText(name), false)) + "\"/>";
   out += "<family val=\"2\"/></font>";
   return out;
@@ -127,7 +121,7 @@ std::string fontXml(const core::Json& font) {
 std::string borderXml(const core::Json& border) {
   std::string out = "<border>";
   for (std::string_view side : {"left", "right", "top", "bottom", "diagonal"}) {
-    const core::Json& value = memberOf(border, side);
+    const core::Json& value = memberOrNull(border, side);
     if (value.kind() != core::Json::Kind::Object || !isSet(value, "style")) {
       out += '<';
       out += side;
@@ -136,8 +130,8 @@ std::string borderXml(const core::Json& border) {
     }
     out += '<';
     out += side;
-    out += " style=\"" + xmlEscape(jsonText(memberOf(value, "style")), false) + "\">";
-    const core::Json& color = memberOf(value, "color");
+    out += " style=\"" + xmlEscape(jsonText(memberOrNull(value, "style")), false) + "\">";
+    const core::Json& color = memberOrNull(value, "color");
     out += color.kind() == core::Json::Kind::Null ? std::string("<color auto=\"1\"/>")
                                                   : "<color rgb=\"" + xlsxColor(jsonText(color)) + "\"/>";
     out += "</";
@@ -150,17 +144,17 @@ std::string borderXml(const core::Json& border) {
 
 std::string alignmentXml(const core::Json& align) {
   std::string attributes;
-  const core::Json& h = memberOf(align, "h");
+  const core::Json& h = memberOrNull(align, "h");
   const std::string horizontal = h.kind() == core::Json::Kind::Null ? "general" : jsonText(h);
   if (!horizontal.empty() && horizontal != "general") attributes += " horizontal=\"" + xmlEscape(horizontal, false) + '"';
-  const core::Json& v = memberOf(align, "v");
+  const core::Json& v = memberOrNull(align, "v");
   const std::string vertical = v.kind() == core::Json::Kind::Null ? "bottom" : jsonText(v);
   if (!vertical.empty() && vertical != "bottom") attributes += " vertical=\"" + xmlEscape(vertical, false) + '"';
   if (isSet(align, "wrap")) attributes += " wrapText=\"1\"";
   if (isSet(align, "shrink")) attributes += " shrinkToFit=\"1\"";
-  if (isSet(align, "indent")) attributes += " indent=\"" + std::to_string(jsonInteger(memberOf(align, "indent"))) + '"';
+  if (isSet(align, "indent")) attributes += " indent=\"" + std::to_string(jsonInteger(memberOrNull(align, "indent"))) + '"';
   if (isSet(align, "rotate")) {
-    const std::int64_t r = jsonInteger(memberOf(align, "rotate"));
+    const std::int64_t r = jsonInteger(memberOrNull(align, "rotate"));
     if (r >= -90 && r <= -1) {
       attributes += " textRotation=\"" + std::to_string(90 - r) + '"';
     } else if ((r >= 1 && r <= 180) || r == 255) {

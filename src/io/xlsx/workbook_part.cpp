@@ -6,6 +6,7 @@
 #include "formula/xlsx_formula.h"
 #include "io/import_helpers.h"
 #include "io/text_keys.h"
+#include "io/xlsx/export_text.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xml_writer.h"
 
@@ -74,15 +75,7 @@ std::string absoluteRangeRef(std::string_view text) {
   return ref;
 }
 
-std::string quotedSheetName(std::string_view name) {
-  std::string quoted = "'";
-  for (char c : name) {
-    if (c == '\'') quoted += '\'';
-    quoted += c;
-  }
-  quoted += '\'';
-  return quoted;
-}
+std::string quotedSheetName(std::string_view name) { return quoteDoubling(name, '\''); }
 
 void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
                        std::unordered_set<std::string>* seen, XlsxWarningList* warnings) {

@@ -28,7 +28,7 @@ TEST(XlsxWorkbookPart, SheetNamesTheFileCanHold) {
       {{"Ventas:2024", forty, "Datos", "datos", "'x'"}, {"Ventas_2024", thirtyOne, "Datos", "datos_2", "_x_"}, true},
       {{"Hoja1", "Datos"}, {"Hoja1", "Datos"}, false},
       {{"", "B"}, {"Hoja1", "B"}, false},
-      {{"a\x01\tb", "[x]*?/\\"}, {"ab", "_x____"}, true},
+      {{"a\x01\tb", "[x]*?/\\"}, {"ab", "_x_____"}, true},
       {{"\x01", "Hoja1"}, {"Hoja1", "Hoja1_2"}, true},
       {{thirtyOne, thirtyOne, thirtyOne}, {thirtyOne, std::string(29, 'a') + "_2", std::string(29, 'a') + "_3"}, true},
       // 30 units and a character of two: the character does not fit and is not cut in half.
