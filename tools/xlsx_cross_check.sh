@@ -10,6 +10,8 @@
 #     per package, default 1200);
 #   - give, in both CSVs, the values of the first sheet as recalculated by us (numbers compared to
 #     nine significant digits, texts exactly; cells with a number format other than General skipped).
+#     ssconvert does not decode the _xHHHH_ escapes of texts, so a text holding such a pattern (written
+#     protected as _x005F_xHHHH_) differs there by design; LibreOffice reads it back unchanged.
 #   BRIVANE_CLI=PATH  the program to check (default build/test/brivane-cli)
 # Prints one line per package and per finding; exits 1 when any check fails.
 set -uo pipefail
@@ -121,8 +123,8 @@ done
 # LibreOffice, one package per run, so that a slow one (10,000 sheets) holds up no other.
 for package in "${packages[@]}"; do
   base="$(basename "${package%.xlsx}")"
-  timeout "${LO_TIMEOUT:-1200}" soffice -env:UserInstallation=file:///tmp/lo-i25 --headless --convert-to csv \
-    --outdir "$work/lo" "$package" >"$work/lo/$base.log.txt" 2>&1
+  timeout "${LO_TIMEOUT:-1200}" soffice -env:UserInstallation=file:///tmp/lo-i25 --headless \
+    --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir "$work/lo" "$package" >"$work/lo/$base.log.txt" 2>&1
   status=$?
   if [ "$status" = 124 ]; then
     echo "$base: LibreOffice still busy after ${LO_TIMEOUT:-1200} s"; failed=1
@@ -134,6 +136,7 @@ done
 # Values of the first sheet against both CSVs.
 python3 - "$work" "${packages[@]}" <<'PY' || failed=1
 import csv, json, math, os, re, sys
+csv.field_size_limit(sys.maxsize)
 work, packages = sys.argv[1], sys.argv[2:]
 def cell_key(ref):
     m = re.match(r"([A-Z]+)(\d+)$", ref)
