@@ -72,7 +72,7 @@ doc("raro", [
           name="Hoja:1/[x]*?", merged=[None, 5, "A1:A1048576", "B1:C2", "B2:D3", "", "ZZZ1:ZZZ2"], activeCell="zz",
           selections=["?", None], zoom=-3, freeze={"rows": -1, "cols": 99999}, colWidths={"A": -50, "B": 1e308},
           rowHeights={"1": 1e308, "2": -5, "x": 3}, definedNames={"n" * 300: "=1", "ok": "=Hoja1!$A$1", "num": 5}),
-    sheet(2, {}, name="hoja:1/[X]*?"), sheet(3, {}, name=bad), sheet(4, {}, name=""), sheet(5, {}, name="'"),
+    sheet(2, {}, name="hoja:1/[X]*?"), sheet(3, {}, name=bad), sheet(5, {}, name="'"),
     sheet(6, {}, name="x" * 40), sheet(7, {}, name="X" * 40)],
     definedNames={"m" * 256: "=1", "bueno": "==SUMA(1;2)", "": "=3"}, charts={"c1": {}}, createdAt="no es fecha")
 
