@@ -9,6 +9,7 @@
 #include "io/native_file.h"
 #include "io/xml_export.h"
 #include "io/xml_import.h"
+#include "io/xlsx_entry.h"
 #include "io/xlsx_import.h"
 
 namespace brivane::io {
@@ -40,10 +41,8 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
   }
 }
 
-// The writers of the other formats, likewise; each writes its bytes with writeFileAtomically:
-//   XLSX: exportXlsx(workbook, warnings, options.xlsx)
-//   CSV and TSV: writeCsv(workbook, a copy of options.csv, the delimiter a tab for TSV)
-//   XML: exportXml(workbook)
+// The writers of the other formats; each writes its bytes with writeFileAtomically, so a failed save
+// leaves the target as it was.
 SaveResult exportData(FileFormat format, const model::Workbook& workbook, const std::filesystem::path& path,
                       const SaveOptions& options) {
   if (format == kFormatCsv || format == kFormatTsv) {
@@ -60,6 +59,14 @@ SaveResult exportData(FileFormat format, const model::Workbook& workbook, const 
     auto written = writeFileAtomically(path, exported.xml);
     if (!written.ok()) return SaveResult::failure(std::move(written).message());
     return SaveResult::success(SaveInfo{format, std::move(exported.warnings)});
+  }
+  if (format == kFormatXlsx) {
+    std::vector<std::string> warnings;
+    auto exported = exportXlsx(workbook, &warnings, options.xlsx);
+    if (!exported.ok()) return SaveResult::failure(std::move(exported).message());
+    auto written = writeFileAtomically(path, exported.value());
+    if (!written.ok()) return SaveResult::failure(std::move(written).message());
+    return SaveResult::success(SaveInfo{format, std::move(warnings)});
   }
   return SaveResult::failure("Formato no soportado: los archivos " + std::string(fileFormatExtension(format)) +
                              " aún no se pueden guardar");
