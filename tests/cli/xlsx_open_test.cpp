@@ -156,5 +156,56 @@ TEST_F(CliXlsx, FilesThatAreNoUsableWorkbookFailCleanly) {
   }
 }
 
+// The package layers seen through the program: the zip's signature window, per-entry cap, lying and
+// corrupt entries and name index; text escapes and loose indexes; number formats; colours; title rows.
+TEST_F(CliXlsx, PackageLayersThroughTheProgram) {
+  XlsxFixture book;
+  const std::string sheet = sheetDataXml("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>1.9</v></c>"
+                                         "<c r=\"B1\" s=\"2\"><v>45352</v></c></row>");
+  book.sheets = {{"Estilo", sheet}, {"Mentira", sheet}, {"Grande", sheet}, {"Rota", sheet}};
+  book.workbookExtra =
+      "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Estilo!$3:$40</definedName></definedNames>";
+  book.parts["xl/sharedStrings.xml"] = "<sst><si><t>cero</t></si><si><t>a_x000D__x000A_b_x0001_</t></si></sst>";
+  book.parts["xl/styles.xml"] =
+      "<styleSheet xmlns=\"" + std::string(io::fixture::kMainNs) +
+      "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts><fonts count=\"3\"><font/>"
+      "<font><color rgb=\"FF00B050\"/></font><font><color theme=\"4\" tint=\"0.4\"/></font></fonts>"
+      "<cellXfs><xf/><xf numFmtId=\"164\" fontId=\"1\"/><xf numFmtId=\"14\" fontId=\"2\"/></cellXfs></styleSheet>";
+  std::vector<io::fixture::FixtureEntry> entries = book.entries();
+  for (io::fixture::FixtureEntry& entry : entries) {
+    if (entry.name == "xl/workbook.xml") entry.name = "XL/WORKBOOK.XML";
+    if (entry.name == "xl/worksheets/sheet2.xml") entry.declaredSize = 0xFFFFFFFFu;
+    if (entry.name == "xl/worksheets/sheet3.xml") entry.declaredSize = 268'435'457u;
+    if (entry.name == "xl/worksheets/sheet4.xml") entry.rawData = io::fixture::deflateFailingAfter(entry.content, 120);
+  }
+  const std::string zip = io::fixture::buildZipArchive({entries, std::string(65'535, 'c'), {}, {}});
+  writeBytes(dir / "capas.xlsx", zip);
+  writeBytes(dir / "lejos.xlsx", zip + "x");
+
+  const RunResult far = run({"info", "lejos.xlsx"});
+  EXPECT_EQ(far.code, 1);
+  EXPECT_EQ(far.err, "error: No se pudo importar el .xlsx: El archivo no es un ZIP válido (.xlsx)\n");
+
+  const RunResult r = run({"convert", "capas.xlsx", "out.json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "warning: Hoja \"Mentira\": parte xl/worksheets/sheet2.xml no encontrada en el ZIP\n"
+            "warning: Hoja \"Grande\": parte xl/worksheets/sheet3.xml no encontrada en el ZIP\n"
+            "warning: Hoja \"Rota\": XML inválido, descartada\n");
+  const core::Json doc = parseJson(readBytes(dir / "out.json"));
+  ASSERT_EQ(doc["sheets"].size(), 1u);
+  const core::Json& estilo = doc["sheets"].at(0);
+  EXPECT_EQ(estilo["cells"]["A1"]["v"].asString(""), "a\r\nb");
+  const core::Json& styles = estilo["styles"];
+  const core::Json& text = styles.at(static_cast<std::size_t>(estilo["cells"]["A1"]["s"].asInt(0)));
+  const core::Json& date = styles.at(static_cast<std::size_t>(estilo["cells"]["B1"]["s"].asInt(0)));
+  EXPECT_EQ(text["numFmt"].asString(""), "#.##0,00");
+  EXPECT_EQ(text["font"]["color"].asString(""), "#00B050");
+  EXPECT_EQ(date["numFmt"].asString(""), "dd/mm/aaaa");
+  EXPECT_EQ(date["font"]["color"].asString(""), "#8EAADC");
+  EXPECT_EQ(estilo["cells"]["B1"]["t"].asString(""), "d");
+  EXPECT_EQ(estilo["pageSetup"]["titleRows"].asString(""), "$3:$12");
+}
+
 }  // namespace
 }  // namespace brivane::cli::testing
