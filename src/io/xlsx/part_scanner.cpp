@@ -19,11 +19,12 @@ std::string convertedText(std::string_view bytes) {
   std::string text;
   if (startsWithUtf16Mark(bytes) || !core::isValidUtf8(bytes)) text = normalizeXmlText(bytes);
   std::string_view view = text.empty() ? bytes : std::string_view(text);
-  const std::string_view head = view.substr(0, 4096);
+  const std::size_t mark = view.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  const std::string_view head = view.substr(mark, 4096);
   if (xmlEncodingOfName(declaredXmlEncoding(head)) != XmlSourceEncoding::Utf8) {
     if (const auto place = findXmlDeclEncoding(head)) {
       if (text.empty()) text.assign(bytes);
-      text.replace(place->first, place->second, "UTF-8");
+      text.replace(mark + place->first, place->second, "UTF-8");
     }
   }
   return text;

@@ -153,6 +153,8 @@ TEST(XlsxScanEquivalence, HandMadeWorksheets) {
       {"UTF-16", utf16le(sheetDataXml("<row><c t=\"str\"><v>hola</v></c></row>"))},
       {"latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet><sheetData><row><c t=\"str\"><v>"
                            "\xC3\xB1</v></c></row></sheetData></worksheet>"},
+      {"latin-1 declared after a byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet>"
+                                                    "<sheetData><row><c t=\"str\"><v>\xC3\xB1</v></c></row></sheetData></worksheet>"},
       {"two roots", sheetDataXml("") + "<worksheet/>"},
       {"empty", ""},
       {"text only", "hola"},
