@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/byte_source.h"
 #include "io/xml_node.h"
@@ -26,10 +27,18 @@ class PartScanner {
   // At a start event: passes over the element and its content. False when the part failed first.
   bool skipElement();
   // At a start event: the element with at most `budget` descendant elements, the budget reduced by
-  // those kept. False when the part failed first or the element held more than the budget.
+  // those kept. False when the part failed first or the element held more than the budget. The nodes
+  // already in `out` are reused, so reading one small element after another allocates next to nothing.
   bool readElement(XmlNode& out, std::uint64_t& budget);
+  // At a start event: that start tag alone into `out`, reusing its storage.
+  void currentElement(XmlNode& out) const;
 
  private:
+  struct OpenNode {
+    XmlNode* node;
+    std::size_t used;  // children filled so far
+  };
+  std::vector<OpenNode> open_;
   std::string converted_;  // the text when the bytes could not be scanned as they are
   MemorySource source_;
   XmlPullScanner scanner_;

@@ -31,6 +31,7 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
   XmlPullScanner& scanner = part.scanner();
   if (scanner.selfClosing) return true;
   bool inRow = false;
+  XmlNode row;
   XmlNode element;
   for (;;) {
     switch (part.next()) {
@@ -43,7 +44,8 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
         break;
       case XmlPullEvent::StartElement:
         if (scanner.depth == 2 && scanner.localName == "row") {
-          cells.startRow(makeElementNode(scanner, false));
+          part.currentElement(row);
+          cells.startRow(row);
           inRow = !scanner.selfClosing;
         } else if (scanner.depth == 3 && inRow && scanner.localName == "c") {
           if (!cells.countCell()) {
