@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/number_text.h"
 #include "core/utf.h"
 #include "formula/evaluator.h"
 #include "io/xlsx/export_text.h"
@@ -44,7 +45,9 @@ std::optional<double> serialOfDateText(std::string_view text, const ExportClock&
 std::string itemText(const Json& item) {
   switch (item.kind()) {
     case Json::Kind::Bool: return item.asBool(false) ? "VERDADERO" : "FALSO";
-    case Json::Kind::Number: return localNumberText(item.asNumber(0));
+    // The items sit inside a text literal the translation to the file form leaves alone, where ","
+    // separates items: a decimal comma would split one number into two items.
+    case Json::Kind::Number: return core::numberToString(item.asNumber(0));
     case Json::Kind::String: return item.stringValue();
     default: return {};
   }
@@ -108,7 +111,7 @@ std::vector<std::string> validationListItems(const Json& source) {
     }
     return items;
   }
-  const std::string text = source.kind() == Json::Kind::Number ? localNumberText(source.asNumber(0)) : jsonScalarText(source);
+  const std::string text = source.kind() == Json::Kind::Number ? itemText(source) : jsonScalarText(source);
   std::string_view rest = text;
   while (true) {
     const std::size_t semicolon = rest.find(';');
