@@ -5,19 +5,15 @@
 #include "io/xlsx/sheet_parts.h"
 #include "io/xlsx/sheet_writer.h"
 #include "io/xlsx/warning_list.h"
+#include "export_test_util.h"
 
 namespace brivane::io {
 namespace {
 
 using core::Json;
 
-bool contains(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
-
-Json parse(std::string_view text) {
-  auto parsed = Json::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? parsed.value() : Json();
-}
+using test::contains;
+using test::parse;
 
 std::vector<std::string> partNames(const XlsxSheetParts& parts) {
   std::vector<std::string> names;

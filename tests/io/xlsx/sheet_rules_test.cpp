@@ -7,19 +7,15 @@
 #include "io/xlsx/style_registry.h"
 #include "io/xlsx/validation_export.h"
 #include "io/xlsx/warning_list.h"
+#include "export_test_util.h"
 
 namespace brivane::io {
 namespace {
 
 using core::Json;
 
-bool contains(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
-
-Json parse(std::string_view text) {
-  auto parsed = Json::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? parsed.value() : Json();
-}
+using test::contains;
+using test::parse;
 
 const ExportClock kClock = [] { return core::LocalTime{2025, 6, 1, 0, 12, 0, 0}; };
 
