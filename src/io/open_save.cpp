@@ -10,6 +10,7 @@
 #include "io/xml_export.h"
 #include "io/xml_import.h"
 #include "io/xlsx_entry.h"
+#include "io/xlsx_import.h"
 
 namespace brivane::io {
 namespace {
@@ -20,8 +21,7 @@ using SaveResult = core::Result<SaveInfo>;
 constexpr const char* kUnsupportedOpen = "Solo se admiten archivos .brivane, .json, .xlsx, .xml, .csv y .tsv";
 constexpr const char* kUnsupportedSave = "Formato no soportado: use .brivane, .json, .xlsx, .xml o .csv";
 
-// The readers of the imported formats. Until a reader is there its format fails to open with a
-// message that says so; each one plugs in at its case:
+// The readers of the imported formats:
 //   XLSX: importXlsx(path, XlsxImportOptions{options.xlsxMaxCells, "Importado.xlsx"})
 //   CSV and TSV: readCsvFile(path, options.limits), its workbook and warnings (the summary is dropped)
 //   XML: importXml(path, options.limits, options.xmlWholeFileMaxBytes)
@@ -36,7 +36,7 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
           ImportedWorkbook{std::move(csv.value().workbook), std::move(csv.value().warnings)});
     }
     case kFormatXml: return importXml(path, options.limits, options.xmlWholeFileMaxBytes);
-    case kFormatXlsx:
+    case kFormatXlsx: return importXlsx(path, XlsxImportOptions{options.xlsxMaxCells, "Importado.xlsx"});
     default: return core::Result<ImportedWorkbook>::failure("este formato aún no se puede abrir");
   }
 }

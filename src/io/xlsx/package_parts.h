@@ -1,25 +1,27 @@
-// The package-level parts of an XLSX export: content types, package relationships, document
-// properties and the fixed theme.
+// The small parts of an XLSX package (workbook, relationships, styles, theme, comments, tables) are
+// parsed into trees; these are the rules every such parse follows: depth 512, whitespace kept, a part
+// with a DOCTYPE refused before parsing, and nothing above 32 MiB built as a tree (real parts stay far
+// below, and a tree costs many times its text).
 #pragma once
 
-#include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "io/file_formats.h"
-#include "io/xlsx/sheet_parts.h"
-#include "model/workbook.h"
+#include "io/xlsx/warning_list.h"
+#include "io/xml_node.h"
 
 namespace brivane::io {
 
-std::string writeContentTypesXml(std::size_t sheetCount, bool hasSharedStrings, const std::vector<XlsxSheetParts>& parts);
-std::string writePackageRelsXml();
-// Title, creator and the created and modified times (W3CDTF, UTC).
-std::string writeCorePropsXml(const model::Workbook& workbook, const XlsxExportOptions& options);
-std::string writeAppPropsXml();
-std::string writeThemeXml();
+inline constexpr std::size_t kMaxTreePartBytes = 33'554'432;
 
-// The options' timestamp when given, else now in UTC to the second: "2024-01-15T08:30:00Z".
-std::string exportTimestamp(const XlsxExportOptions& options);
+// The part's tree, or null when it is larger than the tree cap or does not parse.
+std::unique_ptr<XmlNode> parseXlsxTree(std::string_view bytes);
+// "Parte <name> con DOCTYPE (posible XXE): descartada".
+std::string doctypeWarning(std::string_view partName);
+// A part with a DOCTYPE or ENTITY declaration gives null and the DOCTYPE warning; otherwise
+// parseXlsxTree, silently.
+std::unique_ptr<XmlNode> parsePackagePart(std::string_view bytes, std::string_view partName,
+                                          XlsxWarningList& warnings);
 
 }  // namespace brivane::io

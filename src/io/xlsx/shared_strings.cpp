@@ -1,53 +1,42 @@
 #include "io/xlsx/shared_strings.h"
 
-#include "io/import_helpers.h"
-#include "io/xml_node.h"
-#include "io/xml_writer.h"
+#include "io/xlsx/part_scanner.h"
+#include "io/xlsx/text_helpers.h"
 
 namespace brivane::io {
+namespace {
 
-std::size_t XlsxSharedStrings::add(std::string_view text) {
-  ++count_;
-  if (const auto found = index_.find(text); found != index_.end()) return found->second;
-  const std::size_t position = strings_.size();
-  strings_.emplace_back(text);
-  index_.emplace(strings_.back(), position);
-  return position;
+constexpr std::uint64_t kMaxItemElements = 500'000;
+
+}  // namespace
+
+std::string_view SharedStrings::at(std::size_t index) const {
+  const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+  return std::string_view(buffer_).substr(begin, ends_[index] - begin);
 }
 
-std::string writeSharedStringsXml(const XlsxSharedStrings& table) {
-  XmlWriter xml;
-  xml.declaration(true);
-  xml.startElement("sst", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
-                           {"count", table.count()},
-                           {"uniqueCount", table.strings().size()}});
-  for (const std::string& text : table.strings()) {
-    xml.raw("<si>");
-    if (hasOuterWhitespace(text)) {
-      xml.startElement("t", {{"xml:space", "preserve"}});
-    } else {
-      xml.raw("<t>");
-    }
-    // Protected after escaping: a control character that escaping drops cannot join a pattern.
-    xml.raw(protectXstringEscapes(xmlEscape(text, false)));
-    xml.raw("</t></si>");
-  }
-  xml.endElement("sst");
-  return xml.take();
+void SharedStrings::append(std::string_view text) {
+  buffer_.append(text);
+  ends_.push_back(static_cast<std::uint32_t>(buffer_.size()));
 }
 
-std::string protectXstringEscapes(std::string_view text) {
-  if (text.find("_x") == std::string_view::npos) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 12);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '_' && ooxmlEscapeAt(text, i) >= 0) {
-      out += "_x005F_";
-    } else {
-      out += text[i];
+std::optional<SharedStrings> readSharedStrings(std::string_view bytes) {
+  PartScanner part(bytes);
+  SharedStrings table;
+  XmlNode item;
+  for (;;) {
+    const XmlPullEvent event = part.next();
+    if (event == XmlPullEvent::EndOfDocument) return table;
+    if (event == XmlPullEvent::Error) return std::nullopt;
+    if (event != XmlPullEvent::StartElement || part.scanner().depth != 1) continue;
+    if (part.scanner().localName != "si") {
+      if (!part.skipElement()) return std::nullopt;
+      continue;
     }
+    std::uint64_t budget = kMaxItemElements;
+    if (!part.readElement(item, budget)) return std::nullopt;
+    table.append(readRichText(item));
   }
-  return out;
 }
 
 }  // namespace brivane::io

@@ -1,37 +1,31 @@
-// The shared-string table of one XLSX export: every sheet adds the texts of its text cells, each
-// distinct text gets one position in order of first use, and the table becomes xl/sharedStrings.xml.
+// The shared-string table of an XLSX import: every item's text in one buffer with an end offset per
+// item, so a part of millions of tiny items costs a few bytes each rather than a string object each.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace brivane::io {
 
-class XlsxSharedStrings {
+class SharedStrings {
  public:
-  // The 0-based position of the text (byte-exact); counts every call.
-  std::size_t add(std::string_view text);
-
-  const std::deque<std::string>& strings() const { return strings_; }
-  std::uint64_t count() const { return count_; }
-  bool empty() const { return strings_.empty(); }
+  std::size_t size() const { return ends_.size(); }
+  std::string_view at(std::size_t index) const;
+  void append(std::string_view text);
 
  private:
-  std::deque<std::string> strings_;  // a deque: its texts never move, so the index can view them
-  std::unordered_map<std::string_view, std::size_t> index_;
-  std::uint64_t count_ = 0;
+  std::string buffer_;
+  // A part is at most 256 MiB and its decoded texts are never longer than their markup, so 32 bits
+  // hold every offset.
+  std::vector<std::uint32_t> ends_;
 };
 
-// The text of xl/sharedStrings.xml: one `si` with one `t` per text, `xml:space="preserve"` when the
-// text begins or ends with white space.
-std::string writeSharedStringsXml(const XlsxSharedStrings& table);
-
-// The text a reader that decodes _xHHHH_ escapes reads back unchanged: every "_" that begins such a
-// pattern is written as the escape of "_" itself, "_x005F_".
-std::string protectXstringEscapes(std::string_view text);
+// One item per `si` child of the root, in order, each the text of its first `t` or of its runs. No
+// value when the part is not well formed, nests deeper than 512, or holds an item of more than
+// 500,000 elements.
+std::optional<SharedStrings> readSharedStrings(std::string_view bytes);
 
 }  // namespace brivane::io

@@ -10,7 +10,7 @@
 
 #include "io/file_formats.h"
 #include "io/xlsx/sheet_parts.h"
-#include "io/xlsx/shared_strings.h"
+#include "io/xlsx/shared_strings_writer.h"
 #include "io/xlsx/style_registry.h"
 #include "io/xlsx/warning_list.h"
 #include "model/sheet.h"

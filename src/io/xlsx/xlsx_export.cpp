@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "io/xlsx/package_parts.h"
-#include "io/xlsx/shared_strings.h"
+#include "io/xlsx/package_parts_writer.h"
+#include "io/xlsx/shared_strings_writer.h"
 #include "io/xlsx/sheet_parts.h"
 #include "io/xlsx/sheet_writer.h"
 #include "io/xlsx/style_registry.h"
