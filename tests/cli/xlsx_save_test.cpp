@@ -7,6 +7,7 @@
 #include <map>
 
 #include "cli_runner.h"
+#include "core/json.h"
 
 namespace brivane::cli::testing {
 namespace {
@@ -394,6 +395,72 @@ TEST_F(CliXlsxSave, SheetRulesNotesTablesAndPageSetup) {
   EXPECT_TRUE(contains(workbook, "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">&apos;Datos&apos;!$B$2:$D$9</definedName>"));
   EXPECT_TRUE(contains(workbook, "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">&apos;Datos&apos;!$1:$2</definedName>"));
   EXPECT_FALSE(contains(workbook, "localSheetId=\"1\""));
+}
+
+// Written, then opened again by our own import: the rules, notes, tables and print settings come back.
+TEST_F(CliXlsxSave, SheetRulesNotesTablesAndPageSetupComeBack) {
+  write("x.json", kRulesAndParts);
+  ASSERT_EQ(run({"convert", "x.json", "y.xlsx"}).code, 0);
+  RunResult back = run({"convert", "y.xlsx", "z.json"});
+  ASSERT_EQ(back.code, 0) << back.err;
+  auto parsed = core::Json::parse(readBytes(dir / "z.json"));
+  ASSERT_TRUE(parsed.ok());
+  const core::Json doc = std::move(parsed).value();
+  const core::Json& sheets = doc["sheets"];
+  ASSERT_EQ(sheets.size(), 3u);
+  EXPECT_EQ(sheets.at(0)["name"].stringValue(), "Datos");
+  EXPECT_EQ(sheets.at(1)["name"].stringValue(), "Dos");
+  EXPECT_EQ(sheets.at(2)["name"].stringValue(), "Tres");
+  const core::Json& first = sheets.at(0);
+  auto noDollars = [](std::string text) {
+    std::erase(text, '$');
+    return text;
+  };
+
+  const core::Json& rules = first["conditionalFormatting"];
+  ASSERT_EQ(rules.size(), 10u);
+  EXPECT_EQ(rules.at(0)["type"].stringValue(), "text");
+  EXPECT_EQ(rules.at(0)["operator"].stringValue(), "contains");
+  EXPECT_EQ(rules.at(0)["values"].at(0).stringValue(), "abc");
+  EXPECT_EQ(rules.at(0)["format"]["fill"].stringValue(), "#FF0000");
+  EXPECT_EQ(rules.at(1)["type"].stringValue(), "cellIs");
+  EXPECT_EQ(rules.at(1)["operator"].stringValue(), "gt");
+  EXPECT_EQ(rules.at(1)["values"].at(0).asNumber(0), 1.5);
+  EXPECT_TRUE(rules.at(1)["format"]["bold"].asBool(false));
+  EXPECT_EQ(first["dataValidations"].size(), 5u);
+
+  // Documents hold the sheet's autofilter as the one element of "autofilters".
+  const core::Json& filters = first["autofilters"].at(0)["filters"];
+  EXPECT_EQ(filters["0"]["type"].stringValue(), "num");
+  EXPECT_EQ(filters["0"]["op"].stringValue(), "between");
+  EXPECT_EQ(filters["0"]["a"].asNumber(0), 5);
+  EXPECT_EQ(filters["0"]["b"].asNumber(0), 10);
+  EXPECT_EQ(filters["1"]["values"].dump(-1), "[\"x\",\"\"]");
+
+  EXPECT_EQ(first["comments"]["B1"]["text"].stringValue(), "b\nEva: Sí\nBrivane: Vale");
+  EXPECT_EQ(first["comments"]["D1"]["author"].stringValue(), "Ana");
+  EXPECT_EQ(sheets.at(2)["comments"]["A1"]["text"].stringValue(), "uno\nEva: dos");
+
+  const core::Json& setup = first["pageSetup"];
+  EXPECT_EQ(setup["orientation"].stringValue(), "landscape");
+  EXPECT_EQ(noDollars(setup["printArea"].stringValue()), "B2:D9");
+  EXPECT_EQ(noDollars(setup["titleRows"].stringValue()), "1:2");
+  EXPECT_EQ(setup["headerFooter"]["header"].stringValue(), "page");
+  EXPECT_EQ(setup["headerFooter"]["footer"].stringValue(), "sheet");
+  const core::Json& narrow = sheets.at(2)["pageSetup"];
+  EXPECT_EQ(narrow["margins"].stringValue(), "narrow");
+  EXPECT_EQ(narrow["paperSize"].stringValue(), "letter");
+  EXPECT_EQ(narrow["scale"].asNumber(0), 85);
+  EXPECT_TRUE(narrow["fitToWidth"].asBool(false));
+  EXPECT_TRUE(narrow["gridlines"].asBool(false));
+
+  std::vector<std::string> names;
+  for (const core::Json& sheet : sheets.elements()) {
+    for (const core::Json& table : sheet["tables"].elements()) names.push_back(table["name"].stringValue());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Ventas_2024", "Ventas_2024_2", "Tabla2024", "_A1", "Tabla", "Importes",
+                                             "_x0041_"}));
+  EXPECT_EQ(first["cells"]["K1"]["v"].stringValue(), "Columna2");
 }
 
 }  // namespace
