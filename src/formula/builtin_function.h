@@ -45,6 +45,12 @@ inline constexpr FunctionFlags kKeepsReference = 1 << 3;
 inline constexpr FunctionFlags kSpanishAlias = 1 << 4;
 // The file form of formulas writes the name with the "_xlfn." prefix.
 inline constexpr FunctionFlags kXlfnPrefix = 1 << 5;
+// A reference written as its first argument supplies only a position, a size or a sheet (ROW(A2)):
+// its cells are not read, so it is no dependency of the formula.
+inline constexpr FunctionFlags kPositionArgument = 1 << 6;
+// The same for its second argument, when its first is written as a key that asks for a position
+// (CELL("fila"; A8)).
+inline constexpr FunctionFlags kPositionByKey = 1 << 7;
 
 // Signatures name the arguments in lower case with "_" between words; optional ones stand in "[ ]", a
 // repeatable tail ends in "..."; the argument counts agree with minArgs and maxArgs.

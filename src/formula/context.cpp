@@ -70,6 +70,9 @@ bool onSheet(std::int32_t row, std::int32_t col) {
 Value WorkbookContext::cellValue(std::string_view name, std::int32_t row, std::int32_t col) {
   const model::Sheet* sheet = findSheet(name);
   if (sheet == nullptr || !onSheet(row, col)) return ErrorCode::Ref;
+  if (watched()) {
+    if (const auto refused = watch_->beforeRead(*sheet, core::Range{row, col, row, col})) return *refused;
+  }
   model::Cell scratch;
   return cellToValue(sheet->peekCell(row, col, scratch));
 }
@@ -113,8 +116,12 @@ Value WorkbookContext::rangeValues(std::string_view name, const RangeRequest& re
   if (resolved.error) return *resolved.error;
   const model::Sheet* sheet = resolved.sheet;
   const core::Range& rect = resolved.rect;
+  // A cached rectangle holds only cells that are final for this recalculation.
   if (rangeCache_ != nullptr) {
     if (const Value* cached = rangeCache_->find(sheet, rect)) return *cached;
+  }
+  if (watched()) {
+    if (const auto refused = watch_->beforeRead(*sheet, rect)) return *refused;
   }
   const auto rows = static_cast<std::uint64_t>(rect.r2 - rect.r1) + 1;
   const auto cols = static_cast<std::uint64_t>(rect.c2 - rect.c1) + 1;

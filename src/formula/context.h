@@ -30,6 +30,17 @@ class FunctionRegistry;
 
 using ClockFunction = std::function<core::LocalTime()>;
 
+// Told before a formula reads cells that may not be up to date yet (the engine's recalculation knows
+// which are): the answer is the error the read gives instead, when there is one. The rectangle lies
+// on the sheet, corners in order.
+class ReadWatch {
+ public:
+  virtual std::optional<ErrorCode> beforeRead(const model::Sheet& sheet, const core::Range& rect) = 0;
+
+ protected:
+  ~ReadWatch() = default;
+};
+
 // A rectangle as a reference writes it; the corners may come in any order.
 struct RangeRequest {
   std::int32_t r1 = 1;
@@ -70,13 +81,43 @@ class FunctionContext {
   // A double in [0, 1) from this context's own 64-bit Mersenne Twister, seeded from the platform's
   // random device on first use unless a seed was given.
   double defaultRandom();
+
+  // How the reads of the moment are made, set by the evaluator for as long as a scope lives. A
+  // function's own reads (INDIRECT, OFFSET and the like) use references made at evaluation time, which
+  // the dependency graph never saw; an argument that supplies only a position (ROW(A2)) is no read.
+  class FunctionReads {
+   public:
+    explicit FunctionReads(FunctionContext& context) : context_(context) { ++context_.functionReads_; }
+    ~FunctionReads() { --context_.functionReads_; }
+    FunctionReads(const FunctionReads&) = delete;
+    FunctionReads& operator=(const FunctionReads&) = delete;
+
+   private:
+    FunctionContext& context_;
+  };
+  class PositionReads {
+   public:
+    explicit PositionReads(FunctionContext& context) : context_(context) { ++context_.positionReads_; }
+    ~PositionReads() { --context_.positionReads_; }
+    PositionReads(const PositionReads&) = delete;
+    PositionReads& operator=(const PositionReads&) = delete;
+
+   private:
+    FunctionContext& context_;
+  };
   // Seeds the generator with a known value (tests); later draws continue from it.
   void seedRandom(std::uint64_t seed);
   bool randomSeeded() const { return generator_.has_value(); }
 
+ protected:
+  bool readsAtEvaluationTime() const { return functionReads_ > 0; }
+  bool readsForPositionOnly() const { return positionReads_ > 0; }
+
  private:
   // Constructed only when first drawn from, so a context that never draws costs nothing here.
   std::optional<std::mt19937_64> generator_;
+  int functionReads_ = 0;
+  int positionReads_ = 0;
 };
 
 // The conversion of a stored cell into a Value: no cell or no value is blank, an Error cell its code
@@ -106,6 +147,12 @@ class WorkbookContext final : public FunctionContext {
 
   void setClock(ClockFunction clock) { clockFunction = std::move(clock); }
   void setRangeCache(RangeCache* cache) { rangeCache_ = cache; }
+  // The watch is told of the reads made at evaluation time, or of every read when everyRead is set
+  // (a cell evaluated ahead of its place in the recalculation order), but never of position-only ones.
+  void setReadWatch(ReadWatch* watch, bool everyRead) {
+    watch_ = watch;
+    watchEveryRead_ = everyRead;
+  }
 
   // Filled by the creator after construction; empty ones fall back to the defaults.
   ClockFunction clockFunction;
@@ -120,6 +167,9 @@ class WorkbookContext final : public FunctionContext {
     std::optional<ErrorCode> error;
   };
   Resolved resolve(std::string_view name, const RangeRequest& request) const;
+  bool watched() const {
+    return watch_ != nullptr && (watchEveryRead_ || readsAtEvaluationTime()) && !readsForPositionOnly();
+  }
 
   model::Workbook* workbook_;
   model::Sheet* sheet_;
@@ -128,6 +178,8 @@ class WorkbookContext final : public FunctionContext {
   // Upper-cased names of the defined names being evaluated, innermost last.
   std::vector<std::u32string> nameStack_;
   RangeCache* rangeCache_ = nullptr;
+  ReadWatch* watch_ = nullptr;
+  bool watchEveryRead_ = false;
 };
 
 }  // namespace brivane::formula

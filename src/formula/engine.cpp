@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "formula/evaluator.h"
 #include "formula/input.h"
 #include "formula/names.h"
 #include "formula/node_stack.h"
 #include "formula/parser.h"
+#include "formula/recalc_progress.h"
 #include "formula/registry.h"
 #include "model/a1.h"
 #include "model/date_serial.h"
@@ -105,46 +107,39 @@ model::CellPatch cellPatchFromResult(const CellResult& result) {
   return patch;
 }
 
-namespace {
-
-// The names met so far, each with the smallest depth its definition was searched from: searching it
-// again from the same depth or deeper finds nothing new, and skipping that keeps a name used many
-// times (or by itself) from being searched a number of times exponential in the depth.
-using SearchedNames = std::unordered_map<std::string, int>;
-
-bool callsVolatile(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet, int depth,
-                   SearchedNames& searched) {
+bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
-  detail::NodeStack pending;
-  pending.push(&tree);
-  while (!pending.empty()) {
-    const Node* node = pending.pop();
-    if (node->kind() == NodeKind::Call) {
-      // Parsed calls hold canonical names, so the registry's own list of volatile names answers.
-      if (FunctionRegistry::isVolatileName(node->text()) || registry.isVolatileCanonical(node->text())) return true;
-    } else if (node->kind() == NodeKind::Name && depth < 5) {
-      const auto [entry, created] = searched.try_emplace(std::string(node->text()), depth);
-      if (created || depth < entry->second) {
-        entry->second = depth;
-        const auto target = findDefinedName(&workbook, sheet, node->text());
-        if (target && target->kind == kNameFormula) {
-          const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
-          if (parsed.index() == 0 && callsVolatile(std::get<0>(parsed), workbook, sheet, depth + 1, searched)) {
-            return true;
-          }
-        }
+  // Names are followed to any depth, each once: a name used many times, or by itself, is searched once.
+  std::unordered_set<std::string> searched;
+  std::vector<std::string> names;
+  Node definition;  // the parsed definition being searched
+  const Node* next = &tree;
+  while (true) {
+    detail::NodeStack pending;
+    pending.push(next);
+    while (!pending.empty()) {
+      const Node* node = pending.pop();
+      if (node->kind() == NodeKind::Call) {
+        // Parsed calls hold canonical names, so the registry's own list of volatile names answers.
+        if (FunctionRegistry::isVolatileName(node->text()) || registry.isVolatileCanonical(node->text())) return true;
+      } else if (node->kind() == NodeKind::Name && searched.emplace(node->text()).second) {
+        names.emplace_back(node->text());
       }
+      pending.pushChildren(*node);
     }
-    pending.pushChildren(*node);
+    next = nullptr;
+    while (next == nullptr && !names.empty()) {
+      const std::string name = std::move(names.back());
+      names.pop_back();
+      const auto target = findDefinedName(&workbook, sheet, name);
+      if (!target || target->kind != kNameFormula) continue;
+      ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
+      if (parsed.index() != 0) continue;
+      definition = std::move(std::get<0>(parsed));
+      next = &definition;
+    }
+    if (next == nullptr) return false;
   }
-  return false;
-}
-
-}  // namespace
-
-bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet, int depth) {
-  SearchedNames searched;
-  return callsVolatile(tree, workbook, sheet, depth, searched);
 }
 
 // ---- registration ----
@@ -221,7 +216,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
     ColumnMemo& next = memo != memos.end() ? memo->second : memos[col];
     next.text = text;
     collectFormulaReferences(workbook_, tree, *sheet, next.refs);
-    next.isVolatile = isVolatileFormula(tree, workbook_, sheet, 0);
+    next.isVolatile = isVolatileFormula(tree, workbook_, sheet);
     graph_.addDependencies(*id, next.refs);
     if (next.isVolatile) volatileCells_.tryEmplace(*id);
     next.slot = trees_.store(*id, std::move(tree));
@@ -235,7 +230,7 @@ void Engine::setFormula(const CellKey& key, Node&& tree, model::Sheet& sheet) {
 void Engine::setFormula(CellId id, Node&& tree, model::Sheet& sheet) {
   const std::vector<RangeRef> refs = collectFormulaReferences(workbook_, tree, sheet);
   graph_.addDependencies(id, refs);
-  if (isVolatileFormula(tree, workbook_, &sheet, 0)) volatileCells_.tryEmplace(id);
+  if (isVolatileFormula(tree, workbook_, &sheet)) volatileCells_.tryEmplace(id);
   trees_.store(id, std::move(tree));
 }
 
@@ -243,20 +238,19 @@ void Engine::setClock(ClockFunction clock) { clock_ = clock ? std::move(clock) :
 
 // ---- recalculation ----
 
-void Engine::evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, const Node* tree) {
+Value Engine::evaluateCell(model::Sheet& sheet, CellId id, const model::Cell& cell, const Node* tree,
+                           RecalcProgress& progress) {
   if (tree == nullptr) {
     // A formula cell the engine never registered (written by other means): parsed now, not registered.
     ParseResult parsed = parseFormula(formulaBody(*cell.formula), FormulaLocale::Spanish);
-    if (parsed.index() != 0) {
-      writePatch(cell, errorCellPatch(ErrorCode::Name));
-      return;
-    }
+    if (parsed.index() != 0) return ErrorCode::Name;
     tree = &trees_.tree(trees_.store(id, std::move(std::get<0>(parsed))));
   }
   WorkbookContext context(workbook_, &sheet, DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
   if (clock_) context.clockFunction = [clock = &clock_] { return (*clock)(); };
   context.setRangeCache(&rangeCache_);
-  writeResult(cell, evaluateToScalar(*tree, context));
+  context.setReadWatch(&progress, progress.topAhead());
+  return evaluateToScalar(*tree, context);
 }
 
 std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId> seeds) {
@@ -295,38 +289,54 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
   };
   rangeCache_.clear();
   // A formula cell later in the order is still to change: rectangles holding one are not shared yet.
-  // Positions are looked up only once a rectangle holding formulas is met.
-  std::size_t current = 0;
-  detail::IdMap<std::uint32_t> positions;
-  rangeCache_.setPending([&](const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
-    if (positions.empty() && !plan.order.empty()) {
-      positions.reserve(plan.order.size());
-      for (std::size_t i = 0; i < plan.order.size(); ++i) positions[plan.order[i]] = static_cast<std::uint32_t>(i);
-    }
-    const auto id = graph_.findId(sheet.id, row, col);
-    const std::uint32_t* at = id ? positions.find(*id) : nullptr;
-    return at != nullptr && *at >= current;
+  RecalcProgress progress(graph_, plan);
+  rangeCache_.setPending([&progress](const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
+    return progress.laterInOrder(sheet, row, col);
   });
-  for (std::size_t i = 0; i < plan.order.size(); ++i) {
-    current = i;
-    const CellId id = plan.order[i];
+  const auto sheetOf = [&](CellId id) {
     const std::uint32_t sheetIndex = DependencyGraph::sheetIndexOf(id);
     if (resolved[sheetIndex] == 0) {
       sheets[sheetIndex] = findSheet(graph_.sheetIdOf(id));
       resolved[sheetIndex] = 1;
     }
-    model::Sheet* sheet = sheets[sheetIndex];
+    return sheets[sheetIndex];
+  };
+  for (std::size_t i = 0; i < plan.order.size(); ++i) {
+    const CellId id = plan.order[i];
+    model::Sheet* sheet = sheetOf(id);
     if (sheet == nullptr) continue;
-    model::Cell* cell = sheet->findCell(DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
-    if (plan.circular[i] != 0) {
-      if (cell != nullptr) {
-        if (!hasFormula(*cell)) rangeCache_.clear();  // shared rectangles may hold this cell
-        writePatch(*cell, errorCellPatch(ErrorCode::Circular));
+    progress.setCurrent(i);
+    // The cell, and whatever it reads at evaluation time that the order puts later, brought up to date.
+    if (!progress.done(i)) {
+      for (progress.begin(); !progress.empty();) {
+        const std::size_t at = progress.top();
+        const CellId atId = plan.order[at];
+        model::Sheet* atSheet = at == i ? sheet : sheetOf(atId);
+        model::Cell* cell = (progress.done(at) || atSheet == nullptr)
+                                ? nullptr
+                                : atSheet->findCell(DependencyGraph::rowOf(atId), DependencyGraph::colOf(atId));
+        if (cell == nullptr) {
+          progress.finishTop();
+        } else if (plan.circular[at] != 0 || progress.topCircular()) {
+          if (!hasFormula(*cell)) rangeCache_.clear();  // shared rectangles may hold this cell
+          writePatch(*cell, errorCellPatch(ErrorCode::Circular));
+          progress.finishTop();
+        } else {
+          const Node* tree = trees_.find(atId);
+          if (hasFormula(*cell, tree != nullptr)) {
+            progress.startAttempt();
+            const Value value = evaluateCell(*atSheet, atId, *cell, tree, progress);
+            if (progress.abandoned()) {
+              progress.queueWanted();
+              continue;
+            }
+            writeResult(*cell, progress.topCircular() ? Value(ErrorCode::Circular) : value);
+          }
+          progress.finishTop();
+        }
       }
-    } else if (cell != nullptr) {
-      const Node* tree = trees_.find(id);
-      if (hasFormula(*cell, tree != nullptr)) evaluateCell(*sheet, id, *cell, tree);
     }
+    const std::uint32_t sheetIndex = DependencyGraph::sheetIndexOf(id);
     if (changeSlot[sheetIndex] == kUnknown) {
       changeSlot[sheetIndex] = static_cast<std::uint32_t>(changes.size());
       changes.push_back(SheetChanges{sheetIndex, {}});

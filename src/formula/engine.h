@@ -38,6 +38,8 @@ struct CellDisplay {
   std::string align = "left";
 };
 
+class RecalcProgress;
+
 class Engine {
  public:
   // Registers every formula cell; evaluates nothing until recalculateAll.
@@ -78,8 +80,10 @@ class Engine {
   std::optional<std::string> applyInput(model::Sheet& sheet, std::int32_t row, std::int32_t col,
                                         std::optional<CellId> id, const model::CellValue* input);
   std::vector<SheetChanges> recalculateFrom(std::span<const CellId> seeds);
-  // The tree is the registered one, or null for a formula the engine never registered.
-  void evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, const Node* tree);
+  // The cell's result, unless the progress tells that the attempt was abandoned. The tree is the
+  // registered one, or null for a formula the engine never registered.
+  Value evaluateCell(model::Sheet& sheet, CellId id, const model::Cell& cell, const Node* tree,
+                     RecalcProgress& progress);
   // The list is left empty when not wanted.
   std::vector<std::string> publishChanges(std::vector<SheetChanges> changes, std::string_view current,
                                           std::optional<CellId> edited, bool wanted = true);
@@ -93,8 +97,8 @@ class Engine {
   RangeCache rangeCache_;  // alive during one recalculation
 };
 
-// Whether the tree calls a volatile function, directly or through defined names five levels deep.
-bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet, int depth);
+// Whether the tree calls a volatile function, directly or through defined names to any depth.
+bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet);
 
 // B3 for row 3, column 2.
 std::string cellAddressText(std::int32_t row, std::int32_t col);

@@ -16,6 +16,7 @@
 #include "formula/builtin_function.h"
 #include "formula/context.h"
 #include "formula/number_scan.h"
+#include "formula/position_arguments.h"
 #include "formula/registry.h"
 #include "model/a1.h"
 
@@ -224,7 +225,7 @@ Call findCall(const Node& node, FunctionContext& context) {
   return call;
 }
 
-std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& context);
+std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& context, bool positionOnly);
 
 // The argument of a reference-taking call: a cell reference as a 1x1 Range, OFFSET and INDIRECT with
 // their reference kept, anything else evaluated.
@@ -232,11 +233,26 @@ Value referenceArgument(const Node& child, FunctionContext& context) {
   if (child.kind() == NodeKind::CellReference) {
     return context.rangeValues(sheetOf(child.sheet()), cellRequest(child.row(), child.col()));
   }
-  if (auto kept = evaluateReferenceCall(child, context)) return std::move(*kept);
+  if (auto kept = evaluateReferenceCall(child, context, false)) return std::move(*kept);
   return evaluate(child, context);
 }
 
-std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& context) {
+// An argument that supplies only a position (ROW(A2)): read as a reference argument, but what the
+// reference names is no read of the formula's.
+Value positionArgument(const Node& child, FunctionContext& context) {
+  if (child.kind() == NodeKind::CellReference) {
+    FunctionContext::PositionReads position(context);
+    return context.rangeValues(sheetOf(child.sheet()), cellRequest(child.row(), child.col()));
+  }
+  if (child.kind() == NodeKind::RangeReference) {
+    FunctionContext::PositionReads position(context);
+    return evaluate(child, context);
+  }
+  if (auto kept = evaluateReferenceCall(child, context, true)) return std::move(*kept);
+  return evaluate(child, context);
+}
+
+std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& context, bool positionOnly) {
   if (node.kind() != NodeKind::Call) return std::nullopt;
   const Call call = findCall(node, context);
   if (call.entry == nullptr || !(call.flags & kKeepsReference)) return std::nullopt;
@@ -249,6 +265,11 @@ std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& co
     args.push(firstAsReference && i == 0 ? referenceArgument(children[i], context) : evaluate(children[i], context));
   }
   ReferenceKeepingContext wrapper(context);
+  FunctionContext::FunctionReads reads(context);
+  if (positionOnly) {
+    FunctionContext::PositionReads position(context);
+    return FunctionRegistry::invoke(*call.entry, args.view(), wrapper);
+  }
   return FunctionRegistry::invoke(*call.entry, args.view(), wrapper);
 }
 
@@ -272,15 +293,19 @@ Value evaluateCall(const Node& node, FunctionContext& context) {
   if (call.entry == nullptr) return ErrorCode::Name;
   if (std::optional<Value> summarized = summarizedCall(*call.entry, node, context)) return std::move(*summarized);
   const std::size_t limit = (call.flags & kFirstArgumentReference) ? 1 : SIZE_MAX;
+  const bool positions = (call.flags & (kPositionArgument | kPositionByKey)) != 0;
   const auto children = node.children();
   ArgumentList args(children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
-    if (call.referenceTaking && i < limit) {
+    if (positions && suppliesOnlyPosition(node, call.flags, i)) {
+      args.push(positionArgument(children[i], context));
+    } else if (call.referenceTaking && i < limit) {
       args.push(referenceArgument(children[i], context));
     } else {
       args.push(evaluate(children[i], context));
     }
   }
+  FunctionContext::FunctionReads reads(context);
   return FunctionRegistry::invoke(*call.entry, args.view(), context);
 }
 

@@ -2,7 +2,7 @@
 // texts, evaluation with the circularity guard, and reference collection for the dependency graph.
 #include "formula/names.h"
 
-#include <unordered_map>
+#include <unordered_set>
 
 #include "core/unicode.h"
 #include "core/utf.h"
@@ -10,14 +10,13 @@
 #include "formula/evaluator.h"
 #include "formula/number_parse.h"
 #include "formula/node_stack.h"
+#include "formula/position_arguments.h"
 #include "model/a1.h"
 #include "model/workbook.h"
 
 namespace brivane::formula {
 
 namespace {
-
-constexpr int kMaxNameDepth = 6;
 
 // Formula names evaluated for one use of a name in a formula, the names it reaches included. Names
 // are evaluated afresh at every use, so a few dozen names that each use the next twice would take
@@ -73,49 +72,69 @@ class NameStackGuard {
   std::vector<std::u32string>& stack_;
 };
 
-// Name nodes of a tree, a node before its children.
-std::vector<std::string_view> namesOf(const Node& tree) {
-  std::vector<std::string_view> names;
+// The written references of a tree and the names it uses, a node before its children, children in
+// order. A reference passed to a function for its position only (ROW(A2)) reads nothing and is skipped.
+template <class OnReference, class OnName>
+void walkReads(const Node& tree, OnReference&& onReference, OnName&& onName) {
   detail::NodeStack pending;
   pending.push(&tree);
   while (!pending.empty()) {
     const Node* node = pending.pop();
-    if (node->kind() == NodeKind::Name) names.push_back(node->text());
-    pending.pushChildren(*node);
+    switch (node->kind()) {
+      case NodeKind::CellReference:
+        onReference(node->sheet(), node->row(), node->col(), node->row(), node->col());
+        break;
+      case NodeKind::RangeReference:
+        onReference(node->rangeSheet(), node->r1(), node->c1(), node->r2(), node->c2());
+        break;
+      case NodeKind::Name: onName(node->text()); break;
+      case NodeKind::Call: {
+        const auto children = node->children();
+        for (std::size_t i = children.size(); i-- > 0;) {
+          const NodeKind kind = children[i].kind();
+          const bool reference = kind == NodeKind::CellReference || kind == NodeKind::RangeReference;
+          if (!reference || !suppliesOnlyPosition(*node, i)) pending.push(&children[i]);
+        }
+        break;
+      }
+      default: pending.pushChildren(*node); break;
+    }
   }
-  return names;
 }
 
-// Names inside names are followed to a fixed depth, but a name that uses another many times (or
-// itself) would be expanded again for every use, a number of expansions exponential in that depth. A
-// name already expanded at the same or a smaller depth adds nothing new, so it is skipped: what is
-// collected keeps the order in which each reference first appears, only repeats are fewer.
-using NameDepths = std::unordered_map<std::string, int>;
-
-bool firstExpansion(NameDepths& expanded, std::string_view name, int depth) {
-  const auto [entry, created] = expanded.try_emplace(std::string(name), depth);
-  if (created) return true;
-  if (entry->second <= depth) return false;
-  entry->second = depth;
-  return true;
-}
+// Names inside names are followed to any depth. Each name is expanded once per formula: a name that
+// uses another many times, or itself, would otherwise be expanded a number of times exponential in the
+// depth, or forever. What is collected keeps the order in which each reference first appears (a name's
+// own references, then those of the names it uses, in order); only repeats are fewer. The walk keeps its
+// own stack, so a chain of thousands of names costs no call stack.
+using ExpandedNames = std::unordered_set<std::string>;
 
 void collectNameReferences(const model::Workbook* workbook, const model::Sheet* sheet, std::string_view name,
-                           int depth, NameDepths& expanded, std::vector<WrittenReference>& out) {
-  if (depth >= kMaxNameDepth || !firstExpansion(expanded, name, depth)) return;
-  const auto target = findDefinedName(workbook, sheet, name);
-  if (!target || target->kind == kNameConstant) return;
-  if (target->kind == kNameReference) {
-    out.push_back(WrittenReference{target->sheet, target->r1, target->c1, target->r2, target->c2});
-    return;
-  }
-  const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
-  if (parsed.index() != 0) return;
-  const Node& tree = std::get<0>(parsed);
-  std::vector<WrittenReference> own = referencesOf(tree);
-  out.insert(out.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
-  for (const std::string_view inner : namesOf(tree)) {
-    collectNameReferences(workbook, sheet, inner, depth + 1, expanded, out);
+                           ExpandedNames& expanded, std::vector<WrittenReference>& out) {
+  std::vector<std::string> pending{std::string(name)};
+  std::vector<std::string> inner;
+  while (!pending.empty()) {
+    const std::string next = std::move(pending.back());
+    pending.pop_back();
+    if (!expanded.insert(next).second) continue;
+    const auto target = findDefinedName(workbook, sheet, next);
+    if (!target || target->kind == kNameConstant) continue;
+    if (target->kind == kNameReference) {
+      out.push_back(WrittenReference{target->sheet, target->r1, target->c1, target->r2, target->c2});
+      continue;
+    }
+    const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
+    if (parsed.index() != 0) continue;
+    inner.clear();
+    walkReads(
+        std::get<0>(parsed),
+        [&](std::optional<std::string_view> sheetName, std::int32_t r1, std::int32_t c1, std::int32_t r2,
+            std::int32_t c2) {
+          WrittenReference& reference = out.emplace_back(WrittenReference{std::nullopt, r1, c1, r2, c2});
+          if (sheetName) reference.sheet = std::string(*sheetName);
+        },
+        [&](std::string_view used) { inner.emplace_back(used); });
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it) pending.push_back(std::move(*it));
   }
 }
 
@@ -214,10 +233,10 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
 }
 
 std::vector<WrittenReference> collectReferences(const model::Workbook* workbook, const model::Sheet* sheet,
-                                                std::string_view name, int depth) {
+                                                std::string_view name) {
   std::vector<WrittenReference> references;
-  NameDepths expanded;
-  collectNameReferences(workbook, sheet, name, depth, expanded, references);
+  ExpandedNames expanded;
+  collectNameReferences(workbook, sheet, name, expanded, references);
   return references;
 }
 
@@ -239,29 +258,16 @@ void collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
       refs.push_back(RangeRef{named->id, r1, c1, r2, c2});
     }
   };
-  NameDepths expanded;  // shared by the tree's names: one that is used twice is expanded once
+  ExpandedNames expanded;  // shared by the tree's names: one that is used twice is expanded once
   std::vector<WrittenReference> written;
-  detail::NodeStack pending;
-  pending.push(&tree);
-  while (!pending.empty()) {
-    const Node* node = pending.pop();
-    switch (node->kind()) {
-      case NodeKind::CellReference: add(node->sheet(), node->row(), node->col(), node->row(), node->col()); break;
-      case NodeKind::RangeReference:
-        add(node->rangeSheet(), node->r1(), node->c1(), node->r2(), node->c2());
-        break;
-      case NodeKind::Name:
-        written.clear();
-        collectNameReferences(&workbook, &sheet, node->text(), 0, expanded, written);
-        for (const WrittenReference& ref : written) {
-          const auto sheetName = ref.sheet ? std::optional<std::string_view>(*ref.sheet) : std::nullopt;
-          add(sheetName, ref.r1, ref.c1, ref.r2, ref.c2);
-        }
-        break;
-      default: break;
+  walkReads(tree, add, [&](std::string_view name) {
+    written.clear();
+    collectNameReferences(&workbook, &sheet, name, expanded, written);
+    for (const WrittenReference& ref : written) {
+      const auto sheetName = ref.sheet ? std::optional<std::string_view>(*ref.sheet) : std::nullopt;
+      add(sheetName, ref.r1, ref.c1, ref.r2, ref.c2);
     }
-    pending.pushChildren(*node);
-  }
+  });
 }
 
 }  // namespace brivane::formula

@@ -60,12 +60,12 @@ std::optional<DefinedNameTarget> definedNameFromText(std::string_view text);
 std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, const model::Workbook* workbook,
                                         const model::Sheet* sheet, std::string_view name, FunctionContext& context);
 
-// What a name reads, following names inside names six levels deep; callers pass depth 0.
+// What a name reads, following names inside names to any depth, each name once.
 std::vector<WrittenReference> collectReferences(const model::Workbook* workbook, const model::Sheet* sheet,
-                                                std::string_view name, int depth);
+                                                std::string_view name);
 
 // Every cell and rectangle the tree reads, names expanded, in pre-order; references to sheets that do
-// not exist are dropped.
+// not exist are dropped, and so are references passed to a function for their position only (ROW(A2)).
 std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
                                                const model::Sheet& sheet);
 // The same into refs, which is cleared first; its memory is reused.

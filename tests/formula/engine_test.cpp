@@ -237,18 +237,21 @@ TEST_F(EngineTest, VolatileThroughNamesUsedManyTimes) {
   for (int i = 0; i < 40; ++i) many += "+Muchos";
   workbook.definedNames.set("Muchos", many + "+Reloj");
   workbook.definedNames.set("Reloj", "=AHORA()");
-  EXPECT_TRUE(isVolatileFormula(testing::parseOrFail("=Muchos"), workbook, sheet1, 0));
+  EXPECT_TRUE(isVolatileFormula(testing::parseOrFail("=Muchos"), workbook, sheet1));
   workbook.definedNames.set("Reloj", "=1");
-  EXPECT_FALSE(isVolatileFormula(testing::parseOrFail("=Muchos"), workbook, sheet1, 0));
-  // Lejos is met five names down, where its clock lies too deep, and then one name down.
-  workbook.definedNames.set("Paso1", "=Paso2");
-  workbook.definedNames.set("Paso2", "=Paso3");
-  workbook.definedNames.set("Paso3", "=Paso4");
-  workbook.definedNames.set("Paso4", "=Lejos");
-  workbook.definedNames.set("Lejos", "=Hora");
-  workbook.definedNames.set("Hora", "=AHORA()");
-  EXPECT_FALSE(isVolatileFormula(testing::parseOrFail("=Paso1"), workbook, sheet1, 0));
-  EXPECT_TRUE(isVolatileFormula(testing::parseOrFail("=Paso1+Lejos"), workbook, sheet1, 0));
+  EXPECT_FALSE(isVolatileFormula(testing::parseOrFail("=Muchos"), workbook, sheet1));
+}
+
+TEST_F(EngineTest, VolatileThroughNamesAtAnyDepth) {
+  // A clock forty names down, and a loop of names that never reaches one.
+  for (int i = 1; i < 40; ++i) {
+    workbook.definedNames.set("Paso" + std::to_string(i), "=Paso" + std::to_string(i + 1) + "+1");
+  }
+  workbook.definedNames.set("Paso40", "=AHORA()");
+  workbook.definedNames.set("Ida", "=Vuelta");
+  workbook.definedNames.set("Vuelta", "=Ida*2");
+  EXPECT_TRUE(isVolatileFormula(testing::parseOrFail("=Paso1"), workbook, sheet1));
+  EXPECT_FALSE(isVolatileFormula(testing::parseOrFail("=Ida"), workbook, sheet1));
 }
 
 TEST(EngineFunctions, Helpers) {

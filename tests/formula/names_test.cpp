@@ -103,11 +103,12 @@ TEST_F(Names, CollectedReferences) {
   define("PasoG", "Hoja1!A1");
   define("Atajo", "=PasoG");
 
-  const auto refs = collectReferences(&workbook, sheet1, "Otra", 0);
+  const auto refs = collectReferences(&workbook, sheet1, "Otra");
   ASSERT_EQ(refs.size(), 1u);
   EXPECT_EQ(refs[0], (WrittenReference{"Hoja2", 1, 3, 9, 3}));
-  EXPECT_TRUE(collectReferences(&workbook, sheet1, "PasoA", 0).empty());  // six levels: the seventh is unseen
-  EXPECT_EQ(collectReferences(&workbook, sheet1, "Atajo", 0).size(), 1u);
+  // Names are followed to any depth: the seventh's reference is what the first reads.
+  EXPECT_EQ(collectReferences(&workbook, sheet1, "PasoA"), (std::vector<WrittenReference>{{"Hoja1", 1, 1, 1, 1}}));
+  EXPECT_EQ(collectReferences(&workbook, sheet1, "Atajo").size(), 1u);
 
   const Node tree = testing::parseOrFail("=A1+SUMA(Hoja2!B2:C3;Nada!A1;Otra)+'Hoja1'!D4");
   const auto resolved = collectFormulaReferences(workbook, tree, *sheet1);
@@ -116,8 +117,8 @@ TEST_F(Names, CollectedReferences) {
   EXPECT_EQ(resolved, expected);
 }
 
-// Names that use other names many times: following every use again would take a number of steps
-// exponential in the six levels (or, at evaluation, in the length of the chain).
+// Names that use other names many times, or themselves: following every use again would take a number
+// of steps exponential in the length of the chain, or never end.
 TEST_F(Names, NamesUsedManyTimes) {
   std::string many = "=A1";
   for (int i = 0; i < 40; ++i) many += "+Muchos";
@@ -125,17 +126,18 @@ TEST_F(Names, NamesUsedManyTimes) {
   const std::vector<RangeRef> own = {{"s1", 1, 1, 1, 1}};
   EXPECT_EQ(collectFormulaReferences(workbook, testing::parseOrFail("=Muchos*Muchos"), *sheet1), own);
 
-  // Lejos is first met five levels down, where what it reads lies beyond the sixth level; met again
-  // one level down, it is followed further.
-  define("Arriba", "=Paso1+Lejos");
-  define("Paso1", "=Paso2");
-  define("Paso2", "=Paso3");
-  define("Paso3", "=Paso4");
-  define("Paso4", "=Lejos");
-  define("Lejos", "=Destino");
-  define("Destino", "Hoja2!B7");
-  EXPECT_EQ(collectReferences(&workbook, sheet1, "Arriba", 0), (std::vector<WrittenReference>{{"Hoja2", 7, 2, 7, 2}}));
-  EXPECT_TRUE(collectReferences(&workbook, sheet1, "Paso1", 1).empty());
+  // Names reaching themselves, directly or through others, end the walk with what they read.
+  define("Bucle", "=Bucle+B2");
+  define("Ida", "=Vuelta+Hoja2!C3");
+  define("Vuelta", "=Ida*Hoja2!C4");
+  EXPECT_EQ(collectReferences(&workbook, sheet1, "Bucle"), (std::vector<WrittenReference>{{std::nullopt, 2, 2, 2, 2}}));
+  EXPECT_EQ(collectReferences(&workbook, sheet1, "Ida"),
+            (std::vector<WrittenReference>{{"Hoja2", 3, 3, 3, 3}, {"Hoja2", 4, 3, 4, 3}}));
+
+  // A chain of 2,000 names ends on a reference.
+  for (int i = 0; i < 2000; ++i) define("Eslabon" + std::to_string(i), "=Eslabon" + std::to_string(i + 1));
+  define("Eslabon2000", "Hoja2!D5");
+  EXPECT_EQ(collectReferences(&workbook, sheet1, "Eslabon0"), (std::vector<WrittenReference>{{"Hoja2", 5, 4, 5, 4}}));
 
   // A chain of names each using the next twice: 2^10 uses evaluate; 2^40 would never end and give
   // #VALUE!, as too deep a nesting does.

@@ -26,7 +26,7 @@ constexpr BuiltinFunction kRows[] = {
     {"AREAS", "AREAS", {Lookup, 18}, 1, 1, handleAreas,
      "AREAS(referencia)",
      "Devuelve el número de áreas de una referencia.",
-     kReferenceArguments},
+     kReferenceArguments | kPositionArgument},
 };
 
 }  // namespace

@@ -58,7 +58,7 @@ constexpr BuiltinFunction kRows[] = {
     {"CELL", "CELDA", {Information, 14}, 1, 2, handleCell,
      "CELDA(tipo_de_info; [referencia])",
      "Devuelve información sobre la posición o el contenido de una celda.",
-     kReferenceArguments},
+     kReferenceArguments | kPositionByKey},
     {"ISFORMULA", "ESFORMULA", {Information, 15}, 1, 1, handleIsFormula,
      "ESFORMULA(referencia)",
      "Comprueba si una celda contiene una fórmula.",
@@ -66,11 +66,11 @@ constexpr BuiltinFunction kRows[] = {
     {"SHEET", "HOJA", {Information, 16}, 0, 1, handleSheet,
      "HOJA([valor])",
      "Devuelve el número de la hoja indicada o de la hoja actual.",
-     kSpanishAlias | kXlfnPrefix},
+     kReferenceArguments | kPositionArgument | kSpanishAlias | kXlfnPrefix},
     {"SHEETS", "HOJAS", {Information, 17}, 0, 1, handleSheets,
      "HOJAS([referencia])",
      "Devuelve el número de hojas de una referencia o del libro.",
-     kSpanishAlias | kXlfnPrefix},
+     kReferenceArguments | kPositionArgument | kSpanishAlias | kXlfnPrefix},
 };
 
 }  // namespace

@@ -133,12 +133,18 @@ TEST_F(InformationFunctions, FormulasAndSheets) {
       {"=HOJA(\" Hoja2\")", ErrorCode::NA},
       {"=HOJA(\"Otra\")", ErrorCode::NA},
       {"=HOJA(5)", ErrorCode::Value},
-      {"=HOJA(B1)", 2.0},  // not a reference here: the cell's text names the sheet
+      // A reference names its sheet, whatever its cells hold (B1 the text "Hoja2", A2 a number).
+      {"=HOJA(B1)", 1.0},
+      {"=HOJA(A2)", 1.0},
+      {"=HOJA(D1)", 1.0},
+      {"=HOJA(Tercera!D1)", 3.0},
       {"=HOJA(Tercera!A1:B2)", 3.0},
       {"=HOJA({1;2})", 1.0},
       {"=HOJA(#N/A)", ErrorCode::NA},
       {"=HOJAS()", 3.0},
       {"=HOJAS(A1:B2)", 1.0},
+      {"=HOJAS(B1)", 1.0},
+      {"=HOJAS(D1)", 1.0},
       {"=HOJAS(5)", ErrorCode::Value},
       {"=HOJAS(1/0)", ErrorCode::DivZero},
   };

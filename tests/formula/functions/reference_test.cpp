@@ -64,7 +64,8 @@ TEST_F(ReferenceFunctions, RowColumnRowsColumns) {
       {"=FILAS(B2:D9)", 8.0},
       {"=COLUMNAS(B2:D9)", 3.0},
       {"=FILAS(A1)", 1.0},
-      {"=FILAS(A9)", ErrorCode::DivZero},
+      {"=FILAS(A9)", 1.0},  // a reference gives its size, whatever its cell holds (here #DIV/0!), as in LibreOffice
+      {"=FILAS(1/0)", ErrorCode::DivZero},
       {"=FILAS(5)", 1.0},
       {"=FILAS()", 1.0},
       {"=COLUMNAS({1;2\\3;4\\5;6})", 2.0},
