@@ -20,4 +20,9 @@ const BuiltinFunction* findBuiltinFunction(std::string_view name) {
   return found == index.end() ? nullptr : found->second;
 }
 
+FunctionFlags builtinFlags(std::string_view name) {
+  const BuiltinFunction* row = findBuiltinFunction(name);
+  return row == nullptr ? kNoFlags : row->flags;
+}
+
 }  // namespace brivane::formula

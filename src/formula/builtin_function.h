@@ -75,6 +75,8 @@ std::span<const std::span<const BuiltinFunction>> builtinFunctionFamilies();
 
 // The row whose English name or Spanish alias is the name, compared byte for byte; null otherwise.
 const BuiltinFunction* findBuiltinFunction(std::string_view name);
+// That row's flags; none for any other name.
+FunctionFlags builtinFlags(std::string_view name);
 
 // Each further Spanish name of a row.
 template <class Visit>

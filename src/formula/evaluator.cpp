@@ -168,11 +168,6 @@ struct Call {
   bool referenceTaking = false;
 };
 
-FunctionFlags builtinFlags(std::string_view name) {
-  const BuiltinFunction* row = findBuiltinFunction(name);
-  return row == nullptr ? kNoFlags : row->flags;
-}
-
 constexpr FunctionFlags kTakesReferences = kReferenceArguments | kFirstArgumentReference;
 
 Call describeCall(const FunctionEntry* entry, std::string_view writtenName) {

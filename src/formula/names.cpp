@@ -89,11 +89,16 @@ void walkReads(const Node& tree, OnReference&& onReference, OnName&& onName) {
         break;
       case NodeKind::Name: onName(node->text()); break;
       case NodeKind::Call: {
+        // The function's row is looked up once, and only for a call that is passed a reference.
+        std::optional<FunctionFlags> flags;
         const auto children = node->children();
         for (std::size_t i = children.size(); i-- > 0;) {
           const NodeKind kind = children[i].kind();
-          const bool reference = kind == NodeKind::CellReference || kind == NodeKind::RangeReference;
-          if (!reference || !suppliesOnlyPosition(*node, i)) pending.push(&children[i]);
+          if (kind == NodeKind::CellReference || kind == NodeKind::RangeReference) {
+            if (!flags) flags = builtinFlags(node->text());
+            if (suppliesOnlyPosition(*node, *flags, i)) continue;
+          }
+          pending.push(&children[i]);
         }
         break;
       }

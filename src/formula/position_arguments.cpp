@@ -33,10 +33,5 @@ bool suppliesOnlyPosition(const Node& call, FunctionFlags flags, std::size_t ind
   return index == 1 && (flags & kPositionByKey) != 0 && positionalKey(children[0]);
 }
 
-bool suppliesOnlyPosition(const Node& call, std::size_t index) {
-  if (call.kind() != NodeKind::Call) return false;
-  const BuiltinFunction* row = findBuiltinFunction(call.text());
-  return row != nullptr && suppliesOnlyPosition(call, row->flags, index);
-}
 
 }  // namespace brivane::formula

@@ -15,7 +15,5 @@ namespace brivane::formula {
 // reference a call there answers (ROW(INDIRECT("A2"))); references inside a computed argument are read
 // as any other.
 bool suppliesOnlyPosition(const Node& call, FunctionFlags flags, std::size_t index);
-// The same, with the flags looked up by the call's name.
-bool suppliesOnlyPosition(const Node& call, std::size_t index);
 
 }  // namespace brivane::formula
