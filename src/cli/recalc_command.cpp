@@ -94,7 +94,7 @@ int runRecalc(std::span<const std::string> args) {
     return usageError("usage: brivane-cli recalc <file> [--out FILE] [--now DATE] [--strict]");
   }
   const std::string& input = parsed.positionals.front();
-  auto opened = openWorkbook(input);
+  auto opened = openWorkbook(input, false);
   if (!opened.ok()) {
     printError(opened.message());
     return 1;
@@ -104,9 +104,13 @@ int runRecalc(std::span<const std::string> args) {
   edit::Session& session = *file.session;
   int exitCode = 0;
   if (!parsed.applyNow(session, exitCode)) return exitCode;
-  // Every formula has just been recalculated under the run's clock, by the session when it attached
-  // the workbook or by the fixed clock of "--now", and nothing has changed since: a further pass would
-  // give the same values at the cost of a whole recalculation.
+  // The command's own full recalculation under the run's clock (the session left it to the command
+  // when it opened the workbook): what is saved and reported is what recalculating the saved file
+  // again gives. No one in a command listens for its change events.
+  model::EventBus& bus = *session.workbook().bus;
+  bus.suspend();
+  session.engine().recalculateAllUnlisted();
+  bus.resume();
   const RecalcReport report = collectReport(session.workbook());
 
   const std::string target = parsed.value("--out").value_or(input);

@@ -42,7 +42,7 @@ io::SaveOptions commandLineSaveOptions() {
 
 }  // namespace
 
-core::Result<OpenedFile> openWorkbook(std::string_view path) {
+core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate) {
   using R = core::Result<OpenedFile>;
   const std::filesystem::path target{std::string(path)};
   std::error_code ec;
@@ -50,7 +50,9 @@ core::Result<OpenedFile> openWorkbook(std::string_view path) {
   if (ec || !std::filesystem::exists(status)) return R::failure("file not found: " + std::string(path));
   if (!std::filesystem::is_regular_file(status)) return R::failure("not a file: " + std::string(path));
 
-  auto opened = io::openWorkbookFile(target, commandLineOpenOptions());
+  io::OpenOptions options = commandLineOpenOptions();
+  options.recalculate = recalculate;
+  auto opened = io::openWorkbookFile(target, options);
   if (!opened.ok()) return R::failure(std::move(opened).message());
   io::OpenedWorkbook& workbook = opened.value();
   return R::success(OpenedFile{std::move(workbook.session), std::move(workbook.warnings),

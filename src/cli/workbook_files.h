@@ -22,8 +22,9 @@ struct OpenedFile {
   std::string format;  // ".brivane", ".json", ".xlsx", ".csv", ".tsv" or ".xml"
 };
 
-// The path is used as the bytes given; messages and the session's name repeat it as typed.
-core::Result<OpenedFile> openWorkbook(std::string_view path);
+// The path is used as the bytes given; messages and the session's name repeat it as typed. Without
+// recalculate, the caller recalculates the workbook itself before it reads any formula's value.
+core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate = true);
 // The writer's warnings are printed; the error text is returned, not printed.
 std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path);
 void printWarnings(const OpenedFile& opened);

@@ -26,8 +26,9 @@ constexpr std::array<std::string_view, 7> kModifyingEvents = {
 
 }  // namespace
 
-Session::Session(model::Workbook workbook, std::string name) : bus_(std::make_unique<model::EventBus>()) {
-  attach(std::make_unique<model::Workbook>(std::move(workbook)));
+Session::Session(model::Workbook workbook, std::string name, bool recalculate)
+    : bus_(std::make_unique<model::EventBus>()) {
+  attach(std::make_unique<model::Workbook>(std::move(workbook)), recalculate);
   name_ = std::move(name);
 }
 
@@ -35,7 +36,7 @@ Session::Session() : Session(model::makeBlankWorkbook("Libro1.xlsx"), std::strin
 
 Session::~Session() { detach(); }
 
-void Session::attach(std::unique_ptr<model::Workbook> workbook) {
+void Session::attach(std::unique_ptr<model::Workbook> workbook, bool recalculate) {
   workbook_ = std::move(workbook);
   model::EventBus& source = *workbook_->bus;
 
@@ -50,9 +51,11 @@ void Session::attach(std::unique_ptr<model::Workbook> workbook) {
   }
 
   engine_ = std::make_unique<formula::Engine>(*workbook_);
-  source.suspend();
-  engine_->recalculateAllUnlisted();
-  source.resume();
+  if (recalculate) {
+    source.suspend();
+    engine_->recalculateAllUnlisted();
+    source.resume();
+  }
 
   history_ = std::make_unique<UndoHistory>(nullptr, nullptr, kUndoLimit);
   history_->onChange = [this] { markModified(); };

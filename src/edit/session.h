@@ -25,8 +25,9 @@ namespace brivane::edit {
 class Session {
  public:
   // Takes the workbook and attaches it: one sheet at least, a valid active sheet, an engine that has
-  // recalculated everything once. The name is the file's path as the caller spelled it.
-  Session(model::Workbook workbook, std::string name);
+  // recalculated everything once (unless the caller recalculates itself next, as the recalc command
+  // does). The name is the file's path as the caller spelled it.
+  Session(model::Workbook workbook, std::string name, bool recalculate = true);
   // A blank workbook "Libro1.xlsx" with the sheets Hoja1, Hoja2 and Hoja3, and no name.
   Session();
   ~Session();
@@ -53,7 +54,7 @@ class Session {
   void storeSelections();
 
  private:
-  void attach(std::unique_ptr<model::Workbook> workbook);
+  void attach(std::unique_ptr<model::Workbook> workbook, bool recalculate = true);
   void wireSelection(const std::string& sheetId, Selection& selection);
   void markModified();
   void onSheetsChanged();

@@ -54,6 +54,7 @@ struct OpenOptions {
   DataImportLimits limits;
   std::int64_t xlsxMaxCells = 3'000'000;
   std::uint64_t xmlWholeFileMaxBytes = 4'194'304;  // larger XML files are streamed
+  bool recalculate = true;  // openWorkbookFile: the session recalculates when it opens; false for a caller that does
 };
 
 struct XlsxImportOptions {

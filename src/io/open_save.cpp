@@ -123,7 +123,7 @@ core::Result<OpenedWorkbook> openWorkbookFile(const std::filesystem::path& path,
   auto loaded = openWorkbook(path, options);
   if (!loaded.ok()) return core::Result<OpenedWorkbook>::failure(std::move(loaded).message());
   LoadedWorkbook& load = loaded.value();
-  auto session = std::make_unique<edit::Session>(std::move(load.workbook), pathText(path));
+  auto session = std::make_unique<edit::Session>(std::move(load.workbook), pathText(path), options.recalculate);
   return core::Result<OpenedWorkbook>::success(
       OpenedWorkbook{load.info.format, std::move(load.info.warnings), load.info.imported, std::move(session)});
 }

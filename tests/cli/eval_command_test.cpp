@@ -36,6 +36,8 @@ TEST(CliEval, FormulaInBlankWorkbook) {
       {{"eval", "=SUMA(1;2)", "--en"}, "3\n", "", 0},
       {{"eval", "=1/0"}, "#DIV/0!\n", "", 0},
       {{"eval", "=XFD1048576"}, "#\xC2\xA1" "CIRCULAR!\n", "", 0},
+      // The scratch cell named for its position only is no read of itself.
+      {{"eval", "=FILA(XFD1048576)+COLUMNA(XFD1048576)"}, "1064960\n", "", 0},
       {{"eval", "12"}, "12\n", "", 0},
       {{"eval", "--raw", "=1=1"}, "TRUE\n", "", 0},
       {{"eval", "--raw", "=1/3"}, "0.3333333333333333\n", "", 0},

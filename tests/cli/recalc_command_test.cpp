@@ -85,6 +85,24 @@ TEST_F(CliRecalc, NowFixesTheClockOfTheSavedValues) {
             usage("invalid --now '2024-03-01T12' (use YYYY-MM-DD or YYYY-MM-DDTHH:MM)"));
 }
 
+// Cells that read one another through INDIRECTO, which the order of written references does not see:
+// the values saved are final, and recalculating the saved file gives them again.
+TEST_F(CliRecalc, SavedValuesAreThoseOfAFullRecalculation) {
+  write("g.json", R"({"sheets":[{"id":"s1","name":"Hoja1","cells":{"B1":{"v":7},
+      "G1":{"f":"=INDIRECTO(\"B1\")+1"},"G2":{"f":"=INDIRECTO(\"G1\")+1"},
+      "G3":{"f":"=INDIRECTO(\"G2\")+1"},"G4":{"f":"=INDIRECTO(\"G3\")+1"}}}]})");
+  const auto values = [&](const std::string& name) {
+    const core::Json cells = parseJson(read(name))["sheets"].at(0)["cells"];
+    std::vector<double> out;
+    for (const char* cell : {"G1", "G2", "G3", "G4"}) out.push_back(cells[cell]["v"].asNumber(-1));
+    return out;
+  };
+  ASSERT_EQ(run({"recalc", "g.json", "--out", "h.json"}).code, 0);
+  EXPECT_EQ(values("h.json"), (std::vector<double>{8, 9, 10, 11}));
+  ASSERT_EQ(run({"recalc", "h.json", "--out", "i.json"}).code, 0);
+  EXPECT_EQ(values("i.json"), (std::vector<double>{8, 9, 10, 11}));
+}
+
 TEST_F(CliRecalc, UsageErrors) {
   const std::string text = "usage: brivane-cli recalc <file> [--out FILE] [--now DATE] [--strict]";
   struct Case {
