@@ -330,7 +330,11 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
               progress.queueWanted();
               continue;
             }
-            writeResult(*cell, progress.topCircular() ? Value(ErrorCode::Circular) : value);
+            if (progress.topCircular()) {
+              writeResult(*cell, Value(ErrorCode::Circular));
+            } else {
+              writeResult(*cell, value);
+            }
           }
           progress.finishTop();
         }

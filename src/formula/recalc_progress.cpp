@@ -30,8 +30,10 @@ void RecalcProgress::ensureState() {
 void RecalcProgress::startAttempt() {
   abandoned_ = false;
   closedLoop_ = false;
-  wanted_.clear();
-  if (!state_.empty()) state_[top()] = kActive + static_cast<std::uint32_t>(stack_.size() - 1);
+  if (!state_.empty()) {
+    wanted_.clear();
+    state_[top()] = kActive + static_cast<std::uint32_t>(stack_.size() - 1);
+  }
 }
 
 void RecalcProgress::queueWanted() {

@@ -34,7 +34,10 @@ class RecalcProgress final : public ReadWatch {
   bool done(std::size_t place) const { return !state_.empty() && state_[place] == kDone; }
 
   // The stack starts with the order's current cell alone.
-  void begin() { stack_.assign(1, Entry{static_cast<std::uint32_t>(current_), false}); }
+  void begin() {
+    stack_.clear();
+    stack_.push_back(Entry{static_cast<std::uint32_t>(current_), false});
+  }
   bool empty() const { return stack_.empty(); }
   std::size_t top() const { return stack_.back().place; }
   // The top cell is evaluated ahead of its place.
