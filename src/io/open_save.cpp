@@ -10,7 +10,6 @@
 #include "io/xml_export.h"
 #include "io/xml_import.h"
 #include "io/xlsx_entry.h"
-#include "io/xlsx_import.h"
 
 namespace brivane::io {
 namespace {

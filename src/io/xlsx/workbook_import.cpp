@@ -14,7 +14,7 @@
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/worksheet_reader.h"
-#include "io/xlsx_import.h"
+#include "io/xlsx_entry.h"
 #include "model/a1.h"
 #include "model/page_setup_defaults.h"
 #include "model/workbook.h"

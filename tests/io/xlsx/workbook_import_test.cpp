@@ -5,7 +5,7 @@
 #include "io/file_fixture.h"
 #include "io/xlsx/workbook_import.h"
 #include "io/xlsx/xlsx_fixture.h"
-#include "io/xlsx_import.h"
+#include "io/xlsx_entry.h"
 
 namespace brivane::io {
 namespace {
