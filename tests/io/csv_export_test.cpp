@@ -144,9 +144,11 @@ TEST(CsvExport, EveryKindOfValueRoundTrips) {
   const std::vector<std::vector<std::optional<Cell>>> rows{
       {Cell::text("Nombre; apellidos", 1), Cell::text("Valor", 1), Cell::text("Activo", 1), Cell::text("Fecha", 1)},
       {Cell::text("P\xC3\xA9rez, Juan"), Cell::number(3.14159265358979), Cell::boolean(true), Cell::date(k20240115, 2)},
-      {Cell::text("dice \"hola\""), Cell::number(8412345678905), Cell::boolean(false), Cell::date(k20240115 + 0.4375, 3)},
+      {Cell::text("dice \"hola\""), Cell::number(8412345678905), Cell::boolean(false),
+       Cell::date(k20240115 + 0.4375, 3)},
       {Cell::text("dos\nl\xC3\xADneas"), Cell::number(-1.5), std::nullopt, Cell::text("1,5 kg")},
-      {Cell::text("a\tb"), Cell::number(1.23456789012346e17), Cell::text("\xC3\xB1" "and\xC3\xBA \xE2\x82\xAC"), std::nullopt},
+      {Cell::text("a\tb"), Cell::number(1.23456789012346e17), Cell::text("\xC3\xB1" "and\xC3\xBA \xE2\x82\xAC"),
+       std::nullopt},
       {std::nullopt, Cell::number(1.5e-7), Cell::number(0.000123456789012346), Cell::number(1e15)},
   };
   for (std::size_t r = 0; r < rows.size(); ++r) {

@@ -99,7 +99,8 @@ TEST(CsvImport, TsvFilesAreReadWithTheTab) {
 
 // The exporter's own words and number forms come back as the values they were written from.
 TEST(CsvImport, ReadsWhatTheExporterWrites) {
-  auto imported = importText("VERDADERO;falso;Verdadero\n1,5;2;\"8412345678905\"\n\"1,5E-07\";\"-1,23456789012346E+17\";1E+15\n");
+  auto imported = importText(
+      "VERDADERO;falso;Verdadero\n1,5;2;\"8412345678905\"\n\"1,5E-07\";\"-1,23456789012346E+17\";1E+15\n");
   ASSERT_TRUE(imported.ok()) << imported.message();
   EXPECT_EQ(imported.value().delimiter, ';');
   const model::Sheet& sheet = onlySheet(imported.value().workbook);

@@ -133,7 +133,9 @@ TEST(XmlStream, ListsPastTheSampleBudgetAreNotImportedButSaidSo) {
 // small file.
 TEST(XmlStream, TheLeftOutListWarningComesOnlyWithALeftOutList) {
   std::string big = "<r>";
-  for (int i = 0; i < 300; ++i) big += "<fila><n>" + std::to_string(i) + "</n><t>" + std::string(10'000, 'x') + "</t></fila>";
+  for (int i = 0; i < 300; ++i) {
+    big += "<fila><n>" + std::to_string(i) + "</n><t>" + std::string(10'000, 'x') + "</t></fila>";
+  }
   big += "<fin><total>300</total></fin></r>";
   const ImportedWorkbook whole = streamedOk(big);
   ASSERT_EQ(whole.workbook.sheetCount(), 1u);
