@@ -50,10 +50,39 @@ bool truthOf(const model::CellValue& value) {
   return false;
 }
 
+// A number under General with up to 15 significant digits, the precision the engine computes with,
+// so that reading the file back gives the number again; the General text a cell shows keeps about ten
+// and would cut it. Plain digits with a decimal comma, and "1,5E-07" below 1e-6 and from 1e15 up, where
+// plain digits would run past 15.
+std::string generalNumberText(double x) {
+  double value = core::roundToFifteenDigits(x);
+  if (!std::isfinite(value)) value = x;  // past the largest double once rounded: written as it is
+  if (value == 0) return "0";
+  std::string text = core::numberToString(value);
+  if (std::fabs(value) >= 1e15 && text.find('e') == std::string::npos) text = core::numberToPrecision(value, 15);
+  const std::size_t e = text.find('e');
+  std::string out = text.substr(0, e);
+  if (e != std::string::npos && out.find('.') != std::string::npos) {
+    out.erase(out.find_last_not_of('0') + 1);  // numberToPrecision pads the digits with zeros
+    if (out.back() == '.') out.pop_back();
+  }
+  if (const std::size_t point = out.find('.'); point != std::string::npos) out[point] = ',';
+  if (e == std::string::npos) return out;
+  out += 'E';
+  std::size_t at = e + 1;
+  out += at < text.size() && text[at] == '-' ? '-' : '+';
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  if (text.size() - at < 2) out += '0';
+  out.append(text, at);
+  return out;
+}
+
 std::string shownText(const model::Cell& cell, StyleCodes& codes) {
   const double* number = std::get_if<double>(&cell.value);
   if (number != nullptr && (cell.type == model::CellType::Number || cell.type == model::CellType::Date)) {
-    return model::numfmt::formatNumber(*number, codes.codeOf(cell.styleIndex), model::numfmt::defaultLocale()).text;
+    const std::string_view code = codes.codeOf(cell.styleIndex);
+    if (std::isfinite(*number) && model::numfmt::isGeneral(code)) return generalNumberText(*number);
+    return model::numfmt::formatNumber(*number, code, model::numfmt::defaultLocale()).text;
   }
   if (cell.type == model::CellType::Boolean) return truthOf(cell.value) ? "VERDADERO" : "FALSO";
   if (number != nullptr) return core::numberToString(*number);
@@ -75,11 +104,14 @@ std::string storedText(const model::Cell& cell, char delimiter) {
   return std::get<std::string>(cell.value);
 }
 
+// Besides the delimiter, a "," or ";" is always quoted: a reader that has to guess the delimiter (the
+// decimal comma of "1,5;2" against the ";") then sees only the real ones.
 bool needsQuotes(std::string_view text, char delimiter) {
   if (text.empty()) return false;
   if (text.front() == ' ' || text.back() == ' ') return true;
-  return std::any_of(text.begin(), text.end(),
-                     [delimiter](char c) { return c == delimiter || c == '"' || c == '\n' || c == '\r'; });
+  return std::any_of(text.begin(), text.end(), [delimiter](char c) {
+    return c == delimiter || c == ',' || c == ';' || c == '"' || c == '\n' || c == '\r';
+  });
 }
 
 void appendField(std::string& out, std::string_view text, char delimiter) {

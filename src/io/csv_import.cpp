@@ -267,12 +267,13 @@ std::string csvSheetBaseName(std::string_view fileName) {
 }
 
 core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::string& fileName,
-                                         const DataImportLimits& limits) {
+                                         const DataImportLimits& limits, char delimiter) {
   std::string chunk(kChunkSize, '\0');
   std::size_t count = read(chunk.data(), chunk.size());
-  const auto sniffed = sniffDelimitedText(std::string_view(chunk.data(), count));
+  auto sniffed = sniffDelimitedText(std::string_view(chunk.data(), count));
   if (!sniffed.ok()) return core::Result<CsvImport>::failure(sniffed.message());
-  const CsvDialect& dialect = sniffed.value();
+  CsvDialect& dialect = sniffed.value();
+  if (delimiter != 0 && !dialect.sepLine) dialect.delimiter = delimiter;
 
   CsvImport result{model::Workbook(fileName), {}};
   std::unordered_set<std::string> usedNames;
@@ -308,25 +309,27 @@ core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::s
   return core::Result<CsvImport>::success(std::move(result));
 }
 
-core::Result<CsvImport> readCsv(std::istream& stream, const std::string& fileName, const DataImportLimits& limits) {
+core::Result<CsvImport> readCsv(std::istream& stream, const std::string& fileName, const DataImportLimits& limits,
+                                char delimiter) {
   auto result = buildCsvWorkbook(
       [&stream](char* buffer, std::size_t size) -> std::size_t {
         if (!stream.good()) return 0;
         stream.read(buffer, static_cast<std::streamsize>(size));
         return static_cast<std::size_t>(stream.gcount());
       },
-      fileName, limits);
+      fileName, limits, delimiter);
   // A read that failed looks like the end of the input; without this test the import would stop
   // there and pass a truncated table off as the whole file.
   if (stream.bad()) return core::Result<CsvImport>::failure(kReadFailure + fileName);
   return result;
 }
 
-core::Result<CsvImport> readCsvFile(const std::filesystem::path& path, const DataImportLimits& limits) {
+core::Result<CsvImport> readCsvFile(const std::filesystem::path& path, const DataImportLimits& limits,
+                                    char delimiter) {
   const std::string fileName = lastComponent(pathText(path));
   std::ifstream stream(path, std::ios::binary);
   if (!stream.is_open()) return core::Result<CsvImport>::failure(kReadFailure + fileName);
-  return readCsv(stream, fileName, limits);
+  return readCsv(stream, fileName, limits, delimiter);
 }
 
 }  // namespace brivane::io

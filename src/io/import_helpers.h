@@ -72,7 +72,8 @@ model::StyleTable importHeaderStyle();
 std::int32_t autoColumnWidth(std::string_view text);
 
 // Booleans ("true"/"false" in any case), strict ISO dates from 1900, plain decimal numbers of at
-// most 15 digits; any other non-blank text stays text. None for blank text.
+// most 15 significant digits (leading zeros and the exponent aside); any other non-blank text stays
+// text. None for blank text.
 std::optional<model::Cell> inferCellValue(std::string_view text);
 
 }  // namespace brivane::io

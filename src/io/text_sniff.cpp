@@ -55,10 +55,16 @@ char detectDelimiter(std::string_view text) {
   int lines = 0;
   bool inQuotes = false;
   bool content = false;
+  // A "," between two digits, quoted or not, is likely a decimal comma ("1,5;2", or a field the
+  // exporter quoted): it settles a tie between "," and ";" for ";".
+  bool decimalComma = false;
 
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n && lines < kSniffLines; ++i) {
     const char c = text[i];
+    if (c == ',' && i > 0 && i + 1 < n && core::isAsciiDigit(text[i - 1]) && core::isAsciiDigit(text[i + 1])) {
+      decimalComma = true;
+    }
     if (inQuotes) {
       if (c == '"') {
         if (i + 1 < n && text[i + 1] == '"') {
@@ -103,12 +109,15 @@ char detectDelimiter(std::string_view text) {
     for (auto it = first; it != last; ++it) sum += *it;
     double score = static_cast<double>(sum) / lines;
     if (lines >= 2 && std::all_of(first, last, [&](int count) { return count == *first; })) score += 1000;
-    if (!scored || score > bestScore) {
+    const bool tieToSemicolon = decimalComma && kCandidates[k] == ';' && best == ',' && score == bestScore;
+    if (!scored || score > bestScore || tieToSemicolon) {
       best = kCandidates[k];
       bestScore = score;
       scored = true;
     }
   }
+  // No candidate at all ties "," and ";" too: one column of numbers with decimal commas.
+  if (!scored && decimalComma) return ';';
   return best;
 }
 

@@ -75,6 +75,52 @@ TEST(CsvImport, HeaderRowThroughTheOpenDispatch) {
   EXPECT_EQ(sheet.styles.at(3)["numFmt"].asString(""), "dd/mm/aaaa hh:mm");
 }
 
+// A .tsv file is read with the tab, whatever else its lines hold; a "sep=" line still declares its own.
+TEST(CsvImport, TsvFilesAreReadWithTheTab) {
+  TempDir dir;
+  const std::string lines = "P\xC3\xA9rez, Juan\t30\nL\xC3\xB3pez, Ana\t41\n";
+  writeBytes(dir / "p.tsv", lines);
+  writeBytes(dir / "p.csv", lines);
+  writeBytes(dir / "declarada.tsv", "sep=;\na\tb;c\n1;2\n");
+  auto tsv = openWorkbook(dir / "p.tsv", OpenOptions{});
+  ASSERT_TRUE(tsv.ok()) << tsv.message();
+  const model::Sheet& sheet = onlySheet(tsv.value().workbook);
+  EXPECT_EQ(textAt(sheet, 1, 1), "P\xC3\xA9rez, Juan");
+  EXPECT_EQ(std::get<double>(sheet.findCell(2, 2)->value), 41);
+  EXPECT_EQ(sheet.cellCount(), 4u);
+  // The same bytes named .csv are sniffed: the comma ties with the tab and, coming first, wins.
+  auto csv = openWorkbook(dir / "p.csv", OpenOptions{});
+  ASSERT_TRUE(csv.ok()) << csv.message();
+  EXPECT_EQ(textAt(onlySheet(csv.value().workbook), 1, 1), "P\xC3\xA9rez");
+  auto declared = openWorkbook(dir / "declarada.tsv", OpenOptions{});
+  ASSERT_TRUE(declared.ok()) << declared.message();
+  EXPECT_EQ(textAt(onlySheet(declared.value().workbook), 1, 1), "a\tb");
+}
+
+// The exporter's own words and number forms come back as the values they were written from.
+TEST(CsvImport, ReadsWhatTheExporterWrites) {
+  auto imported = importText(
+      "VERDADERO;falso;Verdadero\n1,5;2;\"8412345678905\"\n\"1,5E-07\";\"-1,23456789012346E+17\";1E+15\n");
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  EXPECT_EQ(imported.value().delimiter, ';');
+  const model::Sheet& sheet = onlySheet(imported.value().workbook);
+  EXPECT_EQ(sheet.findCell(1, 1)->value, model::CellValue(true));
+  EXPECT_EQ(sheet.findCell(1, 2)->value, model::CellValue(false));
+  EXPECT_EQ(sheet.findCell(1, 3)->value, model::CellValue(true));
+  EXPECT_EQ(sheet.findCell(2, 1)->value, model::CellValue(1.5));
+  EXPECT_EQ(sheet.findCell(2, 2)->value, model::CellValue(2.0));
+  EXPECT_EQ(sheet.findCell(2, 3)->value, model::CellValue(8412345678905.0));
+  EXPECT_EQ(sheet.findCell(3, 1)->value, model::CellValue(1.5e-7));
+  EXPECT_EQ(sheet.findCell(3, 2)->value, model::CellValue(-1.23456789012346e17));
+  EXPECT_EQ(sheet.findCell(3, 3)->value, model::CellValue(1e15));
+
+  // One line "1,5;2": the comma between digits is a decimal mark, not the delimiter.
+  imported = importText("1,5;2\r\n");
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  EXPECT_EQ(onlySheet(imported.value().workbook).findCell(1, 1)->value, model::CellValue(1.5));
+  EXPECT_EQ(onlySheet(imported.value().workbook).findCell(1, 2)->value, model::CellValue(2.0));
+}
+
 TEST(CsvImport, SummaryAndHeaderDecision) {
   std::string delimiters;  // 25 records of nothing but delimiters: a valid, empty sheet
   for (int i = 0; i < 25; ++i) delimiters += ";;\n";

@@ -51,6 +51,12 @@ TEST(TextSniff, DetectDelimiter) {
   const Case cases[] = {
       {"regular semicolons", "a;b;c\na;b;c\na;b;c\n", ';'},
       {"tie goes to the earlier candidate", "a,b;c\na,b;c\na,b;c\n", ','},
+      {"a decimal comma settles a tie for ';'", "1,5;2\n", ';'},
+      {"so does a quoted one", "x,y;\"1,5\"\nx,y;z\n", ';'},
+      {"a comma beside one digit is no decimal mark", "a,1;b\n1,a;b\n", ','},
+      {"a decimal comma does not beat a higher score", "1,5,5;2\n", ','},
+      {"one column of quoted decimal commas", "\"3,5\"\n\"2,25\"\n", ';'},
+      {"one column of other text", "\"a,b\"\n", ','},
       {"one unfinished line is counted", "a;b", ';'},
       {"tab", "a\tb\nc\td\n", '\t'},
       {"pipe", "a|b|c\nd|e|f\n", '|'},
