@@ -291,6 +291,7 @@ void Engine::evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, con
   WorkbookContext context(workbook_, &sheet, DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
   if (clock_) context.clockFunction = [clock = &clock_] { return (*clock)(); };
   context.setRangeCache(&rangeCache_);
+  context.setNameCache(&nameCache_);
   writeResult(cell, evaluateToScalar(*tree, context));
 }
 
@@ -329,6 +330,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
     return found != byId.end() ? found->second : nullptr;
   };
   rangeCache_.clear();
+  nameCache_.clear();
   for (std::size_t i = 0; i < plan.order.size(); ++i) {
     const CellId id = plan.order[i];
     const std::uint32_t sheetIndex = DependencyGraph::sheetIndexOf(id);
@@ -356,6 +358,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
     changes[changeSlot[sheetIndex]].cells.push_back(id);
   }
   rangeCache_.clear();
+  nameCache_.clear();
   return changes;
 }
 
