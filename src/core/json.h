@@ -104,7 +104,8 @@ class Json {
   Payload payload_;
 };
 
-// The text dump() gives a number (at most kNumberTextBytes bytes), written at `out`; returns its end.
+// The text dump() gives a number (at most kNumberTextBytes bytes), written at `out`; returns its end. NaN is
+// null; an infinity is 1e99999 or -1e99999, which reads back as the same infinity.
 inline constexpr std::size_t kNumberTextBytes = 32;
 char* writeNumberText(char* out, double x);
 

@@ -58,9 +58,16 @@ bool shortDecimal(double x, char*& out) {
 }  // namespace
 
 char* writeNumberText(char* out, double x) {
-  if (!std::isfinite(x)) {
+  if (std::isnan(x)) {
     std::memcpy(out, "null", 4);
     return out + 4;
+  }
+  if (std::isinf(x)) {
+    // JSON has no infinity, but a number past the double range reads back as one (here, in
+    // JavaScript and in Python), where null would lose it.
+    const std::string_view text = x > 0 ? "1e99999" : "-1e99999";
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   }
   if (x == std::floor(x) && std::fabs(x) < 9007199254740992.0) {
     return std::to_chars(out, out + 32, static_cast<long long>(x)).ptr;  // -0 becomes 0

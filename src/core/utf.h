@@ -16,7 +16,8 @@ std::u32string utf8ToUtf32(std::string_view text);
 std::string utf32ToUtf8(std::u32string_view text);
 std::u16string utf8ToUtf16(std::string_view text);
 std::u16string utf32ToUtf16(std::u32string_view text);
-std::string utf16ToUtf8(std::u16string_view text);
+// Adds the number of lone surrogates it replaced to `loneSurrogates` when given.
+std::string utf16ToUtf8(std::u16string_view text, std::uint64_t* loneSurrogates = nullptr);
 
 // UTF-16 units the text needs: 2 for every code point above U+FFFF, 1 for every other.
 std::size_t utf16Length(std::u32string_view text);

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 #include "io/atomic_write.h"
+#include "io/json_blanks.h"
 #include "io/workbook_json.h"
 #include "model/date_serial.h"
 
@@ -95,20 +97,120 @@ std::string deflateText(std::string_view text) {
   return gzip.finish();
 }
 
+// Inflates one gzip member that fills the input exactly, handing the text to `sink` piece by piece and
+// checking its CRC-32 and length; `reserve`, when given, is reserved for the text first (no more than
+// the compressed size makes plausible). Text beyond the length the trailer claims is not handed on.
+core::Result<void> inflateMember(std::string_view bytes, const std::function<void(std::string_view)>& sink,
+                                 std::string* reserve = nullptr) {
+  using R = core::Result<void>;
+  if (!hasGzipSignature(bytes) || bytes.size() < kGzipMinimumBytes) return R::failure(kDamaged);
+  const std::uint32_t storedCrc = readLittleEndian32(bytes.data() + bytes.size() - 8);
+  const std::uint32_t storedLength = readLittleEndian32(bytes.data() + bytes.size() - 4);
+  // The length is kept modulo 2^32: a claim above the cap means a text at least that long.
+  if (storedLength > kMaxInflatedBytes) return R::failure(std::string(kFileTooLarge));
+  if (reserve != nullptr) {
+    reserve->reserve(std::min<std::size_t>(storedLength, bytes.size() * kReserveRatio + kInflateBufferBytes));
+  }
+
+  z_stream stream{};
+  if (inflateInit2(&stream, 31) != Z_OK) throw std::bad_alloc();  // gzip only
+  std::string buffer(kInflateBufferBytes, '\0');
+  std::size_t offset = 0;
+  std::uint64_t total = 0;  // bytes inflated, handed on or not
+  auto crc = static_cast<std::uint32_t>(crc32_z(0L, Z_NULL, 0));
+  int status = Z_OK;
+  while (status == Z_OK) {
+    const std::size_t piece = std::min<std::size_t>(bytes.size() - offset, 1u << 30);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offset));
+    stream.avail_in = static_cast<uInt>(piece);
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    status = inflate(&stream, Z_NO_FLUSH);
+    offset += piece - stream.avail_in;
+    const std::size_t produced = buffer.size() - stream.avail_out;
+    total += produced;
+    // Past the length the trailer claims the text cannot match it, unless it wrapped past 4 GiB: it is
+    // only counted on, to tell a text too large to open from a damaged file.
+    if (total > kMaxInflatedBytes) {
+      inflateEnd(&stream);
+      return R::failure(std::string(kFileTooLarge));
+    }
+    if (total <= storedLength) {
+      crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()), produced));
+      sink(std::string_view(buffer.data(), produced));
+    }
+    if (status == Z_OK && produced == 0 && stream.avail_in == 0) break;  // input ran out mid-member
+  }
+  inflateEnd(&stream);
+  if (status != Z_STREAM_END || offset != bytes.size() || total != storedLength || crc != storedCrc) {
+    return R::failure(kDamaged);
+  }
+  return R::success();
+}
+
 // The document reader's failures, named as a file's.
 core::Result<model::Workbook> asFileResult(core::Result<model::Workbook> read) {
   if (read.ok()) return read;
   return core::Result<model::Workbook>::failure(kNotAWorkbook + std::move(read).message());
 }
 
-// Owned bytes are released as soon as they have been inflated or parsed.
-core::Result<model::Workbook> parseOwnedBytes(std::string bytes) {
-  if (bytes.empty()) return core::Result<model::Workbook>::failure("El archivo está vacío");
-  if (!hasGzipSignature(bytes)) return asFileResult(readOwnedWorkbookJson(std::move(bytes)));
-  auto text = gunzipChecked(bytes);
-  std::string().swap(bytes);
-  if (!text.ok()) return core::Result<model::Workbook>::failure(std::move(text).message());
-  return asFileResult(readOwnedWorkbookJson(std::move(text).value()));
+// Hands a file's document text, as the file holds it, to a sink piece by piece (compressed bytes
+// inflated); fails as reading or inflating fails.
+using TextSink = std::function<void(std::string_view)>;
+using TextSource = std::function<core::Result<void>(const TextSink&)>;
+
+core::Result<void> pourBytes(std::string_view bytes, const TextSink& sink) {
+  if (hasGzipSignature(bytes)) return inflateMember(bytes, sink);
+  sink(bytes);
+  return core::Result<void>::success();
+}
+
+// A plain file is read in pieces, so that only what the shrinker keeps of it is held; a compressed
+// one is read whole, as its trailer lies at its end.
+core::Result<void> pourFile(const std::filesystem::path& path, const TextSink& sink, std::string* reserve) {
+  const auto unreadable = [&] { return core::Result<void>::failure("No se pudo leer el archivo: " + pathText(path)); };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return unreadable();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return unreadable();
+  std::string piece(kPieceBytes, '\0');
+  in.read(piece.data(), 2);
+  if (in.gcount() == 0 && !in.bad()) return core::Result<void>::failure("El archivo está vacío");
+  if (hasGzipSignature(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())))) {
+    in.close();
+    auto bytes = readWholeFile(path);
+    if (!bytes.ok()) return core::Result<void>::failure(std::move(bytes).message());
+    return inflateMember(bytes.value(), sink, reserve);
+  }
+  std::size_t held = static_cast<std::size_t>(in.gcount());
+  if (reserve != nullptr) {
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) reserve->reserve(static_cast<std::size_t>(size));
+  }
+  while (in) {
+    in.read(piece.data() + held, static_cast<std::streamsize>(piece.size() - held));
+    held += static_cast<std::size_t>(in.gcount());
+    sink(std::string_view(piece.data(), held));
+    held = 0;
+  }
+  if (in.bad()) return unreadable();
+  return core::Result<void>::success();
+}
+
+// Reads the document that `source` pours, its blanks shrunk (JsonBlankShrinker) so that only what the
+// workbook will hold is held; a JSON error's position is then found again by pouring the text once more.
+core::Result<model::Workbook> readShrunk(const std::function<core::Result<void>(const TextSink&, std::string*)>& source,
+                                         std::vector<std::string>* warnings) {
+  JsonBlankShrinker shrinker;
+  std::string text;
+  auto read = source([&](std::string_view piece) { shrinker.feed(piece, text); }, &text);
+  if (!read.ok()) return core::Result<model::Workbook>::failure(std::move(read).message());
+  auto built = readOwnedWorkbookJson(std::move(text), warnings);
+  if (built.ok() || !shrinker.shrunk()) return asFileResult(std::move(built));
+  std::string message = relocateJsonError(std::move(built).message(), [&](JsonPositionFinder& finder) {
+    (void)source([&](std::string_view piece) { finder.feed(piece); }, nullptr);
+  });
+  return asFileResult(core::Result<model::Workbook>::failure(std::move(message)));
 }
 
 }  // namespace
@@ -124,46 +226,10 @@ std::string gzipIfRequested(std::string_view text, const NativeWriteOptions& opt
 }
 
 core::Result<std::string> gunzipChecked(std::string_view bytes) {
-  using R = core::Result<std::string>;
-  if (!hasGzipSignature(bytes) || bytes.size() < kGzipMinimumBytes) return R::failure(kDamaged);
-  const std::uint32_t storedCrc = readLittleEndian32(bytes.data() + bytes.size() - 8);
-  const std::uint32_t storedLength = readLittleEndian32(bytes.data() + bytes.size() - 4);
-  // The length is kept modulo 2^32: a claim above the cap means a text at least that long.
-  if (storedLength > kMaxInflatedBytes) return R::failure(kDamaged);
-
-  z_stream stream{};
-  if (inflateInit2(&stream, 31) != Z_OK) throw std::bad_alloc();  // gzip only
   std::string out;
-  out.reserve(std::min<std::size_t>(storedLength, bytes.size() * kReserveRatio + kInflateBufferBytes));
-  std::string buffer(kInflateBufferBytes, '\0');
-  std::size_t offset = 0;
-  int status = Z_OK;
-  bool tooLong = false;
-  while (status == Z_OK) {
-    const std::size_t piece = std::min<std::size_t>(bytes.size() - offset, 1u << 30);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offset));
-    stream.avail_in = static_cast<uInt>(piece);
-    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-    stream.avail_out = static_cast<uInt>(buffer.size());
-    status = inflate(&stream, Z_NO_FLUSH);
-    offset += piece - stream.avail_in;
-    const std::size_t produced = buffer.size() - stream.avail_out;
-    if (out.size() + produced > storedLength) {  // more than the trailer claims: the length cannot match
-      tooLong = true;
-      break;
-    }
-    if (out.capacity() - out.size() < produced) {
-      out.reserve(std::min<std::size_t>(storedLength, std::max(out.capacity() * 2, out.size() + produced)));
-    }
-    out.append(buffer.data(), produced);
-    if (status == Z_OK && produced == 0 && stream.avail_in == 0) break;  // input ran out mid-member
-  }
-  inflateEnd(&stream);
-  if (tooLong || status != Z_STREAM_END || offset != bytes.size()) return R::failure(kDamaged);
-  const auto crc = static_cast<std::uint32_t>(
-      crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data()), out.size()));
-  if (crc != storedCrc || static_cast<std::uint32_t>(out.size()) != storedLength) return R::failure(kDamaged);
-  return R::success(std::move(out));
+  auto inflated = inflateMember(bytes, [&](std::string_view piece) { out.append(piece); }, &out);
+  if (!inflated.ok()) return core::Result<std::string>::failure(std::move(inflated).message());
+  return core::Result<std::string>::success(std::move(out));
 }
 
 core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
@@ -188,15 +254,16 @@ core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
   return R::success(std::move(bytes));
 }
 
-core::Result<model::Workbook> parseNativeBytes(std::string_view bytes) {
-  if (!bytes.empty() && !hasGzipSignature(bytes)) return asFileResult(readWorkbookJson(bytes));
-  return parseOwnedBytes(std::string(bytes));  // empty, or compressed bytes that inflate into a new text anyway
+core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vector<std::string>* warnings) {
+  if (bytes.empty()) return core::Result<model::Workbook>::failure("El archivo está vacío");
+  // Plain bytes the caller holds anyway are read where they are.
+  if (!hasGzipSignature(bytes)) return asFileResult(readWorkbookJson(bytes, warnings));
+  return readShrunk([&](const TextSink& sink, std::string*) { return pourBytes(bytes, sink); }, warnings);
 }
 
-core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path) {
-  auto bytes = readWholeFile(path);
-  if (!bytes.ok()) return core::Result<model::Workbook>::failure(std::move(bytes).message());
-  return parseOwnedBytes(std::move(bytes).value());
+core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path, std::vector<std::string>* warnings) {
+  return readShrunk([&](const TextSink& sink, std::string* reserve) { return pourFile(path, sink, reserve); },
+                    warnings);
 }
 
 core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::filesystem::path& path,

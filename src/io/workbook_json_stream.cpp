@@ -63,6 +63,7 @@ class DocumentStream {
       if (out_.needsTree) return R::success(std::move(out_));
       return R::failure(reader_.message());
     }
+    out_.notes.loneSurrogates(reader_.loneSurrogates());
     return R::success(std::move(out_));
   }
 
@@ -168,24 +169,28 @@ class DocumentStream {
       if (!reader_.memberKey(key)) return false;
       const Position position = cellPosition(key);  // before the value's strings replace the key's text
       model::Cell cell;
-      if (!this->cell(cell)) return false;
+      std::uint8_t issues = 0;
+      if (!this->cell(cell, issues)) return false;
       if (position.row != 0) {
         const auto [slot, created] = store.findOrInsert(position.row, position.col);
         if (!created) return needTree();
         *slot = std::move(cell);
+        out_.notes.cell(issues);
+      } else {
+        out_.notes.cellOutsideSheet();
       }
       if (!reader_.memberEnd(more)) return false;
     }
     return true;
   }
 
-  bool cell(model::Cell& out) {
+  bool cell(model::Cell& out, std::uint8_t& issues) {
     char start;
     if (!reader_.valueStart(kCellDepth, start)) return false;
     if (start != '{') {
       Json value;
       if (!reader_.value(value, kCellDepth)) return false;
-      out = model::cellFromJson(value);
+      out = model::cellFromJson(value, &issues);
       return true;
     }
     bool more;
@@ -228,6 +233,7 @@ class DocumentStream {
       }
       if (!reader_.memberEnd(more)) return false;
     }
+    issues = fields.issues();
     out = fields.take();
     return true;
   }

@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "io/workbook_json_notes.h"
 #include "model/cell_store.h"
 
 namespace brivane::io {
@@ -24,6 +25,8 @@ struct StreamedDocument {
   // (a second "sheets" or "cells", or two members of one "cells" object for the same cell): the text
   // must then be read through Json::parse instead.
   bool needsTree = false;
+  // What the cells read here (and the document's strings) did not keep as written.
+  DocumentNotes notes;
 };
 
 // Fails with the parser's message when the text is not valid JSON.

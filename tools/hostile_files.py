@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Writes the hostile and malformed files that the opening code must handle in bounded work, with an
+honest message or a warning for what it did not keep. Everything is derived from a fixed seed, so the
+files are the same on every run.
+
+    python3 tools/hostile_files.py --small tests/data/hostile   # the small files the tests read
+    python3 tools/hostile_files.py --all /tmp/hostile           # every file, the 1 GiB ones included
+
+The large files are never committed; tools/hostile_figures.sh opens each of them with the Release
+program and reports its time and peak memory."""
+import argparse
+import gzip
+import json
+import pathlib
+import random
+import struct
+import zlib
+
+SEED = 29
+GIB = 1 << 30
+
+
+def document(cells, sheet_extra=None, names=None):
+    sheet = {"id": "s1", "name": "Hoja1", "cells": cells}
+    sheet.update(sheet_extra or {})
+    doc = {"version": 1, "name": "Hostil.xlsx", "sheets": [sheet]}
+    if names is not None:
+        doc["definedNames"] = names
+    return doc
+
+
+def compact(doc):
+    return json.dumps(doc, ensure_ascii=False, separators=(",", ":"))
+
+
+# ---- names ----
+
+def doubling_names(levels, uses):
+    """nm_0 = 1 and nm_i = nm_(i-1)+nm_(i-1): every level doubles the work of evaluating names afresh."""
+    names = {"nm_0": "1"}
+    for i in range(1, levels):
+        names[f"nm_{i}"] = f"=nm_{i - 1}+nm_{i - 1}"
+    cells = {f"A{row}": {"t": None, "v": None, "f": f"=nm_{levels - 1}", "s": 0} for row in range(1, uses + 1)}
+    return compact(document(cells, names=names))
+
+
+def relative_names(rng, uses):
+    """Names that read the cell beside their user, so their value differs from cell to cell."""
+    names = {"izq": "=Hoja1!A1", "doble": "=izq*2"}
+    cells = {}
+    for row in range(1, uses + 1):
+        cells[f"A{row}"] = {"t": "n", "v": rng.randint(1, 100), "f": None, "s": 0}
+        cells[f"B{row}"] = {"t": None, "v": None, "f": "=doble", "s": 0}
+    return compact(document(cells, names=names))
+
+
+# ---- the workbook document ----
+
+def dropped_members():
+    """One sheet with one of each kind of content the reader cannot keep as written."""
+    cells = {
+        "A1": {"t": "s", "v": "se queda", "f": None, "s": 0},
+        "XFE1": {"t": "n", "v": 1, "f": None, "s": 0},
+        "A1048577": {"t": "n", "v": 2, "f": None, "s": 0},
+        "A0": {"t": "n", "v": 3, "f": None, "s": 0},
+        "hola": {"t": "n", "v": 4, "f": None, "s": 0},
+        "A2": 5,
+        "A3": {"t": "s", "v": {"anidado": True}, "f": None, "s": 0},
+        "A5": {"t": "n", "v": 1, "f": None, "s": 4294967297},
+    }
+    text = compact(document(cells, {
+        "freeze": {"rows": -2147483648, "cols": 99999999},
+        "zoom": 1e308,
+        "rowHeights": {"-1": 30, "99999999999": 40, "7": 25},
+        "colWidths": {"B": 80, "XFE": 90},
+        "styles": {"no": "es un array"},
+        "merged": "A1:B2",
+        "tables": {},
+        "comments": [],
+        "hiddenRows": [3, 0, -1],
+    }))
+    # JSON has no literal for a number beyond the double range; the text writes one directly.
+    text = text.replace('"A5":', '"A4":{"t":"n","v":1e99999,"f":null,"s":0},"A5":', 1)
+    return text.replace('"name":"Hostil.xlsx"', '"name":"Hostil.xlsx","charts":{"no":"es un array"}', 1)
+
+
+def cells_in_row_one(count):
+    """count cells in row 1: past column XFD (16,384) they lie outside the sheet."""
+    parts = ['{"version":1,"name":"Fila.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{']
+    col_letters = []
+    for col in range(1, count + 1):
+        letters = ""
+        n = col
+        while n > 0:
+            n, rem = divmod(n - 1, 26)
+            letters = chr(65 + rem) + letters
+        col_letters.append(f'"{letters}1":{{"t":"n","v":{col},"f":null,"s":0}}')
+    parts.append(",".join(col_letters))
+    parts.append("}}]}")
+    return "".join(parts)
+
+
+def lone_surrogate_json():
+    return '{"sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"s","v":"a\\ud800b","f":null,"s":0}}}]}'
+
+
+# ---- compressed documents ----
+
+def gzip_member(chunks):
+    """One gzip member (window bits 31) of the text given in pieces."""
+    compressor = zlib.compressobj(9, zlib.DEFLATED, 31)
+    out = bytearray()
+    for chunk in chunks:
+        out += compressor.compress(chunk)
+    out += compressor.flush()
+    return bytes(out)
+
+
+def whitespace_bomb(total):
+    """A valid document whose text is nearly all blanks between two members."""
+    head = b'{"version":1,"name":"Blancos.xlsx",'
+    tail = b'"sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"n","v":1,"f":null,"s":0}}}]}'
+    blanks = total - len(head) - len(tail)
+    piece = b" " * (1 << 20)
+
+    def chunks():
+        yield head
+        left = blanks
+        while left > 0:
+            n = min(left, len(piece))
+            yield piece[:n]
+            left -= n
+        yield tail
+
+    return gzip_member(chunks())
+
+
+def one_text_cell(total, rng):
+    """A document holding a single text cell of about `total` bytes (and a header cell naming it)."""
+    head = b'{"version":1,"name":"Texto.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"s","v":"'
+    tail = b'","f":null,"s":0}}}]}'
+    letters = bytes(rng.choice(b"abcdefghij") for _ in range(1 << 16))
+    piece = letters * 16
+
+    def chunks():
+        yield head
+        left = total
+        while left > 0:
+            n = min(left, len(piece))
+            yield piece[:n]
+            left -= n
+        yield tail
+
+    return gzip_member(chunks())
+
+
+def declared_too_large():
+    """A small valid member whose trailer claims more than 1 GiB of text."""
+    member = bytearray(gzip.compress(b'{"sheets":[]}', mtime=0))
+    member[-4:] = struct.pack("<I", GIB + 1)
+    return bytes(member)
+
+
+# ---- delimited text ----
+
+def nul_csv():
+    return b"\0" * 10_000
+
+
+def unbalanced_quote_csv(rng, rows, quote_line):
+    lines = ["nombre;importe"]
+    for i in range(2, rows + 1):
+        name = "".join(rng.choice("abcdefgh") for _ in range(6))
+        if i == quote_line:
+            name = '"' + name  # never closed: the rest of the file becomes this field
+        lines.append(f"{name};{rng.randint(1, 999)}")
+    return ("\n".join(lines) + "\n").encode("utf-8")
+
+
+def utf16_csv_lone_surrogate():
+    text = "a;b\n1;\ud800\n"
+    return b"\xff\xfe" + text.encode("utf-16-le", "surrogatepass")
+
+
+# ---- XML ----
+
+def nul_xml():
+    return b"<r><v>1</v><v>2\0</v></r>"
+
+
+def surrogate_reference_xml():
+    return b"<r><v>&#xD800;</v><v>2</v></r>"
+
+
+def utf16_xml_lone_surrogate():
+    text = "<r><v>a\ud800</v><v>b</v></r>"
+    return b"\xff\xfe" + text.encode("utf-16-le", "surrogatepass")
+
+
+def distinct_attribute_names(count):
+    attrs = " ".join(f'a{i}="1"' for i in range(count))
+    return f"<r><v {attrs}/><v/></r>".encode("ascii")
+
+
+def many_attributes(count):
+    """Attributes spread over many records; streams in."""
+    records = []
+    for i in range(0, count, 20):
+        attrs = " ".join(f'a{j}="{j}"' for j in range(i, min(i + 20, count)))
+        records.append(f"<v {attrs}/>")
+    return ("<r>" + "".join(records) + "</r>").encode("ascii")
+
+
+def big_text_node_xml(text_bytes, rng):
+    """A table of records after one large text node."""
+    letters = "".join(rng.choice("abcdefghij") for _ in range(4096))
+    big = (letters * (text_bytes // len(letters) + 1))[:text_bytes]
+    items = "".join(f"<item><n>{i}</n><t>x{i}</t></item>" for i in range(50))
+    return f"<r><nota>{big}</nota>{items}</r>".encode("ascii")
+
+
+def write(out, name, data):
+    path = out / name
+    path.write_bytes(data.encode("utf-8") if isinstance(data, str) else data)
+
+
+def small_files(out, rng):
+    write(out, "dropped_members.json", dropped_members())
+    write(out, "lone_surrogate.json", lone_surrogate_json())
+    write(out, "nul.csv", nul_csv())
+    write(out, "unbalanced_quote.csv", unbalanced_quote_csv(rng, 40, 12))
+    write(out, "utf16_lone_surrogate.csv", utf16_csv_lone_surrogate())
+    write(out, "nul.xml", nul_xml())
+    write(out, "surrogate_reference.xml", surrogate_reference_xml())
+    write(out, "utf16_lone_surrogate.xml", utf16_xml_lone_surrogate())
+    write(out, "declared_too_large.brivane", declared_too_large())
+    write(out, "doubling_names.json", doubling_names(61, 1000))
+
+
+def large_files(out, rng):
+    write(out, "doubling_names_100.json", doubling_names(61, 100))
+    write(out, "relative_names.json", relative_names(rng, 100_000))
+    write(out, "cells_in_row_one.json", cells_in_row_one(1_000_000))
+    write(out, "unbalanced_quote_big.csv", unbalanced_quote_csv(rng, 1_000_000, 10))
+    write(out, "distinct_attribute_names.xml", distinct_attribute_names(100_000))
+    write(out, "many_attributes.xml", many_attributes(400_000))
+    write(out, "big_text_node.xml", big_text_node_xml(40 << 20, rng))
+    write(out, "whitespace_bomb.brivane", whitespace_bomb(GIB - 4096))
+    write(out, "one_text_cell.brivane", one_text_cell(GIB - 4096, rng))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--small", action="store_true", help="only the small files the tests read")
+    parser.add_argument("--all", action="store_true", help="every file, the 1 GiB ones included")
+    parser.add_argument("out", type=pathlib.Path)
+    args = parser.parse_args()
+    args.out.mkdir(parents=True, exist_ok=True)
+    rng = random.Random(SEED)
+    small_files(args.out, rng)
+    if args.all:
+        large_files(args.out, rng)
+
+
+if __name__ == "__main__":
+    main()
