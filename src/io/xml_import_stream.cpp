@@ -132,6 +132,10 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
 
   XmlImportWarnings detection;
   std::vector<XmlRecordList> lists = collectElementPaths(detection, *root);
+  if (sampleCut) {
+    // Lists may well follow where the sample stopped: the sample lacking one says nothing of the document.
+    std::erase(detection.structure, std::string(kXmlNoListWarning));
+  }
   for (std::string& text : detection.merged()) appendUnique(warnings, std::move(text));
   if (sampleCut) appendUnique(warnings, std::string(kSampleCutWarning));
   if (static_cast<std::int64_t>(lists.size()) > limits.maxTables) {

@@ -182,10 +182,22 @@ bool XmlPullScanner::addChunk() {
     tokenTooLarge = true;
     return false;
   }
-  if (sourceEncoding == XmlSourceEncoding::Utf8) return readChunk(buffer);
-  std::string raw;
-  if (!readChunk(raw)) return false;
-  appendAsUtf8(raw, sourceEncoding, buffer);
+  const std::size_t before = buffer.size();
+  if (sourceEncoding == XmlSourceEncoding::Utf8) {
+    if (!readChunk(buffer)) return false;
+  } else {
+    std::string raw;
+    if (!readChunk(raw)) return false;
+    appendAsUtf8(raw, sourceEncoding, buffer);
+  }
+  // No part of a document may hold a NUL (other control characters are read leniently): past one
+  // nothing is read, so that no token can run across it.
+  const std::size_t nul = buffer.find('\0', before);
+  if (nul != std::string::npos) {
+    nulFound = true;
+    buffer.erase(nul);
+    sourceExhausted = true;
+  }
   return true;
 }
 
@@ -229,7 +241,10 @@ void XmlPullScanner::setName(std::string_view name) {
 
 XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
   failed = true;
-  if (tokenTooLarge) {
+  if (nulFound) {
+    error.assign(kXmlNotWellFormed);
+    error += "Char 0x0 out of allowed range";
+  } else if (tokenTooLarge) {
     error.assign(kTokenTooLarge);
   } else {
     error.assign(kXmlNotWellFormed);
@@ -253,6 +268,7 @@ bool XmlPullScanner::start() {
 }
 
 XmlPullEvent XmlPullScanner::endOfInput() {
+  if (nulFound) return fail({});
   if (!openEnds.empty()) return fail("Premature end of data in tag " + std::string(innermostName()));
   if (rootSeen) {
     ended = true;

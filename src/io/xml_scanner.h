@@ -74,6 +74,9 @@ class XmlPullScanner {
   std::size_t position = 0;
   bool sourceExhausted = false;
   bool tokenTooLarge = false;
+  // The input held a NUL, where it was cut: every later failure, and the end of the input, is reported
+  // as that character.
+  bool nulFound = false;
   XmlSourceEncoding sourceEncoding = XmlSourceEncoding::Utf8;
   std::string encodingError;
   // Qualified names of the open elements, innermost last, kept in one string.
