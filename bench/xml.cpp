@@ -1,14 +1,18 @@
-// XML reading throughput on seeded documents: the pull scanner over a 16 MB data file (events
-// only, and whole records as the streaming import reads them), and parseXml over a 4 MB data file
-// (the largest read whole) and a 10 MB worksheet-shaped part.
+// XML throughput on seeded documents: the pull scanner over a 16 MB data file (events only, and whole
+// records as the streaming import reads them), parseXml over a 4 MB data file (the largest read whole)
+// and a 10 MB worksheet-shaped part, and the XML data export of a sheet of 100,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
 
+#include "model/workbook.h"
+
 #include "io/byte_source.h"
+#include "io/xml_export.h"
 #include "io/xml_node.h"
 #include "io/xml_scanner.h"
 
@@ -131,5 +135,42 @@ void BM_ParseXmlWorksheet10MB(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_ParseXmlWorksheet10MB)->Unit(benchmark::kMillisecond);
+
+// A header row and 100,000 rows of six columns: texts that need escaping, numbers, dates and booleans.
+const brivane::model::Workbook& exportWorkbook() {
+  using brivane::model::Cell;
+  static const std::unique_ptr<brivane::model::Workbook> workbook = [] {
+    std::mt19937_64 random(11);
+    std::uniform_int_distribution<int> number(0, 999999);
+    const char* words[] = {"pan", "leche", "café", "azúcar", "niño & niña", "camión", "\"cita\"", "a<b"};
+    auto book = std::make_unique<brivane::model::Workbook>("pedidos.xlsx");
+    brivane::model::Sheet& sheet = *book->addSheet("Pedidos").value();
+    const char* headers[] = {"Cliente", "Importe", "Fecha", "Producto", "Cantidad", "Pagado"};
+    for (int col = 1; col <= 6; ++col) sheet.setCell(1, col, Cell::text(headers[col - 1]));
+    for (int row = 2; row <= 100'001; ++row) {
+      sheet.setCell(row, 1, Cell::text(words[number(random) % 8]));
+      sheet.setCell(row, 2, Cell::number(number(random) / 100.0));
+      sheet.setCell(row, 3, Cell::date(45000 + number(random) % 1000));
+      sheet.setCell(row, 4, Cell::text(words[number(random) % 8]));
+      sheet.setCell(row, 5, Cell::number(number(random) % 50));
+      sheet.setCell(row, 6, Cell::boolean(number(random) % 2 == 0));
+    }
+    return book;
+  }();
+  return *workbook;
+}
+
+void BM_ExportXml100kRows(benchmark::State& state) {
+  const brivane::model::Workbook& workbook = exportWorkbook();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const XmlExport result = exportXml(workbook);
+    if (bytes == 0) bytes = result.xml.size();
+    if (result.xml.size() != bytes || !result.warnings.empty()) throw std::runtime_error("export changed");
+    benchmark::DoNotOptimize(result.xml.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_ExportXml100kRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "core/utf.h"
 #include "io/iso_datetime.h"
 #include "io/text_keys.h"
-#include "io/xml_node.h"
+#include "io/xml_writer.h"
 #include "model/numfmt/date_render.h"
 
 namespace brivane::io {
@@ -100,22 +100,9 @@ std::string cellText(const model::Cell& cell, DateStyles& dates) {
   return exportValueText(value);
 }
 
-// A reader turns a raw carriage return into a line feed, so a CR of the value is written as a
-// character reference to come back as it was.
-std::string escapeCellText(std::string_view text) {
-  std::string escaped = xmlEscape(text, true);
-  if (escaped.find('\r') == std::string::npos) return escaped;
-  std::string out;
-  out.reserve(escaped.size() + 16);
-  for (const char c : escaped) {
-    if (c == '\r') {
-      out += "&#13;";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+// Cell texts drop DEL besides the other control bytes, and write a CR as a character reference: a
+// reader turns a raw CR into a line feed, so the value would not come back as it was.
+constexpr XmlEscaping kCellEscaping{true, true};
 
 struct CollectedCell {
   std::int32_t row;
@@ -123,28 +110,66 @@ struct CollectedCell {
   const model::Cell* cell;
 };
 
-void appendElement(std::string& out, std::string_view indent, std::string_view name, std::string_view content) {
-  out += indent;
-  out += '<';
-  out += name;
-  out += '>';
-  out += content;
-  out += "</";
-  out += name;
-  out += ">\n";
-}
+// The rows of one sheet, each on lines of its own around one line per written cell.
+void writeSheetRows(XmlWriter& xml, const model::Sheet& sheet) {
+  std::vector<CollectedCell> cells;
+  cells.reserve(sheet.cellCount());
+  // The store walks its cells row by row, columns ascending.
+  sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (isWrittenValue(cell)) cells.push_back({row, col, &cell});
+  });
+  if (cells.empty()) return;
 
-// An element on lines of its own around a body of complete lines.
-void appendBlock(std::string& out, std::string_view indent, std::string_view name, std::string_view body) {
-  out += indent;
-  out += '<';
-  out += name;
-  out += ">\n";
-  out += body;
-  out += indent;
-  out += "</";
-  out += name;
-  out += ">\n";
+  const std::string rowName = xmlElementName(sheet.name, "fila", false);
+  const std::int32_t firstRow = cells.front().row;
+  std::size_t bodyStart = 0;
+  while (bodyStart < cells.size() && cells[bodyStart].row == firstRow) ++bodyStart;
+  bool hasHeader = true;
+  for (std::size_t i = 0; i < bodyStart; ++i) {
+    const model::CellType type = cells[i].cell->type;
+    if (type != model::CellType::Empty && type != model::CellType::Text) hasHeader = false;
+  }
+  if (!hasHeader) bodyStart = 0;
+
+  // Column names in ascending column order, unique within the sheet regardless of letter case.
+  std::map<std::int32_t, std::string> names;
+  for (const CollectedCell& collected : cells) names.emplace(collected.col, std::string());
+  std::map<std::int32_t, const model::Cell*> headerCells;
+  if (hasHeader) {
+    for (std::size_t i = 0; i < bodyStart; ++i) headerCells.emplace(cells[i].col, cells[i].cell);
+  }
+  std::unordered_set<std::u32string> taken;
+  for (auto& [col, name] : names) {
+    const auto header = headerCells.find(col);
+    const std::string headerText = header == headerCells.end() ? std::string() : exportValueText(header->second->value);
+    const std::string base = xmlElementName(headerText, "columna" + columnLetters(col), false);
+    name = base;
+    for (int n = 2; !taken.insert(upperCaseKey(name)).second; ++n) name = base + "_" + std::to_string(n);
+  }
+
+  DateStyles dates(sheet);
+  for (std::size_t i = bodyStart; i < cells.size();) {
+    const std::int32_t row = cells[i].row;
+    bool rowOpen = false;  // opened at its first written cell, so that a row of empty texts is left out
+    for (; i < cells.size() && cells[i].row == row; ++i) {
+      const std::string text = cellText(*cells[i].cell, dates);
+      if (text.empty()) continue;
+      if (!rowOpen) {
+        xml.raw("  ");
+        xml.startElement(rowName);
+        xml.raw("\n");
+        rowOpen = true;
+      }
+      xml.raw("    ");
+      xml.textElement(names[cells[i].col], text);
+      xml.raw("\n");
+    }
+    if (rowOpen) {
+      xml.raw("  ");
+      xml.endElement(rowName);
+      xml.raw("\n");
+    }
+  }
 }
 
 }  // namespace
@@ -212,67 +237,24 @@ std::string cellXmlText(const model::Cell& cell, const model::Sheet& sheet) {
 }
 
 std::string sheetXml(const model::Sheet& sheet) {
-  std::vector<CollectedCell> cells;
-  cells.reserve(sheet.cellCount());
-  // The store walks its cells row by row, columns ascending.
-  sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
-    if (isWrittenValue(cell)) cells.push_back({row, col, &cell});
-  });
-  if (cells.empty()) return {};
-
-  const std::string rowName = xmlElementName(sheet.name, "fila", false);
-  const std::int32_t firstRow = cells.front().row;
-  std::size_t bodyStart = 0;
-  while (bodyStart < cells.size() && cells[bodyStart].row == firstRow) ++bodyStart;
-  bool hasHeader = true;
-  for (std::size_t i = 0; i < bodyStart; ++i) {
-    const model::CellType type = cells[i].cell->type;
-    if (type != model::CellType::Empty && type != model::CellType::Text) hasHeader = false;
-  }
-  if (!hasHeader) bodyStart = 0;
-
-  // Column names in ascending column order, unique within the sheet regardless of letter case.
-  std::map<std::int32_t, std::string> names;
-  for (const CollectedCell& collected : cells) names.emplace(collected.col, std::string());
-  std::map<std::int32_t, const model::Cell*> headerCells;
-  if (hasHeader) {
-    for (std::size_t i = 0; i < bodyStart; ++i) headerCells.emplace(cells[i].col, cells[i].cell);
-  }
-  std::unordered_set<std::u32string> taken;
-  for (auto& [col, name] : names) {
-    const auto header = headerCells.find(col);
-    const std::string headerText = header == headerCells.end() ? std::string() : exportValueText(header->second->value);
-    const std::string base = xmlElementName(headerText, "columna" + columnLetters(col), false);
-    name = base;
-    for (int n = 2; !taken.insert(upperCaseKey(name)).second; ++n) name = base + "_" + std::to_string(n);
-  }
-
-  DateStyles dates(sheet);
-  std::string out;
-  std::string rowBody;
-  for (std::size_t i = bodyStart; i < cells.size();) {
-    const std::int32_t row = cells[i].row;
-    rowBody.clear();
-    for (; i < cells.size() && cells[i].row == row; ++i) {
-      const std::string text = cellText(*cells[i].cell, dates);
-      if (text.empty()) continue;
-      appendElement(rowBody, "    ", names[cells[i].col], escapeCellText(text));
-    }
-    if (!rowBody.empty()) appendBlock(out, "  ", rowName, rowBody);
-  }
-  return out;
+  XmlWriter xml(kCellEscaping);
+  writeSheetRows(xml, sheet);
+  return xml.take();
 }
 
 XmlExport exportXml(const model::Workbook& workbook) {
   XmlExport result;
   const std::string root = xmlElementName(workbook.name, "libro", true);
-  std::string body;
-  for (const model::Sheet* sheet : workbook.sheets()) body += sheetXml(*sheet);
-  if (body.empty()) result.warnings.emplace_back(kEmptyWorkbookWarning);
-  std::string& xml = result.xml;
-  xml.reserve(body.size() + 2 * root.size() + 64);
-  xml += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  appendBlock(xml, "", root, body);
+  XmlWriter xml(kCellEscaping);
+  xml.declaration(false);
+  xml.startElement(root);
+  xml.raw("\n");
+  const std::size_t bodyStart = xml.size();
+  for (const model::Sheet* sheet : workbook.sheets()) writeSheetRows(xml, *sheet);
+  if (xml.size() == bodyStart) result.warnings.emplace_back(kEmptyWorkbookWarning);
+  xml.endElement(root);
+  xml.raw("\n");
+  result.xml = xml.take();
   return result;
 }
 

@@ -96,35 +96,65 @@ void XmlNode::appendText(std::string& output) const {
   }
 }
 
-std::string xmlEscape(std::string_view text, bool dropDelete) {
+namespace {
+
+// Bytes that the escaping loop must look at; every other byte is copied as it stands.
+bool needsAttention(unsigned char byte, XmlEscaping escaping) {
+  if (byte < 0x20) return byte != '\t' && byte != '\n' && (byte != '\r' || escaping.carriageReturnReference);
+  switch (byte) {
+    case '&':
+    case '<':
+    case '>':
+    case '"':
+    case '\'':
+    case 0xEF: return true;  // the lead byte of U+FFFE and U+FFFF
+    case 0x7F: return escaping.dropDelete;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void appendXmlEscaped(std::string& output, std::string_view text, XmlEscaping escaping) {
   std::string repaired;
   if (!core::isValidUtf8(text)) {
     repaired = core::repairUtf8(text);
     text = repaired;
   }
+  std::size_t copied = 0;  // text[copied, i) is waiting to be appended unchanged
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!needsAttention(byte, escaping)) continue;
+    std::string_view replacement;
+    std::size_t skipped = 1;
+    switch (byte) {
+      case '&': replacement = "&amp;"; break;
+      case '<': replacement = "&lt;"; break;
+      case '>': replacement = "&gt;"; break;
+      case '"': replacement = "&quot;"; break;
+      case '\'': replacement = "&apos;"; break;
+      case '\r': replacement = "&#13;"; break;
+      case 0xEF:
+        // U+FFFE and U+FFFF are no XML characters: a reader refuses the document that holds them.
+        if (i + 2 < text.size() && text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+          skipped = 3;
+          break;
+        }
+        continue;
+      default: break;  // a control byte, or DEL when asked: dropped
+    }
+    output.append(text, copied, i - copied);
+    output.append(replacement);
+    i += skipped - 1;
+    copied = i + 1;
+  }
+  output.append(text, copied, text.size() - copied);
+}
+
+std::string xmlEscape(std::string_view text, bool dropDelete) {
   std::string output;
   output.reserve(text.size() + text.size() / 8);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const auto byte = static_cast<unsigned char>(c);
-    // U+FFFE and U+FFFF are no XML characters: a reader refuses the document that holds them.
-    if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
-        (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
-      i += 2;
-      continue;
-    }
-    switch (c) {
-      case '&': output += "&amp;"; break;
-      case '<': output += "&lt;"; break;
-      case '>': output += "&gt;"; break;
-      case '"': output += "&quot;"; break;
-      case '\'': output += "&apos;"; break;
-      default:
-        if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
-        if (byte == 0x7F && dropDelete) break;
-        output += c;
-    }
-  }
+  appendXmlEscaped(output, text, XmlEscaping{dropDelete, false});
   return output;
 }
 

@@ -77,6 +77,16 @@ XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits);
 // special characters as entities.
 std::string xmlEscape(std::string_view text, bool dropDelete);
 
+struct XmlEscaping {
+  bool dropDelete = false;
+  // CR as "&#13;": a reader turns a raw CR into LF, a character reference comes back as CR.
+  bool carriageReturnReference = false;
+};
+
+// The escaping of xmlEscape appended to an output, with the CR choice besides; every XML writer's one
+// way of escaping.
+void appendXmlEscaped(std::string& output, std::string_view text, XmlEscaping escaping);
+
 // Space, TAB, LF or CR: the white space of XML.
 constexpr bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Empty, or only XML white space.
