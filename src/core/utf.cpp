@@ -53,6 +53,14 @@ inline std::size_t decodeUtf8(const unsigned char* p, std::size_t remaining, cha
 
 }  // namespace
 
+std::size_t nextCodePoint(std::string_view text, std::size_t at, char32_t& codePoint) {
+  const std::size_t length =
+      decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, codePoint);
+  if (length != 0) return length;
+  codePoint = kReplacement;
+  return 1;
+}
+
 std::u32string utf8ToUtf32(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

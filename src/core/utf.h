@@ -25,6 +25,10 @@ std::size_t utf16Length(std::u32string_view text);
 // without converting.
 std::size_t utf16LengthOfUtf8(std::string_view text);
 
+// One code point of the text at `at` (< size) as utf8ToUtf32 decodes it: the bytes it takes, at least one
+// (a byte that starts no well-formed sequence is one U+FFFD).
+std::size_t nextCodePoint(std::string_view text, std::size_t at, char32_t& codePoint);
+
 // Well-formed UTF-8 by the same rules as the decoder; the empty text is valid.
 bool isValidUtf8(std::string_view text);
 // The text itself when it is well-formed, else its repaired form (U+FFFD as utf8ToUtf32 puts it).
