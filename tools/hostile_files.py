@@ -139,8 +139,8 @@ def one_text_cell(total, rng):
     """A document holding a single text cell of about `total` bytes (and a header cell naming it)."""
     head = b'{"version":1,"name":"Texto.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"s","v":"'
     tail = b'","f":null,"s":0}}}]}'
-    letters = bytes(rng.choice(b"abcdefghij") for _ in range(1 << 16))
-    piece = letters * 16
+    letters = bytes(rng.choice(b"abcdefghij") for _ in range(997))
+    piece = letters * 1052
 
     def chunks():
         yield head

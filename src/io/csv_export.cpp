@@ -86,13 +86,14 @@ bool needsQuotes(std::string_view text, char delimiter) {
 }
 
 void appendField(std::string& out, std::string_view text, char delimiter) {
+  // Room for the field at once, with some to spare for what follows it, so that a huge field is not
+  // copied again while the output grows around it.
+  const std::size_t needed = out.size() + text.size() + 2;
+  if (needed > out.capacity()) out.reserve(std::max(needed + text.size() / 8 + 64, out.capacity() * 2));
   if (!needsQuotes(text, delimiter)) {
     out.append(text);
     return;
   }
-  // Room for the field at once (doubled quotes aside), so that a huge field is not copied while it grows.
-  const std::size_t needed = out.size() + text.size() + 2;
-  if (needed > out.capacity()) out.reserve(std::max(needed, out.capacity() * 2));
   out.push_back('"');
   for (char c : text) {
     if (c == '"') out.push_back('"');

@@ -1,6 +1,6 @@
-// Reading and writing the native file. Inflating trusts nothing in the file: the output is reserved
-// from the trailer's length only as far as the compressed size makes plausible, and stops at the
-// length the trailer claims or at 1 GiB, so a small file cannot make the reader take unbounded memory.
+// Reading and writing the native file. Inflating trusts nothing in the file: it stops at the length the
+// trailer claims or at 1 GiB, and what the text holds of blanks is shrunk as it arrives, so a small file
+// cannot make the reader take memory beyond what the workbook holds.
 #include "io/native_file.h"
 
 #include <zlib.h>
@@ -25,8 +25,6 @@ namespace {
 constexpr std::size_t kPieceBytes = 1'048'576;
 constexpr std::size_t kInflateBufferBytes = 65'536;
 constexpr std::size_t kGzipMinimumBytes = 18;  // 10-byte header and 8-byte trailer
-// How far beyond the compressed size the output is reserved up front; text that is still larger grows.
-constexpr std::size_t kReserveRatio = 16;
 
 constexpr const char* kDamaged = "El archivo está dañado: los datos comprimidos no son válidos";
 constexpr const char* kNotAWorkbook = "El archivo no es un libro de Brivane válido: ";
@@ -46,9 +44,11 @@ bool shouldCompress(std::size_t textBytes, const NativeWriteOptions& options) {
 // its input is cut, so the bytes are those of compressing the whole text at once.
 class GzipBuilder {
  public:
+  // The output starts at most a piece long and doubles as needed: text that compresses well never
+  // touches the memory its own size would have taken.
   explicit GzipBuilder(std::size_t expectedBytes) {
     if (deflateInit2(&stream_, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    out_.resize(expectedBytes + 4'096);
+    out_.resize(std::min(expectedBytes, kPieceBytes) + 4'096);
   }
   GzipBuilder(const GzipBuilder&) = delete;
   GzipBuilder& operator=(const GzipBuilder&) = delete;
@@ -98,8 +98,9 @@ std::string deflateText(std::string_view text) {
 }
 
 // Inflates one gzip member that fills the input exactly, handing the text to `sink` piece by piece and
-// checking its CRC-32 and length; `reserve`, when given, is reserved for the text first (no more than
-// the compressed size makes plausible). Text beyond the length the trailer claims is not handed on.
+// checking its CRC-32 and length; `reserve`, when given, is reserved for the length the trailer claims
+// first. That is address space only, touched as the text arrives, so a false claim costs no memory
+// while a true one spares the text its copies as it grows. Text beyond the claimed length is not handed on.
 core::Result<void> inflateMember(std::string_view bytes, const std::function<void(std::string_view)>& sink,
                                  std::string* reserve = nullptr) {
   using R = core::Result<void>;
@@ -108,9 +109,7 @@ core::Result<void> inflateMember(std::string_view bytes, const std::function<voi
   const std::uint32_t storedLength = readLittleEndian32(bytes.data() + bytes.size() - 4);
   // The length is kept modulo 2^32: a claim above the cap means a text at least that long.
   if (storedLength > kMaxInflatedBytes) return R::failure(std::string(kFileTooLarge));
-  if (reserve != nullptr) {
-    reserve->reserve(std::min<std::size_t>(storedLength, bytes.size() * kReserveRatio + kInflateBufferBytes));
-  }
+  if (reserve != nullptr) reserve->reserve(storedLength);
 
   z_stream stream{};
   if (inflateInit2(&stream, 31) != Z_OK) throw std::bad_alloc();  // gzip only
@@ -289,15 +288,16 @@ core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::fil
     if (options.compress == true) gzip.emplace(kPieceBytes);
     std::string head;  // the text while it may still be stored plain
     writeWorkbookJsonPieces(workbook, options.jsonIndent, [&](std::string_view piece) {
-      if (gzip) {
-        gzip->feed(piece);
+      if (!gzip && !shouldCompress(head.size() + piece.size(), options)) {
+        head.append(piece);
         return;
       }
-      head.append(piece);
-      if (!shouldCompress(head.size(), options)) return;
-      gzip.emplace(head.size());
-      gzip->feed(head);
-      std::string().swap(head);
+      if (!gzip) {
+        gzip.emplace(head.size() + piece.size());
+        gzip->feed(head);
+        std::string().swap(head);
+      }
+      gzip->feed(piece);
     });
     bytes = gzip ? gzip->finish() : std::move(head);
   }

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Opens every file of tools/hostile_files.py with the Release program and prints, per run, the exit
+# code, the wall time, the peak resident memory and the first line the program wrote to standard
+# error. Run by hand from the repository root after ./run --version (the 1 GiB files need about 10 GB
+# of free disk and 3 GB of memory):
+#   tools/hostile_figures.sh [folder]       # default /tmp/brivane-hostile
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+program="$root/build/release/brivane-cli"
+dir="${1:-/tmp/brivane-hostile}"
+[ -x "$program" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
+python3 "$root/tools/hostile_files.py" --all "$dir" || exit 1
+
+printf '%-32s %-22s %4s %8s %9s  %s\n' file command exit seconds "peak MB" "first line of standard error"
+measure() {  # file, label, then the command's arguments with @ for the file
+  local file="$1"
+  local label="$2"
+  shift 2
+  local args=()
+  for arg in "$@"; do args+=("${arg//@/$dir/$file}"); done
+  local timing
+  timing="$(mktemp)"
+  /usr/bin/time -o "$timing" -f '%e %M' "$program" "${args[@]}" >/dev/null 2>"$timing.err"
+  local code=$?
+  read -r seconds kilobytes <"$timing"
+  printf '%-32s %-22s %4s %8s %9s  %s\n' "$file" "$label" "$code" "$seconds" "$((kilobytes / 1024))" \
+    "$(head -c 100 "$timing.err" | head -n 1)"
+  rm -f "$timing" "$timing.err"
+}
+
+for path in "$dir"/*; do
+  case "$path" in *.out.*) continue ;; esac
+  measure "$(basename "$path")" info info @
+done
+for target in csv xml json brivane; do
+  measure one_text_cell.brivane "convert .$target" convert @ "$dir/one_text_cell.out.$target"
+  rm -f "$dir/one_text_cell.out.$target"
+done
+measure cells_in_row_one.json "recalc --out .json" recalc @ --out "$dir/cells_in_row_one.out.json"
+rm -f "$dir/cells_in_row_one.out.json"
