@@ -44,13 +44,12 @@ def doubling_names(levels, uses):
     return compact(document(cells, names=names))
 
 
-def relative_names(rng, uses):
-    """Names that read the cell beside their user, so their value differs from cell to cell."""
-    names = {"izq": "=Hoja1!A1", "doble": "=izq*2"}
-    cells = {}
-    for row in range(1, uses + 1):
-        cells[f"A{row}"] = {"t": "n", "v": rng.randint(1, 100), "f": None, "s": 0}
-        cells[f"B{row}"] = {"t": None, "v": None, "f": "=doble", "s": 0}
+def position_names(uses):
+    """A chain of names that ends in the using cell's row: evaluated once per cell, not per use."""
+    names = {"pos_0": "=FILA()"}
+    for i in range(1, 20):
+        names[f"pos_{i}"] = f"=pos_{i - 1}+pos_{i - 1}"
+    cells = {f"A{row}": {"t": None, "v": None, "f": "=pos_19", "s": 0} for row in range(1, uses + 1)}
     return compact(document(cells, names=names))
 
 
@@ -116,42 +115,33 @@ def gzip_member(chunks):
     return bytes(out)
 
 
+def repeated_between(head, piece, count, tail):
+    """One gzip member of head, `count` bytes of `piece` repeated, and tail."""
+    def chunks():
+        yield head
+        left = count
+        while left > 0:
+            n = min(left, len(piece))
+            yield piece[:n]
+            left -= n
+        yield tail
+
+    return gzip_member(chunks())
+
+
 def whitespace_bomb(total):
     """A valid document whose text is nearly all blanks between two members."""
     head = b'{"version":1,"name":"Blancos.xlsx",'
     tail = b'"sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"n","v":1,"f":null,"s":0}}}]}'
-    blanks = total - len(head) - len(tail)
-    piece = b" " * (1 << 20)
-
-    def chunks():
-        yield head
-        left = blanks
-        while left > 0:
-            n = min(left, len(piece))
-            yield piece[:n]
-            left -= n
-        yield tail
-
-    return gzip_member(chunks())
+    return repeated_between(head, b" " * (1 << 20), total - len(head) - len(tail), tail)
 
 
 def one_text_cell(total, rng):
-    """A document holding a single text cell of about `total` bytes (and a header cell naming it)."""
+    """A document holding a single text cell of `total` bytes."""
     head = b'{"version":1,"name":"Texto.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"s","v":"'
     tail = b'","f":null,"s":0}}}]}'
     letters = bytes(rng.choice(b"abcdefghij") for _ in range(997))
-    piece = letters * 1052
-
-    def chunks():
-        yield head
-        left = total
-        while left > 0:
-            n = min(left, len(piece))
-            yield piece[:n]
-            left -= n
-        yield tail
-
-    return gzip_member(chunks())
+    return repeated_between(head, letters * 1052, total, tail)
 
 
 def declared_too_large():
@@ -239,7 +229,7 @@ def small_files(out, rng):
 
 def large_files(out, rng):
     write(out, "doubling_names_100.json", doubling_names(61, 100))
-    write(out, "relative_names.json", relative_names(rng, 100_000))
+    write(out, "position_names.json", position_names(100_000))
     write(out, "cells_in_row_one.json", cells_in_row_one(1_000_000))
     write(out, "unbalanced_quote_big.csv", unbalanced_quote_csv(rng, 1_000_000, 10))
     write(out, "distinct_attribute_names.xml", distinct_attribute_names(100_000))

@@ -200,6 +200,7 @@ void NameCache::clear() {
   cellSheet_ = nullptr;
   cellRow_ = 0;
   cellCol_ = 0;
+  cells_ = 0;
   evaluations_ = 0;
   cutShort_ = 0;
 }
@@ -272,18 +273,17 @@ class NameResolution {
     }
     if (!found.tree) return Value(ErrorCode::Name);
 
+    enterCell(context);
     const Reach kept = reach(found, context.functionRegistry(), 0);
-    Value* remembered = nullptr;
-    if (kept == Reach::Sheet) {
-      if (found.value) return *found.value;
-    } else if (kept == Reach::Cell) {
-      remembered = cellValue(name, context);
-      if (remembered != nullptr) return *remembered;
+    if (kept == Reach::Sheet && found.value) return *found.value;
+    if (kept == Reach::Cell) {
+      const auto remembered = cache_.cellValues_.find(NameCache::Key{sheet_, std::string(name)});
+      if (remembered != cache_.cellValues_.end()) return remembered->second;
     }
 
     if (nameStack.empty()) tNameEvaluations = 0;  // a use written in the formula itself
     if (tNameEvaluations >= NameCache::kMaxNameEvaluationsPerUse ||
-        cache_.evaluations_ >= NameCache::kMaxNameEvaluationsPerCache) {
+        cache_.evaluations_ >= NameCache::kNameEvaluationsShared + NameCache::kNameEvaluationsPerCell * cache_.cells_) {
       return cutShort(ErrorCode::Value);
     }
     ++tNameEvaluations;
@@ -319,21 +319,18 @@ class NameResolution {
     return Value(code);
   }
 
-  // The remembered value of a Reach::Cell name for the context's cell; the values of another cell are
-  // forgotten first.
-  Value* cellValue(std::string_view name, const FunctionContext& context) {
+  // Notes the cell the context evaluates: another cell than the last forgets the values of the last
+  // and brings its own allowance of evaluations.
+  void enterCell(const FunctionContext& context) {
     const std::optional<core::CellRef> cell = context.currentCell();
     const std::int32_t row = cell ? cell->row : 0;
     const std::int32_t col = cell ? cell->col : 0;
-    if (cache_.cellSheet_ != sheet_ || cache_.cellRow_ != row || cache_.cellCol_ != col) {
-      cache_.cellValues_.clear();
-      cache_.cellSheet_ = sheet_;
-      cache_.cellRow_ = row;
-      cache_.cellCol_ = col;
-      return nullptr;
-    }
-    const auto entry = cache_.cellValues_.find(NameCache::Key{sheet_, std::string(name)});
-    return entry != cache_.cellValues_.end() ? &entry->second : nullptr;
+    if (cache_.cells_ != 0 && cache_.cellSheet_ == sheet_ && cache_.cellRow_ == row && cache_.cellCol_ == col) return;
+    cache_.cellValues_.clear();
+    cache_.cellSheet_ = sheet_;
+    cache_.cellRow_ = row;
+    cache_.cellCol_ = col;
+    ++cache_.cells_;
   }
 
   NameCache& cache_;

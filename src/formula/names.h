@@ -60,12 +60,14 @@ std::optional<DefinedNameTarget> definedNameFromText(std::string_view text);
 // definitions may have changed: the engine at the start of every recalculation.
 //
 // It also bounds the work: one use of a name evaluates at most kMaxNameEvaluationsPerUse formula names
-// (the names it reaches included) and everything the cache serves at most
-// kMaxNameEvaluationsPerCache; past either bound a use answers #VALUE!.
+// (the names it reaches included), and everything the cache serves at most kNameEvaluationsPerCell for
+// each cell that used a name plus kNameEvaluationsShared; past either bound a use answers #VALUE!. So
+// the work grows with the cells of a workbook, never with how its names use each other.
 class NameCache {
  public:
   static constexpr std::uint32_t kMaxNameEvaluationsPerUse = 65'536;
-  static constexpr std::uint64_t kMaxNameEvaluationsPerCache = 1'048'576;
+  static constexpr std::uint64_t kNameEvaluationsPerCell = 64;
+  static constexpr std::uint64_t kNameEvaluationsShared = 1'048'576;
 
   void clear();
 
@@ -95,6 +97,7 @@ class NameCache {
   const model::Sheet* cellSheet_ = nullptr;
   std::int32_t cellRow_ = 0;
   std::int32_t cellCol_ = 0;
+  std::uint64_t cells_ = 0;  // cells that used a formula name
   std::uint64_t evaluations_ = 0;
   // Grows whenever an evaluation ends early (a circular name, a bound reached): a value computed
   // meanwhile depends on how it was reached and is not kept.

@@ -244,8 +244,24 @@ TEST_F(NameValues, ValuesCutShortAreNotKept) {
   }
 }
 
-// One recalculation evaluates a bounded number of formula names; the uses past the bound answer #VALUE!.
+// One recalculation evaluates a bounded number of formula names, which grows with the cells that use
+// them: a workbook of many cells each evaluating a few dozen names is whole, while names that each cell
+// evaluates thousands of times answer #VALUE! past the bound.
 TEST_F(NameValues, OneRecalculationIsBounded) {
+  define("fila_0", "=FILA()");
+  for (int i = 1; i < 60; ++i) define("fila_" + std::to_string(i), "=fila_" + std::to_string(i - 1) + "+1");
+  for (std::int32_t row = 1; row <= 20'000; ++row) formula(sheet2, row, 1, "=fila_59");
+  {
+    Engine engine(workbook);
+    engine.recalculateAll();
+    int whole = 0;
+    for (std::int32_t row = 1; row <= 20'000; ++row) {
+      whole += valueAt(sheet2, row, 1) == model::CellValue(static_cast<double>(row + 59)) ? 1 : 0;
+    }
+    EXPECT_EQ(whole, 20'000);
+  }
+  for (std::int32_t row = 1; row <= 20'000; ++row) sheet2->eraseCell(row, 1);
+
   define("nivel_0", 1.0);
   for (int i = 1; i <= 15; ++i) {
     const std::string below = "nivel_" + std::to_string(i - 1);
