@@ -153,13 +153,14 @@ core::Result<model::Workbook> asFileResult(core::Result<model::Workbook> read) {
   return core::Result<model::Workbook>::failure(kNotAWorkbook + std::move(read).message());
 }
 
-// Hands a file's document text, as the file holds it, to a sink piece by piece (compressed bytes
-// inflated); fails as reading or inflating fails.
+// Where a document text comes from: a function that hands the text, as the file holds it, to a sink
+// piece by piece (compressed bytes inflated), having reserved room for it in `reserve` when given, and
+// fails as reading or inflating fails.
 using TextSink = std::function<void(std::string_view)>;
-using TextSource = std::function<core::Result<void>(const TextSink&)>;
+using TextSource = std::function<core::Result<void>(const TextSink&, std::string* reserve)>;
 
-core::Result<void> pourBytes(std::string_view bytes, const TextSink& sink) {
-  if (hasGzipSignature(bytes)) return inflateMember(bytes, sink);
+core::Result<void> pourBytes(std::string_view bytes, const TextSink& sink, std::string* reserve) {
+  if (hasGzipSignature(bytes)) return inflateMember(bytes, sink, reserve);
   sink(bytes);
   return core::Result<void>::success();
 }
@@ -198,8 +199,7 @@ core::Result<void> pourFile(const std::filesystem::path& path, const TextSink& s
 
 // Reads the document that `source` pours, its blanks shrunk (JsonBlankShrinker) so that only what the
 // workbook will hold is held; a JSON error's position is then found again by pouring the text once more.
-core::Result<model::Workbook> readShrunk(const std::function<core::Result<void>(const TextSink&, std::string*)>& source,
-                                         std::vector<std::string>* warnings) {
+core::Result<model::Workbook> readShrunk(const TextSource& source, std::vector<std::string>* warnings) {
   JsonBlankShrinker shrinker;
   std::string text;
   auto read = source([&](std::string_view piece) { shrinker.feed(piece, text); }, &text);
@@ -257,7 +257,8 @@ core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vect
   if (bytes.empty()) return core::Result<model::Workbook>::failure("El archivo está vacío");
   // Plain bytes the caller holds anyway are read where they are.
   if (!hasGzipSignature(bytes)) return asFileResult(readWorkbookJson(bytes, warnings));
-  return readShrunk([&](const TextSink& sink, std::string*) { return pourBytes(bytes, sink); }, warnings);
+  return readShrunk([&](const TextSink& sink, std::string* reserve) { return pourBytes(bytes, sink, reserve); },
+                    warnings);
 }
 
 core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path, std::vector<std::string>* warnings) {
