@@ -35,6 +35,11 @@ class DocumentNotes {
   void cellsWithoutStyle(std::uint64_t count);
   void loneSurrogates(std::uint64_t count);
 
+  // The cell counts, to be put back when the cells counted since are replaced (a repeated key).
+  using CellCounts = std::array<std::uint64_t, 9>;
+  CellCounts cellCounts() const { return cells_; }
+  void restoreCellCounts(const CellCounts& counts) { cells_ = counts; }
+
   bool empty() const;
   // One text per kind: the document's members, the sheets', then the cells'.
   std::vector<std::string> warnings() const;
@@ -51,7 +56,7 @@ class DocumentNotes {
 
   std::vector<Note> notes_;
   // Per cell issue bit, then cells outside the sheet, without a style, and lone surrogates.
-  std::array<std::uint64_t, 9> cells_{};
+  CellCounts cells_{};
 };
 
 }  // namespace brivane::io

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "io/text_keys.h"
 #include "io/workbook_json.h"
 #include "model/workbook.h"
 
@@ -82,7 +83,7 @@ TEST(WorkbookJsonNotes, AMillionCellsInOneRow) {
   std::string cells;
   for (std::int32_t col = 1; col <= 1'000'000; ++col) {
     if (col > 1) cells += ',';
-    cells += "\"" + core::columnLetters(col) + "1\":{\"v\":" + std::to_string(col) + "}";
+    cells += "\"" + columnLetters(col) + "1\":{\"v\":" + std::to_string(col) + "}";
   }
   std::vector<std::string> warnings;
   auto read = readWorkbookJson(document(sheet("", cells)), &warnings);
