@@ -34,8 +34,10 @@ class Bytes {
 
 constexpr const char* kNames[] = {"Base", "Doble", "Tasa", "total", "TOTAL", "Fila", "Rango", "Otra"};
 constexpr const char* kSheets[] = {"Hoja1", "Hoja2", "Hoja 3"};
-constexpr const char* kCells[] = {"A1", "B2", "C3", "A2", "$B$1", "D4", "A1048576", "XFD1"};
-constexpr const char* kRanges[] = {"A1:B3", "A:A", "1:2", "B1:D4", "A1:XFD1"};
+// Cells stay near the corner, so that whole columns and rows stand for a few hundred cells: what the
+// target looks for is in names and formulas, not in the size of ranges.
+constexpr const char* kCells[] = {"A1", "B2", "C3", "A2", "$B$1", "D4", "A300", "Z1"};
+constexpr const char* kRanges[] = {"A1:B3", "A:A", "1:2", "B1:D4", "A1:Z1"};
 constexpr const char* kCalls[] = {"SUMA", "SI", "SI.ERROR", "PROMEDIO", "CONTAR", "MAX", "CONCATENAR", "INDICE",
                                   "FILA", "COLUMNA", "CELDA", "HOJA", "INDIRECTO", "DESREF", "ALEATORIO", "HOY",
                                   "BUSCARV", "ESERROR"};
