@@ -22,7 +22,7 @@ measure() {  # file, label, then the command's arguments with @ for the file
   timing="$(mktemp)"
   /usr/bin/time -o "$timing" -f '%e %M' "$program" "${args[@]}" >/dev/null 2>"$timing.err"
   local code=$?
-  read -r seconds kilobytes <"$timing"
+  read -r seconds kilobytes < <(tail -n 1 "$timing")  # after "Command exited with ..." when it failed
   printf '%-32s %-22s %4s %8s %9s  %s\n' "$file" "$label" "$code" "$seconds" "$((kilobytes / 1024))" \
     "$(head -c 100 "$timing.err" | head -n 1)"
   rm -f "$timing" "$timing.err"

@@ -1,6 +1,7 @@
 #include "io/json_blanks.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace brivane::io {
 namespace {
@@ -36,13 +37,20 @@ bool JsonBlankShrinker::keep(char c) {
 void JsonBlankShrinker::feed(std::string_view piece, std::string& out) {
   const char* p = piece.data();
   const char* const end = p + piece.size();
+  const char* quote = nullptr;  // the next quote at or after p, once looked for; end when there is none
   while (p != end) {
     if (inString_ && !escaped_) {
-      // The bulk of a document: string contents, copied up to the next quote or backslash.
-      const char* q = p;
-      while (q != end && *q != '"' && *q != '\\') ++q;
-      out.append(p, static_cast<std::size_t>(q - p));
-      p = q;
+      // The bulk of a document: string contents, copied up to the next quote or backslash (found with
+      // memchr, which goes through long texts many bytes at a time).
+      if (quote == nullptr || quote < p) {
+        quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (quote == nullptr) quote = end;
+      }
+      const char* stop = quote;
+      const auto* backslash = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(stop - p)));
+      if (backslash != nullptr) stop = backslash;
+      out.append(p, static_cast<std::size_t>(stop - p));
+      p = stop;
       if (p == end) break;
     } else if (!inString_ && blankRun_ && isJsonBlank(*p)) {
       const char* q = p;
