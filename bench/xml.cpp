@@ -9,12 +9,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/workbook.h"
-
+#include "generated_text.h"
 #include "io/byte_source.h"
 #include "io/xml_export.h"
 #include "io/xml_node.h"
 #include "io/xml_scanner.h"
+#include "model/workbook.h"
 
 namespace {
 
@@ -37,25 +37,6 @@ std::string dataDocument(std::size_t targetBytes) {
     doc += "    <ciudad>Sevilla</ciudad>\n    <pagado>true</pagado>\n  </pedido>\n";
   }
   return doc + "</pedidos>\n";
-}
-
-// A worksheet part: rows of cells with references, styles, numbers, shared strings and formulas.
-std::string worksheetDocument(std::size_t targetBytes) {
-  std::mt19937_64 random(7);
-  std::uniform_int_distribution<int> number(0, 99999);
-  std::string doc =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
-      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetData>";
-  for (int row = 1; doc.size() < targetBytes; ++row) {
-    const std::string r = std::to_string(row);
-    doc += "<row r=\"" + r + "\">";
-    doc += "<c r=\"A" + r + "\" s=\"1\"><v>" + std::to_string(number(random)) + "</v></c>";
-    doc += "<c r=\"B" + r + "\" t=\"s\"><v>" + std::to_string(number(random) % 500) + "</v></c>";
-    doc += "<c r=\"C" + r + "\"><f>A" + r + "*2+SUM(A1:A" + r + ")</f><v>" + std::to_string(number(random)) + "</v></c>";
-    doc += "</row>";
-  }
-  return doc + "</sheetData></worksheet>";
 }
 
 const std::string& data16() {
@@ -129,7 +110,7 @@ void BM_ParseXmlData4MB(benchmark::State& state) {
 BENCHMARK(BM_ParseXmlData4MB)->Unit(benchmark::kMillisecond);
 
 void BM_ParseXmlWorksheet10MB(benchmark::State& state) {
-  static const std::string doc = worksheetDocument(10u << 20);
+  static const std::string doc = brivane::bench::worksheetDocument(10u << 20);
   static const std::size_t rows = parseXml(doc, {512, true}).root->firstChild("sheetData")->childElements().size();
   parseBenchmark(state, doc, true, rows);
   state.counters["rows"] = static_cast<double>(rows);

@@ -47,8 +47,10 @@ function(brivane_fuzzers)
   if(NOT BRIVANE_FUZZ)
     return()
   endif()
-  # The code under test needs coverage instrumentation too, or libFuzzer explores blind.
+  # The code under test needs coverage instrumentation too, or libFuzzer explores blind; JUCE as
+  # well, whose zip and XML readers sit under ours.
   target_compile_options(brivane PRIVATE -fsanitize=fuzzer-no-link)
+  target_compile_options(juce PRIVATE -fsanitize=fuzzer-no-link)
   file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   foreach(source ${targets})
     get_filename_component(base ${source} NAME_WE)

@@ -13,8 +13,6 @@ int notAvailable(std::string_view command) {
 
 }  // namespace
 
-int runTemplates(std::span<const std::string>) { return notAvailable("templates"); }
-int runNew(std::span<const std::string>) { return notAvailable("new"); }
 int runRender(std::span<const std::string>) { return notAvailable("render"); }
 
 }  // namespace brivane::cli

@@ -7,12 +7,31 @@
 
 namespace brivane::core {
 
-LocalTime localNow() {
-  const std::time_t now = std::time(nullptr);
+namespace {
+
+// Whole seconds of an instant, rounded down so that times before 1970 keep their calendar second.
+std::time_t secondsOf(std::int64_t ticks) {
+  std::int64_t seconds = ticks / 10'000'000;
+  if (ticks % 10'000'000 < 0) seconds -= 1;
+  return static_cast<std::time_t>(seconds);
+}
+
+}  // namespace
+
+std::int64_t nowTicks() {
+  using namespace std::chrono;
+  return duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(system_clock::now().time_since_epoch())
+      .count();
+}
+
+LocalTime localTimeFromTicks(std::int64_t ticks) {
+  const std::time_t seconds = secondsOf(ticks);
   std::tm tm{};
-  localtime_r(&now, &tm);
+  localtime_r(&seconds, &tm);
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
+
+LocalTime localNow() { return localTimeFromTicks(nowTicks()); }
 
 std::string utcTimestampFromTicks(std::int64_t ticks) {
   std::int64_t seconds = ticks / 10'000'000;
@@ -30,13 +49,7 @@ std::string utcTimestampFromTicks(std::int64_t ticks) {
   return buffer;
 }
 
-std::string utcTimestamp() {
-  using namespace std::chrono;
-  const auto ticks = duration_cast<duration<std::int64_t, std::ratio<1, 10'000'000>>>(
-                         system_clock::now().time_since_epoch())
-                         .count();
-  return utcTimestampFromTicks(ticks);
-}
+std::string utcTimestamp() { return utcTimestampFromTicks(nowTicks()); }
 
 std::string_view version() { return "0.1.0"; }
 

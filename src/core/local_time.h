@@ -22,6 +22,11 @@ struct LocalTime {
 
 LocalTime localNow();
 
+// The current instant as 100-ns ticks since 1970-01-01 UTC.
+std::int64_t nowTicks();
+// The local calendar time of an instant in the machine's zone; the fraction of a second is dropped.
+LocalTime localTimeFromTicks(std::int64_t ticks);
+
 // "YYYY-MM-DDTHH:MM:SS.mmmZ" for now.
 std::string utcTimestamp();
 

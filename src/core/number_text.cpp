@@ -12,6 +12,7 @@
 
 #include "core/ascii.h"
 #include "core/decimal_text.h"
+#include "core/digit_strings.h"
 #include "core/unicode.h"
 #include "core/utf.h"
 
@@ -39,18 +40,6 @@ Digits scientificDigits(double value, int precision) {
   }
   std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), out.exponent);
   return out;
-}
-
-// Adds one unit at the last digit with carry; all nines become "1" and zeros (one digit longer).
-void incrementDigits(std::string& digits) {
-  for (std::size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      return;
-    }
-    digits[i] = '0';
-  }
-  digits.insert(digits.begin(), '1');
 }
 
 // Number of binary digits after the point in the exact value of a positive finite double.

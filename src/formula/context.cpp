@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "formula/cell_content.h"
 #include "formula/names.h"
 #include "formula/registry.h"
 #include "model/date_serial.h"
@@ -26,57 +27,7 @@ double FunctionContext::defaultRandom() {
 
 void FunctionContext::seedRandom(std::uint64_t seed) { generator_.emplace(seed); }
 
-// ---- RangeCache ----
-
-std::size_t RangeCache::KeyHash::operator()(const Key& key) const noexcept {
-  std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.sheet);
-  for (const std::int32_t part : {key.rect.r1, key.rect.c1, key.rect.r2, key.rect.c2}) {
-    h = (h ^ static_cast<std::uint32_t>(part)) * 0x100000001B3ULL;
-    h ^= h >> 29;
-  }
-  return static_cast<std::size_t>(h);
-}
-
-const Value* RangeCache::find(const model::Sheet* sheet, const core::Range& rect) const {
-  if (entries_.empty()) return nullptr;
-  const auto found = entries_.find(Key{sheet, rect});
-  return found != entries_.end() ? &found->second : nullptr;
-}
-
-void RangeCache::offer(const model::Sheet* sheet, const core::Range& rect, const Value& value) {
-  if (!value.isRange()) return;
-  const std::uint64_t cells = value.range().rows() * value.range().cols();
-  if (cells < kMinCells || cachedCells_ + cells > kBudgetCells) return;
-  if (entries_.try_emplace(Key{sheet, rect}, value).second) cachedCells_ += cells;
-}
-
-void RangeCache::clear() {
-  entries_.clear();
-  cachedCells_ = 0;
-}
-
 // ---- free functions ----
-
-namespace {
-
-// Hands fn what a stored cell's Value is made of: nothing (blank), a code, a double, a text or a bool.
-template <class Fn>
-decltype(auto) withCellContent(const model::Cell* cell, Fn&& fn) {
-  if (cell == nullptr) return fn(Value());
-  const model::CellValue& value = cell->value;
-  if (std::holds_alternative<std::monostate>(value)) return fn(Value());
-  if (cell->type == model::CellType::Error) {
-    if (const auto* text = std::get_if<std::string>(&value)) {
-      if (const auto code = parseErrorCode(*text)) return fn(*code);
-    }
-    return fn(ErrorCode::Value);
-  }
-  if (const auto* number = std::get_if<double>(&value)) return fn(*number);
-  if (const auto* text = std::get_if<std::string>(&value)) return fn(std::string_view(*text));
-  return fn(std::get<bool>(value));
-}
-
-}  // namespace
 
 Value cellToValue(const model::Cell* cell) {
   return withCellContent(cell, [](auto&& content) { return Value(content); });
@@ -122,9 +73,13 @@ Value WorkbookContext::cellValue(std::string_view name, std::int32_t row, std::i
   return cellToValue(sheet->findCell(row, col));
 }
 
-Value WorkbookContext::rangeValues(std::string_view name, const RangeRequest& request) {
-  const model::Sheet* sheet = findSheet(name);
-  if (sheet == nullptr) return ErrorCode::Ref;
+WorkbookContext::Resolved WorkbookContext::resolve(std::string_view name, const RangeRequest& request) const {
+  Resolved resolved;
+  resolved.sheet = findSheet(name);
+  if (resolved.sheet == nullptr) {
+    resolved.error = ErrorCode::Ref;
+    return resolved;
+  }
   std::int32_t rmin = std::min(request.r1, request.r2);
   std::int32_t rmax = std::max(request.r1, request.r2);
   std::int32_t cmin = std::min(request.c1, request.c2);
@@ -134,38 +89,59 @@ Value WorkbookContext::rangeValues(std::string_view name, const RangeRequest& re
   const bool clipRows = request.wholeColumn || rmax > core::kMaxRows - 1;
   const bool clipCols = request.wholeRow || cmax > core::kMaxColumns - 1;
   if (clipRows || clipCols) {
-    const std::optional<core::Range> used = sheet->usedRange();
+    const std::optional<core::Range> used = resolved.sheet->usedRange();
     const std::int32_t lastRow = used ? used->r2 : rmin;
     const std::int32_t lastCol = used ? used->c2 : cmin;
     if (clipRows) rmax = std::max(rmin, std::min(rmax, lastRow));
     if (clipCols) cmax = std::max(cmin, std::min(cmax, lastCol));
   }
   // A rectangle that still reaches outside the sheet (only function-built requests can) names no cells.
-  if (!onSheet(rmin, cmin) || !onSheet(rmax, cmax)) return ErrorCode::Ref;
+  if (!onSheet(rmin, cmin) || !onSheet(rmax, cmax)) {
+    resolved.error = ErrorCode::Ref;
+    return resolved;
+  }
+  resolved.rect = core::Range{rmin, cmin, rmax, cmax};
+  const auto rows = static_cast<std::uint64_t>(rmax - rmin) + 1;
+  const auto cols = static_cast<std::uint64_t>(cmax - cmin) + 1;
+  if (rows * cols > kMaxRangeCells) resolved.error = ErrorCode::Value;  // at most 2^20 * 2^14: no overflow
+  return resolved;
+}
 
-  const core::Range rect{rmin, cmin, rmax, cmax};
+Value WorkbookContext::rangeValues(std::string_view name, const RangeRequest& request) {
+  const Resolved resolved = resolve(name, request);
+  if (resolved.error) return *resolved.error;
+  const model::Sheet* sheet = resolved.sheet;
+  const core::Range& rect = resolved.rect;
   if (rangeCache_ != nullptr) {
     if (const Value* cached = rangeCache_->find(sheet, rect)) return *cached;
   }
-  const auto rows = static_cast<std::uint64_t>(rmax - rmin) + 1;
-  const auto cols = static_cast<std::uint64_t>(cmax - cmin) + 1;
-  const std::uint64_t count = rows * cols;  // at most 2^20 * 2^14: no overflow in 64 bits
-  if (count > kMaxRangeCells) return ErrorCode::Value;
+  const auto rows = static_cast<std::uint64_t>(rect.r2 - rect.r1) + 1;
+  const auto cols = static_cast<std::uint64_t>(rect.c2 - rect.c1) + 1;
+  const std::uint64_t count = rows * cols;
 
   // Built in place, in row-major order: blanks up to each stored cell, then the cell.
   std::vector<Value> cells;
   cells.reserve(static_cast<std::size_t>(count));
-  bool hasFormula = false;
+  bool settled = true;
   // The store visits only the cells it holds, row by row, so a sparse rectangle costs its stored cells.
   sheet->forEachCellIn(rect, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
-    cells.resize(static_cast<std::size_t>(row - rmin) * cols + static_cast<std::size_t>(col - cmin));
+    cells.resize(static_cast<std::size_t>(row - rect.r1) * cols + static_cast<std::size_t>(col - rect.c1));
     withCellContent(&cell, [&](auto&& content) { cells.emplace_back(content); });
-    hasFormula = hasFormula || (cell.formula && !cell.formula->empty());
+    if (settled && cell.formula && !cell.formula->empty()) {
+      settled = rangeCache_ != nullptr && rangeCache_->settledFormula(*sheet, row, col);
+    }
   });
   cells.resize(static_cast<std::size_t>(count));
-  Value result(Range(rows, cols, std::move(cells), sheet->name, rmin, cmin));
-  if (rangeCache_ != nullptr && !hasFormula) rangeCache_->offer(sheet, rect, result);
+  Value result(Range(rows, cols, std::move(cells), sheet->name, rect.r1, rect.c1));
+  if (rangeCache_ != nullptr) rangeCache_->offer(sheet, rect, result, settled);
   return result;
+}
+
+std::optional<RangeSummary> WorkbookContext::rangeSummary(std::string_view name, const RangeRequest& request) {
+  if (rangeCache_ == nullptr) return std::nullopt;
+  const Resolved resolved = resolve(name, request);
+  if (resolved.error) return std::nullopt;
+  return rangeCache_->summary(*resolved.sheet, resolved.rect);
 }
 
 std::optional<std::string> WorkbookContext::formulaText(std::string_view name, std::int32_t row,

@@ -14,6 +14,8 @@
 
 #include "core/local_time.h"
 #include "formula/names.h"
+#include "formula/range_cache.h"
+#include "formula/range_summary.h"
 #include "formula/value.h"
 #include "model/a1.h"
 
@@ -56,6 +58,9 @@ class FunctionContext {
   virtual std::vector<std::string> sheetNames() const = 0;
   virtual Value cellValue(std::string_view sheet, std::int32_t row, std::int32_t col) = 0;
   virtual Value rangeValues(std::string_view sheet, const RangeRequest& request) = 0;
+  // The summary of the cells rangeValues would give, when the context keeps one at hand; nothing
+  // otherwise (the caller then reads the cells).
+  virtual std::optional<RangeSummary> rangeSummary(std::string_view, const RangeRequest&) { return std::nullopt; }
   virtual std::optional<std::string> formulaText(std::string_view sheet, std::int32_t row, std::int32_t col) const = 0;
   virtual bool isRowHidden(std::string_view sheet, std::int32_t row) const = 0;
   virtual std::optional<Value> resolveName(std::string_view name) = 0;
@@ -75,33 +80,6 @@ class FunctionContext {
   std::optional<std::mt19937_64> generator_;
 };
 
-// Rectangles materialised during one recalculation, shared between the cells that read them. Only
-// rectangles without formula cells are kept, as recalculation changes nothing else; the owner clears the
-// cache when the recalculation ends or a constant cell changes.
-class RangeCache {
- public:
-  const Value* find(const model::Sheet* sheet, const core::Range& rect) const;
-  // Keeps the value while the budget allows; small rectangles are not worth an entry.
-  void offer(const model::Sheet* sheet, const core::Range& rect, const Value& value);
-  void clear();
-  std::size_t size() const { return entries_.size(); }
-
-  static constexpr std::uint64_t kMinCells = 32;
-  static constexpr std::uint64_t kBudgetCells = std::uint64_t{1} << 20;
-
- private:
-  struct Key {
-    const model::Sheet* sheet;
-    core::Range rect;
-    friend bool operator==(const Key&, const Key&) = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const noexcept;
-  };
-  std::unordered_map<Key, Value, KeyHash> entries_;
-  std::uint64_t cachedCells_ = 0;
-};
-
 // The conversion of a stored cell into a Value: no cell or no value is blank, an Error cell its code
 // (#VALUE! when its text is no error literal), otherwise the value's own kind (dates are numbers).
 Value cellToValue(const model::Cell* cell);
@@ -119,6 +97,7 @@ class WorkbookContext final : public FunctionContext {
   std::vector<std::string> sheetNames() const override;
   Value cellValue(std::string_view sheet, std::int32_t row, std::int32_t col) override;
   Value rangeValues(std::string_view sheet, const RangeRequest& request) override;
+  std::optional<RangeSummary> rangeSummary(std::string_view sheet, const RangeRequest& request) override;
   std::optional<std::string> formulaText(std::string_view sheet, std::int32_t row, std::int32_t col) const override;
   bool isRowHidden(std::string_view sheet, std::int32_t row) const override;
   std::optional<Value> resolveName(std::string_view name) override;
@@ -137,6 +116,13 @@ class WorkbookContext final : public FunctionContext {
 
  private:
   const model::Sheet* findSheet(std::string_view name) const;
+  // The sheet and the rectangle a request names, clipped as rangeValues reads it, or the error it reads as.
+  struct Resolved {
+    const model::Sheet* sheet = nullptr;
+    core::Range rect{};
+    std::optional<ErrorCode> error;
+  };
+  Resolved resolve(std::string_view name, const RangeRequest& request) const;
 
   model::Workbook* workbook_;
   model::Sheet* sheet_;

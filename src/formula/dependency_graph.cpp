@@ -1,10 +1,10 @@
-// The dependency graph: registration of what formula cells read, the readers of a cell, and the
-// recalculation order with strongly connected components (iterative, so long chains need no stack).
+// The dependency graph: registration of what formula cells read, the readers of a cell, and the answers
+// the component search needs to order a recalculation.
 #include "formula/dependency_graph.h"
 
 #include <algorithm>
-#include <array>
 
+#include "formula/pooled.h"
 #include "model/a1.h"
 
 namespace brivane::formula {
@@ -12,165 +12,43 @@ namespace brivane::formula {
 namespace {
 
 constexpr std::int32_t kSmallLimit = 64;
-constexpr std::uint64_t kMaxBuckets = 64;
-// The block shapes of the range buckets: every width with every height.
-constexpr std::array<std::int32_t, 4> kWidths = {1, 32, 1024, 16384};
-constexpr std::array<std::int32_t, 6> kHeights = {1, 16, 256, 4096, 65536, 1048576};
-constexpr int kLevels = static_cast<int>(kWidths.size() * kHeights.size());
-// Columns of one and rows of 256: the cell blocks, preferred whenever a rectangle fits them.
-constexpr int kCellBlockLevel = 2;
-constexpr std::uint32_t kNone = ~std::uint32_t{0};
-
-std::int32_t clampRow(std::int32_t r) { return std::clamp(r, 1, core::kMaxRows); }
-std::int32_t clampColumn(std::int32_t c) { return std::clamp(c, 1, core::kMaxColumns); }
-
-std::int32_t widthOf(int level) { return kWidths[static_cast<std::size_t>(level) / kHeights.size()]; }
-std::int32_t heightOf(int level) { return kHeights[static_cast<std::size_t>(level) % kHeights.size()]; }
-
-std::uint64_t bucketKey(int level, std::int32_t colBlock, std::int32_t rowBlock) {
-  return (static_cast<std::uint64_t>(level) << 56) | (static_cast<std::uint64_t>(colBlock) << 28) |
-         static_cast<std::uint64_t>(rowBlock);
-}
-
-struct BlockSpan {
-  std::int32_t firstCol, lastCol, firstRow, lastRow;
-  std::uint64_t count() const {
-    return static_cast<std::uint64_t>(lastCol - firstCol + 1) * static_cast<std::uint64_t>(lastRow - firstRow + 1);
-  }
-};
-
-BlockSpan blocksAt(int level, std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2) {
-  const std::int32_t w = widthOf(level);
-  const std::int32_t h = heightOf(level);
-  return BlockSpan{(clampColumn(c1) - 1) / w, (clampColumn(c2) - 1) / w, (clampRow(r1) - 1) / h,
-                   (clampRow(r2) - 1) / h};
-}
-
-// The cell blocks when the rectangle fits them, else the shape with the least area covered (each
-// bucket entry weighing as 256 cells) among those needing at most 64 buckets.
-int chooseLevel(std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2) {
-  if (blocksAt(kCellBlockLevel, r1, c1, r2, c2).count() <= kMaxBuckets) return kCellBlockLevel;
-  int best = kLevels - 1;
-  std::uint64_t bestCost = ~std::uint64_t{0};
-  for (int level = 0; level < kLevels; ++level) {
-    const std::uint64_t n = blocksAt(level, r1, c1, r2, c2).count();
-    if (n > kMaxBuckets) continue;
-    const std::uint64_t cost =
-        n * static_cast<std::uint64_t>(widthOf(level)) * static_cast<std::uint64_t>(heightOf(level)) + 256 * n;
-    if (cost < bestCost) {
-      bestCost = cost;
-      best = level;
-    }
-  }
-  return best;
-}
-
-template <class Fn>
-void forEachBucket(int level, std::int32_t r1, std::int32_t c1, std::int32_t r2, std::int32_t c2, Fn&& fn) {
-  const BlockSpan span = blocksAt(level, r1, c1, r2, c2);
-  for (std::int32_t cb = span.firstCol; cb <= span.lastCol; ++cb) {
-    for (std::int32_t rb = span.firstRow; rb <= span.lastRow; ++rb) fn(bucketKey(level, cb, rb));
-  }
-}
-
-std::uint64_t fnv1a(std::uint64_t h, unsigned char byte) { return (h ^ byte) * 0x100000001B3ULL; }
+// nextReader's cursor: the position in the direct readers, then flags once they are done (the cell
+// had some; no rectangle holds it), which spare lowestOnStack looking again.
+constexpr std::uint64_t kDirectDone = std::uint64_t{1} << 63;
+constexpr std::uint64_t kHasDirect = std::uint64_t{1} << 62;
+constexpr std::uint64_t kNoRanges = std::uint64_t{1} << 61;
 
 }  // namespace
 
-// The large rectangles read on one sheet, bucketed.
-struct DependencyGraph::SheetRanges {
-  detail::IdMap<std::uint32_t> buckets;  // bucket key -> index into lists
-  std::vector<std::vector<std::uint32_t>> lists;  // group indices
-  std::vector<std::uint32_t> freeLists;
-  std::array<std::uint32_t, kLevels> groupsPerLevel{};
-  std::size_t groupCount = 0;
-};
-
-// ---- keys ----
-
-std::size_t CellKeyHash::operator()(const CellKey& key) const noexcept {
-  std::uint64_t h = 0xCBF29CE484222325ULL;
-  for (const char c : key.sheet) h = fnv1a(h, static_cast<unsigned char>(c));
-  const std::uint64_t packed = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(key.row)) << 32) |
-                               static_cast<std::uint32_t>(key.col);
-  std::uint64_t k = 0xCBF29CE484222325ULL;
-  for (int i = 0; i < 8; ++i) k = fnv1a(k, static_cast<unsigned char>(packed >> (8 * i)));
-  return static_cast<std::size_t>(h ^ (k + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2)));
-}
-
-bool CellKeyLess::operator()(const CellKey& a, const CellKey& b) const noexcept {
-  if (a.sheet != b.sheet) return a.sheet < b.sheet;  // std::string compares bytes as unsigned, shorter first
-  if (a.row != b.row) return a.row < b.row;
-  return a.col < b.col;
-}
-
-std::size_t DependencyGraph::GroupKeyHash::operator()(const GroupKey& key) const noexcept {
-  std::uint64_t h = key.sheet;
-  for (const std::int32_t part : {key.rect.r1, key.rect.c1, key.rect.r2, key.rect.c2}) {
-    h = (h ^ static_cast<std::uint32_t>(part)) * 0x100000001B3ULL;
-    h ^= h >> 31;
-  }
-  return static_cast<std::size_t>(h);
-}
-
 DependencyGraph::DependencyGraph() = default;
+DependencyGraph::~DependencyGraph() = default;
 
 void DependencyGraph::reserve(std::size_t readers) {
   reads_.reserve(reads_.size() + readers);
   cellReaders_.reserve(cellReaders_.size() + readers);
 }
-DependencyGraph::~DependencyGraph() = default;
-
-std::uint32_t DependencyGraph::internSheet(std::string_view sheetId) const {
-  if (lastSheet_ < sheetIds_.size() && sheetIds_[lastSheet_] == sheetId) return lastSheet_;
-  if (const auto found = findSheetIndex(sheetId)) return *found;
-  const auto index = static_cast<std::uint32_t>(sheetIds_.size());
-  sheetIds_.emplace_back(sheetId);
-  sheetIndex_.emplace(std::string(sheetId), index);
-  sheetRanges_.emplace_back();
-  return index;
-}
-
-std::optional<std::uint32_t> DependencyGraph::findSheetIndex(std::string_view sheetId) const {
-  // Consecutive look-ups nearly always name the same sheet.
-  if (lastSheet_ < sheetIds_.size() && sheetIds_[lastSheet_] == sheetId) return lastSheet_;
-  const auto found = sheetIndex_.find(std::string(sheetId));
-  if (found == sheetIndex_.end()) return std::nullopt;
-  lastSheet_ = found->second;
-  return found->second;
-}
-
-std::optional<CellId> DependencyGraph::pack(std::uint32_t sheet, std::int32_t row, std::int32_t col) {
-  if (row < 1 || row > core::kMaxRows || col < 1 || col > core::kMaxColumns) return std::nullopt;
-  return (static_cast<CellId>(sheet) << kSheetShift) | (static_cast<CellId>(row) << kRowShift) |
-         static_cast<CellId>(col);
-}
 
 std::optional<CellId> DependencyGraph::idOf(std::string_view sheetId, std::int32_t row, std::int32_t col) const {
   if (row < 1 || row > core::kMaxRows || col < 1 || col > core::kMaxColumns) return std::nullopt;
-  return pack(internSheet(sheetId), row, col);
+  return cell_id::pack(sheets_.intern(sheetId), row, col);
 }
 
 std::optional<CellId> DependencyGraph::findId(std::string_view sheetId, std::int32_t row, std::int32_t col) const {
-  const auto sheet = findSheetIndex(sheetId);
+  const auto sheet = sheets_.find(sheetId);
   if (!sheet) return std::nullopt;
-  return pack(*sheet, row, col);
+  return cell_id::pack(*sheet, row, col);
 }
 
 CellKey DependencyGraph::keyOf(CellId id) const { return CellKey{sheetIdOf(id), rowOf(id), colOf(id)}; }
 
-std::vector<std::uint64_t> DependencyGraph::cellBlockKeys(std::int32_t r1, std::int32_t c1, std::int32_t r2,
-                                                          std::int32_t c2) {
-  const Rect rect{std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
-  std::vector<std::uint64_t> keys;
-  if (chooseLevel(rect.r1, rect.c1, rect.r2, rect.c2) != kCellBlockLevel) return keys;
-  const BlockSpan span = blocksAt(kCellBlockLevel, rect.r1, rect.c1, rect.r2, rect.c2);
-  for (std::int32_t col = span.firstCol; col <= span.lastCol; ++col) {
-    for (std::int32_t block = span.firstRow; block <= span.lastRow; ++block) {
-      keys.push_back(static_cast<std::uint64_t>(col + 1) * 4096 + static_cast<std::uint64_t>(block));
-    }
-  }
-  return keys;
+std::size_t DependencyGraph::rectangleCount() const {
+  std::size_t count = 0;
+  for (const std::unique_ptr<RangeIndex>& index : indexes_) count += index ? index->groupCount() : 0;
+  return count;
+}
+
+RangeIndex* DependencyGraph::indexOf(std::uint32_t sheet) const {
+  return sheet < indexes_.size() ? indexes_[sheet].get() : nullptr;
 }
 
 // ---- registration ----
@@ -188,7 +66,7 @@ void DependencyGraph::markDead(Members& members, CellId reader, std::uint64_t se
 }
 
 void DependencyGraph::sweep(Members& members) {
-  if (members.dead <= members.live()) return;
+  if (members.dead * 2 <= members.entries.size()) return;
   std::erase_if(members.entries, [](const Member& m) { return m.reader == kDead; });
   members.dead = 0;
 }
@@ -209,14 +87,7 @@ void DependencyGraph::addDirectReader(CellId cell, CellId reader, std::uint64_t 
     return;
   }
   if ((*slot & kListFlag) == 0) {
-    std::uint32_t index = 0;
-    if (!freeLists_.empty()) {
-      index = freeLists_.back();
-      freeLists_.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(readerLists_.size());
-      readerLists_.emplace_back();
-    }
+    const std::uint32_t index = detail::takePlace(readerLists_, freeLists_);
     const CellId first = *slot;
     readerLists_[index].entries.assign({Member{first, sequenceOf(first, cell)}, Member{reader, sequence}});
     readerLists_[index].dead = 0;
@@ -253,66 +124,10 @@ void DependencyGraph::removeDirectReader(CellId cell, CellId reader, std::uint64
   freeLists_.push_back(index);
 }
 
-void DependencyGraph::addRangeReader(std::uint32_t sheet, const Rect& rect, CellId reader, std::uint64_t sequence,
-                                     std::vector<RangeRead>& reads) {
-  auto [found, created] = groupIndex_.try_emplace(GroupKey{sheet, rect}, kNone);
-  if (created) {
-    std::uint32_t index = 0;
-    if (!freeGroups_.empty()) {
-      index = freeGroups_.back();
-      freeGroups_.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(groups_.size());
-      groups_.emplace_back();
-    }
-    found->second = index;
-    Group& group = groups_[index];
-    group.sheet = sheet;
-    group.rect = rect;
-    group.level = static_cast<std::uint8_t>(chooseLevel(rect.r1, rect.c1, rect.r2, rect.c2));
-    group.members = Members{};
-    std::unique_ptr<SheetRanges>& ranges = sheetRanges_[sheet];
-    if (!ranges) ranges = std::make_unique<SheetRanges>();
-    ++ranges->groupCount;
-    ++ranges->groupsPerLevel[group.level];
-    forEachBucket(group.level, rect.r1, rect.c1, rect.r2, rect.c2, [&](std::uint64_t key) {
-      auto [list, fresh] = ranges->buckets.tryEmplace(key);
-      if (fresh) {
-        if (!ranges->freeLists.empty()) {
-          *list = ranges->freeLists.back();
-          ranges->freeLists.pop_back();
-        } else {
-          *list = static_cast<std::uint32_t>(ranges->lists.size());
-          ranges->lists.emplace_back();
-        }
-      }
-      ranges->lists[*list].push_back(index);
-    });
-  }
-  groups_[found->second].members.entries.push_back(Member{reader, sequence});
-  reads.push_back(RangeRead{found->second, sequence});
-}
-
-void DependencyGraph::dropGroup(std::uint32_t index) {
-  Group& group = groups_[index];
-  SheetRanges& ranges = *sheetRanges_[group.sheet];
-  const Rect rect = group.rect;
-  forEachBucket(group.level, rect.r1, rect.c1, rect.r2, rect.c2, [&](std::uint64_t key) {
-    std::uint32_t* list = ranges.buckets.find(key);
-    if (list == nullptr) return;
-    std::vector<std::uint32_t>& entries = ranges.lists[*list];
-    entries.erase(std::remove(entries.begin(), entries.end(), index), entries.end());
-    if (entries.empty()) {
-      entries.shrink_to_fit();
-      ranges.freeLists.push_back(*list);
-      ranges.buckets.erase(key);
-    }
-  });
-  --ranges.groupsPerLevel[group.level];
-  if (--ranges.groupCount == 0) sheetRanges_[group.sheet].reset();
-  groupIndex_.erase(GroupKey{group.sheet, rect});
-  group.members = Members{};
-  freeGroups_.push_back(index);
+std::uint32_t DependencyGraph::newSlot(CellId reader, std::uint64_t sequence) {
+  const std::uint32_t slot = detail::takePlace(slots_, freeSlots_);
+  slots_[slot] = RangeSlot{reader, sequence};
+  return slot;
 }
 
 void DependencyGraph::addDependencies(CellId reader, std::span<const RangeRef> refs) {
@@ -320,21 +135,18 @@ void DependencyGraph::addDependencies(CellId reader, std::span<const RangeRef> r
   const auto cellBegin = static_cast<std::uint32_t>(cellPool_.size());
   std::vector<RangeRead>& rangeReads = scratchReads_;
   rangeReads.clear();
-  // Sequence of this reader's first large rectangle on each sheet.
-  std::vector<std::pair<std::uint32_t, std::uint64_t>>& sheetSequences = scratchSequences_;
-  sheetSequences.clear();
   detail::IdSet seen;  // used once the reader reads many single cells
   for (const RangeRef& ref : refs) {
     if (ref.sheet.empty()) continue;
     const Rect rect{std::min(ref.r1, ref.r2), std::min(ref.c1, ref.c2), std::max(ref.r1, ref.r2),
                     std::max(ref.c1, ref.c2)};
-    const std::uint32_t sheet = internSheet(ref.sheet);
+    const std::uint32_t sheet = sheets_.intern(ref.sheet);
     const std::int64_t rows = static_cast<std::int64_t>(rect.r2) - rect.r1 + 1;
     const std::int64_t cols = static_cast<std::int64_t>(rect.c2) - rect.c1 + 1;
     if (rows <= kSmallLimit && cols <= kSmallLimit && rows * cols <= kSmallLimit) {
       for (std::int32_t row = rect.r1; row <= rect.r2; ++row) {
         for (std::int32_t col = rect.c1; col <= rect.c2; ++col) {
-          const auto cell = pack(sheet, row, col);
+          const auto cell = cell_id::pack(sheet, row, col);
           if (!cell) continue;  // nothing is stored outside the sheet
           const std::size_t registered = cellPool_.size() - cellBegin;
           bool repeat = false;
@@ -355,13 +167,15 @@ void DependencyGraph::addDependencies(CellId reader, std::span<const RangeRef> r
       }
       continue;
     }
-    auto known = std::find_if(sheetSequences.begin(), sheetSequences.end(),
-                              [&](const auto& entry) { return entry.first == sheet; });
-    if (known == sheetSequences.end()) {
-      sheetSequences.emplace_back(sheet, nextSequence_++);
-      known = sheetSequences.end() - 1;
-    }
-    addRangeReader(sheet, rect, reader, known->second, rangeReads);
+    // The reader's first large rectangle on a sheet takes the sequence its later ones there share.
+    const auto known = std::find_if(rangeReads.begin(), rangeReads.end(),
+                                    [&](const RangeRead& read) { return read.sheet == sheet; });
+    const std::uint32_t slot = known != rangeReads.end() ? known->slot : newSlot(reader, nextSequence_++);
+    if (indexes_.size() <= sheet) indexes_.resize(sheet + 1);
+    if (!indexes_[sheet]) indexes_[sheet] = std::make_unique<RangeIndex>();
+    const std::uint32_t group = indexes_[sheet]->add(rect, slot, slots_[slot].sequence);
+    rangeReads.push_back(RangeRead{sheet, slot, group, rect});
+    ++rangeReadCount_;
   }
   ReaderRecord record;
   record.cellBegin = cellBegin;
@@ -377,7 +191,6 @@ void DependencyGraph::removeCell(CellId reader) {
 }
 
 void DependencyGraph::removeReaders(std::span<const CellId> readers) {
-  std::vector<std::uint32_t> touchedGroups;
   for (const CellId reader : readers) {
     const ReaderRecord* record = reads_.find(reader);
     if (record == nullptr) continue;
@@ -387,19 +200,18 @@ void DependencyGraph::removeReaders(std::span<const CellId> readers) {
     }
     for (std::uint32_t i = 0; i < record->rangeCount; ++i) {
       const RangeRead read = rangePool_[record->rangeBegin + i];
-      markDead(groups_[read.group].members, reader, read.sequence);
-      touchedGroups.push_back(read.group);
+      RangeIndex& index = *indexes_[read.sheet];
+      index.remove(read.group, read.slot, slots_[read.slot].sequence);
+      if (index.empty()) indexes_[read.sheet].reset();
+      --rangeReadCount_;
+    }
+    for (std::uint32_t i = 0; i < record->rangeCount; ++i) {
+      const std::uint32_t slot = rangePool_[record->rangeBegin + i].slot;
+      if (slots_[slot].reader == kDead) continue;  // shared by an earlier rectangle on the sheet
+      slots_[slot].reader = kDead;
+      freeSlots_.push_back(slot);
     }
     poolGarbage_ += record->cellCount + record->rangeCount;
-  }
-  std::sort(touchedGroups.begin(), touchedGroups.end());
-  touchedGroups.erase(std::unique(touchedGroups.begin(), touchedGroups.end()), touchedGroups.end());
-  for (const std::uint32_t index : touchedGroups) {
-    if (groups_[index].members.live() == 0) {
-      dropGroup(index);
-    } else {
-      sweep(groups_[index].members);
-    }
   }
   for (const CellId reader : readers) reads_.erase(reader);
   compactPools();
@@ -436,7 +248,7 @@ void DependencyGraph::removeCell(const CellKey& reader) {
 }
 
 void DependencyGraph::removeSheet(std::string_view sheetId) {
-  const auto sheet = findSheetIndex(sheetId);
+  const auto sheet = sheets_.find(sheetId);
   if (!sheet) return;
   std::vector<CellId> readers;
   reads_.forEach([&](CellId reader, const ReaderRecord&) {
@@ -447,75 +259,30 @@ void DependencyGraph::removeSheet(std::string_view sheetId) {
 
 // ---- queries ----
 
+std::span<const DependencyGraph::Member> DependencyGraph::directList(const CellId* slot) const {
+  if (slot == nullptr || (*slot & kListFlag) == 0) return {};
+  return readerLists_[static_cast<std::size_t>(*slot & ~kListFlag)].entries;
+}
+
 void DependencyGraph::dependentsOf(CellId cell, std::vector<CellId>& out) const {
   out.clear();
-  if (const CellId* slot = cellReaders_.find(cell)) {
-    if ((*slot & kListFlag) == 0) {
-      out.push_back(*slot);
-    } else {
-      for (const Member& m : readerLists_[static_cast<std::size_t>(*slot & ~kListFlag)].entries) {
-        if (m.reader != kDead) out.push_back(m.reader);
-      }
-    }
+  const CellId* slot = cellReaders_.find(cell);
+  if (slot != nullptr && (*slot & kListFlag) == 0) out.push_back(*slot);
+  for (const Member& m : directList(slot)) {
+    if (m.reader != kDead) out.push_back(m.reader);
   }
-  const std::uint32_t sheet = sheetIndexOf(cell);
-  if (sheet >= sheetRanges_.size() || !sheetRanges_[sheet]) return;
-  const SheetRanges& ranges = *sheetRanges_[sheet];
-  const std::int32_t row = rowOf(cell);
-  const std::int32_t col = colOf(cell);
-  std::array<const Group*, 8> fixed{};  // groups holding the cell; usually one
-  std::vector<const Group*> more;
-  std::size_t found = 0;
-  for (int level = 0; level < kLevels; ++level) {
-    if (ranges.groupsPerLevel[static_cast<std::size_t>(level)] == 0) continue;
-    const std::uint32_t* list =
-        ranges.buckets.find(bucketKey(level, (col - 1) / widthOf(level), (row - 1) / heightOf(level)));
-    if (list == nullptr) continue;
-    for (const std::uint32_t index : ranges.lists[*list]) {
-      const Group& group = groups_[index];
-      if (!group.rect.contains(row, col)) continue;
-      if (found < fixed.size()) {
-        fixed[found] = &group;
-      } else {
-        if (more.empty()) more.assign(fixed.begin(), fixed.end());
-        more.push_back(&group);
-      }
-      ++found;
-    }
-  }
-  if (found == 0) return;
-  // Each group lists its readers by ascending sequence already; several groups are merged by sorting.
-  std::span<const Member> members;
-  std::vector<Member> merged;
-  if (found == 1) {
-    members = fixed[0]->members.entries;
-  } else {
-    for (std::size_t i = 0; i < found; ++i) {
-      const Group* group = more.empty() ? fixed[i] : more[i];
-      merged.insert(merged.end(), group->members.entries.begin(), group->members.entries.end());
-    }
-    std::sort(merged.begin(), merged.end(), [](const Member& a, const Member& b) { return a.sequence < b.sequence; });
-    members = merged;
-  }
+  RangeIndex* index = indexOf(sheetIndexOf(cell));
+  if (index == nullptr) return;
+  std::vector<Member> ranged;
+  index->forEachReaderAt(rowOf(cell), colOf(cell), [&](std::uint64_t sequence, std::uint32_t reader) {
+    ranged.push_back(Member{slots_[reader].reader, sequence});
+  });
+  std::sort(ranged.begin(), ranged.end(), [](const Member& a, const Member& b) { return a.sequence < b.sequence; });
   const std::size_t direct = out.size();
-  detail::IdSet directSet;
-  if (direct > 8) {
-    for (std::size_t i = 0; i < direct; ++i) directSet.tryEmplace(out[i]);
-  }
-  std::uint64_t lastSequence = 0;
-  bool any = false;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    const CellId reader = members[i].reader;
-    if (reader == kDead || (any && members[i].sequence == lastSequence)) continue;
-    lastSequence = members[i].sequence;
-    any = true;
-    if (direct > 0) {
-      const auto directEnd = out.begin() + static_cast<std::ptrdiff_t>(direct);  // out grows below
-      const bool isDirect =
-          direct > 8 ? directSet.contains(reader) : std::find(out.begin(), directEnd, reader) != directEnd;
-      if (isDirect) continue;
-    }
-    out.push_back(reader);
+  for (std::size_t i = 0; i < ranged.size(); ++i) {
+    if (i > 0 && ranged[i].sequence == ranged[i - 1].sequence) continue;
+    const auto directEnd = out.begin() + static_cast<std::ptrdiff_t>(direct);  // out grows below
+    if (std::find(out.begin(), directEnd, ranged[i].reader) == directEnd) out.push_back(ranged[i].reader);
   }
 }
 
@@ -530,98 +297,77 @@ std::vector<CellKey> DependencyGraph::dependentsOf(const CellKey& cell) const {
   return keys;
 }
 
-// Tarjan's strongly connected components over the cells reached from the start, where an edge f -> g
-// means that g reads f. Roots are taken in start order and edges in reader order; a cell's readers are
-// listed when the search first reaches it and dropped when it leaves the cell, so the memory held is
-// that of the current search path, not of every edge reached (a 300 x 300 block of sums over the row
-// above has 27 million edges). Numbering every reached cell first and then rooting the search at the
-// lowest unvisited number gives the same components in the same order: every cell that is not a start
-// key is reached from a start key before it.
-DependencyGraph::IdPlan DependencyGraph::evaluationOrder(std::span<const CellId> start) const {
-  detail::IdMap<std::uint32_t> numbers;  // visit number = Tarjan index
-  numbers.reserve(start.size());
-  std::vector<CellId> nodes;
-  std::vector<std::uint32_t> low;
-  std::vector<std::uint8_t> onStack;
-  std::vector<std::uint8_t> readsItself;
-  std::vector<std::uint32_t> stack;
-  struct Frame {
-    std::uint32_t node;
-    std::size_t edgeBegin;  // the cell's readers in edgeStack
-    std::size_t edgeEnd;
-    std::size_t next;
-  };
-  std::vector<Frame> frames;
-  std::vector<CellId> edgeStack;
-  std::vector<CellId> readers;
-  std::vector<std::uint32_t> members;   // component members, components in closing order
-  std::vector<std::uint32_t> closings;  // end offset of each component in members
+// ---- the component search ----
 
-  const auto visit = [&](CellId id) {
-    const auto number = static_cast<std::uint32_t>(nodes.size());
-    numbers[id] = number;
-    nodes.push_back(id);
-    low.push_back(number);
-    onStack.push_back(1);
-    stack.push_back(number);
-    dependentsOf(id, readers);
-    readsItself.push_back(std::find(readers.begin(), readers.end(), id) != readers.end() ? 1 : 0);
-    const std::size_t begin = edgeStack.size();
-    edgeStack.insert(edgeStack.end(), readers.begin(), readers.end());
-    frames.push_back(Frame{number, begin, edgeStack.size(), begin});
-  };
-
-  for (const CellId root : start) {
-    if (numbers.contains(root)) continue;
-    visit(root);
-    while (!frames.empty()) {
-      Frame& frame = frames.back();
-      const std::uint32_t v = frame.node;
-      if (frame.next < frame.edgeEnd) {
-        const CellId w = edgeStack[frame.next++];
-        if (const std::uint32_t* seen = numbers.find(w)) {
-          if (onStack[*seen] != 0) low[v] = std::min(low[v], *seen);
-        } else {
-          visit(w);  // invalidates frame
-        }
-        continue;
-      }
-      edgeStack.resize(frame.edgeBegin);
-      frames.pop_back();
-      if (low[v] == v) {
-        std::uint32_t w = 0;
-        do {
-          w = stack.back();
-          stack.pop_back();
-          onStack[w] = 0;
-          members.push_back(w);
-        } while (w != v);
-        closings.push_back(static_cast<std::uint32_t>(members.size()));
-      }
-      if (!frames.empty()) {
-        const std::uint32_t parent = frames.back().node;
-        low[parent] = std::min(low[parent], low[v]);
-      }
-    }
+bool DependencyGraph::enter(CellId node, std::uint32_t number, const ComponentSearch& search) {
+  const ReaderRecord* record = reads_.find(node);
+  if (record == nullptr) return false;
+  bool readsItself = false;
+  for (std::uint32_t i = 0; i < record->cellCount; ++i) readsItself = readsItself || cellPool_[record->cellBegin + i].cell == node;
+  for (std::uint32_t i = 0; i < record->rangeCount; ++i) {
+    const RangeRead& read = rangePool_[record->rangeBegin + i];
+    readsItself = readsItself || (read.sheet == sheetIndexOf(node) && read.rect.contains(rowOf(node), colOf(node)));
+    indexes_[read.sheet]->activate(read.group, number, [&](std::uint32_t n) { return search.onStack(n); });
   }
-
-  // The components from the last closed to the first, each in pop order.
-  IdPlan plan;
-  plan.order.reserve(nodes.size());
-  plan.circular.reserve(nodes.size());
-  for (std::size_t c = closings.size(); c-- > 0;) {
-    const std::uint32_t begin = c == 0 ? 0 : closings[c - 1];
-    const std::uint32_t end = closings[c];
-    const bool cyclic = end - begin > 1 || readsItself[members[begin]] != 0;
-    for (std::uint32_t i = begin; i < end; ++i) {
-      plan.order.push_back(nodes[members[i]]);
-      plan.circular.push_back(cyclic ? 1 : 0);
-    }
-  }
-  return plan;
+  return readsItself;
 }
 
-EvaluationPlan DependencyGraph::evaluationOrder(const std::vector<CellKey>& start) const {
+std::optional<CellId> DependencyGraph::nextReader(CellId node, std::uint64_t& cursor, const ComponentSearch& search) {
+  if ((cursor & kDirectDone) == 0) {
+    const CellId* slot = cellReaders_.find(node);
+    if (slot != nullptr && (*slot & kListFlag) == 0) {
+      if (cursor == 0) {
+        cursor = 1;
+        if (!search.visited(*slot)) return *slot;
+      }
+    } else {
+      const std::span<const Member> list = directList(slot);
+      while (cursor < list.size()) {
+        const CellId reader = list[cursor++].reader;
+        if (reader != kDead && !search.visited(reader)) return reader;
+      }
+    }
+    cursor = kDirectDone | (slot != nullptr ? kHasDirect : 0);
+  }
+  // The reader of lowest sequence not yet visited among the rectangles holding the cell.
+  RangeIndex* index = indexOf(sheetIndexOf(node));
+  bool held = false;
+  const auto next = index == nullptr ? std::nullopt
+                                     : index->nextUnvisitedAt(rowOf(node), colOf(node), held, [&](std::uint32_t slot) {
+                                         return search.visited(slots_[slot].reader);
+                                       });
+  if (!held) cursor |= kNoRanges;
+  if (!next) return std::nullopt;
+  return slots_[next->second].reader;
+}
+
+std::uint32_t DependencyGraph::lowestOnStack(CellId node, std::uint64_t cursor, const ComponentSearch& search) {
+  std::uint32_t lowest = ComponentSearch::kNone;
+  const auto consider = [&](CellId reader) {
+    if (const auto number = search.numberOf(reader); number && search.onStack(*number)) lowest = std::min(lowest, *number);
+  };
+  if ((cursor & kHasDirect) != 0) {
+    const CellId* slot = cellReaders_.find(node);
+    if (slot != nullptr && (*slot & kListFlag) == 0) consider(*slot);
+    for (const Member& m : directList(slot)) {
+      if (m.reader != kDead) consider(m.reader);
+    }
+  }
+  RangeIndex* index = indexOf(sheetIndexOf(node));
+  if (index == nullptr || (cursor & kNoRanges) != 0) return lowest;
+  return std::min(lowest, index->lowestActiveAt(rowOf(node), colOf(node),
+                                                [&](std::uint32_t n) { return search.onStack(n); }));
+}
+
+DependencyGraph::IdPlan DependencyGraph::evaluationOrder(std::span<const CellId> start) {
+  for (const std::unique_ptr<RangeIndex>& index : indexes_) {
+    if (index) index->beginSearch();
+  }
+  ComponentSearch search;
+  return search.run(*this, start);
+}
+
+EvaluationPlan DependencyGraph::evaluationOrder(const std::vector<CellKey>& start) {
   std::vector<CellId> ids;
   ids.reserve(start.size());
   for (const CellKey& key : start) {

@@ -153,43 +153,8 @@ Engine::Engine(model::Workbook& workbook) : workbook_(workbook) { rebuild(); }
 
 Engine::~Engine() = default;
 
-const Node* Engine::treeOf(CellId id) const {
-  const std::uint32_t* slot = formulas_.find(id);
-  return slot != nullptr ? &trees_[*slot].tree : nullptr;
-}
-
-std::uint32_t Engine::storeTree(CellId id, Node&& tree) {
-  std::uint32_t slot = 0;
-  if (!freeTrees_.empty()) {
-    slot = freeTrees_.back();
-    freeTrees_.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(trees_.size());
-    trees_.emplace_back();
-  }
-  trees_[slot].tree = std::move(tree);
-  shareTree(id, slot);
-  return slot;
-}
-
-void Engine::shareTree(CellId id, std::uint32_t slot) {
-  ++trees_[slot].users;  // first, in case the cell already uses this slot
-  auto [entry, created] = formulas_.tryEmplace(id);
-  if (!created) releaseTree(*entry);
-  *entry = slot;
-}
-
-void Engine::releaseTree(std::uint32_t slot) {
-  if (--trees_[slot].users > 0) return;
-  trees_[slot].tree = Node();
-  freeTrees_.push_back(slot);
-}
-
 void Engine::forgetFormula(CellId id) {
-  if (const std::uint32_t* slot = formulas_.find(id)) {
-    releaseTree(*slot);
-    formulas_.erase(id);
-  }
+  trees_.forget(id);
   volatileCells_.erase(id);
 }
 
@@ -204,7 +169,7 @@ void Engine::rebuild() {
   const auto collectStale = [&](CellId id) {
     if (byId.count(graph_.sheetIdOf(id)) == 0) stale.push_back(id);
   };
-  formulas_.forEach([&](CellId id, const std::uint32_t&) { collectStale(id); });
+  trees_.forEachCell(collectStale);
   volatileCells_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
   for (const CellId id : stale) forgetFormula(id);
   for (const model::Sheet* sheet : sheets) rebuildSheet(*byId.at(sheet->id));
@@ -216,7 +181,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
   graph_.removeSheet(sheetId);
   if (const auto index = graph_.findSheetIndex(sheetId)) {
     std::vector<CellId> own;
-    formulas_.forEach([&](CellId id, const std::uint32_t&) {
+    trees_.forEachCell([&](CellId id) {
       if (DependencyGraph::sheetIndexOf(id) == *index) own.push_back(id);
     });
     volatileCells_.forEach([&](CellId id, const detail::Present&) {
@@ -236,7 +201,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
   std::size_t formulaCells = 0;
   sheet->forEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) { formulaCells += cell.formula ? 1 : 0; });
   graph_.reserve(formulaCells);
-  formulas_.reserve(formulas_.size() + formulaCells);
+  trees_.reserve(formulaCells);
   sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);
@@ -246,7 +211,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
     if (memo != memos.end() && memo->second.text == text) {
       graph_.addDependencies(*id, memo->second.refs);
       if (memo->second.isVolatile) volatileCells_.tryEmplace(*id);
-      shareTree(*id, memo->second.slot);
+      trees_.share(*id, memo->second.slot);
       return;
     }
     ParseResult parsed = parseFormula(formulaBody(text), FormulaLocale::Spanish);
@@ -259,7 +224,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
     next.isVolatile = isVolatileFormula(tree, workbook_, sheet, 0);
     graph_.addDependencies(*id, next.refs);
     if (next.isVolatile) volatileCells_.tryEmplace(*id);
-    next.slot = storeTree(*id, std::move(tree));
+    next.slot = trees_.store(*id, std::move(tree));
   });
 }
 
@@ -271,7 +236,7 @@ void Engine::setFormula(CellId id, Node&& tree, model::Sheet& sheet) {
   const std::vector<RangeRef> refs = collectFormulaReferences(workbook_, tree, sheet);
   graph_.addDependencies(id, refs);
   if (isVolatileFormula(tree, workbook_, &sheet, 0)) volatileCells_.tryEmplace(id);
-  storeTree(id, std::move(tree));
+  trees_.store(id, std::move(tree));
 }
 
 void Engine::setClock(ClockFunction clock) { clock_ = clock ? std::move(clock) : model::systemClock(); }
@@ -286,7 +251,7 @@ void Engine::evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, con
       writePatch(cell, errorCellPatch(ErrorCode::Name));
       return;
     }
-    tree = &trees_[storeTree(id, std::move(std::get<0>(parsed)))].tree;
+    tree = &trees_.tree(trees_.store(id, std::move(std::get<0>(parsed))));
   }
   WorkbookContext context(workbook_, &sheet, DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
   if (clock_) context.clockFunction = [clock = &clock_] { return (*clock)(); };
@@ -331,7 +296,21 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
   };
   rangeCache_.clear();
   nameCache_.clear();
+  // A formula cell later in the order is still to change: rectangles holding one are not shared yet.
+  // Positions are looked up only once a rectangle holding formulas is met.
+  std::size_t current = 0;
+  detail::IdMap<std::uint32_t> positions;
+  rangeCache_.setPending([&](const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
+    if (positions.empty() && !plan.order.empty()) {
+      positions.reserve(plan.order.size());
+      for (std::size_t i = 0; i < plan.order.size(); ++i) positions[plan.order[i]] = static_cast<std::uint32_t>(i);
+    }
+    const auto id = graph_.findId(sheet.id, row, col);
+    const std::uint32_t* at = id ? positions.find(*id) : nullptr;
+    return at != nullptr && *at >= current;
+  });
   for (std::size_t i = 0; i < plan.order.size(); ++i) {
+    current = i;
     const CellId id = plan.order[i];
     const std::uint32_t sheetIndex = DependencyGraph::sheetIndexOf(id);
     if (resolved[sheetIndex] == 0) {
@@ -347,7 +326,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
         writePatch(*cell, errorCellPatch(ErrorCode::Circular));
       }
     } else if (cell != nullptr) {
-      const Node* tree = treeOf(id);
+      const Node* tree = trees_.find(id);
       if (hasFormula(*cell, tree != nullptr)) evaluateCell(*sheet, id, *cell, tree);
     }
     if (changeSlot[sheetIndex] == kUnknown) {
@@ -359,6 +338,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
   }
   rangeCache_.clear();
   nameCache_.clear();
+  rangeCache_.setPending(nullptr);
   return changes;
 }
 
@@ -400,7 +380,7 @@ std::vector<std::string> Engine::publishChanges(std::vector<SheetChanges> change
 
 std::vector<CellId> Engine::allFormulaCells() const {
   std::vector<CellId> seeds;
-  seeds.reserve(formulas_.size());
+  seeds.reserve(trees_.size());
   for (const model::Sheet* sheet : workbook_.sheets()) {
     sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       if (!hasFormula(cell)) return;

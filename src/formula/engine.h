@@ -15,6 +15,7 @@
 #include "formula/dependency_graph.h"
 #include "formula/id_map.h"
 #include "formula/node.h"
+#include "formula/tree_store.h"
 #include "formula/value.h"
 #include "model/cell.h"
 #include "model/sheet.h"
@@ -62,7 +63,7 @@ class Engine {
 
   CellDisplay cellDisplay(const model::Sheet& sheet, std::int32_t row, std::int32_t col) const;
 
-  std::size_t formulaCount() const { return formulas_.size(); }
+  std::size_t formulaCount() const { return trees_.size(); }
   const DependencyGraph& graph() const { return graph_; }
 
  private:
@@ -74,11 +75,6 @@ class Engine {
   void rebuildSheet(model::Sheet& sheet);
   void setFormula(CellId id, Node&& tree, model::Sheet& sheet);
   void forgetFormula(CellId id);
-  const Node* treeOf(CellId id) const;
-  // A new tree for the cell; its slot.
-  std::uint32_t storeTree(CellId id, Node&& tree);
-  void shareTree(CellId id, std::uint32_t slot);
-  void releaseTree(std::uint32_t slot);
   std::optional<std::string> applyInput(model::Sheet& sheet, std::int32_t row, std::int32_t col,
                                         std::optional<CellId> id, const model::CellValue* input);
   std::vector<SheetChanges> recalculateFrom(std::span<const CellId> seeds);
@@ -91,13 +87,7 @@ class Engine {
 
   model::Workbook& workbook_;
   DependencyGraph graph_;
-  struct TreeSlot {
-    Node tree;
-    std::uint32_t users = 0;  // cells with the same formula text share one tree
-  };
-  detail::IdMap<std::uint32_t> formulas_;  // cell -> index into trees_
-  std::vector<TreeSlot> trees_;
-  std::vector<std::uint32_t> freeTrees_;
+  TreeStore trees_;
   detail::IdSet volatileCells_;
   ClockFunction clock_;
   RangeCache rangeCache_;  // alive during one recalculation

@@ -237,9 +237,25 @@ std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& co
   return FunctionRegistry::invoke(*entry, args.view(), wrapper);
 }
 
+// SUM(A1:A100) and its kin over a single written range: from the context's summary of the range when it
+// keeps one, which is the answer the function would give over the cells. The range is read at the next
+// level, so where that level is past the limit the cells' own path gives the limit's error.
+std::optional<Value> summarizedCall(const FunctionEntry& entry, const Node& node, FunctionContext& context) {
+  const auto children = node.children();
+  if (entry.finish == nullptr || children.size() != 1 || depthExhausted()) return std::nullopt;
+  const Node& range = children[0];
+  if (range.kind() != NodeKind::RangeReference) return std::nullopt;
+  const std::optional<RangeSummary> summary = context.rangeSummary(
+      sheetOf(range.rangeSheet()),
+      RangeRequest{range.r1(), range.c1(), range.r2(), range.c2(), range.wholeColumn(), range.wholeRow()});
+  if (!summary) return std::nullopt;
+  return entry.finish(*summary);
+}
+
 Value evaluateCall(const Node& node, FunctionContext& context) {
   const FunctionEntry* entry = findCall(node, context);
   if (entry == nullptr) return ErrorCode::Name;
+  if (std::optional<Value> summarized = summarizedCall(*entry, node, context)) return std::move(*summarized);
   const bool referenceTaking = isReferenceTakingFunction(node.text()) || isReferenceTakingFunction(entry->name);
   std::size_t limit = SIZE_MAX;
   if (entry->name == "ROW" || entry->name == "COLUMN" || entry->name == "OFFSET") limit = 1;

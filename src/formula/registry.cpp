@@ -42,6 +42,12 @@ void FunctionRegistry::registerBuiltins() {
   registerInformationFunctions();
   registerDistributionAndCashflowFunctions();
   registerCompatibilityFunctions();
+  registerRangeFinishes();
+}
+
+void FunctionRegistry::setRangeFinish(std::string_view canonicalName, RangeFinish finish) {
+  const auto found = functions_.find(canonicalName);
+  if (found != functions_.end()) found->second.finish = finish;
 }
 
 void FunctionRegistry::registerFunction(std::string_view name, std::int32_t minArgs, std::int32_t maxArgs,

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formula/range_summary.h"
 #include "formula/value.h"
 
 namespace brivane::formula {
@@ -25,6 +26,8 @@ struct FunctionEntry {
   std::int32_t maxArgs = 0;  // -1: no upper bound
   bool isVolatile = false;
   FunctionHandler handler = nullptr;
+  // For a function whose answer over one range follows from the range's summary: that answer.
+  RangeFinish finish = nullptr;
 };
 
 class FunctionRegistry {
@@ -39,6 +42,8 @@ class FunctionRegistry {
   void registerFunction(std::string_view name, std::int32_t minArgs, std::int32_t maxArgs, FunctionHandler handler,
                         bool isVolatile = false);
   void registerAlias(std::string_view alias, std::string_view target);
+  // Lets a registered function answer from a range summary (registering it again takes this away).
+  void setRangeFinish(std::string_view canonicalName, RangeFinish finish);
 
   // By a name as a user writes it: any letter case, Spanish or English, or an alias. Null when unknown.
   const FunctionEntry* find(std::string_view name) const;
@@ -84,6 +89,7 @@ class FunctionRegistry {
   void registerInformationFunctions();
   void registerDistributionAndCashflowFunctions();
   void registerCompatibilityFunctions();
+  void registerRangeFinishes();
 
   struct NameHash {
     using is_transparent = void;

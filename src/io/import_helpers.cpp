@@ -142,32 +142,24 @@ std::string_view trimWhitespace(std::string_view text) {
 
 std::string decodeOoxmlEscapes(std::string text) {
   if (text.size() < 2 || text.find("_x") == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text.size() - i >= 7 && text[i] == '_' && text[i + 1] == 'x' && text[i + 6] == '_') {
-      int value = 0;
-      bool hex = true;
-      for (std::size_t k = 2; k < 6 && hex; ++k) {
-        const int digit = core::asciiHexValue(text[i + k]);
-        hex = digit >= 0;
-        value = value * 16 + digit;
-      }
-      if (hex) {
-        if (value != 0 && (value < 0xD800 || value > 0xDFFF)) {
-          core::appendUtf8(out, static_cast<std::uint32_t>(value));
-        } else {
-          out.append(text, i, 7);
-        }
-        i += 7;
-        continue;
-      }
+  return decodeEscapesWith(text, [](std::string& out, int value, std::string_view escape) {
+    if (value != 0 && (value < 0xD800 || value > 0xDFFF)) {
+      core::appendUtf8(out, static_cast<std::uint32_t>(value));
+    } else {
+      out.append(escape);
     }
-    out.push_back(text[i]);
-    ++i;
+  });
+}
+
+int ooxmlEscapeAt(std::string_view text, std::size_t at) {
+  if (at > text.size() || text.size() - at < 7 || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') return -1;
+  int value = 0;
+  for (std::size_t k = 2; k < 6; ++k) {
+    const int digit = core::asciiHexValue(text[at + k]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
   }
-  return out;
+  return value;
 }
 
 std::string uniqueSheetName(std::unordered_set<std::string>& used, std::string_view proposed) {

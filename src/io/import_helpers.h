@@ -42,6 +42,29 @@ std::string_view trimWhitespace(std::string_view text);
 // Decodes the OOXML escapes _xHHHH_ (not NUL, not surrogates).
 std::string decodeOoxmlEscapes(std::string text);
 
+// The value of the OOXML escape _xHHHH_ (four hexadecimal digits of either case) that starts at
+// `at`, or -1 when none starts there.
+int ooxmlEscapeAt(std::string_view text, std::size_t at);
+
+// The text with every _xHHHH_ escape replaced by what `decode(out, value, escape)` appends for it;
+// escapes are not looked for again inside what an escape gave.
+template <class Decode>
+std::string decodeEscapesWith(std::string_view text, Decode decode) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const int value = ooxmlEscapeAt(text, i);
+    if (value < 0) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    decode(out, value, text.substr(i, 7));
+    i += 7;
+  }
+  return out;
+}
+
 // A valid sheet name (escapes decoded, forbidden characters replaced, at most 31 UTF-16 units,
 // "Datos" when nothing is left) that no name in `used` has, compared case-folded; it joins `used`.
 std::string uniqueSheetName(std::unordered_set<std::string>& used, std::string_view proposed);

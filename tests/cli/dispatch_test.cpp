@@ -69,7 +69,7 @@ TEST(CliDispatch, UnknownWordsAreUsageErrors) {
 }
 
 TEST(CliDispatch, CommandsWithoutTheirSubsystemSaySo) {
-  for (const char* command : {"templates", "new", "render"}) {
+  for (const char* command : {"render"}) {
     const RunResult r = runCli({command, "x"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, std::string("error: ") + command + " is not available yet\n");

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 namespace brivane::core {
 namespace {
 
@@ -35,6 +40,31 @@ TEST(LocalTime, LocalNowFieldsInRange) {
   EXPECT_GE(now.weekday, 0);
   EXPECT_LE(now.weekday, 6);
   EXPECT_GE(now.year, 2000);
+}
+
+// Runs the body with the zone TZ names, then puts the process's zone back.
+template <class F>
+void underZone(const char* zone, F body) {
+  const char* old = std::getenv("TZ");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+  body();
+  if (saved) {
+    ::setenv("TZ", saved->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
+TEST(LocalTime, LocalTimeOfAnInstantFollowsTheZone) {
+  // 2025-03-15T23:30:00Z; local times from python3's datetime.astimezone with fixed offsets.
+  constexpr std::int64_t kTicks = 17'420'814'000'000'000;
+  underZone("UTC-2", [] { EXPECT_EQ(localTimeFromTicks(kTicks), (LocalTime{2025, 3, 16, 0, 1, 30, 0})); });
+  underZone("UTC+5", [] { EXPECT_EQ(localTimeFromTicks(kTicks), (LocalTime{2025, 3, 15, 6, 18, 30, 0})); });
+  // Half a second before 1970 still belongs to 23:59:59 of the last day of 1969.
+  underZone("UTC0", [] { EXPECT_EQ(localTimeFromTicks(-5'000'000), (LocalTime{1969, 12, 31, 3, 23, 59, 59})); });
 }
 
 TEST(Version, Text) { EXPECT_EQ(version(), "0.1.0"); }

@@ -36,19 +36,15 @@ TEST(DependencyGraph, SmallAndLargeReferences) {
   DependencyGraph graph;
   graph.addDependencies(key("Z1"), {ref("A1:H8")});
   EXPECT_EQ(graph.directCellCount(), 64u);
-  EXPECT_EQ(graph.largeRectangleCount(), 0u);
+  EXPECT_EQ(graph.rangeReadCount(), 0u);
   graph.addDependencies(key("Z2"), {ref("A1:H9")});
   graph.addDependencies(key("Z3"), {ref("A1:A65")});
   EXPECT_EQ(graph.directCellCount(), 64u);
-  EXPECT_EQ(graph.largeRectangleCount(), 2u);
+  EXPECT_EQ(graph.rangeReadCount(), 2u);
   EXPECT_EQ(graph.dependentsOf(key("H9")), keys({"Z2"}));
   EXPECT_EQ(graph.dependentsOf(key("A1")), keys({"Z1", "Z2", "Z3"}));
   EXPECT_EQ(graph.dependentsOf(key("A66")), keys({}));
   EXPECT_EQ(graph.dependentsOf(key("A1", "s2")), keys({}));
-
-  EXPECT_EQ(DependencyGraph::cellBlockKeys(1, 1, 256, 2), (std::vector<std::uint64_t>{1 * 4096 + 0, 2 * 4096 + 0}));
-  EXPECT_EQ(DependencyGraph::cellBlockKeys(1, 1, 5000, 2).size(), 40u);  // 2 columns x 20 row blocks
-  EXPECT_TRUE(DependencyGraph::cellBlockKeys(1, 1, 1048576, 1).empty());  // a whole column: other blocks
 }
 
 TEST(DependencyGraph, ReadersInRegistrationOrder) {
@@ -77,10 +73,10 @@ TEST(DependencyGraph, RemovalUndoesRegistration) {
   graph.addDependencies(key("B1", "s2"), {ref("A1:A1000")});
   graph.removeCell(key("B1"));
   EXPECT_EQ(graph.directCellCount(), 0u);
-  EXPECT_EQ(graph.largeRectangleCount(), 1u);
+  EXPECT_EQ(graph.rangeReadCount(), 1u);
   EXPECT_EQ(graph.dependentsOf(key("A5")), (std::vector<CellKey>{key("B1", "s2")}));
   graph.removeSheet("s2");
-  EXPECT_EQ(graph.largeRectangleCount(), 0u);
+  EXPECT_EQ(graph.rangeReadCount(), 0u);
   EXPECT_TRUE(graph.dependentsOf(key("A5")).empty());
   graph.removeCell(key("Q9"));  // reads nothing: nothing happens
 }
@@ -92,7 +88,8 @@ TEST(DependencyGraph, WideAndTallRectangles) {
   graph.addDependencies(key("ZZ1"), {ref("A:A")});       // a whole column
   graph.addDependencies(key("ZZ2"), {ref("B1:XFD2")});   // a whole-width band
   graph.addDependencies(key("ZZ3"), {ref("A1:XFD1048576")});
-  EXPECT_EQ(graph.largeRectangleCount(), 4u);
+  EXPECT_EQ(graph.rangeReadCount(), 5u);
+  EXPECT_EQ(graph.rectangleCount(), 4u);  // the wide row is stored once for both readers
   EXPECT_EQ(graph.dependentsOf(key("C5")), keys({"A6", "B6", "ZZ3"}));
   EXPECT_EQ(graph.dependentsOf(key("KN5")), keys({"A6", "B6", "ZZ3"}));
   EXPECT_EQ(graph.dependentsOf(key("KO5")), keys({"ZZ3"}));
@@ -189,10 +186,12 @@ TEST(DependencyGraph, ManyRegistrationsKeepAnswersWhileStorageIsCompacted) {
   EXPECT_EQ(graph.dependentsOf(CellKey{"s1", 7, 1}), (std::vector<CellKey>{{"s1", 6, 3}, {"s1", 7, 3}}));
   EXPECT_EQ(graph.dependentsOf(CellKey{"s1", 8, 1}), (std::vector<CellKey>{{"s1", 8, 3}, {"s1", 7, 3}}));
   EXPECT_EQ(graph.dependentsOf(CellKey{"s1", 50, 2}).size(), static_cast<std::size_t>(kReaders));
-  EXPECT_EQ(graph.largeRectangleCount(), 1u);
+  EXPECT_EQ(graph.rangeReadCount(), static_cast<std::size_t>(kReaders));
+  EXPECT_EQ(graph.rectangleCount(), 1u);
   for (std::int32_t row = 1; row <= kReaders; ++row) graph.removeCell(CellKey{"s1", row, 3});
   EXPECT_EQ(graph.directCellCount(), 0u);
-  EXPECT_EQ(graph.largeRectangleCount(), 0u);
+  EXPECT_EQ(graph.rangeReadCount(), 0u);
+  EXPECT_EQ(graph.rectangleCount(), 0u);
 }
 
 }  // namespace

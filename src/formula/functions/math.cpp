@@ -72,6 +72,11 @@ Value handleSum(std::span<const Value> args, FunctionContext&) {
   return finishedNumber(roundTo15Digits(total));
 }
 
+Value finishSum(const RangeSummary& summary) {
+  if (summary.error) return *summary.error;
+  return finishedNumber(roundTo15Digits(summary.sum));
+}
+
 Value handleProduct(std::span<const Value> args, FunctionContext&) {
   double product = 1;
   bool counted = false;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "formula/functions/args.h"
+#include "formula/range_summary.h"
 #include "formula/value.h"
 
 namespace brivane::formula {
@@ -22,6 +23,8 @@ inline Value finishedNumber(double x) {
 inline double numberArg(std::span<const Value> args, std::size_t i) { return toNumber(argAt(args, i)); }
 
 Value handleSum(std::span<const Value> args, FunctionContext& context);
+// SUM of one range, from its summary.
+Value finishSum(const RangeSummary& summary);
 Value handleProduct(std::span<const Value> args, FunctionContext& context);
 Value handleSumSq(std::span<const Value> args, FunctionContext& context);
 Value handleSumProduct(std::span<const Value> args, FunctionContext& context);

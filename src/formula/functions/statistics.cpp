@@ -31,6 +31,11 @@ void throwIf(const std::optional<ErrorCode>& error) {
   if (error) throw ErrorSignal{*error};
 }
 
+Value averageOf(double sum, double count) {
+  if (count == 0) return ErrorCode::DivZero;
+  return roundTo15Digits(sum / count);
+}
+
 // MAX (wantLarger) and MIN: the first number taken, replaced only by a strictly larger (smaller) one.
 Value extremum(std::span<const Value> args, bool wantLarger) {
   bool taken = false;
@@ -71,8 +76,24 @@ Value handleAverage(std::span<const Value> args, FunctionContext&) {
     sum += x;
     ++n;
   }));
-  if (n == 0) return ErrorCode::DivZero;
-  return roundTo15Digits(sum / static_cast<double>(n));
+  return averageOf(sum, static_cast<double>(n));
+}
+
+Value finishAverage(const RangeSummary& summary) {
+  if (summary.error) return *summary.error;
+  return averageOf(summary.sum, summary.count);
+}
+
+Value finishCount(const RangeSummary& summary) { return summary.numbers; }
+
+Value finishMax(const RangeSummary& summary) {
+  if (summary.error) return *summary.error;
+  return summary.any ? summary.largest : 0.0;
+}
+
+Value finishMin(const RangeSummary& summary) {
+  if (summary.error) return *summary.error;
+  return summary.any ? summary.smallest : 0.0;
 }
 
 Value handleCount(std::span<const Value> args, FunctionContext&) {

@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "formula/range_summary.h"
 #include "formula/value.h"
 
 namespace brivane::formula {
@@ -22,5 +23,11 @@ Value handleStDev(std::span<const Value> args, FunctionContext& context);
 Value handleStDevP(std::span<const Value> args, FunctionContext& context);
 Value handleVar(std::span<const Value> args, FunctionContext& context);
 Value handleVarP(std::span<const Value> args, FunctionContext& context);
+
+// AVERAGE, COUNT, MAX and MIN of one range, from its summary.
+Value finishAverage(const RangeSummary& summary);
+Value finishCount(const RangeSummary& summary);
+Value finishMax(const RangeSummary& summary);
+Value finishMin(const RangeSummary& summary);
 
 }  // namespace brivane::formula

@@ -1,0 +1,46 @@
+// Template generation in process: the workbook JSON document of a built-in template, and the workbook
+// made from it. The whole `new --template` run is measured by whole_process.sh.
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+#include "templates/template_catalogue.h"
+
+namespace {
+
+using brivane::templates::TemplateDate;
+
+constexpr TemplateDate kDate{2025, 3, 15};
+constexpr const char* kStamp = "2025-03-15T10:00:00.000Z";
+
+// The number of cells of the document's first sheet, checked before anything is timed.
+std::size_t cellCount(const char* id) {
+  auto document = brivane::templates::generateTemplateDocument(id, kDate, kStamp);
+  if (!document.ok()) throw std::runtime_error(document.message());
+  return document.value()["sheets"].at(0)["cells"].size();
+}
+
+void BM_GenerateDocument(benchmark::State& state, const char* id, std::size_t cells) {
+  if (cellCount(id) != cells) throw std::runtime_error(std::string("unexpected cell count for ") + id);
+  for (auto _ : state) {
+    auto document = brivane::templates::generateTemplateDocument(id, kDate, kStamp);
+    benchmark::DoNotOptimize(document);
+  }
+}
+
+void BM_WorkbookFromTemplate(benchmark::State& state, const char* id) {
+  for (auto _ : state) {
+    auto workbook = brivane::templates::workbookFromTemplate(id, kDate, kStamp);
+    if (!workbook.ok()) throw std::runtime_error(workbook.message());
+    benchmark::DoNotOptimize(workbook);
+  }
+}
+
+}  // namespace
+
+// Factura: two merged bands of 6, the customer block's 13, a table of 7 rows by 6, 6 totals and 2 notes.
+BENCHMARK_CAPTURE(BM_GenerateDocument, factura, "factura", 75)->Unit(benchmark::kMicrosecond);
+// Inventario: two bands of 8, a table of 12 rows by 8 (header and total included) and 2 cells below.
+BENCHMARK_CAPTURE(BM_GenerateDocument, inventario, "inventario", 114)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WorkbookFromTemplate, factura, "factura")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_WorkbookFromTemplate, inventario, "inventario")->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,326 @@
+// The large rectangles read on one sheet, found from a cell: a segment tree over the columns whose
+// nodes hold segment trees over the rows. A distinct rectangle is one group, with every reader of it,
+// and is stored in the few nodes that cover it exactly (a column of a sheet is one row node), so a
+// column read by every row is stored once and a thousand ranges each one row longer than the last
+// cost a few list entries each, not one per cell; the lists holding a cell are those on one path.
+//
+// Readers are the owner's slots, each with a rank the owner hands in ascending order (so every group
+// lists its readers by rank). The search helpers answer the component search's questions: the
+// lowest-ranked reader not yet visited of the rectangles holding a cell, and the lowest visit number
+// on the component stack among them. Their state lives in the groups and lists, reset lazily when a
+// new search begins, so a search pays only for what it touches.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace brivane::formula {
+
+struct Rect {
+  std::int32_t r1 = 0;
+  std::int32_t c1 = 0;
+  std::int32_t r2 = 0;
+  std::int32_t c2 = 0;
+  bool contains(std::int32_t row, std::int32_t col) const { return row >= r1 && row <= r2 && col >= c1 && col <= c2; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+class RangeIndex {
+ public:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+  // Registers a reader of the rectangle; the group it joined, for remove and activate.
+  std::uint32_t add(const Rect& rect, std::uint32_t slot, std::uint64_t rank);
+  void remove(std::uint32_t group, std::uint32_t slot, std::uint64_t rank);
+  bool empty() const { return groupIndex_.empty(); }
+  std::size_t groupCount() const { return groupIndex_.size(); }
+
+  // Every reader of the rectangles holding the cell: fn(rank, slot), groups in no particular order.
+  template <class Fn>
+  void forEachReaderAt(std::int32_t row, std::int32_t col, Fn&& fn);
+
+  // ---- one search ----
+
+  void beginSearch() { ++stamp_; }
+  // The lowest-ranked reader not visited(slot) of the rectangles holding the cell, as {rank, slot};
+  // held tells whether any rectangle holds the cell at all.
+  template <class Visited>
+  std::optional<std::pair<std::uint64_t, std::uint32_t>> nextUnvisitedAt(std::int32_t row, std::int32_t col,
+                                                                          bool& held, Visited&& visited);
+  // The reader with that visit number entered the search: its groups remember the number while
+  // onStack(number) holds.
+  template <class OnStack>
+  void activate(std::uint32_t group, std::uint32_t number, OnStack&& onStack);
+  // The lowest visit number still on the stack among the active readers of the rectangles holding the
+  // cell, or kNone.
+  template <class OnStack>
+  std::uint32_t lowestActiveAt(std::int32_t row, std::int32_t col, OnStack&& onStack);
+
+ private:
+  struct Node {
+    std::uint32_t child[2] = {kNone, kNone};
+    std::uint32_t payload = kNone;  // column node: its row tree's root; row node: its list
+  };
+  struct Group {
+    Rect rect{};
+    std::uint64_t created = 0;  // orders the groups within a list
+    std::vector<std::uint64_t> ranks;
+    std::vector<std::uint32_t> slots;  // beside ranks; kNone once removed
+    std::uint32_t dead = 0;
+    // The lists it is stored in, kept once a second reader joins (each reader entering a search
+    // visits them; a rectangle of one reader finds them in the tree).
+    std::vector<std::uint32_t> lists;
+    // Search state: the first reader not yet passed over.
+    std::uint64_t stamp = 0;
+    std::uint32_t cursor = 0;
+  };
+  struct List {
+    std::uint32_t node = kNone;  // the row node holding the list
+    std::vector<std::uint64_t> created;
+    std::vector<std::uint32_t> groups;  // beside created; kNone once removed
+    std::uint32_t dead = 0;
+    // Search state: a heap of groups by the rank of their first unvisited reader (built when the list
+    // is first asked, refreshed lazily as readers are visited), and the visit numbers of the active
+    // readers in ascending order; those that left the stack are always the last.
+    // A list whose groups each have one reader, in rank order (ranges that each reach one row further)
+    // needs no heap: a cursor over its groups passes the visited ones.
+    enum class Mode : std::uint8_t { Fresh, InOrder, Heap };
+    std::uint64_t stamp = 0;
+    Mode mode = Mode::Fresh;
+    std::uint32_t cursor = 0;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> heap;
+    std::vector<std::uint32_t> active;
+  };
+  struct RectHash {
+    std::size_t operator()(const Rect& rect) const noexcept;
+  };
+  static constexpr std::int32_t kColumnSpan = 1 << 14;  // 16,384 columns
+  static constexpr std::int32_t kRowSpan = 1 << 20;     // 1,048,576 rows
+
+  static bool clip(const Rect& rect, Rect& out);
+  static std::uint32_t newNode(std::vector<Node>& pool);
+  std::uint32_t newList(std::uint32_t node);
+  // Calls fn(node) for the nodes of the tree (root at index root, covering [1, span]) that cover
+  // [lo, hi] exactly, creating missing ones when asked to (and passing them over otherwise).
+  template <class Fn>
+  static void cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t span, std::int32_t lo,
+                    std::int32_t hi, bool create, Fn&& fn);
+  // Calls fn(list index) for the lists a group's rectangle is stored in.
+  template <class Fn>
+  void forEachListOf(const Rect& rect, Fn&& fn);
+  // Calls fn(list) for the lists on the path to the cell.
+  template <class Fn>
+  void forEachListAt(std::int32_t row, std::int32_t col, Fn&& fn);
+  void dropGroup(std::uint32_t group);
+  List& prepared(List& list);
+  Group& prepared(Group& group);
+  // The first reader of the group not yet visited, as an index into its slots, or kNone.
+  template <class Visited>
+  std::uint32_t head(Group& group, Visited& visited);
+
+  std::vector<Node> columns_ = std::vector<Node>(1);  // the root exists from the start
+  std::vector<Node> rows_;
+  // Deques: growing them never moves the lists and groups already there.
+  std::deque<List> lists_;
+  std::vector<std::uint32_t> freeLists_;
+  std::deque<Group> groups_;
+  std::vector<std::uint32_t> freeGroups_;
+  std::unordered_map<Rect, std::uint32_t, RectHash> groupIndex_;
+  std::uint64_t nextCreated_ = 0;
+  std::uint64_t stamp_ = 1;
+  // Every rectangle ever stored lies inside; a cell outside has no lists, found without a walk.
+  Rect bounds_{kRowSpan + 1, kColumnSpan + 1, 0, 0};
+};
+
+template <class Fn>
+void RangeIndex::cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t span, std::int32_t lo,
+                       std::int32_t hi, bool create, Fn&& fn) {
+  struct Pending {
+    std::uint32_t node;
+    std::int32_t first, last;
+  };
+  Pending stack[64];
+  int depth = 0;
+  stack[depth++] = Pending{root, 1, span};
+  while (depth > 0) {
+    const Pending at = stack[--depth];
+    if (at.first >= lo && at.last <= hi) {
+      fn(at.node);
+      continue;
+    }
+    const std::int32_t middle = at.first + (at.last - at.first) / 2;
+    // Right half pushed first so that the left half is handled first.
+    const Pending halves[2] = {{0, at.first, middle}, {1, middle + 1, at.last}};
+    for (int side = 1; side >= 0; --side) {
+      const Pending& half = halves[side];
+      if (half.last < lo || half.first > hi) continue;
+      std::uint32_t child = pool[at.node].child[side];
+      if (child == kNone) {
+        if (!create) continue;
+        child = newNode(pool);
+        pool[at.node].child[side] = child;
+      }
+      stack[depth++] = Pending{child, half.first, half.last};
+    }
+  }
+}
+
+template <class Fn>
+void RangeIndex::forEachListOf(const Rect& rect, Fn&& fn) {
+  Rect clipped;
+  if (!clip(rect, clipped)) return;
+  cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, false, [&](std::uint32_t column) {
+    if (columns_[column].payload == kNone) return;
+    cover(rows_, columns_[column].payload, kRowSpan, clipped.r1, clipped.r2, false, [&](std::uint32_t rowNode) {
+      if (rows_[rowNode].payload != kNone) fn(rows_[rowNode].payload);
+    });
+  });
+}
+
+template <class Fn>
+void RangeIndex::forEachListAt(std::int32_t row, std::int32_t col, Fn&& fn) {
+  if (groupIndex_.empty() || !bounds_.contains(row, col)) return;
+  std::uint32_t column = 0;
+  std::int32_t cFirst = 1;
+  std::int32_t cLast = kColumnSpan;
+  while (column != kNone) {
+    std::uint32_t rowNode = columns_[column].payload;
+    std::int32_t rFirst = 1;
+    std::int32_t rLast = kRowSpan;
+    while (rowNode != kNone) {
+      if (rows_[rowNode].payload != kNone) fn(lists_[rows_[rowNode].payload]);
+      if (rFirst == rLast) break;
+      const std::int32_t middle = rFirst + (rLast - rFirst) / 2;
+      const int side = row <= middle ? 0 : 1;
+      rowNode = rows_[rowNode].child[side];
+      (side == 0 ? rLast : rFirst) = side == 0 ? middle : middle + 1;
+    }
+    if (cFirst == cLast) break;
+    const std::int32_t middle = cFirst + (cLast - cFirst) / 2;
+    const int side = col <= middle ? 0 : 1;
+    column = columns_[column].child[side];
+    (side == 0 ? cLast : cFirst) = side == 0 ? middle : middle + 1;
+  }
+}
+
+template <class Fn>
+void RangeIndex::forEachReaderAt(std::int32_t row, std::int32_t col, Fn&& fn) {
+  forEachListAt(row, col, [&](const List& list) {
+    for (const std::uint32_t g : list.groups) {
+      if (g == kNone) continue;
+      const Group& group = groups_[g];
+      for (std::size_t i = 0; i < group.slots.size(); ++i) {
+        if (group.slots[i] != kNone) fn(group.ranks[i], group.slots[i]);
+      }
+    }
+  });
+}
+
+template <class Visited>
+std::uint32_t RangeIndex::head(Group& group, Visited& visited) {
+  prepared(group);
+  while (group.cursor < group.slots.size()) {
+    const std::uint32_t slot = group.slots[group.cursor];
+    if (slot != kNone && !visited(slot)) return group.cursor;
+    ++group.cursor;
+  }
+  return kNone;
+}
+
+template <class Visited>
+std::optional<std::pair<std::uint64_t, std::uint32_t>> RangeIndex::nextUnvisitedAt(std::int32_t row, std::int32_t col,
+                                                                                     bool& held, Visited&& visited) {
+  std::optional<std::pair<std::uint64_t, std::uint32_t>> best;
+  const auto later = [](const auto& a, const auto& b) { return a.first > b.first; };  // a min-heap
+  forEachListAt(row, col, [&](List& raw) {
+    held = true;
+    List& list = prepared(raw);
+    if (list.mode == List::Mode::Fresh) {
+      list.mode = List::Mode::InOrder;
+      std::uint64_t previous = 0;
+      for (const std::uint32_t g : list.groups) {
+        if (g == kNone) continue;
+        const Group& group = groups_[g];
+        if (group.slots.size() != 1 || group.ranks[0] < previous) {
+          list.mode = List::Mode::Heap;
+          break;
+        }
+        previous = group.ranks[0];
+      }
+      if (list.mode == List::Mode::Heap) {
+        for (const std::uint32_t g : list.groups) {
+          if (g == kNone) continue;
+          const std::uint32_t at = head(groups_[g], visited);
+          if (at != kNone) list.heap.emplace_back(groups_[g].ranks[at], g);
+        }
+        std::make_heap(list.heap.begin(), list.heap.end(), later);
+      }
+    }
+    if (list.mode == List::Mode::InOrder) {
+      while (list.cursor < list.groups.size()) {
+        const std::uint32_t g = list.groups[list.cursor];
+        if (g != kNone && head(groups_[g], visited) != kNone) break;
+        ++list.cursor;
+      }
+      if (list.cursor == list.groups.size()) return;
+      const Group& group = groups_[list.groups[list.cursor]];
+      if (!best || group.ranks[0] < best->first) best.emplace(group.ranks[0], group.slots[0]);
+      return;
+    }
+    // Heads only move forward: a stale top is re-ranked or dropped until the top is current.
+    while (!list.heap.empty()) {
+      const auto [rank, g] = list.heap.front();
+      const std::uint32_t at = head(groups_[g], visited);
+      if (at != kNone && groups_[g].ranks[at] == rank) break;
+      std::pop_heap(list.heap.begin(), list.heap.end(), later);
+      list.heap.pop_back();
+      if (at == kNone) continue;
+      list.heap.emplace_back(groups_[g].ranks[at], g);
+      std::push_heap(list.heap.begin(), list.heap.end(), later);
+    }
+    if (list.heap.empty()) return;
+    const auto [rank, g] = list.heap.front();
+    if (!best || rank < best->first) best.emplace(rank, groups_[g].slots[groups_[g].cursor]);
+  });
+  return best;
+}
+
+template <class OnStack>
+void RangeIndex::activate(std::uint32_t group, std::uint32_t number, OnStack&& onStack) {
+  const auto push = [&](std::uint32_t index) {
+    std::vector<std::uint32_t>& active = prepared(lists_[index]).active;
+    while (!active.empty() && !onStack(active.back())) active.pop_back();
+    if (active.empty() || active.back() != number) active.push_back(number);
+  };
+  Group& entered = groups_[group];
+  if (entered.slots.size() > 1 && entered.lists.empty()) {
+    forEachListOf(entered.rect, [&](std::uint32_t index) { entered.lists.push_back(index); });
+  }
+  if (entered.lists.empty()) {
+    forEachListOf(entered.rect, push);
+  } else {
+    for (const std::uint32_t index : entered.lists) push(index);
+  }
+}
+
+template <class OnStack>
+std::uint32_t RangeIndex::lowestActiveAt(std::int32_t row, std::int32_t col, OnStack&& onStack) {
+  std::uint32_t lowest = kNone;
+  forEachListAt(row, col, [&](List& raw) {
+    std::vector<std::uint32_t>& active = prepared(raw).active;
+    if (active.empty()) return;
+    if (onStack(active.front())) {
+      lowest = std::min(lowest, active.front());
+    } else {
+      active.clear();  // the first left the stack, so all did
+    }
+  });
+  return lowest;
+}
+
+}  // namespace brivane::formula

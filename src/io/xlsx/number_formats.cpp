@@ -1,0 +1,390 @@
+// Built-in format ids, code conversion between the package and the model, and the date test. A code
+// is read as tokens (quoted literals, escape pairs, brackets, keywords, single characters), so text
+// inside quotes or brackets is never mistaken for separators or year letters.
+#include "io/xlsx/number_formats.h"
+
+#include <array>
+
+#include "core/ascii.h"
+
+namespace brivane::io {
+
+namespace {
+
+struct BuiltinFormat {
+  std::int32_t id;
+  std::string_view code;
+};
+
+constexpr std::array<BuiltinFormat, 28> kBuiltinFormats = {{
+    {0, "General"},
+    {1, "0"},
+    {2, "0.00"},
+    {3, "#,##0"},
+    {4, "#,##0.00"},
+    {9, "0%"},
+    {10, "0.00%"},
+    {11, "0.00E+00"},
+    {12, "# ?/?"},
+    {13, "# ?\?/??"},  // "\?" keeps the compiler from reading a trigraph
+    {14, "m/d/yyyy"},
+    {15, "d-mmm-yy"},
+    {16, "d-mmm"},
+    {17, "mmm-yy"},
+    {18, "h:mm AM/PM"},
+    {19, "h:mm:ss AM/PM"},
+    {20, "h:mm"},
+    {21, "h:mm:ss"},
+    {22, "m/d/yyyy h:mm"},
+    {37, "#,##0 ;(#,##0)"},
+    {38, "#,##0 ;[Red](#,##0)"},
+    {39, "#,##0.00;(#,##0.00)"},
+    {40, "#,##0.00;[Red](#,##0.00)"},
+    {45, "mm:ss"},
+    {46, "[h]:mm:ss"},
+    {47, "mmss.0"},
+    {48, "##0.0E+0"},
+    {49, "@"},
+}};
+
+struct ColorName {
+  std::string_view spanish;
+  std::string_view english;
+};
+
+constexpr std::array<ColorName, 10> kFormatColorNames = {{
+    {"rojo", "Red"},
+    {"azul", "Blue"},
+    {"verde", "Green"},
+    {"amarillo", "Yellow"},
+    {"negro", "Black"},
+    {"blanco", "White"},
+    {"magenta", "Magenta"},
+    {"fucsia", "Magenta"},
+    {"cian", "Cyan"},
+    {"aguamarina", "Cyan"},
+}};
+
+enum class Direction { FromPackage, ToPackage };
+
+enum class TokenKind { Literal, Escape, Bracket, Keyword, Single };
+
+struct Token {
+  TokenKind kind;
+  std::size_t length;
+};
+
+constexpr std::array<std::string_view, 3> kKeywords = {"AM/PM", "A/P", "General"};
+
+Token tokenAt(std::string_view code, std::size_t i) {
+  const char c = code[i];
+  if (c == '"') {
+    const std::size_t close = code.find('"', i + 1);
+    return {TokenKind::Literal, close == std::string_view::npos ? code.size() - i : close - i + 1};
+  }
+  if ((c == '*' || c == '\\' || c == '_') && i + 1 < code.size()) return {TokenKind::Escape, 2};
+  if (c == '[') {
+    const std::size_t close = code.find(']', i + 1);
+    return {TokenKind::Bracket, close == std::string_view::npos ? code.size() - i : close - i + 1};
+  }
+  for (const std::string_view keyword : kKeywords) {
+    if (core::equalsIgnoringAsciiCase(code.substr(i, keyword.size()), keyword)) return {TokenKind::Keyword, keyword.size()};
+  }
+  return {TokenKind::Single, 1};
+}
+
+bool isGeneral(std::string_view code) { return code.empty() || core::equalsIgnoringAsciiCase(code, "general"); }
+
+bool isHmsOnly(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const char lower = core::asciiLower(c);
+    if (lower != 'h' && lower != 'm' && lower != 's') return false;
+  }
+  return true;
+}
+
+// The inside of a bracket token that has its closing "]"; no value for an unclosed one.
+std::optional<std::string_view> bracketInside(std::string_view token) {
+  if (token.size() < 2 || token.back() != ']') return std::nullopt;
+  return token.substr(1, token.size() - 2);
+}
+
+// Per section (split at ";" tokens): whether it shows dates without showing digits.
+std::vector<bool> dateSections(std::string_view code) {
+  struct Section {
+    bool dates = false;
+    bool digits = false;
+  };
+  std::vector<Section> sections(1);
+  for (std::size_t i = 0; i < code.size();) {
+    const Token token = tokenAt(code, i);
+    const std::string_view text = code.substr(i, token.length);
+    i += token.length;
+    Section& section = sections.back();
+    if (token.kind == TokenKind::Bracket) {
+      const std::optional<std::string_view> inside = bracketInside(text);
+      if (inside && isHmsOnly(*inside)) section.dates = true;
+    } else if (token.kind == TokenKind::Keyword) {
+      (core::equalsIgnoringAsciiCase(text, "General") ? section.digits : section.dates) = true;
+    } else if (token.kind == TokenKind::Single) {
+      const char c = text.front();
+      const char lower = core::asciiLower(c);
+      if (c == ';') {
+        sections.emplace_back();
+      } else if (c == '#' || c == '0' || c == '?' || c == '@') {
+        section.digits = true;
+      } else if (lower == 'a' || lower == 'd' || lower == 'h' || lower == 'm' || lower == 's' || lower == 'y') {
+        section.dates = true;
+      }
+    }
+  }
+  std::vector<bool> result;
+  result.reserve(sections.size());
+  for (const Section& section : sections) result.push_back(section.dates && !section.digits);
+  return result;
+}
+
+// A condition's number with its sign: the model groups with "." and separates decimals with ",",
+// the package the other way round. Grouping is dropped only where it is real thousands grouping.
+void appendConditionNumber(std::string& out, std::string_view number, Direction direction) {
+  const char group = direction == Direction::ToPackage ? '.' : ',';
+  const char decimal = direction == Direction::ToPackage ? ',' : '.';
+  if (number.find(decimal) != std::string_view::npos) {
+    for (const char c : number) {
+      if (c == decimal) {
+        out.push_back(group);
+      } else if (c != group) {
+        out.push_back(c);
+      }
+    }
+    return;
+  }
+  const std::size_t signLength = !number.empty() && (number.front() == '+' || number.front() == '-') ? 1 : 0;
+  bool grouped = false;
+  bool thousands = number.size() > signLength && number[signLength] != group;
+  for (std::size_t i = signLength; i < number.size() && thousands; ++i) {
+    if (number[i] != group) continue;
+    grouped = true;
+    const std::size_t next = number.find(group, i + 1);
+    thousands = (next == std::string_view::npos ? number.size() : next) - i == 4;
+  }
+  if (!grouped || !thousands) {
+    out.append(number);
+    return;
+  }
+  for (const char c : number) {
+    if (c != group) out.push_back(c);
+  }
+}
+
+// Colour names (towards the package only) and the numbers of conditions; any other bracket as it is.
+void appendBracket(std::string& out, std::string_view token, Direction direction) {
+  const std::optional<std::string_view> found = bracketInside(token);
+  if (!found) {
+    out.append(token);
+    return;
+  }
+  const std::string_view inside = *found;
+  if (direction == Direction::ToPackage) {
+    for (const ColorName& color : kFormatColorNames) {
+      if (core::equalsIgnoringAsciiCase(inside, color.spanish)) {
+        out.append("[").append(color.english).append("]");
+        return;
+      }
+    }
+  }
+  std::size_t operatorLength = 0;
+  if (inside.starts_with("<=") || inside.starts_with(">=") || inside.starts_with("<>")) {
+    operatorLength = 2;
+  } else if (!inside.empty() && (inside.front() == '<' || inside.front() == '=' || inside.front() == '>')) {
+    operatorLength = 1;
+  } else {
+    out.append(token);
+    return;
+  }
+  std::size_t numberStart = operatorLength;
+  while (numberStart < inside.size() && (inside[numberStart] == ' ' || inside[numberStart] == '\t')) ++numberStart;
+  const std::string_view number = inside.substr(numberStart);
+  const std::size_t signLength = !number.empty() && (number.front() == '+' || number.front() == '-') ? 1 : 0;
+  bool numeric = number.size() > signLength;
+  for (std::size_t i = signLength; i < number.size() && numeric; ++i) {
+    numeric = core::isAsciiDigit(number[i]) || number[i] == ',' || number[i] == '.';
+  }
+  if (!numeric) {
+    out.append(token);
+    return;
+  }
+  out.append("[").append(inside.substr(0, numberStart));
+  appendConditionNumber(out, number, direction);
+  out.push_back(']');
+}
+
+std::string convertFormatCode(std::string_view code, Direction direction) {
+  if (isGeneral(code)) return "General";
+  const std::vector<bool> dates = dateSections(code);
+  std::string out;
+  out.reserve(code.size() + 8);
+  std::size_t section = 0;
+  for (std::size_t i = 0; i < code.size();) {
+    const Token token = tokenAt(code, i);
+    const std::string_view text = code.substr(i, token.length);
+    i += token.length;
+    if (token.kind == TokenKind::Bracket) {
+      appendBracket(out, text, direction);
+      continue;
+    }
+    if (token.kind != TokenKind::Single) {
+      out.append(text);
+      continue;
+    }
+    char c = text.front();
+    if (c == ';') ++section;
+    const bool dateSection = section < dates.size() && dates[section];
+    if (c == '.' && !dateSection) {
+      c = ',';
+    } else if (c == ',' && !dateSection) {
+      c = '.';
+    } else if (direction == Direction::ToPackage && (c == 'a' || c == 'A')) {
+      c = 'y';
+    } else if (direction == Direction::FromPackage && (c == 'y' || c == 'Y')) {
+      c = 'a';
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The code without quoted literals that close and without escape pairs.
+std::string stripQuotedAndEscaped(std::string_view code) {
+  std::string out;
+  out.reserve(code.size());
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == '"') {
+      const std::size_t close = code.find('"', i + 1);
+      if (close != std::string_view::npos) {
+        i = close;
+        continue;
+      }
+    } else if ((c == '*' || c == '\\' || c == '_') && i + 1 < code.size()) {
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Closed brackets become their inside when it is an elapsed-time unit ([h], [mm], [ss]) and nothing
+// otherwise (colours, conditions, locales).
+std::string unwrapElapsedBrackets(std::string_view code) {
+  std::string out;
+  out.reserve(code.size());
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (code[i] == '[') {
+      const std::size_t close = code.find(']', i + 1);
+      if (close != std::string_view::npos) {
+        const std::string_view inside = code.substr(i + 1, close - i - 1);
+        if (isHmsOnly(inside)) out.append(inside);
+        i = close;
+        continue;
+      }
+    }
+    out.push_back(code[i]);
+  }
+  return out;
+}
+
+bool containsIgnoringAsciiCase(std::string_view text, std::string_view part) {
+  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+    if (core::equalsIgnoringAsciiCase(text.substr(i, part.size()), part)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string_view> builtinNumFmtCode(std::int32_t id) {
+  for (const BuiltinFormat& format : kBuiltinFormats) {
+    if (format.id == id) return format.code;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int32_t> builtinNumFmtId(std::string_view code) {
+  for (const BuiltinFormat& format : kBuiltinFormats) {
+    if (format.code == code) return format.id;
+  }
+  return std::nullopt;
+}
+
+bool isDateNumFmtId(std::int32_t id) { return (id >= 27 && id <= 36) || (id >= 50 && id <= 58); }
+
+std::string fromXlsxFormatCode(std::string_view code) { return convertFormatCode(code, Direction::FromPackage); }
+
+std::string toXlsxFormatCode(std::string_view code) { return convertFormatCode(code, Direction::ToPackage); }
+
+NumFmtCodes numFmtForId(std::int32_t id, const std::vector<NumFmtEntry>& custom) {
+  for (auto entry = custom.rbegin(); entry != custom.rend(); ++entry) {
+    if (entry->id != id) continue;
+    const std::string& code = entry->formatCode;
+    if (isGeneral(code)) {
+      return {"General", code.empty() ? std::string("General") : code};
+    }
+    return {fromXlsxFormatCode(code), code};
+  }
+  if (id == 14 || isDateNumFmtId(id)) return {"dd/mm/aaaa", "m/d/yyyy"};
+  if (id == 22) return {"dd/mm/aaaa h:mm", "m/d/yyyy h:mm"};
+  if (const std::optional<std::string_view> code = builtinNumFmtCode(id)) {
+    if (isGeneral(*code)) return {"General", "General"};
+    return {fromXlsxFormatCode(*code), std::string(*code)};
+  }
+  return {"General", "General"};
+}
+
+bool looksLikeDateFormat(std::string_view code) {
+  if (isGeneral(code)) return false;
+  const std::string rest = unwrapElapsedBrackets(stripQuotedAndEscaped(code));
+  if (containsIgnoringAsciiCase(rest, "AM/PM") || containsIgnoringAsciiCase(rest, "A/P")) return true;
+  if (rest.find_first_of("#0?@") != std::string::npos) return false;
+  return rest.find_first_of("dDhHmMsSyY") != std::string::npos;
+}
+
+bool isDateFormatCode(std::string_view code) {
+  std::string copy;
+  copy.reserve(code.size());
+  bool afterSeconds = false;
+  for (std::size_t i = 0; i < code.size();) {
+    const char c = code[i];
+    if (c == '"' || ((c == '*' || c == '\\' || c == '_') && i + 1 < code.size())) {
+      const Token token = tokenAt(code, i);
+      copy.append(code.substr(i, token.length));
+      i += token.length;
+      afterSeconds = false;
+      continue;
+    }
+    if (c == '[') {
+      const std::size_t close = code.find(']', i + 1);
+      if (close != std::string_view::npos) {
+        const std::string_view inside = code.substr(i + 1, close - i - 1);
+        copy.append(code.substr(i, close - i + 1));
+        afterSeconds = !inside.empty() && inside.find_first_not_of("sS") == std::string_view::npos;
+        i = close + 1;
+        continue;
+      }
+    }
+    if (c == '.' && afterSeconds && i + 1 < code.size() && code[i + 1] == '0') {
+      i += 1;
+      while (i < code.size() && code[i] == '0') ++i;
+      afterSeconds = false;
+      continue;
+    }
+    copy.push_back(c);
+    afterSeconds = c == 's' || c == 'S';
+    ++i;
+  }
+  return looksLikeDateFormat(copy);
+}
+
+}  // namespace brivane::io

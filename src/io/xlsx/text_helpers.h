@@ -1,0 +1,44 @@
+// Operations every XLSX reader applies to the texts of a package: attribute numbers, ASCII
+// upper-casing, string items split into runs, the SpreadsheetML character escapes, and the import of
+// one formula from the file's English form into the model's Spanish form.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/xml_node.h"  // trimXmlSpace, XmlNode
+
+namespace brivane::io {
+
+// The longest decimal number at the start of the trimmed text (an optional "-", digits, fraction
+// and exponent; no "+"), truncated toward zero and clamped to 32 bits; 0 when there is none.
+std::int32_t parseLooseInt(std::string_view text);
+
+// The trimmed text without one leading "+": its leading decimal integer ("-" allowed), or 0 when it
+// has none or it is outside the 32-bit range.
+std::int32_t parseXmlInt(std::string_view text);
+
+// The trimmed text without one leading "+": its leading number in plain or exponent notation, when
+// there is one and it is finite.
+std::optional<double> parseXmlDouble(std::string_view text);
+
+// a-z to A-Z; every other byte, those of non-ASCII characters included, unchanged.
+std::string toUpperAscii(std::string_view text);
+
+// The text of an `si` or `is` element: its first `t` child, else the first `t` of every `r` run in
+// order; escapes decoded, run formatting dropped.
+std::string readRichText(const XmlNode& element);
+
+// Decodes _xHHHH_ escapes: TAB, LF and CR and every code point from U+0020 up that is not a
+// surrogate become UTF-8; the other control characters and surrogates are dropped with their escape.
+std::string decodeXstringEscapes(std::string_view text);
+
+// The formula in the model's Spanish form without a leading "=" (every leading "=" of the file text
+// is dropped). Each function it does not recognise adds, once, the warning
+// Función desconocida "F": la fórmula se conserva pero dará #NAME? al recalcular
+std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings);
+
+}  // namespace brivane::io

@@ -1,0 +1,138 @@
+#include "io/xlsx/number_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brivane::io {
+namespace {
+
+struct Conversion {
+  const char* from;
+  const char* to;
+};
+
+TEST(XlsxNumberFormats, FromPackage) {
+  const Conversion cases[] = {
+      {"#,##0.00", "#.##0,00"},
+      {"0.00%", "0,00%"},
+      {"0.00E+00", "0,00E+00"},
+      {"# ?/?", "# ?/?"},
+      {"d-mmm-yy", "d-mmm-aa"},
+      {"m/d/yyyy h:mm", "m/d/aaaa h:mm"},
+      {"h:mm AM/PM", "h:mm AM/PM"},
+      {"dd.mm.yyyy", "dd.mm.aaaa"},
+      {"yyyy-mm-dd hh:mm:ss.000", "aaaa-mm-dd hh:mm:ss,000"},
+      {"mmss.0", "mmss,0"},
+      {"#,##0 ;[Red](#,##0)", "#.##0 ;[Red](#.##0)"},
+      {"[$-409]m/d/yy h:mm AM/PM;@", "[$-409]m/d/aa h:mm AM/PM;@"},
+      {"[>=1000]#,##0.0;[Red]-0.00", "[>=1000]#.##0,0;[Red]-0,00"},
+      {"[<1,000.5]0.0", "[<1000,5]0,0"},
+      {"[<=1.5]0", "[<=1,5]0"},
+      {"\"year: y.\" yyyy", "\"year: y.\" aaaa"},
+      {"\\y yyyy", "\\y aaaa"},
+      {"GENERAL", "General"},
+      {"", "General"},
+      {"YYYY.MM", "aaaa.MM"},
+      {"dd.mm;0.0", "dd.mm;0,0"},
+      {"General;\"y\"", "General;\"y\""},
+      {"[h]:mm.ss", "[h]:mm.ss"},
+      {"[> 1,000]0", "[> 1000]0"},
+      {"[>1,00]0", "[>1,00]0"},
+      {"[>,000]0", "[>,000]0"},
+      {"[>=-1,000]0", "[>=-1000]0"},
+      {"[Blue]0.0", "[Blue]0,0"},
+      {"0.0 \"unclosed", "0,0 \"unclosed"},
+      {"0.0[unclosed", "0,0[unclosed"},
+  };
+  for (const Conversion& c : cases) EXPECT_EQ(fromXlsxFormatCode(c.from), c.to) << c.from;
+}
+
+TEST(XlsxNumberFormats, ToPackage) {
+  const Conversion cases[] = {
+      {"#.##0,00", "#,##0.00"},
+      {"dd/mm/aaaa", "dd/mm/yyyy"},
+      {"hh:mm:ss,000", "hh:mm:ss.000"},
+      {"dd.mm.aa", "dd.mm.yy"},
+      {"[Rojo]0,00;[AZUL]-0,00", "[Red]0.00;[Blue]-0.00"},
+      {"[verde]0;[Fucsia]0;[aguamarina]0", "[Green]0;[Magenta]0;[Cyan]0"},
+      {"[color10]0", "[color10]0"},
+      {"[>=1.000,5]0", "[>=1000.5]0"},
+      {"[>1.234.567]0", "[>1234567]0"},
+      {"[<1.5]0", "[<1.5]0"},
+      {"[=1,5]0", "[=1.5]0"},
+      {"general", "General"},
+      {"AAAA-MM-DD", "yyyy-MM-DD"},
+      {"h:mm a/p", "h:mm a/p"},
+      {"0,0 \"a\"", "0.0 \"a\""},
+  };
+  for (const Conversion& c : cases) EXPECT_EQ(toXlsxFormatCode(c.from), c.to) << c.from;
+}
+
+TEST(XlsxNumberFormats, BuiltinIds) {
+  EXPECT_EQ(builtinNumFmtCode(0), "General");
+  EXPECT_EQ(builtinNumFmtCode(37), "#,##0 ;(#,##0)");
+  EXPECT_EQ(builtinNumFmtCode(49), "@");
+  for (const int id : {5, 8, 23, 36, 41, 44, 50, 164, -1}) EXPECT_FALSE(builtinNumFmtCode(id)) << id;
+
+  EXPECT_EQ(builtinNumFmtId("0.00"), 2);
+  EXPECT_EQ(builtinNumFmtId("@"), 49);
+  EXPECT_EQ(builtinNumFmtId("#,##0 ;(#,##0)"), 37);
+  EXPECT_EQ(builtinNumFmtId("#,##0;(#,##0)"), std::nullopt);
+  EXPECT_EQ(builtinNumFmtId("general"), std::nullopt);
+  EXPECT_EQ(builtinNumFmtId(toXlsxFormatCode("0,00")), 2);
+  EXPECT_EQ(builtinNumFmtId(toXlsxFormatCode("#.##0,00")), 4);
+
+  for (const int id : {27, 30, 36, 50, 57, 58}) EXPECT_TRUE(isDateNumFmtId(id)) << id;
+  for (const int id : {14, 22, 26, 37, 49, 59}) EXPECT_FALSE(isDateNumFmtId(id)) << id;
+}
+
+TEST(XlsxNumberFormats, NumFmtForId) {
+  struct Case {
+    int id;
+    std::vector<NumFmtEntry> custom;
+    std::string model;
+    std::string xlsx;
+  };
+  const Case cases[] = {
+      {14, {}, "dd/mm/aaaa", "m/d/yyyy"},
+      {22, {}, "dd/mm/aaaa h:mm", "m/d/yyyy h:mm"},
+      {30, {}, "dd/mm/aaaa", "m/d/yyyy"},
+      {57, {}, "dd/mm/aaaa", "m/d/yyyy"},
+      {4, {}, "#.##0,00", "#,##0.00"},
+      {15, {}, "d-mmm-aa", "d-mmm-yy"},
+      {5, {}, "General", "General"},
+      {44, {}, "General", "General"},
+      {200, {}, "General", "General"},
+      {-3, {}, "General", "General"},
+      {0, {}, "General", "General"},
+      {14, {{14, "yyyy-mm-dd"}}, "aaaa-mm-dd", "yyyy-mm-dd"},
+      {164, {{164, "general"}}, "General", "general"},
+      {164, {{164, ""}}, "General", "General"},
+      {164, {{164, "0.0"}, {165, "0.00"}, {164, "0.000"}}, "0,000", "0.000"},
+      {2, {{164, "0.000"}}, "0,00", "0.00"},
+  };
+  for (const Case& c : cases) {
+    const NumFmtCodes codes = numFmtForId(c.id, c.custom);
+    EXPECT_EQ(codes.modelCode, c.model) << c.id;
+    EXPECT_EQ(codes.xlsxCode, c.xlsx) << c.id;
+  }
+}
+
+TEST(XlsxNumberFormats, DateDetection) {
+  for (const char* code : {"m/d/yyyy", "mm:ss", "[h]:mm:ss", "mmss.0", "h:mm AM/PM", "[$-409]m/d/yy h:mm AM/PM;@",
+                           "mm:ss.000", "[ss].00", "a/p", "yyyy \"0\"", "d\\0", "[Red]dd/mm", "[mm]:ss"}) {
+    EXPECT_TRUE(isDateFormatCode(code)) << code;
+  }
+  for (const char* code : {"General", "0.00", "#,##0", "0.00E+00", "", "\"date\"", "@", "[Red]0.00",
+                           "h:mm 0", "ss.00x0", "[hh]0", "\\d"}) {
+    EXPECT_FALSE(isDateFormatCode(code)) << code;
+  }
+  // Without the fractional-seconds rule a trailing zero makes it a number format.
+  EXPECT_FALSE(looksLikeDateFormat("mmss.0"));
+  EXPECT_TRUE(looksLikeDateFormat("h:mm \"0\""));
+}
+
+}  // namespace
+}  // namespace brivane::io
