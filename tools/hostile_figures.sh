@@ -4,10 +4,13 @@
 # error. Run by hand from the repository root after ./run --version (the 1 GiB files need about 10 GB
 # of free disk and 3 GB of memory):
 #   tools/hostile_figures.sh [folder]       # default /tmp/brivane-hostile
+# BRIVANE_PROGRAM names another build of the program (build/sanitize/brivane-cli, say); with
+# HOSTILE_SKIP_GIB=1 the two 1 GiB files are left out.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-program="$root/build/release/brivane-cli"
+program="${BRIVANE_PROGRAM:-$root/build/release/brivane-cli}"
 dir="${1:-/tmp/brivane-hostile}"
+skipGib="${HOSTILE_SKIP_GIB:-0}"
 [ -x "$program" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
 python3 "$root/tools/hostile_files.py" --all "$dir" || exit 1
 
@@ -28,13 +31,19 @@ measure() {  # file, label, then the command's arguments with @ for the file
   rm -f "$timing" "$timing.err"
 }
 
+isGib() { case "$1" in whitespace_bomb.brivane | one_text_cell.brivane) return 0 ;; esac; return 1; }
+
 for path in "$dir"/*; do
   case "$path" in *.out.*) continue ;; esac
-  measure "$(basename "$path")" info info @
+  name="$(basename "$path")"
+  if [ "$skipGib" = 1 ] && isGib "$name"; then continue; fi
+  measure "$name" info info @
 done
-for target in csv xml json brivane; do
-  measure one_text_cell.brivane "convert .$target" convert @ "$dir/one_text_cell.out.$target"
-  rm -f "$dir/one_text_cell.out.$target"
-done
+if [ "$skipGib" != 1 ]; then
+  for target in csv xml json brivane; do
+    measure one_text_cell.brivane "convert .$target" convert @ "$dir/one_text_cell.out.$target"
+    rm -f "$dir/one_text_cell.out.$target"
+  done
+fi
 measure cells_in_row_one.json "recalc --out .json" recalc @ --out "$dir/cells_in_row_one.out.json"
 rm -f "$dir/cells_in_row_one.out.json"
