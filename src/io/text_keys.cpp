@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf.h"
 
@@ -21,26 +22,34 @@ std::string columnLetters(int column) {
 
 std::u32string upperCaseKey(std::string_view text) { return core::toUpperU32(core::utf8ToUtf32(text)); }
 
+namespace {
+
+// The next code point of the text upper-cased, moving `at` past it; ASCII without decoding.
+char32_t nextUpper(std::string_view text, std::size_t& at) {
+  const char byte = text[at];
+  if (static_cast<unsigned char>(byte) < 0x80) {
+    ++at;
+    return static_cast<unsigned char>(core::asciiUpper(byte));
+  }
+  char32_t c = 0;
+  at += core::nextCodePoint(text, at, c);
+  return core::toUpperCodePoint(c);
+}
+
+}  // namespace
+
 bool sameUpperCaseKey(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    char32_t x = 0;
-    char32_t y = 0;
-    i += core::nextCodePoint(a, i, x);
-    j += core::nextCodePoint(b, j, y);
-    if (core::toUpperCodePoint(x) != core::toUpperCodePoint(y)) return false;
+    if (nextUpper(a, i) != nextUpper(b, j)) return false;
   }
   return i == a.size() && j == b.size();
 }
 
 std::size_t upperCaseKeyHash(std::string_view text) {
   std::uint64_t hash = 0xCBF29CE484222325ULL;  // FNV-1a over the upper-cased code points
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    i += core::nextCodePoint(text, i, c);
-    hash = (hash ^ core::toUpperCodePoint(c)) * 0x100000001B3ULL;
-  }
+  for (std::size_t i = 0; i < text.size();) hash = (hash ^ nextUpper(text, i)) * 0x100000001B3ULL;
   return static_cast<std::size_t>(hash);
 }
 

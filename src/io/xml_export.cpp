@@ -244,13 +244,24 @@ std::string xmlElementName(std::string_view text, std::string_view fallback, boo
   char32_t first[3] = {};
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    i += core::nextCodePoint(text, i, c);
-    if (c != U'_' && c != U'-' && c != U'.' && !isNameLetter(c) && !core::isDigit(c)) c = U'_';
+    char32_t c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      // The usual byte, classified without decoding: ASCII letters and digits are the only ones there.
+      ++i;
+      const char byte = static_cast<char>(c);
+      if (byte != '-' && byte != '.' && !core::isAsciiLetter(byte) && !core::isAsciiDigit(byte)) c = U'_';
+    } else {
+      i += core::nextCodePoint(text, i, c);
+      if (!isNameLetter(c) && !core::isDigit(c)) c = U'_';
+    }
     if (c != U'_') onlyUnderscores = false;
     if (count < 3) first[count] = c;
     ++count;
-    core::appendUtf8(name, c);
+    if (c < 0x80) {
+      name.push_back(static_cast<char>(c));
+    } else {
+      core::appendUtf8(name, c);
+    }
   }
   if (onlyUnderscores) return std::string(fallback);
   std::size_t prefix = 0;  // underscores put in front
