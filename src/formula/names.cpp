@@ -267,18 +267,20 @@ class NameResolution {
       }
       default: break;
     }
-    std::u32string key = io::upperCaseKey(name);
-    for (const std::u32string& open : nameStack) {
-      if (open == key) return cutShort(ErrorCode::Circular);
-    }
     if (!found.tree) return Value(ErrorCode::Name);
 
     enterCell(context);
     const Reach kept = reach(found, context.functionRegistry(), 0);
+    // A value is kept only once its evaluation has ended, so a name that has one is not being evaluated
+    // and cannot be circular here.
     if (kept == Reach::Sheet && found.value) return *found.value;
     if (kept == Reach::Cell) {
       const auto remembered = cache_.cellValues_.find(NameCache::Key{sheet_, std::string(name)});
       if (remembered != cache_.cellValues_.end()) return remembered->second;
+    }
+    std::u32string key = io::upperCaseKey(name);
+    for (const std::u32string& open : nameStack) {
+      if (open == key) return cutShort(ErrorCode::Circular);
     }
 
     if (nameStack.empty()) tNameEvaluations = 0;  // a use written in the formula itself

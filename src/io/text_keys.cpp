@@ -20,7 +20,11 @@ std::string columnLetters(int column) {
   return std::string(buffer + start, sizeof buffer - start);
 }
 
-std::u32string upperCaseKey(std::string_view text) { return core::toUpperU32(core::utf8ToUtf32(text)); }
+std::u32string upperCaseKey(std::string_view text) {
+  std::u32string key = core::utf8ToUtf32(text);
+  for (char32_t& c : key) c = static_cast<char32_t>(core::toUpperCodePoint(c));  // in place: no second copy
+  return key;
+}
 
 namespace {
 
