@@ -97,19 +97,31 @@ std::string deflateText(std::string_view text) {
   return gzip.finish();
 }
 
+// Room in `text` for `incoming` more bytes of a text said to be `claimed` bytes long. It grows as strings
+// do until the text holds an eighth of the claim, then takes the whole claim at once: a true claim spares
+// a large text its last and largest copies, and a false one (a few bytes that say they inflate to a
+// gibibyte) never makes room for more than eight times what has really come.
+void makeRoom(std::string& text, std::size_t incoming, std::size_t claimed) {
+  const std::size_t needed = text.size() + incoming;
+  if (needed <= text.capacity()) return;
+  if (needed >= claimed / 8 && needed <= claimed) {
+    text.reserve(claimed);
+  } else {
+    text.reserve(std::max(needed, text.capacity() * 2));
+  }
+}
+
 // Inflates one gzip member that fills the input exactly, handing the text to `sink` piece by piece and
-// checking its CRC-32 and length; `reserve`, when given, is reserved for the length the trailer claims
-// first. That is address space only, touched as the text arrives, so a false claim costs no memory
-// while a true one spares the text its copies as it grows. Text beyond the claimed length is not handed on.
+// checking its CRC-32 and length; `room`, when given, is the string the sink writes into, given room
+// for the length the trailer claims (makeRoom). Text beyond the claimed length is not handed on.
 core::Result<void> inflateMember(std::string_view bytes, const std::function<void(std::string_view)>& sink,
-                                 std::string* reserve = nullptr) {
+                                 std::string* room = nullptr) {
   using R = core::Result<void>;
   if (!hasGzipSignature(bytes) || bytes.size() < kGzipMinimumBytes) return R::failure(kDamaged);
   const std::uint32_t storedCrc = readLittleEndian32(bytes.data() + bytes.size() - 8);
   const std::uint32_t storedLength = readLittleEndian32(bytes.data() + bytes.size() - 4);
   // The length is kept modulo 2^32: a claim above the cap means a text at least that long.
   if (storedLength > kMaxInflatedBytes) return R::failure(std::string(kFileTooLarge));
-  if (reserve != nullptr) reserve->reserve(storedLength);
 
   z_stream stream{};
   if (inflateInit2(&stream, 31) != Z_OK) throw std::bad_alloc();  // gzip only
@@ -136,6 +148,7 @@ core::Result<void> inflateMember(std::string_view bytes, const std::function<voi
     }
     if (total <= storedLength) {
       crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()), produced));
+      if (room != nullptr) makeRoom(*room, produced, storedLength);
       sink(std::string_view(buffer.data(), produced));
     }
     if (status == Z_OK && produced == 0 && stream.avail_in == 0) break;  // input ran out mid-member
@@ -154,20 +167,20 @@ core::Result<model::Workbook> asFileResult(core::Result<model::Workbook> read) {
 }
 
 // Where a document text comes from: a function that hands the text, as the file holds it, to a sink
-// piece by piece (compressed bytes inflated), having reserved room for it in `reserve` when given, and
-// fails as reading or inflating fails.
+// piece by piece (compressed bytes inflated), making room first in `room`, the string the sink writes
+// into, when given (makeRoom), and fails as reading or inflating fails.
 using TextSink = std::function<void(std::string_view)>;
-using TextSource = std::function<core::Result<void>(const TextSink&, std::string* reserve)>;
+using TextSource = std::function<core::Result<void>(const TextSink&, std::string* room)>;
 
-core::Result<void> pourBytes(std::string_view bytes, const TextSink& sink, std::string* reserve) {
-  if (hasGzipSignature(bytes)) return inflateMember(bytes, sink, reserve);
+core::Result<void> pourBytes(std::string_view bytes, const TextSink& sink, std::string* room) {
+  if (hasGzipSignature(bytes)) return inflateMember(bytes, sink, room);
   sink(bytes);
   return core::Result<void>::success();
 }
 
 // A plain file is read in pieces, so that only what the shrinker keeps of it is held; a compressed
 // one is read whole, as its trailer lies at its end.
-core::Result<void> pourFile(const std::filesystem::path& path, const TextSink& sink, std::string* reserve) {
+core::Result<void> pourFile(const std::filesystem::path& path, const TextSink& sink, std::string* room) {
   const auto unreadable = [&] { return core::Result<void>::failure("No se pudo leer el archivo: " + pathText(path)); };
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return unreadable();
@@ -180,16 +193,14 @@ core::Result<void> pourFile(const std::filesystem::path& path, const TextSink& s
     in.close();
     auto bytes = readWholeFile(path);
     if (!bytes.ok()) return core::Result<void>::failure(std::move(bytes).message());
-    return inflateMember(bytes.value(), sink, reserve);
+    return inflateMember(bytes.value(), sink, room);
   }
   std::size_t held = static_cast<std::size_t>(in.gcount());
-  if (reserve != nullptr) {
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec) reserve->reserve(static_cast<std::size_t>(size));
-  }
+  const auto size = std::filesystem::file_size(path, ec);
   while (in) {
     in.read(piece.data() + held, static_cast<std::streamsize>(piece.size() - held));
     held += static_cast<std::size_t>(in.gcount());
+    if (room != nullptr && !ec) makeRoom(*room, held, static_cast<std::size_t>(size));
     sink(std::string_view(piece.data(), held));
     held = 0;
   }
@@ -257,12 +268,12 @@ core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vect
   if (bytes.empty()) return core::Result<model::Workbook>::failure("El archivo está vacío");
   // Plain bytes the caller holds anyway are read where they are.
   if (!hasGzipSignature(bytes)) return asFileResult(readWorkbookJson(bytes, warnings));
-  return readShrunk([&](const TextSink& sink, std::string* reserve) { return pourBytes(bytes, sink, reserve); },
+  return readShrunk([&](const TextSink& sink, std::string* room) { return pourBytes(bytes, sink, room); },
                     warnings);
 }
 
 core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path, std::vector<std::string>* warnings) {
-  return readShrunk([&](const TextSink& sink, std::string* reserve) { return pourFile(path, sink, reserve); },
+  return readShrunk([&](const TextSink& sink, std::string* room) { return pourFile(path, sink, room); },
                     warnings);
 }
 
