@@ -3,6 +3,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/render_command.h"
 #include "core/utf.h"
 #include "cli/workbook_files.h"
 
@@ -15,21 +16,12 @@ int runConvert(std::span<const std::string> args) {
   const std::string& input = parsed.positionals[0];
   const std::string& output = parsed.positionals[1];
 
-  auto opened = openWorkbook(input);
-  if (!opened.ok()) {
-    printError(opened.message());
-    return 1;
-  }
-  printWarnings(opened.value());
-  edit::Session& session = *opened.value().session;
-  int exitCode = 0;
-  if (!parsed.applyNow(session, exitCode)) return exitCode;
+  auto opened = openForCommand(input, parsed);
+  if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
+  const OpenedFile& file = std::get<OpenedFile>(opened);
+  edit::Session& session = *file.session;
 
-  const std::string extension = lowerExtension(std::filesystem::path(output));
-  if (extension == ".pdf" || extension == ".png") {
-    printError("printing to " + extension + " is not available yet");
-    return 1;
-  }
+  if (isRenderTarget(output)) return renderToFile(session, output, parsed);
   if (const auto name = parsed.value("--sheet")) {
     const model::Sheet* sheet = session.workbook().findSheetByName(core::repairUtf8(*name));
     if (sheet == nullptr) {
@@ -38,7 +30,7 @@ int runConvert(std::span<const std::string> args) {
     }
     (void)session.setActiveSheet(sheet->id);
   }
-  if (const auto refusal = unsafeTarget(opened.value(), input, output, "choose another output file")) {
+  if (const auto refusal = unsafeTarget(file, input, output, "choose another output file")) {
     printError(*refusal);
     return 1;
   }

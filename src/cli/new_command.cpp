@@ -9,6 +9,7 @@
 #include "cli/args.h"
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "cli/render_command.h"
 #include "cli/workbook_files.h"
 #include "core/utf.h"
 #include "edit/session.h"
@@ -61,13 +62,8 @@ int runNewWithClock(std::span<const std::string> args, const std::function<Clock
 
   std::unique_ptr<edit::Session> session;
   if (const auto id = parsed.value("--template")) {
-    const templates::TemplateEntry* entry = templates::findTemplate(*id);
-    if (entry == nullptr) {
+    if (templates::findTemplate(*id) == nullptr) {
       printError(templates::unknownTemplateMessage(*id) + " (see 'brivane-cli templates')");
-      return 1;
-    }
-    if (entry->build == nullptr) {
-      printError("template '" + *id + "' is not available yet");
       return 1;
     }
     auto workbook =
@@ -85,11 +81,7 @@ int runNewWithClock(std::span<const std::string> args, const std::function<Clock
   if (const auto name = parsed.value("--name")) session->workbook().name = core::repairUtf8(*name);
   setSessionClock(*session, when);
 
-  const std::string extension = lowerExtension(std::filesystem::path(output));
-  if (extension == ".pdf" || extension == ".png") {
-    printError("printing to " + extension + " is not available yet");
-    return 1;
-  }
+  if (isRenderTarget(output)) return renderToFile(*session, output, parsed);
   if (const auto failure = saveWorkbook(*session, output)) {
     printError(*failure);
     return 1;

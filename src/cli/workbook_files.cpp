@@ -68,6 +68,18 @@ void printWarnings(const OpenedFile& opened) {
   for (const std::string& warning : opened.warnings) printWarning(warning);
 }
 
+std::variant<OpenedFile, int> openForCommand(std::string_view path, const ParsedArgs& args) {
+  auto opened = openWorkbook(path);
+  if (!opened.ok()) {
+    printError(opened.message());
+    return 1;
+  }
+  printWarnings(opened.value());
+  int exitCode = 0;
+  if (!args.applyNow(*opened.value().session, exitCode)) return exitCode;
+  return std::move(opened).value();
+}
+
 bool isImportLimitWarning(std::string_view warning) {
   // The texts of the delimited-text and XML importers when a row, column or table limit cut the data,
   // or an XML limit on depth, repeats, side branches or the sampled structure left part of it out.

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "cli/args.h"
 #include "core/result.h"
 #include "edit/session.h"
 
@@ -25,6 +27,9 @@ core::Result<OpenedFile> openWorkbook(std::string_view path);
 // The writer's warnings are printed; the error text is returned, not printed.
 std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path);
 void printWarnings(const OpenedFile& opened);
+// What a command that reads a workbook does first: open it, print its load warnings and fix the clock
+// of "--now". The opened file, or the exit code once the failing step has printed its message.
+std::variant<OpenedFile, int> openForCommand(std::string_view path, const ParsedArgs& args);
 
 // Whether a load warning says the importer stopped at one of its limits, so the workbook in memory is
 // not the whole file.

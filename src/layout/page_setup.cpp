@@ -22,9 +22,6 @@ constexpr std::array<PaperSize, 4> kPapers{{
     {3, "A5", 148.0, 210.0, "A5"},
 }};
 
-constexpr Margins kNormalMargins{1.91, 1.78, 1.91, 1.78};
-constexpr Margins kNarrowMargins{1.91, 0.64, 1.91, 0.64};
-constexpr Margins kWideMargins{2.54, 2.54, 2.54, 2.54};
 
 // The member of the first object that has it: the options first, then the sheet's own setup.
 const Json* settingOf(const Json& options, const Json& sheetSetup, std::string_view key) {
@@ -68,49 +65,6 @@ void appendJsonText(std::string& out, const Json& value) {
       out += "[object Object]";
       break;
   }
-}
-
-// The code point of the well-formed UTF-8 sequence at `pos` and its length; 0 bytes when it is not one.
-std::pair<std::uint32_t, std::size_t> codePointAt(std::string_view text, std::size_t pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || pos + length > text.size()) return {0, 0};
-  std::uint32_t cp = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) return {0, 0};
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  constexpr std::uint32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kShortest[length]) return {0, 0};  // an overlong form is not the character it spells
-  return {cp, length};
-}
-
-std::size_t skipSpace(std::string_view text, std::size_t pos) {
-  while (pos < text.size()) {
-    const auto [cp, length] = codePointAt(text, pos);
-    if (length == 0 || !core::isUnicodeSpace(cp)) break;
-    pos += length;
-  }
-  return pos;
-}
-
-// Decimal digits at `pos` as a double, without a limit on their number; none when there is no digit.
-std::optional<double> readRowNumber(std::string_view text, std::size_t& pos) {
-  const std::size_t start = pos;
-  double value = 0.0;
-  while (pos < text.size() && core::isAsciiDigit(text[pos])) {
-    value = value * 10.0 + (text[pos] - '0');
-    ++pos;
-  }
-  if (pos == start) return std::nullopt;
-  return value;
-}
-
-std::int32_t toRowNumber(double value) {
-  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
-  return value >= kMax ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(value);
 }
 
 const char* headerFooterName(std::int32_t code) {
@@ -174,8 +128,6 @@ Json pageSetupToJson(const PageSetup& setup) {
   return out;
 }
 
-Json defaultPageSetupJson() { return pageSetupToJson(PageSetup{}); }
-
 const PaperSize& paperSizeByCode(int code) {
   for (const PaperSize& paper : kPapers) {
     if (paper.code == code) return paper;
@@ -203,29 +155,18 @@ PageExtent printableSizePt(const PageSetup& setup) {
 Margins parseMargins(const Json& margins) {
   if (margins.kind() == Json::Kind::String) {
     const std::string& name = margins.stringValue();
-    if (name == "narrow") return kNarrowMargins;
-    if (name == "wide") return kWideMargins;
-    return kNormalMargins;
+    if (name == "narrow") return marginPresetValues(1);
+    if (name == "wide") return marginPresetValues(2);
+    return marginPresetValues(0);
   }
-  if (margins.kind() != Json::Kind::Object) return kNormalMargins;
+  const Margins normal = marginPresetValues(0);
+  if (margins.kind() != Json::Kind::Object) return normal;
   auto side = [&](std::string_view key, double fallback) {
     const double value = jsonToNumber(margins.find(key));
     return std::isfinite(value) && value >= 0.0 ? value : fallback;
   };
-  return {side("top", kNormalMargins.top), side("right", kNormalMargins.right),
-          side("bottom", kNormalMargins.bottom), side("left", kNormalMargins.left)};
-}
-
-std::string marginPresetName(int code) {
-  if (code == 1) return "narrow";
-  if (code == 2) return "wide";
-  return "normal";
-}
-
-Margins marginPresetValues(int code) {
-  if (code == 1) return kNarrowMargins;
-  if (code == 2) return kWideMargins;
-  return kNormalMargins;
+  return {side("top", normal.top), side("right", normal.right),
+          side("bottom", normal.bottom), side("left", normal.left)};
 }
 
 int clampScalePercent(double x) {
@@ -273,28 +214,6 @@ std::string defaultHeaderFooterText(int code) {
 }
 
 Json optionalTextToJson(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
-
-std::optional<RowSpan> parseRowSpan(std::string_view text) {
-  std::size_t pos = skipSpace(text, 0);
-  if (pos < text.size() && text[pos] == '$') ++pos;
-  std::optional<double> first = readRowNumber(text, pos);
-  if (!first) return std::nullopt;
-  pos = skipSpace(text, pos);
-  if (pos >= text.size() || text[pos] != ':') return std::nullopt;
-  pos = skipSpace(text, pos + 1);
-  if (pos < text.size() && text[pos] == '$') ++pos;
-  std::optional<double> last = readRowNumber(text, pos);
-  if (!last) return std::nullopt;
-  if (skipSpace(text, pos) != text.size()) return std::nullopt;
-
-  double a = std::min(*first, *last);
-  double b = std::max(*first, *last);
-  a = std::max(a, 1.0);
-  // 0:0 would otherwise end above its start; the span is one row then, never an inverted one.
-  b = std::max(b, a);
-  if (b - a > 9.0) b = a + 9.0;
-  return RowSpan{toRowNumber(a), toRowNumber(b)};
-}
 
 std::optional<RowSpan> parseTitleRows(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "model/page_setup_defaults.h"
 
 namespace brivane::model {
 class Sheet;
@@ -38,19 +39,8 @@ struct PaperSize {
   std::string_view label;
 };
 
-// Centimetres.
-struct Margins {
-  double top;
-  double right;
-  double bottom;
-  double left;
-};
-
-// Rows 1-based, first <= last, at most 10 rows.
-struct RowSpan {
-  std::int32_t first;
-  std::int32_t last;
-};
+using model::Margins;
+using model::RowSpan;
 
 // A width and height in the unit the function names.
 struct PageExtent {
@@ -69,7 +59,7 @@ PageSetup pageSetupForPrint(const core::Json& options, const model::Sheet& sheet
 PageSetup pageSetupOf(const model::Sheet& sheet);
 
 core::Json pageSetupToJson(const PageSetup& setup);
-core::Json defaultPageSetupJson();
+using model::defaultPageSetupJson;
 
 // The row with `code`, else A4.
 const PaperSize& paperSizeByCode(int code);
@@ -79,8 +69,8 @@ PageExtent paperSizeMm(const PageSetup& setup);
 PageExtent printableSizePt(const PageSetup& setup);
 
 Margins parseMargins(const core::Json& margins);
-std::string marginPresetName(int code);
-Margins marginPresetValues(int code);
+using model::marginPresetName;
+using model::marginPresetValues;
 
 // NaN and 0 give 100; otherwise rounded half up and held to 10..400.
 int clampScalePercent(double x);
@@ -95,9 +85,7 @@ int headerFooterCode(const core::Json& value);
 std::string defaultHeaderFooterText(int code);
 core::Json optionalTextToJson(const std::optional<std::string>& text);
 
-// Two row numbers joined by ":", each with an optional "$": ordered, first raised to 1 and the span cut
-// to 10 rows. A lone number, a cell range or trailing text gives none.
-std::optional<RowSpan> parseRowSpan(std::string_view text);
+using model::parseRowSpan;
 std::optional<RowSpan> parseTitleRows(const std::optional<std::string>& text);
 
 }  // namespace brivane::layout

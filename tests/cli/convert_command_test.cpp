@@ -47,13 +47,10 @@ TEST_F(CliConvert, UnsupportedOutputs) {
   EXPECT_EQ(r.code, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "salida.txt"));
 
-  for (const char* target : {"hoja.PDF", "hoja.Png"}) {
-    r = run({"convert", "a.json", target});
-    EXPECT_EQ(r.out, "") << target;
-    EXPECT_TRUE(r.err.starts_with("error: printing to ")) << r.err;
-    EXPECT_TRUE(r.err.ends_with(" is not available yet\n")) << r.err;
-    EXPECT_EQ(r.code, 1);
-  }
+  r = run({"convert", "a.json", "hoja.Png"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: printing to .png is not available yet\n");
+  EXPECT_EQ(r.code, 1);
 }
 
 TEST_F(CliConvert, UsageErrors) {

@@ -68,15 +68,6 @@ TEST(CliDispatch, UnknownWordsAreUsageErrors) {
   }
 }
 
-TEST(CliDispatch, CommandsWithoutTheirSubsystemSaySo) {
-  for (const char* command : {"render"}) {
-    const RunResult r = runCli({command, "x"});
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, std::string("error: ") + command + " is not available yet\n");
-    EXPECT_EQ(r.code, 1);
-  }
-}
-
 // Output that cannot be written is a failed run, whatever the command thought of its own work: a script
 // must not take a lost report for a good one.
 TEST(CliDispatch, StandardOutputThatCannotBeWrittenFails) {

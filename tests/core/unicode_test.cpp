@@ -81,5 +81,27 @@ TEST(Unicode, StringMapping) {
   EXPECT_EQ(toLowerWide(u"ŁÓDŹ"), u"łódź");
 }
 
+TEST(Unicode, UpperCaseKey) {
+  EXPECT_EQ(upperCaseKey("Año_total"), U"AÑO_TOTAL");
+  EXPECT_EQ(upperCaseKey("ventas"), upperCaseKey("VENTAS"));
+  EXPECT_EQ(upperCaseKey("a\xFF"), U"A\uFFFD");
+  EXPECT_EQ(upperCaseKey(""), U"");
+}
+
+// The comparison and hash made along the texts agree with comparing their keys.
+TEST(Unicode, KeysComparedWithoutBuildingThem) {
+  const char* texts[] = {"", "a", "A", "año", "AÑO", "Año", "ano", "a\xFF", "A\xEF\xBF\xBD", "a\xFE", "ab", "a b",
+                         "Ωμέγα", "ΩΜΈΓΑ", "straße", "STRASSE", "x\xC3", "X\xC3\xA9"};
+  for (const char* a : texts) {
+    for (const char* b : texts) {
+      const bool same = upperCaseKey(a) == upperCaseKey(b);
+      EXPECT_EQ(sameUpperCaseKey(a, b), same) << a << " / " << b;
+      if (same) {
+        EXPECT_EQ(upperCaseKeyHash(a), upperCaseKeyHash(b)) << a << " / " << b;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brivane::core

@@ -1,0 +1,127 @@
+// The render command and the print output behind it.
+#include "cli/render_command.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include <juce_events/juce_events.h>
+
+#include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/workbook_files.h"
+#include "core/json.h"
+#include "core/utf.h"
+#include "edit/session.h"
+#include "layout/font_cache.h"
+#include "layout/print_model.h"
+#include "model/date_serial.h"
+#include "model/workbook.h"
+#include "render/pdf/pdf_document.h"
+#include "render/print_renderer.h"
+
+namespace brivane::cli {
+namespace {
+
+// Today's serial for "&D": the day of "--now" when it reads, else the machine's.
+double printDate(const ParsedArgs& args) {
+  if (const auto now = args.value("--now")) {
+    if (const auto time = parseLocalTime(*now)) {
+      const core::LocalTime fixed = *time;
+      return core::serialToday([fixed] { return fixed; });
+    }
+  }
+  return core::serialToday(model::systemClock());
+}
+
+int renderPdf(edit::Session& session, const std::filesystem::path& path, const std::string& shownPath,
+              const ParsedArgs& args) {
+  model::Workbook& workbook = session.workbook();
+  std::vector<model::Sheet*> sheets;
+  if (const auto name = args.value("--sheet")) {
+    model::Sheet* sheet = resolveSheet(session, *name);
+    if (sheet == nullptr) return 1;
+    sheets.push_back(sheet);
+  } else {
+    for (model::Sheet* sheet : workbook.sheets()) {
+      if (sheet->state == model::SheetState::Visible) sheets.push_back(sheet);
+    }
+  }
+
+  const core::Json options = args.hasFlag("--fit") ? core::Json{{"fitToWidth", true}} : core::Json::object();
+  render::PrintRenderOptions renderOptions;
+  renderOptions.headings = args.hasFlag("--headers");
+  renderOptions.drawings = true;
+  renderOptions.conditionalFormats = true;
+  renderOptions.date = printDate(args);
+
+  layout::FontCache fonts = layout::makeFontCache();
+  render::PdfDocument document(true);
+  const formula::Engine& engine = session.engine();
+  long long total = 0;
+  for (const model::Sheet* sheet : sheets) {
+    // One model at a time: a capped sheet holds up to 2.56 million printed cells.
+    const layout::PrintModel model = layout::buildPrintModel(*sheet, &engine, options);
+    total += std::max<long long>(1, model.pageCount);
+    if (total > kMaxPdfPages) {
+      printError("El PDF tendría " + std::to_string(total) +
+                 " páginas; el máximo es 100.000. Reduzca el área de impresión o la escala.");
+      return 1;
+    }
+    render::PrintRenderer renderer(fonts, model, *sheet, &workbook, &engine, renderOptions);
+    renderer.renderPdf(document);
+  }
+
+  render::PdfMetadata metadata;
+  metadata.title = workbook.name;
+  metadata.author = "Brivane";
+  metadata.language = "es-ES";
+  const auto saved = document.save(path, metadata);
+  if (!saved.ok()) {
+    printError(saved.message());
+    return 1;
+  }
+  writeText(stdout, shownPath + ": " + std::to_string(total) + " page" + (total == 1 ? "" : "s") + "\n");
+  return 0;
+}
+
+}  // namespace
+
+bool isRenderTarget(std::string_view path) {
+  const std::string extension = lowerExtension(std::filesystem::path(path));
+  return extension == ".pdf" || extension == ".png";
+}
+
+model::Sheet* resolveSheet(edit::Session& session, const std::string& name) {
+  model::Sheet* sheet = session.workbook().findSheetByName(core::repairUtf8(name));
+  if (sheet == nullptr) printError("no sheet called '" + name + "'");
+  return sheet;
+}
+
+int renderToFile(edit::Session& session, std::string_view path, const ParsedArgs& args) {
+  const juce::ScopedJuceInitialiser_GUI juceSupport;
+  const std::filesystem::path target(path);
+  const std::string extension = lowerExtension(target);
+  if (extension == ".pdf") return renderPdf(session, target, std::string(path), args);
+  if (extension == ".png") {
+    printError("printing to .png is not available yet");
+    return 1;
+  }
+  printError("render writes .pdf or .png, not '" + extension + "'");
+  return 1;
+}
+
+int runRender(std::span<const std::string> args) {
+  const ParsedArgs parsed = parseArgs(args, {"--fit", "--headers"}, {"--sheet", "--range", "--scale", "--now"});
+  if (!parsed.error.empty()) return usageError(parsed.error);
+  if (parsed.positionals.size() != 2) return usageError("usage: brivane-cli render <file> <out.pdf|out.png>");
+  const std::string& input = parsed.positionals[0];
+  const std::string& output = parsed.positionals[1];
+  if (!isRenderTarget(output)) return usageError("render writes .pdf or .png");
+
+  auto opened = openForCommand(input, parsed);
+  if (const int* exitCode = std::get_if<int>(&opened)) return *exitCode;
+  return renderToFile(*std::get<OpenedFile>(opened).session, output, parsed);
+}
+
+}  // namespace brivane::cli

@@ -1,0 +1,101 @@
+#include "render/pdf/pdf_document.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "core/local_time.h"
+#include "render/pdf/pdf_streams.h"
+
+namespace brivane::render {
+namespace {
+
+constexpr double kA4WidthPx = 793.7007874015749;    // 210 mm at 96 per inch
+constexpr double kA4HeightPx = 1122.5196850393702;  // 297 mm
+constexpr double kPointsPerPixel = 0.75;
+
+bool usableSize(double px) { return std::isfinite(px) && px > 0; }
+
+// The characters a PDF date may hold; anything else is dropped.
+std::string filteredDate(std::string_view date) {
+  std::string out;
+  for (char c : date) {
+    if ((c >= '0' && c <= '9') || c == '\'' || c == '+' || c == '-' || c == ':' || c == 'D' || c == 'Z') out += c;
+  }
+  return out;
+}
+
+std::string reference(int object) { return std::to_string(object) + " 0 R"; }
+
+}  // namespace
+
+PdfDocument::PdfDocument(bool compress)
+    : objects_(std::make_unique<PdfObjectTable>(compress)),
+      resources_(std::make_unique<PdfResources>(*objects_)),
+      catalogObject_(objects_->reserve()),
+      pageTreeObject_(objects_->reserve()),
+      resourcesObject_(objects_->reserve()) {}
+
+PdfDocument::~PdfDocument() {
+  pages_.clear();
+  resources_.reset();
+  objects_.reset();
+}
+
+PdfPage* PdfDocument::addPage(double widthPx, double heightPx) {
+  if (!usableSize(widthPx) || !usableSize(heightPx)) {
+    widthPx = kA4WidthPx;
+    heightPx = kA4HeightPx;
+  }
+  pages_.push_back(PageEntry{widthPx, heightPx, std::make_unique<PdfPage>(resources_.get(), heightPx)});
+  return pages_.back().page.get();
+}
+
+std::vector<std::uint8_t> PdfDocument::finish(const PdfMetadata& metadata) {
+  if (finished_) return {};
+  finished_ = true;
+
+  std::string kids;
+  for (const PageEntry& entry : pages_) {
+    const int content = objects_->addStream("", entry.page->content(), "");
+    const int page = objects_->add("<< /Type /Page /Parent " + reference(pageTreeObject_) + " /MediaBox [0 0 " +
+                                   formatPdfNumber(entry.widthPx * kPointsPerPixel) + " " +
+                                   formatPdfNumber(entry.heightPx * kPointsPerPixel) + "] /Resources " +
+                                   reference(resourcesObject_) + " /Contents " + reference(content) + " >>");
+    kids += reference(page) + " ";
+  }
+  resources_->writeResources(resourcesObject_);
+  objects_->setBody(pageTreeObject_,
+                    "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>");
+
+  std::string catalog = "<< /Type /Catalog /Pages " + reference(pageTreeObject_);
+  if (const std::string tag = pdfLanguageTag(metadata.language); !tag.empty()) catalog += " /Lang (" + tag + ")";
+  catalog += " /ViewerPreferences << /DisplayDocTitle true >> >>";
+  objects_->setBody(catalogObject_, std::move(catalog));
+
+  std::string info = "<<";
+  if (!metadata.title.empty()) info += " /Title " + pdfTextString(metadata.title);
+  if (!metadata.author.empty()) info += " /Author " + pdfTextString(metadata.author);
+  if (!metadata.subject.empty()) info += " /Subject " + pdfTextString(metadata.subject);
+  info += " /Creator " + pdfTextString("Brivane");
+  info += " /Producer " + pdfTextString("Brivane " + std::string(core::version()));
+  if (const std::string date = filteredDate(metadata.creationDate); !date.empty()) {
+    info += " /CreationDate (" + date + ")";
+  }
+  info += " >>";
+  const int infoObject = objects_->add(std::move(info));
+  return objects_->writeHeaderAndXref(catalogObject_, infoObject);
+}
+
+core::Result<std::string> PdfDocument::save(const std::filesystem::path& path, const PdfMetadata& metadata) {
+  using Saved = core::Result<std::string>;
+  const std::vector<std::uint8_t> bytes = finish(metadata);
+  if (bytes.empty()) return Saved::failure("El PDF ya se había generado.");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out.is_open()) return Saved::failure("No se pudo crear el archivo PDF.");
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (out.fail()) return Saved::failure("No se pudo escribir el archivo PDF.");
+  return Saved::success(std::string());
+}
+
+}  // namespace brivane::render

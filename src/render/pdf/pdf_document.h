@@ -1,0 +1,65 @@
+// The system's PDF 1.7 writer: pages are added and drawn in memory, then the whole file is assembled in
+// one pass and written to its target. Objects 1, 2 and 3 are the catalog, the page tree and the one
+// resource dictionary every page shares.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "render/pdf/pdf_object_table.h"
+#include "render/pdf/pdf_page.h"
+#include "render/pdf/pdf_resources.h"
+
+namespace brivane::render {
+
+// Each text is written only when not empty; the language goes into the catalog.
+struct PdfMetadata {
+  std::string title;
+  std::string author;
+  std::string subject;
+  std::string language;
+  std::string creationDate;  // PDF date form, "D:YYYYMMDDHHmmSS+HH'mm'"
+};
+
+class PdfDocument {
+ public:
+  explicit PdfDocument(bool compress);
+  ~PdfDocument();
+  PdfDocument(const PdfDocument&) = delete;
+  PdfDocument& operator=(const PdfDocument&) = delete;
+
+  // Sizes in pixels at 96 per inch; a size that is not a positive finite number makes the page A4.
+  // The page stays valid (and in place) as long as the document.
+  PdfPage* addPage(double widthPx, double heightPx);
+  std::size_t pageCount() const { return pages_.size(); }
+
+  // The whole file; empty once the document has been finished.
+  std::vector<std::uint8_t> finish(const PdfMetadata& metadata);
+  // finish() written to the path (created or truncated); success carries an empty text.
+  core::Result<std::string> save(const std::filesystem::path& path, const PdfMetadata& metadata);
+
+  PdfObjectTable& objects() { return *objects_; }
+  PdfResources& resources() { return *resources_; }
+
+ private:
+  struct PageEntry {
+    double widthPx;
+    double heightPx;
+    std::unique_ptr<PdfPage> page;
+  };
+
+  // Destroyed in reverse: the pages, then the registry they point to, then the object table.
+  std::unique_ptr<PdfObjectTable> objects_;
+  std::unique_ptr<PdfResources> resources_;
+  std::vector<PageEntry> pages_;
+  int catalogObject_;
+  int pageTreeObject_;
+  int resourcesObject_;
+  bool finished_ = false;
+};
+
+}  // namespace brivane::render

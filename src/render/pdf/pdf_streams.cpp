@@ -1,0 +1,146 @@
+#include "render/pdf/pdf_streams.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include "core/utf.h"
+
+namespace brivane::render {
+namespace {
+
+// zlib format (the window-bits argument 0), level 9, finished before the bytes are taken.
+std::string deflated(std::string_view data) {
+  juce::MemoryOutputStream sink(256);
+  {
+    juce::GZIPCompressorOutputStream zip(sink, 9, 0);
+    zip.write(data.data(), data.size());
+    zip.flush();
+  }
+  return std::string(static_cast<const char*>(sink.getData()), sink.getDataSize());
+}
+
+void appendNumbers(std::string& out, std::initializer_list<float> values) {
+  bool first = true;
+  for (float v : values) {
+    if (!first) out += ' ';
+    first = false;
+    out += formatPdfNumber(v);
+  }
+}
+
+}  // namespace
+
+std::string pdfStreamBody(bool compress, std::string_view extraDictionary, std::string_view data,
+                          std::string_view filter) {
+  std::string stored;
+  std::string_view bytes = data;
+  std::string filterText;
+  if (!filter.empty()) {
+    filterText = " /Filter " + std::string(filter);
+  } else if (compress && data.size() > kLargestPlainStream) {
+    stored = deflated(data);
+    bytes = stored;
+    filterText = " /Filter /FlateDecode";
+  }
+
+  std::string body = "<< /Length " + std::to_string(bytes.size()) + filterText;
+  if (!extraDictionary.empty()) {
+    body += ' ';
+    body += extraDictionary;
+  }
+  body += " >>\nstream\n";
+  body += bytes;
+  body += "\nendstream";
+  return body;
+}
+
+std::string formatPdfNumber(double value) {
+  if (!std::isfinite(value)) return "0";
+  // Fixed notation of the largest doubles takes 309 digits; the buffer holds every finite value.
+  std::array<char, 330> buffer;
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                     std::chars_format::fixed, 4);
+  std::string text(buffer.data(), written.ptr);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0" || text.empty()) return "0";
+  return text;
+}
+
+std::string formatPdfNumber(float value) { return formatPdfNumber(static_cast<double>(value)); }
+
+std::string formatPdfPoint(float x, float y) { return formatPdfNumber(x) + " " + formatPdfNumber(y); }
+
+std::string pdfTextString(std::string_view utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::u16string units = core::utf8ToUtf16(utf8);
+  std::string out = "<FEFF";
+  out.reserve(out.size() + units.size() * 4 + 1);
+  for (char16_t unit : units) {
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+  }
+  out += '>';
+  return out;
+}
+
+std::string pdfLanguageTag(std::string_view tag) {
+  std::string out;
+  for (char c : tag) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') out += c;
+  }
+  return out;
+}
+
+std::string pathOperators(const juce::Path& path) {
+  constexpr float kTwoThirds = 0.6666667f;
+  std::string out;
+  float currentX = 0, currentY = 0, startX = 0, startY = 0;
+  juce::Path::Iterator it(path);
+  while (it.next()) {
+    switch (it.elementType) {
+      case juce::Path::Iterator::startNewSubPath:
+        appendNumbers(out, {it.x1, it.y1});
+        out += " m\n";
+        currentX = startX = it.x1;
+        currentY = startY = it.y1;
+        break;
+      case juce::Path::Iterator::lineTo:
+        appendNumbers(out, {it.x1, it.y1});
+        out += " l\n";
+        currentX = it.x1;
+        currentY = it.y1;
+        break;
+      case juce::Path::Iterator::quadraticTo: {
+        const float c1x = currentX + kTwoThirds * (it.x1 - currentX);
+        const float c1y = currentY + kTwoThirds * (it.y1 - currentY);
+        const float c2x = it.x2 + kTwoThirds * (it.x1 - it.x2);
+        const float c2y = it.y2 + kTwoThirds * (it.y1 - it.y2);
+        appendNumbers(out, {c1x, c1y, c2x, c2y, it.x2, it.y2});
+        out += " c\n";
+        currentX = it.x2;
+        currentY = it.y2;
+        break;
+      }
+      case juce::Path::Iterator::cubicTo:
+        appendNumbers(out, {it.x1, it.y1, it.x2, it.y2, it.x3, it.y3});
+        out += " c\n";
+        currentX = it.x3;
+        currentY = it.y3;
+        break;
+      case juce::Path::Iterator::closePath:
+        out += "h\n";
+        currentX = startX;
+        currentY = startY;
+        break;
+    }
+  }
+  return out;
+}
+
+}  // namespace brivane::render

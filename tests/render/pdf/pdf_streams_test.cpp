@@ -1,0 +1,109 @@
+#include "render/pdf/pdf_streams.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace brivane::render {
+namespace {
+
+// Expected texts are what C's printf("%.4f") gives (checked with Python), trailing zeros dropped.
+TEST(PdfNumbers, FourDecimalsWithoutTrailingZeros) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0.75, "0.75"},          {100, "100"},           {595.2755905511812, "595.2756"}, {-12.5, "-12.5"},
+      {0.00004, "0"},          {-0.00004, "0"},        {1e-9, "0"},                     {-0.0, "0"},
+      {2, "2"},                {0.1, "0.1"},           {0.00005, "0.0001"},             {0.00015, "0.0001"},
+      {-0.00005, "-0.0001"},   {1.23456, "1.2346"},    {123456789.12345, "123456789.1234"},
+      {std::nan(""), "0"},     {std::numeric_limits<double>::infinity(), "0"},
+      {-std::numeric_limits<double>::infinity(), "0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatPdfNumber(c.value), c.text) << c.value;
+  EXPECT_EQ(formatPdfNumber(0.1f), "0.1");
+  EXPECT_EQ(formatPdfNumber(static_cast<float>(1122.5196850393702) * 0.75), "841.8897");
+  EXPECT_EQ(formatPdfPoint(1.5f, -2.0f), "1.5 -2");
+
+  // Values whose fixed text is longer than any small buffer come out whole.
+  const std::string big = formatPdfNumber(1e300);
+  EXPECT_EQ(big.size(), 301u);
+  EXPECT_TRUE(big.starts_with("100000000000000005250476025520"));
+  EXPECT_TRUE(big.ends_with("40160"));
+  const std::string lowest = formatPdfNumber(std::numeric_limits<double>::lowest());
+  EXPECT_EQ(lowest.size(), 310u);
+  EXPECT_TRUE(lowest.starts_with("-17976931348623157081452742373"));
+}
+
+TEST(PdfTextStrings, Utf16WithByteOrderMark) {
+  EXPECT_EQ(pdfTextString("Hoja"), "<FEFF0048006F006A0061>");
+  EXPECT_EQ(pdfTextString(""), "<FEFF>");
+  EXPECT_EQ(pdfTextString("ñ€"), "<FEFF00F120AC>");
+  EXPECT_EQ(pdfTextString("\xF0\x9F\x98\x80"), "<FEFFD83DDE00>");
+  EXPECT_EQ(pdfTextString("a\xFF"), "<FEFF0061FFFD>");
+  EXPECT_EQ(pdfLanguageTag("es_ES (Spain)"), "esESSpain");
+  EXPECT_EQ(pdfLanguageTag("es-ES"), "es-ES");
+  EXPECT_EQ(pdfLanguageTag("ñ ()"), "");
+}
+
+std::string inflate(std::string_view data, std::size_t size) {
+  std::string out(size, '\0');
+  uLongf length = size;
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                       reinterpret_cast<const Bytef*>(data.data()), data.size()),
+            Z_OK);
+  out.resize(length);
+  return out;
+}
+
+TEST(PdfStreams, CompressedFromThirtyThreeBytes) {
+  const std::string bytes32(32, 'a');
+  EXPECT_EQ(pdfStreamBody(true, "", bytes32, ""), "<< /Length 32 >>\nstream\n" + bytes32 + "\nendstream");
+
+  const std::string bytes33 = "0.75 0 0 -0.75 0 841.8897 cm\nq Q\n";
+  ASSERT_EQ(bytes33.size(), 33u);
+  const std::string body = pdfStreamBody(true, "", bytes33, "");
+  const std::string head = "<< /Length ";
+  ASSERT_TRUE(body.starts_with(head));
+  const std::size_t lengthEnd = body.find(' ', head.size());
+  const std::size_t length = std::stoul(body.substr(head.size(), lengthEnd - head.size()));
+  const std::string rest = " /Filter /FlateDecode >>\nstream\n";
+  ASSERT_EQ(body.substr(lengthEnd, rest.size()), rest);
+  const std::string stored = body.substr(lengthEnd + rest.size(), length);
+  EXPECT_EQ(body.substr(lengthEnd + rest.size() + length), "\nendstream");
+  EXPECT_EQ(stored.substr(0, 2), "\x78\xDA");
+  EXPECT_EQ(inflate(stored, 100), bytes33);
+
+  const std::string large(5000, 'z');
+  EXPECT_EQ(pdfStreamBody(false, "", large, ""), "<< /Length 5000 >>\nstream\n" + large + "\nendstream");
+  EXPECT_EQ(pdfStreamBody(true, "/Type /XObject", "JPEGDATA", "/DCTDecode"),
+            "<< /Length 8 /Filter /DCTDecode /Type /XObject >>\nstream\nJPEGDATA\nendstream");
+  EXPECT_EQ(pdfStreamBody(true, "/Subtype /Image", "", ""), "<< /Length 0 /Subtype /Image >>\nstream\n\nendstream");
+}
+
+TEST(PdfPaths, ConstructionOperators) {
+  juce::Path rectangle;
+  rectangle.startNewSubPath(1, 2);
+  rectangle.lineTo(11, 2);
+  rectangle.lineTo(11, 22.5f);
+  rectangle.lineTo(1, 22.5f);
+  rectangle.closeSubPath();
+  EXPECT_EQ(pathOperators(rectangle), "1 2 m\n11 2 l\n11 22.5 l\n1 22.5 l\nh\n");
+
+  // A quadratic curve from (0,0) through control (3,3) to (6,0) is the cubic with controls (2,2), (4,2).
+  juce::Path curves;
+  curves.startNewSubPath(0, 0);
+  curves.quadraticTo(3, 3, 6, 0);
+  curves.cubicTo(1, 2, 3, 4, 5, 6);
+  EXPECT_EQ(pathOperators(curves), "0 0 m\n2 2 4 2 6 0 c\n1 2 3 4 5 6 c\n");
+  EXPECT_EQ(pathOperators(juce::Path()), "");
+}
+
+}  // namespace
+}  // namespace brivane::render
