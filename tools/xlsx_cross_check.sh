@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Hand-run check that the .xlsx packages brivane-cli writes open in other programs without repair:
 #   tools/xlsx_cross_check.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
-# For a set of workbook documents (ordinary ones, odd shapes that must still give a sound package,
+# For a set of workbook documents (ordinary ones, sheet rules, notes, tables and print settings, odd
+# shapes that must still give a sound package,
 # the native test fixtures and, with BENCH=1, the seeded 100,000-row workbook of bench_workbook_doc),
 # each document is recalculated to JSON (its values) and converted to .xlsx, and every package must:
 #   - pass `python3 -m zipfile -t` and `xmllint --noout` on every part;
@@ -13,6 +14,7 @@
 #     ssconvert does not decode the _xHHHH_ escapes of texts, so a text holding such a pattern (written
 #     protected as _x005F_xHHHH_) differs there by design; LibreOffice reads it back unchanged.
 #   BRIVANE_CLI=PATH  the program to check (default build/test/brivane-cli)
+#   ONLY=REGEX        check only the documents whose name matches (e.g. ONLY='^reglas')
 # Prints one line per package and per finding; exits 1 when any check fails.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -80,6 +82,58 @@ doc("texto_grande", [sheet(1, {"A1": {"t": "s", "v": "x" * 32000}, "A2": {"t": "
 doc("muchas_hojas", [sheet(i, {"A1": {"t": "n", "v": i}}, name="Hoja") for i in range(1, 10001)])
 doc("muchas_combinadas", [sheet(1, {"A1": {"t": "n", "v": 1}},
     merged=["A%d:C%d" % (2 * i + 1, 2 * i + 1) for i in range(100000)] + ["B1:B9"])])
+
+# Sheet rules, notes, tables and print settings, ordinary ones and odd ones.
+doc("reglas", [
+    sheet(1, {"A1": {"t": "n", "v": 3}, "A2": {"t": "n", "v": 12}, "B1": {"t": "s", "v": "abc"}, "E1": {"t": "s", "v": "Importe"},
+              "F1": {"t": "n", "v": 5}, "E2": {"t": "n", "v": 7}},
+          comments={"D1": {"author": "Ana", "text": "d"}, "A2": {"text": "a"},
+                    "B1": {"text": "b", "replies": [{"author": "Eva", "text": "Sí"}, {"text": "Vale"}]}},
+          conditionalFormatting=[
+              {"ranges": ["A1:A9"], "type": "cellIs", "operator": "gt", "values": [1.5], "format": {"bold": True}, "priority": 2},
+              {"ranges": ["B1:B9"], "type": "text", "operator": "contains", "values": ["abc"], "format": {"fill": "#FF0000"}, "priority": 1},
+              {"ranges": ["A1"], "type": "cellIs", "operator": "between", "values": [1, 10]},
+              {"ranges": ["F3:F9"], "type": "date", "operator": "thisWeek"},
+              {"ranges": ["A1:A9"], "type": "top10", "rank": 3, "bottom": True},
+              {"ranges": ["A1:A9"], "type": "aboveAverage", "above": False},
+              {"ranges": ["A1:A9"], "type": "colorScale"}, {"ranges": ["A1:A9"], "type": "dataBar"},
+              {"ranges": ["A1:A9"], "type": "iconSet", "icons": {"set": "traffic", "reversed": True}},
+              {"ranges": ["A1:A9"], "type": "formula", "formula": "=Y(A1>0;A1<10)", "stopIfTrue": True}],
+          dataValidations=[
+              {"ranges": ["C1:C9"], "rule": {"type": "list", "list": "Sí; No", "showDropdown": False}},
+              {"ranges": ["D1"], "rule": {"type": "list", "list": "=$A$1:$A$5"}},
+              {"ranges": ["D2"], "rule": {"type": "whole", "operator": "greaterOrEqual", "v1": 10, "inputMessage": "Un número"}},
+              {"ranges": ["D3"], "rule": {"type": "date", "v1": "15/03/2024", "v2": "15/03/2025", "errorStyle": "info"}},
+              {"ranges": ["D4"], "rule": {"type": "custom", "formula": "=D4>0"}}],
+          autofilter={"range": "A12:C20", "filters": {"0": {"type": "num", "op": "between", "a": 10, "b": 5},
+                                                      "1": {"type": "values", "values": ["x", ""]},
+                                                      "2": {"type": "text", "op": "startsWith", "s": "50%*"}}},
+          pageSetup={"orientation": "landscape", "headerFooter": {"header": "page", "footer": "sheet"},
+                     "printArea": "B2:D9", "titleRows": "1:2"},
+          tables=[{"name": "Ventas 2024", "range": "E1:H4", "style": "Medium2", "cols": ["Importe", "", "importe"]},
+                  {"name": "Ventas_2024", "range": "J1:J3", "totalRow": True}, {"name": "A1", "range": "L1:L3"}]),
+    sheet(2, {}, name="Dos", autofilter="A1:C10", tables=[{"name": "_x0041_", "range": "B5:D20"}, {"name": "x", "range": "D20:E30"}]),
+    sheet(3, {}, name="Tres", comments={"A1": {"text": "uno"}, "$A$1": {"author": "Eva", "text": "dos"}},
+          pageSetup={"margins": "narrow", "paperSize": "letter", "scale": 85, "fitToWidth": True, "gridlines": True})])
+
+odd_rules = [{"ranges": ["A1"], "type": "bogus%d" % (i % 7)} for i in range(100000)]
+odd_rules += [{"ranges": ["A1"], "type": "cellIs", "values": ["NaN", 1e308]}, {"ranges": 5, "type": "cellIs"},
+              {"ranges": ["A1"], "type": "cellIs", "operator": "between", "values": ["Infinity", "-0"]}, [], None, "x",
+              {"ranges": ["A1:B2"], "type": "top10", "rank": 1e308}, {"ranges": ["A1"], "type": "colorScale", "scale": {"colors": [5, None]}}]
+odd_tables = [{"name": "t" * 300, "range": "A%d:C%d" % (5 * i + 1, 5 * i + 3)} for i in range(1000)]
+odd_tables += [{"name": "%&/", "range": "B2:B3"}, {"name": None, "range": None}, 5, {"name": "Año ñ", "range": "ZZ1:ZZ1"}]
+doc("reglas_raras", [
+    sheet(1, {"A1": {"t": "n", "v": 1}},
+          conditionalFormatting=odd_rules,
+          dataValidations=[{"ranges": ["A1"], "rule": {"type": "decimal", "v1": 1e308, "v2": "NaN"}}, {"ranges": "A1"}, 7,
+                           {"ranges": ["A1"], "rule": {"type": "list", "list": {"a": 1}}},
+                           {"ranges": ["A1"], "rule": {"type": "list", "list": [None, True, 1e308, "x" * 300]}}],
+          autofilter={"range": {"r1": 0, "c1": -5}, "filters": 5},
+          comments={"A1": {"text": "uno"}, "$A$1": {"text": 5}, "nada": {"text": "x"}, "XFE1": {"text": "fuera"}},
+          tables=odd_tables,
+          pageSetup={"orientation": 5, "paperSize": ["letter"], "scale": "mucho", "margins": {"top": -1, "left": "x"},
+                     "printArea": 7, "titleRows": "5:1", "headerFooter": "page", "gridlines": "no"}),
+    sheet(2, {}, name="Dos", pageSetup=[1, 2], comments=[], tables={"a": 1}, conditionalFormatting={}, dataValidations="x")])
 PY
 for fixture in "$root"/tests/data/native/*.json "$root"/tests/data/native/*.brivane; do
   [ -f "$fixture" ] && cp "$fixture" "$work/docs/fixture_$(basename "$fixture")"
@@ -95,6 +149,7 @@ note() { echo "  $*"; failed=1; }
 packages=()
 for source in "$work"/docs/*; do
   base="$(basename "${source%.*}")"
+  [[ "$base" =~ ${ONLY:-.} ]] || continue
   values="$work/xlsx/$base.values.json"
   package="$work/xlsx/$base.xlsx"
   if ! "$cli" recalc "$source" --out "$values" >/dev/null 2>"$work/xlsx/$base.recalc.txt"; then
@@ -114,7 +169,11 @@ for source in "$work"/docs/*; do
   done < <(find "$work/xlsx/$base.parts" -type f -print0)
   if ! timeout 600 ssconvert "$package" "$work/ss/$base.csv" >/dev/null 2>"$work/ss/$base.err.txt"; then
     note "ssconvert failed: $(head -c 300 "$work/ss/$base.err.txt")"
-  elif [ -s "$work/ss/$base.err.txt" ]; then
+  elif grep -v -e "Ignoring unhandled conditional format" -e "^Unexpected element '\(cfvo\|color\|tableParts\)' in state" \
+             -e "conditionalFormatting -> cfRule -> \(dataBar\|colorScale\|iconSet\)$" -e "^.worksheet$" \
+             -e "^Unhandled object of type Note$" "$work/ss/$base.err.txt" | grep -q .; then
+    # gnumeric reads no data bars, colour scales, icon sets, periods, top-10 or average rules and no table
+    # parts, writes no notes to CSV, and says so; anything else it says is a finding.
     note "ssconvert says: $(head -c 300 "$work/ss/$base.err.txt")"
   fi
   packages+=("$package")

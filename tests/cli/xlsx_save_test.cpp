@@ -7,6 +7,7 @@
 #include <map>
 
 #include "cli_runner.h"
+#include "core/json.h"
 
 namespace brivane::cli::testing {
 namespace {
@@ -242,6 +243,224 @@ TEST_F(CliXlsxSave, TooManyPartsLeavesTheTargetAlone) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(readBytes(dir / "old.xlsx"), "antes");
   EXPECT_FALSE(std::filesystem::exists(dir / "old.xlsx.tmp"));
+}
+
+// Sheet rules, notes, tables and print settings of three sheets.
+constexpr std::string_view kRulesAndParts = R"j({"name":"Reglas","sheets":[
+ {"id":"s1","name":"Datos","cells":{"A4":{"t":"n","v":5},"M1":{"t":"n","v":5}},
+  "comments":{"D1":{"author":"Ana","text":"d"},"A2":{"text":"a"},
+              "B1":{"text":"b","replies":[{"author":"Eva","text":"Sí"},{"text":"Vale"}]}},
+  "conditionalFormatting":[
+    {"ranges":["A1:A9"],"type":"cellIs","operator":"gt","values":[1.5],"format":{"bold":true},"priority":2},
+    {"ranges":["B2:B9"],"type":"text","operator":"contains","values":["abc"],"format":{"fill":"#FF0000"},"priority":1},
+    {"ranges":["A1"],"type":"cellIs","operator":"between","values":[1,10]},
+    {"ranges":["F3:F9"],"type":"date","operator":"lastYear"},
+    {"ranges":["A1"],"type":"top10","rank":5000},
+    {"ranges":["A1"],"type":"top10","rank":-3},
+    {"ranges":["A1"],"type":"colorScale"},
+    {"ranges":["A1"],"type":"dataBar"},
+    {"ranges":["A1"],"type":"iconSet","icons":{"set":"arrows"}},
+    {"range":"A1:A5","type":"iconSet","iconSet":{"set":"4Arrows"}},
+    {"ranges":["A1"],"type":"colorScale","scale":{"colors":["#000000"]}},
+    {"ranges":["A1"],"type":"iconSet","icons":{"set":"stars"}},
+    {"ranges":["A1"],"type":"bogus"},
+    {"ranges":["A1"],"type":"formula","formula":" = "},
+    {"ranges":["nada"],"type":"unique"}],
+  "dataValidations":[
+    {"ranges":["C1:C9"],"rule":{"type":"list","list":"Sí; No","showDropdown":false}},
+    {"ranges":["C1"],"rule":{"type":"list","list":"=$A$1:$A$5"}},
+    {"ranges":["C2"],"rule":{"type":"list","list":"=","showDropdown":false}},
+    {"ranges":["C3"],"rule":{"type":"whole","operator":"greaterOrEqual","v1":10}},
+    {"ranges":["C4"],"rule":{"type":"decimal","v1":1.5}},
+    {"ranges":["C5"],"rule":{"type":"foo"}},
+    {"ranges":["C6"],"rule":{"type":"any"}},
+    {"ranges":["C7"],"rule":{"type":"custom","formula":"=A1>0"}}],
+  "autofilter":{"range":"A12:C20","filters":{"0":{"type":"num","op":"between","a":10,"b":5},
+                                             "1":{"type":"values","values":["x",""]},
+                                             "2":{"type":"text","op":"startsWith","s":"50%*"}}},
+  "pageSetup":{"orientation":"landscape","headerFooter":{"header":"page","footer":"sheet"},
+               "printArea":"B2:D9","titleRows":"1:2"},
+  "tables":[{"name":"Ventas 2024","range":"E1:E3"},{"name":"Ventas_2024","range":"F1:F3"},
+            {"name":"2024","range":"G1:G3"},{"name":"A1","range":"H1:H3"},{"name":"Mala","range":"??"},
+            {"name":"%&","range":"I1:I3"},
+            {"name":"Importes","range":"J1:M3","style":"Medium2","cols":["Importe","","importe"]}]},
+ {"id":"s2","name":"Dos","cells":{},"autofilter":"A1:C10",
+  "tables":[{"name":"_x0041_","range":"B5:D20"},{"name":"Solapada","range":"D20:E30"}]},
+ {"id":"s3","name":"Tres","cells":{},
+  "comments":{"A1":{"text":"uno"},"$A$1":{"author":"Eva","text":"dos"}},
+  "pageSetup":{"margins":"narrow","paperSize":"letter","scale":85,"fitToWidth":true,"gridlines":true}}]})j";
+
+TEST_F(CliXlsxSave, SheetRulesNotesTablesAndPageSetup) {
+  write("x.json", kRulesAndParts);
+  RunResult r = run({"convert", "x.json", "y.xlsx"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* warning : {"Escala de color con menos de dos colores: no se exporta",
+                              "Conjunto de iconos \"stars\" no soportado: no se exporta",
+                              "Regla de formato condicional de tipo \"bogus\" no soportada: no se exporta",
+                              "Regla de formato condicional con fórmula vacía: no se exporta",
+                              "Regla de formato condicional sin rango válido: no se exporta",
+                              "Validación de lista sin valores: no se exporta",
+                              "Validación de datos de tipo \"foo\" no soportada: no se exporta",
+                              "Las respuestas de los comentarios se exportan dentro del texto de la nota",
+                              "Una tabla con un rango no válido no se exporta: Mala",
+                              "Los encabezados de una tabla se han ajustado a los nombres de sus columnas",
+                              "El autofiltro de la hoja se superpone a una tabla; se exporta solo el de la tabla",
+                              "Una tabla se superpone a otra y no se exporta: Solapada",
+                              "Varias notas de una celda se exportan como una sola"}) {
+    const std::string line = std::string("warning: ") + warning + "\n";
+    const std::size_t at = r.err.find(line);
+    EXPECT_NE(at, std::string::npos) << warning << "\n" << r.err;
+    EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << warning;
+  }
+
+  std::vector<std::string> names;
+  std::map<std::string, std::string> p = parts("y.xlsx", &names);
+  const std::vector<std::string> tail(names.begin() + std::min<std::ptrdiff_t>(12, names.size()), names.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{
+                      "xl/worksheets/_rels/sheet1.xml.rels", "xl/comments1.xml", "xl/drawings/vmlDrawing1.vml",
+                      "xl/tables/table1.xml", "xl/tables/table2.xml", "xl/tables/table3.xml", "xl/tables/table4.xml",
+                      "xl/tables/table5.xml", "xl/tables/table6.xml", "xl/worksheets/_rels/sheet2.xml.rels",
+                      "xl/tables/table7.xml", "xl/worksheets/_rels/sheet3.xml.rels", "xl/comments2.xml",
+                      "xl/drawings/vmlDrawing2.vml"}));
+
+  const std::string& types = p["[Content_Types].xml"];
+  EXPECT_TRUE(contains(types, "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"));
+  std::size_t last = 0;
+  for (const char* part : {"/xl/comments1.xml", "/xl/tables/table1.xml", "/xl/tables/table6.xml", "/xl/tables/table7.xml",
+                           "/xl/comments2.xml"}) {
+    const std::size_t at = types.find(std::string("<Override PartName=\"") + part + '"');
+    EXPECT_NE(at, std::string::npos) << part;
+    EXPECT_GT(at, last) << part;
+    last = at;
+  }
+
+  const std::string& rels = p["xl/worksheets/_rels/sheet1.xml.rels"];
+  EXPECT_TRUE(contains(rels, "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/comments\" Target=\"../comments1.xml\""));
+  EXPECT_TRUE(contains(rels, "Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing\" Target=\"../drawings/vmlDrawing1.vml\""));
+  EXPECT_TRUE(contains(rels, "Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/table\" Target=\"../tables/table6.xml\""));
+  EXPECT_FALSE(p["xl/drawings/vmlDrawing1.vml"].starts_with("<?xml"));
+  EXPECT_TRUE(contains(p["xl/drawings/vmlDrawing2.vml"], "<v:shape id=\"_x0000_s2049\""));
+  EXPECT_TRUE(contains(p["xl/comments1.xml"], "<t xml:space=\"preserve\">b\nEva: Sí\nBrivane: Vale</t>"));
+  EXPECT_TRUE(contains(p["xl/comments2.xml"], "<commentList><comment ref=\"A1\" authorId=\"0\"><text><r><rPr><sz val=\"9\"/>"
+                                              "<rFont val=\"Tahoma\"/></rPr><t xml:space=\"preserve\">uno\nEva: dos</t>"
+                                              "</r></text></comment></commentList>"));
+
+  const std::string& first = p["xl/worksheets/sheet1.xml"];
+  // The worksheet's children in the order the file form requires.
+  std::size_t previous = 0;
+  for (const char* element : {"<dimension", "<sheetViews>", "<sheetFormatPr", "<sheetData>", "<autoFilter",
+                              "<conditionalFormatting", "<dataValidations", "<pageMargins", "<pageSetup",
+                              "<headerFooter>", "<legacyDrawing r:id=\"rId2\"/>", "<tableParts count=\"6\">"}) {
+    const std::size_t at = first.find(element);
+    EXPECT_NE(at, std::string::npos) << element;
+    EXPECT_GT(at, previous) << element;
+    previous = at;
+  }
+  EXPECT_TRUE(contains(first, "<conditionalFormatting sqref=\"B2:B9\"><cfRule type=\"containsText\" priority=\"1\" dxfId=\"0\" "
+                              "operator=\"containsText\" text=\"abc\"><formula>NOT(ISERROR(SEARCH(&quot;abc&quot;,B2)))"
+                              "</formula></cfRule></conditionalFormatting><conditionalFormatting sqref=\"A1:A9\">"
+                              "<cfRule type=\"cellIs\" priority=\"2\" dxfId=\"1\" operator=\"greaterThan\"><formula>1.5</formula>"));
+  EXPECT_TRUE(contains(first, "priority=\"10\""));
+  EXPECT_FALSE(contains(first, "priority=\"11\""));
+  EXPECT_TRUE(contains(p["xl/styles.xml"], "bgColor rgb=\"FFFF0000\""));
+  EXPECT_TRUE(contains(first, "<dataValidations count=\"5\"><dataValidation type=\"list\" allowBlank=\"1\" showDropDown=\"1\" "
+                              "showErrorMessage=\"1\" sqref=\"C1:C9\"><formula1>&quot;Sí,No&quot;</formula1></dataValidation>"));
+  EXPECT_TRUE(contains(first, "<autoFilter ref=\"A12:C20\"><filterColumn colId=\"0\"><customFilters and=\"1\">"
+                              "<customFilter operator=\"greaterThanOrEqual\" val=\"5\"/><customFilter "
+                              "operator=\"lessThanOrEqual\" val=\"10\"/></customFilters></filterColumn><filterColumn "
+                              "colId=\"1\"><filters blank=\"1\"><filter val=\"x\"/></filters></filterColumn><filterColumn "
+                              "colId=\"2\"><customFilters><customFilter val=\"50%~**\"/></customFilters></filterColumn></autoFilter>"));
+  EXPECT_TRUE(contains(first, "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"0.752\" bottom=\"0.752\" header=\"0.3\" "
+                              "footer=\"0.3\"/><pageSetup paperSize=\"9\" orientation=\"landscape\"/><headerFooter>"
+                              "<oddHeader>&amp;CPágina &amp;P</oddHeader><oddFooter>&amp;C&amp;A</oddFooter></headerFooter>"));
+  EXPECT_TRUE(contains(first, "<c r=\"K1\" t=\"s\">"));  // the empty header cell named Columna2
+  EXPECT_TRUE(contains(p["xl/tables/table6.xml"], "<tableColumn id=\"1\" name=\"Importe\"/><tableColumn id=\"2\" name=\"Columna2\"/>"
+                                                  "<tableColumn id=\"3\" name=\"importe2\"/><tableColumn id=\"4\" name=\"5\"/>"));
+  EXPECT_TRUE(contains(p["xl/tables/table6.xml"], "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" "
+                                                  "showLastColumn=\"0\" showRowStripes=\"1\" showColumnStripes=\"0\"/>"));
+  EXPECT_TRUE(contains(p["xl/tables/table2.xml"], "name=\"Ventas_2024_2\""));
+  EXPECT_TRUE(contains(p["xl/tables/table5.xml"], "name=\"Tabla\""));
+  EXPECT_TRUE(contains(p["xl/tables/table7.xml"], "id=\"7\" name=\"_x0041_\""));
+
+  const std::string& second = p["xl/worksheets/sheet2.xml"];
+  EXPECT_FALSE(contains(second, "<autoFilter"));
+  const std::string& third = p["xl/worksheets/sheet3.xml"];
+  EXPECT_TRUE(contains(third, "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"));
+  EXPECT_TRUE(contains(third, "<printOptions gridLines=\"1\"/><pageMargins left=\"0.252\" right=\"0.252\" top=\"0.752\" "
+                              "bottom=\"0.752\" header=\"0.3\" footer=\"0.3\"/><pageSetup paperSize=\"1\" scale=\"85\" "
+                              "fitToWidth=\"1\" fitToHeight=\"0\" orientation=\"portrait\"/><legacyDrawing r:id=\"rId2\"/>"));
+
+  const std::string& workbook = p["xl/workbook.xml"];
+  EXPECT_TRUE(contains(workbook, "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" hidden=\"1\">&apos;Datos&apos;!$A$12:$C$20</definedName>"));
+  EXPECT_TRUE(contains(workbook, "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">&apos;Datos&apos;!$B$2:$D$9</definedName>"));
+  EXPECT_TRUE(contains(workbook, "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">&apos;Datos&apos;!$1:$2</definedName>"));
+  EXPECT_FALSE(contains(workbook, "localSheetId=\"1\""));
+}
+
+// Written, then opened again by our own import: the rules, notes, tables and print settings come back.
+TEST_F(CliXlsxSave, SheetRulesNotesTablesAndPageSetupComeBack) {
+  write("x.json", kRulesAndParts);
+  ASSERT_EQ(run({"convert", "x.json", "y.xlsx"}).code, 0);
+  RunResult back = run({"convert", "y.xlsx", "z.json"});
+  ASSERT_EQ(back.code, 0) << back.err;
+  auto parsed = core::Json::parse(readBytes(dir / "z.json"));
+  ASSERT_TRUE(parsed.ok());
+  const core::Json doc = std::move(parsed).value();
+  const core::Json& sheets = doc["sheets"];
+  ASSERT_EQ(sheets.size(), 3u);
+  EXPECT_EQ(sheets.at(0)["name"].stringValue(), "Datos");
+  EXPECT_EQ(sheets.at(1)["name"].stringValue(), "Dos");
+  EXPECT_EQ(sheets.at(2)["name"].stringValue(), "Tres");
+  const core::Json& first = sheets.at(0);
+  auto noDollars = [](std::string text) {
+    std::erase(text, '$');
+    return text;
+  };
+
+  const core::Json& rules = first["conditionalFormatting"];
+  ASSERT_EQ(rules.size(), 10u);
+  EXPECT_EQ(rules.at(0)["type"].stringValue(), "text");
+  EXPECT_EQ(rules.at(0)["operator"].stringValue(), "contains");
+  EXPECT_EQ(rules.at(0)["values"].at(0).stringValue(), "abc");
+  EXPECT_EQ(rules.at(0)["format"]["fill"].stringValue(), "#FF0000");
+  EXPECT_EQ(rules.at(1)["type"].stringValue(), "cellIs");
+  EXPECT_EQ(rules.at(1)["operator"].stringValue(), "gt");
+  EXPECT_EQ(rules.at(1)["values"].at(0).asNumber(0), 1.5);
+  EXPECT_TRUE(rules.at(1)["format"]["bold"].asBool(false));
+  EXPECT_EQ(first["dataValidations"].size(), 5u);
+
+  // Documents hold the sheet's autofilter as the one element of "autofilters".
+  const core::Json& filters = first["autofilters"].at(0)["filters"];
+  EXPECT_EQ(filters["0"]["type"].stringValue(), "num");
+  EXPECT_EQ(filters["0"]["op"].stringValue(), "between");
+  EXPECT_EQ(filters["0"]["a"].asNumber(0), 5);
+  EXPECT_EQ(filters["0"]["b"].asNumber(0), 10);
+  EXPECT_EQ(filters["1"]["values"].dump(-1), "[\"x\",\"\"]");
+
+  EXPECT_EQ(first["comments"]["B1"]["text"].stringValue(), "b\nEva: Sí\nBrivane: Vale");
+  EXPECT_EQ(first["comments"]["D1"]["author"].stringValue(), "Ana");
+  EXPECT_EQ(sheets.at(2)["comments"]["A1"]["text"].stringValue(), "uno\nEva: dos");
+
+  const core::Json& setup = first["pageSetup"];
+  EXPECT_EQ(setup["orientation"].stringValue(), "landscape");
+  EXPECT_EQ(noDollars(setup["printArea"].stringValue()), "B2:D9");
+  EXPECT_EQ(noDollars(setup["titleRows"].stringValue()), "1:2");
+  EXPECT_EQ(setup["headerFooter"]["header"].stringValue(), "page");
+  EXPECT_EQ(setup["headerFooter"]["footer"].stringValue(), "sheet");
+  const core::Json& narrow = sheets.at(2)["pageSetup"];
+  EXPECT_EQ(narrow["margins"].stringValue(), "narrow");
+  EXPECT_EQ(narrow["paperSize"].stringValue(), "letter");
+  EXPECT_EQ(narrow["scale"].asNumber(0), 85);
+  EXPECT_TRUE(narrow["fitToWidth"].asBool(false));
+  EXPECT_TRUE(narrow["gridlines"].asBool(false));
+
+  std::vector<std::string> names;
+  for (const core::Json& sheet : sheets.elements()) {
+    for (const core::Json& table : sheet["tables"].elements()) names.push_back(table["name"].stringValue());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Ventas_2024", "Ventas_2024_2", "Tabla2024", "_A1", "Tabla", "Importes",
+                                             "_x0041_"}));
+  EXPECT_EQ(first["cells"]["K1"]["v"].stringValue(), "Columna2");
 }
 
 }  // namespace

@@ -142,7 +142,11 @@ std::string XlsxSheetWriter::writeSheet() {
 }
 
 std::string XlsxSheetWriter::dimensionRef() const {
-  const std::optional<core::Range> used = sheet_.usedRange();
+  std::optional<core::Range> used = sheet_.usedRange();
+  for (const XlsxHeaderCell& cell : parts_.headerCells) {
+    const core::Range at{cell.row, cell.col, cell.row, cell.col};
+    used = used ? core::unionRange(used->normalized(), at) : at;
+  }
   if (!used) return "A1";
   const core::Range r = used->normalized();
   std::string ref;
@@ -260,8 +264,7 @@ void XlsxSheetWriter::writeSheetData() {
   out_ += "<sheetData>";
   auto pending = rows.begin();
   std::int32_t openRowNumber = 0;
-  sheet_.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
-    if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) return;
+  auto visit = [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (row != openRowNumber) {
       if (openRowNumber != 0) out_ += "</row>";
       for (; pending != rows.end() && pending->first < row; ++pending) openRow(pending->first, &pending->second, true);
@@ -271,7 +274,26 @@ void XlsxSheetWriter::writeSheetData() {
       openRowNumber = row;
     }
     writeCell(cell, row, col);
+  };
+  // Table header cells hold their column names as texts, keeping the cell's style; the ones the
+  // model lacks are merged into the row order.
+  const std::vector<XlsxHeaderCell>& headers = parts_.headerCells;
+  auto header = headers.begin();
+  auto visitHeader = [&](const XlsxHeaderCell& cell, std::int32_t style) {
+    visit(cell.row, cell.col, model::Cell::text(cell.text, style));
+  };
+  sheet_.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) return;
+    for (; header != headers.end() && std::pair(header->row, header->col) < std::pair(row, col); ++header) {
+      visitHeader(*header, 0);
+    }
+    if (header != headers.end() && header->row == row && header->col == col) {
+      visitHeader(*header++, cell.styleIndex);
+      return;
+    }
+    visit(row, col, cell);
   });
+  for (; header != headers.end(); ++header) visitHeader(*header, 0);
   if (openRowNumber != 0) out_ += "</row>";
   for (; pending != rows.end(); ++pending) openRow(pending->first, &pending->second, true);
   out_ += "</sheetData>";

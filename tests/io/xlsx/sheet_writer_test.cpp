@@ -1,4 +1,5 @@
 #include "io/xlsx/sheet_writer.h"
+#include "export_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace brivane::io {
 namespace {
 
-bool contains(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
+using test::contains;
 
 // Everything one sheet of an export shares, and the writer's output for the sheet.
 struct SheetFixture {

@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "model/style_table.h"
+#include "export_test_util.h"
 
 namespace brivane::io {
 namespace {
 
-core::Json parse(std::string_view text) {
-  auto parsed = core::Json::parse(text);
-  EXPECT_TRUE(parsed.ok()) << text;
-  return parsed.ok() ? std::move(parsed).value() : core::Json();
-}
-
-bool contains(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
+using test::contains;
+using test::parse;
 
 TEST(XlsxStyles, EmptyRegistry) {
   XlsxStyles styles;

@@ -1,11 +1,12 @@
 #include "io/xlsx/workbook_part.h"
+#include "export_test_util.h"
 
 #include <gtest/gtest.h>
 
 namespace brivane::io {
 namespace {
 
-bool contains(const std::string& text, std::string_view piece) { return text.find(piece) != std::string::npos; }
+using test::contains;
 
 model::Workbook workbookWith(const std::vector<std::string>& names) {
   model::Workbook workbook("Libro");
