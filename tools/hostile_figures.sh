@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Opens every file of tools/hostile_files.py with the Release program and prints, per run, the exit
 # code, the wall time, the peak resident memory and the first line the program wrote to standard
-# error. Run by hand from the repository root after ./run --version (the 1 GiB files need about 10 GB
+# error. Run by hand from the repository root after ./run --version (the 1 GiB files need about 14 GB
 # of free disk and 3 GB of memory):
 #   tools/hostile_figures.sh [folder]       # default /tmp/brivane-hostile
 # BRIVANE_PROGRAM names another build of the program (build/sanitize/brivane-cli, say); with
-# HOSTILE_SKIP_GIB=1 the two 1 GiB files are left out.
+# HOSTILE_SKIP_GIB=1 the 1 GiB files are left out.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="${BRIVANE_PROGRAM:-$root/build/release/brivane-cli}"
@@ -31,7 +31,10 @@ measure() {  # file, label, then the command's arguments with @ for the file
   rm -f "$timing" "$timing.err"
 }
 
-isGib() { case "$1" in whitespace_bomb.brivane | one_text_cell.brivane) return 0 ;; esac; return 1; }
+isGib() {
+  case "$1" in whitespace_bomb.brivane | one_text_cell.brivane | over_gib_text.*) return 0 ;; esac
+  return 1
+}
 
 for path in "$dir"/*; do
   case "$path" in *.out.*) continue ;; esac
@@ -44,6 +47,10 @@ if [ "$skipGib" != 1 ]; then
     measure one_text_cell.brivane "convert .$target" convert @ "$dir/one_text_cell.out.$target"
     rm -f "$dir/one_text_cell.out.$target"
   done
+  # A text too long to compress is saved plain, and the saved file opens.
+  measure over_gib_text.json "convert .brivane" convert @ "$dir/over_gib_text.out.brivane"
+  measure over_gib_text.out.brivane info info @
+  rm -f "$dir/over_gib_text.out.brivane"
 fi
 measure cells_in_row_one.json "recalc --out .json" recalc @ --out "$dir/cells_in_row_one.out.json"
 rm -f "$dir/cells_in_row_one.out.json"

@@ -144,6 +144,25 @@ def one_text_cell(total, rng):
     return repeated_between(head, letters * 1052, total, tail)
 
 
+def over_gib_text(rng):
+    """A document whose text is just over 1 GiB, one long text cell: the pieces and their gzip member."""
+    head = b'{"version":1,"name":"Grande.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"s","v":"'
+    tail = b'","f":null,"s":0}}}]}'
+    letters = bytes(rng.choice(b"abcdefghij") for _ in range(997)) * 1052
+    count = GIB + 4096 - len(head) - len(tail)
+
+    def chunks():
+        yield head
+        left = count
+        while left > 0:
+            n = min(left, len(letters))
+            yield letters[:n]
+            left -= n
+        yield tail
+
+    return chunks
+
+
 def declared_too_large():
     """A small valid member whose trailer claims more than 1 GiB of text."""
     member = bytearray(gzip.compress(b'{"sheets":[]}', mtime=0))
@@ -214,6 +233,12 @@ def write(out, name, data):
     path.write_bytes(data.encode("utf-8") if isinstance(data, str) else data)
 
 
+def write_pieces(out, name, chunks):
+    with open(out / name, "wb") as f:
+        for chunk in chunks:
+            f.write(chunk)
+
+
 def small_files(out, rng):
     write(out, "dropped_members.json", dropped_members())
     write(out, "lone_surrogate.json", lone_surrogate_json())
@@ -237,6 +262,9 @@ def large_files(out, rng):
     write(out, "big_text_node.xml", big_text_node_xml(40 << 20, rng))
     write(out, "whitespace_bomb.brivane", whitespace_bomb(GIB - 4096))
     write(out, "one_text_cell.brivane", one_text_cell(GIB - 4096, rng))
+    over_gib = over_gib_text(rng)
+    write_pieces(out, "over_gib_text.json", over_gib())
+    write(out, "over_gib_text.brivane", gzip_member(over_gib()))
 
 
 def main():

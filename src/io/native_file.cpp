@@ -242,6 +242,46 @@ core::Result<std::string> gunzipChecked(std::string_view bytes) {
   return core::Result<std::string>::success(std::move(out));
 }
 
+core::Result<std::string> storedDocumentBytes(const std::function<void(const DocumentSink&)>& write,
+                                              const NativeWriteOptions& options, std::size_t maxCompressedBytes) {
+  using R = core::Result<std::string>;
+  std::string head;  // the text while it may still be stored plain
+  if (options.compress == false) {
+    write([&](std::string_view piece) { head.append(piece); });
+    return R::success(std::move(head));
+  }
+  // The text goes into the compressor as it is written, once it is known to be compressed, so that a
+  // large document is never held as a whole text as well.
+  std::optional<GzipBuilder> gzip;
+  if (options.compress == true) gzip.emplace(kPieceBytes);
+  std::size_t total = 0;
+  write([&](std::string_view piece) {
+    total += piece.size();
+    if (total > maxCompressedBytes) {  // only counted on from here
+      gzip.reset();
+      std::string().swap(head);
+      return;
+    }
+    if (!gzip && !shouldCompress(head.size() + piece.size(), options)) {
+      head.append(piece);
+      return;
+    }
+    if (!gzip) {
+      gzip.emplace(head.size() + piece.size());
+      gzip->feed(head);
+      std::string().swap(head);
+    }
+    gzip->feed(piece);
+  });
+  if (total <= maxCompressedBytes) return R::success(gzip ? gzip->finish() : std::move(head));
+  // Compressed, this text would not open again: it is stored plain, which opens at any size.
+  if (options.compress == true) return R::failure(std::string(kTooLargeToCompress));
+  std::string plain;
+  plain.reserve(total);
+  write([&](std::string_view piece) { plain.append(piece); });
+  return R::success(std::move(plain));
+}
+
 core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
   using R = core::Result<std::string>;
   const auto unreadable = [&] { return R::failure("No se pudo leer el archivo: " + pathText(path)); };
@@ -290,30 +330,9 @@ core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::fil
       workbook.modifiedAt = utcTimestampText(ticks.count());
     }
   }
-  // The text goes into the compressor as it is written, once it is known to be compressed, so that
-  // a large document is never held as a whole text as well.
-  std::string bytes;
-  if (options.compress == false) {
-    bytes = writeWorkbookJson(workbook, options.jsonIndent);
-  } else {
-    std::optional<GzipBuilder> gzip;
-    if (options.compress == true) gzip.emplace(kPieceBytes);
-    std::string head;  // the text while it may still be stored plain
-    writeWorkbookJsonPieces(workbook, options.jsonIndent, [&](std::string_view piece) {
-      if (!gzip && !shouldCompress(head.size() + piece.size(), options)) {
-        head.append(piece);
-        return;
-      }
-      if (!gzip) {
-        gzip.emplace(head.size() + piece.size());
-        gzip->feed(head);
-        std::string().swap(head);
-      }
-      gzip->feed(piece);
-    });
-    bytes = gzip ? gzip->finish() : std::move(head);
-  }
-  auto written = writeFileAtomically(path, bytes);
+  auto bytes = storedDocumentBytes(
+      [&](const DocumentSink& sink) { writeWorkbookJsonPieces(workbook, options.jsonIndent, sink); }, options);
+  auto written = bytes.ok() ? writeFileAtomically(path, bytes.value()) : core::Result<void>::failure(bytes.message());
   if (!written.ok() && previous) workbook.modifiedAt = std::move(*previous);
   return written;
 }

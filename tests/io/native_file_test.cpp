@@ -245,6 +245,38 @@ TEST(NativeFile, CompressesOnlyAboveTheThreshold) {
   EXPECT_EQ(gunzipChecked(gzipIfRequested("", always)).value(), "");
 }
 
+// A text longer than the reader inflates is never compressed: stored plain when the choice is open, and
+// refused before anything is written when compression was asked for. The bound is lowered here so that
+// the text need not be a gibibyte long.
+TEST(NativeFile, ATextTooLongToInflateIsNeverCompressed) {
+  const model::Workbook book = bookOfTextSize(5'000'000);
+  const std::string text = writeWorkbookJson(book, -1);
+  const auto write = [&](const DocumentSink& sink) { writeWorkbookJsonPieces(book, -1, sink); };
+  NativeWriteOptions automatic;
+  NativeWriteOptions always;
+  always.compress = true;
+  NativeWriteOptions never;
+  never.compress = false;
+
+  for (const NativeWriteOptions* options : {&automatic, &never}) {
+    auto plain = storedDocumentBytes(write, *options, text.size() - 1);
+    ASSERT_TRUE(plain.ok()) << plain.message();
+    EXPECT_EQ(plain.value(), text);
+    EXPECT_TRUE(parseNativeBytes(plain.value()).ok());
+  }
+  auto refused = storedDocumentBytes(write, always, text.size() - 1);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message(), "El libro es demasiado grande para guardarlo comprimido: más de 1 GiB de texto");
+
+  // A text exactly as long as the bound is still compressed.
+  for (const NativeWriteOptions* options : {&automatic, &always}) {
+    auto compressed = storedDocumentBytes(write, *options, text.size());
+    ASSERT_TRUE(compressed.ok()) << compressed.message();
+    ASSERT_TRUE(hasGzipSignature(compressed.value()));
+    EXPECT_EQ(gunzipChecked(compressed.value()).value(), text);
+  }
+}
+
 // zlib compressing a whole text in one call: what the stored bytes must be, however the text was fed.
 std::string deflateAtOnce(std::string_view text) {
   z_stream stream{};
