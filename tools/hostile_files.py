@@ -14,6 +14,7 @@ import json
 import pathlib
 import random
 import struct
+import zipfile
 import zlib
 
 SEED = 29
@@ -51,6 +52,77 @@ def position_names(uses):
         names[f"pos_{i}"] = f"=pos_{i - 1}+pos_{i - 1}"
     cells = {f"A{row}": {"t": None, "v": None, "f": "=pos_19", "s": 0} for row in range(1, uses + 1)}
     return compact(document(cells, names=names))
+
+
+def xlsx_package(path, sheet_xml, defined_names=""):
+    """A minimal XLSX package of one sheet, written by Python's zipfile."""
+    ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    parts = {
+        "[Content_Types].xml": (
+            '<?xml version="1.0" encoding="UTF-8"?>'
+            '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+            '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+            '<Default Extension="xml" ContentType="application/xml"/>'
+            '<Override PartName="/xl/workbook.xml" '
+            'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+            '<Override PartName="/xl/worksheets/sheet1.xml" '
+            'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+            "</Types>"),
+        "_rels/.rels": (
+            '<?xml version="1.0" encoding="UTF-8"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            f'<Relationship Id="rId1" Type="{rel}/officeDocument" Target="xl/workbook.xml"/>'
+            "</Relationships>"),
+        "xl/workbook.xml": (
+            f'<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="{ns}" xmlns:r="{rel}">'
+            '<sheets><sheet name="Hoja1" sheetId="1" r:id="rId1"/></sheets>'
+            f"{defined_names}</workbook>"),
+        "xl/_rels/workbook.xml.rels": (
+            '<?xml version="1.0" encoding="UTF-8"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            f'<Relationship Id="rId1" Type="{rel}/worksheet" Target="worksheets/sheet1.xml"/>'
+            "</Relationships>"),
+    }
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as package:
+        for name, text in parts.items():
+            info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+            package.writestr(info, text, compress_type=zipfile.ZIP_DEFLATED)
+        info = zipfile.ZipInfo("xl/worksheets/sheet1.xml", date_time=(2024, 1, 1, 0, 0, 0))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        with package.open(info, "w") as sheet:
+            for piece in sheet_xml:
+                sheet.write(piece)
+
+
+def sheet_xml(rows_xml):
+    ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    yield f'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="{ns}"><sheetData>'.encode()
+    yield from rows_xml
+    yield b"</sheetData></worksheet>"
+
+
+def doubling_names_xlsx(path, levels, uses):
+    """The doubling names of doubling_names() in an XLSX package (formulas in the file's English form)."""
+    names = ['<definedName name="nm_0">1</definedName>']
+    for i in range(1, levels):
+        names.append(f'<definedName name="nm_{i}">nm_{i - 1}+nm_{i - 1}</definedName>')
+    rows = (f'<row r="{r}"><c r="A{r}"><f>nm_{levels - 1}</f></c></row>'.encode() for r in range(1, uses + 1))
+    xlsx_package(path, sheet_xml(rows), "<definedNames>" + "".join(names) + "</definedNames>")
+
+
+def whitespace_sheet_xlsx(path, total):
+    """A sheet part of nearly `total` bytes of blanks around one cell: deflate shrinks it a thousandfold."""
+    def rows():
+        yield b'<row r="1"><c r="A1"><v>1</v></c></row>'
+        left = total
+        piece = b" " * (1 << 20)
+        while left > 0:
+            n = min(left, len(piece))
+            yield piece[:n]
+            left -= n
+
+    xlsx_package(path, sheet_xml(rows()))
 
 
 # ---- the workbook document ----
@@ -250,6 +322,7 @@ def small_files(out, rng):
     write(out, "utf16_lone_surrogate.xml", utf16_xml_lone_surrogate())
     write(out, "declared_too_large.brivane", declared_too_large())
     write(out, "doubling_names.json", doubling_names(61, 1000))
+    doubling_names_xlsx(out / "doubling_names.xlsx", 61, 1000)
 
 
 def large_files(out, rng):
@@ -260,6 +333,7 @@ def large_files(out, rng):
     write(out, "distinct_attribute_names.xml", distinct_attribute_names(100_000))
     write(out, "many_attributes.xml", many_attributes(400_000))
     write(out, "big_text_node.xml", big_text_node_xml(40 << 20, rng))
+    whitespace_sheet_xlsx(out / "whitespace_sheet.xlsx", 250 << 20)
     write(out, "whitespace_bomb.brivane", whitespace_bomb(GIB - 4096))
     write(out, "one_text_cell.brivane", one_text_cell(GIB - 4096, rng))
     over_gib = over_gib_text(rng)

@@ -81,11 +81,15 @@ TEST(CliHostileFiles, WhatIsNotKeptIsAWarning) {
   }
 }
 
-// 61 names, each the one before added to itself, used by 1,000 cells.
+// 61 names, each the one before added to itself, used by 1,000 cells: 2^60 in every cell, in a workbook
+// document and in an XLSX package alike.
 TEST(CliHostileFiles, NamesThatDoubleAtEveryLevel) {
-  const RunResult r = runCli({"eval", hostile("doubling_names.json"), "A1", "A1000"});
-  EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(r.out, "1,15292E+18\n1,15292E+18\n");
+  for (const char* file : {"doubling_names.json", "doubling_names.xlsx"}) {
+    const RunResult r = runCli({"eval", hostile(file), "A1", "A1000"});
+    EXPECT_EQ(r.code, 0) << file;
+    EXPECT_EQ(r.err, "") << file;
+    EXPECT_EQ(r.out, "1,15292E+18\n1,15292E+18\n") << file;
+  }
 }
 
 }  // namespace
