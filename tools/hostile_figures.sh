@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Opens every file of tools/hostile_files.py with the Release program and prints, per run, the exit
-# code, the wall time, the peak resident memory and the first line the program wrote to standard
+# code, the wall time, the processor time (user and system: on a shared machine the wall time says more
+# about the other users), the peak resident memory and the first line the program wrote to standard
 # error. Run by hand from the repository root after ./run --version (the 1 GiB files need about 14 GB
 # of free disk and 3 GB of memory):
 #   tools/hostile_figures.sh [folder]       # default /tmp/brivane-hostile
@@ -14,7 +15,7 @@ skipGib="${HOSTILE_SKIP_GIB:-0}"
 [ -x "$program" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
 python3 "$root/tools/hostile_files.py" --all "$dir" || exit 1
 
-printf '%-32s %-22s %4s %8s %9s  %s\n' file command exit seconds "peak MB" "first line of standard error"
+printf '%-32s %-22s %4s %8s %8s %9s  %s\n' file command exit seconds "cpu s" "peak MB" "first line of standard error"
 measure() {  # file, label, then the command's arguments with @ for the file
   local file="$1"
   local label="$2"
@@ -23,10 +24,12 @@ measure() {  # file, label, then the command's arguments with @ for the file
   for arg in "$@"; do args+=("${arg//@/$dir/$file}"); done
   local timing
   timing="$(mktemp)"
-  /usr/bin/time -o "$timing" -f '%e %M' "$program" "${args[@]}" >/dev/null 2>"$timing.err"
+  /usr/bin/time -o "$timing" -f '%e %U %S %M' "$program" "${args[@]}" >/dev/null 2>"$timing.err"
   local code=$?
-  read -r seconds kilobytes < <(tail -n 1 "$timing")  # after "Command exited with ..." when it failed
-  printf '%-32s %-22s %4s %8s %9s  %s\n' "$file" "$label" "$code" "$seconds" "$((kilobytes / 1024))" \
+  local seconds user system kilobytes
+  read -r seconds user system kilobytes < <(tail -n 1 "$timing")  # after "Command exited with ..." when it failed
+  printf '%-32s %-22s %4s %8s %8.2f %9s  %s\n' "$file" "$label" "$code" "$seconds" "$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')" \
+    "$((kilobytes / 1024))" \
     "$(head -c 100 "$timing.err" | head -n 1)"
   rm -f "$timing" "$timing.err"
 }

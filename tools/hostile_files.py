@@ -113,16 +113,8 @@ def doubling_names_xlsx(path, levels, uses):
 
 def whitespace_sheet_xlsx(path, total):
     """A sheet part of nearly `total` bytes of blanks around one cell: deflate shrinks it a thousandfold."""
-    def rows():
-        yield b'<row r="1"><c r="A1"><v>1</v></c></row>'
-        left = total
-        piece = b" " * (1 << 20)
-        while left > 0:
-            n = min(left, len(piece))
-            yield piece[:n]
-            left -= n
-
-    xlsx_package(path, sheet_xml(rows()))
+    rows = repeated_pieces(b'<row r="1"><c r="A1"><v>1</v></c></row>', b" " * (1 << 20), total, b"")
+    xlsx_package(path, sheet_xml(rows))
 
 
 # ---- the workbook document ----
@@ -187,18 +179,20 @@ def gzip_member(chunks):
     return bytes(out)
 
 
+def repeated_pieces(head, piece, count, tail):
+    """head, `count` bytes of `piece` repeated, and tail, in pieces."""
+    yield head
+    left = count
+    while left > 0:
+        n = min(left, len(piece))
+        yield piece[:n]
+        left -= n
+    yield tail
+
+
 def repeated_between(head, piece, count, tail):
     """One gzip member of head, `count` bytes of `piece` repeated, and tail."""
-    def chunks():
-        yield head
-        left = count
-        while left > 0:
-            n = min(left, len(piece))
-            yield piece[:n]
-            left -= n
-        yield tail
-
-    return gzip_member(chunks())
+    return gzip_member(repeated_pieces(head, piece, count, tail))
 
 
 def whitespace_bomb(total):
@@ -208,31 +202,16 @@ def whitespace_bomb(total):
     return repeated_between(head, b" " * (1 << 20), total - len(head) - len(tail), tail)
 
 
-def one_text_cell(total, rng):
-    """A document holding a single text cell of `total` bytes."""
-    head = b'{"version":1,"name":"Texto.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"s","v":"'
-    tail = b'","f":null,"s":0}}}]}'
-    letters = bytes(rng.choice(b"abcdefghij") for _ in range(997))
-    return repeated_between(head, letters * 1052, total, tail)
-
-
-def over_gib_text(rng):
-    """A document whose text is just over 1 GiB, one long text cell: the pieces and their gzip member."""
-    head = b'{"version":1,"name":"Grande.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"s","v":"'
+def text_cell_pieces(name, text_bytes, rng):
+    """A function that gives, in pieces, a document holding a single text cell of `text_bytes` bytes."""
+    head = b'{"version":1,"name":"' + name + b'.xlsx","sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"s","v":"'
     tail = b'","f":null,"s":0}}}]}'
     letters = bytes(rng.choice(b"abcdefghij") for _ in range(997)) * 1052
-    count = GIB + 4096 - len(head) - len(tail)
+    return lambda: repeated_pieces(head, letters, text_bytes, tail)
 
-    def chunks():
-        yield head
-        left = count
-        while left > 0:
-            n = min(left, len(letters))
-            yield letters[:n]
-            left -= n
-        yield tail
 
-    return chunks
+def one_text_cell(total, rng):
+    return gzip_member(text_cell_pieces(b"Texto", total, rng)())
 
 
 def declared_too_large():
@@ -336,7 +315,7 @@ def large_files(out, rng):
     whitespace_sheet_xlsx(out / "whitespace_sheet.xlsx", 250 << 20)
     write(out, "whitespace_bomb.brivane", whitespace_bomb(GIB - 4096))
     write(out, "one_text_cell.brivane", one_text_cell(GIB - 4096, rng))
-    over_gib = over_gib_text(rng)
+    over_gib = text_cell_pieces(b"Grande", GIB + 4096, rng)  # a text just over what a compressed file may hold
     write_pieces(out, "over_gib_text.json", over_gib())
     write(out, "over_gib_text.brivane", gzip_member(over_gib()))
 
