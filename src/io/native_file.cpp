@@ -242,20 +242,17 @@ core::Result<std::string> gunzipChecked(std::string_view bytes) {
   return core::Result<std::string>::success(std::move(out));
 }
 
-core::Result<std::string> storedDocumentBytes(const std::function<void(const DocumentSink&)>& write,
-                                              const NativeWriteOptions& options, std::size_t maxCompressedBytes) {
+core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, const NativeWriteOptions& options,
+                                              std::size_t maxCompressedBytes) {
   using R = core::Result<std::string>;
-  std::string head;  // the text while it may still be stored plain
-  if (options.compress == false) {
-    write([&](std::string_view piece) { head.append(piece); });
-    return R::success(std::move(head));
-  }
+  if (options.compress == false) return R::success(writeWorkbookJson(workbook, options.jsonIndent));
   // The text goes into the compressor as it is written, once it is known to be compressed, so that a
   // large document is never held as a whole text as well.
   std::optional<GzipBuilder> gzip;
   if (options.compress == true) gzip.emplace(kPieceBytes);
+  std::string head;  // the text while it may still be stored plain
   std::size_t total = 0;
-  write([&](std::string_view piece) {
+  writeWorkbookJsonPieces(workbook, options.jsonIndent, [&](std::string_view piece) {
     total += piece.size();
     if (total > maxCompressedBytes) {  // only counted on from here
       gzip.reset();
@@ -276,10 +273,7 @@ core::Result<std::string> storedDocumentBytes(const std::function<void(const Doc
   if (total <= maxCompressedBytes) return R::success(gzip ? gzip->finish() : std::move(head));
   // Compressed, this text would not open again: it is stored plain, which opens at any size.
   if (options.compress == true) return R::failure(std::string(kTooLargeToCompress));
-  std::string plain;
-  plain.reserve(total);
-  write([&](std::string_view piece) { plain.append(piece); });
-  return R::success(std::move(plain));
+  return R::success(writeWorkbookJson(workbook, options.jsonIndent));
 }
 
 core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
@@ -330,8 +324,7 @@ core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::fil
       workbook.modifiedAt = utcTimestampText(ticks.count());
     }
   }
-  auto bytes = storedDocumentBytes(
-      [&](const DocumentSink& sink) { writeWorkbookJsonPieces(workbook, options.jsonIndent, sink); }, options);
+  auto bytes = storedDocumentBytes(workbook, options);
   auto written = bytes.ok() ? writeFileAtomically(path, bytes.value()) : core::Result<void>::failure(bytes.message());
   if (!written.ok() && previous) workbook.modifiedAt = std::move(*previous);
   return written;

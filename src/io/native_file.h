@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +35,10 @@ core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& pa
 core::Result<std::string> readWholeFile(const std::filesystem::path& path);
 core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vector<std::string>* warnings = nullptr);
 
-using DocumentSink = std::function<void(std::string_view)>;
-// The bytes to store for the document text that `write` hands to its sink in pieces: compressed as the
-// options say, except that a text longer than `maxCompressedBytes` is never compressed, as the reader would
-// refuse to inflate it: it is stored plain when the choice is open, and fails when compression was asked for.
-core::Result<std::string> storedDocumentBytes(const std::function<void(const DocumentSink&)>& write,
-                                              const NativeWriteOptions& options,
+// The bytes to store for the workbook's document text: compressed as the options say, except that a text
+// longer than `maxCompressedBytes` is never compressed, as the reader would refuse to inflate it: it is
+// stored plain when the choice is open, and fails when compression was asked for.
+core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, const NativeWriteOptions& options,
                                               std::size_t maxCompressedBytes = kMaxInflatedBytes);
 // The bytes to store: one gzip member (level 6) or a plain copy, as the options decide.
 std::string gzipIfRequested(std::string_view text, const NativeWriteOptions& options);

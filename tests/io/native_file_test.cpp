@@ -251,7 +251,6 @@ TEST(NativeFile, CompressesOnlyAboveTheThreshold) {
 TEST(NativeFile, ATextTooLongToInflateIsNeverCompressed) {
   const model::Workbook book = bookOfTextSize(5'000'000);
   const std::string text = writeWorkbookJson(book, -1);
-  const auto write = [&](const DocumentSink& sink) { writeWorkbookJsonPieces(book, -1, sink); };
   NativeWriteOptions automatic;
   NativeWriteOptions always;
   always.compress = true;
@@ -259,18 +258,18 @@ TEST(NativeFile, ATextTooLongToInflateIsNeverCompressed) {
   never.compress = false;
 
   for (const NativeWriteOptions* options : {&automatic, &never}) {
-    auto plain = storedDocumentBytes(write, *options, text.size() - 1);
+    auto plain = storedDocumentBytes(book, *options, text.size() - 1);
     ASSERT_TRUE(plain.ok()) << plain.message();
     EXPECT_EQ(plain.value(), text);
     EXPECT_TRUE(parseNativeBytes(plain.value()).ok());
   }
-  auto refused = storedDocumentBytes(write, always, text.size() - 1);
+  auto refused = storedDocumentBytes(book, always, text.size() - 1);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.message(), "El libro es demasiado grande para guardarlo comprimido: más de 1 GiB de texto");
 
   // A text exactly as long as the bound is still compressed.
   for (const NativeWriteOptions* options : {&automatic, &always}) {
-    auto compressed = storedDocumentBytes(write, *options, text.size());
+    auto compressed = storedDocumentBytes(book, *options, text.size());
     ASSERT_TRUE(compressed.ok()) << compressed.message();
     ASSERT_TRUE(hasGzipSignature(compressed.value()));
     EXPECT_EQ(gunzipChecked(compressed.value()).value(), text);
