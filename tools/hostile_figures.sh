@@ -6,14 +6,16 @@
 # of free disk and 3 GB of memory):
 #   tools/hostile_figures.sh [folder]       # default /tmp/brivane-hostile
 # BRIVANE_PROGRAM names another build of the program (build/sanitize/brivane-cli, say); with
-# HOSTILE_SKIP_GIB=1 the 1 GiB files are left out.
+# HOSTILE_SKIP_GIB=1 the 1 GiB files are neither written nor measured.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 program="${BRIVANE_PROGRAM:-$root/build/release/brivane-cli}"
 dir="${1:-/tmp/brivane-hostile}"
 skipGib="${HOSTILE_SKIP_GIB:-0}"
 [ -x "$program" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
-python3 "$root/tools/hostile_files.py" --all "$dir" || exit 1
+generate=(--all)
+if [ "$skipGib" = 1 ]; then generate+=(--without-gib); fi
+python3 "$root/tools/hostile_files.py" "${generate[@]}" "$dir" || exit 1
 
 printf '%-32s %-22s %4s %8s %8s %9s  %s\n' file command exit seconds "cpu s" "peak MB" "first line of standard error"
 measure() {  # file, label, then the command's arguments with @ for the file

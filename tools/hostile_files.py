@@ -5,6 +5,7 @@ files are the same on every run.
 
     python3 tools/hostile_files.py --small tests/data/hostile   # the small files the tests read
     python3 tools/hostile_files.py --all /tmp/hostile           # every file, the 1 GiB ones included
+    python3 tools/hostile_files.py --all --without-gib /tmp/h   # every file but the 1 GiB ones
 
 The large files are never committed; tools/hostile_figures.sh opens each of them with the Release
 program and reports its time and peak memory."""
@@ -304,7 +305,7 @@ def small_files(out, rng):
     doubling_names_xlsx(out / "doubling_names.xlsx", 61, 1000)
 
 
-def large_files(out, rng):
+def large_files(out, rng, gib):
     write(out, "doubling_names_100.json", doubling_names(61, 100))
     write(out, "position_names.json", position_names(100_000))
     write(out, "cells_in_row_one.json", cells_in_row_one(1_000_000))
@@ -313,6 +314,8 @@ def large_files(out, rng):
     write(out, "many_attributes.xml", many_attributes(400_000))
     write(out, "big_text_node.xml", big_text_node_xml(40 << 20, rng))
     whitespace_sheet_xlsx(out / "whitespace_sheet.xlsx", 250 << 20)
+    if not gib:
+        return
     write(out, "whitespace_bomb.brivane", whitespace_bomb(GIB - 4096))
     write(out, "one_text_cell.brivane", one_text_cell(GIB - 4096, rng))
     over_gib = text_cell_pieces(b"Grande", GIB + 4096, rng)  # a text just over what a compressed file may hold
@@ -324,13 +327,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--small", action="store_true", help="only the small files the tests read")
     parser.add_argument("--all", action="store_true", help="every file, the 1 GiB ones included")
+    parser.add_argument("--without-gib", action="store_true", help="with --all: the 1 GiB files left out")
     parser.add_argument("out", type=pathlib.Path)
     args = parser.parse_args()
     args.out.mkdir(parents=True, exist_ok=True)
     rng = random.Random(SEED)
     small_files(args.out, rng)
     if args.all:
-        large_files(args.out, rng)
+        large_files(args.out, rng, not args.without_gib)
 
 
 if __name__ == "__main__":
