@@ -159,7 +159,7 @@ bool WorkbookContext::isRowHidden(std::string_view name, std::int32_t row) const
 }
 
 std::optional<Value> WorkbookContext::resolveName(std::string_view name) {
-  return resolveDefinedName(nameStack_, workbook_, sheet_, name, *this);
+  return resolveDefinedName(nameStack_, workbook_, sheet_, name, *this, nameCache_ != nullptr ? *nameCache_ : ownNames_);
 }
 
 FunctionRegistry& WorkbookContext::functionRegistry() const { return FunctionRegistry::instance(); }

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "core/local_time.h"
-#include "model/a1.h"
+#include "formula/names.h"
 #include "formula/range_cache.h"
 #include "formula/range_summary.h"
 #include "formula/value.h"
+#include "model/a1.h"
 
 namespace brivane::model {
 struct Cell;
@@ -106,6 +107,8 @@ class WorkbookContext final : public FunctionContext {
 
   void setClock(ClockFunction clock) { clockFunction = std::move(clock); }
   void setRangeCache(RangeCache* cache) { rangeCache_ = cache; }
+  // Shared by the contexts of one recalculation; without one, names are remembered for this context only.
+  void setNameCache(NameCache* cache) { nameCache_ = cache; }
 
   // Filled by the creator after construction; empty ones fall back to the defaults.
   ClockFunction clockFunction;
@@ -128,6 +131,8 @@ class WorkbookContext final : public FunctionContext {
   // Upper-cased names of the defined names being evaluated, innermost last.
   std::vector<std::u32string> nameStack_;
   RangeCache* rangeCache_ = nullptr;
+  NameCache* nameCache_ = nullptr;
+  NameCache ownNames_;
 };
 
 }  // namespace brivane::formula

@@ -256,6 +256,7 @@ void Engine::evaluateCell(model::Sheet& sheet, CellId id, model::Cell& cell, con
   WorkbookContext context(workbook_, &sheet, DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
   if (clock_) context.clockFunction = [clock = &clock_] { return (*clock)(); };
   context.setRangeCache(&rangeCache_);
+  context.setNameCache(&nameCache_);
   writeResult(cell, evaluateToScalar(*tree, context));
 }
 
@@ -294,6 +295,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
     return found != byId.end() ? found->second : nullptr;
   };
   rangeCache_.clear();
+  nameCache_.clear();
   // A formula cell later in the order is still to change: rectangles holding one are not shared yet.
   // Positions are looked up only once a rectangle holding formulas is met.
   std::size_t current = 0;
@@ -335,6 +337,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
     changes[changeSlot[sheetIndex]].cells.push_back(id);
   }
   rangeCache_.clear();
+  nameCache_.clear();
   rangeCache_.setPending(nullptr);
   return changes;
 }

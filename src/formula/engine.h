@@ -91,6 +91,7 @@ class Engine {
   detail::IdSet volatileCells_;
   ClockFunction clock_;
   RangeCache rangeCache_;  // alive during one recalculation
+  NameCache nameCache_;    // likewise
 };
 
 // Whether the tree calls a volatile function, directly or through defined names five levels deep.

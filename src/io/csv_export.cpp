@@ -77,29 +77,31 @@ std::string generalNumberText(double x) {
   return out;
 }
 
-std::string shownText(const model::Cell& cell, StyleCodes& codes) {
+// The text a cell shows: a view of the cell's own text, or of `scratch`, which holds any other.
+std::string_view shownText(const model::Cell& cell, StyleCodes& codes, std::string& scratch) {
   const double* number = std::get_if<double>(&cell.value);
   if (number != nullptr && (cell.type == model::CellType::Number || cell.type == model::CellType::Date)) {
     const std::string_view code = codes.codeOf(cell.styleIndex);
-    if (std::isfinite(*number) && model::numfmt::isGeneral(code)) return generalNumberText(*number);
-    return model::numfmt::formatNumber(*number, code, model::numfmt::defaultLocale()).text;
+    if (std::isfinite(*number) && model::numfmt::isGeneral(code)) return scratch = generalNumberText(*number);
+    return scratch = model::numfmt::formatNumber(*number, code, model::numfmt::defaultLocale()).text;
   }
   if (cell.type == model::CellType::Boolean) return truthOf(cell.value) ? "VERDADERO" : "FALSO";
-  if (number != nullptr) return core::numberToString(*number);
+  if (number != nullptr) return scratch = core::numberToString(*number);
   if (const std::string* text = std::get_if<std::string>(&cell.value)) return *text;
   if (const bool* flag = std::get_if<bool>(&cell.value)) return *flag ? "true" : "false";
   return {};
 }
 
-std::string storedText(const model::Cell& cell, char delimiter) {
+// The cell's stored value as text, likewise.
+std::string_view storedText(const model::Cell& cell, char delimiter, std::string& scratch) {
   if (std::holds_alternative<std::monostate>(cell.value)) return {};
   if (cell.type == model::CellType::Boolean || std::holds_alternative<bool>(cell.value)) {
     return truthOf(cell.value) ? "TRUE" : "FALSE";
   }
   if (const double* number = std::get_if<double>(&cell.value)) {
-    std::string text = core::numberToString(*number);
-    if (delimiter != ',') std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    scratch = core::numberToString(*number);
+    if (delimiter != ',') std::replace(scratch.begin(), scratch.end(), '.', ',');
+    return scratch;
   }
   return std::get<std::string>(cell.value);
 }
@@ -115,6 +117,10 @@ bool needsQuotes(std::string_view text, char delimiter) {
 }
 
 void appendField(std::string& out, std::string_view text, char delimiter) {
+  // Room for the field at once, with some to spare for what follows it, so that a huge field is not
+  // copied again while the output grows around it.
+  const std::size_t needed = out.size() + text.size() + 2;
+  if (needed > out.capacity()) out.reserve(std::max(needed + text.size() / 8 + 64, out.capacity() * 2));
   if (!needsQuotes(text, delimiter)) {
     out.append(text);
     return;
@@ -166,7 +172,7 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
   std::int32_t lineRow = 0;  // the row whose line is open; 0 before the first
   std::int32_t slot = 0;     // fields begun on the open line
   bool formulas = false;
-  std::string text;
+  std::string scratch;
   const auto closeLine = [&]() {
     if (lineRow == 0) return;
     for (; slot < fields; ++slot) {
@@ -193,7 +199,8 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
     for (; slot <= position; ++slot) {
       if (slot > 0) out.push_back(delimiter);
     }
-    text = options.rawValues != 0 ? storedText(cell, delimiter) : shownText(cell, codes);
+    const std::string_view text =
+        options.rawValues != 0 ? storedText(cell, delimiter, scratch) : shownText(cell, codes, scratch);
     appendField(out, text, delimiter);
   });
   closeLine();
@@ -210,12 +217,14 @@ std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::
   const model::Cell* cell = sheet.findCell(row, col);
   if (cell == nullptr) return {};
   StyleCodes codes(sheet.styles);
-  return shownText(*cell, codes);
+  std::string scratch;
+  return std::string(shownText(*cell, codes, scratch));
 }
 
 std::string rawCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, char delimiter) {
   const model::Cell* cell = sheet.findCell(row, col);
-  return cell == nullptr ? std::string() : storedText(*cell, delimiter);
+  std::string scratch;
+  return cell == nullptr ? std::string() : std::string(storedText(*cell, delimiter, scratch));
 }
 
 std::string quoteCsvField(std::string_view text, char delimiter) {

@@ -15,6 +15,7 @@
 
 #include "core/result.h"
 #include "io/file_formats.h"
+#include "io/import_helpers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -69,8 +70,5 @@ core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::s
 
 // The file name without directories and without its last extension; "Datos" when nothing is left.
 std::string csvSheetBaseName(std::string_view fileName);
-
-// 1048576 -> "1.048.576".
-std::string formatGroupedInteger(std::int64_t value);
 
 }  // namespace brivane::io

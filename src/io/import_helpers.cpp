@@ -120,6 +120,24 @@ void appendUnique(std::vector<std::string>& list, std::string text) {
   if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
 }
 
+std::string formatGroupedInteger(std::int64_t value) {
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::string digits = std::to_string(magnitude);
+  std::string out;
+  if (value < 0) out.push_back('-');
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string invalidUtf16Warning(std::uint64_t count) {
+  const std::string n = formatGroupedInteger(static_cast<std::int64_t>(count));
+  if (count == 1) return "Se ha cambiado por U+FFFD 1 carácter que no era UTF-16 válido";
+  return "Se han cambiado por U+FFFD " + n + " caracteres que no eran UTF-16 válido";
+}
+
 std::string_view trimWhitespace(std::string_view text) {
   while (!text.empty() && isImportBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && isImportBlank(text.back())) text.remove_suffix(1);

@@ -24,6 +24,13 @@ inline constexpr std::int32_t kImportDateTimeStyle = 3;
 // Appends the text unless an equal one is already in the list.
 void appendUnique(std::vector<std::string>& list, std::string text);
 
+// 1048576 -> "1.048.576".
+std::string formatGroupedInteger(std::int64_t value);
+
+// "Se ha cambiado por U+FFFD 1 carácter que no era UTF-16 válido", or the plural for a larger count: the
+// one warning of every reader that replaced unpaired surrogates or a cut UTF-16 unit.
+std::string invalidUtf16Warning(std::uint64_t count);
+
 // NUL, TAB, LF, VT, CR or space (not FF): the blanks around imported text.
 constexpr bool isImportBlank(char c) {
   return c == '\0' || c == '\t' || c == '\n' || c == '\v' || c == '\r' || c == ' ';

@@ -90,9 +90,11 @@ LoadResult openWorkbook(const std::filesystem::path& path, const OpenOptions& op
   if (format < kFormatNative || format > kFormatXml) return LoadResult::failure(kUnsupportedOpen);
 
   if (format == kFormatNative || format == kFormatJson) {
-    auto workbook = readNativeWorkbook(path);
+    std::vector<std::string> warnings;
+    auto workbook = readNativeWorkbook(path, &warnings);
     if (!workbook.ok()) return LoadResult::failure(std::move(workbook).message());
-    return LoadResult::success(LoadedWorkbook{LoadInfo{format, {}, false}, std::move(workbook).value()});
+    return LoadResult::success(
+        LoadedWorkbook{LoadInfo{format, std::move(warnings), false}, std::move(workbook).value()});
   }
 
   auto imported = importData(format, path, options);

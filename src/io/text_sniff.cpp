@@ -122,17 +122,19 @@ char detectDelimiter(std::string_view text) {
 }
 
 core::Result<CsvDialect> sniffDelimitedText(std::string_view head) {
+  constexpr std::string_view kBinary =
+      "El archivo no es un texto delimitado: contiene datos binarios. Si es un libro de Excel, ábrelo como .xlsx.";
   head = head.substr(0, std::min(head.size(), kSniffBytes));
-  if (std::all_of(head.begin(), head.end(), isImportBlank)) {
-    return core::Result<CsvDialect>::failure("El archivo CSV está vacío");
-  }
   const DetectedEncoding detected = detectTextEncoding(head);
-  const std::string text = decodeHead(head.substr(detected.bomLength), detected.encoding);
-  if (text.find('\0') != std::string::npos) {
-    return core::Result<CsvDialect>::failure(
-        "El archivo no es un texto delimitado: contiene datos binarios. Si es un libro de Excel, "
-        "ábrelo como .xlsx.");
+  if (std::all_of(head.begin(), head.end(), isImportBlank)) {
+    // NUL counts as blank, as the zero half of UTF-16 spaces and line ends; a head whose NULs decode to
+    // NUL characters is binary data, not an empty text.
+    const bool binary = head.find('\0') != std::string_view::npos &&
+                        decodeHead(head.substr(detected.bomLength), detected.encoding).find('\0') != std::string::npos;
+    return core::Result<CsvDialect>::failure(std::string(binary ? kBinary : "El archivo CSV está vacío"));
   }
+  const std::string text = decodeHead(head.substr(detected.bomLength), detected.encoding);
+  if (text.find('\0') != std::string::npos) return core::Result<CsvDialect>::failure(std::string(kBinary));
   const std::string normalized = normalizeLineEnds(text);
 
   CsvDialect dialect;

@@ -128,6 +128,10 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
 
   XmlImportWarnings detection;
   std::vector<XmlRecordList> lists = collectElementPaths(detection, *root);
+  if (sampleCut_) {
+    // Lists may well follow where the sample stopped: the sample lacking one says nothing of the document.
+    std::erase(detection.structure, std::string(kXmlNoListWarning));
+  }
   for (std::string& text : detection.merged()) appendUnique(warnings_, std::move(text));
   if (static_cast<std::int64_t>(lists.size()) > limits_.maxTables) {
     appendUnique(warnings_, tooManyTablesWarning(limits_.maxTables));

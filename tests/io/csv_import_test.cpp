@@ -424,6 +424,35 @@ TEST(CsvImport, ReadErrorIsAFailureNotATruncatedTable) {
   EXPECT_EQ(opened.message(), "No se pudo importar el .csv: No se pudo leer el archivo: falta.csv");
 }
 
+// What the import read differently from the file is said once, with where or how much.
+TEST(CsvImport, ChangesAreWarnings) {
+  std::string manyLines;
+  for (int i = 0; i < 100'000; ++i) manyLines += "a;" + std::to_string(i) + "\n";
+  std::string utf16 = "\xFF\xFE";
+  for (int i = 0; i < 100; ++i) utf16 += "\x41\x00\x00\xD8;\x00\x31\x00\n\x00"s;  // each line with a lone surrogate
+  const std::string quote = "Las comillas que abren un campo en la línea ";
+  const std::string rest = " no se cierran: el resto del archivo se ha leído como ese único campo";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"closed quotes", "a;b\n\"x\ny\";1\n", {}},
+      {"unclosed quote", "a;b\n1;2\n\"x;3\n4;5\n", {quote + "3" + rest}},
+      {"after a delimiter line", "sep=;\na;b\n\"x;3\n4;5\n", {quote + "3" + rest}},
+      {"after CR LF and CR line ends", "a;b\r\n1;2\r3;\"x\r\n", {quote + "3" + rest}},
+      {"far into the file", manyLines + "\"x;1\n", {quote + "100.001" + rest}},
+      {"UTF-16 lone surrogates", utf16, {"Se han cambiado por U+FFFD 100 caracteres que no eran UTF-16 válido"}},
+      {"UTF-16 cut in a unit", "\xFF\xFE\x61\x00;\x00\x62\x00\n\x00\x63"s,
+       {"Se ha cambiado por U+FFFD 1 carácter que no era UTF-16 válido"}},
+  };
+  for (const auto& c : cases) {
+    auto imported = importText(c.bytes);
+    ASSERT_TRUE(imported.ok()) << c.name << ": " << imported.message();
+    EXPECT_EQ(imported.value().warnings, c.warnings) << c.name;
+  }
+}
+
 // Hostile inputs end in a workbook or a Spanish message, never a crash or a hang.
 TEST(CsvImport, HostileInputs) {
   std::string binary(5000, '\0');

@@ -81,7 +81,10 @@ TEST(TextSniff, Refusals) {
   };
   const Case cases[] = {
       {"empty", "", kEmpty},
-      {"blanks and empty lines", " \r\n\t\n \0\v"s, kEmpty},
+      {"blanks and empty lines", " \r\n\t\n \v"s, kEmpty},
+      {"UTF-16 blanks without a BOM", " \0\n\0 \0"s, kEmpty},
+      {"only NUL bytes", std::string(10'000, '\0'), kBinary},
+      {"blanks and a NUL", " \r\n\t\n \0\v"s, kBinary},
       {"zero byte in UTF-8", "a,b\nc\0d\n"s, kBinary},
       {"zip signature", "PK\x03\x04\x14\0\0\0\x08\0"s, kBinary},
       {"UTF-16 NUL unit", "\xFF\xFE" "a\0\0\0"s, kBinary},

@@ -117,8 +117,9 @@ TEST(XmlStream, ListsPastTheSampleBudgetAreNotImportedButSaidSo) {
   const ImportedWorkbook imported = streamedOk(doc);
   ASSERT_EQ(imported.workbook.sheetCount(), 1u);
   EXPECT_EQ(imported.workbook.sheetAt(0)->name, "a");
-  ASSERT_EQ(imported.warnings.size(), 2u);
-  EXPECT_EQ(imported.warnings[1],
+  // The one list the sample shows is read; the document is not said to hold no list.
+  ASSERT_EQ(imported.warnings.size(), 1u);
+  EXPECT_EQ(imported.warnings[0],
             "El XML es demasiado grande para analizar toda su estructura: las tablas se han detectado en su comienzo y "
             "las listas de elementos que solo aparecen más adelante no se importan");
   // Within the budget the same document says nothing of the kind.
