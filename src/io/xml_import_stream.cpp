@@ -69,7 +69,14 @@ core::Result<std::unique_ptr<XmlNode>> XmlStreamImporter::sampleDocument() {
   std::uint64_t skipDepth = 0;
   std::uint64_t budget = 0;
   bool rootComplete = false;
-  const auto stopNow = [&] { return rootComplete || budget > kXmlSampleBudget; };
+  const auto stopNow = [&] {
+    if (rootComplete) return true;
+    if (budget > kXmlSampleBudget) {
+      sampleCut_ = true;
+      return true;
+    }
+    return false;
+  };
   for (;;) {
     const XmlPullEvent event = scanner.next();
     if (event == XmlPullEvent::EndOfDocument) break;

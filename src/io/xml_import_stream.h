@@ -101,6 +101,7 @@ class XmlStreamImporter {
   std::vector<StreamedTable> tables_;
   bool fixedContext_ = false;
   XmlSampledPaths sampledPaths_;  // what the first pass saw, for the second
+  bool sampleCut_ = false;  // the first pass stopped at its budget, before the document's end
   std::uint64_t inheritedFieldsCopied_ = 0;
   std::vector<PendingCell> pendingCells_;
 };

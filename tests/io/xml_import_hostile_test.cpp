@@ -141,18 +141,17 @@ TEST(XmlHostile, WhatTheTreeCannotTakeIsStreamed) {
   EXPECT_EQ(whole.value().workbook.sheetAt(0)->findCell(2, 1)->value, model::CellValue(0.0));
 }
 
-// A text node larger than the sampled structure cuts the sample: the lists that follow may exist, so the
-// document is not said to have none.
+// A text node larger than the sampled structure cuts the sample: the document is not said to have no list,
+// and what follows the cut still comes in, so nothing was left out and no warning says otherwise.
 TEST(XmlHostile, ASampleCutShortDoesNotClaimThereIsNoList) {
   std::string doc = "<r><nota>" + std::string(3u << 20, 'x') + "</nota>";
   for (int i = 0; i < 5; ++i) doc += "<item><n>" + std::to_string(i) + "</n></item>";
   doc += "</r>";
   auto result = importStreamed(doc);
   ASSERT_TRUE(result.ok()) << result.message();
-  EXPECT_EQ(result.value().warnings,
-            std::vector<std::string>{"El XML es demasiado grande para analizar toda su estructura: las tablas se han "
-                                     "detectado en su comienzo y las listas de elementos que solo aparecen más "
-                                     "adelante no se importan"});
+  EXPECT_EQ(result.value().warnings, std::vector<std::string>{});
+  const std::string dump = xmltest::dumpWorkbook(result.value().workbook);
+  for (int i = 0; i < 5; ++i) EXPECT_NE(dump.find(" " + std::to_string(i) + "\n"), std::string::npos) << dump.substr(0, 2000);
 }
 
 }  // namespace
