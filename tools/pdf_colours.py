@@ -7,6 +7,7 @@ The page goes through `pdftoppm -r 96` (a binary PPM on standard output), so the
 independent renderer. A pixel counts for a colour when every channel is within 2 of it. Output: JSON
 {"width": W, "height": H, "RRGGBB": count, ...}.
 """
+import collections
 import json
 import subprocess
 import sys
@@ -37,12 +38,13 @@ def main():
                          capture_output=True).stdout
     width, height, pixels = read_ppm(ppm)
     wanted = [(text, tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))) for text in colours]
+    size = width * height * 3
+    found = collections.Counter(zip(pixels[0:size:3], pixels[1:size:3], pixels[2:size:3]))
     counts = {text: 0 for text in colours}
-    for i in range(0, width * height * 3, 3):
-        r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+    for (r, g, b), n in found.items():
         for text, (wr, wg, wb) in wanted:
             if abs(r - wr) <= 2 and abs(g - wg) <= 2 and abs(b - wb) <= 2:
-                counts[text] += 1
+                counts[text] += n
     print(json.dumps(dict(width=width, height=height, **counts)))
 
 
