@@ -1,6 +1,7 @@
 // Prints the pages of one sheet's print model into a PDF document, one PDF page per printed page (one
 // blank page when the model has nothing to print): the white paper, the headings, the cells (fills, grid
-// lines, borders, text) and the header and footer. The page size comes from the model's paper.
+// lines, borders, text), the sheet's charts and the header and footer. The page size comes from the
+// model's paper.
 #pragma once
 
 #include <cstdint>

@@ -20,17 +20,33 @@ constexpr double kLineDotRadius = 3;
 constexpr double kAreaPointRadius = 5;
 constexpr double kScatterDotRadius = 4;
 
-// The legend of a chart with axes: laid out only for two entries or more.
-lc::LegendLayout axisLegend(ChartCanvas& canvas, const std::vector<std::string>& names, const lc::ChartSpec& spec) {
-  return names.size() >= 2 ? canvas.measureLegend(names, spec.width, spec.height) : lc::LegendLayout{};
+// What every chart with axes starts from: the legend names, their legend (laid out only for two
+// entries or more) and the copy of the values its layout points into.
+struct AxisChart {
+  std::vector<std::string> names;
+  lc::LegendLayout legend;
+  std::vector<std::vector<std::optional<double>>> values;
+
+  std::int32_t legendRows() const { return std::max<std::int32_t>(legend.rows, 1); }
+};
+
+AxisChart startAxisChart(ChartCanvas& canvas, std::vector<std::string> names, const lc::ChartData& data,
+                         const lc::ChartSpec& spec) {
+  AxisChart chart{std::move(names), {}, seriesValues(data)};
+  if (chart.names.size() >= 2) chart.legend = canvas.measureLegend(chart.names, spec.width, spec.height);
+  return chart;
 }
 
-std::int32_t layoutLegendRows(const lc::LegendLayout& legend) { return std::max<std::int32_t>(legend.rows, 1); }
+// Values up the y axis, categories along x.
+template <class Layout>
+void paintColumnAxes(ChartCanvas& canvas, const Layout& layout, const std::vector<std::string>& categories) {
+  canvas.paintValueAxisY(layout.plot, layout.scale, layout.ticks);
+  canvas.paintCategoryAxisX(layout.plot, categories);
+}
 
-void finishChart(ChartCanvas& canvas, const std::vector<std::string>& names, const lc::LegendLayout& legend,
-                 const lc::ChartSpec& spec) {
+void finishChart(ChartCanvas& canvas, const AxisChart& chart, const lc::ChartSpec& spec) {
   canvas.paintTitle(spec.title, spec.width);
-  if (names.size() >= 2) canvas.paintLegend(names, legend);
+  if (chart.names.size() >= 2) canvas.paintLegend(chart.names, chart.legend);
 }
 
 std::string valueText(const std::string& series, const std::vector<std::string>& categories, std::size_t category,
@@ -41,39 +57,33 @@ std::string valueText(const std::string& series, const std::vector<std::string>&
 }  // namespace
 
 void paintBarChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::ChartSpec& spec, bool horizontal) {
-  const std::vector<std::string> names = seriesNames(data);
-  const lc::LegendLayout legend = axisLegend(canvas, names, spec);
-  const auto values = seriesValues(data);
+  const AxisChart chart = startAxisChart(canvas, seriesNames(data), data, spec);
   const std::size_t n = data.categories.size();
   const bool hasTitle = !spec.title.empty();
   const lc::BarChartLayout layout =
-      horizontal ? lc::layoutBarAxes(n, values, spec.width, spec.height, hasTitle, layoutLegendRows(legend))
-                 : lc::layoutColumnAxes(n, values, spec.width, spec.height, hasTitle, layoutLegendRows(legend));
+      horizontal ? lc::layoutBarAxes(n, chart.values, spec.width, spec.height, hasTitle, chart.legendRows())
+                 : lc::layoutColumnAxes(n, chart.values, spec.width, spec.height, hasTitle, chart.legendRows());
   if (horizontal) {
     canvas.paintValueAxisX(layout.plot, layout.scale, layout.ticks);
     canvas.paintCategoryAxisY(layout.plot, data.categories);
   } else {
-    canvas.paintValueAxisY(layout.plot, layout.scale, layout.ticks);
-    canvas.paintCategoryAxisX(layout.plot, data.categories);
+    paintColumnAxes(canvas, layout, data.categories);
   }
   for (const lc::BarShape& bar : layout.bars) {
     canvas.fillRect(bar.x, bar.y, bar.width, bar.height, paletteColour(bar.seriesIndex));
     if (canvas.regions) {
       canvas.addRegion(rectPath(bar.x, bar.y, bar.width, bar.height),
-                       valueText(names[bar.seriesIndex], data.categories, bar.categoryIndex, bar.value));
+                       valueText(chart.names[bar.seriesIndex], data.categories, bar.categoryIndex, bar.value));
     }
   }
-  finishChart(canvas, names, legend, spec);
+  finishChart(canvas, chart, spec);
 }
 
 void paintLineChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::ChartSpec& spec) {
-  const std::vector<std::string> names = seriesNames(data);
-  const lc::LegendLayout legend = axisLegend(canvas, names, spec);
-  const auto values = seriesValues(data);
-  const lc::LineChartLayout layout = lc::layoutLineChart(data.categories.size(), values, spec.width, spec.height,
-                                                         !spec.title.empty(), layoutLegendRows(legend));
-  canvas.paintValueAxisY(layout.plot, layout.scale, layout.ticks);
-  canvas.paintCategoryAxisX(layout.plot, data.categories);
+  const AxisChart chart = startAxisChart(canvas, seriesNames(data), data, spec);
+  const lc::LineChartLayout layout = lc::layoutLineChart(data.categories.size(), chart.values, spec.width,
+                                                         spec.height, !spec.title.empty(), chart.legendRows());
+  paintColumnAxes(canvas, layout, data.categories);
   const juce::PathStrokeType stroke(kLineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
   for (std::size_t s = 0; s < layout.lines.size(); ++s) {
     const juce::Colour colour = paletteColour(s);
@@ -86,26 +96,23 @@ void paintLineChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::Ch
         juce::Path dot = circlePath(point.x, point.y, kLineDotRadius);
         canvas.fillPath(dot, colour);
         if (canvas.regions) {
-          canvas.addRegion(std::move(dot), valueText(names[s], data.categories, point.categoryIndex, point.value));
+          canvas.addRegion(std::move(dot), valueText(chart.names[s], data.categories, point.categoryIndex, point.value));
         }
       }
     }
   }
-  finishChart(canvas, names, legend, spec);
+  finishChart(canvas, chart, spec);
 }
 
 void paintAreaChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::ChartSpec& spec) {
-  const std::vector<std::string> names = seriesNames(data);
-  const lc::LegendLayout legend = axisLegend(canvas, names, spec);
-  const auto values = seriesValues(data);
-  const lc::AreaChartLayout layout = lc::layoutAreaChart(data.categories.size(), values, spec.width, spec.height,
-                                                         !spec.title.empty(), layoutLegendRows(legend));
-  canvas.paintValueAxisY(layout.plot, layout.scale, layout.ticks);
-  canvas.paintCategoryAxisX(layout.plot, data.categories);
+  const AxisChart chart = startAxisChart(canvas, seriesNames(data), data, spec);
+  const lc::AreaChartLayout layout = lc::layoutAreaChart(data.categories.size(), chart.values, spec.width,
+                                                         spec.height, !spec.title.empty(), chart.legendRows());
+  paintColumnAxes(canvas, layout, data.categories);
   const juce::PathStrokeType stroke(kAreaLineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
   for (const lc::SeriesShape& shape : layout.shapes) {
     const juce::Colour colour = paletteColour(shape.seriesIndex);
-    const std::string& name = names[shape.seriesIndex];
+    const std::string& name = chart.names[shape.seriesIndex];
     if (auto polygon = polylinePath(shape.polygon, true)) {
       canvas.fillPath(*polygon, colour.withMultipliedAlpha(kAreaAlpha));
       canvas.addRegion(std::move(*polygon), name);
@@ -119,19 +126,18 @@ void paintAreaChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::Ch
                        valueText(name, data.categories, point.categoryIndex, point.value));
     }
   }
-  finishChart(canvas, names, legend, spec);
+  finishChart(canvas, chart, spec);
 }
 
 void paintScatterChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::ChartSpec& spec) {
-  const auto values = seriesValues(data);
   // With several series the first gives the x values, so the legend names the second and later ones.
   std::vector<std::string> names;
-  for (const lc::ScatterSeries& entry : lc::scatterPoints(values)) {
+  for (const lc::ScatterSeries& entry : lc::scatterPoints(seriesValues(data))) {
     names.push_back(entry.seriesIndex < data.series.size() ? data.series[entry.seriesIndex].name : std::string());
   }
-  const lc::LegendLayout legend = axisLegend(canvas, names, spec);
+  const AxisChart chart = startAxisChart(canvas, std::move(names), data, spec);
   const lc::ScatterChartLayout layout =
-      lc::layoutScatterChart(values, spec.width, spec.height, !spec.title.empty(), layoutLegendRows(legend));
+      lc::layoutScatterChart(chart.values, spec.width, spec.height, !spec.title.empty(), chart.legendRows());
   canvas.paintValueAxisY(layout.plot, layout.yScale, layout.yTicks);
   canvas.paintValueAxisX(layout.plot, layout.xScale, layout.xTicks);
   for (std::size_t k = 0; k < layout.series.size() && k < layout.screenPoints.size(); ++k) {
@@ -143,13 +149,13 @@ void paintScatterChart(ChartCanvas& canvas, const lc::ChartData& data, const lc:
       canvas.fillPath(dot, colour);
       canvas.strokePath(dot, juce::Colour(kWhite), juce::PathStrokeType(1.0f));
       if (canvas.regions) {
-        canvas.addRegion(std::move(dot), (k < names.size() ? names[k] : std::string()) + ": (" +
+        canvas.addRegion(std::move(dot), (k < chart.names.size() ? chart.names[k] : std::string()) + ": (" +
                                              lc::formatChartNumber(points[j].x) + "; " +
                                              lc::formatChartNumber(points[j].y) + ")");
       }
     }
   }
-  finishChart(canvas, names, legend, spec);
+  finishChart(canvas, chart, spec);
 }
 
 }  // namespace brivane::render::chart
