@@ -96,7 +96,8 @@ void paintLineChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::Ch
         juce::Path dot = circlePath(point.x, point.y, kLineDotRadius);
         canvas.fillPath(dot, colour);
         if (canvas.regions) {
-          canvas.addRegion(std::move(dot), valueText(chart.names[s], data.categories, point.categoryIndex, point.value));
+          canvas.addRegion(std::move(dot),
+                           valueText(chart.names[s], data.categories, point.categoryIndex, point.value));
         }
       }
     }

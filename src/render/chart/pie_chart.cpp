@@ -26,8 +26,8 @@ void paintPieChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::Cha
   static const std::vector<std::optional<double>> noValues;
   const std::vector<std::optional<double>>& values = data.series.empty() ? noValues : data.series.front().values;
   const std::size_t n = data.categories.size();
-  const std::vector<std::string> names(data.categories.begin(),
-                                       data.categories.begin() + static_cast<std::ptrdiff_t>(std::min(values.size(), n)));
+  const auto legendCount = static_cast<std::ptrdiff_t>(std::min(values.size(), n));
+  const std::vector<std::string> names(data.categories.begin(), data.categories.begin() + legendCount);
   const lc::LegendLayout legend = canvas.measureLegend(names, spec.width, spec.height);
   const lc::PieChartLayout pie = lc::layoutPieChart(n, values, spec.width, spec.height, !spec.title.empty(), doughnut,
                                                     std::max<std::int32_t>(legend.rows, 1));

@@ -75,7 +75,9 @@ class ChartPainter : public ::testing::Test {
     }
     return count;
   }
-  bool allWhite() const { return countColour(0xffffffff) == static_cast<std::size_t>(image.getWidth()) * image.getHeight(); }
+  bool allWhite() const {
+    return countColour(0xffffffff) == static_cast<std::size_t>(image.getWidth()) * image.getHeight();
+  }
 
   static std::vector<std::string> texts(const ChartPaintResult& result) {
     std::vector<std::string> list;
@@ -191,7 +193,8 @@ TEST_F(ChartPainter, PlotMarginsFollowTitleAndLegend) {
 TEST_F(ChartPainter, ColumnsOfTwoSeriesInPaletteOrder) {
   sheet({{"", "Norte", "Sur"}, {"Q1", "5", "2"}, {"Q2", "3", "8"}});
   const ChartPaintResult result = paint(R"({"range":"A1:C3"})");
-  EXPECT_EQ(texts(result), (std::vector<std::string>{"Norte · Q1: 5", "Norte · Q2: 3", "Sur · Q1: 2", "Sur · Q2: 8"}));
+  EXPECT_EQ(texts(result),
+            (std::vector<std::string>{"Norte · Q1: 5", "Norte · Q2: 3", "Sur · Q1: 2", "Sur · Q2: 8"}));
   // In each category the first series' bar stands left of the second's.
   EXPECT_LT(result.regions[0].path.getBounds().getRight(), result.regions[2].path.getBounds().getX());
   EXPECT_LT(result.regions[1].path.getBounds().getRight(), result.regions[3].path.getBounds().getX());
