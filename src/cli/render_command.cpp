@@ -2,6 +2,7 @@
 #include "cli/render_command.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -59,6 +60,7 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   render::PdfDocument document(true);
   const formula::Engine& engine = session.engine();
   long long total = 0;
+  std::uint64_t chartPixels = 0;
   for (const model::Sheet* sheet : sheets) {
     // One model at a time: a capped sheet holds up to 2.56 million printed cells.
     const layout::PrintModel model = layout::buildPrintModel(*sheet, &engine, options);
@@ -69,6 +71,14 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
       return 1;
     }
     render::PrintRenderer renderer(fonts, model, *sheet, &workbook, &engine, renderOptions);
+    // Charts are rasterised; the budget stops a workbook of many or huge charts before the work.
+    const std::uint64_t sheetPixels = renderer.chartRasterPixels();
+    chartPixels = sheetPixels > UINT64_MAX - chartPixels ? UINT64_MAX : chartPixels + sheetPixels;
+    if (chartPixels > kMaxChartRasterPixels) {
+      printError("Los gráficos del PDF tendrían " + std::to_string(chartPixels) +
+                 " píxeles; el máximo es 200.000.000. Reduzca el número o el tamaño de los gráficos.");
+      return 1;
+    }
     renderer.renderPdf(document);
   }
 
