@@ -129,24 +129,22 @@ std::optional<Pane> GridGeometry::paneRect(std::int32_t id, std::int32_t margin)
   pane.height = scrollsRows ? bodyH - fH : fH;
   if (!(pane.width > 0) || !(pane.height > 0)) return std::nullopt;
 
-  if (scrollsRows) {
-    if (frozenRows >= rows.count()) return std::nullopt;
-    const IndexSpan span = rows.visibleSpan(fh + scrollY, std::max(0.0, bodyH / zoom - fh), margin);
-    pane.firstRow = std::max(span.first, frozenRows + 1);
-    pane.lastRow = std::max(span.last, pane.firstRow);
-  } else {
-    pane.firstRow = 1;
-    pane.lastRow = std::min(rows.visibleSpan(0, bodyH / zoom, 0).last, frozenRows);
-  }
-  if (scrollsCols) {
-    if (frozenCols >= columns.count()) return std::nullopt;
-    const IndexSpan span = columns.visibleSpan(fw + scrollX, std::max(0.0, bodyW / zoom - fw), margin);
-    pane.firstCol = std::max(span.first, frozenCols + 1);
-    pane.lastCol = std::max(span.last, pane.firstCol);
-  } else {
-    pane.firstCol = 1;
-    pane.lastCol = std::min(columns.visibleSpan(0, bodyW / zoom, 0).last, frozenCols);
-  }
+  // Scrolling panes start after the frozen indices; fixed ones show the frozen indices that fit.
+  const auto span = [&](AxisMetrics& axis, std::int32_t frozen, double extent, double scroll, double body,
+                        bool scrolls) -> std::optional<IndexSpan> {
+    if (!scrolls) return IndexSpan{1, std::min(axis.visibleSpan(0, body / zoom, 0).last, frozen)};
+    if (frozen >= axis.count()) return std::nullopt;
+    const IndexSpan visible = axis.visibleSpan(extent + scroll, std::max(0.0, body / zoom - extent), margin);
+    const std::int32_t first = std::max(visible.first, frozen + 1);
+    return IndexSpan{first, std::max(visible.last, first)};
+  };
+  const auto rowSpan = span(rows, frozenRows, fh, scrollY, bodyH, scrollsRows);
+  const auto colSpan = span(columns, frozenCols, fw, scrollX, bodyW, scrollsCols);
+  if (!rowSpan || !colSpan) return std::nullopt;
+  pane.firstRow = rowSpan->first;
+  pane.lastRow = rowSpan->last;
+  pane.firstCol = colSpan->first;
+  pane.lastCol = colSpan->last;
   return pane;
 }
 

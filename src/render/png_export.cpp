@@ -1,6 +1,7 @@
 // PNG export: the range, the image size and its limits, painting and writing.
 #include "render/png_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
