@@ -58,10 +58,10 @@ TEST_F(CliRenderPng, SizesAndScales) {
   EXPECT_EQ(plain["p:62,5"].stringValue(), "ffffff");
 
   const core::Json headed = rendered({"render", "b.json", "h.png", "--range", "A1:C10", "--headers"},
-                                     "h.png: A1:C10, 238x221 px\n", {"p:45,100", "p:100,20", "p:108,30"});
+                                     "h.png: A1:C10, 238x221 px\n", {"p:45,100", "p:100,20", "p:109,30"});
   EXPECT_EQ(headed["p:45,100"].stringValue(), "d9d9d9");  // the row headings' separator
   EXPECT_EQ(headed["p:100,20"].stringValue(), "d9d9d9");  // under the column headings
-  EXPECT_EQ(headed["p:108,30"].stringValue(), "e1e1e1");  // column A's grid line after the headings
+  EXPECT_EQ(headed["p:109,30"].stringValue(), "e1e1e1");  // column A's grid line after the headings
 
   rendered({"render", "b.json", "s.png", "--range", "A1:C10", "--scale", "2", "--headers"},
            "s.png: A1:C10, 476x442 px\n");

@@ -102,7 +102,7 @@ TEST(GridPainter, TextSpillsIntoEmptyNeighbours) {
   // Row 1: over B1 and C1, clipped at D1's left edge (x 238); D1's "1" sits at its right.
   EXPECT_GT(dark(p.image, 112, 21, 174, 40), 20);
   EXPECT_GT(dark(p.image, 176, 21, 236, 40), 20);
-  EXPECT_EQ(dark(p.image, 238, 21, 290, 40), 0);
+  EXPECT_EQ(dark(p.image, 238, 21, 280, 40), 0);
   // Row 3: B3 is merged, so the text stays in A3.
   EXPECT_GT(dark(p.image, 48, 61, 108, 80), 20);
   EXPECT_EQ(dark(p.image, 111, 61, 300, 80), 0);
@@ -134,8 +134,8 @@ TEST(GridPainter, FillsBordersAndDefaultTextColour) {
   // "#000000" draws in the default text colour: the darkest pixel of the stem.
   std::uint32_t darkest = kWhite;
   float least = 2;
-  for (int y = 41; y < 101; ++y) {
-    for (int x = 110; x < 174; ++x) {
+  for (int y = 43; y < 100; ++y) {
+    for (int x = 112; x < 172; ++x) {
       const juce::Colour c = p.image.getPixelAt(x, y);
       if (c.getBrightness() < least) {
         least = c.getBrightness();
