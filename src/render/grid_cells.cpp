@@ -65,6 +65,7 @@ struct GridPainter::CellTextJob {
   std::int32_t col = 0;
   juce::Rectangle<float> rect;
   bool merged = false;
+  std::size_t rowIndex = 0;  // in the pane's rows; only for cells that are not merged
 };
 
 std::string valueToText(const model::CellValue& value) {
@@ -220,10 +221,11 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
   };
 
   std::vector<CellTextJob> jobs;
-  for (const std::int32_t r : pane.rows) {
+  for (std::size_t i = 0; i < pane.rows.size(); ++i) {
+    const std::int32_t r = pane.rows[i];
     for (const std::int32_t c : pane.cols) {
       ++stats.cellsVisited;
-      if (findRangeContaining(pane.merged, r, c) != nullptr) continue;
+      if (pane.mergeCovering(i, c) != nullptr) continue;
       const model::Cell* cell = sheet.findCell(r, c);
       std::optional<edit::CfResult> cf = conditionalAt(r, c);
       if (cell == nullptr && !cf) continue;
@@ -233,7 +235,7 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
           static_cast<float>(pane.columnRight(c) - pane.columnX(c)), static_cast<float>(pane.rowBottom(r) - pane.rowY(r)));
       const CfDecoration decoration = cfDecorationFor(style, cf ? &*cf : nullptr);
       if (!decoration.empty()) paintCfDecoration(g, rect, decoration, zf);
-      if (cell != nullptr) jobs.push_back(CellTextJob{cell, &style, std::move(cf), r, c, rect, false});
+      if (cell != nullptr) jobs.push_back(CellTextJob{cell, &style, std::move(cf), r, c, rect, false, i});
     }
   }
 
@@ -276,7 +278,7 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
       const BordersAt bordersAt = [&](std::size_t i, std::size_t j) {
         const std::int32_t r = pane.rows[i];
         const std::int32_t c = pane.cols[j];
-        if (const core::Range* m = findRangeContaining(pane.merged, r, c)) {
+        if (const core::Range* m = pane.mergeCovering(i, c)) {
           CellBorders outer = bordersOf(sheet.styleAt(m->r1, m->c1));
           if (r != m->r1) outer.top = {};
           if (r != m->r2) outer.bottom = {};
@@ -323,8 +325,8 @@ void GridPainter::paintCellText(juce::Graphics& g, PaneContext& pane, const Cell
   CellTextRequest request = cellFontRequest(text, textStyle, job.rect, static_cast<float>(pane.zoom), kDefaultTextColour);
   if (canOverflow(text, textStyle, job.merged)) {
     const auto isFree = [&](std::int32_t n) {
-      if (hasContent(sheet.findCell(job.row, n))) return false;
-      return findRangeContaining(pane.geometry->merges, job.row, n) == nullptr;
+      // Merges beyond the pane make no difference: the spill is cut at the pane's edge below.
+      return !hasContent(sheet.findCell(job.row, n)) && pane.mergeCovering(job.rowIndex, n) == nullptr;
     };
     const auto width = [&](std::int32_t n) { return pane.geometry->columns.sizeOf(n) * pane.zoom; };
     // Summed in double and kept within the pane, so sizes from the file cannot make the clip infinite.

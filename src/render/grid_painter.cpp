@@ -86,13 +86,6 @@ void drawFrame(juce::Graphics& g, juce::Rectangle<float> rect, float thickness) 
   g.fillRect(x + w - t, y + t, t, h - 2 * t);
 }
 
-const core::Range* findRangeContaining(const std::vector<core::Range>& ranges, std::int32_t row, std::int32_t column) {
-  for (const core::Range& range : ranges) {
-    if (range.normalized().contains(row, column)) return &range;
-  }
-  return nullptr;
-}
-
 std::vector<juce::Rectangle<float>> subtractRect(juce::Rectangle<float> rect, juce::Rectangle<float> hole) {
   const juce::Rectangle<float> overlap = rect.getIntersection(hole);
   if (overlap.isEmpty()) return {rect};
@@ -130,6 +123,13 @@ juce::Rectangle<int> GridPainter::GridPixels::rangeRect(const core::Range& range
   const std::int32_t x = columnX(r.c1);
   const std::int32_t y = rowY(r.r1);
   return {x, y, columnRight(r.c2) - x, rowBottom(r.r2) - y};
+}
+
+const core::Range* GridPainter::PaneContext::mergeCovering(std::size_t rowIndex, std::int32_t column) const {
+  for (const std::uint32_t k : mergesOfRow[rowIndex]) {
+    if (column >= merged[k].c1 && column <= merged[k].c2) return &merged[k];
+  }
+  return nullptr;
 }
 
 GridPainter::GridPainter(layout::FontCache& fonts) : fonts_(&fonts), cfCache_(edit::CfCache::create()) {}
@@ -196,6 +196,15 @@ void GridPainter::paintPane(juce::Graphics& g, const model::Sheet& sheet, layout
   }
   for (std::int32_t c = pane.firstCol; c <= pane.lastCol; ++c) {
     if (geometry.columns.sizeOf(c) > 0) context.cols.push_back(c);
+  }
+  context.mergesOfRow.resize(context.rows.size());
+  for (std::size_t k = 0; k < context.merged.size(); ++k) {
+    const core::Range& m = context.merged[k];
+    const auto first = std::lower_bound(context.rows.begin(), context.rows.end(), m.r1);
+    const auto last = std::upper_bound(first, context.rows.end(), m.r2);
+    for (auto at = first; at != last; ++at) {
+      context.mergesOfRow[static_cast<std::size_t>(at - context.rows.begin())].push_back(static_cast<std::uint32_t>(k));
+    }
   }
 
   const juce::Graphics::ScopedSaveState saved(g);

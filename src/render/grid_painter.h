@@ -119,6 +119,11 @@ class GridPainter {
     std::vector<core::Range> merged;
     std::vector<std::int32_t> rows;
     std::vector<std::int32_t> cols;
+    // Per entry of `rows`, the positions in `merged` of the ranges holding that row, in list order, so that
+    // a sheet with thousands of merges is not searched whole for every cell.
+    std::vector<std::vector<std::uint32_t>> mergesOfRow;
+
+    const core::Range* mergeCovering(std::size_t rowIndex, std::int32_t column) const;
   };
   struct CellTextJob;
 
@@ -143,7 +148,6 @@ class GridPainter {
 
 // Fills the frame of `rect`, `thickness` pixels wide on each side, in the current colour.
 void drawFrame(juce::Graphics& g, juce::Rectangle<float> rect, float thickness);
-const core::Range* findRangeContaining(const std::vector<core::Range>& ranges, std::int32_t row, std::int32_t column);
 // The parts of `rect` outside `hole`: top, bottom, left and right strips, the empty ones left out.
 std::vector<juce::Rectangle<float>> subtractRect(juce::Rectangle<float> rect, juce::Rectangle<float> hole);
 
