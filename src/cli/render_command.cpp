@@ -123,7 +123,7 @@ int renderPng(edit::Session& session, const std::string& shownPath, const Parsed
     return 1;
   }
   const render::PngExportInfo& info = exported.value();
-  writeText(stdout, shownPath + ": " + core::rangeText(info.range) + ", " + std::to_string(info.width) + "x" +
+  writeText(stdout, shownPath + ": " + render::imageRangeText(info.range) + ", " + std::to_string(info.width) + "x" +
                         std::to_string(info.height) + " px\n");
   return 0;
 }

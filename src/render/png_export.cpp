@@ -39,6 +39,11 @@ double visibleCount(layout::AxisMetrics& axis, std::int32_t first, std::int32_t 
 
 }  // namespace
 
+std::string imageRangeText(const core::Range& range) {
+  return core::columnLetters(range.c1) + std::to_string(range.r1) + ":" + core::columnLetters(range.c2) +
+         std::to_string(range.r2);
+}
+
 double clampImageScale(double scale) {
   if (!std::isfinite(scale) || scale == 0) return 1;
   return std::clamp(scale, 0.1, 4.0);
@@ -62,7 +67,7 @@ core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::
   const double height = std::round(ch * s + hh);
   // Sizes from the file may sum to infinity and their differences to NaN: every test fails safe on NaN.
   if (!(cw > 0) || !(ch > 0) || !(width >= 1) || !(height >= 1)) {
-    return core::Result<juce::Image>::failure("El rango " + core::rangeText(r) + " no tiene filas o columnas visibles.");
+    return core::Result<juce::Image>::failure("El rango " + imageRangeText(r) + " no tiene filas o columnas visibles.");
   }
   if (!(width <= kMaxImageSide) || !(height <= kMaxImageSide) || !(width * height <= kMaxImagePixels)) {
     return core::Result<juce::Image>::failure("La imagen de " + decimal(width) + " x " + decimal(height) +
@@ -70,7 +75,7 @@ core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::
   }
   // Tiny sizes fit a whole sheet in a small image; the painter visits every visible cell.
   if (visibleCount(geometry.columns, r.c1, r.c2) * visibleCount(geometry.rows, r.r1, r.r2) > kMaxImageCells) {
-    return core::Result<juce::Image>::failure("El rango " + core::rangeText(r) +
+    return core::Result<juce::Image>::failure("El rango " + imageRangeText(r) +
                                               " tiene demasiadas celdas visibles para una imagen; reduzca el rango.");
   }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <juce_graphics/juce_graphics.h>
@@ -39,6 +40,10 @@ struct PngExportInfo {
 inline constexpr double kMaxImageSide = 32768;
 inline constexpr double kMaxImagePixels = 100'000'000;
 inline constexpr double kMaxImageCells = 16'777'216;
+
+// The range as its first and last cells, "A1:A1" for one cell and "A1:XFD1048575" for a whole sheet, as
+// the image's messages and summary name it. The range must lie in the sheet.
+std::string imageRangeText(const core::Range& range);
 
 // Non-finite or 0 gives 1; otherwise limited to 0.1..4.
 double clampImageScale(double scale);

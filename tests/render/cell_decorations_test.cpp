@@ -93,8 +93,10 @@ TEST(CellBorders, HeavierSideWinsAndTiesGoUp) {
   EXPECT_EQ(at(image, 20, 30), 0xffff0000);
   image = stacked(R"({"style":"thin","color":"#FF0000"})", R"({"style":"thick","color":"#0000FF"})", 1);
   EXPECT_EQ(at(image, 20, 30), 0xff0000ff);
+  // A thin line is the pixel row above the edge.
   image = stacked(R"({"style":"thin","color":"#FF0000"})", R"({"style":"thin","color":"#0000FF"})", 1);
-  EXPECT_EQ(at(image, 20, 30), 0xffff0000);
+  EXPECT_EQ(column(image, 20, 27, 32), "..#..");
+  EXPECT_EQ(at(image, 20, 29), 0xffff0000);
 }
 
 TEST(CellBorders, ZoomAndPatterns) {

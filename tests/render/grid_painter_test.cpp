@@ -59,16 +59,16 @@ TEST(GridPainter, BodyPaneGridLinesAndHeadings) {
   EXPECT_EQ(p.stats.panes, 1);
   EXPECT_EQ(p.stats.columnHeadings, 0);
   // Column A spans x 46..109: its grid line is x = 109; row 1 spans y 21..40, its line y = 40.
-  EXPECT_EQ(at(p.image, 109, 100), kGridLine);
-  EXPECT_EQ(at(p.image, 108, 100), kWhite);
+  EXPECT_EQ(at(p.image, 109, 95), kGridLine);
+  EXPECT_EQ(at(p.image, 108, 95), kWhite);
   EXPECT_EQ(at(p.image, 80, 40), kGridLine);
   EXPECT_EQ(at(p.image, 80, 39), kWhite);
 
   sheet.gridlines = false;
-  EXPECT_EQ(at(paint(sheet, 300, 200, 1).image, 109, 100), kWhite);
+  EXPECT_EQ(at(paint(sheet, 300, 200, 1).image, 109, 95), kWhite);
   GridPaintOptions forced;
   forced.gridlines = true;  // the option wins over the sheet
-  EXPECT_EQ(at(paint(sheet, 300, 200, 1, forced).image, 109, 100), kGridLine);
+  EXPECT_EQ(at(paint(sheet, 300, 200, 1, forced).image, 109, 95), kGridLine);
 
   // Headings at zoom 2: bands of 92 by 42 pixels, separators on their inner edges, 22 px letters.
   GridPaintOptions headings;
@@ -173,7 +173,7 @@ TEST(GridPainter, DisplayedTexts) {
   };
   const Case cases[] = {
       {model::Cell{model::CellType::Boolean, 1.0, {}, 0}, "{}", "VERDADERO", 1, false, false},
-      {model::Cell{model::CellType::Boolean, std::string(), {}, 0}, "{}", "FALSO", 1, false, false},
+      {model::Cell{model::CellType::Boolean, std::string(), {}, 0}, "{}", "FALSO", 1, false, true},
       {model::Cell{model::CellType::Error, std::string("#N/A"), {}, 0}, "{}", "#N/A", 1, false, true},
       {model::Cell::number(1234.5), "{}", "1234,5", 2, true, false},
       {model::Cell::number(1234.5), R"({"align":{"h":"left"}})", "1234,5", 0, true, false},
