@@ -160,6 +160,38 @@ TEST(GridPainter, AutofilterJsonIsLeftAlone) {
   EXPECT_EQ(at(p.image, 110 - 2, 24), 0xffa19f9d);
 }
 
+TEST(GridPainter, SelectionAndActiveCell) {
+  constexpr std::uint32_t kAccent = 0xff217346;
+  GridPaintOptions options;
+  // Only the active cell: no tint, no outline, just its 2 px frame (B2 spans x 110..173, y 41..60).
+  options.selection = GridSelection{2, 2, {}};
+  Painted p = paint(model::Sheet(), 300, 200, 1, options);
+  EXPECT_EQ(at(p.image, 110, 50), kAccent);
+  EXPECT_EQ(at(p.image, 111, 50), kAccent);
+  EXPECT_EQ(at(p.image, 112, 50), kWhite);
+
+  // A1:C3 with A1 active: tinted except A1, outlined 1 px, A1 framed 2 px.
+  options.selection = GridSelection{1, 1, {core::Range{3, 3, 1, 1}}};
+  p = paint(model::Sheet(), 300, 200, 1, options);
+  const juce::Colour tint = p.image.getPixelAt(140, 50);  // 0x599bc2e6 over white
+  EXPECT_NEAR(tint.getRed(), 220, 2);
+  EXPECT_NEAR(tint.getGreen(), 234, 2);
+  EXPECT_NEAR(tint.getBlue(), 246, 2);
+  EXPECT_EQ(at(p.image, 80, 30), kWhite);
+  EXPECT_EQ(at(p.image, 200, 80), kAccent);  // the outline's bottom row
+  EXPECT_EQ(at(p.image, 47, 30), kAccent);   // the active cell's frame, 2 px
+  EXPECT_EQ(at(p.image, 48, 30), kWhite);
+
+  // All of column B: its heading in the accent colour; rows 1.. partly selected get the light fill and bar.
+  options.headings = true;
+  options.selection = GridSelection{1, 2, {core::Range{1, 2, core::kMaxRows, 2}}};
+  p = paint(model::Sheet(), 300, 200, 1, options);
+  EXPECT_EQ(at(p.image, 112, 3), kAccent);
+  EXPECT_EQ(at(p.image, 60, 3), 0xfff8f9fa);
+  EXPECT_EQ(at(p.image, 5, 24), 0xffe6f2ec);
+  EXPECT_EQ(at(p.image, 44, 30), kAccent);
+}
+
 TEST(GridPainter, DisplayedTexts) {
   const model::numfmt::FormatLocale& locale = model::numfmt::defaultLocale();
   const core::Json plain = core::Json::object();
