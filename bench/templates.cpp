@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
+#include <vector>
 
 #include "templates/template_catalogue.h"
 
@@ -36,6 +37,22 @@ void BM_WorkbookFromTemplate(benchmark::State& state, const char* id) {
   }
 }
 
+// Every template of the catalogue, one document each per iteration.
+void BM_GenerateEveryTemplate(benchmark::State& state) {
+  std::vector<const char*> ids;
+  for (const brivane::templates::TemplateEntry& entry : brivane::templates::templateCatalog()) {
+    if (cellCount(entry.id.c_str()) == 0) throw std::runtime_error("no cells in " + entry.id);
+    ids.push_back(entry.id.c_str());
+  }
+  for (auto _ : state) {
+    for (const char* id : ids) {
+      auto document = brivane::templates::generateTemplateDocument(id, kDate, kStamp);
+      benchmark::DoNotOptimize(document);
+    }
+  }
+  state.counters["templates"] = static_cast<double>(ids.size());
+}
+
 }  // namespace
 
 // Factura: two merged bands of 6, the customer block's 13, a table of 7 rows by 6, 6 totals and 2 notes.
@@ -44,3 +61,4 @@ BENCHMARK_CAPTURE(BM_GenerateDocument, factura, "factura", 75)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_GenerateDocument, inventario, "inventario", 114)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WorkbookFromTemplate, factura, "factura")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_WorkbookFromTemplate, inventario, "inventario")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenerateEveryTemplate)->Unit(benchmark::kMicrosecond);

@@ -16,53 +16,20 @@
 
 #define BRIVANE_BENCH_COUNT_HEAP
 #include "bench_memory.h"
+#include "bench_workbook.h"
 #include "io/native_file.h"
 #include "io/open_save.h"
 #include "io/workbook_json.h"
 
 namespace {
 
-using brivane::model::Cell;
 using brivane::model::Workbook;
+using brivane::bench::generateWorkbook;
+using brivane::bench::kRows;
+using brivane::bench::kTableRows;
 namespace io = brivane::io;
 
-constexpr int kRows = 100'000;
-constexpr int kTableRows = 1'000;
 constexpr std::size_t kCells = static_cast<std::size_t>(kRows) * 5 + 2 * kTableRows;
-
-double roundTo(double x, int digits) {
-  const double scale = std::pow(10.0, digits);
-  return std::round(x * scale) / scale;
-}
-
-Workbook generateWorkbook() {
-  std::mt19937_64 random(20240917);
-  std::uniform_int_distribution<int> cents(0, 9'999'999);
-  Workbook book("Rendimiento.xlsx");
-  brivane::model::Sheet* sheet = book.addSheet("Datos").value();
-  double lookup[kTableRows + 1] = {};
-  for (int i = 1; i <= kTableRows; ++i) {
-    lookup[i] = cents(random) / 100.0;
-    sheet->setCell(i + 1, 7, Cell::number(i));
-    sheet->setCell(i + 1, 8, Cell::number(lookup[i]));
-  }
-  for (int row = 2; row <= kRows + 1; ++row) {
-    const double a = cents(random) / 100.0;
-    const double b = cents(random) / 100.0;
-    const double c = cents(random) / 100.0;
-    const std::string r = std::to_string(row);
-    sheet->setCell(row, 1, Cell::number(a));
-    sheet->setCell(row, 2, Cell::number(b));
-    sheet->setCell(row, 3, Cell::number(c));
-    Cell condition = Cell::number(a > b ? a - b : roundTo(c / 7, 2));
-    condition.formula = "=SI(A" + r + ">B" + r + ";A" + r + "-B" + r + ";REDONDEAR(C" + r + "/7;2))";
-    sheet->setCell(row, 4, std::move(condition));
-    Cell found = Cell::number(lookup[row % kTableRows + 1]);
-    found.formula = std::string("=BUSCARV(RESIDUO(FILA();1000)+1;$G$2:$H$1001;2;FALSO)");
-    sheet->setCell(row, 5, std::move(found));
-  }
-  return book;
-}
 
 Workbook& workbook() {
   static Workbook book = generateWorkbook();

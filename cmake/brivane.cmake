@@ -9,8 +9,12 @@ function(brivane_warnings target)
   endif()
 endfunction()
 
-# brivane_test(<component>): tests/<component>/*_test.cpp become one GoogleTest binary.
+# brivane_test(<component> [SLOW Suite.Test ...]): tests/<component>/*_test.cpp become one GoogleTest
+# binary, its tests labelled with the component. The tests named after SLOW (a few seconds each) are
+# labelled "slow" instead, so that ./test can leave them out (a label list does not survive the
+# discovery step's quoting).
 function(brivane_test component)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SLOW")
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${component}/*_test.cpp)
   if(NOT sources)
     return()
@@ -24,7 +28,13 @@ function(brivane_test component)
     BRIVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE brivane GTest::gtest GTest::gmock GTest::gtest_main)
   brivane_warnings(${target})
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+  if(NOT arg_SLOW)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+    return()
+  endif()
+  list(JOIN arg_SLOW ":" slow)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${slow}" PROPERTIES LABELS ${name})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 TEST_FILTER "${slow}" PROPERTIES LABELS slow)
 endfunction()
 
 # Fuzz targets: fuzz/<name>_fuzz.cpp. With g++ they link a replay main and CTest runs every
@@ -73,6 +83,7 @@ function(brivane_benchmarks)
     get_filename_component(name ${source} NAME_WE)
     add_executable(bench_${name} EXCLUDE_FROM_ALL ${source})
     target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
+    target_compile_definitions(bench_${name} PRIVATE BRIVANE_BENCH_SOURCE_DIR="${PROJECT_SOURCE_DIR}/bench")
     target_link_libraries(bench_${name} PRIVATE brivane benchmark::benchmark_main)
     brivane_warnings(bench_${name})
     add_dependencies(benchmarks bench_${name})

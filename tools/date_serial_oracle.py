@@ -4,12 +4,21 @@
 From serial 61 (1900-03-01) on, a serial of the 1900 date system counts days since 1899-12-30, so
 datetime arithmetic is an independent oracle. Run by hand: python3 tools/date_serial_oracle.py
 Columns: serial (shortest repr), year, month, day, hour, minute, second, weekday (1 = Sunday).
+Besides a seeded sample, the table holds the dates that the date function tests write as serials.
 """
 import datetime
 import pathlib
 import random
 
 BASE = datetime.datetime(1899, 12, 30)
+# The dates whose serials the date function tests write by hand.
+TEST_DATES = [
+    "2024-02-29", "2024-03-05", "2024-03-15",
+    "2025-02-01", "2023-12-31", "2024-02-28", "1999-01-01", "3799-01-01", "2024-02-03", "9999-12-31",
+    "2024-06-15", "2024-01-31", "2024-01-15", "2024-03-31", "2024-04-15", "2024-03-01", "2024-02-01",
+    "2024-03-17", "2024-01-06", "2024-01-07", "2021-01-03", "2021-01-04", "2024-03-11", "2024-03-04",
+    "2024-03-09", "2024-03-10", "2020-02-29", "2021-03-01", "2024-01-01", "2024-07-01", "1930-03-15",
+]
 OUT = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "numfmt" / "date_serials.tsv"
 
 
@@ -34,6 +43,7 @@ def main() -> None:
         datetime.datetime(2100, 3, 1),
         datetime.datetime(9999, 12, 31, 23, 59, 59),
     ]
+    moments += [datetime.datetime.fromisoformat(text) for text in TEST_DATES]
     start = datetime.datetime(1900, 3, 1)
     span = (datetime.datetime(9999, 12, 31) - start).days
     for _ in range(300):

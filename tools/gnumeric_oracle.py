@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
-"""Cross-checks figures of the statistical and financial function tests against gnumeric.
+"""Writes tests/data/formula/gnumeric_oracle.tsv: statistical, financial and distribution formulas with
+the results gnumeric gives, which a test compares with ours.
 
 Run by hand (needs Debian's gnumeric for ssconvert): python3 tools/gnumeric_oracle.py
 Each case pairs the formula a test writes (Spanish form) with the same call in gnumeric's English
-syntax; the script has gnumeric recalculate them all and prints each result to 15 significant digits.
-Those printed figures are the expected values of tests/formula/functions/*_test.cpp that cite gnumeric.
+syntax; gnumeric recalculates them all. The figures of tests/formula/functions/*_test.cpp that cite
+gnumeric come from this table.
+Lines: "case<TAB>formula<TAB>number|text|error<TAB>value".
 """
 import os
+import pathlib
 import subprocess
 import sys
 import tempfile
 from xml.sax.saxutils import escape
+
+OUT = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "formula" / "gnumeric_oracle.tsv"
 
 CASES = [
     # descriptive statistics and order statistics
@@ -82,13 +87,18 @@ def main():
             results = [line.split(",")[0].strip() for line in f.read().splitlines()]
     if len(results) != len(CASES):
         sys.exit(f"expected {len(CASES)} results, got {len(results)}")
+    lines = ["# Made by tools/gnumeric_oracle.py from gnumeric's results; not edited by hand."]
     for (spanish, _), result in zip(CASES, results):
-        try:
-            shown = "%.15g" % float(result)
-        except ValueError:
-            shown = result
-        print(f"{spanish:70} {shown}")
-
+        if result.startswith("#"):
+            kind = "error"
+        else:
+            try:
+                float(result)
+                kind = "number"
+            except ValueError:
+                kind = "text"
+        lines.append(f"case\t{spanish}\t{kind}\t{result}")
+    OUT.write_text("\n".join(lines) + "\n", encoding="utf-8")
 
 if __name__ == "__main__":
     main()

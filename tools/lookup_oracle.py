@@ -17,6 +17,8 @@ import re
 import subprocess
 import tempfile
 
+from spanish_form import to_spanish
+
 OUT = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "formula" / "lookup_oracle.tsv"
 
 NAMES = {"VLOOKUP": "BUSCARV", "HLOOKUP": "BUSCARH", "MATCH": "COINCIDIR", "LOOKUP": "BUSCAR", "INDEX": "INDICE",
@@ -52,32 +54,6 @@ FORMULAS = [
 ]
 
 
-def to_spanish(formula: str) -> str:
-    out = []
-    depth = 0
-    i = 0
-    while i < len(formula):
-        c = formula[i]
-        if c == '"':
-            j = formula.index('"', i + 1)
-            out.append(formula[i:j + 1])
-            i = j + 1
-            continue
-        if c == "{":
-            depth += 1
-        elif c == "}":
-            depth -= 1
-        if c == ",":
-            out.append(";")
-        elif c == ";" and depth > 0:
-            out.append("\\")
-        else:
-            out.append(c)
-        i += 1
-    text = "".join(out)
-    return "=" + re.sub(r"[A-Z]+(?=\(|\b)", lambda m: NAMES.get(m.group(0), m.group(0)), text)
-
-
 def main() -> None:
     rows = [[""] * 12 for _ in range(max(len(FORMULAS), 9))]
     cells = []
@@ -108,7 +84,7 @@ def main() -> None:
             kind = "number"
         else:
             kind = "text"
-        lines.append(f"case\t{to_spanish(formula)}\t{kind}\t{result}")
+        lines.append(f"case\t{to_spanish(formula, NAMES)}\t{kind}\t{result}")
     OUT.parent.mkdir(parents=True, exist_ok=True)
     OUT.write_text("\n".join(lines) + "\n", encoding="utf-8")
 

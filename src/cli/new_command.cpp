@@ -62,13 +62,8 @@ int runNewWithClock(std::span<const std::string> args, const std::function<Clock
 
   std::unique_ptr<edit::Session> session;
   if (const auto id = parsed.value("--template")) {
-    const templates::TemplateEntry* entry = templates::findTemplate(*id);
-    if (entry == nullptr) {
+    if (templates::findTemplate(*id) == nullptr) {
       printError(templates::unknownTemplateMessage(*id) + " (see 'brivane-cli templates')");
-      return 1;
-    }
-    if (entry->build == nullptr) {
-      printError("template '" + *id + "' is not available yet");
       return 1;
     }
     auto workbook =

@@ -76,6 +76,12 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
     renderer.renderPdf(document);
   }
 
+  // Without any installed font the text still takes its place in the file (blank glyphs that readers
+  // can extract), but nothing of it shows on paper.
+  if (layout::installedFontFamilies().empty() && !document.resources().fonts.empty()) {
+    printWarning("No hay ninguna fuente instalada para dibujar el texto.");
+  }
+
   render::PdfMetadata metadata;
   metadata.title = workbook.name;
   metadata.author = "Brivane";

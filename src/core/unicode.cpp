@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/unicode_tables.h"
+#include "core/utf.h"
 
 namespace brivane::core {
 namespace {
@@ -135,5 +136,7 @@ std::u16string toUpperWide(std::u16string_view text) {
   }
   return out;
 }
+
+std::u32string upperCaseKey(std::string_view text) { return toUpperU32(utf8ToUtf32(text)); }
 
 }  // namespace brivane::core

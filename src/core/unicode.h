@@ -24,4 +24,8 @@ std::u32string toUpperU32(std::u32string_view text);
 std::u16string toLowerWide(std::u16string_view text);
 std::u16string toUpperWide(std::u16string_view text);
 
+// The text as code points (malformed sequences as U+FFFD), upper-cased one by one: the key under which
+// names compare without regard to letter case.
+std::u32string upperCaseKey(std::string_view text);
+
 }  // namespace brivane::core

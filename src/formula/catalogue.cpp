@@ -1,6 +1,9 @@
-// Look-ups over the function catalogue: category labels, names and text search, all comparing texts
-// folded for letter case and the accents of Spanish vowels.
+// The function catalogue, ordered from the rows of the library's families, and the look-ups over it:
+// category labels, names and text search, all comparing texts folded for letter case and the accents of
+// Spanish vowels.
 #include "formula/catalogue.h"
+
+#include <algorithm>
 
 #include "formula/function_names.h"
 
@@ -26,7 +29,29 @@ struct Unaccent {
 
 constexpr Unaccent kUnaccent[] = {{"Á", 'A'}, {"É", 'E'}, {"Í", 'I'}, {"Ó", 'O'}, {"Ú", 'U'}, {"Ü", 'U'}};
 
+std::vector<CatalogEntry> catalogEntries() {
+  std::vector<const BuiltinFunction*> rows;
+  for (const auto family : builtinFunctionFamilies()) {
+    for (const BuiltinFunction& row : family) rows.push_back(&row);
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const BuiltinFunction* a, const BuiltinFunction* b) {
+    if (a->listed.category != b->listed.category) return a->listed.category < b->listed.category;
+    return a->listed.place < b->listed.place;
+  });
+  std::vector<CatalogEntry> entries;
+  entries.reserve(rows.size());
+  for (const BuiltinFunction* row : rows) {
+    entries.push_back({row->english, row->spanish, row->listed.category, row->signature, row->description});
+  }
+  return entries;
+}
+
 }  // namespace
+
+std::span<const CatalogEntry> functionCatalog() {
+  static const std::vector<CatalogEntry> entries = catalogEntries();
+  return entries;
+}
 
 std::span<const FunctionCategory> functionCategories() { return kCategories; }
 

@@ -1,6 +1,6 @@
 // The function catalogue: the read-only description of the 166 built-in functions for people (names,
-// category, Spanish signature and description), with look-up by category, name and text. It is
-// documentation only; evaluation never consults it.
+// category, Spanish signature and description), with look-up by category, name and text. It is read
+// from the rows of the function library's families; evaluation never consults it.
 #pragma once
 
 #include <cstdint>
@@ -10,18 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace brivane::formula {
+#include "formula/builtin_function.h"
 
-enum class FunctionCategory : std::uint8_t {
-  Math = 0,         // "Matemáticas y trigonometría"
-  Logical = 1,      // "Lógicas"
-  Text = 2,         // "Texto"
-  Information = 3,  // "Información"
-  DateTime = 4,     // "Fecha y hora"
-  Lookup = 5,       // "Búsqueda y referencia"
-  Statistical = 6,  // "Estadísticas"
-  Financial = 7,    // "Financieras"
-};
+namespace brivane::formula {
 
 struct CatalogEntry {
   std::string_view english;      // canonical English name, upper case
@@ -31,7 +22,7 @@ struct CatalogEntry {
   std::string_view description;  // one Spanish sentence
 };
 
-// The 166 entries, grouped by category in code order.
+// The 166 entries, grouped by category in code order and by each row's place within its category.
 std::span<const CatalogEntry> functionCatalog();
 
 // The eight categories, 0 to 7.

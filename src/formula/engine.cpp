@@ -88,15 +88,15 @@ model::CellPatch errorCellPatch(ErrorCode code) {
 model::CellPatch cellPatchFromResult(const CellResult& result) {
   model::CellPatch patch;
   switch (result.kind) {
-    case 0:
+    case kResultNumber:
       patch.type = model::CellType::Number;
       patch.value = result.number;
       break;
-    case 1:
+    case kResultText:
       patch.type = model::CellType::Text;
       patch.value = model::CellValue(std::in_place_index<3>, result.text);
       break;
-    case 2:
+    case kResultBoolean:
       patch.type = model::CellType::Boolean;
       patch.value = result.boolean;
       break;
@@ -127,7 +127,7 @@ bool callsVolatile(const Node& tree, model::Workbook& workbook, const model::She
       if (created || depth < entry->second) {
         entry->second = depth;
         const auto target = findDefinedName(&workbook, sheet, node->text());
-        if (target && target->kind == 2) {
+        if (target && target->kind == kNameFormula) {
           const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
           if (parsed.index() == 0 && callsVolatile(std::get<0>(parsed), workbook, sheet, depth + 1, searched)) {
             return true;
@@ -406,12 +406,12 @@ std::optional<std::string> Engine::applyInput(model::Sheet& sheet, std::int32_t 
   const InputInterpretation interpretation = interpretCellValue(input, clock_ ? clock_ : model::systemClock());
   if (!id) {
     // Nothing can be stored outside the sheet: the model refuses non-empty input with std::out_of_range.
-    if (interpretation.kind != 0) model::CellStore::checkPosition(row, col);
+    if (interpretation.kind != kInputEmpty) model::CellStore::checkPosition(row, col);
     return std::nullopt;
   }
   forgetFormula(*id);
   switch (interpretation.kind) {
-    case 0:
+    case kInputEmpty:
       graph_.removeCell(*id);
       if (existing == nullptr) return std::nullopt;
       if (style != 0) {
@@ -420,7 +420,7 @@ std::optional<std::string> Engine::applyInput(model::Sheet& sheet, std::int32_t 
         sheet.eraseCell(row, col);
       }
       return std::nullopt;
-    case 1: {
+    case kInputFormula: {
       const std::string& text = interpretation.formula;
       ParseResult parsed = parseFormula(std::string_view(text).substr(1), FormulaLocale::Spanish);
       if (parsed.index() != 0) {

@@ -13,8 +13,8 @@
 #include "core/number_text.h"
 #include "core/unicode.h"
 #include "core/utf.h"
+#include "formula/builtin_function.h"
 #include "formula/context.h"
-#include "formula/functions/args.h"
 #include "formula/number_scan.h"
 #include "formula/registry.h"
 #include "model/a1.h"
@@ -159,7 +159,28 @@ class ReferenceKeepingContext final : public FunctionContext {
   FunctionContext& inner_;
 };
 
-// The entries of recently called names, per thread: a formula column calls the same few functions
+// A called function with what the evaluator asks about it: the built-in flags of its registered name,
+// and whether its written or its registered name takes references.
+struct Call {
+  const FunctionEntry* entry = nullptr;
+  FunctionFlags flags = kNoFlags;
+  bool referenceTaking = false;
+};
+
+FunctionFlags builtinFlags(std::string_view name) {
+  const BuiltinFunction* row = findBuiltinFunction(name);
+  return row == nullptr ? kNoFlags : row->flags;
+}
+
+constexpr FunctionFlags kTakesReferences = kReferenceArguments | kFirstArgumentReference;
+
+Call describeCall(const FunctionEntry* entry, std::string_view writtenName) {
+  if (entry == nullptr) return {};
+  const FunctionFlags flags = builtinFlags(entry->name);
+  return Call{entry, flags, ((flags | builtinFlags(writtenName)) & kTakesReferences) != 0};
+}
+
+// The calls of recently called names, per thread: a formula column calls the same few functions
 // hundreds of thousands of times, and a copy of the name with a cheap hash beats hashing it for the
 // registry's map every time. A registration anywhere makes every remembered entry stale.
 struct CallCacheSlot {
@@ -167,7 +188,7 @@ struct CallCacheSlot {
   std::uint8_t length = 0xFF;  // no name
   const FunctionRegistry* registry = nullptr;
   std::uint64_t generation = 0;
-  const FunctionEntry* entry = nullptr;
+  Call call;
 };
 thread_local std::array<CallCacheSlot, 64> tCallCache;
 
@@ -185,22 +206,22 @@ const FunctionEntry* lookUpCall(const FunctionRegistry& registry, std::string_vi
   return registry.find(name);
 }
 
-const FunctionEntry* findCall(const Node& node, FunctionContext& context) {
+Call findCall(const Node& node, FunctionContext& context) {
   const FunctionRegistry& registry = context.functionRegistry();
   const std::string_view name = node.text();
-  if (name.empty() || name.size() > CallCacheSlot{}.name.size()) return lookUpCall(registry, name);
+  if (name.empty() || name.size() > CallCacheSlot{}.name.size()) return describeCall(lookUpCall(registry, name), name);
   CallCacheSlot& slot = tCallCache[callCacheIndex(name)];
   if (slot.length == name.size() && slot.registry == &registry && slot.generation == registry.generation() &&
       std::memcmp(slot.name.data(), name.data(), name.size()) == 0) {
-    return slot.entry;
+    return slot.call;
   }
-  const FunctionEntry* entry = lookUpCall(registry, name);
+  const Call call = describeCall(lookUpCall(registry, name), name);
   std::memcpy(slot.name.data(), name.data(), name.size());
   slot.length = static_cast<std::uint8_t>(name.size());
   slot.registry = &registry;
   slot.generation = registry.generation();
-  slot.entry = entry;
-  return entry;
+  slot.call = call;
+  return call;
 }
 
 std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& context);
@@ -217,19 +238,18 @@ Value referenceArgument(const Node& child, FunctionContext& context) {
 
 std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& context) {
   if (node.kind() != NodeKind::Call) return std::nullopt;
-  const FunctionEntry* entry = findCall(node, context);
-  if (entry == nullptr) return std::nullopt;
-  const bool offset = entry->name == "OFFSET";
-  if (!offset && entry->name != "INDIRECT") return std::nullopt;
+  const Call call = findCall(node, context);
+  if (call.entry == nullptr || !(call.flags & kKeepsReference)) return std::nullopt;
   if (depthExhausted()) return Value(ErrorCode::Value);
   DepthLevel level;
+  const bool firstAsReference = (call.flags & kFirstArgumentReference) != 0;
   const auto children = node.children();
   ArgumentList args(children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
-    args.push(offset && i == 0 ? referenceArgument(children[i], context) : evaluate(children[i], context));
+    args.push(firstAsReference && i == 0 ? referenceArgument(children[i], context) : evaluate(children[i], context));
   }
   ReferenceKeepingContext wrapper(context);
-  return FunctionRegistry::invoke(*entry, args.view(), wrapper);
+  return FunctionRegistry::invoke(*call.entry, args.view(), wrapper);
 }
 
 // SUM(A1:A100) and its kin over a single written range: from the context's summary of the range when it
@@ -248,22 +268,20 @@ std::optional<Value> summarizedCall(const FunctionEntry& entry, const Node& node
 }
 
 Value evaluateCall(const Node& node, FunctionContext& context) {
-  const FunctionEntry* entry = findCall(node, context);
-  if (entry == nullptr) return ErrorCode::Name;
-  if (std::optional<Value> summarized = summarizedCall(*entry, node, context)) return std::move(*summarized);
-  const bool referenceTaking = isReferenceTakingFunction(node.text()) || isReferenceTakingFunction(entry->name);
-  std::size_t limit = SIZE_MAX;
-  if (entry->name == "ROW" || entry->name == "COLUMN" || entry->name == "OFFSET") limit = 1;
+  const Call call = findCall(node, context);
+  if (call.entry == nullptr) return ErrorCode::Name;
+  if (std::optional<Value> summarized = summarizedCall(*call.entry, node, context)) return std::move(*summarized);
+  const std::size_t limit = (call.flags & kFirstArgumentReference) ? 1 : SIZE_MAX;
   const auto children = node.children();
   ArgumentList args(children.size());
   for (std::size_t i = 0; i < children.size(); ++i) {
-    if (referenceTaking && i < limit) {
+    if (call.referenceTaking && i < limit) {
       args.push(referenceArgument(children[i], context));
     } else {
       args.push(evaluate(children[i], context));
     }
   }
-  return FunctionRegistry::invoke(*entry, args.view(), context);
+  return FunctionRegistry::invoke(*call.entry, args.view(), context);
 }
 
 // A left-nested chain (1+2+3+...) is walked along its first operands without recursion, so its length
@@ -505,12 +523,6 @@ Value applyBinaryOperator(OperatorCode op, const Value& left, const Value& right
   }
 }
 
-bool isReferenceTakingFunction(std::string_view name) {
-  static constexpr std::string_view kNames[] = {
-      "FORMULATEXT", "FORMULATEXTO", "ISFORMULA", "ESFORMULA", "AREAS",    "SUM",  "PRODUCT", "SUMSQ",
-      "GCD",         "LCM",          "AND",       "OR",        "XOR",      "CONCAT", "TEXTJOIN", "SUBTOTAL",
-      "SUMIF",       "SUMIFS",       "CELL",      "ROW",       "COLUMN",   "OFFSET"};
-  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
-}
+bool isReferenceTakingFunction(std::string_view name) { return (builtinFlags(name) & kTakesReferences) != 0; }
 
 }  // namespace brivane::formula

@@ -35,6 +35,7 @@ TextResult operandToText(const Value& value);
 // Number text of "&": up to 15 significant digits, "," decimal, "E+21" style exponents.
 std::string operandNumberText(double x);
 Value applyBinaryOperator(OperatorCode op, const Value& left, const Value& right);
+// The English name or Spanish alias of a built-in that receives references, compared byte for byte.
 bool isReferenceTakingFunction(std::string_view name);
 
 }  // namespace brivane::formula

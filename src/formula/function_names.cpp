@@ -1,196 +1,46 @@
-// The function-name table and the operations on it. The maps are built once, on first use.
+// The function-name table and the operations on it. The table and the maps are built once, on first use.
 #include "formula/function_names.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf.h"
+#include "formula/builtin_function.h"
 
 namespace brivane::formula {
 
 namespace {
 
-constexpr FunctionNamePair kNames[] = {
-  {"SUMA", "SUM"},
-  {"REDONDEAR", "ROUND"},
-  {"ENTERO", "INT"},
-  {"ABS", "ABS"},
-  {"POTENCIA", "POWER"},
-  {"RAIZ", "SQRT"},
-  {"RESIDUO", "MOD"},
-  {"MOD", "MOD"},
-  {"TRUNCAR", "TRUNC"},
-  {"ALEATORIO", "RAND"},
-  {"ALEATORIO.ENTRE", "RANDBETWEEN"},
-  {"PI", "PI"},
-  {"EXP", "EXP"},
-  {"LN", "LN"},
-  {"LOG", "LOG"},
-  {"LOG10", "LOG10"},
-  {"SENO", "SIN"},
-  {"COS", "COS"},
-  {"TAN", "TAN"},
-  {"ASENO", "ASIN"},
-  {"ACOS", "ACOS"},
-  {"ATAN", "ATAN"},
-  {"ATAN2", "ATAN2"},
-  {"SUMAPRODUCTO", "SUMPRODUCT"},
-  {"M.C.D", "GCD"},
-  {"M.C.M", "LCM"},
-  {"SIGNO", "SIGN"},
-  {"PRODUCTO", "PRODUCT"},
-  {"SUMA.CUADRADOS", "SUMSQ"},
-  {"REDONDEAR.MAS", "ROUNDUP"},
-  {"REDONDEAR.MENOS", "ROUNDDOWN"},
-  {"REDOND.MULT", "MROUND"},
-  {"COCIENTE", "QUOTIENT"},
-  {"SI", "IF"},
-  {"Y", "AND"},
-  {"O", "OR"},
-  {"NO", "NOT"},
-  {"SI.ERROR", "IFERROR"},
-  {"SI.ND", "IFNA"},
-  {"SI.CONJUNTO", "IFS"},
-  {"CAMBIAR", "SWITCH"},
-  {"CAMBIA", "SWITCH"},
-  {"VERDADERO", "TRUE"},
-  {"FALSO", "FALSE"},
-  {"CONCATENAR", "CONCATENATE"},
-  {"CONCAT", "CONCAT"},
-  {"IZQUIERDA", "LEFT"},
-  {"DERECHA", "RIGHT"},
-  {"EXTRAE", "MID"},
-  {"LARGO", "LEN"},
-  {"ENCONTRAR", "FIND"},
-  {"HALLAR", "SEARCH"},
-  {"SUSTITUIR", "SUBSTITUTE"},
-  {"TEXTO", "TEXT"},
-  {"VALOR", "VALUE"},
-  {"MAYUSC", "UPPER"},
-  {"MINUSC", "LOWER"},
-  {"NOMPROPIO", "PROPER"},
-  {"ESPACIOS", "TRIM"},
-  {"REPETIR", "REPT"},
-  {"LIMPIAR", "CLEAN"},
-  {"UNIRCADENAS", "TEXTJOIN"},
-  {"CARACTER", "CHAR"},
-  {"CODIGO", "CODE"},
-  {"REEMPLAZAR", "REPLACE"},
-  {"EXACTO", "EXACT"},
-  {"T", "T"},
-  {"N", "N"},
-  {"UNICAR", "UNICHAR"},
-  {"AHORA", "NOW"},
-  {"HOY", "TODAY"},
-  {"FECHA", "DATE"},
-  {"AÑO", "YEAR"},
-  {"MES", "MONTH"},
-  {"DIA", "DAY"},
-  {"FECHA.MES", "EDATE"},
-  {"HORA", "HOUR"},
-  {"MINUTO", "MINUTE"},
-  {"SEGUNDO", "SECOND"},
-  {"DIAS", "DAYS"},
-  {"DIAS.LAB", "NETWORKDAYS"},
-  {"DIASEM", "WEEKDAY"},
-  {"NUM.DE.SEMANA", "WEEKNUM"},
-  {"NSEMANA", "WEEKNUM"},
-  {"FIN.MES", "EOMONTH"},
-  {"FRAC.AÑO", "YEARFRAC"},
-  {"MES.FRACCION", "YEARFRAC"},
-  {"SIFECHA", "DATEDIF"},
-  {"DIAS.LAB.INTL", "NETWORKDAYS.INTL"},
-  {"ISO.NUM.DE.SEMANA", "ISOWEEKNUM"},
-  {"FECHA.NUMERO.DE.SEMANA", "ISOWEEKNUM"},
-  {"BUSCARV", "VLOOKUP"},
-  {"BUSCARH", "HLOOKUP"},
-  {"INDICE", "INDEX"},
-  {"COINCIDIR", "MATCH"},
-  {"DESREF", "OFFSET"},
-  {"FILA", "ROW"},
-  {"COLUMNA", "COLUMN"},
-  {"FILAS", "ROWS"},
-  {"COLUMNAS", "COLUMNS"},
-  {"ELEGIR", "CHOOSE"},
-  {"TRANSPONER", "TRANSPOSE"},
-  {"TRANSFORMAR", "TRANSPOSE"},
-  {"DIRECCION", "ADDRESS"},
-  {"INDIRECTO", "INDIRECT"},
-  {"BUSCARX", "XLOOKUP"},
-  {"BUSCAR", "LOOKUP"},
-  {"HIPERVINCULO", "HYPERLINK"},
-  {"AREAS", "AREAS"},
-  {"EXPANDIR", "EXPAND"},
-  {"ORDENAR", "SORT"},
-  {"UNICOS", "UNIQUE"},
-  {"PROMEDIO", "AVERAGE"},
-  {"CONTAR", "COUNT"},
-  {"CONTARA", "COUNTA"},
-  {"CONTAR.BLANCO", "COUNTBLANK"},
-  {"MAX", "MAX"},
-  {"MIN", "MIN"},
-  {"MEDIANA", "MEDIAN"},
-  {"DESVEST", "STDEV"},
-  {"VAR", "VAR"},
-  {"K.ESIMO.MAYOR", "LARGE"},
-  {"K.ESIMO.MENOR", "SMALL"},
-  {"JERARQUIA", "RANK"},
-  {"MODA", "MODE"},
-  {"PROMEDIO.SI", "AVERAGEIF"},
-  {"PROMEDIO.SI.CONJUNTO", "AVERAGEIFS"},
-  {"DESVEST.P", "STDEV.P"},
-  {"VAR.P", "VAR.P"},
-  {"COEF.DE.CORREL", "CORREL"},
-  {"PENDIENTE", "SLOPE"},
-  {"INTERSECCION.EJE", "INTERCEPT"},
-  {"FRECUENCIA", "FREQUENCY"},
-  {"CUARTIL", "QUARTILE"},
-  {"PERCENTIL", "PERCENTILE"},
-  {"DISTR.NORM.N", "NORM.DIST"},
-  {"DISTR.NORM", "NORM.DIST"},
-  {"INV.NORM", "NORM.INV"},
-  {"PRUEBA.T.N", "T.TEST"},
-  {"PRUEBA.T", "T.TEST"},
-  {"SUMAR.SI", "SUMIF"},
-  {"SUMAR.SI.CONJUNTO", "SUMIFS"},
-  {"SUMA.SI", "SUMIF"},
-  {"SUMA.SI.CONJUNTO", "SUMIFS"},
-  {"CONTAR.SI", "COUNTIF"},
-  {"CONTAR.SI.CONJUNTO", "COUNTIFS"},
-  {"SUBTOTALES", "SUBTOTAL"},
-  {"PAGO", "PMT"},
-  {"VA", "PV"},
-  {"VF", "FV"},
-  {"TASA", "RATE"},
-  {"NPER", "NPER"},
-  {"VNA", "NPV"},
-  {"TIR", "IRR"},
-  {"PAGOINT", "IPMT"},
-  {"PAGOPRIN", "PPMT"},
-  {"TIR.NO.PER", "XIRR"},
-  {"VNA.NO.PER", "XNPV"},
-  {"ESERROR", "ISERROR"},
-  {"ESBLANCO", "ISBLANK"},
-  {"ESNUMERO", "ISNUMBER"},
-  {"ESTEXTO", "ISTEXT"},
-  {"ESLÓGICO", "ISLOGICAL"},
-  {"ESLOGICO", "ISLOGICAL"},
-  {"ESNOD", "ISNA"},
-  {"ESNOTA", "ISNA"},
-  {"TIPO", "TYPE"},
-  {"CELDA", "CELL"},
-  {"INFO", "INFO"},
-};
+// Names that translate although the library has no such function: calling one gives #NAME?.
+constexpr FunctionNamePair kNamesWithoutFunction[] = {
+    {"EXPANDIR", "EXPAND"}, {"ORDENAR", "SORT"}, {"UNICOS", "UNIQUE"}, {"INFO", "INFO"}};
 
-static_assert(std::size(kNames) == 169);
+std::vector<FunctionNamePair> nameRows() {
+  std::vector<FunctionNamePair> rows;
+  for (const auto family : builtinFunctionFamilies()) {
+    for (const BuiltinFunction& row : family) {
+      if (row.flags & kSpanishAlias) continue;
+      rows.push_back({row.spanish, row.english});
+      forEachOtherSpanishName(row, [&](std::string_view name) { rows.push_back({name, row.english}); });
+    }
+  }
+  rows.insert(rows.end(), std::begin(kNamesWithoutFunction), std::end(kNamesWithoutFunction));
+  return rows;
+}
+
+const std::vector<FunctionNamePair>& nameTable() {
+  static const std::vector<FunctionNamePair> rows = nameRows();
+  return rows;
+}
 
 using NameMap = std::unordered_map<std::string_view, std::string_view>;
 
 const NameMap& spanishToEnglish() {
   static const NameMap map = [] {
     NameMap m;
-    for (const auto& row : kNames) m.emplace(row.spanish, row.english);  // the first row wins
+    for (const auto& row : nameTable()) m.emplace(row.spanish, row.english);  // the first row wins
     return m;
   }();
   return map;
@@ -199,7 +49,7 @@ const NameMap& spanishToEnglish() {
 const NameMap& englishToSpanish() {
   static const NameMap map = [] {
     NameMap m;
-    for (const auto& row : kNames) m.emplace(row.english, row.spanish);
+    for (const auto& row : nameTable()) m.emplace(row.english, row.spanish);
     return m;
   }();
   return map;
@@ -231,7 +81,7 @@ std::optional<std::string_view> lookUp(const NameMap& map, std::string_view name
 
 }  // namespace
 
-std::span<const FunctionNamePair> functionNameTable() { return kNames; }
+std::span<const FunctionNamePair> functionNameTable() { return nameTable(); }
 
 std::string upperFunctionName(std::string_view name) {
   bool ascii = true;

@@ -1,5 +1,6 @@
-// Spanish and English names of the built-in functions: the fixed name table, the two look-up maps
-// built from it, and the upper-casing and canonical form used wherever a function is named.
+// Spanish and English names of the built-in functions: the name table read from the rows of the
+// function library, the two look-up maps built from it, and the upper-casing and canonical form used
+// wherever a function is named.
 #pragma once
 
 #include <optional>
@@ -14,8 +15,9 @@ struct FunctionNamePair {
   std::string_view english;
 };
 
-// The 169 rows in their fixed order; where several Spanish names share one English name, the first
-// row gives the English -> Spanish direction.
+// The 169 rows: family by family, each built-in's Spanish name and then its other Spanish names (the
+// aliases of the registry excepted), and last the names that translate without a built-in. Where
+// several Spanish names share one English name, the first row gives the English -> Spanish direction.
 std::span<const FunctionNamePair> functionNameTable();
 
 // Trimmed of Unicode white space and upper-cased (with the expansions ß -> SS and the like).

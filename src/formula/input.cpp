@@ -55,7 +55,7 @@ std::string dateFormatFor(std::string_view t) {
 
 InputInterpretation literal(model::CellType type, model::CellValue value, std::optional<std::string> format = {}) {
   InputInterpretation out;
-  out.kind = 2;
+  out.kind = kInputLiteral;
   out.type = type;
   out.value = std::move(value);
   out.numberFormat = std::move(format);
@@ -105,7 +105,7 @@ InputInterpretation interpretInput(std::string_view text, const ClockFunction& c
   if (text.empty()) return InputInterpretation{};
   if (text.front() == '=' && text.size() > 1) {
     InputInterpretation out;
-    out.kind = 1;
+    out.kind = kInputFormula;
     out.formula = std::string(text);
     return out;
   }

@@ -20,12 +20,17 @@ class Sheet;
 
 namespace brivane::formula {
 
+// The kinds of InputInterpretation.
+inline constexpr std::int32_t kInputEmpty = 0;  // clear the cell
+inline constexpr std::int32_t kInputFormula = 1;
+inline constexpr std::int32_t kInputLiteral = 2;
+
 struct InputInterpretation {
-  std::int32_t kind = 0;  // 0 empty (clear the cell), 1 formula, 2 literal
-  std::string formula;    // kind 1: the whole input, "=" included
-  model::CellType type = model::CellType::Empty;  // kind 2
-  model::CellValue value;                          // kind 2
-  std::optional<std::string> numberFormat;         // kind 2
+  std::int32_t kind = kInputEmpty;
+  std::string formula;                             // kInputFormula: the whole input, "=" included
+  model::CellType type = model::CellType::Empty;  // kInputLiteral
+  model::CellValue value;                          // kInputLiteral
+  std::optional<std::string> numberFormat;         // kInputLiteral
 };
 
 InputInterpretation interpretCellValue(const model::CellValue* input, const ClockFunction& clock);

@@ -8,9 +8,8 @@
 #include "core/utf.h"
 #include "formula/context.h"
 #include "formula/evaluator.h"
-#include "formula/functions/args.h"
+#include "formula/number_parse.h"
 #include "formula/node_stack.h"
-#include "io/text_keys.h"
 #include "model/a1.h"
 #include "model/workbook.h"
 
@@ -30,9 +29,9 @@ thread_local std::uint32_t tNameEvaluations = 0;
 const core::Json* findMember(const core::Json& object, std::string_view name) {
   if (object.kind() != core::Json::Kind::Object) return nullptr;
   if (const core::Json* exact = object.find(name)) return exact;
-  const std::u32string wanted = io::upperCaseKey(name);
+  const std::u32string wanted = core::upperCaseKey(name);
   for (const auto& [key, value] : object.members()) {
-    if (io::upperCaseKey(key) == wanted) return &value;
+    if (core::upperCaseKey(key) == wanted) return &value;
   }
   return nullptr;
 }
@@ -105,8 +104,8 @@ void collectNameReferences(const model::Workbook* workbook, const model::Sheet* 
                            int depth, NameDepths& expanded, std::vector<WrittenReference>& out) {
   if (depth >= kMaxNameDepth || !firstExpansion(expanded, name, depth)) return;
   const auto target = findDefinedName(workbook, sheet, name);
-  if (!target || target->kind == 0) return;
-  if (target->kind == 1) {
+  if (!target || target->kind == kNameConstant) return;
+  if (target->kind == kNameReference) {
     out.push_back(WrittenReference{target->sheet, target->r1, target->c1, target->r2, target->c2});
     return;
   }
@@ -156,7 +155,7 @@ std::optional<DefinedNameTarget> definedNameFromText(std::string_view text) {
 
   DefinedNameTarget target;
   if (auto reference = core::parseSheetReference(trimmed); reference.ok()) {
-    target.kind = 1;
+    target.kind = kNameReference;
     target.sheet = std::move(reference.value().sheet);
     const core::Range& range = reference.value().range;
     target.r1 = range.r1;
@@ -178,7 +177,7 @@ std::optional<DefinedNameTarget> definedNameFromText(std::string_view text) {
     target.value = Value(core::utf32ToUtf8(*inner));
     return target;
   }
-  target.kind = 2;
+  target.kind = kNameFormula;
   target.formula = trimmed;
   return target;
 }
@@ -188,8 +187,8 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
   const auto target = findDefinedName(workbook, sheet, name);
   if (!target) return std::nullopt;
   switch (target->kind) {
-    case 0: return target->value;
-    case 1: {
+    case kNameConstant: return target->value;
+    case kNameReference: {
       const std::string_view sheetName = target->sheet ? std::string_view(*target->sheet) : std::string_view();
       if (target->r1 == target->r2 && target->c1 == target->c2) {
         return context.cellValue(sheetName, target->r1, target->c1);
@@ -199,7 +198,7 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
                                                          target->c2 > core::kMaxColumns - 1});
     }
     default: {
-      std::u32string key = io::upperCaseKey(name);
+      std::u32string key = core::upperCaseKey(name);
       for (const std::u32string& open : nameStack) {
         if (open == key) return Value(ErrorCode::Circular);
       }

@@ -23,15 +23,20 @@ namespace brivane::formula {
 
 class FunctionContext;
 
+// The kinds of DefinedNameTarget.
+inline constexpr std::uint8_t kNameConstant = 0;
+inline constexpr std::uint8_t kNameReference = 1;
+inline constexpr std::uint8_t kNameFormula = 2;
+
 struct DefinedNameTarget {
-  std::uint8_t kind = 0;  // 0 constant, 1 reference, 2 formula
-  Value value;            // kind 0
-  std::optional<std::string> sheet;  // kind 1: as written; absent for the sheet of the formula using the name
+  std::uint8_t kind = kNameConstant;  // kNameConstant, kNameReference or kNameFormula
+  Value value;                        // kNameConstant
+  std::optional<std::string> sheet;   // kNameReference: as written; absent for the sheet of the formula using the name
   std::int32_t r1 = 1;
   std::int32_t c1 = 1;
   std::int32_t r2 = 1;
   std::int32_t c2 = 1;
-  std::string formula;  // kind 2: without its "="
+  std::string formula;  // kNameFormula: without its "="
 };
 
 // A reference resolved for the dependency graph: the sheet id and the rectangle as written.

@@ -3,18 +3,26 @@
 #include "formula/registry.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
 
+#include "formula/builtin_function.h"
 #include "formula/function_names.h"
 
 namespace brivane::formula {
 
 namespace {
 
-// Sorted: searched with binary search.
-constexpr std::array<std::string_view, 6> kVolatileNames = {"INDIRECT", "NOW", "OFFSET", "RAND", "RANDBETWEEN",
-                                                            "TODAY"};
+// The English names of the volatile built-ins, sorted for binary search.
+std::vector<std::string_view> volatileBuiltinNames() {
+  std::vector<std::string_view> names;
+  for (const auto family : builtinFunctionFamilies()) {
+    for (const BuiltinFunction& row : family) {
+      if (row.flags & kVolatile) names.push_back(row.english);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace
 
@@ -42,7 +50,6 @@ void FunctionRegistry::registerBuiltins() {
   registerInformationFunctions();
   registerDistributionAndCashflowFunctions();
   registerCompatibilityFunctions();
-  registerRangeFinishes();
 }
 
 void FunctionRegistry::setRangeFinish(std::string_view canonicalName, RangeFinish finish) {
@@ -127,7 +134,8 @@ bool FunctionRegistry::isVolatile(std::string_view name) const {
 }
 
 bool FunctionRegistry::isVolatileName(std::string_view name) {
-  return std::binary_search(kVolatileNames.begin(), kVolatileNames.end(), name);
+  static const std::vector<std::string_view> names = volatileBuiltinNames();
+  return std::binary_search(names.begin(), names.end(), name);
 }
 
 }  // namespace brivane::formula

@@ -1,6 +1,6 @@
 // The one table through which formulas reach their built-in functions: canonical upper-case names to
 // handlers with their declared arity and volatility, plus Spanish aliases. Built once per process; the
-// built-in library fills it through the sixteen group registrars.
+// built-in library fills it through the sixteen group registrars, each a loop over its family's rows.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,7 @@ class FunctionRegistry {
   FunctionRegistry(const FunctionRegistry&) = delete;
   FunctionRegistry& operator=(const FunctionRegistry&) = delete;
 
-  // Replaces an entry of the same name; the six volatile names are always volatile.
+  // Replaces an entry of the same name; the names of the volatile built-ins are always volatile.
   void registerFunction(std::string_view name, std::int32_t minArgs, std::int32_t maxArgs, FunctionHandler handler,
                         bool isVolatile = false);
   void registerAlias(std::string_view alias, std::string_view target);
@@ -57,7 +57,7 @@ class FunctionRegistry {
   Value call(std::string_view name, std::span<const Value> args, FunctionContext& context) const;
 
   bool isVolatile(std::string_view name) const;
-  // One of the six always-volatile names, exactly as written (no case folding).
+  // The English name of a volatile built-in, exactly as written (no case folding).
   static bool isVolatileName(std::string_view name);
   // isVolatile for a canonical name, without a look-up: a scan of the few volatile names and aliases.
   bool isVolatileCanonical(std::string_view canonicalName) const;
@@ -89,7 +89,6 @@ class FunctionRegistry {
   void registerInformationFunctions();
   void registerDistributionAndCashflowFunctions();
   void registerCompatibilityFunctions();
-  void registerRangeFinishes();
 
   struct NameHash {
     using is_transparent = void;

@@ -289,24 +289,24 @@ CellResult toCellResult(const Value& value) {
       if (std::isfinite(value.number())) {
         result.number = value.number();
       } else {
-        result.kind = 3;
+        result.kind = kResultError;
         result.error = ErrorCode::Num;
       }
       break;
     case ValueKind::Text:
-      result.kind = 1;
+      result.kind = kResultText;
       result.text = std::string(value.text());
       break;
     case ValueKind::Boolean:
-      result.kind = 2;
+      result.kind = kResultBoolean;
       result.boolean = value.boolean();
       break;
     case ValueKind::Error:
-      result.kind = 3;
+      result.kind = kResultError;
       result.error = value.errorCode();
       break;
     case ValueKind::Range:
-      result.kind = 3;
+      result.kind = kResultError;
       result.error = ErrorCode::Value;
       break;
   }

@@ -15,6 +15,9 @@
 
 namespace brivane::formula {
 
+// The longest text a formula may build, in UTF-16 units; longer results are #VALUE!.
+inline constexpr std::size_t kMaxTextUnits = 32767;
+
 // The numbering is fixed: error values, ERROR.TYPE and the stored cells rely on it.
 enum class ErrorCode : std::uint8_t {
   Null = 0,
@@ -251,9 +254,15 @@ const std::vector<Value>& Range::cells() const noexcept {
   return block_ != nullptr ? block_->cells : detail::noCells();
 }
 
+// The kinds of CellResult.
+inline constexpr std::uint8_t kResultNumber = 0;
+inline constexpr std::uint8_t kResultText = 1;
+inline constexpr std::uint8_t kResultBoolean = 2;
+inline constexpr std::uint8_t kResultError = 3;
+
 // What a final formula Value becomes in a cell.
 struct CellResult {
-  std::uint8_t kind = 0;  // 0 number, 1 text, 2 boolean, 3 error
+  std::uint8_t kind = kResultNumber;
   double number = 0;
   std::string text;
   bool boolean = false;

@@ -8,8 +8,9 @@
 
 #include "core/ascii.h"
 #include "core/unicode.h"
-#include "formula/text_scan.h"
+#include "formula/builtin_function.h"
 #include "formula/function_names.h"
+#include "formula/text_scan.h"
 
 namespace brivane::formula {
 
@@ -31,47 +32,27 @@ constexpr ErrorText kErrorTexts[] = {
     {"#NUM!", "#NUM!"},      {"#N/D", "#N/A"},                {"#N/A", "#N/A"},
 };
 
-struct ExtraName {
-  std::string_view local;
-  std::string_view file;
-};
-
-// Functions whose Spanish name is not in the function-name table: the registry knows them by these
-// aliases, and files must carry their English names.
-constexpr ExtraName kExtraNames[] = {
-    {"ESFORMULA", "ISFORMULA"},  {"HOJA", "SHEET"},          {"HOJAS", "SHEETS"},
-    {"FORMULATEXTO", "FORMULATEXT"}, {"ESERR", "ISERR"},     {"ES.PAR", "ISEVEN"},
-    {"ES.IMPAR", "ISODD"},       {"NOD", "NA"},              {"TIPO.DE.ERROR", "ERROR.TYPE"},
-    {"XO", "XOR"},               {"NSHORA", "TIME"},         {"FECHANUMERO", "DATEVALUE"},
-    {"HORANUMERO", "TIMEVALUE"},
-};
-
-// Names the file form writes with "_xlfn.", in byte order for binary search.
+// Names outside the library that the file form writes with "_xlfn.", in byte order for binary search;
+// the library's own carry the flag in their rows.
 constexpr std::string_view kXlfnNames[] = {
     "ACOT", "ACOTH", "AGGREGATE", "ANCHORARRAY", "ARABIC", "ARRAYTOTEXT", "BASE", "BETA.DIST", "BETA.INV",
-    "BINOM.DIST", "BINOM.DIST.RANGE", "BINOM.INV", "BITAND", "BITLSHIFT", "BITOR", "BITRSHIFT", "BITXOR",
-    "BYCOL", "BYROW", "CEILING.MATH", "CEILING.PRECISE", "CHISQ.DIST", "CHISQ.DIST.RT", "CHISQ.INV",
-    "CHISQ.INV.RT", "CHISQ.TEST", "CHOOSECOLS", "CHOOSEROWS", "COMBINA", "CONCAT", "CONFIDENCE.NORM",
-    "CONFIDENCE.T", "COT", "COTH", "COVARIANCE.P", "COVARIANCE.S", "CSC", "CSCH", "DAYS", "DECIMAL", "DROP",
-    "ENCODEURL", "ERF.PRECISE", "ERFC.PRECISE", "EXPAND", "EXPON.DIST", "F.DIST", "F.DIST.RT", "F.INV",
-    "F.INV.RT", "F.TEST", "FIELDVALUE", "FILTER", "FILTERXML", "FLOOR.MATH", "FLOOR.PRECISE", "FORECAST.ETS",
-    "FORECAST.ETS.CONFINT", "FORECAST.ETS.SEASONALITY", "FORECAST.ETS.STAT", "FORECAST.LINEAR", "FORMULATEXT",
-    "GAMMA", "GAMMA.DIST", "GAMMA.INV", "GAMMALN.PRECISE", "GAUSS", "GROUPBY", "HSTACK", "HYPGEOM.DIST",
-    "IFNA", "IFS", "IMAGE", "IMCOSH", "IMCOT", "IMCSC", "IMCSCH", "IMSEC", "IMSECH", "IMSINH", "IMTAN",
-    "ISFORMULA", "ISOMITTED", "ISOWEEKNUM", "LAMBDA", "LET", "LOGNORM.DIST", "LOGNORM.INV", "MAKEARRAY",
-    "MAP", "MAXIFS", "MINIFS", "MODE.MULT", "MODE.SNGL", "MUNIT", "NEGBINOM.DIST", "NETWORKDAYS.INTL",
-    "NORM.DIST", "NORM.INV", "NORM.S.DIST", "NORM.S.INV", "NUMBERVALUE", "PDURATION", "PERCENTILE.EXC",
+    "BINOM.DIST", "BINOM.DIST.RANGE", "BINOM.INV", "BITAND", "BITLSHIFT", "BITOR", "BITRSHIFT", "BITXOR", "BYCOL",
+    "BYROW", "CEILING.MATH", "CEILING.PRECISE", "CHISQ.DIST", "CHISQ.DIST.RT", "CHISQ.INV", "CHISQ.INV.RT",
+    "CHISQ.TEST", "CHOOSECOLS", "CHOOSEROWS", "COMBINA", "CONFIDENCE.NORM", "CONFIDENCE.T", "COT", "COTH",
+    "COVARIANCE.P", "COVARIANCE.S", "CSC", "CSCH", "DECIMAL", "DROP", "ENCODEURL", "ERF.PRECISE", "ERFC.PRECISE",
+    "EXPAND", "EXPON.DIST", "F.DIST", "F.DIST.RT", "F.INV", "F.INV.RT", "F.TEST", "FIELDVALUE", "FILTER", "FILTERXML",
+    "FLOOR.MATH", "FLOOR.PRECISE", "FORECAST.ETS", "FORECAST.ETS.CONFINT", "FORECAST.ETS.SEASONALITY",
+    "FORECAST.ETS.STAT", "FORECAST.LINEAR", "GAMMA", "GAMMA.DIST", "GAMMA.INV", "GAMMALN.PRECISE", "GAUSS", "GROUPBY",
+    "HSTACK", "HYPGEOM.DIST", "IMAGE", "IMCOSH", "IMCOT", "IMCSC", "IMCSCH", "IMSEC", "IMSECH", "IMSINH", "IMTAN",
+    "ISOMITTED", "LAMBDA", "LET", "LOGNORM.DIST", "LOGNORM.INV", "MAKEARRAY", "MAP", "MAXIFS", "MINIFS", "MODE.MULT",
+    "MODE.SNGL", "MUNIT", "NEGBINOM.DIST", "NORM.S.DIST", "NORM.S.INV", "NUMBERVALUE", "PDURATION", "PERCENTILE.EXC",
     "PERCENTILE.INC", "PERCENTOF", "PERCENTRANK.EXC", "PERCENTRANK.INC", "PERMUTATIONA", "PHI", "PIVOTBY",
-    "POISSON.DIST", "QUARTILE.EXC", "QUARTILE.INC", "RANDARRAY", "RANK.AVG", "RANK.EQ", "REDUCE",
-    "REGEXEXTRACT", "REGEXREPLACE", "REGEXTEST", "RRI", "SCAN", "SEC", "SECH", "SEQUENCE", "SHEET", "SHEETS",
-    "SINGLE", "SKEW.P", "SORT", "SORTBY", "STDEV.P", "STDEV.S", "STOCKHISTORY", "SWITCH", "T.DIST",
-    "T.DIST.2T", "T.DIST.RT", "T.INV", "T.INV.2T", "T.TEST", "TAKE", "TEXTAFTER", "TEXTBEFORE", "TEXTJOIN",
-    "TEXTSPLIT", "TOCOL", "TOROW", "TRIMRANGE", "UNICHAR", "UNICODE", "UNIQUE", "VALUETOTEXT", "VAR.P",
-    "VAR.S", "VSTACK", "WEBSERVICE", "WEIBULL.DIST", "WORKDAY.INTL", "WRAPCOLS", "WRAPROWS", "XLOOKUP",
-    "XMATCH", "XOR", "Z.TEST",
+    "POISSON.DIST", "QUARTILE.EXC", "QUARTILE.INC", "RANDARRAY", "RANK.AVG", "RANK.EQ", "REDUCE", "REGEXEXTRACT",
+    "REGEXREPLACE", "REGEXTEST", "RRI", "SCAN", "SEC", "SECH", "SEQUENCE", "SINGLE", "SKEW.P", "SORT", "SORTBY",
+    "STDEV.S", "STOCKHISTORY", "T.DIST", "T.DIST.2T", "T.DIST.RT", "T.INV", "T.INV.2T", "TAKE", "TEXTAFTER",
+    "TEXTBEFORE", "TEXTSPLIT", "TOCOL", "TOROW", "TRIMRANGE", "UNICODE", "UNIQUE", "VALUETOTEXT", "VAR.S", "VSTACK",
+    "WEBSERVICE", "WEIBULL.DIST", "WORKDAY.INTL", "WRAPCOLS", "WRAPROWS", "XMATCH", "Z.TEST",
 };
-
-static_assert(std::size(kXlfnNames) == 166);
 
 using core::isAsciiDigit;
 using core::isAsciiLetter;
@@ -82,22 +63,29 @@ bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix)
 
 std::string_view prefixFor(std::string_view englishName) {
   if (englishName == "FILTER" || englishName == "SORT") return "_xlfn._xlws.";
+  const BuiltinFunction* row = findBuiltinFunction(englishName);
+  if (row != nullptr && row->english == englishName) return (row->flags & kXlfnPrefix) ? "_xlfn." : "";
   if (std::binary_search(std::begin(kXlfnNames), std::end(kXlfnNames), englishName)) return "_xlfn.";
   return {};
 }
 
+// Built-ins whose Spanish name is not in the function-name table: the registry knows them by these
+// aliases, and files must carry their English names.
+const BuiltinFunction* aliasedBuiltin(std::string_view name) {
+  const BuiltinFunction* row = findBuiltinFunction(name);
+  return row != nullptr && (row->flags & kSpanishAlias) ? row : nullptr;
+}
+
 std::optional<std::string_view> extraFileName(std::string_view localName) {
-  for (const auto& row : kExtraNames) {
-    if (row.local == localName) return row.file;
-  }
-  return std::nullopt;
+  const BuiltinFunction* row = aliasedBuiltin(localName);
+  if (row == nullptr || row->spanish != localName) return std::nullopt;
+  return row->english;
 }
 
 std::optional<std::string_view> extraLocalName(std::string_view fileName) {
-  for (const auto& row : kExtraNames) {
-    if (row.file == fileName) return row.local;
-  }
-  return std::nullopt;
+  const BuiltinFunction* row = aliasedBuiltin(fileName);
+  if (row == nullptr || row->english != fileName) return std::nullopt;
+  return row->spanish;
 }
 
 class Converter {

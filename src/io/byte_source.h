@@ -26,8 +26,8 @@ class StreamSource final : public ByteSource {
   bool rewind() override;
 
  private:
-  std::istream& stream;
-  std::streampos start;
+  std::istream& stream_;
+  std::streampos start_;
 };
 
 // Reads bytes held in memory; they are borrowed and must outlive the source. A piece size limits
@@ -35,18 +35,18 @@ class StreamSource final : public ByteSource {
 class MemorySource final : public ByteSource {
  public:
   explicit MemorySource(std::string_view bytes, std::size_t pieceSize = static_cast<std::size_t>(-1))
-      : bytes(bytes), pieceSize(pieceSize) {}
+      : bytes_(bytes), pieceSize_(pieceSize) {}
 
   std::size_t read(char* buffer, std::size_t n) override;
   bool rewind() override {
-    offset = 0;
+    offset_ = 0;
     return true;
   }
 
  private:
-  std::string_view bytes;
-  std::size_t pieceSize;
-  std::size_t offset = 0;
+  std::string_view bytes_;
+  std::size_t pieceSize_;
+  std::size_t offset_ = 0;
 };
 
 }  // namespace brivane::io

@@ -192,12 +192,6 @@ std::string quoteCsvField(std::string_view text, char delimiter) {
   return out;
 }
 
-std::string sheetToCsvText(const model::Sheet& sheet, const CsvWriteOptions& options) {
-  std::string out;
-  appendSheetLines(out, sheet, options);
-  return out;
-}
-
 core::Result<CsvWriteResult> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options) {
   using WriteResult = core::Result<CsvWriteResult>;
   if (workbook.sheetCount() == 0) return WriteResult::failure("El libro no tiene ninguna hoja para exportar");

@@ -22,9 +22,6 @@ struct CsvWriteResult {
 // The sheet of `options.sheet` (an id), else the active sheet, else the first.
 core::Result<CsvWriteResult> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options);
 
-// Rows 1 to the last used row, columns 1 to the last used column; empty text for a sheet without cells.
-std::string sheetToCsvText(const model::Sheet& sheet, const CsvWriteOptions& options);
-
 // The cell's value through its number format in the es-ES locale; booleans as "VERDADERO"/"FALSO".
 std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col);
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/local_time.h"
+#include "model/date_serial.h"
 #include "model/workbook.h"
 
 namespace brivane::io {
@@ -87,7 +88,7 @@ struct NativeWriteOptions {
 
 struct XlsxExportOptions {
   std::string timestamp;  // empty: now, in UTC
-  std::function<core::LocalTime()> clock;
+  std::function<core::LocalTime()> clock = model::systemClock();
   std::int32_t compressionLevel = 6;
 };
 

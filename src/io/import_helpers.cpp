@@ -40,18 +40,6 @@ void stripApostrophes(std::u32string& text) {
 }
 
 // The longest prefix that fits in `units` UTF-16 units.
-std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units) {
-  std::size_t used = 0;
-  std::size_t count = 0;
-  for (char32_t c : text) {
-    const std::size_t width = c > 0xFFFF ? 2 : 1;
-    if (used + width > units) break;
-    used += width;
-    ++count;
-  }
-  return text.substr(0, count);
-}
-
 std::size_t decimalDigits(std::size_t n) {
   std::size_t digits = 1;
   while (n >= 10) {
@@ -111,6 +99,18 @@ std::optional<double> parsePlainNumber(std::string_view t) {
 }
 
 }  // namespace
+
+std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units) {
+  std::size_t used = 0;
+  std::size_t count = 0;
+  for (char32_t c : text) {
+    const std::size_t width = c > 0xFFFF ? 2 : 1;
+    if (used + width > units) break;
+    used += width;
+    ++count;
+  }
+  return text.substr(0, count);
+}
 
 void appendUnique(std::vector<std::string>& list, std::string text) {
   if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));

@@ -58,6 +58,9 @@ std::string decodeEscapesWith(std::string_view text, Decode decode) {
   return out;
 }
 
+// The longest prefix of the text that fits in that many UTF-16 code units; never cuts a character.
+std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units);
+
 // A valid sheet name (escapes decoded, forbidden characters replaced, at most 31 UTF-16 units,
 // "Datos" when nothing is left) that no name in `used` has, compared case-folded; it joins `used`.
 std::string uniqueSheetName(std::unordered_set<std::string>& used, std::string_view proposed);

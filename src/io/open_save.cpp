@@ -9,6 +9,8 @@
 #include "io/native_file.h"
 #include "io/xml_export.h"
 #include "io/xml_import.h"
+#include "io/xlsx_entry.h"
+#include "io/xlsx_import.h"
 
 namespace brivane::io {
 namespace {
@@ -19,8 +21,7 @@ using SaveResult = core::Result<SaveInfo>;
 constexpr const char* kUnsupportedOpen = "Solo se admiten archivos .brivane, .json, .xlsx, .xml, .csv y .tsv";
 constexpr const char* kUnsupportedSave = "Formato no soportado: use .brivane, .json, .xlsx, .xml o .csv";
 
-// The readers of the imported formats. Until a reader is there its format fails to open with a
-// message that says so; each one plugs in at its case:
+// The readers of the imported formats:
 //   XLSX: importXlsx(path, XlsxImportOptions{options.xlsxMaxCells, "Importado.xlsx"})
 //   CSV and TSV: readCsvFile(path, options.limits), its workbook and warnings (the summary is dropped)
 //   XML: importXml(path, options.limits, options.xmlWholeFileMaxBytes)
@@ -35,15 +36,13 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
           ImportedWorkbook{std::move(csv.value().workbook), std::move(csv.value().warnings)});
     }
     case kFormatXml: return importXml(path, options.limits, options.xmlWholeFileMaxBytes);
-    case kFormatXlsx:
+    case kFormatXlsx: return importXlsx(path, XlsxImportOptions{options.xlsxMaxCells, "Importado.xlsx"});
     default: return core::Result<ImportedWorkbook>::failure("este formato aún no se puede abrir");
   }
 }
 
-// The writers of the other formats, likewise; each writes its bytes with writeFileAtomically:
-//   XLSX: exportXlsx(workbook, warnings, options.xlsx)
-//   CSV and TSV: writeCsv(workbook, a copy of options.csv, the delimiter a tab for TSV)
-//   XML: exportXml(workbook)
+// The writers of the other formats; each writes its bytes with writeFileAtomically, so a failed save
+// leaves the target as it was.
 SaveResult exportData(FileFormat format, const model::Workbook& workbook, const std::filesystem::path& path,
                       const SaveOptions& options) {
   if (format == kFormatCsv || format == kFormatTsv) {
@@ -60,6 +59,14 @@ SaveResult exportData(FileFormat format, const model::Workbook& workbook, const 
     auto written = writeFileAtomically(path, exported.xml);
     if (!written.ok()) return SaveResult::failure(std::move(written).message());
     return SaveResult::success(SaveInfo{format, std::move(exported.warnings)});
+  }
+  if (format == kFormatXlsx) {
+    std::vector<std::string> warnings;
+    auto exported = exportXlsx(workbook, &warnings, options.xlsx);
+    if (!exported.ok()) return SaveResult::failure(std::move(exported).message());
+    auto written = writeFileAtomically(path, exported.value());
+    if (!written.ok()) return SaveResult::failure(std::move(written).message());
+    return SaveResult::success(SaveInfo{format, std::move(warnings)});
   }
   return SaveResult::failure("Formato no soportado: los archivos " + std::string(fileFormatExtension(format)) +
                              " aún no se pueden guardar");

@@ -1,11 +1,10 @@
-// Style fragments that the importers and the table styles share.
+// Style fragments that the importers share with the model's table styles, which own them.
 #pragma once
 
-#include "core/json.h"
+#include "model/style_table.h"
 
 namespace brivane::io {
 
-// The empty fill: {"type": "none", "color": null}.
-core::Json noneStyleJson();
+using model::noneStyleJson;
 
 }  // namespace brivane::io

@@ -1,6 +1,7 @@
 // XML data export: names from texts, the text of each cell, and the document assembly.
 #include "io/xml_export.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -50,13 +51,13 @@ bool isWrittenValue(const model::Cell& cell) {
 // Whether a cell's style shows dates, asked once per style of a sheet.
 class DateStyles {
  public:
-  explicit DateStyles(const model::Sheet& sheet) : sheet(sheet), known(sheet.styles.size(), -1) {}
+  explicit DateStyles(const model::Sheet& sheet) : sheet_(sheet), known_(sheet.styles.size(), -1) {}
 
   bool isDate(std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= known.size()) return false;
-    signed char& flag = known[static_cast<std::size_t>(index)];
+    if (index < 0 || static_cast<std::size_t>(index) >= known_.size()) return false;
+    signed char& flag = known_[static_cast<std::size_t>(index)];
     if (flag < 0) {
-      const core::Json* code = sheet.styles.at(static_cast<std::size_t>(index)).find("numFmt");
+      const core::Json* code = sheet_.styles.at(static_cast<std::size_t>(index)).find("numFmt");
       flag = code != nullptr && code->kind() == core::Json::Kind::String &&
                      model::numfmt::isDateTimeFormat(code->stringValue())
                  ? 1
@@ -66,8 +67,8 @@ class DateStyles {
   }
 
  private:
-  const model::Sheet& sheet;
-  std::vector<signed char> known;  // -1 not asked yet
+  const model::Sheet& sheet_;
+  std::vector<signed char> known_;  // -1 not asked yet
 };
 
 std::string cellText(const model::Cell& cell, DateStyles& dates) {
@@ -246,6 +247,10 @@ XmlExport exportXml(const model::Workbook& workbook) {
   XmlExport result;
   const std::string root = xmlElementName(workbook.name, "libro", true);
   XmlWriter xml(kCellEscaping);
+  // Generous: pages never written are never touched, while each regrowth copies the whole text.
+  std::size_t cells = 0;
+  for (const model::Sheet* sheet : workbook.sheets()) cells += sheet->cellCount();
+  xml.reserve(std::min<std::size_t>(cells * 48 + 2 * root.size() + 64, std::size_t{1} << 30));
   xml.declaration(false);
   xml.startElement(root);
   xml.raw("\n");

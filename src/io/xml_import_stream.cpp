@@ -43,22 +43,22 @@ bool hasDoctypeAt(std::string_view view) { return containsIgnoringAsciiCase(view
 }  // namespace
 
 XmlStreamImporter::XmlStreamImporter(ByteSource& source, const DataImportLimits& limits)
-    : source(source), limits(limits) {}
+    : source_(source), limits_(limits) {}
 
 XmlRecord XmlStreamImporter::inheritedCopy(const XmlRecord& fields) {
   if (fields.empty()) return {};
-  const std::uint64_t allowed = kInheritedCopiesBase + kInheritedCopiesPerByte * source.delivered;
-  if (inheritedFieldsCopied + fields.size() > allowed) {
-    appendUnique(warnings, std::string(kInheritedCutWarning));
+  const std::uint64_t allowed = kInheritedCopiesBase + kInheritedCopiesPerByte * source_.delivered;
+  if (inheritedFieldsCopied_ + fields.size() > allowed) {
+    appendUnique(warnings_, std::string(kInheritedCutWarning));
     return {};
   }
-  inheritedFieldsCopied += fields.size();
+  inheritedFieldsCopied_ += fields.size();
   return fields;
 }
 
 core::Result<std::unique_ptr<XmlNode>> XmlStreamImporter::sampleDocument() {
   using SampleResult = core::Result<std::unique_ptr<XmlNode>>;
-  XmlPullScanner scanner(source);
+  XmlPullScanner scanner(source_);
   scanner.start();
   std::unique_ptr<XmlNode> root;
   std::vector<XmlNode*> open;
@@ -69,7 +69,7 @@ core::Result<std::unique_ptr<XmlNode>> XmlStreamImporter::sampleDocument() {
   const auto stopNow = [&] {
     if (rootComplete) return true;
     if (budget > kXmlSampleBudget) {
-      sampleCut = true;
+      sampleCut_ = true;
       return true;
     }
     return false;
@@ -132,26 +132,26 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
 
   XmlImportWarnings detection;
   std::vector<XmlRecordList> lists = collectElementPaths(detection, *root);
-  for (std::string& text : detection.merged()) appendUnique(warnings, std::move(text));
-  if (sampleCut) appendUnique(warnings, std::string(kSampleCutWarning));
-  if (static_cast<std::int64_t>(lists.size()) > limits.maxTables) {
-    appendUnique(warnings, tooManyTablesWarning(limits.maxTables));
-    lists.resize(static_cast<std::size_t>(std::max(limits.maxTables, 0)));
+  for (std::string& text : detection.merged()) appendUnique(warnings_, std::move(text));
+  if (sampleCut_) appendUnique(warnings_, std::string(kSampleCutWarning));
+  if (static_cast<std::int64_t>(lists.size()) > limits_.maxTables) {
+    appendUnique(warnings_, tooManyTablesWarning(limits_.maxTables));
+    lists.resize(static_cast<std::size_t>(std::max(limits_.maxTables, 0)));
   }
 
-  fixedContext = true;
+  fixedContext_ = true;
   for (const XmlChildGroup& group : groupChildElements(*root)) {
-    if (group.elements.size() > 1 && anyCompound(group.elements)) fixedContext = false;
+    if (group.elements.size() > 1 && anyCompound(group.elements)) fixedContext_ = false;
   }
 
-  tables.reserve(lists.size());
+  tables_.reserve(lists.size());
   for (std::size_t k = 0; k < lists.size(); ++k) {
     const XmlRecordList& list = lists[k];
     std::vector<std::string> keys;
     std::unordered_set<std::string> seen;
     for (const XmlRecordItem& item : list.items) {
       XmlRecord fields = contextFields(item.context);
-      flattenXmlRecord(flatteningWarnings, *item.element, "", fields, 0);
+      flattenXmlRecord(flatteningWarnings_, *item.element, "", fields, 0);
       for (const XmlRecord::Field& field : fields.fields()) {
         if (seen.insert(field.first).second) keys.push_back(field.first);
       }
@@ -160,18 +160,18 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
     table.name = list.name;
     table.paths = list.paths;
     table.headerRenames = xmlColumnHeaders(keys, list.name);
-    if (fixedContext) {
+    if (fixedContext_) {
       table.fixedContext = list.items.empty() ? XmlRecord() : contextFields(list.items.front().context);
     }
-    table.sheet = makeXmlImportSheet(xmlSheetId(k + 1), uniqueSheetName(usedSheetNames, list.name));
-    tables.push_back(std::move(table));
+    table.sheet = makeXmlImportSheet(xmlSheetId(k + 1), uniqueSheetName(usedSheetNames_, list.name));
+    tables_.push_back(std::move(table));
   }
   return std::nullopt;
 }
 
 void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& fields) {
   if (table.full) return;
-  std::vector<PendingCell>& pending = pendingCells;
+  std::vector<PendingCell>& pending = pendingCells_;
   pending.clear();
   // Reserved whole: newIdentities views the identities, which must not move while it lives.
   pending.reserve(fields.size());
@@ -192,17 +192,17 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
     item.identity = item.header.find("[1]") == std::string_view::npos ? std::string(item.header) : stripFirstIndex(item.header);
     if (table.columns.contains(item.identity) || newIdentities.contains(item.identity)) {
       ++cellsToWrite;
-    } else if (static_cast<std::int64_t>(table.columns.size() + newColumns) < limits.maxColumns) {
+    } else if (static_cast<std::int64_t>(table.columns.size() + newColumns) < limits_.maxColumns) {
       newIdentities.insert(item.identity);
       ++newColumns;
       ++cellsToWrite;
     }
   }
   // A record goes in whole or not at all, so that the cells never pass the limit.
-  const std::int32_t rowCap = std::min(limits.maxRows, kXmlTableMaxRows);
-  if (table.rows >= rowCap || table.cells + cellsToWrite > limits.maxCells) {
+  const std::int32_t rowCap = std::min(limits_.maxRows, kXmlTableMaxRows);
+  if (table.rows >= rowCap || table.cells + cellsToWrite > limits_.maxCells) {
     table.full = true;
-    appendUnique(warnings, tableRowLimitWarning(table.sheet->name, table.rows));
+    appendUnique(warnings_, tableRowLimitWarning(table.sheet->name, table.rows));
     return;
   }
   ++table.rows;
@@ -214,10 +214,10 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
     if (const auto found = table.columns.find(item.identity); found != table.columns.end()) {
       column = found->second;
     } else {
-      if (static_cast<std::int64_t>(table.columns.size()) >= limits.maxColumns) {
+      if (static_cast<std::int64_t>(table.columns.size()) >= limits_.maxColumns) {
         if (!table.columnsDropped) {
           table.columnsDropped = true;
-          appendUnique(warnings, tooManyColumnsWarning(limits.maxColumns));
+          appendUnique(warnings_, tooManyColumnsWarning(limits_.maxColumns));
         }
         continue;
       }
@@ -237,7 +237,7 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
 std::optional<std::string> XmlStreamImporter::streamRecords() {
   std::unordered_map<std::string, StreamedTable*> tablePaths;
   std::unordered_set<std::string> ancestorPaths;
-  for (StreamedTable& table : tables) {
+  for (StreamedTable& table : tables_) {
     for (const std::vector<std::string>& path : table.paths) {
       tablePaths.emplace(joinPath(path), &table);
       for (std::size_t length = 1; length < path.size(); ++length) {
@@ -246,7 +246,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
     }
   }
 
-  XmlPullScanner scanner(source);
+  XmlPullScanner scanner(source_);
   scanner.start();
   std::string pathText;
   std::vector<std::size_t> segmentEnds;  // end of the path text after each depth's segment
@@ -288,11 +288,11 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
           fields = inheritedCopy(*context[d]);
         }
       }
-      flattenXmlRecord(flatteningWarnings, element, "", fields, 0);
+      flattenXmlRecord(flatteningWarnings_, element, "", fields, 0);
       writeRecord(table, fields);
       continue;
     }
-    if (fixedContext) continue;
+    if (fixedContext_) continue;
     const bool ancestor = ancestorPaths.contains(pathText);
     if (d == 0 && ancestor) {
       context[1] = XmlRecord();
@@ -306,7 +306,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
         bool truncated = false;
         if (!scanner.readElement(branch, kXmlSideBranchMaxElements, truncated)) return scanner.error;
         if (truncated) {
-          appendUnique(warnings, sideBranchWarning(name));
+          appendUnique(warnings_, sideBranchWarning(name));
           continue;
         }
         const int count = ++counts[d][name];
@@ -315,7 +315,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
         if (count > 1) key += "[" + std::to_string(count) + "]";
         if (isCompound(branch)) {
           key += '/';
-          flattenXmlRecord(flatteningWarnings, branch, key, *context[d], 1);
+          flattenXmlRecord(flatteningWarnings_, branch, key, *context[d], 1);
         } else {
           context[d]->set(key, ownText(branch));
         }
@@ -338,8 +338,8 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
 ImportedWorkbook XmlStreamImporter::finish(std::string_view name) {
   model::Workbook workbook{std::string(name)};
   std::vector<std::unique_ptr<model::Sheet>> sheets;
-  sheets.reserve(tables.size());
-  for (StreamedTable& table : tables) {
+  sheets.reserve(tables_.size());
+  for (StreamedTable& table : tables_) {
     if (table.headers.empty()) {
       table.headers.emplace_back("valor");
       table.widths.push_back(64);
@@ -352,8 +352,8 @@ ImportedWorkbook XmlStreamImporter::finish(std::string_view name) {
     sheets.push_back(std::move(table.sheet));
   }
   adoptImportedSheets(workbook, sheets);
-  for (const std::string& text : flatteningWarnings) appendUnique(warnings, text);
-  return ImportedWorkbook{std::move(workbook), std::move(warnings)};
+  for (const std::string& text : flatteningWarnings_) appendUnique(warnings_, text);
+  return ImportedWorkbook{std::move(workbook), std::move(warnings_)};
 }
 
 core::Result<ImportedWorkbook> XmlStreamImporter::run(std::string_view name) {
@@ -361,14 +361,14 @@ core::Result<ImportedWorkbook> XmlStreamImporter::run(std::string_view name) {
   std::string head(kXmlHeadBytes, '\0');
   std::size_t filled = 0;
   while (filled < head.size()) {
-    const std::size_t got = source.read(head.data() + filled, head.size() - filled);
+    const std::size_t got = source_.read(head.data() + filled, head.size() - filled);
     if (got == 0) break;
     filled += got;
   }
   head.resize(filled);
   if (head.size() >= 2 && (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF"))) {
-    if (!source.rewind()) return ImportResult::failure(xmlReadFailure(name));
-    return importXmlText(readAllBytes(source), name, limits);
+    if (!source_.rewind()) return ImportResult::failure(xmlReadFailure(name));
+    return importXmlText(readAllBytes(source_), name, limits_);
   }
   std::string_view view = head;
   if (view.size() >= 3 && view.starts_with("\xEF\xBB\xBF")) view.remove_prefix(3);
@@ -378,7 +378,7 @@ core::Result<ImportedWorkbook> XmlStreamImporter::run(std::string_view name) {
     if (!blankToTheEnd) {
       std::string chunk(kXmlHeadBytes, '\0');
       for (;;) {
-        const std::size_t got = source.read(chunk.data(), chunk.size());
+        const std::size_t got = source_.read(chunk.data(), chunk.size());
         if (got == 0) {
           blankToTheEnd = true;
           break;
@@ -391,10 +391,10 @@ core::Result<ImportedWorkbook> XmlStreamImporter::run(std::string_view name) {
   if (hasDoctypeAt(view)) return ImportResult::failure(std::string(kXmlDoctypeRefused));
   head = std::string();
 
-  if (!source.rewind()) return ImportResult::failure(xmlReadFailure(name));
+  if (!source_.rewind()) return ImportResult::failure(xmlReadFailure(name));
   if (auto error = prepareTables()) return ImportResult::failure(std::move(*error));
-  if (!source.rewind()) return ImportResult::failure(xmlReadFailure(name));
-  source.delivered = 0;
+  if (!source_.rewind()) return ImportResult::failure(xmlReadFailure(name));
+  source_.delivered = 0;
   if (auto error = streamRecords()) return ImportResult::failure(std::move(*error));
   return ImportResult::success(finish(name));
 }

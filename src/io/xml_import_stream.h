@@ -67,17 +67,17 @@ class XmlStreamImporter {
   // proportional to the bytes read.
   class CountingSource final : public ByteSource {
    public:
-    explicit CountingSource(ByteSource& inner) : inner(inner) {}
+    explicit CountingSource(ByteSource& inner) : inner_(inner) {}
     std::size_t read(char* buffer, std::size_t n) override {
-      const std::size_t got = inner.read(buffer, n);
+      const std::size_t got = inner_.read(buffer, n);
       delivered += got;
       return got;
     }
-    bool rewind() override { return inner.rewind(); }
+    bool rewind() override { return inner_.rewind(); }
     std::uint64_t delivered = 0;
 
    private:
-    ByteSource& inner;
+    ByteSource& inner_;
   };
 
   // A copy of inherited fields for a record or an enclosing element, or an empty record once the
@@ -92,16 +92,16 @@ class XmlStreamImporter {
     std::optional<model::Cell> cell;
   };
 
-  CountingSource source;
-  const DataImportLimits& limits;
-  std::vector<std::string> flatteningWarnings;
-  std::unordered_set<std::string> usedSheetNames;
-  std::vector<std::string> warnings;
-  std::vector<StreamedTable> tables;
-  bool fixedContext = false;
-  bool sampleCut = false;
-  std::uint64_t inheritedFieldsCopied = 0;
-  std::vector<PendingCell> pendingCells;
+  CountingSource source_;
+  const DataImportLimits& limits_;
+  std::vector<std::string> flatteningWarnings_;
+  std::unordered_set<std::string> usedSheetNames_;
+  std::vector<std::string> warnings_;
+  std::vector<StreamedTable> tables_;
+  bool fixedContext_ = false;
+  bool sampleCut_ = false;
+  std::uint64_t inheritedFieldsCopied_ = 0;
+  std::vector<PendingCell> pendingCells_;
 };
 
 }  // namespace brivane::io

@@ -69,6 +69,9 @@ struct XmlParseResult {
 };
 
 XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits);
+// The text as parseXml reads it: a UTF-8 byte-order mark dropped, UTF-16 with a byte-order mark
+// converted, malformed UTF-8 repaired.
+std::string normalizeXmlText(std::string_view bytes);
 
 // Text for XML content or a quoted attribute: malformed UTF-8 repaired, control bytes other than
 // TAB, LF and CR dropped (DEL too when asked), the noncharacters U+FFFE and U+FFFF dropped, the five

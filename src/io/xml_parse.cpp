@@ -41,26 +41,6 @@ XmlParseResult failedXmlParse(std::int32_t code, std::string message) {
   return result;
 }
 
-std::string normalizeXmlText(std::string_view bytes) {
-  if (bytes.size() > 2 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return core::repairUtf8(bytes.substr(3));
-  if (bytes.size() >= 2) {
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    const auto b1 = static_cast<unsigned char>(bytes[1]);
-    const bool little = b0 == 0xFF && b1 == 0xFE;
-    if (little || (b0 == 0xFE && b1 == 0xFF)) {
-      std::u16string units;
-      units.reserve((bytes.size() - 2) / 2);
-      for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
-        const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
-        units.push_back(static_cast<char16_t>(hi << 8 | lo));
-      }
-      return core::utf16ToUtf8(units);
-    }
-  }
-  return core::repairUtf8(bytes);
-}
-
 // JUCE tells name characters apart with the C library's wide classification, which in the "C"
 // locale knows no letters beyond ASCII.
 bool setUpNameLocale() {
@@ -75,19 +55,19 @@ bool setUpNameLocale() {
 class NameCounter {
  public:
   bool add(const std::string& name) {
-    for (const std::string& recent : recentNames) {
+    for (const std::string& recent : recentNames_) {
       if (recent == name) return true;
     }
-    recentNames[nextSlot] = name;
-    nextSlot = (nextSlot + 1) % recentNames.size();
-    names.insert(name);
-    return names.size() <= kMaxDistinctNames;
+    recentNames_[nextSlot_] = name;
+    nextSlot_ = (nextSlot_ + 1) % recentNames_.size();
+    names_.insert(name);
+    return names_.size() <= kMaxDistinctNames;
   }
 
  private:
-  std::array<std::string, 8> recentNames;
-  std::size_t nextSlot = 0;
-  std::unordered_set<std::string> names;
+  std::array<std::string, 8> recentNames_;
+  std::size_t nextSlot_ = 0;
+  std::unordered_set<std::string> names_;
 };
 
 // What keeps JUCE's parser within bounds: the text must be well formed by the pull scanner's rules
@@ -248,6 +228,26 @@ void convertXmlElement(XmlNode& node, juce::XmlElement& element, const XmlNamesp
 }
 
 }  // namespace
+
+std::string normalizeXmlText(std::string_view bytes) {
+  if (bytes.size() > 2 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return core::repairUtf8(bytes.substr(3));
+  if (bytes.size() >= 2) {
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    const bool little = b0 == 0xFF && b1 == 0xFE;
+    if (little || (b0 == 0xFE && b1 == 0xFF)) {
+      std::u16string units;
+      units.reserve((bytes.size() - 2) / 2);
+      for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+        const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+        units.push_back(static_cast<char16_t>(hi << 8 | lo));
+      }
+      return core::utf16ToUtf8(units);
+    }
+  }
+  return core::repairUtf8(bytes);
+}
 
 bool hasDoctypeOrEntity(std::string_view text) { return containsDoctypeOrEntity(text); }
 

@@ -27,14 +27,14 @@ class ListCollector {
  public:
   // Adds a list, or merges it into the list of the same name: new paths and all items appended.
   void addRecordList(XmlRecordList list) {
-    auto [found, added] = byName.emplace(list.name, lists.size());
+    auto [found, added] = byName_.emplace(list.name, lists_.size());
     if (added) {
-      lists.push_back(XmlRecordList{list.name, {}, {}});
-      pathKeys.emplace_back();
+      lists_.push_back(XmlRecordList{list.name, {}, {}});
+      pathKeys_.emplace_back();
     }
-    XmlRecordList& target = lists[found->second];
+    XmlRecordList& target = lists_[found->second];
     for (std::vector<std::string>& path : list.paths) {
-      if (pathKeys[found->second].insert(joinedPath(path)).second) target.paths.push_back(std::move(path));
+      if (pathKeys_[found->second].insert(joinedPath(path)).second) target.paths.push_back(std::move(path));
     }
     if (target.items.empty()) {
       target.items = std::move(list.items);
@@ -43,13 +43,13 @@ class ListCollector {
     }
   }
 
-  std::vector<XmlRecordList> take() { return std::move(lists); }
-  bool empty() const { return lists.empty(); }
+  std::vector<XmlRecordList> take() { return std::move(lists_); }
+  bool empty() const { return lists_.empty(); }
 
  private:
-  std::vector<XmlRecordList> lists;
-  std::unordered_map<std::string, std::size_t> byName;
-  std::vector<std::unordered_set<std::string>> pathKeys;
+  std::vector<XmlRecordList> lists_;
+  std::unordered_map<std::string, std::size_t> byName_;
+  std::vector<std::unordered_set<std::string>> pathKeys_;
 };
 
 XmlRecordList listOf(std::string name, std::vector<std::string> path, const XmlContextPtr& context,

@@ -125,15 +125,16 @@ XmlChildGroups::XmlChildGroups(const XmlNode& element) {
     next[i] = offset;
     offset += found[i].count;
   }
-  members.resize(groupOf.size());
+  members_.resize(groupOf.size());
   std::size_t index = 0;
   for (const XmlNode& child : element.childNodes) {
-    if (child.isElement()) members[next[groupOf[index++]]++] = &child;
+    if (child.isElement()) members_[next[groupOf[index++]]++] = &child;
   }
-  groups.reserve(found.size());
+  groups_.reserve(found.size());
   offset = 0;
   for (const Group& group : found) {
-    groups.push_back(XmlChildGroup{group.name, std::span<const XmlNode* const>(members.data() + offset, group.count)});
+    groups_.push_back(
+        XmlChildGroup{group.name, std::span<const XmlNode* const>(members_.data() + offset, group.count)});
     offset += group.count;
   }
 }
@@ -178,12 +179,6 @@ XmlRecord attributeFields(const XmlNode& element, std::string_view prefix) {
   XmlRecord record;
   setAttributeFields(element, prefix, record);
   return record;
-}
-
-std::string repeatedItemName(const XmlChildGroup& group, std::size_t index, bool repeats) {
-  std::string name;
-  appendRepeatedItemName(name, group, index, repeats);
-  return name;
 }
 
 void flattenXmlRecord(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix,

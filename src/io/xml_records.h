@@ -62,14 +62,14 @@ class XmlChildGroups {
   XmlChildGroups(const XmlChildGroups&) = delete;
   XmlChildGroups& operator=(const XmlChildGroups&) = delete;
 
-  auto begin() const { return groups.begin(); }
-  auto end() const { return groups.end(); }
-  std::size_t size() const { return groups.size(); }
-  const XmlChildGroup& operator[](std::size_t index) const { return groups[index]; }
+  auto begin() const { return groups_.begin(); }
+  auto end() const { return groups_.end(); }
+  std::size_t size() const { return groups_.size(); }
+  const XmlChildGroup& operator[](std::size_t index) const { return groups_[index]; }
 
  private:
-  std::vector<const XmlNode*> members;  // grouped, each group in document order
-  std::vector<XmlChildGroup> groups;
+  std::vector<const XmlNode*> members_;  // grouped, each group in document order
+  std::vector<XmlChildGroup> groups_;
 };
 
 // The warnings of detection and flattening, each text once per list.
@@ -89,8 +89,6 @@ bool anyCompound(std::span<const XmlNode* const> elements);
 // The direct text children joined and trimmed of space, TAB, LF and CR.
 std::string ownText(const XmlNode& element);
 XmlRecord attributeFields(const XmlNode& element, std::string_view prefix);
-// The group's name, with "[index + 1]" after it when the group repeats.
-std::string repeatedItemName(const XmlChildGroup& group, std::size_t index, bool repeats);
 
 // Adds the fields of the element's subtree under the prefix; depth counts the levels below the
 // element where flattening started.

@@ -163,34 +163,34 @@ XmlNode makeTextNode(std::string&& text) {
   return node;
 }
 
-XmlPullScanner::XmlPullScanner(ByteSource& source) : source(&source) {}
+XmlPullScanner::XmlPullScanner(ByteSource& source) : source_(&source) {}
 
 bool XmlPullScanner::readChunk(std::string& target) {
-  if (sourceExhausted) return false;
-  chunk.resize(kChunkSize);
-  const std::size_t got = source->read(chunk.data(), chunk.size());
+  if (sourceExhausted_) return false;
+  chunk_.resize(kChunkSize);
+  const std::size_t got = source_->read(chunk_.data(), chunk_.size());
   if (got == 0) {
-    sourceExhausted = true;
+    sourceExhausted_ = true;
     return false;
   }
-  target.append(chunk, 0, std::min(got, chunk.size()));
+  target.append(chunk_, 0, std::min(got, chunk_.size()));
   return true;
 }
 
 bool XmlPullScanner::addChunk() {
-  if (buffer.size() - position >= kMaxTokenBytes) {
-    tokenTooLarge = true;
+  if (buffer_.size() - position_ >= kMaxTokenBytes) {
+    tokenTooLarge_ = true;
     return false;
   }
-  if (sourceEncoding == XmlSourceEncoding::Utf8) return readChunk(buffer);
+  if (sourceEncoding_ == XmlSourceEncoding::Utf8) return readChunk(buffer_);
   std::string raw;
   if (!readChunk(raw)) return false;
-  appendAsUtf8(raw, sourceEncoding, buffer);
+  appendAsUtf8(raw, sourceEncoding_, buffer_);
   return true;
 }
 
 bool XmlPullScanner::ensureAvailable(std::size_t count) {
-  while (buffer.size() - position < count) {
+  while (buffer_.size() - position_ < count) {
     if (!addChunk()) return false;
   }
   return true;
@@ -198,28 +198,28 @@ bool XmlPullScanner::ensureAvailable(std::size_t count) {
 
 std::size_t XmlPullScanner::find(std::string_view pattern, std::size_t from) {
   for (;;) {
-    const std::size_t at = std::string_view(buffer).find(pattern, from);
+    const std::size_t at = std::string_view(buffer_).find(pattern, from);
     if (at != std::string_view::npos) return at;
     // A match may still begin in the last bytes once more input arrives.
-    if (buffer.size() + 1 > pattern.size()) from = std::max(from, buffer.size() + 1 - pattern.size());
+    if (buffer_.size() + 1 > pattern.size()) from = std::max(from, buffer_.size() + 1 - pattern.size());
     if (!addChunk()) return std::string_view::npos;
   }
 }
 
 std::string_view XmlPullScanner::innermostName() const {
-  if (openEnds.empty()) return {};
-  const std::size_t begin = openEnds.size() > 1 ? openEnds[openEnds.size() - 2] : 0;
-  return std::string_view(openNames).substr(begin, openEnds.back() - begin);
+  if (openEnds_.empty()) return {};
+  const std::size_t begin = openEnds_.size() > 1 ? openEnds_[openEnds_.size() - 2] : 0;
+  return std::string_view(openNames_).substr(begin, openEnds_.back() - begin);
 }
 
 void XmlPullScanner::pushOpen(std::string_view name) {
-  openNames.append(name);
-  openEnds.push_back(openNames.size());
+  openNames_.append(name);
+  openEnds_.push_back(openNames_.size());
 }
 
 void XmlPullScanner::popOpen() {
-  openEnds.pop_back();
-  openNames.resize(openEnds.empty() ? 0 : openEnds.back());
+  openEnds_.pop_back();
+  openNames_.resize(openEnds_.empty() ? 0 : openEnds_.back());
 }
 
 void XmlPullScanner::setName(std::string_view name) {
@@ -228,8 +228,8 @@ void XmlPullScanner::setName(std::string_view name) {
 }
 
 XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
-  failed = true;
-  if (tokenTooLarge) {
+  failed_ = true;
+  if (tokenTooLarge_) {
     error.assign(kTokenTooLarge);
   } else {
     error.assign(kXmlNotWellFormed);
@@ -239,48 +239,48 @@ XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
 }
 
 bool XmlPullScanner::start() {
-  while (buffer.size() < 4 && addChunk()) {
+  while (buffer_.size() < 4 && addChunk()) {
   }
-  if (buffer.size() > 2 && buffer.compare(0, 3, "\xEF\xBB\xBF") == 0) position = 3;
-  const std::string name = declaredXmlEncoding(std::string_view(buffer).substr(position));
-  sourceEncoding = xmlEncodingOfName(name);
-  encodingError = xmlEncodingFailureReason(name);
-  if (sourceEncoding != XmlSourceEncoding::Utf8) {
-    buffer = xmlBytesToUtf8(std::string_view(buffer).substr(position), sourceEncoding);
-    position = 0;
+  if (buffer_.size() > 2 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) position_ = 3;
+  const std::string name = declaredXmlEncoding(std::string_view(buffer_).substr(position_));
+  sourceEncoding_ = xmlEncodingOfName(name);
+  encodingError_ = xmlEncodingFailureReason(name);
+  if (sourceEncoding_ != XmlSourceEncoding::Utf8) {
+    buffer_ = xmlBytesToUtf8(std::string_view(buffer_).substr(position_), sourceEncoding_);
+    position_ = 0;
   }
   return true;
 }
 
 XmlPullEvent XmlPullScanner::endOfInput() {
-  if (!openEnds.empty()) return fail("Premature end of data in tag " + std::string(innermostName()));
-  if (rootSeen) {
-    ended = true;
+  if (!openEnds_.empty()) return fail("Premature end of data in tag " + std::string(innermostName()));
+  if (rootSeen_) {
+    ended_ = true;
     return XmlPullEvent::EndOfDocument;
   }
   return fail("Start tag expected, '<' not found");
 }
 
 XmlPullEvent XmlPullScanner::next() {
-  if (failed) return XmlPullEvent::Error;
-  if (ended) return XmlPullEvent::EndOfDocument;
-  if (position > kDiscardAfter) {
-    buffer.erase(0, position);
-    position = 0;
+  if (failed_) return XmlPullEvent::Error;
+  if (ended_) return XmlPullEvent::EndOfDocument;
+  if (position_ > kDiscardAfter) {
+    buffer_.erase(0, position_);
+    position_ = 0;
   }
   for (;;) {
-    if (position >= buffer.size() && !addChunk()) return endOfInput();
-    if (buffer[position] != '<') {
-      std::size_t end = find("<", position);
+    if (position_ >= buffer_.size() && !addChunk()) return endOfInput();
+    if (buffer_[position_] != '<') {
+      std::size_t end = find("<", position_);
       if (end == std::string_view::npos) {
-        if (tokenTooLarge) return fail({});
-        end = buffer.size();
+        if (tokenTooLarge_) return fail({});
+        end = buffer_.size();
       }
-      const std::string_view run = std::string_view(buffer).substr(position, end - position);
-      position = end;
-      if (isXmlBlank(run)) continue;
-      if (openEnds.empty()) {
-        return fail(rootSeen ? "Extra content at the end of the document" : "Start tag expected, '<' not found");
+      const std::string_view run = std::string_view(buffer_).substr(position_, end - position_);
+      position_ = end;
+      if (isXmlBlank(run) && (!keepBlankText || openEnds_.empty())) continue;
+      if (openEnds_.empty()) {
+        return fail(rootSeen_ ? "Extra content at the end of the document" : "Start tag expected, '<' not found");
       }
       text.clear();
       if (!decodeCharacterData(run, text, false)) return XmlPullEvent::Error;
@@ -288,50 +288,50 @@ XmlPullEvent XmlPullScanner::next() {
       return XmlPullEvent::Text;
     }
     ensureAvailable(9);
-    const std::string_view rest = std::string_view(buffer).substr(position);
+    const std::string_view rest = std::string_view(buffer_).substr(position_);
     if (rest.starts_with("<!--")) {
-      const std::size_t close = find("-->", position + 4);
+      const std::size_t close = find("-->", position_ + 4);
       if (close == std::string_view::npos) return fail("Comment not terminated");
-      position = close + 3;
+      position_ = close + 3;
       continue;
     }
     if (rest.starts_with("<![CDATA[")) {
-      const std::size_t close = find("]]>", position + 9);
+      const std::size_t close = find("]]>", position_ + 9);
       if (close == std::string_view::npos) return fail("CData section not finished");
-      if (openEnds.empty()) return fail("Extra content at the end of the document");
-      text.assign(buffer, position + 9, close - position - 9);
-      position = close + 3;
-      if (sourceEncoding == XmlSourceEncoding::Utf8 && !core::isValidUtf8(text)) return fail(encodingError);
+      if (openEnds_.empty()) return fail("Extra content at the end of the document");
+      text.assign(buffer_, position_ + 9, close - position_ - 9);
+      position_ = close + 3;
+      if (sourceEncoding_ == XmlSourceEncoding::Utf8 && !core::isValidUtf8(text)) return fail(encodingError_);
       if (text.empty()) continue;
       depth = openCount();
       return XmlPullEvent::Text;
     }
     if (rest.size() < 2) return readStartTag();
     if (rest[1] == '?') {
-      const std::size_t close = find("?>", position + 2);
+      const std::size_t close = find("?>", position_ + 2);
       if (close == std::string_view::npos) return fail("ParsePI: PI xml never end ...");
-      position = close + 2;
+      position_ = close + 2;
       continue;
     }
     if (rest[1] == '!') {
       bool doctype = rest.size() >= 9;
       for (std::size_t k = 0; doctype && k < 9; ++k) doctype = asciiLower(rest[k]) == "<!doctype"[k];
       if (!doctype) return fail("StartTag: invalid element name");
-      failed = true;
+      failed_ = true;
       error.assign(kXmlDoctypeRefused);
       return XmlPullEvent::Error;
     }
     if (rest[1] == '/') {
-      const std::size_t close = find(">", position + 2);
+      const std::size_t close = find(">", position_ + 2);
       if (close == std::string_view::npos) return fail("expected '>'");
-      std::string_view name = std::string_view(buffer).substr(position + 2, close - position - 2);
+      std::string_view name = std::string_view(buffer_).substr(position_ + 2, close - position_ - 2);
       while (!name.empty() && isAsciiSpace(name.back())) name.remove_suffix(1);
-      if (openEnds.empty() || name != innermostName()) {
+      if (openEnds_.empty() || name != innermostName()) {
         return fail("Opening and ending tag mismatch: " + std::string(innermostName()) + " and " + std::string(name));
       }
       setName(name);
       popOpen();
-      position = close + 1;
+      position_ = close + 1;
       depth = openCount();
       attributes.clear();
       selfClosing = false;
@@ -343,15 +343,15 @@ XmlPullEvent XmlPullScanner::next() {
 
 XmlPullEvent XmlPullScanner::readStartTag() {
   // The tag ends at the first '>' outside a quoted run; after more input the search resumes.
-  std::size_t searched = position + 1;
+  std::size_t searched = position_ + 1;
   char quote = 0;
   std::size_t close;
-  while ((close = findTagEnd(buffer, searched, quote)) == std::string_view::npos) {
-    searched = buffer.size();
+  while ((close = findTagEnd(buffer_, searched, quote)) == std::string_view::npos) {
+    searched = buffer_.size();
     if (!addChunk()) return fail("Couldn't find end of Start Tag");
   }
 
-  std::string_view content = std::string_view(buffer).substr(position + 1, close - position - 1);
+  std::string_view content = std::string_view(buffer_).substr(position_ + 1, close - position_ - 1);
   selfClosing = !content.empty() && content.back() == '/';
   if (selfClosing) content.remove_suffix(1);
 
@@ -361,14 +361,14 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   if (name.empty() || name[0] == '-' || name[0] == '.' || (name[0] >= '0' && name[0] <= '9')) {
     return fail("StartTag: invalid element name");
   }
-  const bool utf8 = sourceEncoding == XmlSourceEncoding::Utf8;
-  if (utf8 && !core::isValidUtf8(name)) return fail(encodingError);
-  if (rootSeen && openEnds.empty()) return fail("Extra content at the end of the document");
+  const bool utf8 = sourceEncoding_ == XmlSourceEncoding::Utf8;
+  if (utf8 && !core::isValidUtf8(name)) return fail(encodingError_);
+  if (rootSeen_ && openEnds_.empty()) return fail("Extra content at the end of the document");
 
   setName(name);
   std::size_t count = 0;  // attributes of this tag; the vector's strings are reused
-  tagAttributeNames.clear();
-  if (!seenAttributeNames.empty()) seenAttributeNames.clear();
+  tagAttributeNames_.clear();
+  if (!seenAttributeNames_.empty()) seenAttributeNames_.clear();
   for (;;) {
     const std::size_t before = at;
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
@@ -378,7 +378,7 @@ XmlPullEvent XmlPullScanner::readStartTag() {
     while (at < content.size() && !isNameEnd(content[at])) ++at;
     const std::string_view attributeName = content.substr(nameStart, at - nameStart);
     if (attributeName.empty()) return fail("attributes construct error");
-    if (utf8 && !core::isValidUtf8(attributeName)) return fail(encodingError);
+    if (utf8 && !core::isValidUtf8(attributeName)) return fail(encodingError_);
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || content[at] != '=') {
       return fail("Specification mandates value for attribute " + std::string(attributeName));
@@ -396,11 +396,13 @@ XmlPullEvent XmlPullScanner::readStartTag() {
     // Names are views into the buffer, which stays put until the tag is done.
     bool duplicate = false;
     if (count < kLinearAttributeCheck) {
-      for (std::size_t k = 0; k < count && !duplicate; ++k) duplicate = tagAttributeNames[k] == attributeName;
-      tagAttributeNames.push_back(attributeName);
-      if (count + 1 == kLinearAttributeCheck) seenAttributeNames.insert(tagAttributeNames.begin(), tagAttributeNames.end());
+      for (std::size_t k = 0; k < count && !duplicate; ++k) duplicate = tagAttributeNames_[k] == attributeName;
+      tagAttributeNames_.push_back(attributeName);
+      if (count + 1 == kLinearAttributeCheck) {
+        seenAttributeNames_.insert(tagAttributeNames_.begin(), tagAttributeNames_.end());
+      }
     } else {
-      duplicate = !seenAttributeNames.insert(attributeName).second;
+      duplicate = !seenAttributeNames_.insert(attributeName).second;
     }
     if (count == attributes.size()) attributes.emplace_back();
     XmlAttribute& attribute = attributes[count];
@@ -417,15 +419,15 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   depth = openCount();
   if (openCount() >= kMaxOpenElements) return fail("nesting too deep");
   if (!selfClosing) pushOpen(name);
-  rootSeen = true;
-  position = close + 1;
+  rootSeen_ = true;
+  position_ = close + 1;
   text.clear();
   return XmlPullEvent::StartElement;
 }
 
 bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute) {
-  if (sourceEncoding == XmlSourceEncoding::Utf8 && !core::isValidUtf8(raw)) {
-    fail(encodingError);
+  if (sourceEncoding_ == XmlSourceEncoding::Utf8 && !core::isValidUtf8(raw)) {
+    fail(encodingError_);
     return false;
   }
   out.reserve(out.size() + raw.size());

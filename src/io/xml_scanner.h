@@ -49,8 +49,11 @@ class XmlPullScanner {
   // Open elements around the event: a start or end event counts its ancestors, a text event all.
   std::uint64_t depth = 0;
   std::string error;  // set once the scan failed
+  // Whitespace-only text inside the root element comes out as Text events too (the XLSX readers keep
+  // it, as their tree parser does); otherwise it is skipped.
+  bool keepBlankText = false;
 
-  XmlSourceEncoding encoding() const { return sourceEncoding; }
+  XmlSourceEncoding encoding() const { return sourceEncoding_; }
 
  private:
   bool readChunk(std::string& target);
@@ -63,28 +66,28 @@ class XmlPullScanner {
   void setName(std::string_view name);
   XmlPullEvent fail(std::string_view reason);
 
-  std::size_t openCount() const { return openEnds.size(); }
+  std::size_t openCount() const { return openEnds_.size(); }
   std::string_view innermostName() const;
   void pushOpen(std::string_view name);
   void popOpen();
 
-  ByteSource* source;
-  std::string buffer;  // bytes not yet discarded, already UTF-8
-  std::string chunk;
-  std::size_t position = 0;
-  bool sourceExhausted = false;
-  bool tokenTooLarge = false;
-  XmlSourceEncoding sourceEncoding = XmlSourceEncoding::Utf8;
-  std::string encodingError;
+  ByteSource* source_;
+  std::string buffer_;  // bytes not yet discarded, already UTF-8
+  std::string chunk_;
+  std::size_t position_ = 0;
+  bool sourceExhausted_ = false;
+  bool tokenTooLarge_ = false;
+  XmlSourceEncoding sourceEncoding_ = XmlSourceEncoding::Utf8;
+  std::string encodingError_;
   // Qualified names of the open elements, innermost last, kept in one string.
-  std::string openNames;
-  std::vector<std::size_t> openEnds;
-  bool rootSeen = false;
-  bool failed = false;
-  bool ended = false;
+  std::string openNames_;
+  std::vector<std::size_t> openEnds_;
+  bool rootSeen_ = false;
+  bool failed_ = false;
+  bool ended_ = false;
   // Attribute names of the tag being read, to find a repeated one.
-  std::vector<std::string_view> tagAttributeNames;
-  std::unordered_set<std::string_view> seenAttributeNames;
+  std::vector<std::string_view> tagAttributeNames_;
+  std::unordered_set<std::string_view> seenAttributeNames_;
 };
 
 // The current start tag as an element node. With localNamesOnly, names lose their prefixes and

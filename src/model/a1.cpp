@@ -10,7 +10,6 @@
 #include "core/number_text.h"
 #include "core/unicode.h"
 #include "core/utf.h"
-#include "io/text_keys.h"
 
 namespace brivane::core {
 namespace {
@@ -79,9 +78,21 @@ std::string_view trimSpaces(std::string_view text) {
   return text;
 }
 
+std::string columnLettersUnbounded(int column) {
+  char buffer[8];  // 2^31 needs 7 letters
+  std::size_t start = sizeof buffer;
+  // Unsigned arithmetic so that the largest int cannot overflow in (n - 1).
+  unsigned n = column > 0 ? static_cast<unsigned>(column) : 0u;
+  while (n > 0) {
+    buffer[--start] = static_cast<char>('A' + (n - 1) % 26);
+    n = (n - 1) / 26;
+  }
+  return std::string(buffer + start, sizeof buffer - start);
+}
+
 std::string columnLetters(int column) {
   if (column < 1 || column > kMaxColumns) return {};
-  return io::columnLetters(column);
+  return columnLettersUnbounded(column);
 }
 
 Result<std::string> columnLettersChecked(double column) {
@@ -89,7 +100,7 @@ Result<std::string> columnLettersChecked(double column) {
     return Result<std::string>::failure("Número de columna inválido: " + numberToString(column) +
                                         " (debe ser un entero entre 1 y 16384)");
   }
-  return Result<std::string>::success(io::columnLetters(static_cast<int>(column)));
+  return Result<std::string>::success(columnLettersUnbounded(static_cast<int>(column)));
 }
 
 Result<std::int32_t> parseColumnLetters(std::string_view text) {

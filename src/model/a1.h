@@ -59,6 +59,8 @@ struct CellRefParts {
 
 // Letters of a column in 1..16384 ("A", "XFD"); the empty text outside.
 std::string columnLetters(int column);
+// Bijective base 26 without the sheet's bound: 16385 "XFE", INT_MAX "FXSHRXW"; 0 or less gives the empty text.
+std::string columnLettersUnbounded(int column);
 Result<std::string> columnLettersChecked(double column);
 Result<std::int32_t> parseColumnLetters(std::string_view text);
 

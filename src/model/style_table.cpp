@@ -6,6 +6,8 @@ namespace brivane::model {
 
 using core::Json;
 
+Json noneStyleJson() { return Json{{"type", "none"}, {"color", Json()}}; }
+
 Json defaultCellStyle() {
   return Json{
       {"numFmt", "General"},
@@ -16,7 +18,7 @@ Json defaultCellStyle() {
                     {"color", "#000000"},
                     {"name", "Aptos"},
                     {"size", 11}}},
-      {"fill", Json{{"type", "none"}, {"color", Json()}}},
+      {"fill", noneStyleJson()},
       {"border", Json{{"top", Json()}, {"bottom", Json()}, {"left", Json()}, {"right", Json()}, {"diagonal", Json()}}},
       {"align", Json{{"h", "general"}, {"v", "bottom"}, {"wrap", false}, {"shrink", false}, {"indent", 0}, {"rotate", 0}}},
   };

@@ -13,6 +13,8 @@ namespace brivane::model {
 
 // A fresh copy of the default cell style on each call.
 core::Json defaultCellStyle();
+// The empty fill: {"type": "none", "color": null}.
+core::Json noneStyleJson();
 
 class StyleTable {
  public:

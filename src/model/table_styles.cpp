@@ -1,7 +1,7 @@
 #include "model/table_styles.h"
 
 #include "core/utf.h"
-#include "io/style_json.h"
+#include "model/style_table.h"
 
 namespace brivane::model {
 namespace {
@@ -93,7 +93,7 @@ std::vector<TableStylePatch> applyTableStyle(const core::Range& range, const Tab
   if (options.totalRow) {
     patches.push_back({{rowRange(r.r2)},
                        Json{{"font", Json{{"bold", true}}},
-                            {"fill", io::noneStyleJson()},
+                            {"fill", noneStyleJson()},
                             {"border", Json{{"top", Json{{"style", "double"}, {"color", style.borderColor}}}}}}});
   }
   patches.push_back({{rowRange(r.r1)}, Json{{"border", Json{{"top", thinBorder(style.borderColor)}}}}});

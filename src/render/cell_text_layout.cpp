@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/utf.h"
+#include "render/drawing_float.h"
 
 namespace brivane::render {
 namespace {
@@ -19,12 +20,8 @@ constexpr std::int32_t kStacked = 255;
 // No drawing needs more "#" signs than this, whatever the font's "#" measures.
 constexpr double kMaxHashes = 100000;
 
-// Positions become floats only through this: a 1e308-point font gives coordinates far beyond any
-// surface, and a double beyond the float range must not reach a float conversion.
-float toLayoutFloat(double value) { return static_cast<float>(std::clamp(value, -1.0e7, 1.0e7)); }
-
 juce::Rectangle<float> layoutBox(double x, double y, double width, double height) {
-  return {toLayoutFloat(x), toLayoutFloat(y), toLayoutFloat(width), toLayoutFloat(height)};
+  return {toDrawingFloat(x), toDrawingFloat(y), toDrawingFloat(width), toDrawingFloat(height)};
 }
 
 // Where a block of size s goes between start and end: 0 start, 2 end, anything else centred.
@@ -61,8 +58,8 @@ Box unite(const Box& a, const Box& b) {
 }
 
 TextLine makeLine(juce::String text, double x, double y, double width, const Frame& frame) {
-  return {std::move(text), toLayoutFloat(x), toLayoutFloat(y), toLayoutFloat(width), toLayoutFloat(frame.lineHeight),
-          toLayoutFloat(y + frame.baselineOffset)};
+  return {std::move(text), toDrawingFloat(x), toDrawingFloat(y), toDrawingFloat(width),
+          toDrawingFloat(frame.lineHeight), toDrawingFloat(y + frame.baselineOffset)};
 }
 
 void layOutStacked(CellTextLayout& layout, const CodePoints& text, const CellTextRequest& request, const Frame& frame) {
@@ -107,8 +104,8 @@ void layOutRotated(CellTextLayout& layout, const CodePoints& text, const CellTex
   const double y0 = aligned(request.vAlign, frame.top, frame.bottom, blockHeight);
   const double centreX = x0 + blockWidth / 2;
   const double centreY = y0 + blockHeight / 2;
-  layout.centreX = toLayoutFloat(centreX);
-  layout.centreY = toLayoutFloat(centreY);
+  layout.centreX = toDrawingFloat(centreX);
+  layout.centreY = toDrawingFloat(centreY);
   layout.rotation = static_cast<float>(request.rotation);
   layout.lines.push_back(makeLine(std::move(line), centreX - u / 2, centreY - lh / 2, u, frame));
   layout.inkBounds = layoutBox(x0, y0, blockWidth, blockHeight);

@@ -1,6 +1,5 @@
 // The builders of the built-in templates, one per template and file, each filling one sheet of a book
-// through the kit. A builder is reached through its catalogue row, which names it once its file exists
-// (a row without one answers that the template is not available yet).
+// through the kit. A builder is reached through its catalogue row.
 #pragma once
 
 #include "templates/template_book.h"

@@ -86,32 +86,25 @@ TEST_F(CliNew, Templates) {
   EXPECT_EQ(document("i.json")["sheets"].at(0)["freeze"].dump(-1), R"({"rows":4,"cols":0})");
 }
 
-TEST_F(CliNew, EveryBuiltTemplateRecalculatesWithoutErrors) {
+TEST_F(CliNew, EveryTemplateRecalculatesWithoutErrors) {
   for (const templates::TemplateEntry& entry : templates::templateCatalog()) {
-    if (entry.build == nullptr) continue;
     const std::string out = entry.id + ".json";
     const RunResult made = run({out, "--template", entry.id, "--date", "2025-03-15"});
     ASSERT_EQ(made.code, 0) << entry.id << ": " << made.err;
     const RunResult r = runCli({"recalc", out, "--dry-run", "--json"}, dir.path());
     EXPECT_EQ(r.code, 0) << entry.id;
     const Json report = parseJson(r.out);
-    EXPECT_GT(report["formulas"].asNumber(0), 0) << entry.id;
+    EXPECT_GE(report["formulas"].asNumber(-1), 0) << entry.id;  // the calendar and the timetable have none
     EXPECT_EQ(report["errors"].asNumber(-1), 0) << entry.id;
     EXPECT_EQ(report["circular"].asNumber(-1), 0) << entry.id;
   }
 }
 
-TEST_F(CliNew, TemplatesThatCannotBeBuilt) {
-  for (const char* id : {"abc", "Factura", ""}) {
+TEST_F(CliNew, UnknownTemplateIds) {
+  for (const char* id : {"abc", "Factura", " factura", ""}) {
     const RunResult r = run({"x.json", "--template", id, "--date", "2025-03-15"});
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "error: Plantilla desconocida: " + std::string(id) + " (see 'brivane-cli templates')\n");
-    EXPECT_EQ(r.code, 1);
-  }
-  for (const templates::TemplateEntry& entry : templates::templateCatalog()) {
-    if (entry.build != nullptr) continue;
-    const RunResult r = run({"x.json", "--template", entry.id, "--date", "2025-03-15"});
-    EXPECT_EQ(r.err, "error: template '" + entry.id + "' is not available yet\n");
     EXPECT_EQ(r.code, 1);
   }
   EXPECT_FALSE(exists("x.json"));

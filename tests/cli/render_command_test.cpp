@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -192,6 +193,56 @@ TEST_F(CliRender, HostileSetupsGiveValidFiles) {
     EXPECT_TRUE(r.out.starts_with("h.pdf: ")) << c.name;
     checkPdf(dir / "h.pdf");
   }
+}
+
+TEST_F(CliRender, HostileFontsAndTextGiveValidFiles) {
+  // A 1e308-point font lays its text far off the paper; the file stays valid.
+  const std::string longName(5000, 'n');
+  write("big.json", bookJson(sheetJson("s1", "Hoja1",
+                                       R"(,"cells":{"A1":{"t":"s","v":"enorme","s":1},"B1":{"t":"s","v":"largo","s":2}},)"
+                                       R"("styles":[{},{"font":{"size":1e308}},{"font":{"name":")" + longName + R"("}}])")));
+  RunResult r = run({"render", "big.json", "big.pdf"});
+  EXPECT_EQ(r.out, "big.pdf: 1 page\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  checkPdf(dir / "big.pdf");
+
+  // A 200,000-character cell, CJK and emoji text, and 5,000 distinct font names of 10,000 characters.
+  std::string cells = R"("A1":{"t":"s","v":")" + std::string(200000, 'w') + R"("},"A2":{"t":"s","v":"漢字かな 😀 ☃"})";
+  std::string styles = "{}";
+  for (int i = 1; i <= 5000; ++i) {
+    styles += R"(,{"font":{"name":")" + std::string(i == 1 ? 10000 : 8, 'f') + std::to_string(i) + R"("}})";
+    cells += R"(,"B)" + std::to_string(i) + R"(":{"t":"s","v":"x","s":)" + std::to_string(i) + "}";
+  }
+  write("bad.json", bookJson(sheetJson("s1", "Hoja1", R"(,"cells":{)" + cells + R"(},"styles":[)" + styles + "]")));
+  r = run({"render", "bad.json", "bad.pdf"});
+  EXPECT_EQ(r.out, "bad.pdf: 105 pages\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.code, 0);
+  checkPdf(dir / "bad.pdf");
+  EXPECT_NE(render::testing::pdfText(dir / "bad.pdf", 1, 1).find("漢字かな 😀 ☃"), std::string::npos);
+}
+
+TEST_F(CliRender, WithoutFontsTheTextIsMissingButTheFileIsWritten) {
+  book("nf.json", R"("A1":{"t":"s","v":"Hola"})", "null");
+  TempDir noFonts;
+  const char* before = std::getenv("JUCE_FONT_PATH");
+  const std::string saved = before != nullptr ? before : "";
+  ::setenv("JUCE_FONT_PATH", noFonts.path().c_str(), 1);
+  const RunResult r = run({"render", "nf.json", "nf.pdf"});
+  const RunResult empty = run({"render", "e.json", "e.pdf"});
+  if (before != nullptr) {
+    ::setenv("JUCE_FONT_PATH", saved.c_str(), 1);
+  } else {
+    ::unsetenv("JUCE_FONT_PATH");
+  }
+  EXPECT_EQ(r.out, "nf.pdf: 1 page\n");
+  EXPECT_EQ(r.err, "warning: No hay ninguna fuente instalada para dibujar el texto.\n");
+  EXPECT_EQ(r.code, 0);
+  checkPdf(dir / "nf.pdf");
+  // Nothing to print, nothing to warn about.
+  EXPECT_EQ(empty.err, "");
+  EXPECT_EQ(empty.code, 0);
 }
 
 }  // namespace

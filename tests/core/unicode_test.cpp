@@ -81,5 +81,12 @@ TEST(Unicode, StringMapping) {
   EXPECT_EQ(toLowerWide(u"ŁÓDŹ"), u"łódź");
 }
 
+TEST(Unicode, UpperCaseKey) {
+  EXPECT_EQ(upperCaseKey("Año_total"), U"AÑO_TOTAL");
+  EXPECT_EQ(upperCaseKey("ventas"), upperCaseKey("VENTAS"));
+  EXPECT_EQ(upperCaseKey("a\xFF"), U"A\uFFFD");
+  EXPECT_EQ(upperCaseKey(""), U"");
+}
+
 }  // namespace
 }  // namespace brivane::core

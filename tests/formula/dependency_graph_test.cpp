@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formula/oracle_table.h"
 #include "model/a1.h"
 
 namespace brivane::formula {
@@ -142,9 +143,15 @@ TEST(DependencyGraph, LongChainNeedsNoRecursion) {
 }
 
 TEST(CellKeys, HashAndOrder) {
-  // Values from tools/cell_key_hash.py.
-  EXPECT_EQ(CellKeyHash{}(CellKey{"s1", 2, 1}), static_cast<std::size_t>(12153240281101875748ULL));
-  EXPECT_EQ(CellKeyHash{}(CellKey{"s10", 1048576, 16384}), static_cast<std::size_t>(17639325877808078827ULL));
+  // Hashes from tests/data/formula/cell_key_hash.tsv (tools/cell_key_hash.py).
+  const auto keys = testing::readOracleTable("formula/cell_key_hash.tsv");
+  EXPECT_GE(keys.size(), 2u);
+  for (const testing::OracleRow& key : keys) {
+    ASSERT_EQ(key.size(), 4u);
+    EXPECT_EQ(CellKeyHash{}(CellKey{key[0], std::stoi(key[1]), std::stoi(key[2])}),
+              static_cast<std::size_t>(std::stoull(key[3])))
+        << key[0] << " " << key[1] << " " << key[2];
+  }
   CellKeyLess less;
   EXPECT_TRUE(less(CellKey{"s1", 9, 9}, CellKey{"s10", 1, 1}));
   EXPECT_TRUE(less(CellKey{"s1", 1, 9}, CellKey{"s1", 2, 1}));

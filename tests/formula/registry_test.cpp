@@ -65,7 +65,9 @@ TEST_F(Registry, AliasesReachTheirTarget) {
   registry.registerAlias("zzalias", "zztarget");
   EXPECT_EQ(registry.find("ZZALIAS"), nullptr);  // the target need not exist yet
   registry.registerFunction("ZZTARGET", 0, 0, answerOne);
-  EXPECT_EQ(registry.find("zzAlias"), registry.find("ZZTARGET"));
+  const FunctionEntry* target = registry.find("ZZTARGET");
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(registry.find("zzAlias"), target);
 }
 
 TEST_F(Registry, InvokeTurnsFailuresIntoErrors) {

@@ -167,18 +167,6 @@ TEST(OpenSave, JsonIsNeverCompressedUnlessAsked) {
   EXPECT_EQ(reopened.value().info.format, kFormatJson);
 }
 
-TEST(OpenSave, FormatsWithoutAWriterYetFailCleanly) {
-  TempDir dir;
-  model::Workbook book = bookFrom(kBook);
-  for (const char* name : {"salida.xlsx"}) {
-    writeBytes(dir / name, "antes");
-    auto result = saveWorkbookAs(book, dir / name, SaveOptions{});
-    ASSERT_FALSE(result.ok()) << name;
-    EXPECT_EQ(result.message().rfind("Formato no soportado: ", 0), 0u) << result.message();
-    EXPECT_EQ(readBytes(dir / name), "antes");
-  }
-}
-
 TEST(OpenSave, AFailedSaveKeepsTheTargetAndTheStamp) {
   TempDir dir;
   model::Workbook book = bookFrom(R"({"modifiedAt":"antes","sheets":[{"id":"s1","name":"Hoja1","cells":{}}]})");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -29,6 +30,18 @@ TEST(A1Columns, LettersBothWays) {
   for (int outside : {0, 16385, -3}) EXPECT_EQ(columnLetters(outside), "") << outside;
   EXPECT_EQ(parseColumnLetters("xfd").value(), 16384);
   EXPECT_EQ(parseColumnLetters("aB").value(), 28);
+}
+
+TEST(A1Columns, LettersWithoutUpperBound) {
+  struct Case {
+    int column;
+    const char* letters;
+  };
+  // Bijective base 26: 18278 = 26 + 26^2 + 26^3 is "ZZZ"; the letters of INT_MAX were worked out with python3.
+  const Case cases[] = {{1, "A"},       {26, "Z"},     {27, "AA"},   {702, "ZZ"}, {703, "AAA"},
+                        {16384, "XFD"}, {16385, "XFE"}, {18278, "ZZZ"}, {18279, "AAAA"},
+                        {INT_MAX, "FXSHRXW"}, {0, ""},   {-5, ""},     {INT_MIN, ""}};
+  for (const auto& c : cases) EXPECT_EQ(columnLettersUnbounded(c.column), c.letters) << c.column;
 }
 
 TEST(A1Columns, Failures) {

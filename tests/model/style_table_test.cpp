@@ -11,6 +11,8 @@ namespace {
 
 using core::Json;
 
+TEST(StyleTable, NoneFill) { EXPECT_EQ(noneStyleJson().dump(-1), R"({"type":"none","color":null})"); }
+
 TEST(StyleTable, DefaultStyle) {
   EXPECT_EQ(defaultCellStyle().dump(-1),
             R"({"numFmt":"General","font":{"bold":false,"italic":false,"underline":false,"strike":false,)"

@@ -87,9 +87,10 @@ TEST(TemplateCatalogue, EmptyBookAndEmptyTimestamp) {
   EXPECT_EQ(doc["modifiedAt"].stringValue(), created);
 }
 
-TEST(TemplateCatalogue, EveryBuiltTemplateReadsBackAsAWorkbook) {
+TEST(TemplateCatalogue, EveryTemplateReadsBackAsAWorkbook) {
   for (const TemplateEntry& entry : templateCatalog()) {
-    if (entry.build == nullptr) continue;
+    // Without a builder generation would quietly give the blank "Hoja1" book.
+    ASSERT_NE(entry.build, nullptr) << entry.id;
     for (const TemplateDate date : {TemplateDate{2025, 3, 15}, TemplateDate{2024, 2, 29}, TemplateDate{2030, 12, 31}}) {
       auto workbook = workbookFromTemplate(entry.id, date, "2025-03-15T10:00:00.000Z");
       ASSERT_TRUE(workbook.ok()) << entry.id << ": " << workbook.message();

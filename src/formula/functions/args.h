@@ -15,15 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "formula/number_parse.h"
 #include "formula/or_error.h"
 #include "formula/value.h"
 
 namespace brivane::formula {
 
 class FunctionContext;
-
-// The longest text a formula may build, in UTF-16 units; longer results are #VALUE!.
-inline constexpr std::size_t kMaxTextUnits = 32767;
 
 // Reports a spreadsheet error from anywhere inside a handler.
 [[noreturn]] inline void fail(ErrorCode code) { throw ErrorSignal{code}; }
@@ -55,8 +53,6 @@ Value unwrapScalar(ScalarResult result);
 
 // ---- numbers and text ----
 
-// Spanish style ("1.234,5", "12,5", "50%") with the dot-decimal form ("1.5", ".5E2") as alternative.
-std::optional<double> parseNumberText(std::string_view text);
 // "1234,5", "1,5E-07", "1E+21": rounded to 15 significant digits, decimal comma, two-digit exponents.
 std::string numberToDisplayText(double x);
 // 15 significant digits; zero, infinities and NaN unchanged.

@@ -87,11 +87,11 @@ double serialFromYearMonthDay(std::int64_t year, std::int64_t month, std::int64_
   return core::serialFromDateTimeParts(core::civilFromDays(days));
 }
 
-Value nowFunction(std::span<const Value>, FunctionContext& context) { return core::serialNow(context.clock()); }
+Value handleNow(std::span<const Value>, FunctionContext& context) { return core::serialNow(context.clock()); }
 
-Value todayFunction(std::span<const Value>, FunctionContext& context) { return core::serialToday(context.clock()); }
+Value handleToday(std::span<const Value>, FunctionContext& context) { return core::serialToday(context.clock()); }
 
-Value dateFunction(std::span<const Value> args, FunctionContext&) {
+Value handleDate(std::span<const Value> args, FunctionContext&) {
   double y = truncatedNumber(argAt(args, 0));
   const double m = truncatedNumber(argAt(args, 1));
   const double d = truncatedNumber(argAt(args, 2));
@@ -102,7 +102,7 @@ Value dateFunction(std::span<const Value> args, FunctionContext&) {
   return serial;
 }
 
-Value timeFunction(std::span<const Value> args, FunctionContext&) {
+Value handleTime(std::span<const Value> args, FunctionContext&) {
   const double h = truncatedNumber(argAt(args, 0));
   const double m = truncatedNumber(argAt(args, 1));
   const double s = truncatedNumber(argAt(args, 2));
@@ -112,21 +112,21 @@ Value timeFunction(std::span<const Value> args, FunctionContext&) {
   return roundTo15Digits(std::fmod(t, 86400) / 86400) + 0.0;  // + 0.0: never a negative zero
 }
 
-Value dateValueFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleDateValue(std::span<const Value> args, FunctionContext& context) {
   return std::floor(dateTimeValueOfText(args, context));
 }
 
-Value timeValueFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleTimeValue(std::span<const Value> args, FunctionContext& context) {
   const double serial = dateTimeValueOfText(args, context);
   const double seconds = std::floor((serial - std::floor(serial)) * 86400 + 0.5);
   return roundTo15Digits(std::fmod(seconds, 86400) / 86400);
 }
 
-Value edateFunction(std::span<const Value> args, FunctionContext& context) { return shiftMonths(args, context, false); }
+Value handleEdate(std::span<const Value> args, FunctionContext& context) { return shiftMonths(args, context, false); }
 
-Value eomonthFunction(std::span<const Value> args, FunctionContext& context) { return shiftMonths(args, context, true); }
+Value handleEomonth(std::span<const Value> args, FunctionContext& context) { return shiftMonths(args, context, true); }
 
-Value daysFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleDays(std::span<const Value> args, FunctionContext& context) {
   const double end = std::floor(dateSerialArgument(argAt(args, 0), context));
   const double start = std::floor(dateSerialArgument(argAt(args, 1), context));
   const double days = end - start + 0.0;  // + 0.0: never a negative zero

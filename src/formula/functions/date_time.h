@@ -43,19 +43,19 @@ core::DateTimeParts partsOfDateArgument(std::span<const Value> args, FunctionCon
 // month's end or below 1 into other months. Whole years up to a few million are exact.
 double serialFromYearMonthDay(std::int64_t year, std::int64_t month, std::int64_t day);
 
-Value nowFunction(std::span<const Value> args, FunctionContext& context);
-Value todayFunction(std::span<const Value> args, FunctionContext& context);
-Value dateFunction(std::span<const Value> args, FunctionContext& context);
+Value handleNow(std::span<const Value> args, FunctionContext& context);
+Value handleToday(std::span<const Value> args, FunctionContext& context);
+Value handleDate(std::span<const Value> args, FunctionContext& context);
 // YEAR, MONTH, DAY, HOUR, MINUTE and SECOND: one field of the parts of a serial.
 template <std::int32_t core::DateTimeParts::*Field>
-Value datePartFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleDatePart(std::span<const Value> args, FunctionContext& context) {
   return partsOfDateArgument(args, context).*Field;
 }
-Value timeFunction(std::span<const Value> args, FunctionContext& context);
-Value dateValueFunction(std::span<const Value> args, FunctionContext& context);
-Value timeValueFunction(std::span<const Value> args, FunctionContext& context);
-Value edateFunction(std::span<const Value> args, FunctionContext& context);
-Value eomonthFunction(std::span<const Value> args, FunctionContext& context);
-Value daysFunction(std::span<const Value> args, FunctionContext& context);
+Value handleTime(std::span<const Value> args, FunctionContext& context);
+Value handleDateValue(std::span<const Value> args, FunctionContext& context);
+Value handleTimeValue(std::span<const Value> args, FunctionContext& context);
+Value handleEdate(std::span<const Value> args, FunctionContext& context);
+Value handleEomonth(std::span<const Value> args, FunctionContext& context);
+Value handleDays(std::span<const Value> args, FunctionContext& context);
 
 }  // namespace brivane::formula

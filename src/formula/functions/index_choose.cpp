@@ -49,7 +49,7 @@ Value columnSubRange(const Range& range, std::uint64_t c) {
 
 // ---- INDEX ----
 
-Value indexFunction(std::span<const Value> args, FunctionContext&) {
+Value handleIndex(std::span<const Value> args, FunctionContext&) {
   const Value& reference = argAt(args, 0);
   const Value& rowArg = argAt(args, 1);
   const Value& colArg = argAt(args, 2);
@@ -98,7 +98,7 @@ Value indexFunction(std::span<const Value> args, FunctionContext&) {
 
 // ---- CHOOSE ----
 
-Value chooseFunction(std::span<const Value> args, FunctionContext&) {
+Value handleChoose(std::span<const Value> args, FunctionContext&) {
   const double index = truncatedNumber(argAt(args, 0));
   const double choices = args.empty() ? 0 : static_cast<double>(args.size() - 1);
   if (!(index >= 1) || index > choices) fail(ErrorCode::Value);

@@ -105,7 +105,7 @@ Value indirectR1C1(std::string_view text, FunctionContext& context) {
   return context.cellValue(std::string_view(), static_cast<std::int32_t>(*row), static_cast<std::int32_t>(*col));
 }
 
-Value indirectFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleIndirect(std::span<const Value> args, FunctionContext& context) {
   ScalarResult scalar = toScalar(argAt(args, 0));
   if (scalar.isError()) fail(scalar.error());
   const Value& refText = scalar.value();

@@ -9,7 +9,7 @@
 #include "core/utf.h"
 #include "formula/context.h"
 #include "formula/functions/args.h"
-#include "io/text_keys.h"
+#include "model/a1.h"
 
 namespace brivane::formula {
 
@@ -131,7 +131,7 @@ Value handleCell(std::span<const Value> args, FunctionContext& context) {
   }
   if (key == "address" || key == "direccion" || key == "dirección") {
     if (!position) return ErrorCode::Value;
-    return Value("$" + io::columnLetters(position->col) + "$" + std::to_string(position->row));
+    return Value("$" + core::columnLettersUnbounded(position->col) + "$" + std::to_string(position->row));
   }
   if (key == "contents" || key == "contenido") {
     if (readCurrentCell) contents = context.cellValue("", position->row, position->col);

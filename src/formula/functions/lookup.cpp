@@ -77,13 +77,13 @@ Value tableLookup(std::span<const Value> args, bool vertical) {
   return cellResult(vertical ? table.at(n, offset) : table.at(offset, n));
 }
 
-Value vlookupFunction(std::span<const Value> args, FunctionContext&) { return tableLookup(args, true); }
+Value handleVlookup(std::span<const Value> args, FunctionContext&) { return tableLookup(args, true); }
 
-Value hlookupFunction(std::span<const Value> args, FunctionContext&) { return tableLookup(args, false); }
+Value handleHlookup(std::span<const Value> args, FunctionContext&) { return tableLookup(args, false); }
 
 // ---- MATCH ----
 
-Value matchFunction(std::span<const Value> args, FunctionContext&) {
+Value handleMatch(std::span<const Value> args, FunctionContext&) {
   const Value value = lookupValueArgument(args, 0);
   const Range& array = rangeOrFail(argAt(args, 1), ErrorCode::NA);
   if (array.rows() >= 2 && array.cols() >= 2) fail(ErrorCode::NA);
@@ -98,7 +98,7 @@ Value matchFunction(std::span<const Value> args, FunctionContext&) {
 
 // ---- LOOKUP ----
 
-Value lookupFunction(std::span<const Value> args, FunctionContext&) {
+Value handleLookup(std::span<const Value> args, FunctionContext&) {
   const Value value = lookupValueArgument(args, 0);
   const Range& vector = rangeOrFail(argAt(args, 1), ErrorCode::Value);
   LookupKey key(value);
@@ -115,7 +115,7 @@ Value lookupFunction(std::span<const Value> args, FunctionContext&) {
 
 // ---- XLOOKUP ----
 
-Value xlookupFunction(std::span<const Value> args, FunctionContext&) {
+Value handleXlookup(std::span<const Value> args, FunctionContext&) {
   const Value value = lookupValueArgument(args, 0);
   const Range& lookup = rangeOrFail(argAt(args, 1), ErrorCode::Value);
   const Range& results = rangeOrFail(argAt(args, 2), ErrorCode::Value);

@@ -36,12 +36,12 @@ Value columnSubRange(const Range& range, std::uint64_t c);
 // VLOOKUP (vertical) and HLOOKUP.
 Value tableLookup(std::span<const Value> args, bool vertical);
 
-Value vlookupFunction(std::span<const Value> args, FunctionContext& context);
-Value hlookupFunction(std::span<const Value> args, FunctionContext& context);
-Value indexFunction(std::span<const Value> args, FunctionContext& context);
-Value matchFunction(std::span<const Value> args, FunctionContext& context);
-Value xlookupFunction(std::span<const Value> args, FunctionContext& context);
-Value lookupFunction(std::span<const Value> args, FunctionContext& context);
-Value chooseFunction(std::span<const Value> args, FunctionContext& context);
+Value handleVlookup(std::span<const Value> args, FunctionContext& context);
+Value handleHlookup(std::span<const Value> args, FunctionContext& context);
+Value handleIndex(std::span<const Value> args, FunctionContext& context);
+Value handleMatch(std::span<const Value> args, FunctionContext& context);
+Value handleXlookup(std::span<const Value> args, FunctionContext& context);
+Value handleLookup(std::span<const Value> args, FunctionContext& context);
+Value handleChoose(std::span<const Value> args, FunctionContext& context);
 
 }  // namespace brivane::formula

@@ -31,9 +31,9 @@ Value rowOrColumn(std::span<const Value> args, FunctionContext& context, bool ro
   fail(ErrorCode::Value);
 }
 
-Value rowFunction(std::span<const Value> args, FunctionContext& context) { return rowOrColumn(args, context, true); }
+Value handleRow(std::span<const Value> args, FunctionContext& context) { return rowOrColumn(args, context, true); }
 
-Value columnFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleColumn(std::span<const Value> args, FunctionContext& context) {
   return rowOrColumn(args, context, false);
 }
 
@@ -47,13 +47,13 @@ Value extent(const Value& array, bool rows) {
 
 }  // namespace
 
-Value rowsFunction(std::span<const Value> args, FunctionContext&) { return extent(argAt(args, 0), true); }
+Value handleRows(std::span<const Value> args, FunctionContext&) { return extent(argAt(args, 0), true); }
 
-Value columnsFunction(std::span<const Value> args, FunctionContext&) { return extent(argAt(args, 0), false); }
+Value handleColumns(std::span<const Value> args, FunctionContext&) { return extent(argAt(args, 0), false); }
 
 // ---- TRANSPOSE ----
 
-Value transposeFunction(std::span<const Value> args, FunctionContext&) {
+Value handleTranspose(std::span<const Value> args, FunctionContext&) {
   const Value& array = argAt(args, 0);
   if (!array.isRange()) return array;
   const Range& source = array.range();
@@ -70,7 +70,7 @@ Value transposeFunction(std::span<const Value> args, FunctionContext&) {
 
 // ---- OFFSET ----
 
-Value offsetFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleOffset(std::span<const Value> args, FunctionContext& context) {
   const Value& reference = argAt(args, 0);
   if (!reference.isRange()) fail(ErrorCode::Value);
   const Range& range = reference.range();
@@ -103,7 +103,7 @@ Value offsetFunction(std::span<const Value> args, FunctionContext& context) {
 
 // ---- ADDRESS ----
 
-Value addressFunction(std::span<const Value> args, FunctionContext&) {
+Value handleAddress(std::span<const Value> args, FunctionContext&) {
   const double row = truncatedNumber(argAt(args, 0));
   const double col = truncatedNumber(argAt(args, 1));
   const double type = truncatedNumber(argOr(args, 2, 1.0));
@@ -136,7 +136,7 @@ Value addressFunction(std::span<const Value> args, FunctionContext&) {
 
 // ---- HYPERLINK, FORMULATEXT ----
 
-Value hyperlinkFunction(std::span<const Value> args, FunctionContext&) {
+Value handleHyperlink(std::span<const Value> args, FunctionContext&) {
   std::string link = toText(argAt(args, 0));
   const Value& friendly = argAt(args, 1);
   if (friendly.isMissing()) return Value(link);
@@ -146,7 +146,7 @@ Value hyperlinkFunction(std::span<const Value> args, FunctionContext&) {
   return std::move(scalar).value();
 }
 
-Value formulaTextFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleFormulaText(std::span<const Value> args, FunctionContext& context) {
   const Value& reference = argAt(args, 0);
   if (reference.isError()) fail(reference.errorCode());
   if (!reference.isRange() || !reference.range().sourceSheet()) fail(ErrorCode::NA);

@@ -36,15 +36,15 @@ std::optional<IndirectReference> parseIndirectReference(std::string_view text);
 // The absolute single-cell R1C1 form on the current sheet ("R2C3"); anything else is #REF!.
 Value indirectR1C1(std::string_view text, FunctionContext& context);
 
-Value offsetFunction(std::span<const Value> args, FunctionContext& context);
-Value rowFunction(std::span<const Value> args, FunctionContext& context);
-Value columnFunction(std::span<const Value> args, FunctionContext& context);
-Value rowsFunction(std::span<const Value> args, FunctionContext& context);
-Value columnsFunction(std::span<const Value> args, FunctionContext& context);
-Value transposeFunction(std::span<const Value> args, FunctionContext& context);
-Value addressFunction(std::span<const Value> args, FunctionContext& context);
-Value indirectFunction(std::span<const Value> args, FunctionContext& context);
-Value hyperlinkFunction(std::span<const Value> args, FunctionContext& context);
-Value formulaTextFunction(std::span<const Value> args, FunctionContext& context);
+Value handleOffset(std::span<const Value> args, FunctionContext& context);
+Value handleRow(std::span<const Value> args, FunctionContext& context);
+Value handleColumn(std::span<const Value> args, FunctionContext& context);
+Value handleRows(std::span<const Value> args, FunctionContext& context);
+Value handleColumns(std::span<const Value> args, FunctionContext& context);
+Value handleTranspose(std::span<const Value> args, FunctionContext& context);
+Value handleAddress(std::span<const Value> args, FunctionContext& context);
+Value handleIndirect(std::span<const Value> args, FunctionContext& context);
+Value handleHyperlink(std::span<const Value> args, FunctionContext& context);
+Value handleFormulaText(std::span<const Value> args, FunctionContext& context);
 
 }  // namespace brivane::formula

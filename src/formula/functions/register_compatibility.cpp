@@ -1,5 +1,4 @@
-// Registrar of ISOWEEKNUM and AREAS, registered last, and of the Spanish names that the name table
-// does not map: XO, NSHORA, FECHANUMERO and HORANUMERO.
+// ISOWEEKNUM and AREAS, registered last, one row per function.
 #include "formula/functions/args.h"
 #include "formula/functions/registration.h"
 #include "formula/functions/workday.h"
@@ -10,25 +9,30 @@ namespace {
 
 // A reference is always one rectangle, so a reference counts one area; anything that is not a
 // reference has none.
-Value areasFunction(std::span<const Value> args, FunctionContext&) {
+Value handleAreas(std::span<const Value> args, FunctionContext&) {
   const Value& reference = argAt(args, 0);
   if (reference.isError()) return reference;
   if (reference.isRange() && reference.range().sourceSheet()) return 1.0;
   return ErrorCode::Value;
 }
 
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"ISOWEEKNUM", "ISO.NUM.DE.SEMANA", {DateTime, 22}, 1, 1, handleIsoWeeknum,
+     "ISO.NUM.DE.SEMANA(fecha)",
+     "Devuelve el número ISO de la semana del año en que cae una fecha.",
+     kXlfnPrefix, "FECHA.NUMERO.DE.SEMANA"},
+    {"AREAS", "AREAS", {Lookup, 18}, 1, 1, handleAreas,
+     "AREAS(referencia)",
+     "Devuelve el número de áreas de una referencia.",
+     kReferenceArguments},
+};
+
 }  // namespace
 
-void FunctionRegistry::registerCompatibilityFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"ISOWEEKNUM", 1, 1, isoWeeknumFunction},
-      {"AREAS", 1, 1, areasFunction},
-  };
-  registerRows(*this, kRows);
-  registerAlias("XO", "XOR");
-  registerAlias("NSHORA", "TIME");
-  registerAlias("FECHANUMERO", "DATEVALUE");
-  registerAlias("HORANUMERO", "TIMEVALUE");
-}
+std::span<const BuiltinFunction> compatibilityFamily() { return kRows; }
+
+void FunctionRegistry::registerCompatibilityFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

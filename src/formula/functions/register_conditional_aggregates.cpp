@@ -1,20 +1,44 @@
-// Registrar of the conditional aggregates and SUBTOTAL.
+// The conditional aggregates and SUBTOTAL, one row per function.
 #include "formula/functions/conditional_aggregates.h"
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerConditionalAggregateFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"SUMIF", 2, 3, handleSumIf, false},
-      {"SUMIFS", 3, -1, handleSumIfs, false},
-      {"COUNTIF", 2, 2, handleCountIf, false},
-      {"COUNTIFS", 2, -1, handleCountIfs, false},
-      {"SUBTOTAL", 2, -1, handleSubtotal, false},
-      {"AVERAGEIF", 2, 3, handleAverageIf, false},
-      {"AVERAGEIFS", 3, -1, handleAverageIfs, false},
-  };
-  registerRows(*this, kRows);
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"SUMIF", "SUMAR.SI", {Math, 33}, 2, 3, handleSumIf,
+     "SUMAR.SI(rango; criterio; [rango_suma])",
+     "Suma las celdas que cumplen un criterio.",
+     kReferenceArguments, "SUMA.SI"},
+    {"SUMIFS", "SUMAR.SI.CONJUNTO", {Math, 34}, 3, -1, handleSumIfs,
+     "SUMAR.SI.CONJUNTO(rango_suma; rango_criterios1; criterio1; [rango_criterios2; criterio2]; ...)",
+     "Suma las celdas que cumplen todos los criterios indicados.",
+     kReferenceArguments, "SUMA.SI.CONJUNTO"},
+    {"COUNTIF", "CONTAR.SI", {Math, 35}, 2, 2, handleCountIf,
+     "CONTAR.SI(rango; criterio)",
+     "Cuenta las celdas de un rango que cumplen un criterio."},
+    {"COUNTIFS", "CONTAR.SI.CONJUNTO", {Math, 36}, 2, -1, handleCountIfs,
+     "CONTAR.SI.CONJUNTO(rango_criterios1; criterio1; [rango_criterios2; criterio2]; ...)",
+     "Cuenta las celdas que cumplen todos los criterios indicados."},
+    {"SUBTOTAL", "SUBTOTALES", {Math, 37}, 2, -1, handleSubtotal,
+     "SUBTOTALES(núm_función; ref1; [ref2]; ...)",
+     "Calcula un subtotal de una lista con la función indicada por su número.",
+     kReferenceArguments},
+    {"AVERAGEIF", "PROMEDIO.SI", {Statistical, 2}, 2, 3, handleAverageIf,
+     "PROMEDIO.SI(rango; criterio; [rango_promedio])",
+     "Devuelve la media de las celdas que cumplen un criterio."},
+    {"AVERAGEIFS", "PROMEDIO.SI.CONJUNTO", {Statistical, 3}, 3, -1, handleAverageIfs,
+     "PROMEDIO.SI.CONJUNTO(rango_promedio; rango_criterios1; criterio1; [rango_criterios2; criterio2]; ...)",
+     "Devuelve la media de las celdas que cumplen todos los criterios indicados."},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> conditionalAggregateFamily() { return kRows; }
+
+void FunctionRegistry::registerConditionalAggregateFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

@@ -1,28 +1,72 @@
-// Registrar of the date and time functions; NOW and TODAY read the clock, so they are volatile.
+// The date and time functions, one row per function; NOW and TODAY read the clock, so they are
+// volatile.
 #include "formula/functions/date_time.h"
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerDateTimeFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"NOW", 0, 0, nowFunction, true},
-      {"TODAY", 0, 0, todayFunction, true},
-      {"DATE", 3, 3, dateFunction},
-      {"YEAR", 1, 1, datePartFunction<&core::DateTimeParts::year>},
-      {"MONTH", 1, 1, datePartFunction<&core::DateTimeParts::month>},
-      {"DAY", 1, 1, datePartFunction<&core::DateTimeParts::day>},
-      {"HOUR", 1, 1, datePartFunction<&core::DateTimeParts::hour>},
-      {"MINUTE", 1, 1, datePartFunction<&core::DateTimeParts::minute>},
-      {"SECOND", 1, 1, datePartFunction<&core::DateTimeParts::second>},
-      {"TIME", 3, 3, timeFunction},
-      {"DATEVALUE", 1, 1, dateValueFunction},
-      {"TIMEVALUE", 1, 1, timeValueFunction},
-      {"EDATE", 2, 2, edateFunction},
-      {"EOMONTH", 2, 2, eomonthFunction},
-      {"DAYS", 2, 2, daysFunction},
-  };
-  registerRows(*this, kRows);
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"NOW", "AHORA", {DateTime, 1}, 0, 0, handleNow,
+     "AHORA()",
+     "Devuelve la fecha y la hora actuales.",
+     kVolatile},
+    {"TODAY", "HOY", {DateTime, 2}, 0, 0, handleToday,
+     "HOY()",
+     "Devuelve la fecha actual.",
+     kVolatile},
+    {"DATE", "FECHA", {DateTime, 3}, 3, 3, handleDate,
+     "FECHA(año; mes; día)",
+     "Devuelve el número de serie de la fecha formada por el año, el mes y el día."},
+    {"YEAR", "AÑO", {DateTime, 4}, 1, 1, handleDatePart<&core::DateTimeParts::year>,
+     "AÑO(núm_de_serie)",
+     "Devuelve el año de una fecha."},
+    {"MONTH", "MES", {DateTime, 5}, 1, 1, handleDatePart<&core::DateTimeParts::month>,
+     "MES(núm_de_serie)",
+     "Devuelve el mes de una fecha, de 1 a 12."},
+    {"DAY", "DIA", {DateTime, 6}, 1, 1, handleDatePart<&core::DateTimeParts::day>,
+     "DIA(núm_de_serie)",
+     "Devuelve el día del mes de una fecha, de 1 a 31."},
+    {"HOUR", "HORA", {DateTime, 7}, 1, 1, handleDatePart<&core::DateTimeParts::hour>,
+     "HORA(núm_de_serie)",
+     "Devuelve la hora de un valor de tiempo, de 0 a 23."},
+    {"MINUTE", "MINUTO", {DateTime, 8}, 1, 1, handleDatePart<&core::DateTimeParts::minute>,
+     "MINUTO(núm_de_serie)",
+     "Devuelve los minutos de un valor de tiempo, de 0 a 59."},
+    {"SECOND", "SEGUNDO", {DateTime, 9}, 1, 1, handleDatePart<&core::DateTimeParts::second>,
+     "SEGUNDO(núm_de_serie)",
+     "Devuelve los segundos de un valor de tiempo, de 0 a 59."},
+    {"TIME", "NSHORA", {DateTime, 10}, 3, 3, handleTime,
+     "NSHORA(hora; minuto; segundo)",
+     "Devuelve el número de serie de la hora formada por la hora, los minutos y los segundos.",
+     kSpanishAlias},
+    {"DATEVALUE", "FECHANUMERO", {DateTime, 11}, 1, 1, handleDateValue,
+     "FECHANUMERO(texto_de_fecha)",
+     "Convierte una fecha escrita como texto en su número de serie.",
+     kSpanishAlias},
+    {"TIMEVALUE", "HORANUMERO", {DateTime, 12}, 1, 1, handleTimeValue,
+     "HORANUMERO(texto_de_hora)",
+     "Convierte una hora escrita como texto en su número de serie.",
+     kSpanishAlias},
+    {"EDATE", "FECHA.MES", {DateTime, 13}, 2, 2, handleEdate,
+     "FECHA.MES(fecha_inicial; meses)",
+     "Devuelve la fecha que cae el número de meses indicado antes o después de una fecha."},
+    {"EOMONTH", "FIN.MES", {DateTime, 14}, 2, 2, handleEomonth,
+     "FIN.MES(fecha_inicial; meses)",
+     "Devuelve el último día del mes que cae el número de meses indicado antes o después de una fecha."},
+    {"DAYS", "DIAS", {DateTime, 15}, 2, 2, handleDays,
+     "DIAS(fecha_final; fecha_inicial)",
+     "Devuelve el número de días que hay entre dos fechas.",
+     kXlfnPrefix},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> dateTimeFamily() { return kRows; }
+
+void FunctionRegistry::registerDateTimeFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

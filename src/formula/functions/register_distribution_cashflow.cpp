@@ -1,18 +1,45 @@
-// Registrar of the distributions and cash-flow schedules, in their registration order.
+// The distributions and cash-flow schedules, one row per function.
 #include "formula/functions/cashflow.h"
 #include "formula/functions/distributions.h"
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerDistributionAndCashflowFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"NORM.DIST", 4, 4, handleNormDist, false}, {"NORM.INV", 3, 3, handleNormInv, false},
-      {"T.TEST", 4, 4, handleTTest, false},       {"IPMT", 4, 6, handleIpmt, false},
-      {"PPMT", 4, 6, handlePpmt, false},          {"XNPV", 3, 3, handleXnpv, false},
-      {"XIRR", 2, 3, handleXirr, false},
-  };
-  registerRows(*this, kRows);
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"NORM.DIST", "DISTR.NORM.N", {Statistical, 24}, 4, 4, handleNormDist,
+     "DISTR.NORM.N(x; media; desv_estándar; acumulado)",
+     "Devuelve la distribución normal para la media y la desviación estándar indicadas.",
+     kXlfnPrefix, "DISTR.NORM"},
+    {"NORM.INV", "INV.NORM", {Statistical, 25}, 3, 3, handleNormInv,
+     "INV.NORM(probabilidad; media; desv_estándar)",
+     "Devuelve el inverso de la distribución normal acumulada.",
+     kXlfnPrefix},
+    {"T.TEST", "PRUEBA.T.N", {Statistical, 26}, 4, 4, handleTTest,
+     "PRUEBA.T.N(matriz1; matriz2; colas; tipo)",
+     "Devuelve la probabilidad de la prueba t de Student.",
+     kXlfnPrefix, "PRUEBA.T"},
+    {"IPMT", "PAGOINT", {Financial, 8}, 4, 6, handleIpmt,
+     "PAGOINT(tasa; período; nper; va; [vf]; [tipo])",
+     "Devuelve el interés pagado en un período de una inversión."},
+    {"PPMT", "PAGOPRIN", {Financial, 9}, 4, 6, handlePpmt,
+     "PAGOPRIN(tasa; período; nper; va; [vf]; [tipo])",
+     "Devuelve el pago de capital de un período de una inversión."},
+    {"XNPV", "VNA.NO.PER", {Financial, 10}, 3, 3, handleXnpv,
+     "VNA.NO.PER(tasa; valores; fechas)",
+     "Devuelve el valor neto actual de flujos de caja que no son necesariamente periódicos."},
+    {"XIRR", "TIR.NO.PER", {Financial, 11}, 2, 3, handleXirr,
+     "TIR.NO.PER(valores; fechas; [estimar])",
+     "Devuelve la tasa interna de retorno de flujos de caja que no son necesariamente periódicos."},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> distributionAndCashflowFamily() { return kRows; }
+
+void FunctionRegistry::registerDistributionAndCashflowFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

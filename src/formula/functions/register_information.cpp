@@ -1,35 +1,82 @@
-// Registrar of the information functions and the Spanish names that the name table does not map.
+// The information functions, one row per function.
 #include "formula/functions/information.h"
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerInformationFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"ISERROR", 1, 1, handleIsError, false},
-      {"ISERR", 1, 1, handleIsErr, false},
-      {"ISNA", 1, 1, handleIsNa, false},
-      {"ISBLANK", 1, 1, handleIsBlank, false},
-      {"ISNUMBER", 1, 1, handleIsNumber, false},
-      {"ISTEXT", 1, 1, handleIsText, false},
-      {"ISLOGICAL", 1, 1, handleIsLogical, false},
-      {"ISEVEN", 1, 1, handleIsEven, false},
-      {"ISODD", 1, 1, handleIsOdd, false},
-      {"TYPE", 1, 1, handleType, false},
-      {"N", 1, 1, handleN, false},
-      {"NA", 0, 0, handleNa, false},
-      {"ERROR.TYPE", 1, 1, handleErrorType, false},
-      {"CELL", 1, 2, handleCell, false},
-      {"ISFORMULA", 1, 1, handleIsFormula, false},
-      {"SHEET", 0, 1, handleSheet, false},
-      {"SHEETS", 0, 1, handleSheets, false},
-  };
-  registerRows(*this, kRows);
-  static constexpr std::string_view kAliases[][2] = {
-      {"ESFORMULA", "ISFORMULA"}, {"HOJA", "SHEET"},     {"HOJAS", "SHEETS"}, {"ESERR", "ISERR"},
-      {"ES.PAR", "ISEVEN"},       {"ES.IMPAR", "ISODD"}, {"NOD", "NA"},       {"TIPO.DE.ERROR", "ERROR.TYPE"},
-  };
-  for (const auto& [alias, target] : kAliases) registerAlias(alias, target);
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"ISERROR", "ESERROR", {Information, 1}, 1, 1, handleIsError,
+     "ESERROR(valor)",
+     "Comprueba si un valor es un error."},
+    {"ISERR", "ESERR", {Information, 2}, 1, 1, handleIsErr,
+     "ESERR(valor)",
+     "Comprueba si un valor es un error distinto de #N/A.",
+     kSpanishAlias},
+    {"ISNA", "ESNOD", {Information, 3}, 1, 1, handleIsNa,
+     "ESNOD(valor)",
+     "Comprueba si un valor es el error #N/A.",
+     kNoFlags, "ESNOTA"},
+    {"ISBLANK", "ESBLANCO", {Information, 4}, 1, 1, handleIsBlank,
+     "ESBLANCO(valor)",
+     "Comprueba si una celda está vacía."},
+    {"ISNUMBER", "ESNUMERO", {Information, 5}, 1, 1, handleIsNumber,
+     "ESNUMERO(valor)",
+     "Comprueba si un valor es un número."},
+    {"ISTEXT", "ESTEXTO", {Information, 6}, 1, 1, handleIsText,
+     "ESTEXTO(valor)",
+     "Comprueba si un valor es un texto."},
+    {"ISLOGICAL", "ESLÓGICO", {Information, 7}, 1, 1, handleIsLogical,
+     "ESLÓGICO(valor)",
+     "Comprueba si un valor es un valor lógico.",
+     kNoFlags, "ESLOGICO"},
+    {"ISEVEN", "ES.PAR", {Information, 8}, 1, 1, handleIsEven,
+     "ES.PAR(número)",
+     "Comprueba si un número es par.",
+     kSpanishAlias},
+    {"ISODD", "ES.IMPAR", {Information, 9}, 1, 1, handleIsOdd,
+     "ES.IMPAR(número)",
+     "Comprueba si un número es impar.",
+     kSpanishAlias},
+    {"TYPE", "TIPO", {Information, 10}, 1, 1, handleType,
+     "TIPO(valor)",
+     "Devuelve un número que indica el tipo de un valor."},
+    {"N", "N", {Information, 11}, 1, 1, handleN,
+     "N(valor)",
+     "Convierte un valor en número."},
+    {"NA", "NOD", {Information, 12}, 0, 0, handleNa,
+     "NOD()",
+     "Devuelve el valor de error #N/A.",
+     kSpanishAlias},
+    {"ERROR.TYPE", "TIPO.DE.ERROR", {Information, 13}, 1, 1, handleErrorType,
+     "TIPO.DE.ERROR(valor_de_error)",
+     "Devuelve el número que corresponde a un valor de error.",
+     kSpanishAlias},
+    {"CELL", "CELDA", {Information, 14}, 1, 2, handleCell,
+     "CELDA(tipo_de_info; [referencia])",
+     "Devuelve información sobre la posición o el contenido de una celda.",
+     kReferenceArguments},
+    {"ISFORMULA", "ESFORMULA", {Information, 15}, 1, 1, handleIsFormula,
+     "ESFORMULA(referencia)",
+     "Comprueba si una celda contiene una fórmula.",
+     kReferenceArguments | kSpanishAlias | kXlfnPrefix},
+    {"SHEET", "HOJA", {Information, 16}, 0, 1, handleSheet,
+     "HOJA([valor])",
+     "Devuelve el número de la hoja indicada o de la hoja actual.",
+     kSpanishAlias | kXlfnPrefix},
+    {"SHEETS", "HOJAS", {Information, 17}, 0, 1, handleSheets,
+     "HOJAS([referencia])",
+     "Devuelve el número de hojas de una referencia o del libro.",
+     kSpanishAlias | kXlfnPrefix},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> informationFamily() { return kRows; }
+
+void FunctionRegistry::registerInformationFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

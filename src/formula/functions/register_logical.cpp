@@ -1,24 +1,59 @@
-// Registrar of the logical functions.
+// The logical family, one row per function.
 #include "formula/functions/logical.h"
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerLogicalFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"IF", 1, 3, handleIf, false},
-      {"AND", 1, -1, handleAnd, false},
-      {"OR", 1, -1, handleOr, false},
-      {"XOR", 1, -1, handleXor, false},
-      {"NOT", 1, 1, handleNot, false},
-      {"IFERROR", 2, 2, handleIfError, false},
-      {"IFNA", 2, 2, handleIfNa, false},
-      {"IFS", 2, -1, handleIfs, false},
-      {"SWITCH", 3, -1, handleSwitch, false},
-      {"TRUE", 0, 0, handleTrue, false},
-      {"FALSE", 0, 0, handleFalse, false},
-  };
-  registerRows(*this, kRows);
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"IF", "SI", {Logical, 1}, 1, 3, handleIf,
+     "SI(prueba_lógica; [valor_si_verdadero]; [valor_si_falso])",
+     "Devuelve un valor si la condición es verdadera y otro si es falsa."},
+    {"AND", "Y", {Logical, 2}, 1, -1, handleAnd,
+     "Y(valor_lógico1; [valor_lógico2]; ...)",
+     "Devuelve VERDADERO si todos los argumentos son verdaderos.",
+     kReferenceArguments},
+    {"OR", "O", {Logical, 3}, 1, -1, handleOr,
+     "O(valor_lógico1; [valor_lógico2]; ...)",
+     "Devuelve VERDADERO si alguno de los argumentos es verdadero.",
+     kReferenceArguments},
+    {"XOR", "XO", {Logical, 4}, 1, -1, handleXor,
+     "XO(valor_lógico1; [valor_lógico2]; ...)",
+     "Devuelve VERDADERO si es verdadero un número impar de argumentos.",
+     kReferenceArguments | kSpanishAlias | kXlfnPrefix},
+    {"NOT", "NO", {Logical, 5}, 1, 1, handleNot,
+     "NO(valor_lógico)",
+     "Invierte el valor lógico de su argumento."},
+    {"IFERROR", "SI.ERROR", {Logical, 6}, 2, 2, handleIfError,
+     "SI.ERROR(valor; valor_si_error)",
+     "Devuelve el valor indicado si una expresión da un error y, si no, el resultado de la expresión."},
+    {"IFNA", "SI.ND", {Logical, 7}, 2, 2, handleIfNa,
+     "SI.ND(valor; valor_si_nd)",
+     "Devuelve el valor indicado si una expresión da #N/A y, si no, el resultado de la expresión.",
+     kXlfnPrefix},
+    {"IFS", "SI.CONJUNTO", {Logical, 8}, 2, -1, handleIfs,
+     "SI.CONJUNTO(prueba_lógica1; valor_si_verdadero1; [prueba_lógica2; valor_si_verdadero2]; ...)",
+     "Comprueba varias condiciones y devuelve el valor de la primera que se cumple.",
+     kXlfnPrefix},
+    {"SWITCH", "CAMBIAR", {Logical, 9}, 3, -1, handleSwitch,
+     "CAMBIAR(expresión; valor1; resultado1; [predeterminado_o_valor2; resultado2]; ...)",
+     "Compara una expresión con una lista de valores y devuelve el resultado del primero que coincide.",
+     kXlfnPrefix, "CAMBIA"},
+    {"TRUE", "VERDADERO", {Logical, 10}, 0, 0, handleTrue,
+     "VERDADERO()",
+     "Devuelve el valor lógico VERDADERO."},
+    {"FALSE", "FALSO", {Logical, 11}, 0, 0, handleFalse,
+     "FALSO()",
+     "Devuelve el valor lógico FALSO."},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> logicalFamily() { return kRows; }
+
+void FunctionRegistry::registerLogicalFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

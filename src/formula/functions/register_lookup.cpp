@@ -1,17 +1,43 @@
-// Registrar of the lookup functions: one row per function, in registration order.
+// The lookup functions, one row per function.
 #include "formula/functions/lookup.h"
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerLookupFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"VLOOKUP", 3, 4, vlookupFunction, false}, {"HLOOKUP", 3, 4, hlookupFunction, false},
-      {"INDEX", 1, 3, indexFunction, false},     {"MATCH", 2, 3, matchFunction, false},
-      {"XLOOKUP", 3, 6, xlookupFunction, false}, {"LOOKUP", 2, 3, lookupFunction, false},
-      {"CHOOSE", 2, -1, chooseFunction, false},
-  };
-  registerRows(*this, kRows);
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"VLOOKUP", "BUSCARV", {Lookup, 1}, 3, 4, handleVlookup,
+     "BUSCARV(valor_buscado; matriz_buscar_en; indicador_columnas; [ordenado])",
+     "Busca un valor en la primera columna de una tabla y devuelve el de otra columna de la misma fila."},
+    {"HLOOKUP", "BUSCARH", {Lookup, 2}, 3, 4, handleHlookup,
+     "BUSCARH(valor_buscado; matriz_buscar_en; indicador_filas; [ordenado])",
+     "Busca un valor en la primera fila de una tabla y devuelve el de otra fila de la misma columna."},
+    {"INDEX", "INDICE", {Lookup, 3}, 1, 3, handleIndex,
+     "INDICE(matriz; [núm_fila]; [núm_columna])",
+     "Devuelve el valor que ocupa la fila y la columna indicadas de una matriz o un rango."},
+    {"MATCH", "COINCIDIR", {Lookup, 4}, 2, 3, handleMatch,
+     "COINCIDIR(valor_buscado; matriz_buscada; [tipo_de_coincidencia])",
+     "Devuelve la posición de un valor dentro de una fila o una columna."},
+    {"XLOOKUP", "BUSCARX", {Lookup, 5}, 3, 6, handleXlookup,
+     "BUSCARX(valor_buscado; matriz_buscada; matriz_devuelta; [si_no_se_encuentra]; [modo_de_coincidencia]; "
+     "[modo_de_búsqueda])",
+     "Busca un valor en un rango y devuelve el elemento que le corresponde en otro rango.",
+     kXlfnPrefix},
+    {"LOOKUP", "BUSCAR", {Lookup, 6}, 2, 3, handleLookup,
+     "BUSCAR(valor_buscado; vector_de_comparación; [vector_resultado])",
+     "Busca un valor en una fila o una columna y devuelve el de la misma posición en otra."},
+    {"CHOOSE", "ELEGIR", {Lookup, 7}, 2, -1, handleChoose,
+     "ELEGIR(núm_índice; valor1; [valor2]; ...)",
+     "Devuelve el valor de la lista que ocupa la posición indicada."},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> lookupFamily() { return kRows; }
+
+void FunctionRegistry::registerLookupFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

@@ -1,29 +1,72 @@
-// Registrar of the math functions: aggregation, rounding and arithmetic, in registration order.
+// The math family: aggregation, rounding and arithmetic, one row per function.
 #include "formula/functions/math.h"
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerMathFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"SUM", 1, -1, handleSum, false},
-      {"PRODUCT", 1, -1, handleProduct, false},
-      {"SUMSQ", 1, -1, handleSumSq, false},
-      {"SUMPRODUCT", 1, -1, handleSumProduct, false},
-      {"ROUND", 2, 2, handleRound, false},
-      {"ROUNDUP", 2, 2, handleRoundUp, false},
-      {"ROUNDDOWN", 2, 2, handleRoundDown, false},
-      {"MROUND", 2, 2, handleMRound, false},
-      {"INT", 1, 1, handleInt, false},
-      {"TRUNC", 1, 2, handleTrunc, false},
-      {"ABS", 1, 1, handleAbs, false},
-      {"SIGN", 1, 1, handleSign, false},
-      {"POWER", 2, 2, handlePower, false},
-      {"SQRT", 1, 1, handleSqrt, false},
-      {"MOD", 2, 2, handleMod, false},
-      {"QUOTIENT", 2, 2, handleQuotient, false},
-  };
-  registerRows(*this, kRows);
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"SUM", "SUMA", {Math, 1}, 1, -1, handleSum,
+     "SUMA(número1; [número2]; ...)",
+     "Suma todos los números de los argumentos y rangos.",
+     kReferenceArguments, {}, finishSum},
+    {"PRODUCT", "PRODUCTO", {Math, 2}, 1, -1, handleProduct,
+     "PRODUCTO(número1; [número2]; ...)",
+     "Multiplica todos los números de los argumentos y rangos.",
+     kReferenceArguments},
+    {"SUMSQ", "SUMA.CUADRADOS", {Math, 3}, 1, -1, handleSumSq,
+     "SUMA.CUADRADOS(número1; [número2]; ...)",
+     "Devuelve la suma de los cuadrados de los números de los argumentos y rangos.",
+     kReferenceArguments},
+    {"SUMPRODUCT", "SUMAPRODUCTO", {Math, 4}, 1, -1, handleSumProduct,
+     "SUMAPRODUCTO(matriz1; [matriz2]; ...)",
+     "Multiplica los elementos correspondientes de las matrices y devuelve la suma de los productos."},
+    {"ROUND", "REDONDEAR", {Math, 5}, 2, 2, handleRound,
+     "REDONDEAR(número; núm_decimales)",
+     "Redondea un número al número de decimales indicado."},
+    {"ROUNDUP", "REDONDEAR.MAS", {Math, 6}, 2, 2, handleRoundUp,
+     "REDONDEAR.MAS(número; núm_decimales)",
+     "Redondea un número hacia arriba, alejándolo de cero."},
+    {"ROUNDDOWN", "REDONDEAR.MENOS", {Math, 7}, 2, 2, handleRoundDown,
+     "REDONDEAR.MENOS(número; núm_decimales)",
+     "Redondea un número hacia abajo, acercándolo a cero."},
+    {"MROUND", "REDOND.MULT", {Math, 8}, 2, 2, handleMRound,
+     "REDOND.MULT(número; múltiplo)",
+     "Redondea un número al múltiplo más próximo del valor indicado."},
+    {"INT", "ENTERO", {Math, 9}, 1, 1, handleInt,
+     "ENTERO(número)",
+     "Redondea un número hacia abajo hasta el entero más próximo."},
+    {"TRUNC", "TRUNCAR", {Math, 10}, 1, 2, handleTrunc,
+     "TRUNCAR(número; [núm_decimales])",
+     "Quita la parte decimal de un número, o los decimales que sobran del número indicado."},
+    {"ABS", "ABS", {Math, 11}, 1, 1, handleAbs,
+     "ABS(número)",
+     "Devuelve el valor absoluto de un número."},
+    {"SIGN", "SIGNO", {Math, 12}, 1, 1, handleSign,
+     "SIGNO(número)",
+     "Devuelve 1 si el número es positivo, 0 si es cero y -1 si es negativo."},
+    {"POWER", "POTENCIA", {Math, 13}, 2, 2, handlePower,
+     "POTENCIA(número; potencia)",
+     "Devuelve el resultado de elevar un número a una potencia."},
+    {"SQRT", "RAIZ", {Math, 14}, 1, 1, handleSqrt,
+     "RAIZ(número)",
+     "Devuelve la raíz cuadrada positiva de un número."},
+    {"MOD", "RESIDUO", {Math, 15}, 2, 2, handleMod,
+     "RESIDUO(número; divisor)",
+     "Devuelve el resto de dividir un número entre un divisor.",
+     kNoFlags, "MOD"},
+    {"QUOTIENT", "COCIENTE", {Math, 16}, 2, 2, handleQuotient,
+     "COCIENTE(numerador; denominador)",
+     "Devuelve la parte entera de una división."},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> mathFamily() { return kRows; }
+
+void FunctionRegistry::registerMathFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

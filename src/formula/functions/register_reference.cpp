@@ -1,24 +1,57 @@
-// Registrar of the reference functions: one row per function in registration order, then the alias.
+// The reference functions, one row per function; OFFSET and INDIRECT answer references that a
+// reference-taking call around them keeps.
 #include "formula/functions/reference.h"
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerReferenceFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"OFFSET", 3, 5, offsetFunction, true},
-      {"ROW", 0, 1, rowFunction, false},
-      {"COLUMN", 0, 1, columnFunction, false},
-      {"ROWS", 1, 1, rowsFunction, false},
-      {"COLUMNS", 1, 1, columnsFunction, false},
-      {"TRANSPOSE", 1, 1, transposeFunction, false},
-      {"ADDRESS", 2, 5, addressFunction, false},
-      {"INDIRECT", 1, 2, indirectFunction, true},
-      {"HYPERLINK", 1, 2, hyperlinkFunction, false},
-      {"FORMULATEXT", 1, 1, formulaTextFunction, false},
-  };
-  registerRows(*this, kRows);
-  registerAlias("FORMULATEXTO", "FORMULATEXT");
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"OFFSET", "DESREF", {Lookup, 8}, 3, 5, handleOffset,
+     "DESREF(referencia; filas; columnas; [alto]; [ancho])",
+     "Devuelve una referencia desplazada el número de filas y de columnas indicado desde otra referencia.",
+     kVolatile | kFirstArgumentReference | kKeepsReference},
+    {"ROW", "FILA", {Lookup, 9}, 0, 1, handleRow,
+     "FILA([referencia])",
+     "Devuelve el número de fila de una referencia.",
+     kFirstArgumentReference},
+    {"COLUMN", "COLUMNA", {Lookup, 10}, 0, 1, handleColumn,
+     "COLUMNA([referencia])",
+     "Devuelve el número de columna de una referencia.",
+     kFirstArgumentReference},
+    {"ROWS", "FILAS", {Lookup, 11}, 1, 1, handleRows,
+     "FILAS(matriz)",
+     "Devuelve el número de filas de una referencia o una matriz."},
+    {"COLUMNS", "COLUMNAS", {Lookup, 12}, 1, 1, handleColumns,
+     "COLUMNAS(matriz)",
+     "Devuelve el número de columnas de una referencia o una matriz."},
+    {"TRANSPOSE", "TRANSPONER", {Lookup, 13}, 1, 1, handleTranspose,
+     "TRANSPONER(matriz)",
+     "Intercambia las filas y las columnas de una matriz o un rango.",
+     kNoFlags, "TRANSFORMAR"},
+    {"ADDRESS", "DIRECCION", {Lookup, 14}, 2, 5, handleAddress,
+     "DIRECCION(fila; columna; [abs]; [a1]; [hoja])",
+     "Devuelve como texto la referencia de la celda que está en la fila y la columna indicadas."},
+    {"INDIRECT", "INDIRECTO", {Lookup, 15}, 1, 2, handleIndirect,
+     "INDIRECTO(ref; [a1])",
+     "Devuelve la referencia que indica un texto.",
+     kVolatile | kKeepsReference},
+    {"HYPERLINK", "HIPERVINCULO", {Lookup, 16}, 1, 2, handleHyperlink,
+     "HIPERVINCULO(ubicación_del_vínculo; [nombre_descriptivo])",
+     "Crea un vínculo a un documento o una dirección y muestra el nombre indicado."},
+    {"FORMULATEXT", "FORMULATEXTO", {Lookup, 17}, 1, 1, handleFormulaText,
+     "FORMULATEXTO(referencia)",
+     "Devuelve como texto la fórmula de una celda.",
+     kReferenceArguments | kSpanishAlias | kXlfnPrefix},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> referenceFamily() { return kRows; }
+
+void FunctionRegistry::registerReferenceFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

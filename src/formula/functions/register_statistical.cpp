@@ -1,19 +1,62 @@
-// Registrar of the descriptive statistics, in their registration order.
+// The descriptive statistics, one row per function.
 #include "formula/functions/registration.h"
 #include "formula/functions/statistics.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerStatisticalFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"AVERAGE", 1, -1, handleAverage, false},  {"COUNT", 1, -1, handleCount, false},
-      {"COUNTA", 1, -1, handleCountA, false},    {"COUNTBLANK", 1, -1, handleCountBlank, false},
-      {"MAX", 1, -1, handleMax, false},          {"MIN", 1, -1, handleMin, false},
-      {"MEDIAN", 1, -1, handleMedian, false},    {"MODE", 1, -1, handleMode, false},
-      {"STDEV", 1, -1, handleStDev, false},      {"STDEV.P", 1, -1, handleStDevP, false},
-      {"VAR", 1, -1, handleVar, false},          {"VAR.P", 1, -1, handleVarP, false},
-  };
-  registerRows(*this, kRows);
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"AVERAGE", "PROMEDIO", {Statistical, 1}, 1, -1, handleAverage,
+     "PROMEDIO(número1; [número2]; ...)",
+     "Devuelve la media aritmética de los números de los argumentos y rangos.",
+     kNoFlags, {}, finishAverage},
+    {"COUNT", "CONTAR", {Statistical, 4}, 1, -1, handleCount,
+     "CONTAR(valor1; [valor2]; ...)",
+     "Cuenta los números que hay en los argumentos y rangos.",
+     kNoFlags, {}, finishCount},
+    {"COUNTA", "CONTARA", {Statistical, 5}, 1, -1, handleCountA,
+     "CONTARA(valor1; [valor2]; ...)",
+     "Cuenta los valores no vacíos que hay en los argumentos y rangos."},
+    {"COUNTBLANK", "CONTAR.BLANCO", {Statistical, 6}, 1, -1, handleCountBlank,
+     "CONTAR.BLANCO(rango1; [rango2]; ...)",
+     "Cuenta las celdas vacías de los rangos."},
+    {"MAX", "MAX", {Statistical, 7}, 1, -1, handleMax,
+     "MAX(número1; [número2]; ...)",
+     "Devuelve el mayor de los valores.",
+     kNoFlags, {}, finishMax},
+    {"MIN", "MIN", {Statistical, 8}, 1, -1, handleMin,
+     "MIN(número1; [número2]; ...)",
+     "Devuelve el menor de los valores.",
+     kNoFlags, {}, finishMin},
+    {"MEDIAN", "MEDIANA", {Statistical, 9}, 1, -1, handleMedian,
+     "MEDIANA(número1; [número2]; ...)",
+     "Devuelve la mediana de los números."},
+    {"MODE", "MODA", {Statistical, 10}, 1, -1, handleMode,
+     "MODA(número1; [número2]; ...)",
+     "Devuelve el valor que más se repite en un conjunto de datos."},
+    {"STDEV", "DESVEST", {Statistical, 11}, 1, -1, handleStDev,
+     "DESVEST(número1; [número2]; ...)",
+     "Calcula la desviación estándar de una muestra."},
+    {"STDEV.P", "DESVEST.P", {Statistical, 12}, 1, -1, handleStDevP,
+     "DESVEST.P(número1; [número2]; ...)",
+     "Calcula la desviación estándar de toda la población.",
+     kXlfnPrefix},
+    {"VAR", "VAR", {Statistical, 13}, 1, -1, handleVar,
+     "VAR(número1; [número2]; ...)",
+     "Calcula la varianza de una muestra."},
+    {"VAR.P", "VAR.P", {Statistical, 14}, 1, -1, handleVarP,
+     "VAR.P(número1; [número2]; ...)",
+     "Calcula la varianza de toda la población.",
+     kXlfnPrefix},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> statisticalFamily() { return kRows; }
+
+void FunctionRegistry::registerStatisticalFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

@@ -1,25 +1,58 @@
-// Registrar of the text conversion functions.
+// The text conversion functions, one row per function.
 #include "formula/functions/registration.h"
 #include "formula/functions/text_conversion.h"
 
 namespace brivane::formula {
 
-void FunctionRegistry::registerTextConversionFunctions() {
-  static constexpr RegistrationRow kRows[] = {
-      {"TEXT", 2, 2, textFunction},
-      {"VALUE", 1, 1, valueFunction},
-      {"UPPER", 1, 1, upperFunction},
-      {"LOWER", 1, 1, lowerFunction},
-      {"PROPER", 1, 1, properFunction},
-      {"TRIM", 1, 1, trimFunction},
-      {"REPT", 2, 2, reptFunction},
-      {"CLEAN", 1, 1, cleanFunction},
-      {"CHAR", 1, 1, charFunction},
-      {"CODE", 1, 1, codeFunction},
-      {"UNICHAR", 1, 1, unicharFunction},
-      {"TEXTJOIN", 3, -1, textJoinFunction},
-  };
-  registerRows(*this, kRows);
-}
+namespace {
+
+using enum FunctionCategory;
+
+constexpr BuiltinFunction kRows[] = {
+    {"TEXT", "TEXTO", {Text, 10}, 2, 2, handleText,
+     "TEXTO(valor; formato)",
+     "Convierte un valor en texto con el formato de número indicado."},
+    {"VALUE", "VALOR", {Text, 11}, 1, 1, handleValue,
+     "VALOR(texto)",
+     "Convierte en número un texto que representa un número."},
+    {"UPPER", "MAYUSC", {Text, 12}, 1, 1, handleUpper,
+     "MAYUSC(texto)",
+     "Convierte un texto en mayúsculas."},
+    {"LOWER", "MINUSC", {Text, 13}, 1, 1, handleLower,
+     "MINUSC(texto)",
+     "Convierte un texto en minúsculas."},
+    {"PROPER", "NOMPROPIO", {Text, 14}, 1, 1, handleProper,
+     "NOMPROPIO(texto)",
+     "Pone en mayúscula la primera letra de cada palabra de un texto."},
+    {"TRIM", "ESPACIOS", {Text, 15}, 1, 1, handleTrim,
+     "ESPACIOS(texto)",
+     "Quita los espacios del principio y del final de un texto y deja uno solo entre palabras."},
+    {"REPT", "REPETIR", {Text, 16}, 2, 2, handleRept,
+     "REPETIR(texto; núm_de_veces)",
+     "Repite un texto el número de veces indicado."},
+    {"CLEAN", "LIMPIAR", {Text, 17}, 1, 1, handleClean,
+     "LIMPIAR(texto)",
+     "Quita de un texto los caracteres de control que no se pueden imprimir."},
+    {"CHAR", "CARACTER", {Text, 18}, 1, 1, handleChar,
+     "CARACTER(número)",
+     "Devuelve el carácter que corresponde a un código numérico."},
+    {"CODE", "CODIGO", {Text, 19}, 1, 1, handleCode,
+     "CODIGO(texto)",
+     "Devuelve el código numérico del primer carácter de un texto."},
+    {"UNICHAR", "UNICAR", {Text, 20}, 1, 1, handleUnichar,
+     "UNICAR(número)",
+     "Devuelve el carácter Unicode que corresponde a un número.",
+     kXlfnPrefix},
+    {"TEXTJOIN", "UNIRCADENAS", {Text, 23}, 3, -1, handleTextJoin,
+     "UNIRCADENAS(delimitador; ignorar_vacías; texto1; [texto2]; ...)",
+     "Une varios textos separados por un delimitador, omitiendo los vacíos si se indica.",
+     kReferenceArguments | kXlfnPrefix},
+};
+
+}  // namespace
+
+std::span<const BuiltinFunction> textConversionFamily() { return kRows; }
+
+void FunctionRegistry::registerTextConversionFunctions() { registerFamily(*this, kRows); }
 
 }  // namespace brivane::formula

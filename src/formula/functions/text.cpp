@@ -94,7 +94,7 @@ Value cappedTextValue(std::string_view text) {
   return Value(text);
 }
 
-Value concatenateFunction(std::span<const Value> args, FunctionContext&) {
+Value handleConcatenate(std::span<const Value> args, FunctionContext&) {
   // Every argument is converted, so a later error still wins over the length; the text stops growing
   // once it is over the limit.
   std::string out;
@@ -109,13 +109,13 @@ Value concatenateFunction(std::span<const Value> args, FunctionContext&) {
   return cappedTextValue(out);
 }
 
-Value concatFunction(std::span<const Value> args, FunctionContext&) {
+Value handleConcat(std::span<const Value> args, FunctionContext&) {
   TextResult joined = appendConcatPieces(args);
   if (joined.isError()) return joined.error();
   return Value(joined.value());
 }
 
-Value leftFunction(std::span<const Value> args, FunctionContext&) {
+Value handleLeft(std::span<const Value> args, FunctionContext&) {
   const std::u16string t = toWideText(argAt(args, 0));
   const Value& count = argAt(args, 1);
   const double n = count.isMissing() ? 1.0 : truncatedNumber(count);
@@ -123,7 +123,7 @@ Value leftFunction(std::span<const Value> args, FunctionContext&) {
   return textValueFromWide(std::u16string_view(t).substr(0, clampToLength(n, t.size())));
 }
 
-Value rightFunction(std::span<const Value> args, FunctionContext&) {
+Value handleRight(std::span<const Value> args, FunctionContext&) {
   const std::u16string t = toWideText(argAt(args, 0));
   const Value& count = argAt(args, 1);
   const double n = count.isMissing() ? 1.0 : truncatedNumber(count);
@@ -132,7 +132,7 @@ Value rightFunction(std::span<const Value> args, FunctionContext&) {
   return textValueFromWide(std::u16string_view(t).substr(t.size() - take));
 }
 
-Value midFunction(std::span<const Value> args, FunctionContext&) {
+Value handleMid(std::span<const Value> args, FunctionContext&) {
   const std::u16string t = toWideText(argAt(args, 0));
   const double s = truncatedNumber(argAt(args, 1));
   const double n = truncatedNumber(argAt(args, 2));
@@ -142,11 +142,11 @@ Value midFunction(std::span<const Value> args, FunctionContext&) {
   return textValueFromWide(std::u16string_view(t).substr(from, count));
 }
 
-Value lenFunction(std::span<const Value> args, FunctionContext&) {
+Value handleLen(std::span<const Value> args, FunctionContext&) {
   return static_cast<double>(textLength(toText(argAt(args, 0))));
 }
 
-Value findFunction(std::span<const Value> args, FunctionContext&) {
+Value handleFind(std::span<const Value> args, FunctionContext&) {
   const std::u16string needle = toWideText(argAt(args, 0));
   const std::u16string hay = toWideText(argAt(args, 1));
   const std::size_t start = searchStartPosition(args, hay.size());
@@ -157,7 +157,7 @@ Value findFunction(std::span<const Value> args, FunctionContext&) {
   return static_cast<double>(found + 1);
 }
 
-Value searchFunction(std::span<const Value> args, FunctionContext&) {
+Value handleSearch(std::span<const Value> args, FunctionContext&) {
   const std::string needle = toText(argAt(args, 0));
   const std::u16string hay = toWideText(argAt(args, 1));
   const std::size_t start = searchStartPosition(args, hay.size());
@@ -178,7 +178,7 @@ Value searchFunction(std::span<const Value> args, FunctionContext&) {
   return static_cast<double>(start + found);
 }
 
-Value substituteFunction(std::span<const Value> args, FunctionContext&) {
+Value handleSubstitute(std::span<const Value> args, FunctionContext&) {
   const std::string t = toText(argAt(args, 0));
   const std::string old = toText(argAt(args, 1));
   const std::string replacement = toText(argAt(args, 2));
@@ -207,7 +207,7 @@ Value substituteFunction(std::span<const Value> args, FunctionContext&) {
   return cappedTextValue(out);
 }
 
-Value replaceFunction(std::span<const Value> args, FunctionContext&) {
+Value handleReplace(std::span<const Value> args, FunctionContext&) {
   const std::u16string t = toWideText(argAt(args, 0));
   const double s = truncatedNumber(argAt(args, 1));
   const double n = truncatedNumber(argAt(args, 2));
@@ -224,13 +224,13 @@ Value replaceFunction(std::span<const Value> args, FunctionContext&) {
   return textValueFromWide(out);
 }
 
-Value exactFunction(std::span<const Value> args, FunctionContext&) {
+Value handleExact(std::span<const Value> args, FunctionContext&) {
   const std::string second = toText(argAt(args, 1));
   const std::string first = toText(argAt(args, 0));
   return first == second;
 }
 
-Value tFunction(std::span<const Value> args, FunctionContext&) {
+Value handleT(std::span<const Value> args, FunctionContext&) {
   const Value v = unwrapScalar(toScalar(argAt(args, 0)));
   if (v.isText() || v.isError()) return v;
   return Value(std::string_view());

@@ -21,17 +21,17 @@ Value textValueFromWide(std::u16string_view units);
 // The text as a Value, or #VALUE! when it is longer than kMaxTextUnits UTF-16 units.
 Value cappedTextValue(std::string_view text);
 
-Value concatenateFunction(std::span<const Value> args, FunctionContext& context);
-Value concatFunction(std::span<const Value> args, FunctionContext& context);
-Value leftFunction(std::span<const Value> args, FunctionContext& context);
-Value rightFunction(std::span<const Value> args, FunctionContext& context);
-Value midFunction(std::span<const Value> args, FunctionContext& context);
-Value lenFunction(std::span<const Value> args, FunctionContext& context);
-Value findFunction(std::span<const Value> args, FunctionContext& context);
-Value searchFunction(std::span<const Value> args, FunctionContext& context);
-Value substituteFunction(std::span<const Value> args, FunctionContext& context);
-Value replaceFunction(std::span<const Value> args, FunctionContext& context);
-Value exactFunction(std::span<const Value> args, FunctionContext& context);
-Value tFunction(std::span<const Value> args, FunctionContext& context);
+Value handleConcatenate(std::span<const Value> args, FunctionContext& context);
+Value handleConcat(std::span<const Value> args, FunctionContext& context);
+Value handleLeft(std::span<const Value> args, FunctionContext& context);
+Value handleRight(std::span<const Value> args, FunctionContext& context);
+Value handleMid(std::span<const Value> args, FunctionContext& context);
+Value handleLen(std::span<const Value> args, FunctionContext& context);
+Value handleFind(std::span<const Value> args, FunctionContext& context);
+Value handleSearch(std::span<const Value> args, FunctionContext& context);
+Value handleSubstitute(std::span<const Value> args, FunctionContext& context);
+Value handleReplace(std::span<const Value> args, FunctionContext& context);
+Value handleExact(std::span<const Value> args, FunctionContext& context);
+Value handleT(std::span<const Value> args, FunctionContext& context);
 
 }  // namespace brivane::formula

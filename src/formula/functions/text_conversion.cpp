@@ -65,7 +65,7 @@ struct TextJoinState {
 
 }  // namespace
 
-Value textFunction(std::span<const Value> args, FunctionContext&) {
+Value handleText(std::span<const Value> args, FunctionContext&) {
   const Value v = unwrapScalar(toScalar(argAt(args, 0)));
   if (v.isError()) return v;
   const std::string code = toText(argAt(args, 1));
@@ -83,7 +83,7 @@ Value textFunction(std::span<const Value> args, FunctionContext&) {
   }
 }
 
-Value valueFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleValue(std::span<const Value> args, FunctionContext& context) {
   const Value v = unwrapScalar(toScalar(argAt(args, 0)));
   if (v.isNumber() || v.isError()) return v;
   if (!v.isText()) return ErrorCode::Value;
@@ -92,11 +92,11 @@ Value valueFunction(std::span<const Value> args, FunctionContext& context) {
   return ErrorCode::Value;
 }
 
-Value upperFunction(std::span<const Value> args, FunctionContext&) { return mapUnits(args, core::toUpperWide); }
+Value handleUpper(std::span<const Value> args, FunctionContext&) { return mapUnits(args, core::toUpperWide); }
 
-Value lowerFunction(std::span<const Value> args, FunctionContext&) { return mapUnits(args, core::toLowerWide); }
+Value handleLower(std::span<const Value> args, FunctionContext&) { return mapUnits(args, core::toLowerWide); }
 
-Value properFunction(std::span<const Value> args, FunctionContext&) {
+Value handleProper(std::span<const Value> args, FunctionContext&) {
   std::u32string text = core::toLowerU32(core::utf8ToUtf32(toText(argAt(args, 0))));
   bool afterLetter = false;
   for (char32_t& c : text) {
@@ -107,7 +107,7 @@ Value properFunction(std::span<const Value> args, FunctionContext&) {
   return Value(core::utf32ToUtf8(text));
 }
 
-Value trimFunction(std::span<const Value> args, FunctionContext&) {
+Value handleTrim(std::span<const Value> args, FunctionContext&) {
   const std::string text = toText(argAt(args, 0));
   std::string out;
   out.reserve(text.size());
@@ -119,7 +119,7 @@ Value trimFunction(std::span<const Value> args, FunctionContext&) {
   return Value(out);
 }
 
-Value reptFunction(std::span<const Value> args, FunctionContext&) {
+Value handleRept(std::span<const Value> args, FunctionContext&) {
   const std::string t = toText(argAt(args, 0));
   const double n = truncatedNumber(argAt(args, 1));
   if (n < 0) return ErrorCode::Value;
@@ -132,7 +132,7 @@ Value reptFunction(std::span<const Value> args, FunctionContext&) {
   return Value(out);
 }
 
-Value cleanFunction(std::span<const Value> args, FunctionContext&) {
+Value handleClean(std::span<const Value> args, FunctionContext&) {
   const std::string text = toText(argAt(args, 0));
   std::string out;
   out.reserve(text.size());
@@ -142,7 +142,7 @@ Value cleanFunction(std::span<const Value> args, FunctionContext&) {
   return Value(out);
 }
 
-Value charFunction(std::span<const Value> args, FunctionContext&) {
+Value handleChar(std::span<const Value> args, FunctionContext&) {
   const double n = truncatedNumber(argAt(args, 0));
   if (n < 1 || n > 255) return ErrorCode::Value;
   auto codePoint = static_cast<std::uint32_t>(n);
@@ -152,7 +152,7 @@ Value charFunction(std::span<const Value> args, FunctionContext&) {
   return Value(utf8OfCodePoint(codePoint));
 }
 
-Value codeFunction(std::span<const Value> args, FunctionContext&) {
+Value handleCode(std::span<const Value> args, FunctionContext&) {
   const std::u32string text = core::utf8ToUtf32(toText(argAt(args, 0)));
   if (text.empty()) return ErrorCode::Value;
   const char32_t c = text.front();
@@ -162,13 +162,13 @@ Value codeFunction(std::span<const Value> args, FunctionContext&) {
   return static_cast<double>(c);
 }
 
-Value unicharFunction(std::span<const Value> args, FunctionContext&) {
+Value handleUnichar(std::span<const Value> args, FunctionContext&) {
   const double n = truncatedNumber(argAt(args, 0));
   if (n < 1 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF)) return ErrorCode::Value;
   return Value(utf8OfCodePoint(static_cast<std::uint32_t>(n)));
 }
 
-Value textJoinFunction(std::span<const Value> args, FunctionContext&) {
+Value handleTextJoin(std::span<const Value> args, FunctionContext&) {
   TextJoinState state;
   state.delimiter = toText(argAt(args, 0));
   state.ignoreEmpty = toBool(argAt(args, 1));

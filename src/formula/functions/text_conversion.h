@@ -10,17 +10,17 @@ namespace brivane::formula {
 
 class FunctionContext;
 
-Value textFunction(std::span<const Value> args, FunctionContext& context);
-Value valueFunction(std::span<const Value> args, FunctionContext& context);
-Value upperFunction(std::span<const Value> args, FunctionContext& context);
-Value lowerFunction(std::span<const Value> args, FunctionContext& context);
-Value properFunction(std::span<const Value> args, FunctionContext& context);
-Value trimFunction(std::span<const Value> args, FunctionContext& context);
-Value reptFunction(std::span<const Value> args, FunctionContext& context);
-Value cleanFunction(std::span<const Value> args, FunctionContext& context);
-Value charFunction(std::span<const Value> args, FunctionContext& context);
-Value codeFunction(std::span<const Value> args, FunctionContext& context);
-Value unicharFunction(std::span<const Value> args, FunctionContext& context);
-Value textJoinFunction(std::span<const Value> args, FunctionContext& context);
+Value handleText(std::span<const Value> args, FunctionContext& context);
+Value handleValue(std::span<const Value> args, FunctionContext& context);
+Value handleUpper(std::span<const Value> args, FunctionContext& context);
+Value handleLower(std::span<const Value> args, FunctionContext& context);
+Value handleProper(std::span<const Value> args, FunctionContext& context);
+Value handleTrim(std::span<const Value> args, FunctionContext& context);
+Value handleRept(std::span<const Value> args, FunctionContext& context);
+Value handleClean(std::span<const Value> args, FunctionContext& context);
+Value handleChar(std::span<const Value> args, FunctionContext& context);
+Value handleCode(std::span<const Value> args, FunctionContext& context);
+Value handleUnichar(std::span<const Value> args, FunctionContext& context);
+Value handleTextJoin(std::span<const Value> args, FunctionContext& context);
 
 }  // namespace brivane::formula

@@ -188,13 +188,13 @@ double thirty360UsFraction(const core::DateTimeParts& p1, const core::DateTimePa
 
 }  // namespace
 
-Value weekdayFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleWeekday(std::span<const Value> args, FunctionContext& context) {
   const double x = calendarSerialArgument(argAt(args, 0), context);
   if (!(x >= 0) || !std::isfinite(x)) return ErrorCode::Num;
   return weekdayNumber(x, codeArgument(args, 1, 1));
 }
 
-Value weeknumFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleWeeknum(std::span<const Value> args, FunctionContext& context) {
   const double d = std::floor(calendarSerialArgument(argAt(args, 0), context));
   const double type = codeArgument(args, 1, 1);
   const bool known = type == 1 || type == 2 || (type >= 11 && type <= 17) || type == 21;
@@ -209,21 +209,21 @@ Value weeknumFunction(std::span<const Value> args, FunctionContext& context) {
   return std::floor((d - january1 + weekdayNumber(january1, type) - 1) / 7) + 1;
 }
 
-Value isoWeeknumFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleIsoWeeknum(std::span<const Value> args, FunctionContext& context) {
   const double x = serialArgumentWith(argAt(args, 0), context, dateValueThroughRegistry);
   if (!isDateSerial(x)) return ErrorCode::Num;
   const double c = std::floor(x);
   return isoWeekOfThursday(c - (mod7(c - 2) + 1) + 4);
 }
 
-Value networkdaysFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleNetworkdays(std::span<const Value> args, FunctionContext& context) {
   const double start = calendarSerialArgument(argAt(args, 0), context);
   const double end = calendarSerialArgument(argAt(args, 1), context);
   const std::vector<double> holidays = collectHolidays(argAt(args, 2), context);
   return countWorkingDays(start, end, kSaturdaySunday, holidays);
 }
 
-Value networkdaysIntlFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleNetworkdaysIntl(std::span<const Value> args, FunctionContext& context) {
   const double start = calendarSerialArgument(argAt(args, 0), context);
   const double end = calendarSerialArgument(argAt(args, 1), context);
   Value weekend = argOr(args, 2, Value(1.0));
@@ -239,7 +239,7 @@ Value networkdaysIntlFunction(std::span<const Value> args, FunctionContext& cont
   return countWorkingDays(start, end, parseWeekendMask(weekend), holidays);
 }
 
-Value datedifFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleDatedif(std::span<const Value> args, FunctionContext& context) {
   const double a = std::floor(calendarSerialArgument(argAt(args, 0), context));
   const double b = std::floor(calendarSerialArgument(argAt(args, 1), context));
   if (a > b) return ErrorCode::Num;
@@ -263,7 +263,7 @@ Value datedifFunction(std::span<const Value> args, FunctionContext& context) {
   return ErrorCode::Num;
 }
 
-Value yearfracFunction(std::span<const Value> args, FunctionContext& context) {
+Value handleYearfrac(std::span<const Value> args, FunctionContext& context) {
   const double a = calendarSerialArgument(argAt(args, 0), context);
   const double b = calendarSerialArgument(argAt(args, 1), context);
   const double basis = codeArgument(args, 2, 0);

@@ -10,12 +10,12 @@ namespace brivane::formula {
 
 class FunctionContext;
 
-Value weekdayFunction(std::span<const Value> args, FunctionContext& context);
-Value weeknumFunction(std::span<const Value> args, FunctionContext& context);
-Value networkdaysFunction(std::span<const Value> args, FunctionContext& context);
-Value networkdaysIntlFunction(std::span<const Value> args, FunctionContext& context);
-Value datedifFunction(std::span<const Value> args, FunctionContext& context);
-Value yearfracFunction(std::span<const Value> args, FunctionContext& context);
-Value isoWeeknumFunction(std::span<const Value> args, FunctionContext& context);
+Value handleWeekday(std::span<const Value> args, FunctionContext& context);
+Value handleWeeknum(std::span<const Value> args, FunctionContext& context);
+Value handleNetworkdays(std::span<const Value> args, FunctionContext& context);
+Value handleNetworkdaysIntl(std::span<const Value> args, FunctionContext& context);
+Value handleDatedif(std::span<const Value> args, FunctionContext& context);
+Value handleYearfrac(std::span<const Value> args, FunctionContext& context);
+Value handleIsoWeeknum(std::span<const Value> args, FunctionContext& context);
 
 }  // namespace brivane::formula

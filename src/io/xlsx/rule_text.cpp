@@ -83,6 +83,13 @@ std::string stringMember(const core::Json& object, std::string_view key) {
   return member != nullptr && member->kind() == core::Json::Kind::String ? member->stringValue() : std::string();
 }
 
+bool isOneOf(std::string_view text, std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) {
+    if (text == name) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> splitSqref(std::string_view text) {
   std::vector<std::string> tokens;
   std::size_t i = 0;

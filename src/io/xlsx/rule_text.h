@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ std::optional<double> numberFromJsonText(const core::Json& value);
 bool boolMember(const core::Json& object, std::string_view key);
 // The member's text when it is a string, else the empty text.
 std::string stringMember(const core::Json& object, std::string_view key);
+
+// True when the text equals one of the names.
+bool isOneOf(std::string_view text, std::initializer_list<std::string_view> names);
 
 // The whitespace-separated tokens of an sqref list, ASCII upper-cased, not validated.
 std::vector<std::string> splitSqref(std::string_view text);

@@ -112,12 +112,14 @@ core::Json readXlsxBorder(const XmlNode& border, const ThemeColors& theme) {
 }
 
 XlsxStyleSheet readXlsxStyles(std::string_view text, const ThemeColors* theme) {
-  const ThemeColors& colors = theme != nullptr ? *theme : defaultThemeColors();
   const XmlParseResult parsed = parseXml(text, XmlParseLimits{512, true});
-  if (parsed.root == nullptr || !parsed.root->isElement() || parsed.root->localName != "styleSheet") {
-    return defaultXlsxStyleSheet();
-  }
-  const XmlNode& root = *parsed.root;
+  if (parsed.root == nullptr) return defaultXlsxStyleSheet();
+  return readXlsxStyles(*parsed.root, theme);
+}
+
+XlsxStyleSheet readXlsxStyles(const XmlNode& root, const ThemeColors* theme) {
+  const ThemeColors& colors = theme != nullptr ? *theme : defaultThemeColors();
+  if (!root.isElement() || root.localName != "styleSheet") return defaultXlsxStyleSheet();
 
   std::vector<NumFmtEntry> numberFormats;
   for (const XmlNode* format : listItems(root, "numFmts", "numFmt")) {

@@ -24,6 +24,8 @@ XlsxStyleSheet defaultXlsxStyleSheet();
 
 // The style sheet of a styles part; `theme` null means the built-in theme colours.
 XlsxStyleSheet readXlsxStyles(std::string_view text, const ThemeColors* theme);
+// The same of a parsed styles part.
+XlsxStyleSheet readXlsxStyles(const XmlNode& root, const ThemeColors* theme);
 
 // The pieces of the reader. A cell font is complete (the default font with what the file sets laid
 // over it); a differential font holds only what the file sets, and a differential fill prefers the

@@ -5,12 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/ascii.h"
 #include "core/decimal_text.h"
 #include "core/utf.h"
 #include "formula/xlsx_formula.h"
 #include "io/import_helpers.h"
+#include "io/xlsx/warning_list.h"
 
 namespace brivane::io {
 
@@ -80,6 +82,21 @@ std::optional<double> parseXmlDouble(std::string_view text) {
   return value;
 }
 
+std::optional<double> parseStrictDouble(std::string_view text) {
+  text = withoutOnePlus(text);
+  const std::size_t sign = !text.empty() && text.front() == '-' ? 1 : 0;
+  if (decimalLiteralLength(text.substr(sign)) + sign != text.size()) return std::nullopt;
+  const std::optional<double> value = leadingNumber(text);
+  if (!value || !std::isfinite(*value)) return std::nullopt;
+  return value;
+}
+
+double parseCellNumber(std::string_view text) {
+  if (const std::optional<double> strict = parseStrictDouble(text)) return *strict;
+  const std::optional<double> value = leadingNumber(trimXmlSpace(text));
+  return value && std::isfinite(*value) ? *value : 0.0;
+}
+
 std::string toUpperAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = core::asciiUpper(c);
@@ -107,14 +124,28 @@ std::string decodeXstringEscapes(std::string_view text) {
   });
 }
 
-std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings) {
+namespace {
+
+// The translated formula; `warn` receives the warning of each unrecognised function name.
+template <typename Warn>
+std::string importFormulaWith(std::string_view text, Warn warn) {
   while (!text.empty() && text.front() == '=') text.remove_prefix(1);
   std::vector<std::string> unknown;
   std::string local = formula::xlsxFormulaToLocal(text, &unknown);
   for (const std::string& name : unknown) {
-    appendUnique(warnings, "Función desconocida \"" + name + "\": la fórmula se conserva pero dará #NAME? al recalcular");
+    warn("Función desconocida \"" + name + "\": la fórmula se conserva pero dará #NAME? al recalcular");
   }
   return local;
+}
+
+}  // namespace
+
+std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings) {
+  return importFormulaWith(text, [&](std::string warning) { appendUnique(warnings, std::move(warning)); });
+}
+
+std::string importXlsxFormula(std::string_view text, XlsxWarningList& warnings) {
+  return importFormulaWith(text, [&](std::string warning) { warnings.add(std::move(warning)); });
 }
 
 }  // namespace brivane::io

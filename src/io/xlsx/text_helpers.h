@@ -13,6 +13,8 @@
 
 namespace brivane::io {
 
+class XlsxWarningList;
+
 // The longest decimal number at the start of the trimmed text (an optional "-", digits, fraction
 // and exponent; no "+"), truncated toward zero and clamped to 32 bits; 0 when there is none.
 std::int32_t parseLooseInt(std::string_view text);
@@ -25,6 +27,12 @@ std::int32_t parseXmlInt(std::string_view text);
 // there is one and it is finite.
 std::optional<double> parseXmlDouble(std::string_view text);
 
+// The trimmed text without one leading "+", when the whole of it is one finite number in plain or
+// exponent notation ("-" allowed).
+std::optional<double> parseStrictDouble(std::string_view text);
+// A cell's value text: parseStrictDouble, else the finite number at the start of the trimmed text
+// ("12abc" is 12), else 0.
+double parseCellNumber(std::string_view text);
 // a-z to A-Z; every other byte, those of non-ASCII characters included, unchanged.
 std::string toUpperAscii(std::string_view text);
 
@@ -40,5 +48,7 @@ std::string decodeXstringEscapes(std::string_view text);
 // is dropped). Each function it does not recognise adds, once, the warning
 // Función desconocida "F": la fórmula se conserva pero dará #NAME? al recalcular
 std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings);
+// The same with an add-once list, which stays linear however many distinct names a formula holds.
+std::string importXlsxFormula(std::string_view text, XlsxWarningList& warnings);
 
 }  // namespace brivane::io

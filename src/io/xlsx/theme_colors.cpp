@@ -93,7 +93,11 @@ const ThemeColors& defaultThemeColors() {
 std::optional<ThemeColors> readXlsxTheme(std::string_view text) {
   const XmlParseResult parsed = parseXml(text, XmlParseLimits{512, true});
   if (parsed.root == nullptr) return std::nullopt;
-  const XmlNode* scheme = findColorScheme(*parsed.root);
+  return readXlsxTheme(*parsed.root);
+}
+
+std::optional<ThemeColors> readXlsxTheme(const XmlNode& root) {
+  const XmlNode* scheme = findColorScheme(root);
   if (scheme == nullptr) return std::nullopt;
   ThemeColors colors = defaultThemeColors();
   for (const XmlNode& slot : scheme->childNodes) {

@@ -21,6 +21,8 @@ const ThemeColors& defaultThemeColors();
 // The colours of a theme part's colour scheme, each slot without a readable colour keeping the
 // built-in one; no value when the text does not parse or has no colour scheme.
 std::optional<ThemeColors> readXlsxTheme(std::string_view text);
+// The same of a parsed theme part.
+std::optional<ThemeColors> readXlsxTheme(const XmlNode& root);
 
 // The colour a `color`, `fgColor`, `bgColor`, `tabColor` or data-bar and colour-scale element
 // stands for, tint applied; no value when it names none.

@@ -46,17 +46,28 @@ PdfPage* PdfDocument::addPage(double widthPx, double heightPx) {
     widthPx = kA4WidthPx;
     heightPx = kA4HeightPx;
   }
-  pages_.push_back(PageEntry{widthPx, heightPx, std::make_unique<PdfPage>(resources_.get(), heightPx)});
+  closeLastPage();
+  pages_.push_back(PageEntry{widthPx, heightPx, std::make_unique<PdfPage>(resources_.get(), heightPx), {}, false});
   return pages_.back().page.get();
+}
+
+// A long document would otherwise hold every page's raw content until the end; the stored (compressed)
+// body is what the file needs, and it is the same whenever it is made.
+void PdfDocument::closeLastPage() {
+  if (pages_.empty() || pages_.back().closed) return;
+  PageEntry& entry = pages_.back();
+  entry.contentBody = pdfStreamBody(objects_->compress(), "", entry.page->takeContent(), "");
+  entry.closed = true;
 }
 
 std::vector<std::uint8_t> PdfDocument::finish(const PdfMetadata& metadata) {
   if (finished_) return {};
   finished_ = true;
 
+  closeLastPage();
   std::string kids;
-  for (const PageEntry& entry : pages_) {
-    const int content = objects_->addStream("", entry.page->content(), "");
+  for (PageEntry& entry : pages_) {
+    const int content = objects_->add(std::move(entry.contentBody));
     const int page = objects_->add("<< /Type /Page /Parent " + reference(pageTreeObject_) + " /MediaBox [0 0 " +
                                    formatPdfNumber(entry.widthPx * kPointsPerPixel) + " " +
                                    formatPdfNumber(entry.heightPx * kPointsPerPixel) + "] /Resources " +

@@ -33,7 +33,8 @@ class PdfDocument {
   PdfDocument& operator=(const PdfDocument&) = delete;
 
   // Sizes in pixels at 96 per inch; a size that is not a positive finite number makes the page A4.
-  // The page stays valid (and in place) as long as the document.
+  // The page stays valid (and in place) as long as the document, but adding a page closes the one
+  // before: its content is stored as its stream object's body at once, and nothing more may be drawn on it.
   PdfPage* addPage(double widthPx, double heightPx);
   std::size_t pageCount() const { return pages_.size(); }
 
@@ -50,7 +51,10 @@ class PdfDocument {
     double widthPx;
     double heightPx;
     std::unique_ptr<PdfPage> page;
+    std::string contentBody;  // the content stream's body, set when the page is closed
+    bool closed = false;
   };
+  void closeLastPage();
 
   // Destroyed in reverse: the pages, then the registry they point to, then the object table.
   std::unique_ptr<PdfObjectTable> objects_;

@@ -1,10 +1,178 @@
 #include "render/pdf/pdf_page.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "render/pdf/pdf_resources.h"
 #include "render/pdf/pdf_streams.h"
 
 namespace brivane::render {
+namespace {
+
+// At or below this alpha nothing is drawn; from kOpaque up no graphics state is written.
+constexpr float kInvisible = 0.0005f;
+constexpr float kOpaque = 0.9995f;
+
+void appendRect(std::string& out, juce::Rectangle<float> r) {
+  out += formatPdfNumber(r.getX()) + " " + formatPdfNumber(r.getY()) + " " + formatPdfNumber(r.getWidth()) + " " +
+         formatPdfNumber(r.getHeight());
+}
+
+bool hasArea(juce::Rectangle<float> r) { return r.getWidth() > 0 && r.getHeight() > 0; }
+
+bool usableDashes(const std::vector<float>& dashes) {
+  if (dashes.size() < 2) return false;
+  double sum = 0;
+  for (const float d : dashes) {
+    if (!std::isfinite(d) || d < 0) return false;
+    sum += d;
+  }
+  return sum > 0;
+}
+
+}  // namespace
 
 PdfPage::PdfPage(PdfResources* resources, double heightPx)
     : resources_(resources), content_("0.75 0 0 -0.75 0 " + formatPdfNumber(heightPx * 0.75) + " cm\n") {}
+
+std::string colourOperator(juce::Colour colour, const char* op) {
+  return formatPdfNumber(colour.getFloatRed()) + " " + formatPdfNumber(colour.getFloatGreen()) + " " +
+         formatPdfNumber(colour.getFloatBlue()) + " " + op + "\n";
+}
+
+void PdfPage::saveState() { content_ += "q\n"; }
+
+void PdfPage::restoreState() { content_ += "Q\n"; }
+
+void PdfPage::addTransform(const juce::AffineTransform& t) {
+  content_ += formatPdfNumber(t.mat00) + " " + formatPdfNumber(t.mat10) + " " + formatPdfNumber(t.mat01) + " " +
+              formatPdfNumber(t.mat11) + " " + formatPdfNumber(t.mat02) + " " + formatPdfNumber(t.mat12) + " cm\n";
+}
+
+void PdfPage::clipRect(juce::Rectangle<float> r) {
+  appendRect(content_, r);
+  content_ += " re W n\n";
+}
+
+void PdfPage::setFillColour(juce::Colour colour) { content_ += colourOperator(colour, "rg"); }
+
+bool PdfPage::pushAlpha(float alpha) {
+  if (alpha >= kOpaque) return false;
+  content_ += "q /" + resources_->alphaStateName(alpha) + " gs\n";
+  return true;
+}
+
+void PdfPage::fillRect(juce::Rectangle<float> r, juce::Colour colour) {
+  if (colour.getFloatAlpha() <= kInvisible || !hasArea(r)) return;
+  const bool pushed = pushAlpha(colour.getFloatAlpha());
+  setFillColour(colour);
+  appendRect(content_, r);
+  content_ += " re f\n";
+  if (pushed) content_ += "Q\n";
+}
+
+void PdfPage::strokePath(const juce::Path& path, float thickness, juce::Colour colour,
+                         const std::vector<float>& dashes) {
+  const float alpha = colour.getFloatAlpha();
+  if (alpha <= kInvisible || path.isEmpty() || !(thickness > 0)) return;
+  content_ += "q\n";
+  if (alpha < kOpaque) content_ += "/" + resources_->alphaStateName(alpha) + " gs\n";
+  content_ += formatPdfNumber(thickness) + " w 0 J 0 j\n";
+  if (usableDashes(dashes)) {
+    content_ += "[";
+    for (const float d : dashes) content_ += formatPdfNumber(d) + " ";
+    content_ += "] 0 d\n";
+  }
+  content_ += colourOperator(colour, "RG");
+  appendPath(path);
+  content_ += "S\nQ\n";
+}
+
+void PdfPage::drawLine(float x1, float y1, float x2, float y2, float thickness, juce::Colour colour,
+                       const std::vector<float>& dashes) {
+  juce::Path path;
+  path.startNewSubPath(x1, y1);
+  path.lineTo(x2, y2);
+  strokePath(path, thickness, colour, dashes);
+}
+
+void PdfPage::appendPath(const juce::Path& path) { content_ += pathOperators(path); }
+
+void PdfPage::drawImage(const juce::Image& image, juce::Rectangle<float> r, float opacity,
+                        const std::vector<std::uint8_t>* sourceBytes) {
+  if (!image.isValid() || !hasArea(r)) return;
+  const float alpha = std::isnan(opacity) ? 0.0f : std::clamp(opacity, 0.0f, 1.0f);
+  if (alpha <= kInvisible) return;
+  const std::string name = resources_->imageXObject(image, sourceBytes);
+  content_ += "q\n";
+  if (alpha < kOpaque) content_ += "/" + resources_->alphaStateName(alpha) + " gs\n";
+  content_ += formatPdfNumber(r.getWidth()) + " 0 0 " + formatPdfNumber(-r.getHeight()) + " " +
+              formatPdfNumber(r.getX()) + " " + formatPdfNumber(r.getY() + r.getHeight()) + " cm /" + name +
+              " Do\nQ\n";
+}
+
+std::vector<PdfGlyph> layoutGlyphs(const std::string& utf8, const juce::Font& font, float x, float baselineY) {
+  std::vector<PdfGlyph> glyphs;
+  if (utf8.empty()) return glyphs;
+  juce::GlyphArrangement arrangement;
+  arrangement.addLineOfText(font, juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size())), x, baselineY);
+  glyphs.reserve(static_cast<std::size_t>(arrangement.getNumGlyphs()));
+  for (int i = 0; i < arrangement.getNumGlyphs(); ++i) {
+    const juce::PositionedGlyph& g = arrangement.getGlyph(i);
+    glyphs.push_back(
+        {g.getCharacter(), g.getLeft(), g.getBaselineY(), g.getRight() - g.getLeft(), g.isWhitespace(), font});
+  }
+  return glyphs;
+}
+
+void PdfPage::drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour) {
+  drawGlyphRuns(layoutGlyphs(utf8, font, x, baselineY), colour);
+}
+
+void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour) {
+  const float alpha = colour.getFloatAlpha();
+  if (glyphs.empty() || alpha <= kInvisible) return;
+  const bool pushed = pushAlpha(alpha);
+  content_ += "BT\n";
+  setFillColour(colour);
+  bool haveLine = false;
+  float lineY = 0;
+  std::string fontName;
+  double currentSize = -1;
+  bool arrayOpen = false;
+  double penX = 0;
+  const auto closeArray = [&] {
+    if (arrayOpen) content_ += "] TJ\n";
+    arrayOpen = false;
+  };
+  for (const PdfGlyph& glyph : glyphs) {
+    const GlyphRef ref = resources_->registerGlyph(glyph);
+    const float points = glyph.font.getHeightInPoints();
+    const double size = points > 0.01f ? points : 0.01;
+    if (!haveLine || std::abs(glyph.baseline - lineY) > 0.0005f) {
+      closeArray();
+      content_ += "1 0 0 -1 " + formatPdfNumber(glyph.x) + " " + formatPdfNumber(glyph.baseline) + " Tm\n";
+      haveLine = true;
+      lineY = glyph.baseline;
+      penX = glyph.x;
+    }
+    if (ref.fontName != fontName || std::abs(size - currentSize) > 0.000001) {
+      closeArray();
+      content_ += "/" + ref.fontName + " " + formatPdfNumber(size) + " Tf\n";
+      fontName = ref.fontName;
+      currentSize = size;
+    }
+    if (!arrayOpen) {
+      content_ += "[";
+      arrayOpen = true;
+    }
+    if (std::abs(glyph.x - penX) > 0.001) content_ += formatPdfNumber(-(glyph.x - penX) * 1000 / size) + " ";
+    content_ += "<" + hexByte(ref.code) + ">";
+    penX = glyph.x + ref.advance * size / 1000;
+  }
+  closeArray();
+  content_ += "ET\n";
+  if (pushed) content_ += "Q\n";
+}
 
 }  // namespace brivane::render

@@ -1,12 +1,19 @@
 // One page of a PDF document: its content stream text, opened by the flip that maps page pixels
-// (1/96 inch, y down) onto PDF points (y up), and the resources it shares with the other pages.
+// (1/96 inch, y down) onto PDF points (y up), the resources it shares with the other pages, and the
+// drawing operations that append to the content in page pixels.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
 
 namespace brivane::render {
 
 class PdfResources;
+struct PdfGlyph;
 
 class PdfPage {
  public:
@@ -16,11 +23,37 @@ class PdfPage {
   PdfPage& operator=(const PdfPage&) = delete;
 
   const std::string& content() const { return content_; }
+  // The document takes the content once the page is done; nothing may be drawn afterwards.
+  std::string takeContent() { return std::move(content_); }
   PdfResources* resources() const { return resources_; }
+
+  void saveState();
+  void restoreState();
+  void addTransform(const juce::AffineTransform& transform);
+  // No save is added: the caller brackets the clip.
+  void clipRect(juce::Rectangle<float> r);
+  void setFillColour(juce::Colour colour);
+  void fillRect(juce::Rectangle<float> r, juce::Colour colour);
+  // Opens a save with the alpha's graphics state when the alpha is below 0.9995; says whether it did.
+  bool pushAlpha(float alpha);
+  void strokePath(const juce::Path& path, float thickness, juce::Colour colour, const std::vector<float>& dashes);
+  void drawLine(float x1, float y1, float x2, float y2, float thickness, juce::Colour colour,
+                const std::vector<float>& dashes);
+  void appendPath(const juce::Path& path);
+  void drawImage(const juce::Image& image, juce::Rectangle<float> r, float opacity,
+                 const std::vector<std::uint8_t>* sourceBytes = nullptr);
+  void drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour);
+  void drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour);
 
  private:
   PdfResources* resources_;
   std::string content_;  // one operator per line, in call order
 };
+
+// The glyphs of one line of text as JUCE places them, each with the requested font.
+std::vector<PdfGlyph> layoutGlyphs(const std::string& utf8, const juce::Font& font, float x, float baselineY);
+
+// Red, green and blue as numbers, then the operator: "1 0 0 rg\n" fills in opaque red.
+std::string colourOperator(juce::Colour colour, const char* op);
 
 }  // namespace brivane::render

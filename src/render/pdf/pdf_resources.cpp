@@ -7,6 +7,11 @@ namespace brivane::render {
 
 void PdfResources::writeResources(int resourcesObject) {
   std::string body = "<< /ProcSet [/PDF /Text /ImageB /ImageC]";
+  if (!fonts.empty()) {
+    body += " /Font << ";
+    for (const Type3Font& font : fonts) body += "/" + font.name + " " + std::to_string(writeFont(font)) + " 0 R ";
+    body += ">>";
+  }
   if (!images.empty()) {
     body += " /XObject << ";
     for (const XObjectRef& image : images) body += "/" + image.name + " " + std::to_string(image.object) + " 0 R ";

@@ -12,7 +12,8 @@ namespace {
 using testing::expectValue;
 using testing::FormulaCase;
 
-// Serials of dates from 1900-03-01 on come from tools/date_serials.py.
+// Serials of dates from 1900-03-01 on come from tests/data/numfmt/date_serials.tsv
+// (tools/date_serial_oracle.py).
 class DateTimeFunctions : public testing::FormulaTable {
  protected:
   DateTimeFunctions() {

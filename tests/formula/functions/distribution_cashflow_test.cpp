@@ -1,5 +1,6 @@
 // The normal distribution, the t-test, payment schedules and dated cash flows through real formulas.
-// Figures marked with a tolerance come from gnumeric (tools/gnumeric_oracle.py) or python3's math.
+// Figures marked with a tolerance come from gnumeric (tests/data/formula/gnumeric_oracle.tsv, made by
+// tools/gnumeric_oracle.py) or python3's math.
 #include "formula_cases.h"
 
 namespace brivane::formula::testing {

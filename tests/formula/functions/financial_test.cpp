@@ -1,5 +1,6 @@
 // The time-value-of-money functions through real formulas. Expected figures come from the closed forms
-// evaluated in python3 (tools/financial_oracle.py holds the cross-check against gnumeric).
+// evaluated in python3; tests/data/formula/gnumeric_oracle.tsv (tools/gnumeric_oracle.py) holds the
+// cross-check against gnumeric.
 #include "formula_cases.h"
 
 namespace brivane::formula::testing {

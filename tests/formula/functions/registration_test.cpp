@@ -45,10 +45,13 @@ class SpanishAliases : public testing::FormulaTable {};
 
 TEST_F(SpanishAliases, ReachTheirFunctions) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
-  EXPECT_EQ(registry.find("XO"), registry.find("XOR"));
-  EXPECT_EQ(registry.find("xo"), registry.find("XOR"));
-  EXPECT_EQ(registry.find("TIPO.DE.ERROR"), registry.find("ERROR.TYPE"));
-  EXPECT_EQ(registry.find("FORMULATEXTO"), registry.find("FORMULATEXT"));
+  const std::pair<const char*, const char*> aliases[] = {
+      {"XO", "XOR"}, {"xo", "XOR"}, {"TIPO.DE.ERROR", "ERROR.TYPE"}, {"FORMULATEXTO", "FORMULATEXT"}};
+  for (const auto& [alias, target] : aliases) {
+    const FunctionEntry* entry = registry.find(target);
+    ASSERT_NE(entry, nullptr) << target;
+    EXPECT_EQ(registry.find(alias), entry) << alias;
+  }
   const testing::FormulaCase cases[] = {
       {"=XO(VERDADERO;FALSO)", true},
       {"=xo(VERDADERO;VERDADERO)", false},

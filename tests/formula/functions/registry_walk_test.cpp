@@ -1,10 +1,11 @@
-// Walks the whole built-in library: one real formula per registered function and per Spanish alias,
-// and the registry's counts checked against the table, so a function registered without a row here (or
-// a row whose function went missing) is noticed. Expected values come from the functions' documented
-// examples or from python3's math and datetime.
+// Walks the whole built-in library: one real formula per function and per Spanish alias, in one table
+// per family checked against the family's live rows, so a function without its case here (or a case
+// whose function went missing) is noticed. Expected values come from the functions' documented examples
+// or from python3's math and datetime.
 #include <set>
 #include <string>
 
+#include "formula/functions/registration.h"
 #include "formula_cases.h"
 
 namespace brivane::formula::testing {
@@ -21,8 +22,9 @@ constexpr double kPi = 3.14159265358979323846;
 // Date serials used below: 44199 2021-01-03, 45292 2024-01-01, 45297 2024-01-06, 45306 2024-01-15,
 // 45322 2024-01-31, 45323 2024-02-01, 45351 2024-02-29, 45352 2024-03-01, 45362 2024-03-11,
 // 45366 2024-03-15, 45368 2024-03-17 (a Sunday), 45474 2024-07-01, 45689 2025-02-01.
-const WalkRow kRows[] = {
-    // math
+
+// Math.
+const WalkRow kMath[] = {
     {"SUM", nullptr, {"=SUMA(1;2)", 3.0}},
     {"PRODUCT", nullptr, {"=PRODUCTO(2;3)", 6.0}},
     {"SUMSQ", nullptr, {"=SUMA.CUADRADOS(3;4)", 25.0}},
@@ -39,7 +41,10 @@ const WalkRow kRows[] = {
     {"SQRT", nullptr, {"=RAIZ(16)", 4.0}},
     {"MOD", nullptr, {"=RESIDUO(-3;2)", 1.0}},
     {"QUOTIENT", nullptr, {"=COCIENTE(-7;2)", -3.0}},
-    // scientific
+};
+
+// Scientific.
+const WalkRow kScientific[] = {
     {"GCD", nullptr, {"=M.C.D(12;18;4,9)", 2.0}},
     {"LCM", nullptr, {"=M.C.M(4;6)", 12.0}},
     {"RAND", nullptr, {"=ALEATORIO()<1", true}},
@@ -56,7 +61,10 @@ const WalkRow kRows[] = {
     {"ACOS", nullptr, {"=ACOS(1)", 0.0}},
     {"ATAN", nullptr, {"=ATAN(1)", kPi / 4, 1e-14}},
     {"ATAN2", nullptr, {"=ATAN2(1;1)", kPi / 4, 1e-14}},
-    // conditional aggregates (A1:A3 hold 1, 2, 3)
+};
+
+// Conditional aggregates (A1:A3 hold 1, 2, 3).
+const WalkRow kConditionalAggregates[] = {
     {"SUMIF", nullptr, {"=SUMAR.SI(A1:A3;\">1\")", 5.0}},
     {"SUMIFS", nullptr, {"=SUMAR.SI.CONJUNTO(A1:A3;A1:A3;\">1\")", 5.0}},
     {"COUNTIF", nullptr, {"=CONTAR.SI(A1:A3;\">1\")", 2.0}},
@@ -64,7 +72,10 @@ const WalkRow kRows[] = {
     {"SUBTOTAL", nullptr, {"=SUBTOTALES(9;A1:A3)", 6.0}},
     {"AVERAGEIF", nullptr, {"=PROMEDIO.SI(A1:A3;\">1\")", 2.5}},
     {"AVERAGEIFS", nullptr, {"=PROMEDIO.SI.CONJUNTO(A1:A3;A1:A3;\">1\")", 2.5}},
-    // logical
+};
+
+// Logical.
+const WalkRow kLogical[] = {
     {"IF", nullptr, {"=SI(1;\"a\";\"b\")", "a"}},
     {"AND", nullptr, {"=Y(VERDADERO;1;\"verdadero\")", true}},
     {"OR", nullptr, {"=O(FALSO;0)", false}},
@@ -76,7 +87,11 @@ const WalkRow kRows[] = {
     {"SWITCH", nullptr, {"=CAMBIAR(2;1;\"a\";2;\"b\")", "b"}},
     {"TRUE", nullptr, {"=VERDADERO()", true}},
     {"FALSE", nullptr, {"=FALSO()", false}},
-    // text
+    {"XO", "XOR", {"=XO(VERDADERO;VERDADERO;VERDADERO)", true}},
+};
+
+// Text.
+const WalkRow kText[] = {
     {"CONCATENATE", nullptr, {"=CONCATENAR(\"a\";\"b\")", "ab"}},
     {"CONCAT", nullptr, {"=CONCAT(1;VERDADERO)", "1VERDADERO"}},
     {"LEFT", nullptr, {"=IZQUIERDA(\"abc\")", "a"}},
@@ -89,7 +104,10 @@ const WalkRow kRows[] = {
     {"REPLACE", nullptr, {"=REEMPLAZAR(\"abcdef\";2;3;\"\")", "aef"}},
     {"EXACT", nullptr, {"=EXACTO(\"a\";\"A\")", false}},
     {"T", nullptr, {"=T(5)", ""}},
-    // text conversion
+};
+
+// Text conversion.
+const WalkRow kTextConversion[] = {
     {"TEXT", nullptr, {"=TEXTO(VERDADERO;\"0\")", "VERDADERO"}},
     {"VALUE", nullptr, {"=VALOR(7)", 7.0}},
     {"UPPER", nullptr, {"=MAYUSC(\"abc\")", "ABC"}},
@@ -102,7 +120,10 @@ const WalkRow kRows[] = {
     {"CODE", nullptr, {"=CODIGO(\"A\")", 65.0}},
     {"UNICHAR", nullptr, {"=UNICAR(65)", "A"}},
     {"TEXTJOIN", nullptr, {"=UNIRCADENAS(\",\";VERDADERO;\"a\";\"\";\"b\")", "a,b"}},
-    // date and time
+};
+
+// Date and time.
+const WalkRow kDateTime[] = {
     {"NOW", nullptr, {"=AHORA()>=0", true}},
     {"TODAY", nullptr, {"=HOY()>=0", true}},
     {"DATE", nullptr, {"=FECHA(2024;14;1)", 45689.0}},
@@ -118,14 +139,23 @@ const WalkRow kRows[] = {
     {"EDATE", nullptr, {"=FECHA.MES(45322;1)", 45351.0}},
     {"EOMONTH", nullptr, {"=FIN.MES(45306;1)", 45351.0}},
     {"DAYS", nullptr, {"=DIAS(45352;45323)", 29.0}},
-    // calendar arithmetic
+    {"NSHORA", "TIME", {"=NSHORA(1;-30;0)", 1.0 / 48, 1e-15}},
+    {"FECHANUMERO", "DATEVALUE", {"=FECHANUMERO(\"15/03/2024\")", 45366.0}},
+    {"HORANUMERO", "TIMEVALUE", {"=HORANUMERO(\"2024-03-15\")", 0.0}},
+};
+
+// Calendar arithmetic.
+const WalkRow kWorkday[] = {
     {"WEEKDAY", nullptr, {"=DIASEM(45368;2)", 7.0}},
     {"WEEKNUM", nullptr, {"=NUM.DE.SEMANA(45297)", 1.0}},
     {"NETWORKDAYS", nullptr, {"=DIAS.LAB(45352;45362)", 7.0}},
     {"NETWORKDAYS.INTL", nullptr, {"=DIAS.LAB.INTL(45352;45362;\"0000011\")", 7.0}},
     {"DATEDIF", nullptr, {"=SIFECHA(45322;45352;\"d\")", 30.0}},
     {"YEARFRAC", nullptr, {"=FRAC.AÑO(45292;45474;0)", 0.5}},
-    // lookup
+};
+
+// Lookup.
+const WalkRow kLookup[] = {
     {"VLOOKUP", nullptr, {"=BUSCARV(2;{1;\"a\"\\2;\"b\"};2;FALSO)", "b"}},
     {"HLOOKUP", nullptr, {"=BUSCARH(2;{1;2\\\"a\";\"b\"};2;FALSO)", "b"}},
     {"INDEX", nullptr, {"=INDICE({1;2;3};2)", 2.0}},
@@ -133,7 +163,10 @@ const WalkRow kRows[] = {
     {"XLOOKUP", nullptr, {"=BUSCARX(7;{1;5;9};{\"a\";\"b\";\"c\"};;-1)", "b"}},
     {"LOOKUP", nullptr, {"=BUSCAR(10;{1;5;9};{\"a\";\"b\"})", "b"}},
     {"CHOOSE", nullptr, {"=ELEGIR(2,9;\"a\";\"b\";\"c\")", "b"}},
-    // reference (the formula sits in Z100; B2 holds 20)
+};
+
+// Reference (the formula sits in Z100; B2 holds 20).
+const WalkRow kReference[] = {
     {"OFFSET", nullptr, {"=DESREF(A1;1;1)", 20.0}},
     {"ROW", nullptr, {"=FILA()", 100.0}},
     {"COLUMN", nullptr, {"=COLUMNA()", 26.0}},
@@ -145,7 +178,10 @@ const WalkRow kRows[] = {
     {"HYPERLINK", nullptr, {"=HIPERVINCULO(\"http://x\";5)", 5.0}},
     {"FORMULATEXT", nullptr, {"=FORMULATEXT(A1)", ErrorCode::NA}},
     {"FORMULATEXTO", "FORMULATEXT", {"=FORMULATEXTO(A1)", ErrorCode::NA}},
-    // descriptive statistics
+};
+
+// Descriptive statistics.
+const WalkRow kStatistical[] = {
     {"AVERAGE", nullptr, {"=PROMEDIO(1;\"2\";VERDADERO)", 1.33333333333333}},
     {"COUNT", nullptr, {"=CONTAR(1;\"2\";VERDADERO;\"x\")", 3.0}},
     {"COUNTA", nullptr, {"=CONTARA(1;;2)", 3.0}},
@@ -158,7 +194,10 @@ const WalkRow kRows[] = {
     {"STDEV.P", nullptr, {"=DESVEST.P(1;2;3;4)", 1.11803398874989}},
     {"VAR", nullptr, {"=VAR(1;2;3;4)", 1.66666666666667}},
     {"VAR.P", nullptr, {"=VAR.P(1;2;3;4)", 1.25}},
-    // order statistics and regression
+};
+
+// Order statistics and regression.
+const WalkRow kOrderAndRegression[] = {
     {"LARGE", nullptr, {"=K.ESIMO.MAYOR({3;1;2};1)", 3.0}},
     {"SMALL", nullptr, {"=K.ESIMO.MENOR({3;1;2};3)", 3.0}},
     {"RANK", nullptr, {"=JERARQUIA(3;{1;2;2;3};1)", 4.0}},
@@ -168,7 +207,10 @@ const WalkRow kRows[] = {
     {"QUARTILE", nullptr, {"=CUARTIL({1;2;3;4};1)", 1.75}},
     {"PERCENTILE", nullptr, {"=PERCENTIL({1;2;3;4};1,1)", ErrorCode::Num}},
     {"FREQUENCY", nullptr, {"=FRECUENCIA({1;5};{4;2})", columnOf({0.0, 1.0, 1.0})}},
-    // financial
+};
+
+// Financial.
+const WalkRow kFinancial[] = {
     {"PMT", nullptr, {"=PAGO(0,05/12;360;200000)", -1073.64324602428, 1e-9}},
     {"PV", nullptr, {"=VA(0,1;1;0;-110)", 100.0}},
     {"FV", nullptr, {"=VF(0;10;-100)", 1000.0}},
@@ -176,7 +218,10 @@ const WalkRow kRows[] = {
     {"NPER", nullptr, {"=NPER(0;0;1000)", ErrorCode::DivZero}},
     {"NPV", nullptr, {"=VNA(0,1;100;100)", 173.553719008264}},
     {"IRR", nullptr, {"=TIR({-100;110})", 0.1}},
-    // information
+};
+
+// Information.
+const WalkRow kInformation[] = {
     {"ISERROR", nullptr, {"=ESERROR(#N/A)", true}},
     {"ISERR", nullptr, {"=ISERR(#N/A)", false}},
     {"ISNA", nullptr, {"=ESNOD(#N/A)", true}},
@@ -202,7 +247,10 @@ const WalkRow kRows[] = {
     {"ES.IMPAR", "ISODD", {"=ES.IMPAR(2)", false}},
     {"NOD", "NA", {"=NOD()", ErrorCode::NA}},
     {"TIPO.DE.ERROR", "ERROR.TYPE", {"=TIPO.DE.ERROR(#DIV/0!)", 2.0}},
-    // distributions and cash-flow schedules
+};
+
+// Distributions and cash-flow schedules.
+const WalkRow kDistributionAndCashflow[] = {
     {"NORM.DIST", nullptr, {"=DISTR.NORM.N(0;0;1;VERDADERO)", 0.5}},
     {"NORM.INV", nullptr, {"=INV.NORM(0,975;0;1)", 1.95996398454005, 1e-12}},
     {"T.TEST", nullptr, {"=PRUEBA.T.N({1;2;3;4};{2;3;4;5};2;2)", 0.31533359620123, 1e-12}},
@@ -210,13 +258,36 @@ const WalkRow kRows[] = {
     {"PPMT", nullptr, {"=PAGOPRIN(0,1;1;3;1000)", -302.114803625378, 1e-10}},
     {"XNPV", nullptr, {"=VNA.NO.PER(0,1;{-1000;1100};{0;365})", 0.0, 1e-9}},
     {"XIRR", nullptr, {"=TIR.NO.PER({-1000;1100};{0;365})", 0.1, 1e-15}},
-    // compatibility
+};
+
+// Compatibility.
+const WalkRow kCompatibility[] = {
     {"ISOWEEKNUM", nullptr, {"=ISO.NUM.DE.SEMANA(44199)", 53.0}},
     {"AREAS", nullptr, {"=AREAS(A1:B2)", 1.0}},
-    {"XO", "XOR", {"=XO(VERDADERO;VERDADERO;VERDADERO)", true}},
-    {"NSHORA", "TIME", {"=NSHORA(1;-30;0)", 1.0 / 48, 1e-15}},
-    {"FECHANUMERO", "DATEVALUE", {"=FECHANUMERO(\"15/03/2024\")", 45366.0}},
-    {"HORANUMERO", "TIMEVALUE", {"=HORANUMERO(\"2024-03-15\")", 0.0}},
+};
+// Each family's cases beside its live rows.
+struct FamilyWalk {
+  std::span<const BuiltinFunction> (*family)();
+  std::span<const WalkRow> rows;
+};
+
+const FamilyWalk kFamilies[] = {
+    {mathFamily, kMath},
+    {scientificFamily, kScientific},
+    {conditionalAggregateFamily, kConditionalAggregates},
+    {logicalFamily, kLogical},
+    {textFamily, kText},
+    {textConversionFamily, kTextConversion},
+    {dateTimeFamily, kDateTime},
+    {workdayFamily, kWorkday},
+    {lookupFamily, kLookup},
+    {referenceFamily, kReference},
+    {statisticalFamily, kStatistical},
+    {orderAndRegressionFamily, kOrderAndRegression},
+    {financialFamily, kFinancial},
+    {informationFamily, kInformation},
+    {distributionAndCashflowFamily, kDistributionAndCashflow},
+    {compatibilityFamily, kCompatibility},
 };
 
 // Hoja1: A1:A3 1, 2, 3; B2 20; C7 blank; A9 blank.
@@ -230,28 +301,34 @@ class RegistryWalk : public FormulaTable {
 
 TEST_F(RegistryWalk, EveryFunctionAndAliasAnswersARealFormula) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
-  std::set<std::string> names;
-  std::size_t functionRows = 0;
-  for (const WalkRow& row : kRows) {
-    EXPECT_TRUE(names.insert(row.name).second) << row.name << " has two rows";
-    functionRows += row.target == nullptr ? 1 : 0;
-    const FunctionEntry* entry = registry.find(row.name);
-    if (entry == nullptr) {
-      ADD_FAILURE() << row.name << " is not registered";
-      continue;
+  const auto families = builtinFunctionFamilies();
+  ASSERT_EQ(families.size(), std::size(kFamilies));
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    const FamilyWalk& walk = kFamilies[f];
+    EXPECT_EQ(walk.family().data(), families[f].data()) << "family " << f << " out of order";
+    // The family's names: every function, and the alias of each function known by one.
+    std::set<std::string> expected;
+    for (const BuiltinFunction& row : walk.family()) {
+      expected.insert(std::string(row.english));
+      if (row.flags & kSpanishAlias) expected.insert(std::string(row.spanish));
     }
-    if (row.target == nullptr) {
-      EXPECT_EQ(entry->name, row.name);
-    } else {
-      EXPECT_EQ(entry, registry.find(row.target)) << row.name << " should name " << row.target;
+    std::set<std::string> walked;
+    for (const WalkRow& row : walk.rows) {
+      EXPECT_TRUE(walked.insert(row.name).second) << row.name << " has two rows";
+      const FunctionEntry* entry = registry.find(row.name);
+      if (entry == nullptr) {
+        ADD_FAILURE() << row.name << " is not registered";
+        continue;
+      }
+      if (row.target == nullptr) {
+        EXPECT_EQ(entry->name, row.name);
+      } else {
+        EXPECT_EQ(entry, registry.find(row.target)) << row.name << " should name " << row.target;
+      }
+      EXPECT_TRUE(matches(row.formula, eval(row.formula.formula))) << "(" << row.name << ")";
     }
-    EXPECT_TRUE(matches(row.formula, eval(row.formula.formula))) << "(" << row.name << ")";
+    EXPECT_EQ(walked, expected) << "family " << f;
   }
-  EXPECT_EQ(functionRows, 166u);
-  EXPECT_EQ(std::size(kRows) - functionRows, 13u);
-  // With every row found, equal counts mean nothing is registered without a row.
-  EXPECT_EQ(registry.functionCount(), 166u);
-  EXPECT_EQ(registry.aliasCount(), 13u);
 }
 
 }  // namespace

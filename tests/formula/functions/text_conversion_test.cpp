@@ -25,7 +25,8 @@ class TextConversionFunctions : public testing::FormulaTable {
   }
 };
 
-// Serials of tools/date_serials.py: 2024-02-29 45351, 2024-03-05 45356, 2024-03-15 45366.
+// Serials of tests/data/numfmt/date_serials.tsv (tools/date_serial_oracle.py): 2024-02-29 45351,
+// 2024-03-05 45356, 2024-03-15 45366.
 TEST_F(TextConversionFunctions, TextAndValue) {
   const FormulaCase cases[] = {
       {"=TEXTO(\"1,5\";\"0,00\")", Value("1,50")},

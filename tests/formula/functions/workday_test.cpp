@@ -11,8 +11,9 @@ namespace {
 using testing::expectValue;
 using testing::FormulaCase;
 
-// Serials from tools/date_serials.py: 2024-03-01 45352 (a Friday), 2024-03-04 45355, 2024-03-09 45360,
-// 2024-03-10 45361, 2024-03-11 45362, 2024-03-17 45368 (a Sunday).
+// Serials from tests/data/numfmt/date_serials.tsv (tools/date_serial_oracle.py): 2024-03-01 45352 (a
+// Friday), 2024-03-04 45355, 2024-03-09 45360, 2024-03-10 45361, 2024-03-11 45362, 2024-03-17 45368 (a
+// Sunday).
 class WorkdayFunctions : public testing::FormulaTable {
  protected:
   WorkdayFunctions() {

@@ -52,4 +52,21 @@ inline core::Json checkPdf(const std::filesystem::path& file) {
   return json;
 }
 
+// The text poppler's pdftotext extracts (raw order), of the pages first..last (0: from the start, to the end).
+inline std::string pdfText(const std::filesystem::path& file, int first = 0, int last = 0) {
+  std::string command = "pdftotext -raw -enc UTF-8";
+  if (first > 0) command += " -f " + std::to_string(first);
+  if (last > 0) command += " -l " + std::to_string(last);
+  const CommandOutput out = runCommand(command + " " + quoted(file) + " -");
+  EXPECT_EQ(out.code, 0) << out.text;
+  return out.text;
+}
+
+// poppler's pdffonts table of the file.
+inline std::string pdfFonts(const std::filesystem::path& file) {
+  const CommandOutput out = runCommand("pdffonts " + quoted(file));
+  EXPECT_EQ(out.code, 0) << out.text;
+  return out.text;
+}
+
 }  // namespace brivane::render::testing

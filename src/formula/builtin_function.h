@@ -1,0 +1,84 @@
+// Every fact of one built-in function in one row: its names, its category and place in the catalogue,
+// its declared arity, what the evaluator and the engine must know about it, its handler and its
+// description. Each family of the function library keeps one constant table of these rows, and the
+// registry, the name table, the evaluator, the XLSX formula form and the catalogue read them; adding a
+// function adds one row to its family's table.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "formula/registry.h"
+
+namespace brivane::formula {
+
+enum class FunctionCategory : std::uint8_t {
+  Math = 0,         // "Matemáticas y trigonometría"
+  Logical = 1,      // "Lógicas"
+  Text = 2,         // "Texto"
+  Information = 3,  // "Información"
+  DateTime = 4,     // "Fecha y hora"
+  Lookup = 5,       // "Búsqueda y referencia"
+  Statistical = 6,  // "Estadísticas"
+  Financial = 7,    // "Financieras"
+};
+
+// Where the catalogue lists a function: by category, and within it by place (1 first).
+struct CatalogPlace {
+  FunctionCategory category;
+  std::uint8_t place;
+};
+
+// What the engine asks about a function besides its arity, as a set of bits.
+using FunctionFlags = std::uint8_t;
+inline constexpr FunctionFlags kNoFlags = 0;
+// Recalculated on every recalculation: its result may change without any input changing.
+inline constexpr FunctionFlags kVolatile = 1 << 0;
+// Cell references among the arguments arrive as 1x1 ranges that keep their sheet and position.
+inline constexpr FunctionFlags kReferenceArguments = 1 << 1;
+// The same for the first argument only.
+inline constexpr FunctionFlags kFirstArgumentReference = 1 << 2;
+// Its single-cell reads answer references, kept when the call is the argument of a reference-taking call.
+inline constexpr FunctionFlags kKeepsReference = 1 << 3;
+// The Spanish name is an alias of the registry, outside the name table; the XLSX formula form maps it.
+inline constexpr FunctionFlags kSpanishAlias = 1 << 4;
+// The file form of formulas writes the name with the "_xlfn." prefix.
+inline constexpr FunctionFlags kXlfnPrefix = 1 << 5;
+
+// Signatures name the arguments in lower case with "_" between words; optional ones stand in "[ ]", a
+// repeatable tail ends in "..."; the argument counts agree with minArgs and maxArgs.
+struct BuiltinFunction {
+  std::string_view english;  // canonical English name, upper case
+  std::string_view spanish;  // the Spanish name formulas show, upper case, accents kept
+  CatalogPlace listed;
+  std::int32_t minArgs = 0;
+  std::int32_t maxArgs = 0;  // -1: no upper bound
+  FunctionHandler handler = nullptr;
+  std::string_view signature;    // Spanish call form: SUMA(número1; [número2]; ...)
+  std::string_view description;  // one Spanish sentence
+  FunctionFlags flags = kNoFlags;
+  // Further Spanish names of the name table, separated by single spaces; the first name translates back.
+  std::string_view otherSpanish = {};
+  // Its answer over one range from the range's summary, for the few functions that have one.
+  RangeFinish finish = nullptr;
+};
+
+// The sixteen family tables in registration order; the function library defines them.
+std::span<const std::span<const BuiltinFunction>> builtinFunctionFamilies();
+
+// The row whose English name or Spanish alias is the name, compared byte for byte; null otherwise.
+const BuiltinFunction* findBuiltinFunction(std::string_view name);
+
+// Each further Spanish name of a row.
+template <class Visit>
+void forEachOtherSpanishName(const BuiltinFunction& row, Visit&& visit) {
+  std::string_view rest = row.otherSpanish;
+  while (!rest.empty()) {
+    const std::size_t space = rest.find(' ');
+    visit(rest.substr(0, space));
+    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+  }
+}
+
+}  // namespace brivane::formula

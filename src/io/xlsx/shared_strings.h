@@ -1,0 +1,31 @@
+// The shared-string table of an XLSX import: every item's text in one buffer with an end offset per
+// item, so a part of millions of tiny items costs a few bytes each rather than a string object each.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brivane::io {
+
+class SharedStrings {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  std::string_view at(std::size_t index) const;
+  void append(std::string_view text);
+
+ private:
+  std::string buffer_;
+  // A part is at most 256 MiB and its decoded texts are never longer than their markup, so 32 bits
+  // hold every offset.
+  std::vector<std::uint32_t> ends_;
+};
+
+// One item per `si` child of the root, in order, each the text of its first `t` or of its runs. No
+// value when the part is not well formed, nests deeper than 512, or holds an item of more than
+// 500,000 elements.
+std::optional<SharedStrings> readSharedStrings(std::string_view bytes);
+
+}  // namespace brivane::io

@@ -1,0 +1,172 @@
+#include "model/page_setup_read.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "core/number_text.h"
+#include "model/sheet.h"
+
+namespace brivane::model {
+namespace {
+
+using core::Json;
+
+constexpr std::array<PaperSize, 4> kPapers{{
+    {0, "A4", 210.0, 297.0, "A4"},
+    {1, "letter", 215.9, 279.4, "Carta"},
+    {2, "legal", 215.9, 355.6, "Oficio"},
+    {3, "A5", 148.0, 210.0, "A5"},
+}};
+
+
+// The member of the first object that has it: the options first, then the sheet's own setup.
+const Json* settingOf(const Json& options, const Json& sheetSetup, std::string_view key) {
+  if (options.kind() == Json::Kind::Object) {
+    if (const Json* found = options.find(key)) return found;
+  }
+  if (sheetSetup.kind() == Json::Kind::Object) return sheetSetup.find(key);
+  return nullptr;
+}
+
+std::optional<std::string> textWhenTrue(const Json* value) {
+  if (value == nullptr || !value->truthy()) return std::nullopt;
+  return jsonToText(*value);
+}
+
+void appendJsonText(std::string& out, const Json& value) {
+  switch (value.kind()) {
+    case Json::Kind::Null:
+      out += "null";
+      break;
+    case Json::Kind::Bool:
+      out += value.asBool(false) ? "true" : "false";
+      break;
+    case Json::Kind::Number:
+      out += core::numberToString(value.asNumber(0.0));
+      break;
+    case Json::Kind::String:
+      out += value.stringValue();
+      break;
+    case Json::Kind::Array: {
+      bool first = true;
+      for (const Json& element : value.elements()) {
+        if (!first) out += ',';
+        first = false;
+        // A null element joins as nothing, as an array's join does.
+        if (element.kind() != Json::Kind::Null) appendJsonText(out, element);
+      }
+      break;
+    }
+    case Json::Kind::Object:
+      out += "[object Object]";
+      break;
+  }
+}
+
+}  // namespace
+
+PageSetup readPageSetup(const Json& options, const Json& sheetSetup) {
+  PageSetup setup;
+  auto setting = [&](std::string_view key) { return settingOf(options, sheetSetup, key); };
+
+  if (const Json* value = setting("orientation")) {
+    if (value->kind() == Json::Kind::String && value->stringValue() == "landscape") setup.orientation = 1;
+  }
+  if (const Json* value = setting("paperSize"); value != nullptr && value->kind() == Json::Kind::String) {
+    for (const PaperSize& paper : kPapers) {
+      if (value->stringValue() == paper.id) setup.paperCode = static_cast<std::uint32_t>(paper.code);
+    }
+  }
+  if (const Json* value = setting("scale")) setup.scalePercent = clampScalePercent(jsonToNumber(value));
+  if (const Json* value = setting("fitToWidth")) setup.fitToWidth = value->truthy();
+  if (const Json* value = setting("margins"); value != nullptr && value->kind() != Json::Kind::Null) {
+    setup.margins = *value;
+  }
+  setup.printArea = textWhenTrue(setting("printArea"));
+  setup.titleRows = textWhenTrue(setting("titleRows"));
+  if (const Json* value = setting("gridlines")) setup.gridlines = value->truthy();
+  if (const Json* value = setting("headerFooter"); value != nullptr && value->kind() == Json::Kind::Object) {
+    setup.headerCode = headerFooterCode((*value)["header"]);
+    setup.footerCode = headerFooterCode((*value)["footer"]);
+  }
+  return setup;
+}
+
+PageSetup pageSetupOf(const model::Sheet& sheet) { return readPageSetup(Json::object(), sheet.pageSetup); }
+
+const PaperSize& paperSizeByCode(int code) {
+  for (const PaperSize& paper : kPapers) {
+    if (paper.code == code) return paper;
+  }
+  return kPapers.front();
+}
+
+Margins parseMargins(const Json& margins) {
+  if (margins.kind() == Json::Kind::String) {
+    const std::string& name = margins.stringValue();
+    if (name == "narrow") return marginPresetValues(1);
+    if (name == "wide") return marginPresetValues(2);
+    return marginPresetValues(0);
+  }
+  const Margins normal = marginPresetValues(0);
+  if (margins.kind() != Json::Kind::Object) return normal;
+  auto side = [&](std::string_view key, double fallback) {
+    const double value = jsonToNumber(margins.find(key));
+    return std::isfinite(value) && value >= 0.0 ? value : fallback;
+  };
+  return {side("top", normal.top), side("right", normal.right),
+          side("bottom", normal.bottom), side("left", normal.left)};
+}
+
+int clampScalePercent(double x) {
+  if (std::isnan(x) || x == 0.0) return 100;
+  return static_cast<int>(std::clamp(std::floor(x + 0.5), 10.0, 400.0));
+}
+
+double jsonToNumber(const Json* value) {
+  if (value == nullptr) return std::numeric_limits<double>::quiet_NaN();
+  switch (value->kind()) {
+    case Json::Kind::Null:
+      return 0.0;
+    case Json::Kind::Bool:
+      return value->asBool(false) ? 1.0 : 0.0;
+    case Json::Kind::Number:
+      return value->asNumber(0.0);
+    case Json::Kind::String:
+      return core::stringToNumber(value->stringValue());
+    case Json::Kind::Array:
+      if (value->size() > 1) return std::numeric_limits<double>::quiet_NaN();
+      return core::stringToNumber(jsonToText(*value));
+    case Json::Kind::Object:
+      break;
+  }
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string jsonToText(const Json& value) {
+  std::string out;
+  appendJsonText(out, value);
+  return out;
+}
+
+int headerFooterCode(const Json& value) {
+  if (value.kind() != Json::Kind::String) return 0;
+  if (value.stringValue() == "page") return 1;
+  if (value.stringValue() == "sheet") return 2;
+  return 0;
+}
+
+std::string defaultHeaderFooterText(int code) {
+  if (code == 1) return "Página &P";
+  if (code == 2) return "&A";
+  return {};
+}
+
+std::optional<RowSpan> parseTitleRows(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return parseRowSpan(*text);
+}
+
+}  // namespace brivane::model

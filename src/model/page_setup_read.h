@@ -1,0 +1,64 @@
+// A sheet's "pageSetup" Json read into one normalised record, and the readings of its members, for
+// every writer that needs the settings printing uses (the print layout and the XLSX export). Pure
+// functions; any unreadable value falls back to its default, nothing here fails.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "model/page_setup_defaults.h"
+
+namespace brivane::model {
+
+class Sheet;
+
+struct PageSetup {
+  std::uint32_t orientation = 0;  // 0 portrait, 1 landscape
+  std::uint32_t paperCode = 0;    // a row of the paper table; unknown codes print as A4
+  std::int32_t scalePercent = 100;
+  bool fitToWidth = false;
+  core::Json margins = core::Json("normal");  // as given; read through parseMargins
+  std::optional<std::string> printArea;
+  std::optional<std::string> titleRows;
+  bool gridlines = false;
+  std::int32_t headerCode = 0;  // 0 none, 1 page number, 2 sheet name
+  std::int32_t footerCode = 0;
+};
+
+struct PaperSize {
+  std::int32_t code;
+  std::string_view id;  // the key used in Json and XLSX
+  double widthMm;
+  double heightMm;
+  std::string_view label;
+};
+
+// Each key is taken from `options` when it is an object holding the key, else from `sheetSetup`; a
+// present but unsuitable value keeps the default rather than asking the sheet.
+PageSetup readPageSetup(const core::Json& options, const core::Json& sheetSetup);
+// The sheet alone decides.
+PageSetup pageSetupOf(const Sheet& sheet);
+
+// The row with `code`, else A4.
+const PaperSize& paperSizeByCode(int code);
+
+Margins parseMargins(const core::Json& margins);
+
+// NaN and 0 give 100; otherwise rounded half up and held to 10..400.
+int clampScalePercent(double x);
+// The number a Json stands for, as a script's Number() would read it; `value` null means absent (NaN).
+double jsonToNumber(const core::Json* value);
+// The text a Json stands for, as a script's String() would give it.
+std::string jsonToText(const core::Json& value);
+
+// "page" 1, "sheet" 2, anything else 0.
+int headerFooterCode(const core::Json& value);
+// The header or footer text of a built-in code, with its codes unexpanded.
+std::string defaultHeaderFooterText(int code);
+
+std::optional<RowSpan> parseTitleRows(const std::optional<std::string>& text);
+
+}  // namespace brivane::model

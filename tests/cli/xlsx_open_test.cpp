@@ -1,0 +1,211 @@
+// Every command opens .xlsx files: the cells, formulas, sizes, print settings, tables and notes of a
+// package arrive in the workbook, warnings reach the report once each, and files that are no usable
+// workbook give a clean error with nothing written.
+#include <gtest/gtest.h>
+
+#include "cli_runner.h"
+#include "io/xlsx/xlsx_fixture.h"
+
+namespace brivane::cli::testing {
+namespace {
+
+using io::fixture::sheetDataXml;
+using io::fixture::worksheetXml;
+using io::fixture::XlsxFixture;
+
+io::fixture::XlsxFixture cellsWorkbook() {
+  XlsxFixture book;
+  book.sheets = {
+      {"Hoja1",
+       worksheetXml(
+           "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
+           "<sheetViews><sheetView zoomScale=\"400\"><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
+           "state=\"frozen\"/></sheetView></sheetViews>"
+           "<cols><col min=\"1\" max=\"16384\" width=\"20\"/><col min=\"2\" max=\"3\" width=\"20\"/></cols>"
+           "<sheetData>"
+           "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+           "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>3</v></c>"
+           "<c r=\"B2\"><f t=\"shared\" si=\"0\" ref=\"B2:B3\">A1*2</f><v>2</v></c></row>"
+           "<row r=\"3\" ht=\"30\"><c r=\"A3\"><v>-1</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>6</v></c>"
+           "<c r=\"E3\"><f>SUM(A1:A3)</f><v>3</v></c><c r=\"H3\"><f>B2*2</f><v>4</v></c></row>"
+           "<row r=\"5\"><c r=\"B7\" t=\"d\"><v>2024-03-01T12:00:00Z</v></c><c t=\"d\"><v>ayer</v></c>"
+           "<c r=\"D5\" t=\"s\"><v>7</v></c></row>"
+           "</sheetData>"
+           "<pageMargins left=\"0.25\" right=\"0.25\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+           "<pageSetup paperSize=\"1\" scale=\"84.5\"/>"
+           "<headerFooter><oddHeader>&amp;C&amp;P</oddHeader></headerFooter>"
+           "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>")},
+      {"Otra", worksheetXml("<sheetData/><pageMargins left=\"0.5\" right=\"0.5\" top=\"1\" bottom=\"1\" header=\"0.3\" "
+                            "footer=\"0.3\"/>")},
+      {"Lisa", worksheetXml("<sheetData/><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                            "header=\"0.3\" footer=\"0.3\"/>")}};
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      std::string(io::fixture::kXmlHead) +
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://x/table\" Target=\"../tables/table1.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"http://x/comments\" Target=\"../comments1.xml\"/></Relationships>";
+  book.parts["xl/tables/table1.xml"] =
+      "<table xmlns=\"" + std::string(io::fixture::kMainNs) +
+      "\" id=\"1\" name=\"Ventas\" displayName=\"Ventas\" ref=\"J1:K3\"><tableColumns count=\"2\">"
+      "<tableColumn id=\"1\" name=\"Mes\"/><tableColumn id=\"2\" name=\"Total\"/></tableColumns></table>";
+  book.parts["xl/comments1.xml"] =
+      "<comments><authors><author>Ana</author></authors><commentList><comment ref=\"A1\" authorId=\"0\">"
+      "<text><r><t>Ana:\nhola</t></r></text></comment></commentList></comments>";
+  return book;
+}
+
+class CliXlsx : public ::testing::Test {
+ protected:
+  RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
+  core::Json convertToJson(const std::string& name) {
+    const RunResult r = run({"convert", name, "out.json"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return parseJson(readBytes(dir / "out.json"));
+  }
+  TempDir dir;
+};
+
+TEST_F(CliXlsx, CellsAndFormulasThroughEveryCommand) {
+  writeBytes(dir / "libro.xlsx", cellsWorkbook().zip());
+  const core::Json doc = convertToJson("libro.xlsx");
+  EXPECT_EQ(doc["name"].asString(""), "libro.xlsx");
+  const core::Json& cells = doc["sheets"].at(0)["cells"];
+  EXPECT_EQ(cells["B2"]["f"].asString(""), "=A1*2");
+  EXPECT_EQ(cells["B3"]["f"].asString(""), "=A2*2");
+  EXPECT_EQ(cells["E3"]["f"].asString(""), "=SUMA(A1:A3)");
+  EXPECT_EQ(cells["B7"].dump(-1), R"({"t":"d","v":45352.5,"f":null,"s":0})");
+  EXPECT_EQ(cells["C5"].dump(-1), R"({"t":"s","v":"ayer","f":null,"s":0})");
+  EXPECT_EQ(cells["D5"].dump(-1), R"({"t":"s","v":"","f":null,"s":0})");
+
+  const RunResult recalc = run({"recalc", "libro.xlsx", "--out", "r.json"});
+  EXPECT_EQ(recalc.code, 0) << recalc.err;
+  EXPECT_NE(recalc.out.find("recalculated 4 formulas: 0 with errors, 0 circular"), std::string::npos) << recalc.out;
+  for (const auto& [cell, value] : std::vector<std::pair<std::string, std::string>>{{"B3", "6\n"}, {"E3", "3\n"}, {"H3", "4\n"}}) {
+    const RunResult r = run({"eval", "libro.xlsx", cell});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, value) << cell;
+  }
+}
+
+TEST_F(CliXlsx, ViewsSizesPrintSettingsTablesAndNotes) {
+  writeBytes(dir / "libro.xlsx", cellsWorkbook().zip());
+  const core::Json doc = convertToJson("libro.xlsx");
+  const core::Json& sheet = doc["sheets"].at(0);
+  EXPECT_EQ(sheet["colWidths"].dump(-1), R"({"B":145,"C":145})");
+  EXPECT_EQ(sheet["rowHeights"].dump(-1), R"({"2":40})");
+  EXPECT_EQ(sheet["zoom"].dump(-1), "4");
+  EXPECT_EQ(sheet["freeze"].dump(-1), R"({"rows":1,"cols":0})");
+  const core::Json& setup = sheet["pageSetup"];
+  EXPECT_EQ(setup["margins"].asString(""), "narrow");
+  EXPECT_EQ(setup["paperSize"].asString(""), "letter");
+  EXPECT_EQ(setup["scale"].dump(-1), "85");
+  EXPECT_EQ(setup["fitToWidth"].dump(-1), "true");
+  EXPECT_EQ(setup["headerFooter"].dump(-1), R"({"header":"page","footer":"none"})");
+  EXPECT_EQ(doc["sheets"].at(1)["pageSetup"]["margins"].dump(-1),
+            R"({"top":2.54,"right":1.27,"bottom":2.54,"left":1.27})");
+  EXPECT_EQ(doc["sheets"].at(2)["pageSetup"].kind(), core::Json::Kind::Null);
+  EXPECT_EQ(sheet["comments"]["A1"].dump(-1), R"({"author":"Ana","text":"hola","resolved":false,"kind":"note"})");
+  EXPECT_EQ(sheet["tables"].at(0)["id"].asString(""), "t1");
+  for (const char* address : {"J1", "K1", "J2", "K2", "J3", "K3"}) EXPECT_NE(sheet["cells"].find(address), nullptr) << address;
+}
+
+TEST_F(CliXlsx, WarningsReachTheReportOnceEach) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", sheetDataXml("<row><c t=\"s\"><v>0</v></c><c><f>NOEXISTE(1)</f></c><c><f>NOEXISTE(2)</f></c></row>")}};
+  book.parts["xl/sharedStrings.xml"] = "<sst><si><t>roto</t></si>";
+  writeBytes(dir / "w.xlsx", book.zip());
+  const RunResult r = run({"info", "w.xlsx", "--json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(parseJson(r.out)["warnings"].dump(-1),
+            R"(["Parte xl/sharedStrings.xml ilegible: descartada",)"
+            R"("Función desconocida \"NOEXISTE\": la fórmula se conserva pero dará #NAME? al recalcular"])");
+}
+
+TEST_F(CliXlsx, FilesThatAreNoUsableWorkbookFailCleanly) {
+  XlsxFixture tooManyCells;
+  std::string row = "<row>";
+  for (int i = 0; i < 3'000'001; ++i) row += "<c/>";
+  tooManyCells.sheets = {{"Hoja1", sheetDataXml(row + "</row>")}};
+  XlsxFixture hugeTable;
+  hugeTable.sheets = {{"Hoja1", worksheetXml("<sheetData/><tableParts><tablePart r:id=\"rId1\"/></tableParts>")}};
+  hugeTable.parts["xl/worksheets/_rels/sheet1.xml.rels"] = io::fixture::relationshipsXml({{"rId1", "../tables/t.xml"}}, "table");
+  hugeTable.parts["xl/tables/t.xml"] = "<table name=\"T\" ref=\"A1:XFD1048576\"/>";
+  const std::string prefix = "error: No se pudo importar el .xlsx: ";
+  const std::string limit = "La hoja \"Hoja1\" supera el límite de 3.000.000 celdas; importación abortada\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {"vacio.xlsx", "", "El archivo no es un ZIP válido (.xlsx)\n"},
+      {"texto.xlsx", "esto no es un zip", "El archivo no es un ZIP válido (.xlsx)\n"},
+      {"celdas.xlsx", tooManyCells.zip(), limit},
+      {"tabla.xlsx", hugeTable.zip(), limit},
+  };
+  for (const auto& c : cases) {
+    writeBytes(dir / c.name, c.bytes);
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"info", c.name}, {"convert", c.name, "salida.json"}, {"eval", c.name, "A1"}, {"recalc", c.name, "--out", "r.csv"}}) {
+      const RunResult r = run(args);
+      EXPECT_EQ(r.code, 1) << c.name << " " << args[0];
+      EXPECT_EQ(r.err, prefix + c.message) << c.name << " " << args[0];
+      EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "salida.json")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir / "r.csv")) << c.name;
+  }
+}
+
+// The package layers seen through the program: the zip's signature window, per-entry cap, lying and
+// corrupt entries and name index; text escapes and loose indexes; number formats; colours; title rows.
+TEST_F(CliXlsx, PackageLayersThroughTheProgram) {
+  XlsxFixture book;
+  const std::string sheet = sheetDataXml("<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"s\"><v>1.9</v></c>"
+                                         "<c r=\"B1\" s=\"2\"><v>45352</v></c></row>");
+  book.sheets = {{"Estilo", sheet}, {"Mentira", sheet}, {"Grande", sheet}, {"Rota", sheet}};
+  book.workbookExtra =
+      "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Estilo!$3:$40</definedName></definedNames>";
+  book.parts["xl/sharedStrings.xml"] = "<sst><si><t>cero</t></si><si><t>a_x000D__x000A_b_x0001_</t></si></sst>";
+  book.parts["xl/styles.xml"] =
+      "<styleSheet xmlns=\"" + std::string(io::fixture::kMainNs) +
+      "\"><numFmts><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts><fonts count=\"3\"><font/>"
+      "<font><color rgb=\"FF00B050\"/></font><font><color theme=\"4\" tint=\"0.4\"/></font></fonts>"
+      "<cellXfs><xf/><xf numFmtId=\"164\" fontId=\"1\"/><xf numFmtId=\"14\" fontId=\"2\"/></cellXfs></styleSheet>";
+  std::vector<io::fixture::FixtureEntry> entries = book.entries();
+  for (io::fixture::FixtureEntry& entry : entries) {
+    if (entry.name == "xl/workbook.xml") entry.name = "XL/WORKBOOK.XML";
+    if (entry.name == "xl/worksheets/sheet2.xml") entry.declaredSize = 0xFFFFFFFFu;
+    if (entry.name == "xl/worksheets/sheet3.xml") entry.declaredSize = 268'435'457u;
+    if (entry.name == "xl/worksheets/sheet4.xml") entry.rawData = io::fixture::deflateFailingAfter(entry.content, 120);
+  }
+  const std::string zip = io::fixture::buildZipArchive({entries, std::string(65'535, 'c'), {}, {}});
+  writeBytes(dir / "capas.xlsx", zip);
+  writeBytes(dir / "lejos.xlsx", zip + "x");
+
+  const RunResult far = run({"info", "lejos.xlsx"});
+  EXPECT_EQ(far.code, 1);
+  EXPECT_EQ(far.err, "error: No se pudo importar el .xlsx: El archivo no es un ZIP válido (.xlsx)\n");
+
+  const RunResult r = run({"convert", "capas.xlsx", "out.json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "warning: Hoja \"Mentira\": parte xl/worksheets/sheet2.xml no encontrada en el ZIP\n"
+            "warning: Hoja \"Grande\": parte xl/worksheets/sheet3.xml no encontrada en el ZIP\n"
+            "warning: Hoja \"Rota\": XML inválido, descartada\n");
+  const core::Json doc = parseJson(readBytes(dir / "out.json"));
+  ASSERT_EQ(doc["sheets"].size(), 1u);
+  const core::Json& estilo = doc["sheets"].at(0);
+  EXPECT_EQ(estilo["cells"]["A1"]["v"].asString(""), "a\r\nb");
+  const core::Json& styles = estilo["styles"];
+  const core::Json& text = styles.at(static_cast<std::size_t>(estilo["cells"]["A1"]["s"].asInt(0)));
+  const core::Json& date = styles.at(static_cast<std::size_t>(estilo["cells"]["B1"]["s"].asInt(0)));
+  EXPECT_EQ(text["numFmt"].asString(""), "#.##0,00");
+  EXPECT_EQ(text["font"]["color"].asString(""), "#00B050");
+  EXPECT_EQ(date["numFmt"].asString(""), "dd/mm/aaaa");
+  EXPECT_EQ(date["font"]["color"].asString(""), "#8EAADC");
+  EXPECT_EQ(estilo["cells"]["B1"]["t"].asString(""), "d");
+  EXPECT_EQ(estilo["pageSetup"]["titleRows"].asString(""), "$3:$12");
+}
+
+}  // namespace
+}  // namespace brivane::cli::testing
