@@ -90,8 +90,11 @@ core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::
     juce::Graphics g(image);
     g.fillAll(juce::Colour(0xffffffffu));
     if (!options.headings) {
-      g.addTransform(juce::AffineTransform::translation(static_cast<float>(-layout::kRowHeaderWidth * z),
-                                                        static_cast<float>(-layout::kColumnHeaderHeight * z)));
+      // By whole pixels, as the painter rounds the bands' edges: a scale that makes a band end mid-pixel
+      // (21 x 0.5) would otherwise blur every line and glyph across two pixels and send every cached text
+      // image through the transformed (slow) image path.
+      g.addTransform(juce::AffineTransform::translation(static_cast<float>(-std::round(layout::kRowHeaderWidth * z)),
+                                                        static_cast<float>(-std::round(layout::kColumnHeaderHeight * z))));
     }
     GridPainter painter(fonts);
     painter.workbook = &session.workbook();

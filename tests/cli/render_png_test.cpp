@@ -68,6 +68,15 @@ TEST_F(CliRenderPng, SizesAndScales) {
   rendered({"render", "b.json", "x.png", "--range", "A1:C10", "--scale", "10"}, "x.png: A1:C10, 768x800 px\n");
   rendered({"render", "b.json", "i.png", "--range", "A1:A1", "--scale", "inf"}, "i.png: A1:A1, 64x20 px\n");
   rendered({"render", "b.json", "m.png", "--range", "A1:A1", "--scale", "0.05"}, "m.png: A1:A1, 6x2 px\n");
+
+  // At 0.5 the column headings would end at 10.5 px; the image still starts on the first row's edge, so
+  // grid lines stay one sharp pixel: column A's at x=31, row 1's at y=9.
+  const core::Json half = rendered({"render", "b.json", "half.png", "--range", "A1:C10", "--scale", "0.5"},
+                                   "half.png: A1:C10, 96x100 px\n", {"p:31,5", "p:30,5", "p:40,9", "p:40,10"});
+  EXPECT_EQ(half["p:31,5"].stringValue(), "e1e1e1");
+  EXPECT_EQ(half["p:30,5"].stringValue(), "ffffff");
+  EXPECT_EQ(half["p:40,9"].stringValue(), "e1e1e1");
+  EXPECT_EQ(half["p:40,10"].stringValue(), "ffffff");
 }
 
 TEST_F(CliRenderPng, RangesChosen) {
