@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 
 #include "edit/cf_evaluate.h"
 #include "edit/cf_visual.h"
@@ -60,7 +61,7 @@ void appendNumber(std::string& key, double x) {
 struct GridPainter::CellTextJob {
   const model::Cell* cell = nullptr;
   const core::Json* style = nullptr;
-  std::optional<edit::CfResult> cf;
+  const edit::CfResult* cf = nullptr;  // in the cell pass's list of results
   std::int32_t row = 0;
   std::int32_t col = 0;
   juce::Rectangle<float> rect;
@@ -220,7 +221,15 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
     return edit::evaluateConditionalFormats(sheet, workbook, r, c, cfCache_, clock);
   };
 
+  // A result is large and few cells have one: jobs point into this list instead of holding a copy.
+  std::deque<edit::CfResult> results;
+  const auto kept = [&](std::optional<edit::CfResult>& cf) -> const edit::CfResult* {
+    if (!cf) return nullptr;
+    results.push_back(std::move(*cf));
+    return &results.back();
+  };
   std::vector<CellTextJob> jobs;
+  jobs.reserve(std::min<std::size_t>(sheet.cellCount(), pane.rows.size() * pane.cols.size()));
   for (std::size_t i = 0; i < pane.rows.size(); ++i) {
     const std::int32_t r = pane.rows[i];
     for (const std::int32_t c : pane.cols) {
@@ -235,7 +244,7 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
           static_cast<float>(pane.columnRight(c) - pane.columnX(c)), static_cast<float>(pane.rowBottom(r) - pane.rowY(r)));
       const CfDecoration decoration = cfDecorationFor(style, cf ? &*cf : nullptr);
       if (!decoration.empty()) paintCfDecoration(g, rect, decoration, zf);
-      if (cell != nullptr) jobs.push_back(CellTextJob{cell, &style, std::move(cf), r, c, rect, false, i});
+      if (cell != nullptr) jobs.push_back(CellTextJob{cell, &style, kept(cf), r, c, rect, false, i});
     }
   }
 
@@ -254,7 +263,7 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
     }
     paintCfDecoration(g, rect, decoration, zf);
     ++stats.mergedRanges;
-    if (cell != nullptr) mergedJobs.push_back(CellTextJob{cell, &style, std::move(cf), range.r1, range.c1, rect, true});
+    if (cell != nullptr) mergedJobs.push_back(CellTextJob{cell, &style, kept(cf), range.r1, range.c1, rect, true});
   }
 
   if (!pane.rows.empty() && !pane.cols.empty()) {
