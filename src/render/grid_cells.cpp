@@ -418,13 +418,12 @@ void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request
 void GridPainter::drawTextLines(const CachedTextLayout& entry, juce::Graphics& g) {
   const CellTextLayout& layout = entry.layout;
   g.setColour(juce::Colour(layout.colour));
-  const float t = std::max(1.0f, layout.font.getHeight() / 16);
   for (std::size_t i = 0; i < layout.lines.size(); ++i) {
     const TextLine& line = layout.lines[i];
     if (line.text.isEmpty()) continue;
     entry.glyphs[i].draw(g);
-    if (layout.underline) g.fillRect(line.x, line.baseline + layout.font.getDescent() * 0.4f, line.width, t);
-    if (layout.strikethrough) g.fillRect(line.x, line.baseline - layout.font.getAscent() * 0.3f, line.width, t);
+    if (layout.underline) g.fillRect(underlineRect(layout, line));
+    if (layout.strikethrough) g.fillRect(strikeRect(layout, line));
   }
 }
 
