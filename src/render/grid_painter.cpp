@@ -209,8 +209,10 @@ void GridPainter::paintPane(juce::Graphics& g, const model::Sheet& sheet, layout
 
   const juce::Graphics::ScopedSaveState saved(g);
   g.reduceClipRegion(context.clip.toNearestInt());
-  g.setColour(juce::Colour(kWhite));
-  g.fillRect(context.clip);
+  if (!options.whiteTarget) {
+    g.setColour(juce::Colour(kWhite));
+    g.fillRect(context.clip);
+  }
   if (options.gridlines.value_or(sheet.gridlines)) {
     g.setColour(juce::Colour(kGridLine));
     for (const std::int32_t c : context.cols) {

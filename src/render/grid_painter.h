@@ -48,6 +48,7 @@ struct GridPaintOptions {
   bool filterButtons = false;
   bool showFormulas = false;
   std::vector<std::string>* collectedTexts = nullptr;  // receives every cell text drawn
+  bool whiteTarget = false;  // the target is white already: the panes' white background is not filled again
 };
 
 struct GridPaintStats {

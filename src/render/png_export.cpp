@@ -103,6 +103,7 @@ core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::
     paintOptions.headings = options.headings;
     paintOptions.gridlines = options.gridlines;
     paintOptions.conditionalFormats = true;
+    paintOptions.whiteTarget = true;  // filled just above: a second white pass costs as much as the grid
     painter.paint(g, sheet, geometry, paintOptions);
   }
   if (info != nullptr) *info = PngExportInfo{r, s, w, h};
