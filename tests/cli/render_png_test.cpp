@@ -138,6 +138,29 @@ TEST_F(CliRenderPng, HostileSizes) {
   EXPECT_GT(spilled["dark:0,0,64,20"].asNumber(0), 20);
 }
 
+TEST_F(CliRenderPng, HeavyContent) {
+  // A 200,000-character text spilling from A1, and the same text wrapped in A2.
+  const std::string text(200'000, 'x');
+  write("long.json", book(R"(,"styles":[{},{"align":{"wrap":true}}],"cells":{"A1":{"t":"s","v":")" + text +
+                          R"("},"A2":{"t":"s","v":")" + text + R"(","s":1}})"));
+  const core::Json longText = rendered({"render", "long.json", "long.png"}, "long.png: A1:A2, 64x40 px\n",
+                                       {"dark:0,0,64,20", "dark:0,20,64,40"});
+  EXPECT_GT(longText["dark:0,0,64,20"].asNumber(0), 20);
+  EXPECT_GT(longText["dark:0,20,64,40"].asNumber(0), 20);
+
+  // 5,000 merged pairs of cells, each with its own text.
+  std::string merged;
+  std::string cells;
+  for (int r = 1; r <= 5000; ++r) {
+    const std::string row = std::to_string(r);
+    merged += (r > 1 ? ",\"A" : "\"A") + row + ":B" + row + "\"";
+    cells += (r > 1 ? ",\"A" : "\"A") + row + R"(":{"t":"s","v":"texto )" + row + "\"}";
+  }
+  write("merges.json", book(R"(,"merged":[)" + merged + R"(],"cells":{)" + cells + "}"));
+  rendered({"render", "merges.json", "m.png", "--range", "A:B", "--scale", "0.1"},
+           "m.png: A1:B5000, 13x10000 px\n");
+}
+
 TEST_F(CliRenderPng, UnwritableTargets) {
   refused({"render", "b.json", "nodir/o.png"},
           "error: No se pudo escribir el archivo «" + (dir / "nodir" / "o.png").string() + "».\n", 1);
