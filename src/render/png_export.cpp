@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+
+#include <sys/mman.h>
 
 #include "edit/session.h"
 #include "layout/grid_geometry.h"
@@ -29,6 +32,19 @@ std::string decimal(double x) {
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.0f", x);
   return buffer;
+}
+
+// A large image's first touch costs a page fault per 4 KiB, which is most of the time of filling it white
+// on a virtual machine; asked before that touch, the kernel maps 2 MiB pages instead where it can.
+void preferHugePages(juce::Image& image) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+  const auto begin = reinterpret_cast<std::uintptr_t>(pixels.data);
+  const std::uintptr_t end =
+      begin + static_cast<std::uintptr_t>(pixels.lineStride) * static_cast<std::uintptr_t>(pixels.height);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = end & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 // The number of columns or rows of [first, last] that are not hidden or zero-sized.
@@ -87,6 +103,7 @@ core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::
   const auto w = static_cast<std::int32_t>(width);
   const auto h = static_cast<std::int32_t>(height);
   juce::Image image(juce::Image::RGB, w, h, true, juce::SoftwareImageType());
+  preferHugePages(image);
   {
     juce::Graphics g(image);
     g.fillAll(juce::Colour(0xffffffffu));
@@ -94,8 +111,9 @@ core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::
       // By whole pixels, as the painter rounds the bands' edges: a scale that makes a band end mid-pixel
       // (21 x 0.5) would otherwise blur every line and glyph across two pixels and send every cached text
       // image through the transformed (slow) image path.
-      g.addTransform(juce::AffineTransform::translation(static_cast<float>(-std::round(layout::kRowHeaderWidth * z)),
-                                                        static_cast<float>(-std::round(layout::kColumnHeaderHeight * z))));
+      const auto left = static_cast<float>(std::round(layout::kRowHeaderWidth * z));
+      const auto top = static_cast<float>(std::round(layout::kColumnHeaderHeight * z));
+      g.addTransform(juce::AffineTransform::translation(-left, -top));
     }
     GridPainter painter(fonts);
     painter.workbook = &session.workbook();
