@@ -14,7 +14,6 @@
 #include "edit/session.h"
 #include "io/workbook_json.h"
 #include "model/a1.h"
-#include "render/png_encode.h"
 #include "render/png_export.h"
 
 namespace {
@@ -87,8 +86,9 @@ void encode(benchmark::State& state, bool range) {
   const juce::Image image = painted(fonts, range);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const auto file = render::encodeRgbPng(image);
-    bytes = file ? file->size() : 0;
+    juce::MemoryOutputStream stream(256);
+    juce::PNGImageFormat png;
+    bytes = png.writeImageToStream(image, stream) ? stream.getDataSize() : 0;
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["MiB"] = static_cast<double>(bytes) / (1 << 20);

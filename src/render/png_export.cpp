@@ -13,7 +13,6 @@
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "render/grid_painter.h"
-#include "render/png_encode.h"
 
 namespace brivane::render {
 namespace {
@@ -144,14 +143,15 @@ core::Result<PngExportInfo> exportPng(edit::Session& session, std::string_view s
   if (!image.ok()) return Outcome::failure(std::move(image).message());
   if (!image.value().isValid()) return Outcome::failure("No hay imagen que exportar.");
 
-  const std::optional<std::vector<unsigned char>> bytes = encodeRgbPng(image.value());
-  if (!bytes) return Outcome::failure("No se pudo codificar la imagen PNG.");
+  juce::MemoryOutputStream stream(256);
+  juce::PNGImageFormat png;
+  if (!png.writeImageToStream(image.value(), stream)) return Outcome::failure("No se pudo codificar la imagen PNG.");
   if (path.empty()) return Outcome::failure("Falta la ruta del archivo PNG.");
 
   const juce::File target =
       juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path.data(), static_cast<int>(path.size())));
   const std::string shown = target.getFullPathName().toStdString();
-  if (!target.getParentDirectory().isDirectory() || !target.replaceWithData(bytes->data(), bytes->size())) {
+  if (!target.getParentDirectory().isDirectory() || !target.replaceWithData(stream.getData(), stream.getDataSize())) {
     return Outcome::failure("No se pudo escribir el archivo «" + shown + "».");
   }
   return Outcome::success(info);
