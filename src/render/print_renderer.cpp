@@ -60,18 +60,11 @@ class PdfSurface final : public PrintRenderer::Surface {
     page_->saveState();
     page_->clipRect(layout.clip);
     const juce::Colour colour(layout.colour);
-    // Decorations sit as the grid painter draws them: 0.4 of the descent below the baseline, 0.3 of the
-    // ascent above it.
-    const float thickness = std::max(1.0f, layout.font.getHeight() / 16);
     for (const TextLine& line : layout.lines) {
       if (line.text.isEmpty()) continue;
       page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
-      if (layout.underline) {
-        page_->fillRect({line.x, line.baseline + 0.4f * layout.font.getDescent(), line.width, thickness}, colour);
-      }
-      if (layout.strikethrough) {
-        page_->fillRect({line.x, line.baseline - 0.3f * layout.font.getAscent(), line.width, thickness}, colour);
-      }
+      if (layout.underline) page_->fillRect(underlineRect(layout, line), colour);
+      if (layout.strikethrough) page_->fillRect(strikeRect(layout, line), colour);
     }
     page_->restoreState();
   }
