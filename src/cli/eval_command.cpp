@@ -56,7 +56,8 @@ class ScratchCell {
 std::string formatCellValue(edit::Session& session, const model::Sheet& sheet, std::int32_t row, std::int32_t col,
                             bool raw) {
   if (!raw) return session.engine().cellDisplay(sheet, row, col).text;
-  const model::Cell* cell = sheet.findCell(row, col);
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
   if (cell == nullptr) return {};
   if (const auto* number = std::get_if<double>(&cell->value)) return core::numberToString(*number);
   if (const auto* flag = std::get_if<bool>(&cell->value)) return *flag ? "TRUE" : "FALSE";

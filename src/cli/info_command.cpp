@@ -124,7 +124,7 @@ SheetSummary summarizeSheet(const model::Sheet& sheet) {
     summary.lastRow = used->r2;
     summary.lastColumn = used->c2;
   }
-  sheet.forEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) {
+  sheet.peekEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) {
     const bool hasValue = !std::holds_alternative<std::monostate>(cell.value);
     const bool hasFormula = cell.formula && !cell.formula->empty();
     if (!hasValue && !hasFormula) return;

@@ -26,7 +26,7 @@ RecalcReport collectReport(model::Workbook& workbook) {
   const std::string_view circularText = formula::errorText(formula::ErrorCode::Circular);
   for (const model::Sheet* sheet : workbook.sheets()) {
     // Row by row, columns ascending: the report's order.
-    sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    sheet->peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       if (!cell.formula) return;
       ++report.formulas;
       if (cell.type != model::CellType::Error) return;

@@ -35,7 +35,7 @@ void walkRuleCells(const model::Sheet& sheet, const CfRule& rule, Visit&& visit)
     const std::int64_t n = std::min(budget, positions);
     // The first n positions end in this row; n <= positions keeps it inside the clipped area.
     const auto lastRow = static_cast<std::int32_t>(clipped.r1 + (n - 1) / width);
-    sheet.forEachCellIn(core::Range{clipped.r1, clipped.c1, lastRow, clipped.c2},
+    sheet.peekEachCellIn(core::Range{clipped.r1, clipped.c1, lastRow, clipped.c2},
                         [&](std::int32_t row, std::int32_t col, const Cell& cell) {
                           if ((std::int64_t{row} - clipped.r1) * width + (col - clipped.c1) < n) visit(cell);
                         });

@@ -80,7 +80,8 @@ std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, co
   CfCache& cache = CfCache::get(slot);
   const std::vector<CfRule>& rules = cache.rulesFor(sheet);
   if (rules.empty()) return std::nullopt;
-  const model::Cell* cell = sheet.findCell(row, col);
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
   const CfContext ctx{sheet, workbook, row, col, cache, clock};
   CfResult result;
   for (const CfRule& rule : rules) {

@@ -70,7 +70,8 @@ bool onSheet(std::int32_t row, std::int32_t col) {
 Value WorkbookContext::cellValue(std::string_view name, std::int32_t row, std::int32_t col) {
   const model::Sheet* sheet = findSheet(name);
   if (sheet == nullptr || !onSheet(row, col)) return ErrorCode::Ref;
-  return cellToValue(sheet->findCell(row, col));
+  model::Cell scratch;
+  return cellToValue(sheet->peekCell(row, col, scratch));
 }
 
 WorkbookContext::Resolved WorkbookContext::resolve(std::string_view name, const RangeRequest& request) const {
@@ -124,7 +125,7 @@ Value WorkbookContext::rangeValues(std::string_view name, const RangeRequest& re
   cells.reserve(static_cast<std::size_t>(count));
   bool settled = true;
   // The store visits only the cells it holds, row by row, so a sparse rectangle costs its stored cells.
-  sheet->forEachCellIn(rect, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  sheet->peekEachCellIn(rect, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     cells.resize(static_cast<std::size_t>(row - rect.r1) * cols + static_cast<std::size_t>(col - rect.c1));
     withCellContent(&cell, [&](auto&& content) { cells.emplace_back(content); });
     if (settled && cell.formula && !cell.formula->empty()) {
@@ -148,7 +149,8 @@ std::optional<std::string> WorkbookContext::formulaText(std::string_view name, s
                                                         std::int32_t col) const {
   const model::Sheet* sheet = findSheet(name);
   if (sheet == nullptr || !onSheet(row, col)) return std::nullopt;
-  const model::Cell* cell = sheet->findCell(row, col);
+  model::Cell scratch;
+  const model::Cell* cell = sheet->peekCell(row, col, scratch);
   if (cell == nullptr || !cell->formula || cell->formula->empty()) return std::nullopt;
   return *cell->formula;
 }

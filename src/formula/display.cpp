@@ -17,7 +17,8 @@ std::string cellValueText(const model::CellValue* value) {
 
 CellDisplay Engine::cellDisplay(const model::Sheet& sheet, std::int32_t row, std::int32_t col) const {
   CellDisplay display;
-  const model::Cell* cell = sheet.findCell(row, col);
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
   if (cell == nullptr || std::holds_alternative<std::monostate>(cell->value)) return display;
 
   const core::Json& style = sheet.styleAt(row, col);

@@ -199,10 +199,10 @@ void Engine::rebuildSheet(model::Sheet& target) {
   };
   std::unordered_map<std::int32_t, ColumnMemo> memos;
   std::size_t formulaCells = 0;
-  sheet->forEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) { formulaCells += cell.formula ? 1 : 0; });
+  sheet->peekEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) { formulaCells += cell.formula ? 1 : 0; });
   graph_.reserve(formulaCells);
   trees_.reserve(formulaCells);
-  sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  sheet->peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);
     if (!id) return;
@@ -382,7 +382,7 @@ std::vector<CellId> Engine::allFormulaCells() const {
   std::vector<CellId> seeds;
   seeds.reserve(trees_.size());
   for (const model::Sheet* sheet : workbook_.sheets()) {
-    sheet->forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    sheet->peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       if (!hasFormula(cell)) return;
       if (const auto id = graph_.idOf(sheet->id, row, col)) seeds.push_back(*id);
     });
@@ -404,7 +404,8 @@ void Engine::recalculateAllUnlisted() {
 
 std::optional<std::string> Engine::applyInput(model::Sheet& sheet, std::int32_t row, std::int32_t col,
                                               std::optional<CellId> id, const model::CellValue* input) {
-  const model::Cell* existing = sheet.findCell(row, col);
+  model::Cell scratch;
+  const model::Cell* existing = sheet.peekCell(row, col, scratch);
   const std::int32_t style = existing != nullptr ? existing->styleIndex : 0;
   const InputInterpretation interpretation = interpretCellValue(input, clock_ ? clock_ : model::systemClock());
   if (!id) {
@@ -454,7 +455,8 @@ EvalResult Engine::setCellInput(model::Sheet& sheet, std::int32_t row, std::int3
   std::vector<CellId> seeds;
   if (id) seeds.push_back(*id);
   result.changed = publishChanges(recalculateFrom(seeds), sheet.id, id);
-  if (const model::Cell* cell = sheet.findCell(row, col)) result.cell = *cell;
+  model::Cell scratch;
+  if (const model::Cell* cell = sheet.peekCell(row, col, scratch)) result.cell = *cell;
   return result;
 }
 

@@ -158,7 +158,8 @@ std::optional<std::size_t> applyNumberFormat(model::Sheet& sheet, std::int32_t r
       !(current->kind() == core::Json::Kind::String && current->stringValue() == "General")) {
     return std::nullopt;
   }
-  const model::Cell* cell = sheet.findCell(row, col);
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
   const std::size_t index = cell != nullptr && cell->styleIndex > 0 ? static_cast<std::size_t>(cell->styleIndex) : 0;
   const std::size_t newIndex = sheet.styles.applyPatch(index, core::Json{{"numFmt", core::Json(format)}});
   if (newIndex > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;  // a cell cannot hold that index

@@ -21,8 +21,8 @@ std::uint32_t takePlace(Pool& pool, std::vector<std::uint32_t>& freed) {
 }
 
 // Drops the entries marked removed in marks, and the entries beside them, keeping the order.
-template <class Mark, class T>
-void compactMarked(std::vector<Mark>& marks, std::vector<T>& beside, Mark removed) {
+template <class Marks, class Beside>
+void compactMarked(Marks& marks, Beside& beside, typename Marks::value_type removed) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < marks.size(); ++i) {
     if (marks[i] == removed) continue;

@@ -33,7 +33,7 @@ bool RangeCache::gather(const model::Sheet& sheet, const core::Range& rect, Rang
                         RowDone&& rowDone) const {
   bool settled = true;
   std::int32_t row = rect.r1;  // the first row not yet reported done
-  sheet.forEachCellIn(rect, [&](std::int32_t at, std::int32_t col, const model::Cell& cell) {
+  sheet.peekEachCellIn(rect, [&](std::int32_t at, std::int32_t col, const model::Cell& cell) {
     if (!settled) return;
     if (cell.formula && !cell.formula->empty() && !settledFormula(sheet, at, col)) {
       settled = false;

@@ -5,7 +5,7 @@
 
 namespace brivane::formula {
 
-std::size_t RangeIndex::RectHash::operator()(const Rect& rect) const noexcept {
+std::size_t RangeIndex::hashOf(const Rect& rect) noexcept {
   std::uint64_t h = 0xCBF29CE484222325ULL;
   for (const std::int32_t part : {rect.r1, rect.c1, rect.r2, rect.c2}) {
     h = (h ^ static_cast<std::uint32_t>(part)) * 0x100000001B3ULL;
@@ -50,13 +50,15 @@ RangeIndex::Group& RangeIndex::prepared(Group& group) {
 }
 
 std::uint32_t RangeIndex::add(const Rect& rect, std::uint32_t slot, std::uint64_t rank) {
-  auto [found, created] = groupIndex_.try_emplace(rect, kNone);
-  if (created) {
+  const std::size_t hash = hashOf(rect);
+  std::uint32_t found = groupIndex_.find(hash, [&](std::uint32_t g) { return groups_[g].rect == rect; });
+  if (found == kNone) {
     const std::uint32_t g = detail::takePlace(groups_, freeGroups_);
-    found->second = g;
+    found = g;
     Group& group = groups_[g];
     group = Group{};
     group.rect = rect;
+    groupIndex_.insert(g, hash, [&](std::uint32_t other) { return groupHash(other); });
     group.created = nextCreated_++;
     Rect clipped;
     if (clip(rect, clipped)) {
@@ -79,10 +81,10 @@ std::uint32_t RangeIndex::add(const Rect& rect, std::uint32_t slot, std::uint64_
       });
     }
   }
-  Group& group = groups_[found->second];
+  Group& group = groups_[found];
   group.ranks.push_back(rank);
   group.slots.push_back(slot);
-  return found->second;
+  return found;
 }
 
 void RangeIndex::remove(std::uint32_t g, std::uint32_t slot, std::uint64_t rank) {
@@ -125,7 +127,7 @@ void RangeIndex::dropGroup(std::uint32_t g) {
       list.stamp = 0;
     }
   });
-  groupIndex_.erase(group.rect);
+  groupIndex_.erase(g, hashOf(group.rect), [&](std::uint32_t other) { return groupHash(other); });
   group = Group{};
   freeGroups_.push_back(g);
 }

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "formula/index_set.h"
+#include "formula/small_vector.h"
 
 namespace brivane::formula {
 
@@ -69,8 +71,8 @@ class RangeIndex {
   struct Group {
     Rect rect{};
     std::uint64_t created = 0;  // orders the groups within a list
-    std::vector<std::uint64_t> ranks;
-    std::vector<std::uint32_t> slots;  // beside ranks; kNone once removed
+    detail::SmallVector<std::uint64_t> ranks;
+    detail::SmallVector<std::uint32_t> slots;  // beside ranks; kNone once removed
     std::uint32_t dead = 0;
     // The lists it is stored in, kept once a second reader joins (each reader entering a search
     // visits them; a rectangle of one reader finds them in the tree).
@@ -96,9 +98,8 @@ class RangeIndex {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> heap;
     std::vector<std::uint32_t> active;
   };
-  struct RectHash {
-    std::size_t operator()(const Rect& rect) const noexcept;
-  };
+  static std::size_t hashOf(const Rect& rect) noexcept;
+  std::size_t groupHash(std::uint32_t group) const noexcept { return hashOf(groups_[group].rect); }
   static constexpr std::int32_t kColumnSpan = 1 << 14;  // 16,384 columns
   static constexpr std::int32_t kRowSpan = 1 << 20;     // 1,048,576 rows
 
@@ -130,7 +131,7 @@ class RangeIndex {
   std::vector<std::uint32_t> freeLists_;
   std::deque<Group> groups_;
   std::vector<std::uint32_t> freeGroups_;
-  std::unordered_map<Rect, std::uint32_t, RectHash> groupIndex_;
+  detail::IndexSet groupIndex_;  // the groups by rectangle
   std::uint64_t nextCreated_ = 0;
   std::uint64_t stamp_ = 1;
   // Every rectangle ever stored lies inside; a cell outside has no lists, found without a walk.

@@ -190,7 +190,7 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
   };
 
   StyleCodes codes(sheet.styles);
-  sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  sheet.peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (cell.formula) formulas = true;
     if (!rowWritten(row)) return;
     const std::int32_t position = slotOf[static_cast<std::size_t>(col)];
@@ -214,17 +214,19 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
 }  // namespace
 
 std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
-  const model::Cell* cell = sheet.findCell(row, col);
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
   if (cell == nullptr) return {};
   StyleCodes codes(sheet.styles);
-  std::string scratch;
-  return std::string(shownText(*cell, codes, scratch));
+  std::string text;
+  return std::string(shownText(*cell, codes, text));
 }
 
 std::string rawCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, char delimiter) {
-  const model::Cell* cell = sheet.findCell(row, col);
-  std::string scratch;
-  return cell == nullptr ? std::string() : std::string(storedText(*cell, delimiter, scratch));
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
+  std::string text;
+  return cell == nullptr ? std::string() : std::string(storedText(*cell, delimiter, text));
 }
 
 std::string quoteCsvField(std::string_view text, char delimiter) {

@@ -394,7 +394,7 @@ Json cellsToJson(const model::Sheet& sheet) {
   Json cells = Json::object();
   auto& members = cells.objectMembers();
   members.reserve(sheet.cellCount());
-  sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  sheet.peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     members.emplace_back(core::columnLetters(col) + std::to_string(row), model::cellToJson(cell));
   });
   return cells;

@@ -191,9 +191,7 @@ class DocumentStream {
       std::uint8_t issues = 0;
       if (!this->cell(cell, issues)) return false;
       if (position.row != 0) {
-        const auto [slot, created] = store.findOrInsert(position.row, position.col);
-        if (!created) return needTree();
-        *slot = std::move(cell);
+        if (!store.insert(position.row, position.col, std::move(cell))) return needTree();
         out_.notes.cell(issues);
       }
       if (!reader_.memberEnd(more)) return false;

@@ -49,7 +49,7 @@ class DocumentWriter {
     std::size_t total = 65'536;
     for (const model::Sheet* sheet : workbook.sheets()) {
       total += 4'096 + sheet->cellCount() * (64 + 6 * perLine);
-      sheet->forEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) {
+      sheet->peekEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) {
         if (cell.formula) total += cell.formula->size();
         if (const auto* text = std::get_if<std::string>(&cell.value)) total += text->size();
       });
@@ -149,7 +149,7 @@ class DocumentWriter {
     }
     out_ += '{';
     bool first = true;
-    sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    sheet.peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       if (!first) out_ += ',';
       first = false;
       newline(level + 1);

@@ -1,5 +1,6 @@
 #include "model/cell_store.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -13,10 +14,6 @@ namespace {
 // Chunks start on a cache line, so every 64-byte cell sits in one line.
 constexpr std::align_val_t kChunkAlignment{64};
 
-constexpr std::uint64_t entryOf(std::int32_t col, std::uint32_t index) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(col)) << 32) | index;
-}
-
 }  // namespace
 
 void CellStore::checkPosition(std::int32_t row, std::int32_t col) {
@@ -27,6 +24,7 @@ void CellStore::checkPosition(std::int32_t row, std::int32_t col) {
 
 CellStore::CellStore(CellStore&& other) noexcept
     : pages_(std::move(other.pages_)),
+      arena_(std::move(other.arena_)),
       chunks_(std::move(other.chunks_)),
       free_(std::move(other.free_)),
       used_(std::exchange(other.used_, 0)),
@@ -42,6 +40,7 @@ CellStore& CellStore::operator=(CellStore&& other) noexcept {
   if (this != &other) {
     destroy();
     pages_ = std::move(other.pages_);
+    arena_ = std::move(other.arena_);
     chunks_ = std::move(other.chunks_);
     free_ = std::move(other.free_);
     used_ = std::exchange(other.used_, 0);
@@ -61,10 +60,11 @@ void CellStore::destroy() noexcept {
   for (auto& page : pages_) {
     if (!page) continue;
     for (Row& row : page->rows) {
-      if (row.capacity != 0) std::free(row.heap);
+      if (row.capacity != 0) arena_.release(row.data, row.capacity);
     }
   }
   pages_.clear();
+  arena_.clear();
   for (std::uint32_t i = 0; i < used_; ++i) {
     if (i >= kFirstChunkCells && i < kChunkCells) continue;  // never handed out (see allocateCell)
     cellAt(i).~Cell();
@@ -79,11 +79,11 @@ void CellStore::destroy() noexcept {
 
 void CellStore::clear() { destroy(); }
 
-const std::uint64_t* CellStore::lowerBound(const std::uint64_t* first, const std::uint64_t* last, std::uint64_t key) {
+CellStore::Entry* CellStore::lowerBound(Entry* first, Entry* last, std::int32_t col) {
   std::size_t count = static_cast<std::size_t>(last - first);
   while (count > 0) {
     const std::size_t half = count / 2;
-    if (first[half] < key) {
+    if (first[half].col < col) {
       first += half + 1;
       count -= half + 1;
     } else {
@@ -93,28 +93,85 @@ const std::uint64_t* CellStore::lowerBound(const std::uint64_t* first, const std
   return first;
 }
 
-const CellStore::Row* CellStore::rowAt(std::int32_t row) const {
-  if (row < 1 || row > core::kMaxRows) return nullptr;
+Cell& CellStore::unpack(const Entry& entry, Cell& scratch) {
+  scratch.type = static_cast<CellType>(entry.type);
+  scratch.styleIndex = entry.style;
+  if (scratch.formula) scratch.formula.reset();
+  switch (entry.form) {
+    case Form::Boolean: scratch.value = entry.payload != 0; break;
+    case Form::Number: scratch.value = std::bit_cast<double>(entry.payload); break;
+    default: scratch.value = std::monostate(); break;
+  }
+  return scratch;
+}
+
+void CellStore::store(Entry& entry, Cell&& cell) const {
+  if (entry.form == Form::Pooled) {
+    cellAt(entry.payload) = std::move(cell);
+    return;
+  }
+  const auto type = static_cast<std::int32_t>(cell.type);
+  if (!cell.formula && type >= 0 && type <= UINT8_MAX && cell.value.index() != 3) {
+    entry.type = static_cast<std::uint8_t>(type);
+    entry.style = cell.styleIndex;
+    switch (cell.value.index()) {
+      case 1:
+        entry.form = Form::Boolean;
+        entry.payload = std::get<bool>(cell.value) ? 1 : 0;
+        break;
+      case 2:
+        entry.form = Form::Number;
+        entry.payload = std::bit_cast<std::uint64_t>(std::get<double>(cell.value));
+        break;
+      default:
+        entry.form = Form::Blank;
+        entry.payload = 0;
+        break;
+    }
+    return;
+  }
+  const std::uint32_t index = allocateCell();
+  cellAt(index) = std::move(cell);
+  entry.form = Form::Pooled;
+  entry.payload = index;
+}
+
+Cell& CellStore::pin(Entry& entry) const {
+  if (entry.form != Form::Pooled) {
+    const std::uint32_t index = allocateCell();
+    unpack(entry, cellAt(index));
+    entry.form = Form::Pooled;
+    entry.payload = index;
+  }
+  return cellAt(entry.payload);
+}
+
+CellStore::Entry* CellStore::findEntry(std::int32_t row, std::int32_t col) const {
+  if (row < 1 || row > core::kMaxRows || col < 1 || col > core::kMaxColumns) return nullptr;
   const std::size_t pageIndex = static_cast<std::size_t>(row - 1) >> kPageBits;
   if (pageIndex >= pages_.size() || !pages_[pageIndex]) return nullptr;
-  return &pages_[pageIndex]->rows[(row - 1) & (kPageRows - 1)];
+  const Row& entries = pages_[pageIndex]->rows[(row - 1) & (kPageRows - 1)];
+  Entry* end = entries.data + entries.size;
+  Entry* it = lowerBound(entries.data, end, col);
+  return it != end && it->col == col ? it : nullptr;
 }
 
 const Cell* CellStore::find(std::int32_t row, std::int32_t col) const {
-  const Row* entries = rowAt(row);
-  if (entries == nullptr || entries->size == 0 || col < 1) return nullptr;
-  const std::uint64_t key = entryOf(col, 0);
-  const std::uint64_t* end = entries->end();
-  const std::uint64_t* it = lowerBound(entries->begin(), end, key);
-  if (it == end || (*it >> 32) != static_cast<std::uint32_t>(col)) return nullptr;
-  return &cellAt(static_cast<std::uint32_t>(*it));
+  Entry* entry = findEntry(row, col);
+  return entry != nullptr ? &pin(*entry) : nullptr;
 }
 
 Cell* CellStore::find(std::int32_t row, std::int32_t col) {
   return const_cast<Cell*>(std::as_const(*this).find(row, col));
 }
 
-std::uint32_t CellStore::allocateCell() {
+const Cell* CellStore::peek(std::int32_t row, std::int32_t col, Cell& scratch) const {
+  const Entry* entry = findEntry(row, col);
+  if (entry == nullptr) return nullptr;
+  return entry->form == Form::Pooled ? &cellAt(entry->payload) : &unpack(*entry, scratch);
+}
+
+std::uint32_t CellStore::allocateCell() const {
   if (!free_.empty()) {
     const std::uint32_t index = free_.back();
     free_.pop_back();
@@ -142,45 +199,30 @@ void CellStore::releaseCell(std::uint32_t index) {
   free_.push_back(index);
 }
 
-void CellStore::insertEntry(Row& row, std::size_t position, std::uint64_t entry) {
-  if (row.capacity == 0 && row.size == 0) {
-    row.single = entry;
-    row.size = 1;
-    return;
-  }
-  if (row.capacity == 0) {  // leave inline mode
-    const std::uint64_t existing = row.single;
-    auto* heap = static_cast<std::uint64_t*>(std::malloc(4 * sizeof(std::uint64_t)));
-    if (heap == nullptr) throw std::bad_alloc();
-    heap[0] = existing;
-    row.heap = heap;
-    row.capacity = 4;
-  } else if (row.size == row.capacity) {
-    const std::uint32_t capacity = row.capacity * 2;
-    auto* heap = static_cast<std::uint64_t*>(std::realloc(row.heap, capacity * sizeof(std::uint64_t)));
-    if (heap == nullptr) throw std::bad_alloc();
-    row.heap = heap;
+void CellStore::insertEntry(Row& row, std::size_t position, const Entry& entry) {
+  if (row.size == row.capacity) {
+    const std::uint32_t capacity = SlabArena::capacityFor(row.size + 1);
+    auto* data = static_cast<Entry*>(arena_.allocate(capacity));
+    if (row.size != 0) {
+      std::memcpy(data, row.data, position * sizeof(Entry));
+      std::memcpy(data + position + 1, row.data + position, (row.size - position) * sizeof(Entry));
+      arena_.release(row.data, row.capacity);
+    }
+    row.data = data;
     row.capacity = capacity;
+  } else {
+    std::memmove(row.data + position + 1, row.data + position, (row.size - position) * sizeof(Entry));
   }
-  std::uint64_t* data = row.heap;
-  std::memmove(data + position + 1, data + position, (row.size - position) * sizeof(std::uint64_t));
-  data[position] = entry;
+  row.data[position] = entry;
   ++row.size;
 }
 
 void CellStore::removeEntry(Row& row, std::size_t position) {
-  if (row.capacity == 0) {
-    row.size = 0;
-    row.single = 0;
-    return;
-  }
-  std::uint64_t* data = row.heap;
-  std::memmove(data + position, data + position + 1, (row.size - position - 1) * sizeof(std::uint64_t));
+  std::memmove(row.data + position, row.data + position + 1, (row.size - position - 1) * sizeof(Entry));
   --row.size;
   if (row.size == 0) {
-    std::free(row.heap);
-    row.capacity = 0;
-    row.single = 0;
+    arena_.release(row.data, row.capacity);
+    row = Row();
   }
 }
 
@@ -196,44 +238,49 @@ void CellStore::widenBounds(std::int32_t row, std::int32_t col) {
   bounds_.c2 = std::max(bounds_.c2, col);
 }
 
-std::pair<Cell*, bool> CellStore::findOrInsert(std::int32_t row, std::int32_t col) {
+std::pair<CellStore::Entry*, bool> CellStore::findOrInsertEntry(std::int32_t row, std::int32_t col) {
   checkPosition(row, col);
   const std::size_t pageIndex = static_cast<std::size_t>(row - 1) >> kPageBits;
   if (pageIndex >= pages_.size()) pages_.resize(pageIndex + 1);
   if (!pages_[pageIndex]) pages_[pageIndex] = std::make_unique<Page>();
   Row& entries = pages_[pageIndex]->rows[(row - 1) & (kPageRows - 1)];
 
-  const std::uint64_t key = entryOf(col, 0);
   std::size_t position = entries.size;
   // Rows are mostly filled left to right: try the end before searching.
-  if (entries.size != 0 && *(entries.end() - 1) >= key) {
-    const std::uint64_t* begin = entries.begin();
-    const std::uint64_t* it = lowerBound(begin, entries.end(), key);
-    if ((*it >> 32) == static_cast<std::uint32_t>(col)) return {&cellAt(static_cast<std::uint32_t>(*it)), false};
-    position = static_cast<std::size_t>(it - begin);
+  if (entries.size != 0 && entries.data[entries.size - 1].col >= col) {
+    Entry* it = lowerBound(entries.data, entries.data + entries.size, col);
+    if (it->col == col) return {it, false};
+    position = static_cast<std::size_t>(it - entries.data);
   }
-  const std::uint32_t index = allocateCell();
-  try {
-    insertEntry(entries, position, entryOf(col, index));
-  } catch (...) {
-    releaseCell(index);
-    throw;
-  }
+  const Entry blank{0, 0, static_cast<std::uint16_t>(col), 0, Form::Blank};
+  insertEntry(entries, position, blank);
   widenBounds(row, col);
   ++count_;
-  return {&cellAt(index), true};
+  return {entries.data + position, true};
+}
+
+std::pair<Cell*, bool> CellStore::findOrInsert(std::int32_t row, std::int32_t col) {
+  const auto [entry, created] = findOrInsertEntry(row, col);
+  return {&pin(*entry), created};
+}
+
+void CellStore::assign(std::int32_t row, std::int32_t col, Cell&& cell) {
+  store(*findOrInsertEntry(row, col).first, std::move(cell));
+}
+
+bool CellStore::insert(std::int32_t row, std::int32_t col, Cell&& cell) {
+  const auto [entry, created] = findOrInsertEntry(row, col);
+  if (created) store(*entry, std::move(cell));
+  return created;
 }
 
 bool CellStore::erase(std::int32_t row, std::int32_t col) {
-  Row* entries = const_cast<Row*>(rowAt(row));
-  if (entries == nullptr || entries->size == 0 || col < 1) return false;
-  const std::uint64_t key = entryOf(col, 0);
-  const std::uint64_t* begin = entries->begin();
-  const std::uint64_t* it = lowerBound(begin, entries->end(), key);
-  if (it == entries->end() || (*it >> 32) != static_cast<std::uint32_t>(col)) return false;
-  const auto index = static_cast<std::uint32_t>(*it);
-  removeEntry(*entries, static_cast<std::size_t>(it - begin));
-  releaseCell(index);
+  Entry* entry = findEntry(row, col);
+  if (entry == nullptr) return false;
+  Row& entries = pages_[static_cast<std::size_t>(row - 1) >> kPageBits]->rows[(row - 1) & (kPageRows - 1)];
+  const Entry gone = *entry;
+  removeEntry(entries, static_cast<std::size_t>(entry - entries.data));
+  if (gone.form == Form::Pooled) releaseCell(static_cast<std::uint32_t>(gone.payload));
   --count_;
   if (!boundsStale_ && (row == bounds_.r1 || row == bounds_.r2 || col == bounds_.c1 || col == bounds_.c2)) {
     boundsStale_ = true;
@@ -253,8 +300,8 @@ std::optional<core::Range> CellStore::bounds() const {
         const Row& entries = pages_[p]->rows[i];
         if (entries.size == 0) continue;
         const auto row = static_cast<std::int32_t>((p << kPageBits) + i + 1);
-        const auto lo = static_cast<std::int32_t>(*entries.begin() >> 32);
-        const auto hi = static_cast<std::int32_t>(*(entries.end() - 1) >> 32);
+        const std::int32_t lo = entries.data[0].col;
+        const std::int32_t hi = entries.data[entries.size - 1].col;
         if (first) {
           b = core::Range{row, lo, row, hi};
           first = false;
@@ -275,7 +322,7 @@ std::vector<CellKey> CellStore::keys() const {
   std::vector<CellKey> out;
   out.reserve(count_);
   walk(core::Range{1, 1, core::kMaxRows, core::kMaxColumns},
-       [&](std::int32_t row, std::int32_t col, std::uint32_t) { out.push_back(CellKey{row, col}); });
+       [&](std::int32_t row, std::int32_t col, const Entry&) { out.push_back(CellKey{row, col}); });
   return out;
 }
 

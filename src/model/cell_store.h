@@ -1,7 +1,13 @@
-// The cells of one sheet. Cells live in fixed chunks (so a cell's address never changes while it exists)
-// and are indexed per row: rows are grouped in pages of 256, and each row keeps its stored columns sorted.
-// Lookups are a page step and a short binary search; walks over a rectangle visit only the stored cells,
-// in row-major order, so a whole-column reference on a sparse sheet costs the cells it holds.
+// The cells of one sheet, indexed per row: rows are grouped in pages of 256, and each row keeps its stored
+// cells sorted by column in one array of 16-byte entries carved from large blocks. Lookups are a page step
+// and a short binary search; walks over a rectangle visit only the stored cells, in row-major order, so a
+// whole-column reference on a sparse sheet costs the cells it holds.
+//
+// Most cells of a large sheet are numbers: a cell without a formula whose value is blank, a boolean or a
+// number lives whole in its entry. Any other cell (a text, a formula) lives as a Cell in fixed chunks and its
+// entry holds its index there. A cell whose address is handed out (find, findOrInsert, the forEach walks)
+// moves to the chunks for good, so that the address stays valid until the cell is erased; reads that do
+// not keep the address (peek, peekEach) see an entry's cell through a temporary Cell instead.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +18,7 @@
 
 #include "model/a1.h"
 #include "model/cell.h"
+#include "model/slab_arena.h"
 
 namespace brivane::model {
 
@@ -31,13 +38,22 @@ class CellStore {
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
 
-  // Null when no cell is stored there (any int32 pair is accepted).
+  // Null when no cell is stored there (any int32 pair is accepted). The pointer stays valid until that
+  // cell is erased.
   const Cell* find(std::int32_t row, std::int32_t col) const;
   Cell* find(std::int32_t row, std::int32_t col);
+  // The cell for reading now: null when none is stored there, else the stored cell or, for a cell held in
+  // its entry, scratch filled with it. Valid until the store next changes; costs no memory.
+  const Cell* peek(std::int32_t row, std::int32_t col, Cell& scratch) const;
 
   // The cell at a position inside the sheet, created empty when absent; the flag tells whether it was
   // created. Throws std::out_of_range outside the sheet.
   std::pair<Cell*, bool> findOrInsert(std::int32_t row, std::int32_t col);
+  // Stores the cell there, replacing what was stored (a stored cell keeps its address). Throws
+  // std::out_of_range outside the sheet, before changing anything.
+  void assign(std::int32_t row, std::int32_t col, Cell&& cell);
+  // Stores the cell there unless a cell is stored there already; then returns false and leaves both alone.
+  bool insert(std::int32_t row, std::int32_t col, Cell&& cell);
   bool erase(std::int32_t row, std::int32_t col);
   void clear();
 
@@ -46,23 +62,33 @@ class CellStore {
   // Bounding rectangle of the stored cells.
   std::optional<core::Range> bounds() const;
 
-  // fn(row, col, cell) for every stored cell, row by row, columns ascending.
+  // fn(row, col, cell) for every stored cell, row by row, columns ascending. Like find, it fixes the
+  // address of every cell it hands over.
   template <class Fn>
   void forEach(Fn&& fn) const {
-    forEachIn(core::Range{1, 1, core::kMaxRows, core::kMaxColumns}, std::forward<Fn>(fn));
+    forEachIn(kWholeSheet, std::forward<Fn>(fn));
   }
   // The same, restricted to a rectangle (its corners may come in any order).
   template <class Fn>
   void forEachIn(const core::Range& range, Fn&& fn) const {
-    walk(range, [&](std::int32_t row, std::int32_t col, std::uint32_t index) {
-      const Cell& cell = cellAt(index);
-      fn(row, col, cell);
-    });
+    walk(range, [&](std::int32_t row, std::int32_t col, Entry& entry) { fn(row, col, std::as_const(pin(entry))); });
   }
   template <class Fn>
   void forEachMutable(Fn&& fn) {
-    walk(core::Range{1, 1, core::kMaxRows, core::kMaxColumns},
-         [&](std::int32_t row, std::int32_t col, std::uint32_t index) { fn(row, col, cellAt(index)); });
+    walk(kWholeSheet, [&](std::int32_t row, std::int32_t col, Entry& entry) { fn(row, col, pin(entry)); });
+  }
+  // Like forEach and forEachIn, for reading now: the cell handed over is valid for the call only, and a
+  // number cell costs no extra memory (see peek).
+  template <class Fn>
+  void peekEach(Fn&& fn) const {
+    peekEachIn(kWholeSheet, std::forward<Fn>(fn));
+  }
+  template <class Fn>
+  void peekEachIn(const core::Range& range, Fn&& fn) const {
+    Cell scratch;
+    walk(range, [&](std::int32_t row, std::int32_t col, const Entry& entry) {
+      fn(row, col, std::as_const(entry.form == Form::Pooled ? cellAt(entry.payload) : unpack(entry, scratch)));
+    });
   }
 
  private:
@@ -70,33 +96,48 @@ class CellStore {
   static constexpr std::int32_t kPageRows = 1 << kPageBits;
   static constexpr int kChunkBits = 12;
   static constexpr std::uint32_t kChunkCells = 1u << kChunkBits;
-  static constexpr std::uint32_t kFirstChunkCells = 16;
+  static constexpr std::uint32_t kFirstChunkCells = 4;  // most small sheets hold few texts and formulas
+  static constexpr core::Range kWholeSheet{1, 1, core::kMaxRows, core::kMaxColumns};
 
-  // Sorted entries (column << 32 | cell index) of one row; a row of one cell keeps it inline.
+  enum class Form : std::uint8_t { Blank, Boolean, Number, Pooled };
+  // One stored cell: its column and either the whole cell (type, style and a blank, boolean or number
+  // value) or the index of its Cell in the chunks.
+  struct Entry {
+    std::uint64_t payload;  // the number's bits, the boolean, or the chunk index
+    std::int32_t style;
+    std::uint16_t col;
+    std::uint8_t type;
+    Form form;
+  };
+  static_assert(sizeof(Entry) == SlabArena::kSlotBytes);
+
   struct Row {
-    union {
-      std::uint64_t* heap;
-      std::uint64_t single;
-    };
+    Entry* data = nullptr;
     std::uint32_t size = 0;
-    std::uint32_t capacity = 0;  // 0: inline mode
-
-    Row() : single(0) {}
-    const std::uint64_t* begin() const { return capacity == 0 ? &single : heap; }
-    const std::uint64_t* end() const { return begin() + size; }
+    std::uint32_t capacity = 0;
   };
   struct Page {
     Row rows[kPageRows];
   };
 
-  Cell& cellAt(std::uint32_t index) const { return chunks_[index >> kChunkBits][index & (kChunkCells - 1)]; }
-  const Row* rowAt(std::int32_t row) const;
-  std::uint32_t allocateCell();
+  Cell& cellAt(std::uint64_t index) const {
+    return chunks_[index >> kChunkBits][index & (kChunkCells - 1)];
+  }
+  static Cell& unpack(const Entry& entry, Cell& scratch);
+  // Writes the cell into the entry, in the entry itself when it fits, else in the chunks.
+  void store(Entry& entry, Cell&& cell) const;
+  // The entry's cell in the chunks, moved there first when the entry holds it.
+  Cell& pin(Entry& entry) const;
+  Entry* findEntry(std::int32_t row, std::int32_t col) const;
+  // The entry at a position inside the sheet, created blank when absent (the flag tells).
+  std::pair<Entry*, bool> findOrInsertEntry(std::int32_t row, std::int32_t col);
+  std::uint32_t allocateCell() const;
   void releaseCell(std::uint32_t index);
-  void insertEntry(Row& row, std::size_t position, std::uint64_t entry);
+  void insertEntry(Row& row, std::size_t position, const Entry& entry);
   void removeEntry(Row& row, std::size_t position);
   void destroy() noexcept;
   void widenBounds(std::int32_t row, std::int32_t col);
+  static Entry* lowerBound(Entry* first, Entry* last, std::int32_t col);
 
   template <class Visit>
   void walk(const core::Range& range, Visit&& visit) const {
@@ -105,33 +146,30 @@ class CellStore {
     if (!used) return;
     const std::int32_t firstRow = std::max(r.r1, used->r1);
     const std::int32_t lastRow = std::min(r.r2, used->r2);
-    const std::uint64_t low = static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::max(r.c1, 0))) << 32;
-    const std::int32_t lastCol = r.c2;
+    const std::int32_t firstCol = std::max(r.c1, used->c1);
+    const std::int32_t lastCol = std::min(r.c2, used->c2);
+    if (firstCol > lastCol) return;
     for (std::int32_t row = firstRow; row <= lastRow; ++row) {
       const std::size_t pageIndex = static_cast<std::size_t>(row - 1) >> kPageBits;
-      const Page* page = pageIndex < pages_.size() ? pages_[pageIndex].get() : nullptr;
+      Page* page = pageIndex < pages_.size() ? pages_[pageIndex].get() : nullptr;
       if (page == nullptr) {  // skip to the first row of the next page
         row = static_cast<std::int32_t>((pageIndex + 1) << kPageBits);
         continue;
       }
       const Row& entries = page->rows[(row - 1) & (kPageRows - 1)];
       if (entries.size == 0) continue;
-      const std::uint64_t* it = entries.begin();
-      const std::uint64_t* end = entries.end();
-      if (low != 0) it = lowerBound(it, end, low);
-      for (; it != end; ++it) {
-        const auto col = static_cast<std::int32_t>(*it >> 32);
-        if (col > lastCol) break;
-        visit(row, col, static_cast<std::uint32_t>(*it));
-      }
+      Entry* end = entries.data + entries.size;
+      Entry* it = entries.data->col >= firstCol ? entries.data : lowerBound(entries.data, end, firstCol);
+      for (; it != end && it->col <= lastCol; ++it) visit(row, static_cast<std::int32_t>(it->col), *it);
     }
   }
-  static const std::uint64_t* lowerBound(const std::uint64_t* first, const std::uint64_t* last, std::uint64_t key);
 
   std::vector<std::unique_ptr<Page>> pages_;
-  std::vector<Cell*> chunks_;
-  std::vector<std::uint32_t> free_;
-  std::uint32_t used_ = 0;  // cells constructed in the chunks (stored or free)
+  SlabArena arena_;
+  // The chunks change under const calls: find() and peek() hand out cells, but the cells do not change.
+  mutable std::vector<Cell*> chunks_;
+  mutable std::vector<std::uint32_t> free_;
+  mutable std::uint32_t used_ = 0;  // cells constructed in the chunks (stored or free)
   std::size_t count_ = 0;
   mutable core::Range bounds_{};
   mutable bool boundsStale_ = false;

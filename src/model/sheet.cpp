@@ -27,7 +27,8 @@ CellKey Sheet::makeKey(std::int32_t row, std::int32_t col) {
 }
 
 const core::Json& Sheet::styleAt(std::int32_t row, std::int32_t col) const {
-  const Cell* cell = findCell(row, col);
+  Cell scratch;
+  const Cell* cell = peekCell(row, col, scratch);
   if (cell == nullptr || cell->styleIndex < 0) return styles.at(0);
   return styles.at(static_cast<std::size_t>(cell->styleIndex));
 }
@@ -40,7 +41,7 @@ void Sheet::announce(std::int32_t row, std::int32_t col) {
 
 // The store checks the position before it changes anything.
 void Sheet::setCell(std::int32_t row, std::int32_t col, Cell&& cell) {
-  *cells.findOrInsert(row, col).first = std::move(cell);
+  cells.assign(row, col, std::move(cell));
   announce(row, col);
 }
 

@@ -93,7 +93,13 @@ class Sheet {
   // Null when no cell is stored there. The pointer stays valid until that cell is erased.
   const Cell* findCell(std::int32_t row, std::int32_t col) const { return cells.find(row, col); }
   Cell* findCell(std::int32_t row, std::int32_t col) { return cells.find(row, col); }
-  CellValue valueAt(std::int32_t row, std::int32_t col) const { return cellValueOf(findCell(row, col)); }
+  // The cell for reading now, without fixing its address (see CellStore::peek): prefer it to findCell
+  // when the pointer is not kept, since a number cell then costs no extra memory.
+  const Cell* peekCell(std::int32_t row, std::int32_t col, Cell& scratch) const { return cells.peek(row, col, scratch); }
+  CellValue valueAt(std::int32_t row, std::int32_t col) const {
+    Cell scratch;
+    return cellValueOf(peekCell(row, col, scratch));
+  }
   const core::Json& styleAt(std::int32_t row, std::int32_t col) const;
 
   void setCell(std::int32_t row, std::int32_t col, Cell&& cell);
@@ -112,6 +118,16 @@ class Sheet {
   template <class Fn>
   void forEachCellIn(const core::Range& range, Fn&& fn) const {
     cells.forEachIn(range, std::forward<Fn>(fn));
+  }
+  // The same two walks for reading now: the cell handed over is valid for the call only (see
+  // CellStore::peekEach); prefer them when no pointer to a cell is kept.
+  template <class Fn>
+  void peekEachCell(Fn&& fn) const {
+    cells.peekEach(std::forward<Fn>(fn));
+  }
+  template <class Fn>
+  void peekEachCellIn(const core::Range& range, Fn&& fn) const {
+    cells.peekEachIn(range, std::forward<Fn>(fn));
   }
 
   double columnWidth(std::int32_t col) const;

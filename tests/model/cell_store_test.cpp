@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 
 namespace brivane::model {
@@ -67,6 +71,166 @@ TEST(CellStore, MatchesAnOrderedMap) {
     if (r >= 100 && r <= 2900 && c >= 3 && c <= 35) inWindow.push_back(visit);
   }
   EXPECT_EQ(visitsIn(store, window), inWindow);
+}
+
+// Everything a cell holds comes back as it was given, whichever way it was stored and read.
+TEST(CellStore, KeepsEveryKindOfCellExactly) {
+  const double nan = std::bit_cast<double>(std::uint64_t{0x7FF8'0000'DEAD'BEEF});
+  const Cell cases[] = {
+      Cell::number(-0.0, 7),
+      Cell::number(nan),
+      Cell::number(std::numeric_limits<double>::denorm_min(), INT32_MAX),
+      Cell::number(-std::numeric_limits<double>::infinity(), -4),
+      Cell::date(45000.25, 3),
+      Cell::boolean(false, 1),
+      Cell::boolean(true),
+      Cell::empty(12),
+      Cell{CellType::Text, 1.5, {}, 0},  // a type that does not match the value is kept as it is
+      Cell{static_cast<CellType>(9), true, {}, 2},
+      Cell{static_cast<CellType>(300), 2.0, {}, 0},
+      Cell{CellType::Error, std::string("#DIV/0!"), std::string("1/0"), 0},
+      Cell{CellType::Number, 3.0, std::string(""), 0},  // an empty formula is still a formula
+      Cell::text(std::string(100, 'x'), 5),
+      Cell::text(""),
+  };
+  const auto same = [](const Cell& a, const Cell& b) {
+    const bool sameValue = a.value.index() == 2 && b.value.index() == 2
+                               ? std::bit_cast<std::uint64_t>(std::get<double>(a.value)) ==
+                                     std::bit_cast<std::uint64_t>(std::get<double>(b.value))
+                               : a.value == b.value;
+    return a.type == b.type && sameValue && a.formula == b.formula && a.styleIndex == b.styleIndex;
+  };
+  CellStore store;
+  const auto count = static_cast<std::int32_t>(std::size(cases));
+  for (std::int32_t i = 0; i < count; ++i) {
+    store.assign(1, i + 1, Cell(cases[i]));
+    EXPECT_TRUE(store.insert(2, i + 1, Cell(cases[i])));
+  }
+  for (std::int32_t i = 0; i < count; ++i) {
+    Cell scratch;
+    const Cell* peeked = store.peek(1, i + 1, scratch);
+    ASSERT_NE(peeked, nullptr);
+    EXPECT_TRUE(same(*peeked, cases[i])) << i;
+    ASSERT_NE(store.find(2, i + 1), nullptr);
+    EXPECT_TRUE(same(*store.find(2, i + 1), cases[i])) << i;
+    EXPECT_TRUE(same(*store.peek(2, i + 1, scratch), cases[i])) << i;  // read again once its address was given
+  }
+  std::int32_t visited = 0;
+  const auto check = [&](std::int32_t row, std::int32_t col, const Cell& cell) {
+    EXPECT_TRUE(same(cell, cases[col - 1])) << row << "," << col;
+    ++visited;
+  };
+  store.peekEach(check);
+  store.forEach(check);
+  EXPECT_EQ(visited, 4 * count);
+}
+
+TEST(CellStore, InsertLeavesAStoredCellAndItsArgumentAlone) {
+  CellStore store;
+  store.assign(4, 4, Cell::number(1));
+  Cell text = Cell::text("kept");
+  EXPECT_FALSE(store.insert(4, 4, std::move(text)));
+  EXPECT_EQ(std::get<std::string>(text.value), "kept");
+  EXPECT_EQ(store.find(4, 4)->value, CellValue(1.0));
+  EXPECT_THROW(store.assign(0, 1, Cell::number(1)), std::out_of_range);
+  EXPECT_THROW(store.insert(1, 16385, Cell::number(1)), std::out_of_range);
+  EXPECT_EQ(store.size(), 1u);
+}
+
+// A seeded mix of every way to write, read and erase, on rows short and long, against an ordered map.
+TEST(CellStore, MatchesAnOrderedMapUnderEveryKindOfWrite) {
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> pickRow(1, 600);
+  std::uniform_int_distribution<int> pickOp(0, 99);
+  std::uniform_int_distribution<int> pickNarrow(1, 12);
+  std::uniform_int_distribution<int> pickWide(1, 700);  // rows wider than the largest block class
+  CellStore store;
+  std::map<std::pair<int, int>, Cell> expected;
+  const auto makeCell = [&](int step) {
+    switch (step % 4) {
+      case 0: return Cell::number(step * 0.5, step % 3);
+      case 1: return Cell::text("t" + std::to_string(step));
+      case 2: return Cell{CellType::Number, static_cast<double>(step), std::string("=A1"), 0};
+      default: return Cell::boolean(step % 8 == 3, 1);
+    }
+  };
+  for (int step = 0; step < 80000; ++step) {
+    const int row = pickRow(random);
+    const int col = row % 10 == 0 ? pickWide(random) : pickNarrow(random);
+    const int op = pickOp(random);
+    const std::pair key{row, col};
+    if (op < 25) {
+      EXPECT_EQ(store.erase(row, col), expected.erase(key) == 1);
+    } else if (op < 70) {
+      store.assign(row, col, makeCell(step));
+      expected[key] = makeCell(step);
+    } else if (op < 85) {
+      EXPECT_EQ(store.insert(row, col, makeCell(step)), expected.count(key) == 0);
+      expected.emplace(key, makeCell(step));
+    } else if (op < 95) {
+      auto [cell, inserted] = store.findOrInsert(row, col);
+      EXPECT_EQ(inserted, expected.count(key) == 0);
+      cell->value = static_cast<double>(step);
+      Cell& want = expected[key];
+      want.value = static_cast<double>(step);
+    } else {
+      Cell scratch;
+      const Cell* cell = store.peek(row, col, scratch);
+      const auto found = expected.find(key);
+      ASSERT_EQ(cell != nullptr, found != expected.end());
+      if (cell != nullptr) EXPECT_EQ(cell->value, found->second.value);
+    }
+  }
+  // Every number becomes a text, every other value a number, through the mutable walk.
+  store.forEachMutable([](std::int32_t, std::int32_t, Cell& cell) {
+    cell.value = cell.value.index() == 2 ? CellValue(std::string("n")) : CellValue(2.0);
+  });
+  for (auto& [key, cell] : expected) cell.value = cell.value.index() == 2 ? CellValue(std::string("n")) : CellValue(2.0);
+
+  ASSERT_EQ(store.size(), expected.size());
+  auto it = expected.begin();
+  const auto check = [&](std::int32_t row, std::int32_t col, const Cell& cell) {
+    ASSERT_NE(it, expected.end());
+    EXPECT_EQ(std::pair(row, col), it->first);
+    EXPECT_EQ(cell.type, it->second.type);
+    EXPECT_EQ(cell.value, it->second.value);
+    EXPECT_EQ(cell.formula, it->second.formula);
+    EXPECT_EQ(cell.styleIndex, it->second.styleIndex);
+    ++it;
+  };
+  store.peekEach(check);
+  EXPECT_EQ(it, expected.end());
+  it = expected.begin();
+  store.forEach(check);
+  EXPECT_EQ(it, expected.end());
+}
+
+// A walk hands over cells whose addresses stay valid, as find does, so a caller may collect them.
+TEST(CellStore, CellsCollectedFromAWalkStayValid) {
+  CellStore store;
+  for (int row = 1; row <= 50; ++row) store.assign(row, 1 + row % 3, Cell::number(row));
+  std::vector<const Cell*> kept;
+  store.forEachIn({1, 1, 50, 3}, [&](std::int32_t, std::int32_t, const Cell& cell) { kept.push_back(&cell); });
+  for (int row = 51; row <= 5000; ++row) store.assign(row, 2, Cell::text("x"));
+  ASSERT_EQ(kept.size(), 50u);
+  for (int row = 1; row <= 50; ++row) {
+    EXPECT_EQ(kept[static_cast<std::size_t>(row - 1)], store.find(row, 1 + row % 3));
+    EXPECT_EQ(std::get<double>(kept[static_cast<std::size_t>(row - 1)]->value), row);
+  }
+}
+
+// setCell on a cell whose address was handed out keeps the address and shows the new content there.
+TEST(CellStore, AnAddressHandedOutFollowsLaterWrites) {
+  CellStore store;
+  store.assign(3, 3, Cell::number(1));
+  const Cell* kept = store.find(3, 3);
+  store.assign(3, 3, Cell::text("now a text"));
+  EXPECT_EQ(store.find(3, 3), kept);
+  EXPECT_EQ(std::get<std::string>(kept->value), "now a text");
+  store.assign(3, 3, Cell::number(2));
+  EXPECT_EQ(std::get<double>(kept->value), 2.0);
+  for (int col = 1; col <= 300; ++col) store.assign(3, col == 3 ? 301 : col, Cell::number(col));  // the row grows
+  EXPECT_EQ(store.find(3, 3), kept);
 }
 
 TEST(CellStore, PointersStayValidWhileOtherCellsChange) {

@@ -105,7 +105,8 @@ class RangeView {
     return cell != nullptr ? cell->value : kEmptyValue;
   }
   bool isDate(std::size_t r, std::size_t c) const {
-    const model::Cell* cell = sheet_.findCell(sheetRow(r, c), sheetCol(r, c));
+    model::Cell scratch;
+    const model::Cell* cell = sheet_.peekCell(sheetRow(r, c), sheetCol(r, c), scratch);
     return cell != nullptr && cell->type == model::CellType::Date;
   }
   ChartCell cell(std::size_t r, std::size_t c) const { return ChartCell{value(r, c), sheetRow(r, c), sheetCol(r, c)}; }
@@ -114,7 +115,7 @@ class RangeView {
   // a lookup per position.
   template <class Fn>
   void forEachStored(Fn&& fn) const {
-    sheet_.forEachCellIn(range_, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    sheet_.peekEachCellIn(range_, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       const auto down = static_cast<std::size_t>(row - range_.r1);
       const auto across = static_cast<std::size_t>(col - range_.c1);
       fn(transposed_ ? across : down, transposed_ ? down : across, cell.value);
