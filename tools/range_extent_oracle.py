@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes tests/data/formula/range_extent_oracle.tsv: formulas over huge rectangles, whole columns and
-whole rows of nearly empty sheets, with the results LibreOffice gives for them.
+whole rows of nearly empty sheets, and LOOKUP over a table without a result vector, with the results
+LibreOffice gives for them.
 
 Run by hand (needs LibreOffice; gnumeric's ssconvert is used as a second opinion when installed):
     python3 tools/range_extent_oracle.py
@@ -63,6 +64,9 @@ FORMULAS = [
     "COUNTIFS(Tres!A:A,\"\",Tres!E:E,\"\")", "SUMPRODUCT(Tres!A:A,Tres!E:E)", "MAX(Tres!A:XFD)",
     "INDEX(Tres!A:XFD,1048575,5)", "SUBTOTAL(9,Tres!A:XFD)", "MATCH(3,Tres!1:1,0)", "COUNTIF(Tres!A:A,\"\")",
     "HLOOKUP(3,Tres!1:2,2,FALSE)",
+    # LOOKUP over a table without a result vector.
+    "LOOKUP(3,{1,2,3;\"a\",\"b\",\"c\"})", "LOOKUP(2,{1,10;2,20;3,30})", "LOOKUP(2.5,{1,2,3,4;5,6,7,8;9,10,11,12})",
+    "LOOKUP(7,{1,2;3,4;5,6;7,8})",
 ]
 
 

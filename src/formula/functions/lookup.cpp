@@ -1,5 +1,5 @@
 // The searching lookup functions: VLOOKUP and HLOOKUP over a table's first column or row, MATCH over a
-// vector, LOOKUP with its result vector, and XLOOKUP with its match and search modes.
+// vector, LOOKUP with its result vector or over a table, and XLOOKUP with its match and search modes.
 #include "formula/functions/lookup.h"
 
 #include <algorithm>
@@ -105,6 +105,15 @@ Value handleLookup(std::span<const Value> args, FunctionContext&) {
   const Range& vector = rangeOrFail(argAt(args, 1), ErrorCode::Value);
   const Value& result = argAt(args, 2);
   LookupKey key(value);
+  if (result.isMissing() && vector.rows() >= 2 && vector.cols() >= 2) {
+    // A table without a result vector: searched along its longer side's first row or column, answered
+    // from the last one.
+    const bool wide = vector.cols() > vector.rows();
+    const std::int64_t found = approximateScan(wide ? CellVector::row(vector, 0) : CellVector::column(vector, 0), key, false);
+    if (found == kNotFound) fail(ErrorCode::NA);
+    const auto p = static_cast<std::uint64_t>(found);
+    return cellResult(wide ? vector.at(vector.rows() - 1, p) : vector.at(p, vector.cols() - 1));
+  }
   const std::int64_t found = approximateScan(CellVector::all(vector), key, false);
   if (found == kNotFound) fail(ErrorCode::NA);
 
