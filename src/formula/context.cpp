@@ -132,8 +132,13 @@ Value WorkbookContext::rangeValues(std::string_view name, const RangeRequest& re
     cells.resize(static_cast<std::size_t>(count));
     range.emplace(rows, cols, std::move(cells), sheet->name, rect.r1, rect.c1);
   } else {
+    // Reserved for every cell the sheet stores: untouched capacity costs address space, not memory, and
+    // no growth copies a large rectangle's cells again.
+    const auto most = static_cast<std::size_t>(std::min<std::uint64_t>(count, sheet->cellCount()));
     std::vector<std::uint64_t> offsets;
     std::vector<Value> held;
+    offsets.reserve(most);
+    held.reserve(most);
     sheet->peekEachCellIn(rect, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       Value value = cellToValue(&cell);
       noteFormula(row, col, cell);

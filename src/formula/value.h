@@ -113,6 +113,8 @@ class Range {
   std::uint64_t headCols() const noexcept;
   // 0-based; throws std::out_of_range outside the rectangle.
   const Value& at(std::uint64_t row, std::uint64_t col) const;
+  // The cell at a row-major offset below size(), unchecked for a dense Range.
+  inline const Value& atOffset(std::uint64_t offset) const;
   const std::optional<std::string>& sourceSheet() const noexcept;
   std::int32_t sourceRow() const noexcept;
   std::int32_t sourceCol() const noexcept;
@@ -302,6 +304,10 @@ std::span<const Value> Range::held() const noexcept {
   return block_->cells;
 }
 std::uint64_t Range::heldOffset(std::size_t i) const noexcept { return block_->sparse ? block_->offsets[i] : i; }
+const Value& Range::atOffset(std::uint64_t offset) const {
+  if (!block_->sparse) return block_->cells[offset];
+  return at(offset / block_->cols, offset % block_->cols);
+}
 
 // The kinds of CellResult.
 inline constexpr std::uint8_t kResultNumber = 0;

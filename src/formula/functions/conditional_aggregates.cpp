@@ -62,9 +62,8 @@ std::vector<CriteriaPair> criteriaPairs(std::span<const Value> args, std::size_t
 // Whether every pair's criterion holds at the row-major position k; later ranges are read only where
 // the earlier ones matched.
 bool allMatch(const std::vector<CriteriaPair>& pairs, std::uint64_t k) {
-  const std::uint64_t cols = pairs[0].range->cols();
   for (const CriteriaPair& pair : pairs) {
-    if (!pair.test.matches(pair.range->at(k / cols, k % cols))) return false;
+    if (!pair.test.matches(pair.range->atOffset(k))) return false;
   }
   return true;
 }

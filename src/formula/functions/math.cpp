@@ -111,7 +111,7 @@ Value handleSumProduct(std::span<const Value> args, FunctionContext&) {
     if (arg.isRange() && (pivot == nullptr || arg.range().held().size() < pivot->held().size())) pivot = &arg.range();
   }
   const auto cellAt = [&](const Value& arg, std::uint64_t k) -> const Value& {
-    return arg.isRange() ? arg.range().at(k / shape.cols, k % shape.cols) : arg;
+    return arg.isRange() ? arg.range().atOffset(k) : arg;
   };
   const std::size_t positions = pivot != nullptr ? pivot->held().size() : 1;
   double total = 0;
