@@ -146,7 +146,14 @@ Value WorkbookContext::rangeValues(std::string_view name, const RangeRequest& re
       offsets.push_back(offsetOf(row, col));
       held.push_back(std::move(value));
     });
-    range = Range::sparse(rows, cols, std::move(offsets), std::move(held), sheet->name, rect.r1, rect.c1);
+    if (held.size() * 2 >= count && count <= kMaxRangeCells) {
+      // Mostly filled: laid out, it costs about the same and spares the offsets and their searches.
+      std::vector<Value> cells(static_cast<std::size_t>(count));
+      for (std::size_t i = 0; i < held.size(); ++i) cells[offsets[i]] = std::move(held[i]);
+      range.emplace(rows, cols, std::move(cells), sheet->name, rect.r1, rect.c1);
+    } else {
+      range = Range::sparse(rows, cols, std::move(offsets), std::move(held), sheet->name, rect.r1, rect.c1);
+    }
   }
   Value result(std::move(*range));
   if (rangeCache_ != nullptr) rangeCache_->offer(sheet, rect, result, settled);

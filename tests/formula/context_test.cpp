@@ -104,7 +104,7 @@ TEST_F(Context, HugeRectanglesCostWhatTheSheetHolds) {
   EXPECT_EQ(range("", {0, 1, 2, 2, false, false}), Value(ErrorCode::Ref));
 }
 
-TEST_F(Context, SmallRectanglesAreDenseLargeOnesSparse) {
+TEST_F(Context, SmallOrMostlyFilledRectanglesAreDenseOthersSparse) {
   set(sheet1, 2, 2, model::Cell::number(4));
   const auto rows = static_cast<std::int32_t>(kDenseRangeCells / 4);
   const Value small = range("", {1, 1, rows, 4, false, false});
@@ -119,6 +119,16 @@ TEST_F(Context, SmallRectanglesAreDenseLargeOnesSparse) {
   EXPECT_EQ(large.range().cells().size(), kDenseRangeCells + 4);
   EXPECT_EQ(large.range().cells()[5], Value(4.0));
   EXPECT_EQ(large.range().at(1, 1), Value(4.0));
+  // Half of it filled (columns C and D), it is laid out.
+  for (std::int32_t row = 1; row <= rows + 1; ++row) {
+    set(sheet1, row, 3, model::Cell::number(row));
+    set(sheet1, row, 4, model::Cell::text("d"));
+  }
+  const Value filled = range("", {1, 1, rows + 1, 4, false, false});
+  ASSERT_TRUE(filled.isRange());
+  EXPECT_FALSE(filled.range().isSparse());
+  EXPECT_EQ(filled.range().at(rows, 2), Value(static_cast<double>(rows + 1)));
+  EXPECT_TRUE(filled.range().at(rows, 0).isBlank());
 }
 
 TEST_F(Context, FormulaTextHiddenRowsAndPosition) {
