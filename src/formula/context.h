@@ -41,10 +41,6 @@ struct RangeRequest {
   bool wholeRow = false;     // the columns are all columns
 };
 
-// The most cells one rectangle may materialise (64 MiB of Values); a larger one reads as #VALUE!, so a
-// reference such as A1:CV1048575 cannot exhaust memory.
-inline constexpr std::uint64_t kMaxRangeCells = std::uint64_t{1} << 22;
-
 class FunctionContext {
  public:
   FunctionContext() = default;
@@ -116,7 +112,7 @@ class WorkbookContext final : public FunctionContext {
 
  private:
   const model::Sheet* findSheet(std::string_view name) const;
-  // The sheet and the rectangle a request names, clipped as rangeValues reads it, or the error it reads as.
+  // The sheet and the rectangle a request names, or the error it reads as.
   struct Resolved {
     const model::Sheet* sheet = nullptr;
     core::Range rect{};
