@@ -1,6 +1,7 @@
 // The recalculation engine on the workbooks the recalc command meets: 100,000 rows of three numbers with
 // an IF/ROUND formula and a VLOOKUP over a 1,000-row table per row (200,000 formulas), a chain of
-// 1,000,000 cells each reading the one above, and a 300 x 300 block where every cell sums the row above.
+// 1,000,000 cells each reading the one above, a 300 x 300 block where every cell sums the row above, and
+// formulas over the whole columns of a sheet of 3,000,000 numbers.
 // Registration, the first full recalculation and a one-cell edit are timed apart; each scenario checks
 // its results before timing.
 #include <benchmark/benchmark.h>
@@ -191,5 +192,41 @@ void BM_BlockRecalculateAll(benchmark::State& state) {
   state.counters["peak_MiB"] = peakResidentMiB();
 }
 BENCHMARK(BM_BlockRecalculateAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- whole columns of a sheet of 3,000,000 numbers ----
+
+constexpr std::int32_t kColumnRows = 600'000;
+
+std::unique_ptr<model::Workbook> makeColumnsWorkbook() {
+  auto workbook = std::make_unique<model::Workbook>("columns");
+  model::Sheet* sheet = workbook->addSheet("Columnas").value();
+  std::mt19937_64 random(27);
+  std::uniform_int_distribution<int> cents(0, 99'999);
+  for (std::int32_t row = 1; row <= kColumnRows; ++row) {
+    for (std::int32_t col = 1; col <= 5; ++col) sheet->setCell(row, col, model::Cell::number(cents(random) / 100.0));
+  }
+  return workbook;
+}
+
+// A formula over A:E typed into G1, as eval does it: parsed, evaluated, stored.
+void columnsFormula(benchmark::State& state, const char* text, double expected) {
+  const auto workbook = makeColumnsWorkbook();
+  model::Sheet& sheet = *workbook->sheetAt(0);
+  formula::Engine engine(*workbook);
+  engine.recalculateAll();
+  const model::CellValue input = model::CellValue(std::in_place_index<3>, std::string(text));
+  for (auto _ : state) benchmark::DoNotOptimize(engine.setCellInput(sheet, 1, 7, &input).changed.size());
+  require(numberAt(sheet, 1, 7) == expected, text);
+}
+
+// Summarised from the stored cells without reading them into a Range.
+void BM_WholeColumnsCount(benchmark::State& state) { columnsFormula(state, "=CONTAR(A:E)", 5.0 * kColumnRows); }
+BENCHMARK(BM_WholeColumnsCount)->Unit(benchmark::kMillisecond);
+
+// Read into a sparse Range of the stored cells, the blanks below counted arithmetically.
+void BM_WholeColumnsCountBlank(benchmark::State& state) {
+  columnsFormula(state, "=CONTAR.BLANCO(A:E)", 5.0 * (1'048'576 - kColumnRows));
+}
+BENCHMARK(BM_WholeColumnsCountBlank)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -27,7 +27,7 @@ brivane::core::Result<CsvImport> importBytes(std::string_view bytes, std::size_t
       [&](char* buffer, std::size_t size) {
         // The first read is whole, as a stream gives it: the sniffer decides on it alone.
         const std::size_t n = std::min({size, at == 0 ? size : pieceSize, bytes.size() - at});
-        std::memcpy(buffer, bytes.data() + at, n);
+        if (n > 0) std::memcpy(buffer, bytes.data() + at, n);  // an empty input has no data pointer
         at += n;
         return n;
       },

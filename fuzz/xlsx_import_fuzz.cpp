@@ -22,7 +22,9 @@ bool knownFailure(std::string_view message) {
   return message.starts_with("El archivo no es un libro de Excel (.xlsx): ") ||
          message == "xl/workbook.xml no es XML válido" ||
          message == "El libro no contiene ninguna hoja de cálculo utilizable" ||
-         (message.starts_with("La hoja \"") && message.ends_with(" celdas; importación abortada"));
+         (message.starts_with("La hoja \"") && message.ends_with(" celdas; importación abortada")) ||
+         (message.starts_with("La hoja \"") && message.find("\" es demasiado grande para abrirla: su parte ") !=
+                                                   std::string_view::npos);
 }
 
 }  // namespace

@@ -120,6 +120,13 @@ int runRecalc(std::span<const std::string> args) {
       printError(*refusal);
       return 1;
     }
+    // Saved over itself, a data file (CSV, TSV, XML) would come back in the exporter's form: its
+    // delimiter, quoting, encoding and element structure in place of the file's own.
+    if (!parsed.value("--out") && file.dataFile) {
+      printError("'" + input + "' is a data file; recalc would rewrite it in its own form. Use --out FILE to save "
+                 "the result, or --dry-run");
+      return 1;
+    }
     if (const auto failure = saveWorkbook(session, target)) {
       printError(*failure);
       return 1;

@@ -2,7 +2,10 @@
 #include "cli/render_command.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <juce_events/juce_events.h>
@@ -15,9 +18,11 @@
 #include "edit/session.h"
 #include "layout/font_cache.h"
 #include "layout/print_model.h"
+#include "model/a1.h"
 #include "model/date_serial.h"
 #include "model/workbook.h"
 #include "render/pdf/pdf_document.h"
+#include "render/png_export.h"
 #include "render/print_renderer.h"
 
 namespace brivane::cli {
@@ -59,6 +64,7 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   render::PdfDocument document(true);
   const formula::Engine& engine = session.engine();
   long long total = 0;
+  std::uint64_t chartPixels = 0;
   for (const model::Sheet* sheet : sheets) {
     // One model at a time: a capped sheet holds up to 2.56 million printed cells.
     const layout::PrintModel model = layout::buildPrintModel(*sheet, &engine, options);
@@ -69,6 +75,14 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
       return 1;
     }
     render::PrintRenderer renderer(fonts, model, *sheet, &workbook, &engine, renderOptions);
+    // Charts are rasterised; the budget stops a workbook of many or huge charts before the work.
+    const std::uint64_t sheetPixels = renderer.chartRasterPixels();
+    chartPixels = sheetPixels > UINT64_MAX - chartPixels ? UINT64_MAX : chartPixels + sheetPixels;
+    if (chartPixels > kMaxChartRasterPixels) {
+      printError("Los gráficos del PDF tendrían " + std::to_string(chartPixels) +
+                 " píxeles; el máximo es 200.000.000. Reduzca el número o el tamaño de los gráficos.");
+      return 1;
+    }
     renderer.renderPdf(document);
   }
 
@@ -91,6 +105,45 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   return 0;
 }
 
+// The whole text must read as a number above 0; the export limits it to its own range.
+std::optional<double> parseScale(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(value > 0)) return std::nullopt;
+  return value;
+}
+
+int renderPng(edit::Session& session, const std::string& shownPath, const ParsedArgs& args) {
+  std::string sheetId;
+  if (const auto name = args.value("--sheet")) {
+    const model::Sheet* sheet = resolveSheet(session, *name);
+    if (sheet == nullptr) return 1;
+    sheetId = sheet->id;
+  }
+  render::PngExportOptions options;
+  options.headings = args.hasFlag("--headers");
+  if (const auto text = args.value("--range")) {
+    const auto range = core::parseRange(*text);
+    if (!range.ok()) return usageError("invalid --range '" + *text + "'");
+    options.range = range.value();
+  }
+  if (const auto text = args.value("--scale")) {
+    const auto scale = parseScale(*text);
+    if (!scale) return usageError("invalid --scale '" + *text + "'");
+    options.scale = *scale;
+  }
+  const auto exported = render::exportPng(session, sheetId, shownPath, options);
+  if (!exported.ok()) {
+    printError(exported.message());
+    return 1;
+  }
+  const render::PngExportInfo& info = exported.value();
+  writeText(stdout, shownPath + ": " + render::imageRangeText(info.range) + ", " + std::to_string(info.width) + "x" +
+                        std::to_string(info.height) + " px\n");
+  return 0;
+}
+
 }  // namespace
 
 bool isRenderTarget(std::string_view path) {
@@ -109,10 +162,7 @@ int renderToFile(edit::Session& session, std::string_view path, const ParsedArgs
   const std::filesystem::path target(path);
   const std::string extension = lowerExtension(target);
   if (extension == ".pdf") return renderPdf(session, target, std::string(path), args);
-  if (extension == ".png") {
-    printError("printing to .png is not available yet");
-    return 1;
-  }
+  if (extension == ".png") return renderPng(session, std::string(path), args);
   printError("render writes .pdf or .png, not '" + extension + "'");
   return 1;
 }

@@ -2,6 +2,7 @@
 // visible sheet) or a sheet to a PNG image, chosen by the target's extension.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ namespace brivane::cli {
 
 // A PDF never holds more pages than this; a larger print is refused before anything is written.
 inline constexpr long long kMaxPdfPages = 100'000;
+// Nor more chart image pixels than this, over all its pages.
+inline constexpr std::uint64_t kMaxChartRasterPixels = 200'000'000;
 
 // The extension, in any letter case, is ".pdf" or ".png".
 bool isRenderTarget(std::string_view path);

@@ -56,7 +56,7 @@ core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate) {
   if (!opened.ok()) return R::failure(std::move(opened).message());
   io::OpenedWorkbook& workbook = opened.value();
   return R::success(OpenedFile{std::move(workbook.session), std::move(workbook.warnings),
-                               std::string(io::fileFormatExtension(workbook.format))});
+                               std::string(io::fileFormatExtension(workbook.format)), workbook.imported});
 }
 
 std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path) {

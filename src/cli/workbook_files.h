@@ -20,6 +20,7 @@ struct OpenedFile {
   std::unique_ptr<edit::Session> session;
   std::vector<std::string> warnings;
   std::string format;  // ".brivane", ".json", ".xlsx", ".csv", ".tsv" or ".xml"
+  bool dataFile = false;  // a data table (CSV, TSV or XML) read into a new workbook
 };
 
 // The path is used as the bytes given; messages and the session's name repeat it as typed. Without

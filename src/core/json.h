@@ -104,8 +104,12 @@ class Json {
   Payload payload_;
 };
 
-// The text dump() gives a number (at most kNumberTextBytes bytes), written at `out`; returns its end.
+// The text dump() gives a number (at most kNumberTextBytes bytes), written at `out`; returns its end. NaN is
+// null; an infinity is 1e99999 or -1e99999, which reads back as the same infinity.
 inline constexpr std::size_t kNumberTextBytes = 32;
 char* writeNumberText(char* out, double x);
+// Appends the text as dump() writes a string: in double quotes, with its escapes. Room for the text is
+// made at once, so that a long text is not copied again while the output grows around it.
+void appendJsonString(std::string& out, std::string_view text);
 
 }  // namespace brivane::core

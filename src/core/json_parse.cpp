@@ -327,6 +327,7 @@ bool JsonReader::unicodeEscape() {
     }
     p_ = second;  // not a low surrogate: it is read again as an escape of its own
   }
+  if (unit >= 0xD800 && unit <= 0xDFFF) ++loneSurrogates_;
   appendUtf8(scratch_, unit);  // lone surrogates are written as U+FFFD
   return true;
 }

@@ -148,6 +148,9 @@ class JsonReader {
   // "Invalid JSON at line L, column C: reason" for the error found.
   std::string message() const;
 
+  // \u escapes of a lone surrogate read so far; each became U+FFFD.
+  std::uint64_t loneSurrogates() const { return loneSurrogates_; }
+
  private:
   static constexpr int kMaxDepth = 512;
 
@@ -180,6 +183,7 @@ class JsonReader {
   const char* errorAt_ = nullptr;
   const char* reason_ = "";
   std::string scratch_;
+  std::uint64_t loneSurrogates_ = 0;
   std::vector<Json> elements_;         // elements of the arrays being read, innermost last
   std::vector<Json::Member> members_;  // members of the objects being read, innermost last
   std::vector<JsonKeyIndex> indexes_;  // per depth, for large objects

@@ -58,9 +58,16 @@ bool shortDecimal(double x, char*& out) {
 }  // namespace
 
 char* writeNumberText(char* out, double x) {
-  if (!std::isfinite(x)) {
+  if (std::isnan(x)) {
     std::memcpy(out, "null", 4);
     return out + 4;
+  }
+  if (std::isinf(x)) {
+    // JSON has no infinity, but a number past the double range reads back as one (here, in
+    // JavaScript and in Python), where null would lose it.
+    const std::string_view text = x > 0 ? "1e99999" : "-1e99999";
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   }
   if (x == std::floor(x) && std::fabs(x) < 9007199254740992.0) {
     return std::to_chars(out, out + 32, static_cast<long long>(x)).ptr;  // -0 becomes 0
@@ -72,6 +79,31 @@ char* writeNumberText(char* out, double x) {
 }
 
 namespace {
+
+// The text in double quotes with the escapes of the table, handed to `raw` in runs.
+template <class Raw>
+void writeQuoted(std::string_view text, Raw&& raw) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  raw("\"", 1);
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char escape = kEscapes[bytes[i]];
+    if (escape == 0) continue;
+    raw(text.data() + runStart, i - runStart);
+    runStart = i + 1;
+    if (escape == 'u') {
+      static constexpr char kHex[] = "0123456789abcdef";
+      const char sequence[6] = {'\\', 'u', '0', '0', kHex[bytes[i] >> 4], kHex[bytes[i] & 0xF]};
+      raw(sequence, 6);
+    } else {
+      const char sequence[2] = {'\\', escape};
+      raw(sequence, 2);
+    }
+  }
+  raw(text.data() + runStart, size - runStart);
+  raw("\"", 1);
+}
 
 class Writer {
  public:
@@ -176,27 +208,8 @@ class Writer {
   }
 
   void string(const std::string& text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
-    reserve(size + 2);
-    byte('"');
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-      const char escape = kEscapes[bytes[i]];
-      if (escape == 0) continue;
-      raw(text.data() + runStart, i - runStart);
-      runStart = i + 1;
-      if (escape == 'u') {
-        static constexpr char kHex[] = "0123456789abcdef";
-        const char sequence[6] = {'\\', 'u', '0', '0', kHex[bytes[i] >> 4], kHex[bytes[i] & 0xF]};
-        raw(sequence, 6);
-      } else {
-        const char sequence[2] = {'\\', escape};
-        raw(sequence, 2);
-      }
-    }
-    raw(text.data() + runStart, size - runStart);
-    byte('"');
+    reserve(text.size() + 2);
+    writeQuoted(text, [this](const char* bytes, std::size_t count) { raw(bytes, count); });
   }
 
   int indent_;
@@ -205,6 +218,12 @@ class Writer {
 };
 
 }  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+  const std::size_t needed = out.size() + text.size() + 2;
+  if (needed > out.capacity()) out.reserve(std::max(needed + text.size() / 8 + 64, out.capacity() * 2));
+  writeQuoted(text, [&out](const char* bytes, std::size_t count) { out.append(bytes, count); });
+}
 
 std::string Json::dump(int indent) const {
   Writer writer(indent);

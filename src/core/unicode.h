@@ -3,6 +3,7 @@
 // Latin-1, Latin Extended-A, basic Greek and basic Cyrillic.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,5 +28,9 @@ std::u16string toUpperWide(std::u16string_view text);
 // The text as code points (malformed sequences as U+FFFD), upper-cased one by one: the key under which
 // names compare without regard to letter case.
 std::u32string upperCaseKey(std::string_view text);
+// upperCaseKey(a) == upperCaseKey(b), and a hash of upperCaseKey(text), worked out along the texts
+// without building the keys: for names that may be as long as a cell's text.
+bool sameUpperCaseKey(std::string_view a, std::string_view b);
+std::size_t upperCaseKeyHash(std::string_view text);
 
 }  // namespace brivane::core

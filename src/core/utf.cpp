@@ -53,6 +53,14 @@ inline std::size_t decodeUtf8(const unsigned char* p, std::size_t remaining, cha
 
 }  // namespace
 
+std::size_t nextCodePoint(std::string_view text, std::size_t at, char32_t& codePoint) {
+  const std::size_t length =
+      decodeUtf8(reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, codePoint);
+  if (length != 0) return length;
+  codePoint = kReplacement;
+  return 1;
+}
+
 std::u32string utf8ToUtf32(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
@@ -147,18 +155,21 @@ std::u16string utf32ToUtf16(std::u32string_view text) {
 
 std::u16string utf8ToUtf16(std::string_view text) { return utf32ToUtf16(utf8ToUtf32(text)); }
 
-std::string utf16ToUtf8(std::u16string_view text) {
+std::string utf16ToUtf8(std::u16string_view text, std::uint64_t* loneSurrogates) {
   std::string out;
   out.reserve(text.size());
+  std::uint64_t lone = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       appendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else {
+      if (unit >= 0xD800 && unit <= 0xDFFF) ++lone;
       appendUtf8(out, unit);  // a lone surrogate is replaced by appendUtf8
     }
   }
+  if (loneSurrogates != nullptr) *loneSurrogates += lone;
   return out;
 }
 

@@ -16,13 +16,18 @@ std::u32string utf8ToUtf32(std::string_view text);
 std::string utf32ToUtf8(std::u32string_view text);
 std::u16string utf8ToUtf16(std::string_view text);
 std::u16string utf32ToUtf16(std::u32string_view text);
-std::string utf16ToUtf8(std::u16string_view text);
+// Adds the number of lone surrogates it replaced to `loneSurrogates` when given.
+std::string utf16ToUtf8(std::u16string_view text, std::uint64_t* loneSurrogates = nullptr);
 
 // UTF-16 units the text needs: 2 for every code point above U+FFFF, 1 for every other.
 std::size_t utf16Length(std::u32string_view text);
 // The same for UTF-8 text as utf8ToUtf16 repairs it (one unit for every byte it replaces), counted
 // without converting.
 std::size_t utf16LengthOfUtf8(std::string_view text);
+
+// One code point of the text at `at` (< size) as utf8ToUtf32 decodes it: the bytes it takes, at least one
+// (a byte that starts no well-formed sequence is one U+FFFD).
+std::size_t nextCodePoint(std::string_view text, std::size_t at, char32_t& codePoint);
 
 // Well-formed UTF-8 by the same rules as the decoder; the empty text is valid.
 bool isValidUtf8(std::string_view text);

@@ -1,5 +1,5 @@
-// The workbook context: cells and rectangles of the workbook as Values, clipped to the used part of the
-// sheet and bounded in size, with its clock, random source and defined-name guard.
+// The workbook context: cells and rectangles of the workbook as Values at their full size (large ones
+// held sparsely), with its clock, random source and defined-name guard.
 #include "formula/context.h"
 
 #include <algorithm>
@@ -67,12 +67,17 @@ bool onSheet(std::int32_t row, std::int32_t col) {
 
 }  // namespace
 
+std::optional<ErrorCode> WorkbookContext::refusal(const model::Sheet& sheet, const core::Range& rect) {
+  if (!watched()) return std::nullopt;
+  const std::optional<ErrorCode> refused = watch_->beforeRead(sheet, rect);
+  if (refused) noteRefusedRead();
+  return refused;
+}
+
 Value WorkbookContext::cellValue(std::string_view name, std::int32_t row, std::int32_t col) {
   const model::Sheet* sheet = findSheet(name);
   if (sheet == nullptr || !onSheet(row, col)) return ErrorCode::Ref;
-  if (watched()) {
-    if (const auto refused = watch_->beforeRead(*sheet, core::Range{row, col, row, col})) return *refused;
-  }
+  if (const auto refused = refusal(*sheet, core::Range{row, col, row, col})) return *refused;
   model::Cell scratch;
   return cellToValue(sheet->peekCell(row, col, scratch));
 }
@@ -84,30 +89,18 @@ WorkbookContext::Resolved WorkbookContext::resolve(std::string_view name, const 
     resolved.error = ErrorCode::Ref;
     return resolved;
   }
-  std::int32_t rmin = std::min(request.r1, request.r2);
-  std::int32_t rmax = std::max(request.r1, request.r2);
-  std::int32_t cmin = std::min(request.c1, request.c2);
-  std::int32_t cmax = std::max(request.c1, request.c2);
-
-  // Only the far end is clipped to the used part of the sheet; the near end stays.
-  const bool clipRows = request.wholeColumn || rmax > core::kMaxRows - 1;
-  const bool clipCols = request.wholeRow || cmax > core::kMaxColumns - 1;
-  if (clipRows || clipCols) {
-    const std::optional<core::Range> used = resolved.sheet->usedRange();
-    const std::int32_t lastRow = used ? used->r2 : rmin;
-    const std::int32_t lastCol = used ? used->c2 : cmin;
-    if (clipRows) rmax = std::max(rmin, std::min(rmax, lastRow));
-    if (clipCols) cmax = std::max(cmin, std::min(cmax, lastCol));
-  }
-  // A rectangle that still reaches outside the sheet (only function-built requests can) names no cells.
+  const std::int32_t rmin = std::min(request.r1, request.r2);
+  const std::int32_t rmax = std::max(request.r1, request.r2);
+  const std::int32_t cmin = std::min(request.c1, request.c2);
+  const std::int32_t cmax = std::max(request.c1, request.c2);
+  // A rectangle that reaches outside the sheet (only function-built requests can) names no cells. Whole
+  // columns and rows are written with their full extent, so they need no flag here: their size never
+  // depends on where else the sheet holds data.
   if (!onSheet(rmin, cmin) || !onSheet(rmax, cmax)) {
     resolved.error = ErrorCode::Ref;
     return resolved;
   }
   resolved.rect = core::Range{rmin, cmin, rmax, cmax};
-  const auto rows = static_cast<std::uint64_t>(rmax - rmin) + 1;
-  const auto cols = static_cast<std::uint64_t>(cmax - cmin) + 1;
-  if (rows * cols > kMaxRangeCells) resolved.error = ErrorCode::Value;  // at most 2^20 * 2^14: no overflow
   return resolved;
 }
 
@@ -120,27 +113,59 @@ Value WorkbookContext::rangeValues(std::string_view name, const RangeRequest& re
   if (rangeCache_ != nullptr) {
     if (const Value* cached = rangeCache_->find(sheet, rect)) return *cached;
   }
-  if (watched()) {
-    if (const auto refused = watch_->beforeRead(*sheet, rect)) return *refused;
-  }
+  if (const auto refused = refusal(*sheet, rect)) return *refused;
   const auto rows = static_cast<std::uint64_t>(rect.r2 - rect.r1) + 1;
   const auto cols = static_cast<std::uint64_t>(rect.c2 - rect.c1) + 1;
-  const std::uint64_t count = rows * cols;
+  const std::uint64_t count = rows * cols;  // at most 2^20 * 2^14: no overflow
+  const auto offsetOf = [&](std::int32_t row, std::int32_t col) {
+    return static_cast<std::uint64_t>(row - rect.r1) * cols + static_cast<std::uint64_t>(col - rect.c1);
+  };
 
-  // Built in place, in row-major order: blanks up to each stored cell, then the cell.
-  std::vector<Value> cells;
-  cells.reserve(static_cast<std::size_t>(count));
   bool settled = true;
-  // The store visits only the cells it holds, row by row, so a sparse rectangle costs its stored cells.
-  sheet->peekEachCellIn(rect, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
-    cells.resize(static_cast<std::size_t>(row - rect.r1) * cols + static_cast<std::size_t>(col - rect.c1));
-    withCellContent(&cell, [&](auto&& content) { cells.emplace_back(content); });
+  const auto noteFormula = [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (settled && cell.formula && !cell.formula->empty()) {
       settled = rangeCache_ != nullptr && rangeCache_->settledFormula(*sheet, row, col);
     }
-  });
-  cells.resize(static_cast<std::size_t>(count));
-  Value result(Range(rows, cols, std::move(cells), sheet->name, rect.r1, rect.c1));
+  };
+  std::optional<Range> range;
+  // The store visits only the cells it holds, row by row, so either form costs the stored cells (plus
+  // the blanks of a small dense one).
+  if (count <= kDenseRangeCells) {
+    // Built in place, in row-major order: blanks up to each stored cell, then the cell.
+    std::vector<Value> cells;
+    cells.reserve(static_cast<std::size_t>(count));
+    sheet->peekEachCellIn(rect, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+      cells.resize(static_cast<std::size_t>(offsetOf(row, col)));
+      withCellContent(&cell, [&](auto&& content) { cells.emplace_back(content); });
+      noteFormula(row, col, cell);
+    });
+    cells.resize(static_cast<std::size_t>(count));
+    range.emplace(rows, cols, std::move(cells), sheet->name, rect.r1, rect.c1);
+  } else {
+    // Reserved for every cell the sheet stores: untouched capacity costs address space, not memory, and
+    // no growth copies a large rectangle's cells again.
+    const auto most = static_cast<std::size_t>(std::min<std::uint64_t>(count, sheet->cellCount()));
+    std::vector<std::uint64_t> offsets;
+    std::vector<Value> held;
+    offsets.reserve(most);
+    held.reserve(most);
+    sheet->peekEachCellIn(rect, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+      Value value = cellToValue(&cell);
+      noteFormula(row, col, cell);
+      if (value.isBlank()) return;
+      offsets.push_back(offsetOf(row, col));
+      held.push_back(std::move(value));
+    });
+    if (held.size() * 2 >= count && count <= kMaxRangeCells) {
+      // Mostly filled: laid out, it costs about the same and spares the offsets and their searches.
+      std::vector<Value> cells(static_cast<std::size_t>(count));
+      for (std::size_t i = 0; i < held.size(); ++i) cells[offsets[i]] = std::move(held[i]);
+      range.emplace(rows, cols, std::move(cells), sheet->name, rect.r1, rect.c1);
+    } else {
+      range = Range::sparse(rows, cols, std::move(offsets), std::move(held), sheet->name, rect.r1, rect.c1);
+    }
+  }
+  Value result(std::move(*range));
   if (rangeCache_ != nullptr) rangeCache_->offer(sheet, rect, result, settled);
   return result;
 }
@@ -149,7 +174,14 @@ std::optional<RangeSummary> WorkbookContext::rangeSummary(std::string_view name,
   if (rangeCache_ == nullptr) return std::nullopt;
   const Resolved resolved = resolve(name, request);
   if (resolved.error) return std::nullopt;
-  return rangeCache_->summary(*resolved.sheet, resolved.rect);
+  // Past the stored cells everything is blank, and blanks count for none of the summary: the summary of
+  // the part up to the last stored row and column is the summary of the whole rectangle.
+  core::Range rect = resolved.rect;
+  const std::optional<core::Range> used = resolved.sheet->usedRange();
+  if (!used) return RangeSummary{};
+  rect.r2 = std::max(rect.r1, std::min(rect.r2, used->r2));
+  rect.c2 = std::max(rect.c1, std::min(rect.c2, used->c2));
+  return rangeCache_->summary(*resolved.sheet, rect);
 }
 
 std::optional<std::string> WorkbookContext::formulaText(std::string_view name, std::int32_t row,
@@ -168,7 +200,7 @@ bool WorkbookContext::isRowHidden(std::string_view name, std::int32_t row) const
 }
 
 std::optional<Value> WorkbookContext::resolveName(std::string_view name) {
-  return resolveDefinedName(nameStack_, workbook_, sheet_, name, *this);
+  return resolveDefinedName(nameStack_, workbook_, sheet_, name, *this, nameCache_ != nullptr ? *nameCache_ : ownNames_);
 }
 
 FunctionRegistry& WorkbookContext::functionRegistry() const { return FunctionRegistry::instance(); }

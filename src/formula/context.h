@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "core/local_time.h"
-#include "model/a1.h"
+#include "formula/names.h"
 #include "formula/range_cache.h"
 #include "formula/range_summary.h"
 #include "formula/value.h"
+#include "model/a1.h"
 
 namespace brivane::model {
 struct Cell;
@@ -50,10 +51,6 @@ struct RangeRequest {
   bool wholeColumn = false;  // the rows are all rows
   bool wholeRow = false;     // the columns are all columns
 };
-
-// The most cells one rectangle may materialise (64 MiB of Values); a larger one reads as #VALUE!, so a
-// reference such as A1:CV1048575 cannot exhaust memory.
-inline constexpr std::uint64_t kMaxRangeCells = std::uint64_t{1} << 22;
 
 class FunctionContext {
  public:
@@ -109,15 +106,21 @@ class FunctionContext {
   void seedRandom(std::uint64_t seed);
   bool randomSeeded() const { return generator_.has_value(); }
 
+  // Reads refused so far because the cells were not up to date yet: a value computed while this grew
+  // stands in for a result still to come and must not be remembered.
+  std::uint64_t refusedReads() const { return refusedReads_; }
+
  protected:
   bool readsAtEvaluationTime() const { return functionReads_ > 0; }
   bool readsForPositionOnly() const { return positionReads_ > 0; }
+  void noteRefusedRead() { ++refusedReads_; }
 
  private:
   // Constructed only when first drawn from, so a context that never draws costs nothing here.
   std::optional<std::mt19937_64> generator_;
   int functionReads_ = 0;
   int positionReads_ = 0;
+  std::uint64_t refusedReads_ = 0;
 };
 
 // The conversion of a stored cell into a Value: no cell or no value is blank, an Error cell its code
@@ -153,6 +156,8 @@ class WorkbookContext final : public FunctionContext {
     watch_ = watch;
     watchEveryRead_ = everyRead;
   }
+  // Shared by the contexts of one recalculation; without one, names are remembered for this context only.
+  void setNameCache(NameCache* cache) { nameCache_ = cache; }
 
   // Filled by the creator after construction; empty ones fall back to the defaults.
   ClockFunction clockFunction;
@@ -160,7 +165,7 @@ class WorkbookContext final : public FunctionContext {
 
  private:
   const model::Sheet* findSheet(std::string_view name) const;
-  // The sheet and the rectangle a request names, clipped as rangeValues reads it, or the error it reads as.
+  // The sheet and the rectangle a request names, or the error it reads as.
   struct Resolved {
     const model::Sheet* sheet = nullptr;
     core::Range rect{};
@@ -170,6 +175,8 @@ class WorkbookContext final : public FunctionContext {
   bool watched() const {
     return watch_ != nullptr && (watchEveryRead_ || readsAtEvaluationTime()) && !readsForPositionOnly();
   }
+  // The error a watched read gives instead of the cells' values, when the watch refuses it.
+  std::optional<ErrorCode> refusal(const model::Sheet& sheet, const core::Range& rect);
 
   model::Workbook* workbook_;
   model::Sheet* sheet_;
@@ -180,6 +187,8 @@ class WorkbookContext final : public FunctionContext {
   RangeCache* rangeCache_ = nullptr;
   ReadWatch* watch_ = nullptr;
   bool watchEveryRead_ = false;
+  NameCache* nameCache_ = nullptr;
+  NameCache ownNames_;
 };
 
 }  // namespace brivane::formula

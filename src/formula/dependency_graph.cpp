@@ -200,10 +200,13 @@ void DependencyGraph::removeReaders(std::span<const CellId> readers) {
     }
     for (std::uint32_t i = 0; i < record->rangeCount; ++i) {
       const RangeRead read = rangePool_[record->rangeBegin + i];
-      RangeIndex& index = *indexes_[read.sheet];
-      index.remove(read.group, read.slot, slots_[read.slot].sequence);
-      if (index.empty()) indexes_[read.sheet].reset();
       --rangeReadCount_;
+      // A rectangle the reader reads twice leaves the index at the first read, which may empty the
+      // index and let it go before the second.
+      RangeIndex* index = indexes_[read.sheet].get();
+      if (index == nullptr) continue;
+      index->remove(read.group, read.slot, slots_[read.slot].sequence);
+      if (index->empty()) indexes_[read.sheet].reset();
     }
     for (std::uint32_t i = 0; i < record->rangeCount; ++i) {
       const std::uint32_t slot = rangePool_[record->rangeBegin + i].slot;

@@ -250,6 +250,7 @@ Value Engine::evaluateCell(model::Sheet& sheet, CellId id, const model::Cell& ce
   if (clock_) context.clockFunction = [clock = &clock_] { return (*clock)(); };
   context.setRangeCache(&rangeCache_);
   context.setReadWatch(&progress, progress.topAhead());
+  context.setNameCache(&nameCache_);
   return evaluateToScalar(*tree, context);
 }
 
@@ -288,6 +289,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
     return found != byId.end() ? found->second : nullptr;
   };
   rangeCache_.clear();
+  nameCache_.clear();
   // A formula cell later in the order is still to change: rectangles holding one are not shared yet.
   RecalcProgress progress(graph_, plan);
   rangeCache_.setPending([&progress](const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
@@ -349,6 +351,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
     changes[changeSlot[sheetIndex]].cells.push_back(id);
   }
   rangeCache_.clear();
+  nameCache_.clear();
   rangeCache_.setPending(nullptr);
   return changes;
 }

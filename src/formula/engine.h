@@ -95,6 +95,7 @@ class Engine {
   detail::IdSet volatileCells_;
   ClockFunction clock_;
   RangeCache rangeCache_;  // alive during one recalculation
+  NameCache nameCache_;    // likewise
 };
 
 // Whether the tree calls a volatile function, directly or through defined names to any depth.

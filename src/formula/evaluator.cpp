@@ -25,6 +25,7 @@ namespace brivane::formula {
 namespace {
 
 thread_local int tDepth = 0;
+thread_local std::uint64_t tNestingLimitHits = 0;
 
 // Holds one level of the thread's nesting count for as long as it lives.
 class DepthLevel {
@@ -35,7 +36,11 @@ class DepthLevel {
   DepthLevel& operator=(const DepthLevel&) = delete;
 };
 
-bool depthExhausted() { return tDepth >= kMaxEvaluationDepth; }
+bool depthExhausted() {
+  if (tDepth < kMaxEvaluationDepth) return false;
+  ++tNestingLimitHits;
+  return true;
+}
 
 using detail::digitRun;
 using detail::exponentToEnd;
@@ -392,6 +397,8 @@ Value evaluateNode(const Node& node, FunctionContext& context) {
 }
 
 }  // namespace
+
+std::uint64_t nestingLimitHits() { return tNestingLimitHits; }
 
 Value evaluate(const Node& node, FunctionContext& context) {
   if (depthExhausted()) return ErrorCode::Value;

@@ -3,6 +3,7 @@
 // calls receive references, and the nesting limit (256 levels per thread, then #VALUE!).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ namespace brivane::formula {
 class FunctionContext;
 
 inline constexpr int kMaxEvaluationDepth = 256;
+
+// How many times this thread's evaluations have met the nesting limit so far: a result computed while
+// the count grew owes its #VALUE! to how deep it was asked for, not to its own formula.
+std::uint64_t nestingLimitHits();
 
 // Never throws for a bad tree or bad data: every problem becomes an error Value.
 Value evaluate(const Node& node, FunctionContext& context);

@@ -2,15 +2,18 @@
 // texts, evaluation with the circularity guard, and reference collection for the dependency graph.
 #include "formula/names.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/unicode.h"
 #include "core/utf.h"
 #include "formula/context.h"
 #include "formula/evaluator.h"
-#include "formula/number_parse.h"
 #include "formula/node_stack.h"
+#include "formula/number_parse.h"
 #include "formula/position_arguments.h"
+#include "formula/registry.h"
 #include "model/a1.h"
 #include "model/workbook.h"
 
@@ -18,11 +21,13 @@ namespace brivane::formula {
 
 namespace {
 
-// Formula names evaluated for one use of a name in a formula, the names it reaches included. Names
-// are evaluated afresh at every use, so a few dozen names that each use the next twice would take
-// 2^dozens evaluations; past this many the use answers #VALUE!, as too deep a nesting does.
-constexpr std::uint32_t kMaxNameEvaluations = 65536;
+// Formula names evaluated for one use of a name in a formula, the names it reaches included; the
+// count starts again at every use written in a formula itself.
 thread_local std::uint32_t tNameEvaluations = 0;
+
+// How deep the reach of names inside names is worked out; a longer chain counts as volatile, which
+// only costs the caching of its values.
+constexpr int kMaxReachDepth = 64;
 
 // A member whose key is the name byte for byte; else the first whose upper-cased key equals the name's.
 const core::Json* findMember(const core::Json& object, std::string_view name) {
@@ -206,35 +211,171 @@ std::optional<DefinedNameTarget> definedNameFromText(std::string_view text) {
   return target;
 }
 
+// ---- NameCache ----
+
+std::size_t NameCache::KeyHash::operator()(const Key& key) const noexcept {
+  const std::size_t h = std::hash<std::string_view>{}(key.name);
+  return h ^ (reinterpret_cast<std::uintptr_t>(key.sheet) * 0x9E3779B97F4A7C15ULL);
+}
+
+void NameCache::clear() {
+  definitions_.clear();
+  cellValues_.clear();
+  cellSheet_ = nullptr;
+  cellRow_ = 0;
+  cellCol_ = 0;
+  cells_ = 0;
+  evaluations_ = 0;
+  cutShort_ = 0;
+}
+
+// One use of a name against a cache: the definition, how far its value holds, and the evaluation.
+class NameResolution {
+ public:
+  using Definition = NameCache::Definition;
+  using Reach = NameCache::Reach;
+
+  NameResolution(NameCache& cache, const model::Workbook* workbook, const model::Sheet* sheet)
+      : cache_(cache), workbook_(workbook), sheet_(sheet) {}
+
+  Definition& definition(std::string_view name) {
+    const auto [entry, created] = cache_.definitions_.try_emplace(NameCache::Key{sheet_, std::string(name)});
+    Definition& found = entry->second;
+    if (!created) return found;
+    found.target = findDefinedName(workbook_, sheet_, name);
+    if (found.target && found.target->kind == kNameFormula) {
+      ParseResult parsed = parseFormula(found.target->formula, FormulaLocale::Spanish);
+      if (parsed.index() == 0) found.tree = std::make_shared<const Node>(std::move(std::get<0>(parsed)));
+    }
+    return found;
+  }
+
+  // Sheet: the value is the same for every cell of the sheet; Cell: for every use by one cell; Use: it
+  // may differ at every use (a volatile call, or a chain too long or circular to be sure).
+  Reach reach(Definition& definition, const FunctionRegistry& registry, int depth) {
+    if (definition.reach != Reach::Unknown) return definition.reach;
+    if (!definition.tree) return definition.reach = Reach::Sheet;
+    if (definition.classifying || depth >= kMaxReachDepth) return Reach::Use;
+    definition.classifying = true;
+    Reach found = Reach::Sheet;
+    detail::NodeStack pending;
+    pending.push(definition.tree.get());
+    while (!pending.empty() && found != Reach::Use) {
+      const Node* node = pending.pop();
+      if (node->kind() == NodeKind::Call) {
+        const FunctionEntry* entry = registry.findCanonical(node->text());
+        if (entry != nullptr && entry->isVolatile) found = Reach::Use;
+        if (entry != nullptr && readsOwnPosition(entry->name)) found = std::max(found, Reach::Cell);
+      } else if (node->kind() == NodeKind::Name) {
+        found = std::max(found, reach(this->definition(node->text()), registry, depth + 1));
+      }
+      pending.pushChildren(*node);
+    }
+    definition.classifying = false;
+    return definition.reach = found;
+  }
+
+  std::optional<Value> resolve(std::vector<std::u32string>& nameStack, std::string_view name,
+                               FunctionContext& context) {
+    Definition& found = definition(name);
+    if (!found.target) return std::nullopt;
+    const DefinedNameTarget& target = *found.target;
+    switch (target.kind) {
+      case kNameConstant: return target.value;
+      case kNameReference: {
+        const std::string_view sheetName = target.sheet ? std::string_view(*target.sheet) : std::string_view();
+        if (target.r1 == target.r2 && target.c1 == target.c2) return context.cellValue(sheetName, target.r1, target.c1);
+        return context.rangeValues(sheetName, RangeRequest{target.r1, target.c1, target.r2, target.c2,
+                                                           target.r2 > core::kMaxRows - 1,
+                                                           target.c2 > core::kMaxColumns - 1});
+      }
+      default: break;
+    }
+    if (!found.tree) return Value(ErrorCode::Name);
+
+    enterCell(context);
+    const Reach kept = reach(found, context.functionRegistry(), 0);
+    // A value is kept only once its evaluation has ended, so a name that has one is not being evaluated
+    // and cannot be circular here.
+    if (kept == Reach::Sheet && found.value) return *found.value;
+    if (kept == Reach::Cell) {
+      const auto remembered = cache_.cellValues_.find(NameCache::Key{sheet_, std::string(name)});
+      if (remembered != cache_.cellValues_.end()) return remembered->second;
+    }
+    std::u32string key = core::upperCaseKey(name);
+    for (const std::u32string& open : nameStack) {
+      if (open == key) return cutShort(ErrorCode::Circular);
+    }
+
+    if (nameStack.empty()) tNameEvaluations = 0;  // a use written in the formula itself
+    if (tNameEvaluations >= NameCache::kMaxNameEvaluationsPerUse ||
+        cache_.evaluations_ >= NameCache::kNameEvaluationsShared + NameCache::kNameEvaluationsPerCell * cache_.cells_) {
+      return cutShort(ErrorCode::Value);
+    }
+    ++tNameEvaluations;
+    ++cache_.evaluations_;
+
+    const std::uint64_t cutBefore = cache_.cutShort_;
+    const std::uint64_t limitBefore = nestingLimitHits();
+    const std::uint64_t refusedBefore = context.refusedReads();
+    const std::shared_ptr<const Node> tree = found.tree;
+    Value value;
+    {
+      NameStackGuard guard(nameStack, std::move(key));
+      value = evaluate(*tree, context);
+    }
+    // A read refused because its cells were not up to date yet gave a stand-in error, not their values.
+    if (cache_.cutShort_ != cutBefore || nestingLimitHits() != limitBefore || context.refusedReads() != refusedBefore) {
+      ++cache_.cutShort_;  // what used this value depends on how it was reached as well
+      return value;
+    }
+    if (kept == Reach::Sheet) {
+      found.value = value;
+    } else if (kept == Reach::Cell) {
+      cache_.cellValues_.insert_or_assign(NameCache::Key{sheet_, std::string(name)}, value);
+    }
+    return value;
+  }
+
+ private:
+  static bool readsOwnPosition(std::string_view canonicalName) {
+    return canonicalName == "ROW" || canonicalName == "COLUMN" || canonicalName == "CELL";
+  }
+
+  Value cutShort(ErrorCode code) {
+    ++cache_.cutShort_;
+    return Value(code);
+  }
+
+  // Notes the cell the context evaluates: another cell than the last forgets the values of the last
+  // and brings its own allowance of evaluations.
+  void enterCell(const FunctionContext& context) {
+    const std::optional<core::CellRef> cell = context.currentCell();
+    const std::int32_t row = cell ? cell->row : 0;
+    const std::int32_t col = cell ? cell->col : 0;
+    if (cache_.cells_ != 0 && cache_.cellSheet_ == sheet_ && cache_.cellRow_ == row && cache_.cellCol_ == col) return;
+    cache_.cellValues_.clear();
+    cache_.cellSheet_ = sheet_;
+    cache_.cellRow_ = row;
+    cache_.cellCol_ = col;
+    ++cache_.cells_;
+  }
+
+  NameCache& cache_;
+  const model::Workbook* workbook_;
+  const model::Sheet* sheet_;
+};
+
+std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, const model::Workbook* workbook,
+                                        const model::Sheet* sheet, std::string_view name, FunctionContext& context,
+                                        NameCache& cache) {
+  return NameResolution(cache, workbook, sheet).resolve(nameStack, name, context);
+}
+
 std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, const model::Workbook* workbook,
                                         const model::Sheet* sheet, std::string_view name, FunctionContext& context) {
-  const auto target = findDefinedName(workbook, sheet, name);
-  if (!target) return std::nullopt;
-  switch (target->kind) {
-    case kNameConstant: return target->value;
-    case kNameReference: {
-      const std::string_view sheetName = target->sheet ? std::string_view(*target->sheet) : std::string_view();
-      if (target->r1 == target->r2 && target->c1 == target->c2) {
-        return context.cellValue(sheetName, target->r1, target->c1);
-      }
-      return context.rangeValues(sheetName, RangeRequest{target->r1, target->c1, target->r2, target->c2,
-                                                         target->r2 > core::kMaxRows - 1,
-                                                         target->c2 > core::kMaxColumns - 1});
-    }
-    default: {
-      std::u32string key = core::upperCaseKey(name);
-      for (const std::u32string& open : nameStack) {
-        if (open == key) return Value(ErrorCode::Circular);
-      }
-      if (nameStack.empty()) tNameEvaluations = 0;  // a use written in the formula itself
-      if (tNameEvaluations >= kMaxNameEvaluations) return Value(ErrorCode::Value);
-      ++tNameEvaluations;
-      ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
-      if (parsed.index() != 0) return Value(ErrorCode::Name);
-      NameStackGuard guard(nameStack, std::move(key));
-      return evaluate(std::get<0>(parsed), context);
-    }
-  }
+  NameCache cache;
+  return resolveDefinedName(nameStack, workbook, sheet, name, context, cache);
 }
 
 std::vector<WrittenReference> collectReferences(const model::Workbook* workbook, const model::Sheet* sheet,

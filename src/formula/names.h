@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/json.h"
@@ -55,10 +57,66 @@ std::optional<DefinedNameTarget> findDefinedName(const model::Workbook* workbook
 std::optional<DefinedNameTarget> definedNameFromJson(const core::Json& definition);
 std::optional<DefinedNameTarget> definedNameFromText(std::string_view text);
 
+// What evaluating defined names remembers between uses: each definition found and parsed once, and the
+// value of a formula name for as long as it cannot change. A name whose formula calls no volatile
+// function has one value per sheet (references without a sheet read the using cell's sheet), or one
+// per cell when it asks for the cell's own position (FILA, COLUMNA and CELDA); a name that calls a
+// volatile function is evaluated at every use. The owner clears the cache whenever cells or
+// definitions may have changed: the engine at the start of every recalculation.
+//
+// It also bounds the work: one use of a name evaluates at most kMaxNameEvaluationsPerUse formula names
+// (the names it reaches included), and everything the cache serves at most kNameEvaluationsPerCell for
+// each cell that used a name plus kNameEvaluationsShared; past either bound a use answers #VALUE!. So
+// the work grows with the cells of a workbook, never with how its names use each other.
+class NameCache {
+ public:
+  static constexpr std::uint32_t kMaxNameEvaluationsPerUse = 65'536;
+  static constexpr std::uint64_t kNameEvaluationsPerCell = 64;
+  static constexpr std::uint64_t kNameEvaluationsShared = 1'048'576;
+
+  void clear();
+
+ private:
+  friend class NameResolution;
+
+  enum class Reach : std::uint8_t { Unknown, Sheet, Cell, Use };
+  struct Definition {
+    std::optional<DefinedNameTarget> target;  // none: the name is not defined
+    std::shared_ptr<const Node> tree;         // a formula name's parsed formula; null when it does not parse
+    Reach reach = Reach::Unknown;
+    bool classifying = false;                 // its reach is being worked out
+    std::optional<Value> value;               // Reach::Sheet, once evaluated
+  };
+  struct Key {
+    const model::Sheet* sheet;
+    std::string name;  // as written: look-ups are by exact key first
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const noexcept;
+  };
+
+  std::unordered_map<Key, Definition, KeyHash> definitions_;
+  // Values of names of Reach::Cell for the cell below; another cell starts them afresh.
+  std::unordered_map<Key, Value, KeyHash> cellValues_;
+  const model::Sheet* cellSheet_ = nullptr;
+  std::int32_t cellRow_ = 0;
+  std::int32_t cellCol_ = 0;
+  std::uint64_t cells_ = 0;  // cells that used a formula name
+  std::uint64_t evaluations_ = 0;
+  // Grows whenever an evaluation ends early (a circular name, a bound reached): a value computed
+  // meanwhile depends on how it was reached and is not kept.
+  std::uint64_t cutShort_ = 0;
+};
+
 // The name's Value for the evaluator; none when the name is not defined. nameStack guards against a
-// name that reaches itself through its formulas ("#¡CIRCULAR!").
+// name that reaches itself through its formulas ("#¡CIRCULAR!"). The first form remembers nothing
+// beyond this one use.
 std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, const model::Workbook* workbook,
                                         const model::Sheet* sheet, std::string_view name, FunctionContext& context);
+std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, const model::Workbook* workbook,
+                                        const model::Sheet* sheet, std::string_view name, FunctionContext& context,
+                                        NameCache& cache);
 
 // What a name reads, following names inside names to any depth, each name once.
 std::vector<WrittenReference> collectReferences(const model::Workbook* workbook, const model::Sheet* sheet,

@@ -23,7 +23,7 @@ const Value* RangeCache::find(const model::Sheet* sheet, const core::Range& rect
 
 void RangeCache::offer(const model::Sheet* sheet, const core::Range& rect, const Value& value, bool settled) {
   if (!settled || !value.isRange()) return;
-  const std::uint64_t cells = value.range().rows() * value.range().cols();
+  const std::uint64_t cells = value.range().held().size();
   if (cells < kMinCells || cachedCells_ + cells > kBudgetCells) return;
   if (entries_.try_emplace(Key{sheet, rect}, value).second) cachedCells_ += cells;
 }

@@ -2,6 +2,7 @@
 // error texts and literals, and the conversion of a final Value into a stored cell result.
 #include "formula/value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -40,9 +41,24 @@ const std::vector<Value>& noCells() noexcept {
   return empty;
 }
 
+const std::vector<Value>& layOut(const RangeBlock& block) {
+  if (!block.laidOutDone) {
+    if (block.rows * block.cols > kMaxRangeCells) throw ErrorSignal{ErrorCode::Value};
+    block.laidOut.resize(static_cast<std::size_t>(block.rows * block.cols));
+    for (std::size_t i = 0; i < block.cells.size(); ++i) block.laidOut[block.offsets[i]] = block.cells[i];
+    block.laidOutDone = true;
+  }
+  return block.laidOut;
+}
+
 }  // namespace detail
 
 namespace {
+
+const Value& blankCell() {
+  static const Value blank;
+  return blank;
+}
 
 const std::optional<std::string>& noSheet() {
   static const std::optional<std::string> none;
@@ -117,6 +133,39 @@ Range::Range(std::uint64_t rows, std::uint64_t cols, std::vector<Value>&& cells,
   block_ = block;
 }
 
+Range Range::sparse(std::uint64_t rows, std::uint64_t cols, std::vector<std::uint64_t>&& offsets,
+                    std::vector<Value>&& held, std::optional<std::string> sourceSheet, std::int32_t sourceRow,
+                    std::int32_t sourceCol) {
+  std::uint64_t count = 0;
+  if (__builtin_mul_overflow(rows, cols, &count) || offsets.size() != held.size()) {
+    throw std::invalid_argument("Range: offsets and held cells do not pair up");
+  }
+  std::uint64_t headRows = 0;
+  std::uint64_t headCols = 0;
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (offsets[i] >= count || (i > 0 && offsets[i] <= offsets[i - 1])) {
+      throw std::invalid_argument("Range: sparse offsets must ascend inside the rectangle");
+    }
+    if (held[i].isRange()) held[i] = ErrorCode::Value;
+    headRows = offsets[i] / cols + 1;
+    headCols = std::max(headCols, offsets[i] % cols + 1);
+  }
+  Range range;
+  auto* block = new detail::RangeBlock;
+  block->rows = rows;
+  block->cols = cols;
+  block->cells = std::move(held);
+  block->sparse = true;
+  block->offsets = std::move(offsets);
+  block->headRows = headRows;
+  block->headCols = headCols;
+  block->sourceSheet = std::move(sourceSheet);
+  block->sourceRow = sourceRow;
+  block->sourceCol = sourceCol;
+  range.block_ = block;
+  return range;
+}
+
 Range::Range(const Range& other) noexcept : block_(other.block_) { retain(block_); }
 
 Range& Range::operator=(const Range& other) noexcept {
@@ -138,7 +187,39 @@ Range::~Range() { release(block_); }
 
 const Value& Range::at(std::uint64_t row, std::uint64_t col) const {
   if (row >= rows() || col >= cols()) throw std::out_of_range("Range::at: offset outside the range");
-  return block_->cells[row * block_->cols + col];
+  const std::uint64_t offset = row * block_->cols + col;
+  if (!block_->sparse) return block_->cells[offset];
+  const auto& offsets = block_->offsets;
+  const auto found = std::lower_bound(offsets.begin(), offsets.end(), offset);
+  if (found == offsets.end() || *found != offset) return blankCell();
+  return block_->cells[static_cast<std::size_t>(found - offsets.begin())];
+}
+
+std::uint64_t Range::headRows() const noexcept {
+  if (block_ == nullptr) return 0;
+  return block_->sparse ? block_->headRows : block_->rows;
+}
+
+std::uint64_t Range::headCols() const noexcept {
+  if (block_ == nullptr) return 0;
+  return block_->sparse ? block_->headCols : block_->cols;
+}
+
+const std::vector<Value>& Range::head() const {
+  if (block_ == nullptr) return detail::noCells();
+  const detail::RangeBlock& block = *block_;
+  if (!block.sparse) return block.cells;
+  if (!block.headDone) {
+    if (block.headRows * block.headCols > kMaxRangeCells) throw ErrorSignal{ErrorCode::Value};
+    block.headCells.resize(static_cast<std::size_t>(block.headRows * block.headCols));
+    for (std::size_t i = 0; i < block.cells.size(); ++i) {
+      const std::uint64_t row = block.offsets[i] / block.cols;
+      const std::uint64_t col = block.offsets[i] % block.cols;
+      block.headCells[row * block.headCols + col] = block.cells[i];
+    }
+    block.headDone = true;
+  }
+  return block.headCells;
 }
 
 const std::optional<std::string>& Range::sourceSheet() const noexcept {
@@ -150,8 +231,25 @@ std::int32_t Range::sourceCol() const noexcept { return block_ != nullptr ? bloc
 
 bool operator==(const Range& a, const Range& b) {
   if (a.block_ == b.block_) return true;
-  return a.rows() == b.rows() && a.cols() == b.cols() && a.sourceSheet() == b.sourceSheet() &&
-         a.sourceRow() == b.sourceRow() && a.sourceCol() == b.sourceCol() && a.cells() == b.cells();
+  if (a.rows() != b.rows() || a.cols() != b.cols() || a.sourceSheet() != b.sourceSheet() ||
+      a.sourceRow() != b.sourceRow() || a.sourceCol() != b.sourceCol()) {
+    return false;
+  }
+  if (!a.isSparse() && !b.isSparse()) return a.cells() == b.cells();
+  // A sparse side holds no blanks: equal when both hold the same cells at the same offsets, blanks of a
+  // dense side left out.
+  const auto heldOf = [](const Range& range) {
+    std::vector<std::pair<std::uint64_t, const Value*>> cells;
+    const std::span<const Value> held = range.held();
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (!held[i].isBlank()) cells.emplace_back(range.heldOffset(i), &held[i]);
+    }
+    return cells;
+  };
+  const auto left = heldOf(a);
+  const auto right = heldOf(b);
+  return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                    [](const auto& x, const auto& y) { return x.first == y.first && *x.second == *y.second; });
 }
 
 Range makeRange(std::uint64_t rows, std::uint64_t cols, std::vector<Value>&& cells) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -62,14 +63,31 @@ struct RangeBlock;
 struct TextBlock;
 }  // namespace detail
 
+// The most positions a Range lays out one by one (64 MiB of Values). A larger rectangle is held
+// sparsely, and a function that needs every position of it answers #VALUE!.
+inline constexpr std::uint64_t kMaxRangeCells = std::uint64_t{1} << 22;
+
+// Rectangles of a sheet of at most this many positions are read as dense Ranges; larger ones hold only
+// the cells the sheet stores, so a whole column or a huge rectangle costs what it holds.
+inline constexpr std::uint64_t kDenseRangeCells = std::uint64_t{1} << 16;
+
 // A rectangular, row-major block of Values, immutable once built. Copies share the cells through an
 // atomic reference count, so passing a Range by value never copies cells.
+//
+// A Range is dense (every position stored) or sparse (only the cells that are not blank, each with its
+// row-major offset): a rectangle of a sheet keeps its full size however little of it holds data, and
+// costs what it holds. Functions that walk values read held(); those that need positions use at() or
+// head(); cells() lays every position out.
 class Range {
  public:
   Range() noexcept = default;
   Range(std::uint64_t rows, std::uint64_t cols, std::vector<Value>&& cells,
         std::optional<std::string> sourceSheet = std::nullopt, std::int32_t sourceRow = 1,
         std::int32_t sourceCol = 1);
+  // offsets: ascending row-major offsets of the held cells, none blank; every other position is blank.
+  static Range sparse(std::uint64_t rows, std::uint64_t cols, std::vector<std::uint64_t>&& offsets,
+                      std::vector<Value>&& held, std::optional<std::string> sourceSheet = std::nullopt,
+                      std::int32_t sourceRow = 1, std::int32_t sourceCol = 1);
   Range(const Range& other) noexcept;
   Range(Range&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
   Range& operator=(const Range& other) noexcept;
@@ -78,10 +96,25 @@ class Range {
 
   inline std::uint64_t rows() const noexcept;
   inline std::uint64_t cols() const noexcept;
-  // Row-major cells; a Range without storage answers a shared empty vector.
-  inline const std::vector<Value>& cells() const noexcept;
+  std::uint64_t size() const noexcept { return rows() * cols(); }
+  inline bool isSparse() const noexcept;
+  // Every position, row-major; a Range without storage answers a shared empty vector. A sparse Range
+  // lays its positions out on first use, or throws ErrorSignal #VALUE! past kMaxRangeCells.
+  inline const std::vector<Value>& cells() const;
+  // The cells held: all of a dense Range, the non-blank ones of a sparse Range, in row-major order.
+  inline std::span<const Value> held() const noexcept;
+  // The row-major offset of held()[i].
+  inline std::uint64_t heldOffset(std::size_t i) const noexcept;
+  // The top-left block that holds every held cell (headRows x headCols, row-major); every position
+  // outside it is blank. Dense: all cells. Sparse: laid out on first use, or ErrorSignal #VALUE! when
+  // the block passes kMaxRangeCells.
+  const std::vector<Value>& head() const;
+  std::uint64_t headRows() const noexcept;
+  std::uint64_t headCols() const noexcept;
   // 0-based; throws std::out_of_range outside the rectangle.
   const Value& at(std::uint64_t row, std::uint64_t col) const;
+  // The cell at a row-major offset below size(), unchecked for a dense Range.
+  inline const Value& atOffset(std::uint64_t offset) const;
   const std::optional<std::string>& sourceSheet() const noexcept;
   std::int32_t sourceRow() const noexcept;
   std::int32_t sourceCol() const noexcept;
@@ -238,20 +271,42 @@ struct RangeBlock {
   std::atomic<std::size_t> refs{1};
   std::uint64_t rows = 0;
   std::uint64_t cols = 0;
-  std::vector<Value> cells;
+  std::vector<Value> cells;  // dense: every position; sparse: the held cells
+  bool sparse = false;
+  std::vector<std::uint64_t> offsets;  // sparse: the offsets of cells
+  std::uint64_t headRows = 0;
+  std::uint64_t headCols = 0;
+  // Laid out from a sparse block on first use. Evaluation is single-threaded, so the lazy fill needs no
+  // lock.
+  mutable std::vector<Value> laidOut;
+  mutable bool laidOutDone = false;
+  mutable std::vector<Value> headCells;
+  mutable bool headDone = false;
   std::optional<std::string> sourceSheet;
   std::int32_t sourceRow = 1;
   std::int32_t sourceCol = 1;
 };
 
 const std::vector<Value>& noCells() noexcept;
+const std::vector<Value>& layOut(const RangeBlock& block);
 
 }  // namespace detail
 
 std::uint64_t Range::rows() const noexcept { return block_ != nullptr ? block_->rows : 0; }
 std::uint64_t Range::cols() const noexcept { return block_ != nullptr ? block_->cols : 0; }
-const std::vector<Value>& Range::cells() const noexcept {
-  return block_ != nullptr ? block_->cells : detail::noCells();
+bool Range::isSparse() const noexcept { return block_ != nullptr && block_->sparse; }
+const std::vector<Value>& Range::cells() const {
+  if (block_ == nullptr) return detail::noCells();
+  return block_->sparse ? detail::layOut(*block_) : block_->cells;
+}
+std::span<const Value> Range::held() const noexcept {
+  if (block_ == nullptr) return {};
+  return block_->cells;
+}
+std::uint64_t Range::heldOffset(std::size_t i) const noexcept { return block_->sparse ? block_->offsets[i] : i; }
+const Value& Range::atOffset(std::uint64_t offset) const {
+  if (!block_->sparse) return block_->cells[offset];
+  return at(offset / block_->cols, offset % block_->cols);
 }
 
 // The kinds of CellResult.

@@ -50,39 +50,77 @@ bool truthOf(const model::CellValue& value) {
   return false;
 }
 
-std::string shownText(const model::Cell& cell, StyleCodes& codes) {
+// A number under General with up to 15 significant digits, the precision the engine computes with,
+// so that reading the file back gives the number again; the General text a cell shows keeps about ten
+// and would cut it. Plain digits with a decimal comma, and "1,5E-07" below 1e-6 and from 1e15 up, where
+// plain digits would run past 15.
+std::string generalNumberText(double x) {
+  double value = core::roundToFifteenDigits(x);
+  if (!std::isfinite(value)) value = x;  // past the largest double once rounded: written as it is
+  if (value == 0) return "0";
+  std::string text = core::numberToString(value);
+  if (std::fabs(value) >= 1e15 && text.find('e') == std::string::npos) text = core::numberToPrecision(value, 15);
+  const std::size_t e = text.find('e');
+  std::string out = text.substr(0, e);
+  if (e != std::string::npos && out.find('.') != std::string::npos) {
+    out.erase(out.find_last_not_of('0') + 1);  // numberToPrecision pads the digits with zeros
+    if (out.back() == '.') out.pop_back();
+  }
+  if (const std::size_t point = out.find('.'); point != std::string::npos) out[point] = ',';
+  if (e == std::string::npos) return out;
+  out += 'E';
+  std::size_t at = e + 1;
+  out += at < text.size() && text[at] == '-' ? '-' : '+';
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  if (text.size() - at < 2) out += '0';
+  out.append(text, at);
+  return out;
+}
+
+// The text a cell shows: a view of the cell's own text, or of `scratch`, which holds any other.
+std::string_view shownText(const model::Cell& cell, StyleCodes& codes, std::string& scratch) {
   const double* number = std::get_if<double>(&cell.value);
   if (number != nullptr && (cell.type == model::CellType::Number || cell.type == model::CellType::Date)) {
-    return model::numfmt::formatNumber(*number, codes.codeOf(cell.styleIndex), model::numfmt::defaultLocale()).text;
+    const std::string_view code = codes.codeOf(cell.styleIndex);
+    if (std::isfinite(*number) && model::numfmt::isGeneral(code)) return scratch = generalNumberText(*number);
+    return scratch = model::numfmt::formatNumber(*number, code, model::numfmt::defaultLocale()).text;
   }
   if (cell.type == model::CellType::Boolean) return truthOf(cell.value) ? "VERDADERO" : "FALSO";
-  if (number != nullptr) return core::numberToString(*number);
+  if (number != nullptr) return scratch = core::numberToString(*number);
   if (const std::string* text = std::get_if<std::string>(&cell.value)) return *text;
   if (const bool* flag = std::get_if<bool>(&cell.value)) return *flag ? "true" : "false";
   return {};
 }
 
-std::string storedText(const model::Cell& cell, char delimiter) {
+// The cell's stored value as text, likewise.
+std::string_view storedText(const model::Cell& cell, char delimiter, std::string& scratch) {
   if (std::holds_alternative<std::monostate>(cell.value)) return {};
   if (cell.type == model::CellType::Boolean || std::holds_alternative<bool>(cell.value)) {
     return truthOf(cell.value) ? "TRUE" : "FALSE";
   }
   if (const double* number = std::get_if<double>(&cell.value)) {
-    std::string text = core::numberToString(*number);
-    if (delimiter != ',') std::replace(text.begin(), text.end(), '.', ',');
-    return text;
+    scratch = core::numberToString(*number);
+    if (delimiter != ',') std::replace(scratch.begin(), scratch.end(), '.', ',');
+    return scratch;
   }
   return std::get<std::string>(cell.value);
 }
 
+// Besides the delimiter, a "," or ";" is always quoted: a reader that has to guess the delimiter (the
+// decimal comma of "1,5;2" against the ";") then sees only the real ones.
 bool needsQuotes(std::string_view text, char delimiter) {
   if (text.empty()) return false;
   if (text.front() == ' ' || text.back() == ' ') return true;
-  return std::any_of(text.begin(), text.end(),
-                     [delimiter](char c) { return c == delimiter || c == '"' || c == '\n' || c == '\r'; });
+  return std::any_of(text.begin(), text.end(), [delimiter](char c) {
+    return c == delimiter || c == ',' || c == ';' || c == '"' || c == '\n' || c == '\r';
+  });
 }
 
 void appendField(std::string& out, std::string_view text, char delimiter) {
+  // Room for the field at once, with some to spare for what follows it, so that a huge field is not
+  // copied again while the output grows around it.
+  const std::size_t needed = out.size() + text.size() + 2;
+  if (needed > out.capacity()) out.reserve(std::max(needed + text.size() / 8 + 64, out.capacity() * 2));
   if (!needsQuotes(text, delimiter)) {
     out.append(text);
     return;
@@ -134,7 +172,7 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
   std::int32_t lineRow = 0;  // the row whose line is open; 0 before the first
   std::int32_t slot = 0;     // fields begun on the open line
   bool formulas = false;
-  std::string text;
+  std::string scratch;
   const auto closeLine = [&]() {
     if (lineRow == 0) return;
     for (; slot < fields; ++slot) {
@@ -161,7 +199,8 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
     for (; slot <= position; ++slot) {
       if (slot > 0) out.push_back(delimiter);
     }
-    text = options.rawValues != 0 ? storedText(cell, delimiter) : shownText(cell, codes);
+    const std::string_view text =
+        options.rawValues != 0 ? storedText(cell, delimiter, scratch) : shownText(cell, codes, scratch);
     appendField(out, text, delimiter);
   });
   closeLine();
@@ -179,13 +218,15 @@ std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::
   const model::Cell* cell = sheet.peekCell(row, col, scratch);
   if (cell == nullptr) return {};
   StyleCodes codes(sheet.styles);
-  return shownText(*cell, codes);
+  std::string text;
+  return std::string(shownText(*cell, codes, text));
 }
 
 std::string rawCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, char delimiter) {
   model::Cell scratch;
   const model::Cell* cell = sheet.peekCell(row, col, scratch);
-  return cell == nullptr ? std::string() : storedText(*cell, delimiter);
+  std::string text;
+  return cell == nullptr ? std::string() : std::string(storedText(*cell, delimiter, text));
 }
 
 std::string quoteCsvField(std::string_view text, char delimiter) {

@@ -29,6 +29,11 @@ constexpr const char* kReadFailure = "No se pudo leer el archivo: ";
 constexpr const char* kNoDataRows = "El archivo CSV no tiene ninguna fila de datos";
 constexpr const char* kWindows1252Fields = "Algunos campos no eran texto UTF-8 válido y se han leído como Windows-1252";
 
+std::string unclosedQuoteWarning(std::uint64_t line) {
+  return "Las comillas que abren un campo en la línea " + formatGroupedInteger(static_cast<std::int64_t>(line)) +
+         " no se cierran: el resto del archivo se ha leído como ese único campo";
+}
+
 // What the fields a record had beyond the columns kept (see CsvReader) held: enough to decide as if they
 // had been kept, for the few places that look past the column limit.
 constexpr std::uint32_t kDroppedInvalidUtf8 = 1;  // read as Windows-1252 in place of UTF-8
@@ -77,7 +82,8 @@ class CsvReader {
       : builder(sheet, limits, dialect.delimiter, warnings),
         decoder_(dialect),
         tokenizer_(dialect.delimiter),
-        checkUtf8_(dialect.encoding == TextEncoding::Utf8) {
+        checkUtf8_(dialect.encoding == TextEncoding::Utf8),
+        sepLine_(dialect.sepLine) {
     // A row keeps one field beyond the column limit, which the builder turns into the warning; the
     // fields after it are only classified, for the UTF-8 check and the header decision.
     tokenizer_.fieldCap = static_cast<std::size_t>(std::max(builder.limits.maxColumns, 0)) + 1;
@@ -114,6 +120,13 @@ class CsvReader {
     }
     return true;
   }
+
+  // The line of the file where an unclosed quoted field began, or 0.
+  std::uint64_t unclosedQuoteLine() const {
+    if (tokenizer_.unclosedQuoteLine == 0) return 0;
+    return tokenizer_.unclosedQuoteLine + (sepLine_ ? 1 : 0);
+  }
+  std::uint64_t replacedUtf16() const { return decoder_.replaced; }
 
   CsvSheetBuilder builder;
   bool header = false;
@@ -189,6 +202,7 @@ class CsvReader {
   TextDecoder decoder_;
   DelimitedTokenizer tokenizer_;
   bool checkUtf8_;
+  bool sepLine_;  // the first line of the file declared the delimiter and is not in the decoded text
   bool fieldsChecked_ = false;  // some input was not valid UTF-8: test each field
   std::string utf8Tail_;        // an incomplete sequence at the end of the last chunk
   bool buffering_ = true;
@@ -246,18 +260,6 @@ void CsvSheetBuilder::addRow(const std::vector<std::string>& record, std::int32_
   }
 }
 
-std::string formatGroupedInteger(std::int64_t value) {
-  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  const std::string digits = std::to_string(magnitude);
-  std::string out;
-  if (value < 0) out.push_back('-');
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
-    out.push_back(digits[i]);
-  }
-  return out;
-}
-
 std::string csvSheetBaseName(std::string_view fileName) {
   std::string base = lastComponent(fileName);
   const std::size_t dot = base.rfind('.');
@@ -267,12 +269,13 @@ std::string csvSheetBaseName(std::string_view fileName) {
 }
 
 core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::string& fileName,
-                                         const DataImportLimits& limits) {
+                                         const DataImportLimits& limits, char delimiter) {
   std::string chunk(kChunkSize, '\0');
   std::size_t count = read(chunk.data(), chunk.size());
-  const auto sniffed = sniffDelimitedText(std::string_view(chunk.data(), count));
+  auto sniffed = sniffDelimitedText(std::string_view(chunk.data(), count));
   if (!sniffed.ok()) return core::Result<CsvImport>::failure(sniffed.message());
-  const CsvDialect& dialect = sniffed.value();
+  CsvDialect& dialect = sniffed.value();
+  if (delimiter != 0 && !dialect.sepLine) dialect.delimiter = delimiter;
 
   CsvImport result{model::Workbook(fileName), {}};
   std::unordered_set<std::string> usedNames;
@@ -296,6 +299,10 @@ core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::s
     }
   }
   sheet->freeze = model::FrozenPanes{reader.header ? 1 : 0, 0};
+  if (const std::uint64_t line = reader.unclosedQuoteLine(); line != 0) {
+    appendUnique(result.warnings, unclosedQuoteWarning(line));
+  }
+  if (reader.replacedUtf16() != 0) appendUnique(result.warnings, invalidUtf16Warning(reader.replacedUtf16()));
   if (reader.readAsWindows1252) appendUnique(result.warnings, kWindows1252Fields);
 
   result.dataRows = std::max(0, reader.header ? builder.lastRow - 1 : builder.lastRow);
@@ -308,25 +315,27 @@ core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::s
   return core::Result<CsvImport>::success(std::move(result));
 }
 
-core::Result<CsvImport> readCsv(std::istream& stream, const std::string& fileName, const DataImportLimits& limits) {
+core::Result<CsvImport> readCsv(std::istream& stream, const std::string& fileName, const DataImportLimits& limits,
+                                char delimiter) {
   auto result = buildCsvWorkbook(
       [&stream](char* buffer, std::size_t size) -> std::size_t {
         if (!stream.good()) return 0;
         stream.read(buffer, static_cast<std::streamsize>(size));
         return static_cast<std::size_t>(stream.gcount());
       },
-      fileName, limits);
+      fileName, limits, delimiter);
   // A read that failed looks like the end of the input; without this test the import would stop
   // there and pass a truncated table off as the whole file.
   if (stream.bad()) return core::Result<CsvImport>::failure(kReadFailure + fileName);
   return result;
 }
 
-core::Result<CsvImport> readCsvFile(const std::filesystem::path& path, const DataImportLimits& limits) {
+core::Result<CsvImport> readCsvFile(const std::filesystem::path& path, const DataImportLimits& limits,
+                                    char delimiter) {
   const std::string fileName = lastComponent(pathText(path));
   std::ifstream stream(path, std::ios::binary);
   if (!stream.is_open()) return core::Result<CsvImport>::failure(kReadFailure + fileName);
-  return readCsv(stream, fileName, limits);
+  return readCsv(stream, fileName, limits, delimiter);
 }
 
 }  // namespace brivane::io

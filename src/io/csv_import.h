@@ -1,6 +1,7 @@
 // CSV and TSV import: a delimited-text file, read once front to back in fixed chunks, becomes a
-// workbook of one sheet. The delimiter and encoding are sniffed (the extension decides nothing), the
-// first records decide whether there is a header row, and fields are typed within the import limits.
+// workbook of one sheet. The encoding is sniffed, and the delimiter too unless the caller gives it (the
+// tab of a .tsv file), the first records decide whether there is a header row, and fields are typed
+// within the import limits.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 
 #include "core/result.h"
 #include "io/file_formats.h"
+#include "io/import_helpers.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -54,19 +56,19 @@ class CsvSheetBuilder {
 // Reads up to `size` bytes into `buffer` and returns the count; 0 at the end of the input.
 using CsvByteSource = std::function<std::size_t(char* buffer, std::size_t size)>;
 
-// The file name in messages and as the workbook's name is the path's last component.
-core::Result<CsvImport> readCsvFile(const std::filesystem::path& path, const DataImportLimits& limits);
+// The file name in messages and as the workbook's name is the path's last component. `delimiter` 0
+// sniffs the delimiter; any other is used unless the file's first line declares one ("sep=;").
+core::Result<CsvImport> readCsvFile(const std::filesystem::path& path, const DataImportLimits& limits,
+                                    char delimiter = 0);
 
 // A read error anywhere in the stream fails the import rather than cutting it short.
-core::Result<CsvImport> readCsv(std::istream& stream, const std::string& fileName, const DataImportLimits& limits);
+core::Result<CsvImport> readCsv(std::istream& stream, const std::string& fileName, const DataImportLimits& limits,
+                                char delimiter = 0);
 
 core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::string& fileName,
-                                         const DataImportLimits& limits);
+                                         const DataImportLimits& limits, char delimiter = 0);
 
 // The file name without directories and without its last extension; "Datos" when nothing is left.
 std::string csvSheetBaseName(std::string_view fileName);
-
-// 1048576 -> "1.048.576".
-std::string formatGroupedInteger(std::int64_t value);
 
 }  // namespace brivane::io

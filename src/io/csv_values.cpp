@@ -109,11 +109,19 @@ std::optional<std::string> normalizeEuropeanNumber(std::string_view t) {
     }
   }
 
-  // A plain decimal comma.
+  // A plain decimal comma, and the exponent with which the exporter writes very large and very small
+  // numbers ("1,5E-07").
   const std::size_t comma = at + lead;
   if (comma < t.size() && t[comma] == ',') {
     const std::size_t fraction = countDigits(t, comma + 1);
-    if (fraction > 0 && comma + 1 + fraction == t.size()) {
+    std::size_t end = comma + 1 + fraction;
+    if (fraction > 0 && end < t.size() && (t[end] == 'e' || t[end] == 'E')) {
+      std::size_t digits = end + 1;
+      if (digits < t.size() && (t[digits] == '+' || t[digits] == '-')) ++digits;
+      const std::size_t exponent = countDigits(t, digits);
+      if (exponent > 0) end = digits + exponent;
+    }
+    if (fraction > 0 && end == t.size()) {
       std::string out(t);
       out[comma] = '.';
       return out;
@@ -128,6 +136,9 @@ std::optional<model::Cell> inferCsvValue(std::string_view field, char delimiter)
   if (const auto date = parseCsvDate(t)) {
     return model::Cell::date(date->first, date->second ? kImportDateTimeStyle : kImportDateStyle);
   }
+  // The words the exporter writes for booleans.
+  if (core::equalsIgnoringAsciiCase(t, "verdadero")) return model::Cell::boolean(true);
+  if (core::equalsIgnoringAsciiCase(t, "falso")) return model::Cell::boolean(false);
   if (delimiter != ',') {
     if (const auto normalized = normalizeEuropeanNumber(t)) {
       auto cell = inferCellValue(*normalized);

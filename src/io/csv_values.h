@@ -1,5 +1,6 @@
-// Typing of delimited-text fields: day-first dates, numbers written with a decimal comma and "." between
-// thousands (unless the file's delimiter is the comma), then the typing shared by all importers.
+// Typing of delimited-text fields: day-first dates, the Spanish boolean words, numbers written with a
+// decimal comma and "." between thousands (unless the file's delimiter is the comma), then the typing
+// shared by all importers.
 #pragma once
 
 #include <optional>
@@ -18,7 +19,7 @@ std::optional<model::Cell> inferCsvValue(std::string_view field, char delimiter)
 // valid reading, years from 1900. The flag tells whether a time was written.
 std::optional<std::pair<double, bool>> parseCsvDate(std::string_view text);
 
-// "1.234,5" -> "1234.5", "-12,5" -> "-12.5"; none for any other shape.
+// "1.234,5" -> "1234.5", "-12,5" -> "-12.5", "1,5E-07" -> "1.5E-07"; none for any other shape.
 std::optional<std::string> normalizeEuropeanNumber(std::string_view text);
 
 }  // namespace brivane::io

@@ -2,6 +2,7 @@
 // split into fields. Both passes are linear, and record vectors are recycled between records.
 #include "io/delimited_tokenizer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -96,6 +97,9 @@ bool DelimitedTokenizer::parseRecord(std::size_t& start, bool final, std::vector
         if (hit == nullptr) {
           if (!final) return false;
           // The text ended inside quotes: the rest is the field, less one trailing line end.
+          if (unclosedQuoteLine == 0) {
+            unclosedQuoteLine = consumedLines_ + 1 + static_cast<std::uint64_t>(std::count(data, data + i, '\n'));
+          }
           field.append(data + j, end - j);
           if (!field.empty() && field.back() == '\n') field.pop_back();
           return recordDone(end);
@@ -214,6 +218,7 @@ void DelimitedTokenizer::scan(bool final) {
     }
     consumed = buffer.size();
   }
+  consumedLines_ += static_cast<std::uint64_t>(std::count(buffer.data(), buffer.data() + consumed, '\n'));
   buffer.erase(0, consumed);
   position = position > consumed ? position - consumed : 0;
   // A huge field beyond the cap does not keep its storage.

@@ -52,12 +52,16 @@ class DelimitedTokenizer {
   std::size_t fieldCap = std::numeric_limits<std::size_t>::max();
   std::function<std::uint32_t(std::string_view field)> classify;
   std::deque<DroppedFields> droppedFields;
+  // The line (1-based, in the text given) where a quoted field began that the text ended inside, so that
+  // the rest of the text became that field; 0 when none did.
+  std::uint64_t unclosedQuoteLine = 0;
 
  private:
   std::vector<std::string> takeSpare();
 
   std::vector<std::vector<std::string>> spare_;
   std::string overflow_;  // the text of a field beyond the cap while it is cut
+  std::uint64_t consumedLines_ = 0;  // line ends in the text already erased from `buffer`
 };
 
 }  // namespace brivane::io

@@ -4,10 +4,10 @@
 #include "io/import_helpers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/ascii.h"
+#include "core/decimal_text.h"
 #include "core/json.h"
 #include "core/utf.h"
 #include "model/workbook.h"
@@ -49,14 +49,19 @@ std::size_t decimalDigits(std::size_t n) {
   return digits;
 }
 
-// The plain decimal number grammar of imported values; at most 15 digits in all.
+// The plain decimal number grammar of imported values. At most 15 significant digits: a longer run
+// of digits (an account or card number) would lose digits as a number and stays text. Leading zeros
+// carry no precision and are not counted, nor is the exponent, which may have up to 3 digits.
 std::optional<double> parsePlainNumber(std::string_view t) {
   constexpr std::size_t kMaxDigits = 15;
+  constexpr std::size_t kMaxExponentDigits = 3;
   std::size_t i = 0;
   const std::size_t n = t.size();
   const bool negative = i < n && t[i] == '-';
   if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
   const std::size_t intStart = i;
+  while (i < n && t[i] == '0') ++i;
+  std::size_t leadingZeros = i - intStart;  // zeros before the first other digit, across the point
   while (i < n && isAsciiDigit(t[i])) ++i;
   const std::size_t intDigits = i - intStart;
   std::size_t fracDigits = 0;
@@ -64,13 +69,16 @@ std::optional<double> parsePlainNumber(std::string_view t) {
   if (i < n && t[i] == '.') {
     hasPoint = true;
     const std::size_t fracStart = ++i;
+    if (leadingZeros == intDigits) {
+      while (i < n && t[i] == '0') ++i;
+      leadingZeros += i - fracStart;
+    }
     while (i < n && isAsciiDigit(t[i])) ++i;
     fracDigits = i - fracStart;
     if (fracDigits == 0) return std::nullopt;
   } else if (intDigits == 0) {
     return std::nullopt;
   }
-  std::size_t expDigits = 0;
   bool hasExponent = false;
   if (i < n && (t[i] == 'e' || t[i] == 'E')) {
     hasExponent = true;
@@ -78,22 +86,18 @@ std::optional<double> parsePlainNumber(std::string_view t) {
     if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
     const std::size_t expStart = i;
     while (i < n && isAsciiDigit(t[i])) ++i;
-    expDigits = i - expStart;
-    if (expDigits == 0) return std::nullopt;
+    const std::size_t expDigits = i - expStart;
+    if (expDigits == 0 || expDigits > kMaxExponentDigits) return std::nullopt;
   }
   if (i != n) return std::nullopt;
   if (intDigits >= 2 && t[intStart] == '0') return std::nullopt;  // 007 and 00.5 stay text
-  if (intDigits + fracDigits + expDigits > kMaxDigits) return std::nullopt;
+  const std::size_t significant = intDigits + fracDigits - leadingZeros;
+  if (significant > kMaxDigits) return std::nullopt;
 
-  // At most 15 digits, a sign, a point, an exponent mark and its sign: a small stack buffer holds it.
-  char number[32];
-  std::size_t length = 0;
-  if (negative) number[length++] = '-';
-  if (intDigits == 0) number[length++] = '0';
-  for (std::size_t k = intStart; k < n; ++k) number[length++] = t[k];
-  double value = 0;
-  const auto [end, error] = std::from_chars(number, number + length, value);
-  if (error != std::errc() || end != number + length || !std::isfinite(value)) return std::nullopt;
+  const double magnitude = core::decimalTextToDouble(t.substr(intStart));
+  // Beyond the range of a double either way the text stays as written.
+  if (!std::isfinite(magnitude) || (magnitude == 0 && significant > 0)) return std::nullopt;
+  double value = negative ? -magnitude : magnitude;
   if (value == 0 && !hasPoint && !hasExponent) value = 0;  // "-0" is plain zero
   return value;
 }
@@ -114,6 +118,24 @@ std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units)
 
 void appendUnique(std::vector<std::string>& list, std::string text) {
   if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
+}
+
+std::string formatGroupedInteger(std::int64_t value) {
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::string digits = std::to_string(magnitude);
+  std::string out;
+  if (value < 0) out.push_back('-');
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string invalidUtf16Warning(std::uint64_t count) {
+  const std::string n = formatGroupedInteger(static_cast<std::int64_t>(count));
+  if (count == 1) return "Se ha cambiado por U+FFFD 1 carácter que no era UTF-16 válido";
+  return "Se han cambiado por U+FFFD " + n + " caracteres que no eran UTF-16 válido";
 }
 
 std::string_view trimWhitespace(std::string_view text) {

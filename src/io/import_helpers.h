@@ -24,6 +24,13 @@ inline constexpr std::int32_t kImportDateTimeStyle = 3;
 // Appends the text unless an equal one is already in the list.
 void appendUnique(std::vector<std::string>& list, std::string text);
 
+// 1048576 -> "1.048.576".
+std::string formatGroupedInteger(std::int64_t value);
+
+// "Se ha cambiado por U+FFFD 1 carácter que no era UTF-16 válido", or the plural for a larger count: the
+// one warning of every reader that replaced unpaired surrogates or a cut UTF-16 unit.
+std::string invalidUtf16Warning(std::uint64_t count);
+
 // NUL, TAB, LF, VT, CR or space (not FF): the blanks around imported text.
 constexpr bool isImportBlank(char c) {
   return c == '\0' || c == '\t' || c == '\n' || c == '\v' || c == '\r' || c == ' ';
@@ -72,7 +79,8 @@ model::StyleTable importHeaderStyle();
 std::int32_t autoColumnWidth(std::string_view text);
 
 // Booleans ("true"/"false" in any case), strict ISO dates from 1900, plain decimal numbers of at
-// most 15 digits; any other non-blank text stays text. None for blank text.
+// most 15 significant digits (leading zeros and the exponent aside); any other non-blank text stays
+// text. None for blank text.
 std::optional<model::Cell> inferCellValue(std::string_view text);
 
 }  // namespace brivane::io

@@ -1,6 +1,6 @@
-// Reading and writing the native file. Inflating trusts nothing in the file: the output is reserved
-// from the trailer's length only as far as the compressed size makes plausible, and stops at the
-// length the trailer claims or at 1 GiB, so a small file cannot make the reader take unbounded memory.
+// Reading and writing the native file. Inflating trusts nothing in the file: it stops at the length the
+// trailer claims or at 1 GiB, and what the text holds of blanks is shrunk as it arrives, so a small file
+// cannot make the reader take memory beyond what the workbook holds.
 #include "io/native_file.h"
 
 #include <zlib.h>
@@ -10,10 +10,12 @@
 #include <cstring>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 #include "io/atomic_write.h"
+#include "io/json_blanks.h"
 #include "io/workbook_json.h"
 #include "model/date_serial.h"
 
@@ -23,8 +25,6 @@ namespace {
 constexpr std::size_t kPieceBytes = 1'048'576;
 constexpr std::size_t kInflateBufferBytes = 65'536;
 constexpr std::size_t kGzipMinimumBytes = 18;  // 10-byte header and 8-byte trailer
-// How far beyond the compressed size the output is reserved up front; text that is still larger grows.
-constexpr std::size_t kReserveRatio = 16;
 
 constexpr const char* kDamaged = "El archivo está dañado: los datos comprimidos no son válidos";
 constexpr const char* kNotAWorkbook = "El archivo no es un libro de Brivane válido: ";
@@ -44,9 +44,11 @@ bool shouldCompress(std::size_t textBytes, const NativeWriteOptions& options) {
 // its input is cut, so the bytes are those of compressing the whole text at once.
 class GzipBuilder {
  public:
+  // The output starts at most a piece long and doubles as needed: text that compresses well never
+  // touches the memory its own size would have taken.
   explicit GzipBuilder(std::size_t expectedBytes) {
     if (deflateInit2(&stream_, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    out_.resize(expectedBytes + 4'096);
+    out_.resize(std::min(expectedBytes, kPieceBytes) + 4'096);
   }
   GzipBuilder(const GzipBuilder&) = delete;
   GzipBuilder& operator=(const GzipBuilder&) = delete;
@@ -95,20 +97,130 @@ std::string deflateText(std::string_view text) {
   return gzip.finish();
 }
 
+// Room in `text` for `incoming` more bytes of a text said to be `claimed` bytes long. It grows as strings
+// do until the text holds an eighth of the claim, then takes the whole claim at once: a true claim spares
+// a large text its last and largest copies, and a false one (a few bytes that say they inflate to a
+// gibibyte) never makes room for more than eight times what has really come.
+void makeRoom(std::string& text, std::size_t incoming, std::size_t claimed) {
+  const std::size_t needed = text.size() + incoming;
+  if (needed <= text.capacity()) return;
+  if (needed >= claimed / 8 && needed <= claimed) {
+    text.reserve(claimed);
+  } else {
+    text.reserve(std::max(needed, text.capacity() * 2));
+  }
+}
+
+// Inflates one gzip member that fills the input exactly, handing the text to `sink` piece by piece and
+// checking its CRC-32 and length; `room`, when given, is the string the sink writes into, given room
+// for the length the trailer claims (makeRoom). Text beyond the claimed length is not handed on.
+core::Result<void> inflateMember(std::string_view bytes, const std::function<void(std::string_view)>& sink,
+                                 std::string* room = nullptr) {
+  using R = core::Result<void>;
+  if (!hasGzipSignature(bytes) || bytes.size() < kGzipMinimumBytes) return R::failure(kDamaged);
+  const std::uint32_t storedCrc = readLittleEndian32(bytes.data() + bytes.size() - 8);
+  const std::uint32_t storedLength = readLittleEndian32(bytes.data() + bytes.size() - 4);
+  // The length is kept modulo 2^32: a claim above the cap means a text at least that long.
+  if (storedLength > kMaxInflatedBytes) return R::failure(std::string(kFileTooLarge));
+
+  z_stream stream{};
+  if (inflateInit2(&stream, 31) != Z_OK) throw std::bad_alloc();  // gzip only
+  std::string buffer(kInflateBufferBytes, '\0');
+  std::size_t offset = 0;
+  std::uint64_t total = 0;  // bytes inflated, handed on or not
+  auto crc = static_cast<std::uint32_t>(crc32_z(0L, Z_NULL, 0));
+  int status = Z_OK;
+  while (status == Z_OK) {
+    const std::size_t piece = std::min<std::size_t>(bytes.size() - offset, 1u << 30);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offset));
+    stream.avail_in = static_cast<uInt>(piece);
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    status = inflate(&stream, Z_NO_FLUSH);
+    offset += piece - stream.avail_in;
+    const std::size_t produced = buffer.size() - stream.avail_out;
+    total += produced;
+    // Past the length the trailer claims the text cannot match it, unless it wrapped past 4 GiB: it is
+    // only counted on, to tell a text too large to open from a damaged file.
+    if (total > kMaxInflatedBytes) {
+      inflateEnd(&stream);
+      return R::failure(std::string(kFileTooLarge));
+    }
+    if (total <= storedLength) {
+      crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()), produced));
+      if (room != nullptr) makeRoom(*room, produced, storedLength);
+      sink(std::string_view(buffer.data(), produced));
+    }
+    if (status == Z_OK && produced == 0 && stream.avail_in == 0) break;  // input ran out mid-member
+  }
+  inflateEnd(&stream);
+  if (status != Z_STREAM_END || offset != bytes.size() || total != storedLength || crc != storedCrc) {
+    return R::failure(kDamaged);
+  }
+  return R::success();
+}
+
 // The document reader's failures, named as a file's.
 core::Result<model::Workbook> asFileResult(core::Result<model::Workbook> read) {
   if (read.ok()) return read;
   return core::Result<model::Workbook>::failure(kNotAWorkbook + std::move(read).message());
 }
 
-// Owned bytes are released as soon as they have been inflated or parsed.
-core::Result<model::Workbook> parseOwnedBytes(std::string bytes) {
-  if (bytes.empty()) return core::Result<model::Workbook>::failure("El archivo está vacío");
-  if (!hasGzipSignature(bytes)) return asFileResult(readOwnedWorkbookJson(std::move(bytes)));
-  auto text = gunzipChecked(bytes);
-  std::string().swap(bytes);
-  if (!text.ok()) return core::Result<model::Workbook>::failure(std::move(text).message());
-  return asFileResult(readOwnedWorkbookJson(std::move(text).value()));
+// Where a document text comes from: a function that hands the text, as the file holds it, to a sink
+// piece by piece (compressed bytes inflated), making room first in `room`, the string the sink writes
+// into, when given (makeRoom), and fails as reading or inflating fails.
+using TextSink = std::function<void(std::string_view)>;
+using TextSource = std::function<core::Result<void>(const TextSink&, std::string* room)>;
+
+core::Result<void> pourBytes(std::string_view bytes, const TextSink& sink, std::string* room) {
+  if (hasGzipSignature(bytes)) return inflateMember(bytes, sink, room);
+  sink(bytes);
+  return core::Result<void>::success();
+}
+
+// A plain file is read in pieces, so that only what the shrinker keeps of it is held; a compressed
+// one is read whole, as its trailer lies at its end.
+core::Result<void> pourFile(const std::filesystem::path& path, const TextSink& sink, std::string* room) {
+  const auto unreadable = [&] { return core::Result<void>::failure("No se pudo leer el archivo: " + pathText(path)); };
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return unreadable();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return unreadable();
+  std::string piece(kPieceBytes, '\0');
+  in.read(piece.data(), 2);
+  if (in.gcount() == 0 && !in.bad()) return core::Result<void>::failure("El archivo está vacío");
+  if (hasGzipSignature(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())))) {
+    in.close();
+    auto bytes = readWholeFile(path);
+    if (!bytes.ok()) return core::Result<void>::failure(std::move(bytes).message());
+    return inflateMember(bytes.value(), sink, room);
+  }
+  std::size_t held = static_cast<std::size_t>(in.gcount());
+  const auto size = std::filesystem::file_size(path, ec);
+  while (in) {
+    in.read(piece.data() + held, static_cast<std::streamsize>(piece.size() - held));
+    held += static_cast<std::size_t>(in.gcount());
+    if (room != nullptr && !ec) makeRoom(*room, held, static_cast<std::size_t>(size));
+    sink(std::string_view(piece.data(), held));
+    held = 0;
+  }
+  if (in.bad()) return unreadable();
+  return core::Result<void>::success();
+}
+
+// Reads the document that `source` pours, its blanks shrunk (JsonBlankShrinker) so that only what the
+// workbook will hold is held; a JSON error's position is then found again by pouring the text once more.
+core::Result<model::Workbook> readShrunk(const TextSource& source, std::vector<std::string>* warnings) {
+  JsonBlankShrinker shrinker;
+  std::string text;
+  auto read = source([&](std::string_view piece) { shrinker.feed(piece, text); }, &text);
+  if (!read.ok()) return core::Result<model::Workbook>::failure(std::move(read).message());
+  auto built = readOwnedWorkbookJson(std::move(text), warnings);
+  if (built.ok() || !shrinker.shrunk()) return asFileResult(std::move(built));
+  std::string message = relocateJsonError(std::move(built).message(), [&](JsonPositionFinder& finder) {
+    (void)source([&](std::string_view piece) { finder.feed(piece); }, nullptr);
+  });
+  return asFileResult(core::Result<model::Workbook>::failure(std::move(message)));
 }
 
 }  // namespace
@@ -124,46 +236,44 @@ std::string gzipIfRequested(std::string_view text, const NativeWriteOptions& opt
 }
 
 core::Result<std::string> gunzipChecked(std::string_view bytes) {
-  using R = core::Result<std::string>;
-  if (!hasGzipSignature(bytes) || bytes.size() < kGzipMinimumBytes) return R::failure(kDamaged);
-  const std::uint32_t storedCrc = readLittleEndian32(bytes.data() + bytes.size() - 8);
-  const std::uint32_t storedLength = readLittleEndian32(bytes.data() + bytes.size() - 4);
-  // The length is kept modulo 2^32: a claim above the cap means a text at least that long.
-  if (storedLength > kMaxInflatedBytes) return R::failure(kDamaged);
-
-  z_stream stream{};
-  if (inflateInit2(&stream, 31) != Z_OK) throw std::bad_alloc();  // gzip only
   std::string out;
-  out.reserve(std::min<std::size_t>(storedLength, bytes.size() * kReserveRatio + kInflateBufferBytes));
-  std::string buffer(kInflateBufferBytes, '\0');
-  std::size_t offset = 0;
-  int status = Z_OK;
-  bool tooLong = false;
-  while (status == Z_OK) {
-    const std::size_t piece = std::min<std::size_t>(bytes.size() - offset, 1u << 30);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + offset));
-    stream.avail_in = static_cast<uInt>(piece);
-    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
-    stream.avail_out = static_cast<uInt>(buffer.size());
-    status = inflate(&stream, Z_NO_FLUSH);
-    offset += piece - stream.avail_in;
-    const std::size_t produced = buffer.size() - stream.avail_out;
-    if (out.size() + produced > storedLength) {  // more than the trailer claims: the length cannot match
-      tooLong = true;
-      break;
+  auto inflated = inflateMember(bytes, [&](std::string_view piece) { out.append(piece); }, &out);
+  if (!inflated.ok()) return core::Result<std::string>::failure(std::move(inflated).message());
+  return core::Result<std::string>::success(std::move(out));
+}
+
+core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, const NativeWriteOptions& options,
+                                              std::size_t maxCompressedBytes) {
+  using R = core::Result<std::string>;
+  if (options.compress == false) return R::success(writeWorkbookJson(workbook, options.jsonIndent));
+  // The text goes into the compressor as it is written, once it is known to be compressed, so that a
+  // large document is never held as a whole text as well.
+  std::optional<GzipBuilder> gzip;
+  if (options.compress == true) gzip.emplace(kPieceBytes);
+  std::string head;  // the text while it may still be stored plain
+  std::size_t total = 0;
+  writeWorkbookJsonPieces(workbook, options.jsonIndent, [&](std::string_view piece) {
+    total += piece.size();
+    if (total > maxCompressedBytes) {  // only counted on from here
+      gzip.reset();
+      std::string().swap(head);
+      return;
     }
-    if (out.capacity() - out.size() < produced) {
-      out.reserve(std::min<std::size_t>(storedLength, std::max(out.capacity() * 2, out.size() + produced)));
+    if (!gzip && !shouldCompress(head.size() + piece.size(), options)) {
+      head.append(piece);
+      return;
     }
-    out.append(buffer.data(), produced);
-    if (status == Z_OK && produced == 0 && stream.avail_in == 0) break;  // input ran out mid-member
-  }
-  inflateEnd(&stream);
-  if (tooLong || status != Z_STREAM_END || offset != bytes.size()) return R::failure(kDamaged);
-  const auto crc = static_cast<std::uint32_t>(
-      crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(out.data()), out.size()));
-  if (crc != storedCrc || static_cast<std::uint32_t>(out.size()) != storedLength) return R::failure(kDamaged);
-  return R::success(std::move(out));
+    if (!gzip) {
+      gzip.emplace(head.size() + piece.size());
+      gzip->feed(head);
+      std::string().swap(head);
+    }
+    gzip->feed(piece);
+  });
+  if (total <= maxCompressedBytes) return R::success(gzip ? gzip->finish() : std::move(head));
+  // Compressed, this text would not open again: it is stored plain, which opens at any size.
+  if (options.compress == true) return R::failure(std::string(kTooLargeToCompress));
+  return R::success(writeWorkbookJson(workbook, options.jsonIndent));
 }
 
 core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
@@ -188,15 +298,17 @@ core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
   return R::success(std::move(bytes));
 }
 
-core::Result<model::Workbook> parseNativeBytes(std::string_view bytes) {
-  if (!bytes.empty() && !hasGzipSignature(bytes)) return asFileResult(readWorkbookJson(bytes));
-  return parseOwnedBytes(std::string(bytes));  // empty, or compressed bytes that inflate into a new text anyway
+core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vector<std::string>* warnings) {
+  if (bytes.empty()) return core::Result<model::Workbook>::failure("El archivo está vacío");
+  // Plain bytes the caller holds anyway are read where they are.
+  if (!hasGzipSignature(bytes)) return asFileResult(readWorkbookJson(bytes, warnings));
+  return readShrunk([&](const TextSink& sink, std::string* room) { return pourBytes(bytes, sink, room); },
+                    warnings);
 }
 
-core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path) {
-  auto bytes = readWholeFile(path);
-  if (!bytes.ok()) return core::Result<model::Workbook>::failure(std::move(bytes).message());
-  return parseOwnedBytes(std::move(bytes).value());
+core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path, std::vector<std::string>* warnings) {
+  return readShrunk([&](const TextSink& sink, std::string* room) { return pourFile(path, sink, room); },
+                    warnings);
 }
 
 core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::filesystem::path& path,
@@ -212,29 +324,8 @@ core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::fil
       workbook.modifiedAt = utcTimestampText(ticks.count());
     }
   }
-  // The text goes into the compressor as it is written, once it is known to be compressed, so that
-  // a large document is never held as a whole text as well.
-  std::string bytes;
-  if (options.compress == false) {
-    bytes = writeWorkbookJson(workbook, options.jsonIndent);
-  } else {
-    std::optional<GzipBuilder> gzip;
-    if (options.compress == true) gzip.emplace(kPieceBytes);
-    std::string head;  // the text while it may still be stored plain
-    writeWorkbookJsonPieces(workbook, options.jsonIndent, [&](std::string_view piece) {
-      if (gzip) {
-        gzip->feed(piece);
-        return;
-      }
-      head.append(piece);
-      if (!shouldCompress(head.size(), options)) return;
-      gzip.emplace(head.size());
-      gzip->feed(head);
-      std::string().swap(head);
-    });
-    bytes = gzip ? gzip->finish() : std::move(head);
-  }
-  auto written = writeFileAtomically(path, bytes);
+  auto bytes = storedDocumentBytes(workbook, options);
+  auto written = bytes.ok() ? writeFileAtomically(path, bytes.value()) : core::Result<void>::failure(bytes.message());
   if (!written.ok() && previous) workbook.modifiedAt = std::move(*previous);
   return written;
 }

@@ -10,7 +10,6 @@
 #include "io/xml_export.h"
 #include "io/xml_import.h"
 #include "io/xlsx_entry.h"
-#include "io/xlsx_import.h"
 
 namespace brivane::io {
 namespace {
@@ -23,14 +22,15 @@ constexpr const char* kUnsupportedSave = "Formato no soportado: use .brivane, .j
 
 // The readers of the imported formats:
 //   XLSX: importXlsx(path, XlsxImportOptions{options.xlsxMaxCells, "Importado.xlsx"})
-//   CSV and TSV: readCsvFile(path, options.limits), its workbook and warnings (the summary is dropped)
+//   CSV and TSV: readCsvFile(path, options.limits), its workbook and warnings (the summary is dropped);
+//   a .tsv file is read with the tab, the delimiter its name promises, whatever else its lines hold
 //   XML: importXml(path, options.limits, options.xmlWholeFileMaxBytes)
 core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesystem::path& path,
                                           const OpenOptions& options) {
   switch (format) {
     case kFormatCsv:
     case kFormatTsv: {
-      auto csv = readCsvFile(path, options.limits);
+      auto csv = readCsvFile(path, options.limits, format == kFormatTsv ? '\t' : '\0');
       if (!csv.ok()) return core::Result<ImportedWorkbook>::failure(std::move(csv).message());
       return core::Result<ImportedWorkbook>::success(
           ImportedWorkbook{std::move(csv.value().workbook), std::move(csv.value().warnings)});
@@ -90,9 +90,11 @@ LoadResult openWorkbook(const std::filesystem::path& path, const OpenOptions& op
   if (format < kFormatNative || format > kFormatXml) return LoadResult::failure(kUnsupportedOpen);
 
   if (format == kFormatNative || format == kFormatJson) {
-    auto workbook = readNativeWorkbook(path);
+    std::vector<std::string> warnings;
+    auto workbook = readNativeWorkbook(path, &warnings);
     if (!workbook.ok()) return LoadResult::failure(std::move(workbook).message());
-    return LoadResult::success(LoadedWorkbook{LoadInfo{format, {}, false}, std::move(workbook).value()});
+    return LoadResult::success(
+        LoadedWorkbook{LoadInfo{format, std::move(warnings), false}, std::move(workbook).value()});
   }
 
   auto imported = importData(format, path, options);

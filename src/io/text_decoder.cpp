@@ -36,7 +36,7 @@ void TextDecoder::feed(std::string_view chunk, std::string& out) {
         const std::size_t used = bytesToUtf16(pending, bigEndian, units_);
         pending.erase(0, used);
       }
-      scratch_ = core::utf16ToUtf8(units_);
+      scratch_ = core::utf16ToUtf8(units_, &replaced);
       emit(scratch_, out);
       return;
     }
@@ -73,6 +73,7 @@ void TextDecoder::finish(std::string& out) {
   if ((encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be) && !pending.empty()) {
     std::string replacements;
     for (std::size_t i = 0; i < (pending.size() + 1) / 2; ++i) replacements += "\xEF\xBF\xBD";
+    replaced += (pending.size() + 1) / 2;
     pending.clear();
     emit(replacements, out);
   }

@@ -28,6 +28,7 @@ class TextDecoder {
   bool skipFirstLine;
   bool pendingCr = false;  // a CR that ended the previous text, held back in case LF follows
   std::string pending;     // UTF-16 bytes not yet decoded: an odd byte, a high surrogate, or both
+  std::uint64_t replaced = 0;  // UTF-16 units or bytes that were not text, each now a U+FFFD
 
  private:
   std::u16string units_;   // reused per chunk

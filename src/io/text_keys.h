@@ -14,6 +14,8 @@ namespace brivane::io {
 inline std::string columnLetters(int column) { return core::columnLettersUnbounded(column); }
 
 // The text as code points (malformed sequences as U+FFFD), upper-cased one by one.
+using core::sameUpperCaseKey;
 using core::upperCaseKey;
+using core::upperCaseKeyHash;
 
 }  // namespace brivane::io

@@ -55,10 +55,16 @@ char detectDelimiter(std::string_view text) {
   int lines = 0;
   bool inQuotes = false;
   bool content = false;
+  // A "," between two digits, quoted or not, is likely a decimal comma ("1,5;2", or a field the
+  // exporter quoted): it settles a tie between "," and ";" for ";".
+  bool decimalComma = false;
 
   const std::size_t n = text.size();
   for (std::size_t i = 0; i < n && lines < kSniffLines; ++i) {
     const char c = text[i];
+    if (c == ',' && i > 0 && i + 1 < n && core::isAsciiDigit(text[i - 1]) && core::isAsciiDigit(text[i + 1])) {
+      decimalComma = true;
+    }
     if (inQuotes) {
       if (c == '"') {
         if (i + 1 < n && text[i + 1] == '"') {
@@ -103,27 +109,32 @@ char detectDelimiter(std::string_view text) {
     for (auto it = first; it != last; ++it) sum += *it;
     double score = static_cast<double>(sum) / lines;
     if (lines >= 2 && std::all_of(first, last, [&](int count) { return count == *first; })) score += 1000;
-    if (!scored || score > bestScore) {
+    const bool tieToSemicolon = decimalComma && kCandidates[k] == ';' && best == ',' && score == bestScore;
+    if (!scored || score > bestScore || tieToSemicolon) {
       best = kCandidates[k];
       bestScore = score;
       scored = true;
     }
   }
+  // No candidate at all ties "," and ";" too: one column of numbers with decimal commas.
+  if (!scored && decimalComma) return ';';
   return best;
 }
 
 core::Result<CsvDialect> sniffDelimitedText(std::string_view head) {
+  constexpr std::string_view kBinary =
+      "El archivo no es un texto delimitado: contiene datos binarios. Si es un libro de Excel, ábrelo como .xlsx.";
   head = head.substr(0, std::min(head.size(), kSniffBytes));
-  if (std::all_of(head.begin(), head.end(), isImportBlank)) {
-    return core::Result<CsvDialect>::failure("El archivo CSV está vacío");
-  }
   const DetectedEncoding detected = detectTextEncoding(head);
-  const std::string text = decodeHead(head.substr(detected.bomLength), detected.encoding);
-  if (text.find('\0') != std::string::npos) {
-    return core::Result<CsvDialect>::failure(
-        "El archivo no es un texto delimitado: contiene datos binarios. Si es un libro de Excel, "
-        "ábrelo como .xlsx.");
+  if (std::all_of(head.begin(), head.end(), isImportBlank)) {
+    // NUL counts as blank, as the zero half of UTF-16 spaces and line ends; a head whose NULs decode to
+    // NUL characters is binary data, not an empty text.
+    const bool binary = head.find('\0') != std::string_view::npos &&
+                        decodeHead(head.substr(detected.bomLength), detected.encoding).find('\0') != std::string::npos;
+    return core::Result<CsvDialect>::failure(std::string(binary ? kBinary : "El archivo CSV está vacío"));
   }
+  const std::string text = decodeHead(head.substr(detected.bomLength), detected.encoding);
+  if (text.find('\0') != std::string::npos) return core::Result<CsvDialect>::failure(std::string(kBinary));
   const std::string normalized = normalizeLineEnds(text);
 
   CsvDialect dialect;

@@ -23,7 +23,8 @@ core::Result<CsvDialect> sniffDelimitedText(std::string_view head);
 // The delimiter declared by a "sep=X" line, or 0.
 char parseSepLine(std::string_view line);
 
-// The most regular of ',' ';' TAB '|' over the first lines of LF-terminated text; ',' by default.
+// The most regular of ',' ';' TAB '|' over the first lines of LF-terminated text; ',' by default. A tie
+// between ',' and ';' (none of either included) goes to ';' when a ',' stands between two digits.
 char detectDelimiter(std::string_view text);
 
 }  // namespace brivane::io

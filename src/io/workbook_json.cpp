@@ -8,6 +8,9 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/json_reader.h"
+#include "io/import_helpers.h"
+#include "io/workbook_json_notes.h"
 #include "io/workbook_json_sheets.h"
 #include "io/workbook_json_stream.h"
 
@@ -52,49 +55,74 @@ core::Result<model::Workbook> notJson(std::string message) {
   return core::Result<model::Workbook>::failure("El libro no es un JSON válido: " + std::move(message));
 }
 
-core::Result<model::Workbook> readParsed(core::Result<Json> parsed) {
-  if (!parsed.ok()) return notJson(std::move(parsed).message());
-  return readWorkbookDocument(std::move(parsed).value());
-}
-
 using CellStores = std::vector<std::unique_ptr<model::CellStore>>;
 
-core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells);
+core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells, DocumentNotes& notes);
 
-core::Result<model::Workbook> readStreamed(StreamedDocument streamed) {
+// The notes' warnings after those already in the list, each text once.
+core::Result<model::Workbook> withNotes(core::Result<model::Workbook> built, const DocumentNotes& notes,
+                                        std::vector<std::string>* warnings) {
+  if (built.ok() && warnings != nullptr) {
+    for (std::string& text : notes.warnings()) appendUnique(*warnings, std::move(text));
+  }
+  return built;
+}
+
+core::Result<model::Workbook> readDocument(Json document, DocumentNotes& notes, std::vector<std::string>* warnings) {
+  auto valid = validateWorkbookJson(document);
+  if (!valid.ok()) return core::Result<model::Workbook>::failure(std::move(valid).message());
+  return withNotes(buildWorkbook(std::move(document), nullptr, notes), notes, warnings);
+}
+
+// Json::parse, counting the lone surrogates it replaced.
+core::Result<Json> parseCounted(std::string_view text, DocumentNotes& notes) {
+  core::JsonReader reader(text);
+  auto parsed = reader.parseDocument();
+  notes.loneSurrogates(reader.loneSurrogates());
+  return parsed;
+}
+
+core::Result<model::Workbook> readStreamed(StreamedDocument streamed, std::vector<std::string>* warnings) {
   auto valid = validateWorkbookJson(streamed.document);
   if (!valid.ok()) return core::Result<model::Workbook>::failure(std::move(valid).message());
-  return buildWorkbook(std::move(streamed.document), &streamed.cells);
+  return withNotes(buildWorkbook(std::move(streamed.document), &streamed.cells, streamed.notes), streamed.notes,
+                   warnings);
 }
 
 }  // namespace
 
-core::Result<model::Workbook> readWorkbookJson(std::string_view text) {
+core::Result<model::Workbook> readWorkbookJson(std::string_view text, std::vector<std::string>* warnings) {
   auto streamed = streamWorkbookJson(text);
   if (!streamed.ok()) return notJson(std::move(streamed).message());
-  if (streamed.value().needsTree) return readWorkbookJsonTree(text);
-  return readStreamed(std::move(streamed).value());
+  if (streamed.value().needsTree) return readWorkbookJsonTree(text, warnings);
+  return readStreamed(std::move(streamed).value(), warnings);
 }
 
-core::Result<model::Workbook> readOwnedWorkbookJson(std::string text) {
+core::Result<model::Workbook> readOwnedWorkbookJson(std::string text, std::vector<std::string>* warnings) {
   auto streamed = streamWorkbookJson(text);
   if (!streamed.ok()) return notJson(std::move(streamed).message());
   if (streamed.value().needsTree) {
     streamed = core::Result<StreamedDocument>::success(StreamedDocument{});  // what was read so far goes
-    auto parsed = Json::parse(text);
+    DocumentNotes notes;
+    auto parsed = parseCounted(text, notes);
     std::string().swap(text);
-    return readParsed(std::move(parsed));
+    if (!parsed.ok()) return notJson(std::move(parsed).message());
+    return readDocument(std::move(parsed).value(), notes, warnings);
   }
   std::string().swap(text);
-  return readStreamed(std::move(streamed).value());
+  return readStreamed(std::move(streamed).value(), warnings);
 }
 
-core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text) { return readParsed(Json::parse(text)); }
+core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text, std::vector<std::string>* warnings) {
+  DocumentNotes notes;
+  auto parsed = parseCounted(text, notes);
+  if (!parsed.ok()) return notJson(std::move(parsed).message());
+  return readDocument(std::move(parsed).value(), notes, warnings);
+}
 
-core::Result<model::Workbook> readWorkbookDocument(Json document) {
-  auto valid = validateWorkbookJson(document);
-  if (!valid.ok()) return core::Result<model::Workbook>::failure(std::move(valid).message());
-  return workbookFromJson(std::move(document));
+core::Result<model::Workbook> readWorkbookDocument(Json document, std::vector<std::string>* warnings) {
+  DocumentNotes notes;
+  return readDocument(std::move(document), notes, warnings);
 }
 
 core::Result<void> validateWorkbookJson(const Json& document) {
@@ -113,11 +141,21 @@ core::Result<void> validateWorkbookJson(const Json& document) {
   return R::success();
 }
 
-core::Result<model::Workbook> workbookFromJson(Json document) { return buildWorkbook(std::move(document), nullptr); }
+core::Result<model::Workbook> workbookFromJson(Json document, std::vector<std::string>* warnings) {
+  DocumentNotes notes;
+  return withNotes(buildWorkbook(std::move(document), nullptr, notes), notes, warnings);
+}
 
 namespace {
 
-core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells) {
+// A top-level member of the expected kind; one of another kind (null aside) is noted.
+bool expect(const Json& value, Kind kind, std::string_view key, std::string_view expected, DocumentNotes& notes) {
+  if (value.kind() == kind) return true;
+  if (value.kind() != Kind::Null) notes.ignoredInWorkbook(key, expected);
+  return false;
+}
+
+core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells, DocumentNotes& notes) {
   std::array<Json*, kDocumentKeyCount> known{};
   Json extra = Json::object();
   if (document.kind() == Kind::Object) {
@@ -138,18 +176,19 @@ core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells) {
     return core::Result<model::Workbook>::failure("Este libro se creó con una versión más reciente de Brivane");
   }
 
-  model::Workbook workbook(stringOr(at(kName), "Libro1.xlsx"));
-  workbook.locale = stringOr(at(kLocale), "es-ES");
-  if (at(kCreatedAt).kind() == Kind::String && !at(kCreatedAt).stringValue().empty()) {
-    workbook.createdAt = at(kCreatedAt).stringValue();
-  }
-  if (at(kModifiedAt).kind() == Kind::String && !at(kModifiedAt).stringValue().empty()) {
+  const auto text = [&](DocumentKey key) { return expect(at(key), Kind::String, kDocumentKeys[key], DocumentNotes::kText, notes); };
+  model::Workbook workbook(text(kName) ? at(kName).stringValue() : "Libro1.xlsx");
+  workbook.locale = text(kLocale) ? at(kLocale).stringValue() : "es-ES";
+  if (text(kCreatedAt) && !at(kCreatedAt).stringValue().empty()) workbook.createdAt = at(kCreatedAt).stringValue();
+  if (text(kModifiedAt) && !at(kModifiedAt).stringValue().empty()) {
     workbook.modifiedAt = at(kModifiedAt).stringValue();
   } else {
     workbook.modifiedAt = workbook.createdAt;
   }
-  workbook.charts = arrayOrEmpty(take(kCharts));
-  workbook.definedNames = objectOrEmpty(take(kDefinedNames));
+  if (expect(at(kCharts), Kind::Array, "charts", DocumentNotes::kArray, notes)) workbook.charts = take(kCharts);
+  if (expect(at(kDefinedNames), Kind::Object, "definedNames", DocumentNotes::kObject, notes)) {
+    workbook.definedNames = take(kDefinedNames);
+  }
   workbook.extra = std::move(extra);
 
   if (known[kSheets] != nullptr && known[kSheets]->kind() == Kind::Array) {
@@ -163,15 +202,15 @@ core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells) {
     built.reserve(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
       model::CellStore* streamed = cells != nullptr && i < cells->size() ? (*cells)[i].get() : nullptr;
-      built.push_back(std::make_unique<model::Sheet>(streamed != nullptr
-                                                         ? sheetFromJson(std::move(elements[i]), std::move(*streamed))
-                                                         : sheetFromJson(std::move(elements[i]))));
+      built.push_back(std::make_unique<model::Sheet>(
+          streamed != nullptr ? sheetFromJson(std::move(elements[i]), std::move(*streamed), &notes)
+                              : sheetFromJson(std::move(elements[i]), &notes)));
       if (streamed != nullptr) (*cells)[i].reset();
     }
     workbook.adoptSheets(std::move(built));
   }
 
-  if (at(kActiveSheetId).kind() == Kind::String) {
+  if (expect(at(kActiveSheetId), Kind::String, "activeSheetId", DocumentNotes::kText, notes)) {
     workbook.activeSheetId = at(kActiveSheetId).stringValue();
   } else if (workbook.sheetCount() > 0) {
     workbook.activeSheetId = workbook.sheetAt(0)->id;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "core/result.h"
@@ -14,21 +15,23 @@
 namespace brivane::io {
 
 // Parses, validates and builds; the messages are those of the checks (no file prefix). The cells go
-// straight from the text into the model.
-core::Result<model::Workbook> readWorkbookJson(std::string_view text);
+// straight from the text into the model. What the workbook does not keep as the document wrote it
+// (members of the wrong type, cells outside the sheet, values out of range) is read as the defaults
+// say, with one warning per kind added to `warnings` when given.
+core::Result<model::Workbook> readWorkbookJson(std::string_view text, std::vector<std::string>* warnings = nullptr);
 // The same through the whole JSON tree of the text (Json::parse, then readWorkbookDocument): the reference
 // the streaming reader is checked against, and its way for documents only the tree resolves.
-core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text);
+core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text, std::vector<std::string>* warnings = nullptr);
 // The same for a text the caller gives up: it is released as soon as it is parsed, so that the text and
 // the workbook being built are not both held.
-core::Result<model::Workbook> readOwnedWorkbookJson(std::string text);
+core::Result<model::Workbook> readOwnedWorkbookJson(std::string text, std::vector<std::string>* warnings = nullptr);
 // validateWorkbookJson, then workbookFromJson on the document it was given.
-core::Result<model::Workbook> readWorkbookDocument(core::Json document);
+core::Result<model::Workbook> readWorkbookDocument(core::Json document, std::vector<std::string>* warnings = nullptr);
 
 core::Result<void> validateWorkbookJson(const core::Json& document);
 // Copes with documents that were never validated. A document passed as an rvalue gives its subtrees
 // to the model instead of having them copied.
-core::Result<model::Workbook> workbookFromJson(core::Json document);
+core::Result<model::Workbook> workbookFromJson(core::Json document, std::vector<std::string>* warnings = nullptr);
 
 core::Json workbookToJson(const model::Workbook& workbook);
 // The document with an empty "sheets" array in its place, for writers that emit the sheets themselves.

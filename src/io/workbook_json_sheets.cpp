@@ -2,6 +2,7 @@
 // writing (the known keys in the document's order, then the carried extra members).
 #include "io/workbook_json_sheets.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -90,19 +91,48 @@ bool isPlainUnsignedNumber(std::string_view text) {
   return i == text.size();
 }
 
-// Numbers beyond the double range read as infinities, which no size or zoom can be (and which JSON
-// cannot carry back): they count as absent.
-double finiteOr(const Json& value, double fallback) {
-  const double x = value.asNumber(fallback);
-  return std::isfinite(x) ? x : fallback;
+// The ranges that view and size values are brought into.
+constexpr double kMinZoom = 0.1;
+constexpr double kMaxZoom = 4.0;
+constexpr double kMaxSizePixels = 1'000'000.0;
+
+bool present(const Json& value) { return value.kind() != Kind::Null; }
+
+// A member of the expected kind, or its fallback with a note when it is there but of another kind.
+bool expect(const Json& value, Kind kind, std::string_view key, std::string_view expected, DocumentNotes* notes) {
+  if (value.kind() == kind) return true;
+  if (notes != nullptr && present(value)) notes->ignoredInSheet(key, expected);
+  return false;
 }
 
-std::optional<double> hiddenIndexValue(const Json& element) {
-  if (element.kind() == Kind::Number) return element.asNumber(0.0);
-  if (element.kind() == Kind::String && isPlainUnsignedNumber(element.stringValue())) {
-    return core::stringToNumber(element.stringValue());
+// A number brought into [low, high] (an infinity too), with a note when that changed it; a member of
+// another kind gives the fallback, with a note unless it is absent.
+double numberIn(const Json& value, double fallback, double low, double high, std::string_view key,
+                DocumentNotes* notes) {
+  if (!expect(value, Kind::Number, key, DocumentNotes::kNumber, notes)) return fallback;
+  const double x = value.asNumber(fallback);
+  const double kept = std::clamp(x, low, high);
+  if (kept != x && notes != nullptr) notes->adjustedInSheet(key);
+  return kept;
+}
+
+std::int32_t countIn(const Json& value, std::int32_t high, std::string_view key, DocumentNotes* notes) {
+  return static_cast<std::int32_t>(std::round(numberIn(value, 0, 0, high, key, notes)));
+}
+
+// A hidden row or column number: a number, or a text holding a plain unsigned one, that is whole and
+// lies in 1..2147483647.
+std::optional<std::int32_t> hiddenIndex(const Json& element) {
+  double number = 0;
+  if (element.kind() == Kind::Number) {
+    number = element.asNumber(0.0);
+  } else if (element.kind() == Kind::String && isPlainUnsignedNumber(element.stringValue())) {
+    number = core::stringToNumber(element.stringValue());
+  } else {
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (!std::isfinite(number) || number != std::floor(number) || number < 1 || number > 2147483647.0) return std::nullopt;
+  return static_cast<std::int32_t>(number);
 }
 
 // Rewrites a legacy {"r1","c1","r2","c2"} range of a filter object to its A1 text when the
@@ -116,14 +146,100 @@ void rewriteLegacyFilterRange(Json& filter) {
   if (text.ok()) *range = Json(std::move(text).value());
 }
 
-void readCells(model::Sheet& sheet, Json& cells) {
+void readCells(model::Sheet& sheet, Json& cells, DocumentNotes* notes) {
   if (cells.kind() != Kind::Object) return;
   for (Json::Member& member : cells.objectMembers()) {
     const auto ref = core::parseCellRef(member.first);
-    if (ref.ok()) sheet.setCell(ref.value().row, ref.value().col, model::cellFromJson(member.second));
+    if (ref.ok()) {
+      std::uint8_t issues = 0;
+      sheet.setCell(ref.value().row, ref.value().col, model::cellFromJson(member.second, &issues));
+      if (notes != nullptr) notes->cell(issues);
+    } else if (notes != nullptr) {
+      notes->cellOutsideSheet();
+    }
     member.second = Json();  // the cell object is no longer needed: release it now
   }
   cells = Json();
+}
+
+// A style index that names no style of the sheet shows the default style everywhere: it is stored so.
+void dropMissingStyles(model::Sheet& sheet, DocumentNotes* notes) {
+  const std::size_t styles = sheet.styles.size();
+  std::uint64_t missing = 0;
+  sheet.cells.forEachMutable([&](std::int32_t, std::int32_t, model::Cell& cell) {
+    if (cell.styleIndex >= 0 && static_cast<std::size_t>(cell.styleIndex) < styles) return;
+    cell.styleIndex = 0;
+    ++missing;
+  });
+  if (notes != nullptr && missing > 0) notes->cellsWithoutStyle(missing);
+}
+
+// Whether a width key names a column: its letters (any case) or its number, as the readers of widths
+// take them.
+bool namesColumn(std::string_view key) {
+  if (!key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return isDigit(c); })) {
+    return key.size() <= 5 && std::stoi(std::string(key)) >= 1 && std::stoi(std::string(key)) <= core::kMaxColumns;
+  }
+  return key.size() <= 3 && core::parseColumnLetters(key).ok();
+}
+
+// Whether a height key names a row: after blanks, the digits it starts with give a row of the sheet.
+bool namesRow(std::string_view key) {
+  std::size_t i = 0;
+  while (i < key.size() && (key[i] == ' ' || key[i] == '\t')) ++i;
+  std::int64_t row = 0;
+  const std::size_t start = i;
+  while (i < key.size() && isDigit(key[i]) && row <= core::kMaxRows) row = row * 10 + (key[i++] - '0');
+  return i > start && row >= 1 && row <= core::kMaxRows;
+}
+
+model::AxisSizes sizesFromJson(const Json& value, std::string_view key, bool rows, DocumentNotes* notes) {
+  if (!expect(value, Kind::Object, key, DocumentNotes::kObject, notes)) return {};
+  model::AxisSizes map = sizeMapFromJson(value);
+  std::uint64_t dropped = value.size() - map.size();
+  bool adjusted = false;
+  for (auto entry = map.begin(); entry != map.end();) {
+    if (!(rows ? namesRow(entry->first) : namesColumn(entry->first))) {
+      entry = map.erase(entry);
+      ++dropped;
+      continue;
+    }
+    const double kept = std::clamp(entry->second, 0.0, kMaxSizePixels);
+    adjusted = adjusted || kept != entry->second;
+    entry->second = kept;
+    ++entry;
+  }
+  if (notes != nullptr) {
+    // Repeated keys count once in the map: only what the document held beyond them was dropped.
+    std::set<std::string_view> keys;
+    for (const auto& [name, size] : value.members()) keys.insert(name);
+    dropped -= value.size() - keys.size();
+    notes->droppedElements(key, dropped);
+    if (adjusted) notes->adjustedInSheet(key);
+  }
+  return map;
+}
+
+std::vector<std::string> stringsFromJson(const Json& value, std::string_view key, DocumentNotes* notes) {
+  if (!expect(value, Kind::Array, key, DocumentNotes::kArray, notes)) return {};
+  std::vector<std::string> list = stringList(value);
+  if (notes != nullptr) notes->droppedElements(key, value.size() - list.size());
+  return list;
+}
+
+std::set<std::int32_t> indexesFromJson(const Json& value, std::string_view key, DocumentNotes* notes) {
+  if (!expect(value, Kind::Array, key, DocumentNotes::kArray, notes)) return {};
+  std::set<std::int32_t> set;
+  std::uint64_t dropped = 0;
+  for (const Json& element : value.elements()) {
+    if (const auto index = hiddenIndex(element)) {
+      set.insert(*index);
+    } else {
+      ++dropped;
+    }
+  }
+  if (notes != nullptr) notes->droppedElements(key, dropped);
+  return set;
 }
 
 Json selectionsToJson(const std::vector<std::string>& list) { return Json::fromStrings(list); }
@@ -186,9 +302,11 @@ core::Result<void> validateSheetJson(const Json& sheet, std::size_t position) {
   return R::failure(sheetMessage(position, " no tiene \"cells\" (objeto)"));
 }
 
-model::Sheet sheetFromJson(Json source) { return sheetFromJson(std::move(source), model::CellStore()); }
+model::Sheet sheetFromJson(Json source, DocumentNotes* notes) {
+  return sheetFromJson(std::move(source), model::CellStore(), notes);
+}
 
-model::Sheet sheetFromJson(Json source, model::CellStore&& cells) {
+model::Sheet sheetFromJson(Json source, model::CellStore&& cells, DocumentNotes* notes) {
   model::Sheet sheet;
   // One pass sorts the members into the known ones and the extra ones (moved, in document order).
   std::array<Json*, kSheetKeyCount> known{};
@@ -207,47 +325,68 @@ model::Sheet sheetFromJson(Json source, model::CellStore&& cells) {
 
   if (at(kId).kind() == Kind::String) sheet.id = at(kId).stringValue();
   sheet.name = stringOr(at(kName), "Hoja1");
-  if (at(kTabColor).kind() == Kind::String) sheet.tabColor = at(kTabColor).stringValue();
-  if (at(kState).kind() == Kind::String) {
-    if (const auto state = model::parseSheetState(at(kState).stringValue())) sheet.state = *state;
+  if (expect(at(kTabColor), Kind::String, "tabColor", DocumentNotes::kText, notes)) {
+    sheet.tabColor = at(kTabColor).stringValue();
   }
-  sheet.activeCell = stringOr(at(kActiveCell), "A1");
-  if (auto selections = stringList(at(kSelections)); !selections.empty()) sheet.selections = std::move(selections);
+  if (expect(at(kState), Kind::String, "state", DocumentNotes::kText, notes)) {
+    if (const auto state = model::parseSheetState(at(kState).stringValue())) {
+      sheet.state = *state;
+    } else if (notes != nullptr) {
+      notes->ignoredInSheet("state", "\"visible\", \"hidden\" ni \"veryHidden\"");
+    }
+  }
+  if (expect(at(kActiveCell), Kind::String, "activeCell", DocumentNotes::kText, notes)) {
+    sheet.activeCell = at(kActiveCell).stringValue();
+  }
+  if (auto selections = stringsFromJson(at(kSelections), "selections", notes); !selections.empty()) {
+    sheet.selections = std::move(selections);
+  }
 
-  sheet.freeze.rows = at(kFreeze)["rows"].asInt(0);
-  sheet.freeze.cols = at(kFreeze)["cols"].asInt(0);
-  sheet.zoom = finiteOr(at(kZoom), 1.0);
-  sheet.gridlines = at(kGridlines).asBool(true);
-  sheet.defaultColWidth = finiteOr(at(kDefaults)["colWidth"], 64.0);
-  sheet.defaultRowHeight = finiteOr(at(kDefaults)["rowHeight"], 20.0);
+  if (expect(at(kFreeze), Kind::Object, "freeze", DocumentNotes::kObject, notes)) {
+    sheet.freeze.rows = countIn(at(kFreeze)["rows"], core::kMaxRows, "freeze.rows", notes);
+    sheet.freeze.cols = countIn(at(kFreeze)["cols"], core::kMaxColumns, "freeze.cols", notes);
+  }
+  sheet.zoom = numberIn(at(kZoom), 1.0, kMinZoom, kMaxZoom, "zoom", notes);
+  if (expect(at(kGridlines), Kind::Bool, "gridlines", DocumentNotes::kBoolean, notes)) {
+    sheet.gridlines = at(kGridlines).asBool(true);
+  }
+  if (expect(at(kDefaults), Kind::Object, "defaults", DocumentNotes::kObject, notes)) {
+    sheet.defaultColWidth = numberIn(at(kDefaults)["colWidth"], 64.0, 0, kMaxSizePixels, "defaults.colWidth", notes);
+    sheet.defaultRowHeight = numberIn(at(kDefaults)["rowHeight"], 20.0, 0, kMaxSizePixels, "defaults.rowHeight", notes);
+  }
 
-  sheet.colWidths = sizeMapFromJson(at(kColWidths));
-  sheet.rowHeights = sizeMapFromJson(at(kRowHeights));
-  sheet.hiddenCols = indexSetFromJson(at(kHiddenCols));
-  sheet.hiddenRows = indexSetFromJson(at(kHiddenRows));
-  sheet.merged = stringList(at(kMerged));
+  sheet.colWidths = sizesFromJson(at(kColWidths), "colWidths", false, notes);
+  sheet.rowHeights = sizesFromJson(at(kRowHeights), "rowHeights", true, notes);
+  sheet.hiddenCols = indexesFromJson(at(kHiddenCols), "hiddenCols", notes);
+  sheet.hiddenRows = indexesFromJson(at(kHiddenRows), "hiddenRows", notes);
+  sheet.merged = stringsFromJson(at(kMerged), "merged", notes);
 
-  if (at(kStyles).kind() == Kind::Array && !at(kStyles).empty()) {
+  if (expect(at(kStyles), Kind::Array, "styles", DocumentNotes::kArray, notes) && !at(kStyles).empty()) {
     sheet.setStyles(model::StyleTable(at(kStyles).elements()));
   }
-  if (known[kCells] != nullptr) readCells(sheet, *known[kCells]);
+  if (known[kCells] != nullptr) readCells(sheet, *known[kCells], notes);
   if (!cells.empty()) sheet.cells = std::move(cells);
+  dropMissingStyles(sheet, notes);
 
   const auto take = [&](SheetKey key) -> Json { return known[key] != nullptr ? std::move(*known[key]) : Json(); };
-  sheet.conditionalFormatting = arrayOrEmpty(take(kConditionalFormatting));
-  sheet.dataValidations = arrayOrEmpty(take(kDataValidations));
-  sheet.tables = arrayOrEmpty(take(kTables));
+  const auto takeIf = [&](SheetKey key, Kind kind, std::string_view expected) -> Json {
+    return expect(at(key), kind, kSheetKeys[key], expected, notes) ? take(key) : Json();
+  };
+  sheet.conditionalFormatting = arrayOrEmpty(takeIf(kConditionalFormatting, Kind::Array, DocumentNotes::kArray));
+  sheet.dataValidations = arrayOrEmpty(takeIf(kDataValidations, Kind::Array, DocumentNotes::kArray));
+  sheet.tables = arrayOrEmpty(takeIf(kTables, Kind::Array, DocumentNotes::kArray));
   if (at(kPageSetup).truthy()) sheet.pageSetup = take(kPageSetup);
 
   if (at(kAutofilters).kind() == Kind::Array && !at(kAutofilters).empty()) {
     sheet.autofilter = std::move(known[kAutofilters]->arrayElements().front());
-  } else if (known[kAutofilter] != nullptr) {
-    sheet.autofilter = take(kAutofilter);
+  } else {
+    expect(at(kAutofilters), Kind::Array, "autofilters", DocumentNotes::kArray, notes);
+    if (known[kAutofilter] != nullptr) sheet.autofilter = take(kAutofilter);
   }
   rewriteLegacyFilterRange(sheet.autofilter);
 
-  sheet.definedNames = objectOrEmpty(take(kDefinedNames));
-  sheet.comments = objectOrEmpty(take(kComments));
+  sheet.definedNames = objectOrEmpty(takeIf(kDefinedNames, Kind::Object, DocumentNotes::kObject));
+  sheet.comments = objectOrEmpty(takeIf(kComments, Kind::Object, DocumentNotes::kObject));
   return sheet;
 }
 
@@ -289,16 +428,7 @@ Json sizeMapToJson(const model::AxisSizes& map) {
   return out;
 }
 
-std::set<std::int32_t> indexSetFromJson(const Json& value) {
-  std::set<std::int32_t> out;
-  for (const Json& element : value.elements()) {
-    const auto number = hiddenIndexValue(element);
-    if (!number || !std::isfinite(*number) || *number != std::floor(*number)) continue;
-    if (*number < 1 || *number > 2147483647.0) continue;
-    out.insert(static_cast<std::int32_t>(*number));
-  }
-  return out;
-}
+std::set<std::int32_t> indexSetFromJson(const Json& value) { return indexesFromJson(value, {}, nullptr); }
 
 Json indexSetToJson(const std::set<std::int32_t>& set) {
   Json out = Json::array();

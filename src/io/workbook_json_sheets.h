@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "io/workbook_json_notes.h"
 #include "model/a1.h"
 #include "model/cell_store.h"
 #include "model/sheet.h"
@@ -21,12 +22,14 @@ namespace brivane::io {
 // The checks of one element of "sheets"; `position` is its 0-based place, which the messages name.
 core::Result<void> validateSheetJson(const core::Json& sheet, std::size_t position);
 
-// Never fails: every member falls back to the default sheet's value. The argument is taken by value so
-// that a document being read can hand over its subtrees (and release its cell objects as they are read).
-model::Sheet sheetFromJson(core::Json sheet);
+// Never fails: every member falls back to the default sheet's value, values out of range are brought
+// into it, and a cell whose style index names no style of the sheet gets the default style; what was
+// not kept as written goes to `notes` when given. The argument is taken by value so that a document
+// being read can hand over its subtrees (and release its cell objects as they are read).
+model::Sheet sheetFromJson(core::Json sheet, DocumentNotes* notes = nullptr);
 // The same for a sheet object whose cells were read elsewhere (its own "cells" member then holds none):
 // they are moved into the sheet where its own cells would have been read.
-model::Sheet sheetFromJson(core::Json sheet, model::CellStore&& cells);
+model::Sheet sheetFromJson(core::Json sheet, model::CellStore&& cells, DocumentNotes* notes = nullptr);
 
 core::Json sheetToJson(const model::Sheet& sheet);
 // The same object with an empty "cells" object in its place, for writers that emit the cells themselves.

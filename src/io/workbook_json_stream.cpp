@@ -3,6 +3,8 @@
 // would read it, so nesting limits and error positions agree.
 #include "io/workbook_json_stream.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "core/ascii.h"
@@ -63,6 +65,7 @@ class DocumentStream {
       if (out_.needsTree) return R::success(std::move(out_));
       return R::failure(reader_.message());
     }
+    out_.notes.loneSurrogates(reader_.loneSurrogates());
     return R::success(std::move(out_));
   }
 
@@ -82,13 +85,20 @@ class DocumentStream {
     more = !more;
     core::JsonObjectBuilder members;
     bool sawSheets = false;
+    DocumentNotes::CellCounts beforeSheets{};
     while (more) {
       std::string_view keyText;
       if (!reader_.memberKey(keyText)) return false;
       std::string key(keyText);
       Json value;
       if (key == "sheets") {
-        if (sawSheets) return needTree();
+        // A repeated key replaces the earlier value, its cells and what they were noted for.
+        if (sawSheets) {
+          out_.cells.clear();
+          out_.notes.restoreCellCounts(beforeSheets);
+        } else {
+          beforeSheets = out_.notes.cellCounts();
+        }
         sawSheets = true;
         char start;
         if (!reader_.valueStart(kSheetsDepth, start)) return false;
@@ -130,13 +140,19 @@ class DocumentStream {
     more = !more;
     core::JsonObjectBuilder members;
     bool sawCells = false;
+    DocumentNotes::CellCounts beforeCells{};
     while (more) {
       std::string_view keyText;
       if (!reader_.memberKey(keyText)) return false;
       std::string key(keyText);
       Json value;
       if (key == "cells") {
-        if (sawCells) return needTree();
+        if (sawCells) {
+          cells.reset();
+          out_.notes.restoreCellCounts(beforeCells);
+        } else {
+          beforeCells = out_.notes.cellCounts();
+        }
         sawCells = true;
         char start;
         if (!reader_.valueStart(kCellsDepth, start)) return false;
@@ -159,29 +175,39 @@ class DocumentStream {
 
   // Each member is stored as the tree reader stores it; a second member for the same cell (the tree
   // would keep the first one's place for a repeated key) sends the text to the tree reader.
+  // Keys that name no cell are counted once each, as the tree holds a repeated key once: by their
+  // hashes, eight bytes a key however many a document holds.
   bool cellsObject(model::CellStore& store) {
     bool more;
     if (!reader_.objectBegin(more)) return false;
     more = !more;
+    std::vector<std::uint64_t> outside;
     while (more) {
       std::string_view key;
       if (!reader_.memberKey(key)) return false;
       const Position position = cellPosition(key);  // before the value's strings replace the key's text
+      if (position.row == 0) outside.push_back(std::hash<std::string_view>{}(key));
       model::Cell cell;
-      if (!this->cell(cell)) return false;
-      if (position.row != 0 && !store.insert(position.row, position.col, std::move(cell))) return needTree();
+      std::uint8_t issues = 0;
+      if (!this->cell(cell, issues)) return false;
+      if (position.row != 0) {
+        if (!store.insert(position.row, position.col, std::move(cell))) return needTree();
+        out_.notes.cell(issues);
+      }
       if (!reader_.memberEnd(more)) return false;
     }
+    std::sort(outside.begin(), outside.end());
+    out_.notes.cellOutsideSheet(static_cast<std::uint64_t>(std::unique(outside.begin(), outside.end()) - outside.begin()));
     return true;
   }
 
-  bool cell(model::Cell& out) {
+  bool cell(model::Cell& out, std::uint8_t& issues) {
     char start;
     if (!reader_.valueStart(kCellDepth, start)) return false;
     if (start != '{') {
       Json value;
       if (!reader_.value(value, kCellDepth)) return false;
-      out = model::cellFromJson(value);
+      out = model::cellFromJson(value, &issues);
       return true;
     }
     bool more;
@@ -224,6 +250,7 @@ class DocumentStream {
       }
       if (!reader_.memberEnd(more)) return false;
     }
+    issues = fields.issues();
     out = fields.take();
     return true;
   }

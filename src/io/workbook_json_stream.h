@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "io/workbook_json_notes.h"
 #include "model/cell_store.h"
 
 namespace brivane::io {
@@ -20,10 +21,12 @@ struct StreamedDocument {
   // By position in "sheets": the cells read for that sheet object, or null when its "cells" member (if
   // any) is in the document itself.
   std::vector<std::unique_ptr<model::CellStore>> cells;
-  // Set when the document repeats a key in a way that only the JSON tree resolves as the parser does
-  // (a second "sheets" or "cells", or two members of one "cells" object for the same cell): the text
-  // must then be read through Json::parse instead.
+  // Set when two members of one "cells" object name the same cell, which only the JSON tree resolves as
+  // the parser does: the text must then be read through Json::parse instead. (A repeated "sheets" or
+  // "cells" replaces what the earlier one read, as in the tree.)
   bool needsTree = false;
+  // What the cells read here (and the document's strings) did not keep as written.
+  DocumentNotes notes;
 };
 
 // Fails with the parser's message when the text is not valid JSON.

@@ -1,8 +1,7 @@
 // The document text written into one reserved buffer, or handed on in pieces. The cells, which are nearly
 // all of a large document, are written straight from the model; every other member is built as a small
 // JSON value and dumped in place. The bytes are those of workbookToJson(workbook).dump(indent): the same
-// member order, number texts and escapes (a string that needs escaping is handed to the JSON writer
-// itself).
+// member order, number texts and escapes (strings are written by the JSON writer's own routine).
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -17,14 +16,6 @@ namespace brivane::io {
 namespace {
 
 using core::Json;
-
-bool needsEscape(std::string_view text) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || c == '"' || c == '\\') return true;
-  }
-  return false;
-}
 
 // Pieces handed on are about this long (a cell's text may make one longer).
 constexpr std::size_t kPieceBytes = 1'048'576;
@@ -87,15 +78,7 @@ class DocumentWriter {
     colon();
   }
 
-  void string(std::string_view text) {
-    if (needsEscape(text)) {
-      out_ += Json(text).dump(-1);
-      return;
-    }
-    out_ += '"';
-    out_ += text;
-    out_ += '"';
-  }
+  void string(std::string_view text) { core::appendJsonString(out_, text); }
 
   void number(double x) {
     char buffer[core::kNumberTextBytes];

@@ -1,7 +1,8 @@
 // The XLSX reader and writer live in io/xlsx, a layer above the open and save dispatch; the dispatch
-// reaches them through these declarations, which io/xlsx defines.
+// reaches them only through these declarations, which io/xlsx defines.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "model/workbook.h"
 
 namespace brivane::io {
+
+// The workbook of an .xlsx file with its warnings (first-raised order, each once), or the reason the
+// file is not a usable workbook. A workbook name of "Importado.xlsx" becomes the file's name.
+core::Result<ImportedWorkbook> importXlsx(const std::filesystem::path& path, XlsxImportOptions options);
 
 // The package bytes of the workbook, or a Spanish failure message. New warnings are appended to
 // `warnings` (when given) unless an equal text is already there.

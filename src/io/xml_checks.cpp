@@ -1,6 +1,9 @@
 // The safety checks that run over a whole XML text before it reaches the XML parser.
 #include "io/xml_checks.h"
 
+#include <optional>
+#include <string>
+
 #include "core/ascii.h"
 #include "io/xml_node.h"
 
@@ -60,21 +63,36 @@ bool isKnownXmlReference(std::string_view name) {
   return readXmlCharacterReference(name).valid;
 }
 
-bool hasBadXmlReference(std::string_view range) {
+namespace {
+
+// The first reference of the range that is not known, as its name (empty when no ';' closes it in time).
+std::optional<std::string_view> firstBadXmlReference(std::string_view range) {
   for (std::size_t at = range.find('&'); at != std::string_view::npos; at = range.find('&', at + 1)) {
-    if (at + 1 >= range.size()) return true;
+    if (at + 1 >= range.size()) return std::string_view();
     const std::string_view window = range.substr(at + 1, 12);
     const std::size_t semicolon = window.find(';');
-    if (semicolon == std::string_view::npos) return true;
-    if (!isKnownXmlReference(window.substr(0, semicolon))) return true;
+    if (semicolon == std::string_view::npos) return std::string_view();
+    if (!isKnownXmlReference(window.substr(0, semicolon))) return window.substr(0, semicolon);
   }
-  return false;
+  return std::nullopt;
 }
+
+}  // namespace
+
+bool hasBadXmlReference(std::string_view range) { return firstBadXmlReference(range).has_value(); }
 
 bool checkXmlReferences(std::string_view text) {
   return walkXmlTags(
       text, [](std::string_view tag) { return hasBadXmlReference(tag); },
       [](std::string_view run) { return hasBadXmlReference(run); });
+}
+
+std::string badXmlReferenceReason(std::string_view text) {
+  std::optional<std::string_view> bad;
+  const auto look = [&](std::string_view range) { return (bad = firstBadXmlReference(range)).has_value(); };
+  walkXmlTags(text, look, look);
+  if (!bad || bad->size() < 2 || bad->front() != '#') return "undefined entity";
+  return "xmlParseCharRef: invalid xmlChar value " + std::to_string(readXmlCharacterReference(*bad).value);
 }
 
 bool measureXmlDepth(std::string_view text, std::int64_t maxDepth) {

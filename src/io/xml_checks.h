@@ -95,6 +95,9 @@ bool hasBadXmlReference(std::string_view range);
 // Each is true when the text fails: a bad reference in a tag or text run; open elements nested
 // deeper than maxDepth; a second top-level element or non-blank top-level text.
 bool checkXmlReferences(std::string_view text);
+// Why the first bad reference of the text is refused, in the pull scanner's words: "undefined entity", or
+// "xmlParseCharRef: invalid xmlChar value " and the code it names (U+D800 gives 55296).
+std::string badXmlReferenceReason(std::string_view text);
 bool measureXmlDepth(std::string_view text, std::int64_t maxDepth);
 bool checkXmlStructure(std::string_view text);
 

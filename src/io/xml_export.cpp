@@ -42,6 +42,20 @@ bool endsWithIgnoreCase(std::string_view text, std::string_view suffix) {
 // ª, µ and º would make the document unreadable.
 bool isNameLetter(char32_t c) { return core::isLetter(c) && (c >= 0xC0 || c < 0x80); }
 
+// exportValueText, viewing a text value where it is.
+std::string_view valueText(const model::CellValue& value, std::string& scratch) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  return scratch = exportValueText(value);
+}
+
+// Names compared as their upperCaseKey, without building it: a name can be as long as a header text.
+struct NameKeyHash {
+  std::size_t operator()(std::string_view name) const { return upperCaseKeyHash(name); }
+};
+struct NameKeyEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return sameUpperCaseKey(a, b); }
+};
+
 bool isWrittenValue(const model::Cell& cell) {
   if (std::holds_alternative<std::monostate>(cell.value)) return false;
   const auto* text = std::get_if<std::string>(&cell.value);
@@ -71,7 +85,8 @@ class DateStyles {
   std::vector<signed char> known_;  // -1 not asked yet
 };
 
-std::string cellText(const model::Cell& cell, DateStyles& dates) {
+// The text written for a cell: a view of the cell's own text, or of `scratch`, which holds any other.
+std::string_view cellText(const model::Cell& cell, DateStyles& dates, std::string& scratch) {
   const model::CellValue& value = cell.value;
   if (std::holds_alternative<std::monostate>(value)) return {};
   if (cell.type == model::CellType::Boolean || std::holds_alternative<bool>(value)) {
@@ -86,7 +101,7 @@ std::string cellText(const model::Cell& cell, DateStyles& dates) {
     }
     return truth ? "true" : "false";
   }
-  if (cell.type == model::CellType::Error) return exportValueText(value);
+  if (cell.type == model::CellType::Error) return valueText(value, scratch);
   // A text cell keeps its characters whatever its format says: "1e3" in a date-formatted text cell
   // is the text 1e3, not a date. Only numbers, and numeric texts of number or date cells, are dates.
   std::optional<double> number;
@@ -96,9 +111,9 @@ std::string cellText(const model::Cell& cell, DateStyles& dates) {
     number = parseExportNumber(std::get<std::string>(value));
   }
   if (number && (cell.type == model::CellType::Date || dates.isDate(cell.styleIndex))) {
-    return exportDateText(*number);
+    return scratch = exportDateText(*number);
   }
-  return exportValueText(value);
+  return valueText(value, scratch);
 }
 
 // Cell texts drop DEL besides the other control bytes, and write a CR as a character reference: a
@@ -139,13 +154,19 @@ void writeSheetRows(XmlWriter& xml, const model::Sheet& sheet) {
   if (hasHeader) {
     for (std::size_t i = 0; i < bodyStart; ++i) headerCells.emplace(cells[i].col, cells[i].cell);
   }
-  std::unordered_set<std::u32string> taken;
+  std::unordered_set<std::string_view, NameKeyHash, NameKeyEqual> taken;  // views of the names below
+  std::string scratch;
   for (auto& [col, name] : names) {
     const auto header = headerCells.find(col);
-    const std::string headerText = header == headerCells.end() ? std::string() : exportValueText(header->second->value);
-    const std::string base = xmlElementName(headerText, "columna" + columnLetters(col), false);
-    name = base;
-    for (int n = 2; !taken.insert(upperCaseKey(name)).second; ++n) name = base + "_" + std::to_string(n);
+    const std::string_view headerText =
+        header == headerCells.end() ? std::string_view() : valueText(header->second->value, scratch);
+    name = xmlElementName(headerText, "columna" + columnLetters(col), false);
+    if (taken.insert(name).second) continue;
+    const std::string base = std::move(name);
+    for (int n = 2;; ++n) {
+      name = base + "_" + std::to_string(n);
+      if (taken.insert(name).second) break;
+    }
   }
 
   DateStyles dates(sheet);
@@ -153,7 +174,7 @@ void writeSheetRows(XmlWriter& xml, const model::Sheet& sheet) {
     const std::int32_t row = cells[i].row;
     bool rowOpen = false;  // opened at its first written cell, so that a row of empty texts is left out
     for (; i < cells.size() && cells[i].row == row; ++i) {
-      const std::string text = cellText(*cells[i].cell, dates);
+      const std::string_view text = cellText(*cells[i].cell, dates, scratch);
       if (text.empty()) continue;
       if (!rowOpen) {
         xml.raw("  ");
@@ -217,24 +238,53 @@ std::string xmlElementName(std::string_view text, std::string_view fallback, boo
     }
   }
   if (text.empty()) return std::string(fallback);
-  std::u32string name = core::utf8ToUtf32(text);
+  // One pass over the text, writing the name as it goes: a header can be a cell's text of any size.
+  std::string name;
+  name.reserve(text.size() + 2);
   bool onlyUnderscores = true;
-  for (char32_t& c : name) {
-    if (c != U'_' && c != U'-' && c != U'.' && !isNameLetter(c) && !core::isDigit(c)) c = U'_';
+  char32_t first[3] = {};
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      // The usual byte, classified without decoding: ASCII letters and digits are the only ones there.
+      ++i;
+      const char byte = static_cast<char>(c);
+      if (byte != '-' && byte != '.' && !core::isAsciiLetter(byte) && !core::isAsciiDigit(byte)) c = U'_';
+    } else {
+      i += core::nextCodePoint(text, i, c);
+      if (!isNameLetter(c) && !core::isDigit(c)) c = U'_';
+    }
     if (c != U'_') onlyUnderscores = false;
+    if (count < 3) first[count] = c;
+    ++count;
+    if (c < 0x80) {
+      name.push_back(static_cast<char>(c));
+    } else {
+      core::appendUtf8(name, c);
+    }
   }
   if (onlyUnderscores) return std::string(fallback);
-  if (name[0] != U'_' && !isNameLetter(name[0])) name.insert(name.begin(), U'_');
-  if (name.size() >= 3 && core::toLowerCodePoint(name[0]) == U'x' && core::toLowerCodePoint(name[1]) == U'm' &&
-      core::toLowerCodePoint(name[2]) == U'l') {
-    name.insert(name.begin(), U'_');
+  std::size_t prefix = 0;  // underscores put in front
+  if (first[0] != U'_' && !isNameLetter(first[0])) {
+    prefix = 1;
+    first[2] = first[1];
+    first[1] = first[0];
+    first[0] = U'_';
+    ++count;
   }
-  return core::utf32ToUtf8(name);
+  if (count >= 3 && core::toLowerCodePoint(first[0]) == U'x' && core::toLowerCodePoint(first[1]) == U'm' &&
+      core::toLowerCodePoint(first[2]) == U'l') {
+    ++prefix;
+  }
+  if (prefix > 0) name.insert(0, prefix, '_');
+  return name;
 }
 
 std::string cellXmlText(const model::Cell& cell, const model::Sheet& sheet) {
   DateStyles dates(sheet);
-  return cellText(cell, dates);
+  std::string scratch;
+  return std::string(cellText(cell, dates, scratch));
 }
 
 std::string sheetXml(const model::Sheet& sheet) {

@@ -36,8 +36,25 @@ std::string readAllBytes(ByteSource& source) {
 }
 
 ImportResult importXmlText(std::string_view text, std::string_view name, const DataImportLimits& limits) {
-  auto loaded = parseXmlDocument(text);
-  if (!loaded.ok()) return ImportResult::failure(std::move(loaded).message());
+  std::string fromUtf16;
+  std::uint64_t replaced = 0;
+  if (hasUtf16ByteOrderMark(text)) {
+    fromUtf16 = utf16XmlToUtf8(text, replaced);
+    text = fromUtf16;
+  }
+  const auto withUtf16Warning = [&](ImportResult result) {
+    if (result.ok() && replaced > 0) appendUnique(result.value().warnings, invalidUtf16Warning(replaced));
+    return result;
+  };
+  bool beyondTree = false;
+  auto loaded = parseXmlDocument(text, &beyondTree);
+  if (!loaded.ok()) {
+    // Only the tree parser's own limits refused it: the scanner reads it as a larger file would be.
+    if (!beyondTree) return ImportResult::failure(std::move(loaded).message());
+    MemorySource source(text);
+    XmlStreamImporter importer(source, limits);
+    return withUtf16Warning(importer.run(name));
+  }
   const std::unique_ptr<XmlNode> root = std::move(loaded).value();
 
   XmlImportWarnings detection;
@@ -69,7 +86,7 @@ ImportResult importXmlText(std::string_view text, std::string_view name, const D
   }
   for (std::string& text : ownWarnings) appendUnique(warnings, std::move(text));
   for (const std::string& text : detection.flattening) appendUnique(warnings, text);
-  return ImportResult::success(ImportedWorkbook{std::move(workbook), std::move(warnings)});
+  return withUtf16Warning(ImportResult::success(ImportedWorkbook{std::move(workbook), std::move(warnings)}));
 }
 
 ImportResult importXmlStream(std::istream& stream, std::string_view name, const DataImportLimits& limits) {

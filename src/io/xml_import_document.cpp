@@ -3,6 +3,7 @@
 
 #include "core/ascii.h"
 #include "core/utf.h"
+#include "io/xml_checks.h"
 #include "io/xml_scanner.h"
 
 namespace brivane::io {
@@ -37,8 +38,28 @@ bool containsIgnoringAsciiCase(std::string_view text, std::string_view lowerPatt
   return false;
 }
 
+bool hasUtf16ByteOrderMark(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+std::string utf16XmlToUtf8(std::string_view bytes, std::uint64_t& replaced) {
+  const bool little = bytes.starts_with("\xFF\xFE");
+  std::u16string units;
+  units.reserve(bytes.size() / 2);
+  for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+    const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+    units.push_back(static_cast<char16_t>(hi << 8 | lo));
+  }
+  std::string text = core::utf16ToUtf8(units, &replaced);
+  if (bytes.size() % 2 != 0) {
+    text += "\xEF\xBF\xBD";
+    ++replaced;
+  }
+  return text;
+}
+
 bool convertXmlToUtf8(std::string& text, std::string& error) {
-  if (text.size() >= 2 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))) return true;
   const auto declared = findXmlDeclEncoding(text);
   std::string name = declared ? text.substr(declared->first, declared->second) : std::string();
   for (char& c : name) c = core::asciiLower(c);
@@ -102,7 +123,13 @@ std::string normalizeAttributeWhitespace(std::string text) {
   return out;
 }
 
-DocumentResult parseXmlDocument(std::string_view bytes) {
+DocumentResult parseXmlDocument(std::string_view bytes, bool* beyondTree) {
+  std::string fromUtf16;
+  if (hasUtf16ByteOrderMark(bytes)) {
+    std::uint64_t replaced = 0;
+    fromUtf16 = utf16XmlToUtf8(bytes, replaced);
+    bytes = fromUtf16;
+  }
   if (bytes.size() > 2 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   if (trimXmlSpace(bytes).empty()) return DocumentResult::failure(std::string(kXmlEmptyFile));
   if (containsIgnoringAsciiCase(bytes, "<!doctype")) return DocumentResult::failure(std::string(kXmlDoctypeRefused));
@@ -110,9 +137,7 @@ DocumentResult parseXmlDocument(std::string_view bytes) {
   std::string text(bytes);
   std::string error;
   if (!convertXmlToUtf8(text, error)) return notWellFormed(error);
-  if (!(text.size() >= 2 && (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")))) {
-    text = normalizeAttributeWhitespace(std::move(text));
-  }
+  text = normalizeAttributeWhitespace(std::move(text));
 
   XmlParseResult parsed = parseXml(text, XmlParseLimits{512, false});
   if (parsed.root) return DocumentResult::success(std::move(parsed.root));
@@ -121,8 +146,11 @@ DocumentResult parseXmlDocument(std::string_view bytes) {
     case 2:
       if (containsIgnoringAsciiCase(text, "<!entity")) return notWellFormed("StartTag: invalid element name");
       return DocumentResult::failure(std::string(kXmlDoctypeRefused));
-    case 3: return notWellFormed("undefined entity");
+    case 3: return notWellFormed(badXmlReferenceReason(text));
     case 4: return notWellFormed("nesting too deep");
+    case 6:
+      if (beyondTree != nullptr) *beyondTree = true;
+      return notWellFormed(parsed.message);
     default: {
       const std::string_view message = trimXmlSpace(parsed.message);
       return notWellFormed(message.empty() ? std::string_view("estructura no válida") : message);

@@ -3,6 +3,7 @@
 // attribute values are normalised, and every failure becomes one Spanish message.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,7 +15,14 @@ namespace brivane::io {
 
 inline constexpr std::string_view kXmlEmptyFile = "El archivo XML está vacío";
 
-core::Result<std::unique_ptr<XmlNode>> parseXmlDocument(std::string_view bytes);
+// With `beyondTree`, a failure sets it when the document is well formed and only too much for the tree
+// (the pull scanner reads it in bounded work).
+core::Result<std::unique_ptr<XmlNode>> parseXmlDocument(std::string_view bytes, bool* beyondTree = nullptr);
+
+// A document with a UTF-16 byte-order mark as UTF-8 without one; the units that were not UTF-16 text
+// (lone surrogates, an odd last byte) become U+FFFD and are added to `replaced`.
+std::string utf16XmlToUtf8(std::string_view bytes, std::uint64_t& replaced);
+bool hasUtf16ByteOrderMark(std::string_view bytes);
 
 // Converts the text in place to UTF-8 after its declared encoding; false with the reason in error
 // (and the text unchanged) when its bytes cannot be read.

@@ -13,13 +13,16 @@
 namespace brivane::io {
 namespace {
 
-constexpr std::string_view kSampleCutWarning =
+constexpr std::string_view kListLeftOutWarning =
     "El XML es demasiado grande para analizar toda su estructura: las tablas se han detectado en su "
     "comienzo y las listas de elementos que solo aparecen más adelante no se importan";
 constexpr std::string_view kInheritedCutWarning =
     "Los elementos que rodean a las filas repiten demasiados campos heredados: las filas siguientes se "
     "han importado sin ellos";
 constexpr std::string_view kNoRoot = "no se encontró el elemento raíz";
+
+// Distinct names remembered under one parent while looking for a repeated element the sample missed.
+constexpr std::size_t kUnsampledNamesPerParent = 4096;
 
 // Copies of inherited fields allowed before any byte is read, and per byte read.
 constexpr std::uint64_t kInheritedCopiesBase = 4'194'304;
@@ -132,13 +135,17 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
 
   XmlImportWarnings detection;
   std::vector<XmlRecordList> lists = collectElementPaths(detection, *root);
+  if (sampleCut_) {
+    // Lists may well follow where the sample stopped: the sample lacking one says nothing of the document.
+    std::erase(detection.structure, std::string(kXmlNoListWarning));
+  }
   for (std::string& text : detection.merged()) appendUnique(warnings_, std::move(text));
-  if (sampleCut_) appendUnique(warnings_, std::string(kSampleCutWarning));
   if (static_cast<std::int64_t>(lists.size()) > limits_.maxTables) {
     appendUnique(warnings_, tooManyTablesWarning(limits_.maxTables));
     lists.resize(static_cast<std::size_t>(std::max(limits_.maxTables, 0)));
   }
 
+  sampledPaths_ = XmlSampledPaths(*root);
   fixedContext_ = true;
   for (const XmlChildGroup& group : groupChildElements(*root)) {
     if (group.elements.size() > 1 && anyCompound(group.elements)) fixedContext_ = false;
@@ -254,6 +261,22 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
   std::vector<std::string> prefix;
   std::vector<std::unordered_map<std::string, int>> counts;
   std::string key;
+  // Elements the sample never held a path for are not imported. Once two of one name stand under one
+  // parent, a list of elements was left out (a single element never makes a list), and that is said.
+  std::vector<std::int32_t> sampled;  // per depth, the sampled path of the open element
+  std::vector<std::unordered_set<std::string>> unsampledNames;  // per depth, under the open parent
+  bool listLeftOut = false;
+  const auto noteIgnored = [&](std::size_t depth, const std::string& name) {
+    if (listLeftOut || sampled[depth] != XmlSampledPaths::kUnsampled) return;
+    if (unsampledNames.size() <= depth) unsampledNames.resize(depth + 1);
+    std::unordered_set<std::string>& names = unsampledNames[depth];
+    if (names.contains(name)) {
+      listLeftOut = true;
+      appendUnique(warnings_, std::string(kListLeftOutWarning));
+    } else if (names.size() < kUnsampledNamesPerParent) {
+      names.insert(name);
+    }
+  };
   for (;;) {
     const XmlPullEvent event = scanner.next();
     if (event == XmlPullEvent::EndOfDocument) return std::nullopt;
@@ -272,6 +295,9 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
     pathText += scanner.localName;
     segmentEnds.push_back(pathText.size());
     const std::string name = scanner.localName;
+    sampled.resize(d + 1);
+    sampled[d] = d == 0 ? sampledPaths_.root(name) : sampledPaths_.child(sampled[d - 1], name);
+    if (unsampledNames.size() > d + 1 && !unsampledNames[d + 1].empty()) unsampledNames[d + 1] = {};
 
     if (const auto found = tablePaths.find(pathText); found != tablePaths.end()) {
       StreamedTable& table = *found->second;
@@ -292,7 +318,10 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
       writeRecord(table, fields);
       continue;
     }
-    if (fixedContext_) continue;
+    if (fixedContext_) {
+      noteIgnored(d, name);
+      continue;
+    }
     const bool ancestor = ancestorPaths.contains(pathText);
     if (d == 0 && ancestor) {
       context[1] = XmlRecord();
@@ -320,6 +349,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
           context[d]->set(key, ownText(branch));
         }
       } else {
+        noteIgnored(d, name);
         context[d + 1].reset();
       }
       continue;

@@ -18,6 +18,7 @@
 #include "io/byte_source.h"
 #include "io/file_formats.h"
 #include "io/xml_records.h"
+#include "io/xml_sampled_paths.h"
 #include "model/cell.h"
 #include "model/sheet.h"
 
@@ -99,7 +100,8 @@ class XmlStreamImporter {
   std::vector<std::string> warnings_;
   std::vector<StreamedTable> tables_;
   bool fixedContext_ = false;
-  bool sampleCut_ = false;
+  XmlSampledPaths sampledPaths_;  // what the first pass saw, for the second
+  bool sampleCut_ = false;  // the first pass stopped at its budget, before the document's end
   std::uint64_t inheritedFieldsCopied_ = 0;
   std::vector<PendingCell> pendingCells_;
 };

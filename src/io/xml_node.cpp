@@ -1,6 +1,8 @@
 // Lookups on the XML tree and the text helpers of the XML writers.
 #include "io/xml_node.h"
 
+#include <algorithm>
+
 #include "core/utf.h"
 
 namespace brivane::io {
@@ -121,6 +123,9 @@ void appendXmlEscaped(std::string& output, std::string_view text, XmlEscaping es
     repaired = core::repairUtf8(text);
     text = repaired;
   }
+  // Room for the text at once, so that a huge text is not copied while the output grows around it.
+  const std::size_t needed = output.size() + text.size();
+  if (needed > output.capacity()) output.reserve(std::max(needed + text.size() / 8, output.capacity() * 2));
   std::size_t copied = 0;  // text[copied, i) is waiting to be appended unchanged
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);

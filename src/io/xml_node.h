@@ -63,7 +63,9 @@ struct XmlParseLimits {
 
 struct XmlParseResult {
   std::unique_ptr<XmlNode> root;
-  // 0 success, 1 blank text, 2 DOCTYPE or ENTITY, 3 unknown reference, 4 too deep, 5 malformed.
+  // 0 success, 1 blank text, 2 DOCTYPE or ENTITY, 3 unknown reference, 4 too deep, 5 malformed, 6 well
+  // formed but beyond what the tree parser takes in bounded work (too many distinct names, or
+  // attribute values too heavy with references): a streaming reader can still read it.
   std::int32_t errorCode = 0;
   std::string message;
 };

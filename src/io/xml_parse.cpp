@@ -73,7 +73,8 @@ class NameCounter {
 // What keeps JUCE's parser within bounds: the text must be well formed by the pull scanner's rules
 // (then the parser's own tokens agree with the checked ones, so its recursion stays within the
 // scanner's nesting limit), hold a bounded number of distinct names, and keep reference-heavy
-// attribute values small. Returns a failed result, or nothing when the text may be parsed.
+// attribute values small. Returns a failed result (code 6 for a well-formed text that only the parser
+// cannot take), or nothing when the text may be parsed.
 std::optional<XmlParseResult> checkParserSafety(std::string_view text) {
   MemorySource source(text);
   XmlPullScanner scanner(source);
@@ -92,7 +93,7 @@ std::optional<XmlParseResult> checkParserSafety(std::string_view text) {
     bool withinLimit = names.add(scanner.qualifiedName);
     for (const XmlAttribute& attribute : scanner.attributes) withinLimit = names.add(attribute.qualifiedName) && withinLimit;
     if (!withinLimit) {
-      return failedXmlParse(5, "too many distinct element and attribute names (more than " +
+      return failedXmlParse(6, "too many distinct element and attribute names (more than " +
                                    std::to_string(kMaxDistinctNames) + ")");
     }
   }
@@ -106,7 +107,7 @@ std::optional<XmlParseResult> checkParserSafety(std::string_view text) {
         return work > kMaxAttributeReferenceWork;
       },
       [](std::string_view) { return false; });
-  if (tooMuch) return failedXmlParse(5, "attribute values hold too many references");
+  if (tooMuch) return failedXmlParse(6, "attribute values hold too many references");
   return std::nullopt;
 }
 
@@ -255,6 +256,8 @@ XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits) {
   std::string text = normalizeXmlText(bytes);
   if (isXmlBlank(text)) return failedXmlParse(1, {});
   if (containsDoctypeOrEntity(text)) return failedXmlParse(2, {});
+  // The parser reads the text as a C string: a NUL would end the document where it stands.
+  if (text.find('\0') != std::string::npos) return failedXmlParse(5, "Char 0x0 out of allowed range");
   if (checkXmlReferences(text)) return failedXmlParse(3, {});
   if (measureXmlDepth(text, limits.maxDepth)) return failedXmlParse(4, {});
   if (checkXmlStructure(text)) return failedXmlParse(5, "content outside the document element");

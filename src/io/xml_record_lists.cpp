@@ -10,9 +10,6 @@
 namespace brivane::io {
 namespace {
 
-constexpr std::string_view kNoListWarning =
-    "El XML no contiene ninguna lista de elementos repetidos: se ha volcado como una única fila";
-
 std::string joinedPath(const std::vector<std::string>& path) {
   std::string text;
   for (const std::string& name : path) {
@@ -139,7 +136,7 @@ std::vector<XmlRecordList> findWrappedLists(XmlImportWarnings& warnings, const X
       return findWrappedLists(warnings, child, inner, extendedPath(path, child.localName), depth + 1);
     }
   }
-  appendUnique(warnings.structure, std::string(kNoListWarning));
+  appendUnique(warnings.structure, std::string(kXmlNoListWarning));
   lists.push_back(XmlRecordList{element.localName, {path}, {XmlRecordItem{context, &element}}});
   return lists;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/xml_records.h"
@@ -13,6 +14,8 @@
 namespace brivane::io {
 
 inline constexpr int kXmlListMaxDepth = 8;
+inline constexpr std::string_view kXmlNoListWarning =
+    "El XML no contiene ninguna lista de elementos repetidos: se ha volcado como una única fila";
 
 // Inherited fields, shared by the records below one element: a link to the enclosing context and
 // the fields this level adds, applied after those of the enclosing levels.

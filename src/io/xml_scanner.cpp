@@ -182,10 +182,22 @@ bool XmlPullScanner::addChunk() {
     tokenTooLarge_ = true;
     return false;
   }
-  if (sourceEncoding_ == XmlSourceEncoding::Utf8) return readChunk(buffer_);
-  std::string raw;
-  if (!readChunk(raw)) return false;
-  appendAsUtf8(raw, sourceEncoding_, buffer_);
+  const std::size_t before = buffer_.size();
+  if (sourceEncoding_ == XmlSourceEncoding::Utf8) {
+    if (!readChunk(buffer_)) return false;
+  } else {
+    std::string raw;
+    if (!readChunk(raw)) return false;
+    appendAsUtf8(raw, sourceEncoding_, buffer_);
+  }
+  // No part of a document may hold a NUL (other control characters are read leniently): past one
+  // nothing is read, so that no token can run across it.
+  const std::size_t nul = buffer_.find('\0', before);
+  if (nul != std::string::npos) {
+    nulFound_ = true;
+    buffer_.erase(nul);
+    sourceExhausted_ = true;
+  }
   return true;
 }
 
@@ -229,7 +241,10 @@ void XmlPullScanner::setName(std::string_view name) {
 
 XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
   failed_ = true;
-  if (tokenTooLarge_) {
+  if (nulFound_) {
+    error.assign(kXmlNotWellFormed);
+    error += "Char 0x0 out of allowed range";
+  } else if (tokenTooLarge_) {
     error.assign(kTokenTooLarge);
   } else {
     error.assign(kXmlNotWellFormed);
@@ -253,6 +268,7 @@ bool XmlPullScanner::start() {
 }
 
 XmlPullEvent XmlPullScanner::endOfInput() {
+  if (nulFound_) return fail({});
   if (!openEnds_.empty()) return fail("Premature end of data in tag " + std::string(innermostName()));
   if (rootSeen_) {
     ended_ = true;

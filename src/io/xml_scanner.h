@@ -77,6 +77,9 @@ class XmlPullScanner {
   std::size_t position_ = 0;
   bool sourceExhausted_ = false;
   bool tokenTooLarge_ = false;
+  // The input held a NUL, where it was cut: every later failure, and the end of the input, is reported
+  // as that character.
+  bool nulFound_ = false;
   XmlSourceEncoding sourceEncoding_ = XmlSourceEncoding::Utf8;
   std::string encodingError_;
   // Qualified names of the open elements, innermost last, kept in one string.

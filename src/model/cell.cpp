@@ -69,13 +69,20 @@ core::Json cellToJson(const Cell& cell) {
 void CellFields::setValue(const core::Json& v) {
   switch (v.kind()) {
     case core::Json::Kind::Bool: cell_.value = v.asBool(false); break;
-    case core::Json::Kind::Number: cell_.value = v.asNumber(0.0); break;
+    case core::Json::Kind::Number: setValueNumber(v.asNumber(0.0)); break;
     case core::Json::Kind::String: setValueText(v.stringValue()); break;
-    default: cell_.value = std::monostate(); break;
+    case core::Json::Kind::Null: cell_.value = std::monostate(); break;
+    default:
+      cell_.value = std::monostate();
+      issues_ |= kValueIgnored;
+      break;
   }
 }
 
-void CellFields::setValueNumber(double number) { cell_.value = number; }
+void CellFields::setValueNumber(double number) {
+  if (!std::isfinite(number)) issues_ |= kNumberOutOfRange;
+  cell_.value = number;
+}
 
 void CellFields::setValueText(std::string_view text) { cell_.value.emplace<std::string>(text); }
 
@@ -86,13 +93,18 @@ void CellFields::setType(const core::Json& t) {
     setTypeText(t.stringValue());
   } else {
     typeSource_ = TypeSource::FromValue;
+    issues_ |= kTypeIgnored;
   }
 }
 
 void CellFields::setTypeText(std::string_view text) {
   const auto coded = typeFromCode(text);
   typeSource_ = coded ? TypeSource::Code : TypeSource::FromValue;
-  if (coded) coded_ = *coded;
+  if (coded) {
+    coded_ = *coded;
+  } else {
+    issues_ |= kTypeIgnored;
+  }
 }
 
 void CellFields::setFormula(const core::Json& f) {
@@ -100,16 +112,25 @@ void CellFields::setFormula(const core::Json& f) {
     setFormulaText(f.stringValue());
   } else {
     cell_.formula.reset();
+    if (f.kind() != core::Json::Kind::Null) issues_ |= kFormulaIgnored;
   }
 }
 
 void CellFields::setFormulaText(std::string_view text) { cell_.formula = text; }
 
 void CellFields::setStyle(const core::Json& s) {
-  cell_.styleIndex = s.kind() == core::Json::Kind::Number ? styleFromNumber(s.asNumber(0.0)) : 0;
+  if (s.kind() == core::Json::Kind::Number) {
+    setStyleNumber(s.asNumber(0.0));
+    return;
+  }
+  cell_.styleIndex = 0;
+  if (s.kind() != core::Json::Kind::Null) issues_ |= kStyleInvalid;
 }
 
-void CellFields::setStyleNumber(double number) { cell_.styleIndex = styleFromNumber(number); }
+void CellFields::setStyleNumber(double number) {
+  if (!std::isfinite(number) || number < 0) issues_ |= kStyleInvalid;
+  cell_.styleIndex = styleFromNumber(number);
+}
 
 Cell CellFields::take() {
   switch (typeSource_) {
@@ -120,13 +141,17 @@ Cell CellFields::take() {
   return std::move(cell_);
 }
 
-Cell cellFromJson(const core::Json& json) {
+Cell cellFromJson(const core::Json& json, std::uint8_t* issues) {
   CellFields fields;
-  if (json.kind() != core::Json::Kind::Object) return fields.take();
-  if (const core::Json* v = json.find("v")) fields.setValue(*v);
-  if (const core::Json* t = json.find("t")) fields.setType(*t);
-  if (const core::Json* f = json.find("f")) fields.setFormula(*f);
-  if (const core::Json* s = json.find("s")) fields.setStyle(*s);
+  if (json.kind() != core::Json::Kind::Object) {
+    if (json.kind() != core::Json::Kind::Null) fields.notAnObject();
+  } else {
+    if (const core::Json* v = json.find("v")) fields.setValue(*v);
+    if (const core::Json* t = json.find("t")) fields.setType(*t);
+    if (const core::Json* f = json.find("f")) fields.setFormula(*f);
+    if (const core::Json* s = json.find("s")) fields.setStyle(*s);
+  }
+  if (issues != nullptr) *issues = fields.issues();
   return fields.take();
 }
 

@@ -130,6 +130,14 @@ static_assert(sizeof(Cell) <= 64, "a cell should fit one cache line");
 // it, so a cell object means the same to both.
 class CellFields {
  public:
+  // What could not be kept as written, as bits of issues(); null members are no issue.
+  static constexpr std::uint8_t kNotAnObject = 1;       // the cell is not an object: it reads as an empty cell
+  static constexpr std::uint8_t kValueIgnored = 2;      // "v" is an array or an object
+  static constexpr std::uint8_t kTypeIgnored = 4;       // "t" is no type code: the type comes from "v"
+  static constexpr std::uint8_t kFormulaIgnored = 8;    // "f" is not a string
+  static constexpr std::uint8_t kStyleInvalid = 16;     // "s" is not a number, or one below 0 or not finite
+  static constexpr std::uint8_t kNumberOutOfRange = 32;  // "v" is a number beyond the double range
+
   void setValue(const core::Json& v);  // "v": a boolean, number or string, else no value
   void setValueNumber(double number);
   void setValueText(std::string_view text);
@@ -140,10 +148,13 @@ class CellFields {
   void setStyle(const core::Json& s);  // "s": a number, rounded and clamped; anything else 0
   void setStyleNumber(double number);
   Cell take();
+  void notAnObject() { issues_ |= kNotAnObject; }
+  std::uint8_t issues() const { return issues_; }
 
  private:
   enum class TypeSource : std::uint8_t { None, Code, FromValue };
   Cell cell_;
+  std::uint8_t issues_ = 0;
   TypeSource typeSource_ = TypeSource::None;
   CellType coded_ = CellType::Empty;
 };
@@ -152,7 +163,8 @@ class CellFields {
 CellValue cellValueOf(const Cell* cell);
 // {"t", "v", "f", "s"}, always all four, in that order.
 core::Json cellToJson(const Cell& cell);
-// Never fails: whatever cannot be read falls back to an empty cell's parts.
-Cell cellFromJson(const core::Json& json);
+// Never fails: whatever cannot be read falls back to an empty cell's parts (and sets its bit of
+// CellFields::issues() in `issues` when given).
+Cell cellFromJson(const core::Json& json, std::uint8_t* issues = nullptr);
 
 }  // namespace brivane::model

@@ -1,13 +1,96 @@
-// Cell decorations: the colour texts of styles and conditional formats.
+// Cell decorations: the colour texts of styles and conditional formats, cell borders with the rule that
+// decides which of two touching sides wins, and the decorations conditional formats add to a cell (fill,
+// outline, data bar, icon). Pixels with y down; colours are ARGB.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "core/json.h"
+
+namespace brivane::edit {
+struct CfResult;
+}
 
 namespace brivane::render {
 
 // "#rrggbb" or "#rgb" (each digit doubled), either case, as an opaque ARGB colour; anything else is no colour.
 std::optional<std::uint32_t> parseHexColour(std::string_view text);
+
+// Style codes 0..13: none, hair, thin (and any unknown name), medium, thick, double, dashed, dotted,
+// mediumDashed, dashDot, mediumDashDot, dashDotDot, mediumDashDotDot, slantDashDot.
+struct BorderSide {
+  std::int32_t style = 0;
+  std::uint32_t colour = 0xff000000;
+  friend bool operator==(const BorderSide&, const BorderSide&) = default;
+};
+
+struct CellBorders {
+  BorderSide top;
+  BorderSide right;
+  BorderSide bottom;
+  BorderSide left;
+  bool empty() const { return top.style == 0 && right.style == 0 && bottom.style == 0 && left.style == 0; }
+};
+
+std::int32_t borderStyleCode(std::string_view name);
+std::int32_t borderWidth(std::int32_t code);   // pixels at zoom 1
+std::int32_t borderWeight(std::int32_t code);  // the heavier side wins between neighbours
+std::vector<std::int32_t> dashPattern(std::int32_t code);  // drawn, skipped, ...; empty for solid
+
+BorderSide borderSideFromJson(const core::Json& side);
+CellBorders cellBordersFromStyle(const core::Json& style);
+
+using BordersAt = std::function<CellBorders(std::size_t row, std::size_t column)>;
+
+// The borders of a grid whose column and row boundaries are the given whole-pixel edges.
+void paintBorders(juce::Graphics& g, const std::vector<std::int32_t>& xEdges, const std::vector<std::int32_t>& yEdges,
+                  const BordersAt& bordersAt, float zoom);
+void drawBorderSegment(juce::Graphics& g, bool horizontal, std::int32_t from, std::int32_t to, std::int32_t at,
+                       const BorderSide& side, float zoom);
+void fillDashedRun(juce::Graphics& g, bool horizontal, std::int32_t start, std::int32_t length, std::int32_t across,
+                   std::int32_t thickness, const std::vector<std::int32_t>& dashes, std::int32_t scale);
+
+struct CfDecorationBar {
+  double value = 0;  // length as a fraction of the cell
+  std::string colour;
+  bool gradient = false;
+  bool negative = false;
+  bool centred = false;
+  std::string negativeColour;
+};
+
+struct CfDecorationIcon {
+  std::string setName;
+  std::int32_t index = 0;  // 0 for the best value
+  std::int32_t count = 0;
+};
+
+// What conditional formats add to one cell, with the style's own solid fill.
+struct CfDecoration {
+  std::optional<std::uint32_t> fill;
+  std::optional<BorderSide> border;
+  std::optional<CfDecorationBar> dataBar;
+  std::optional<CfDecorationIcon> icon;
+  bool empty() const { return !fill && !border && !dataBar && !icon; }
+};
+
+enum class IconKind : std::int32_t { Arrows5 = 0, Arrows3, TrafficLights, Symbols, Flags, Ratings, Unknown };
+
+CfDecoration cfDecorationFor(const core::Json& style, const edit::CfResult* cf);
+void paintCfDecoration(juce::Graphics& g, juce::Rectangle<float> rect, const CfDecoration& decoration, float zoom);
+void paintDataBar(juce::Graphics& g, juce::Rectangle<float> rect, const CfDecorationBar& bar);
+IconKind iconSetKind(std::string_view name, std::int32_t count);
+// The square an icon takes in a cell: at most 16 and at least 8 pixels at zoom 1, 2 pixels from the left.
+juce::Rectangle<float> cfIconRect(juce::Rectangle<float> cell, float zoom);
+void paintCfIcon(juce::Graphics& g, juce::Rectangle<float> rect, IconKind kind, std::int32_t index);
+// Fully transparent for an index outside the set.
+juce::Colour iconColour(IconKind kind, std::int32_t index);
 
 }  // namespace brivane::render

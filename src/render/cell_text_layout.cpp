@@ -212,4 +212,18 @@ CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& r
   return layout;
 }
 
+namespace {
+
+float decorationThickness(const CellTextLayout& layout) { return std::max(1.0f, layout.font.getHeight() / 16); }
+
+}  // namespace
+
+juce::Rectangle<float> underlineRect(const CellTextLayout& layout, const TextLine& line) {
+  return {line.x, line.baseline + 0.4f * layout.font.getDescent(), line.width, decorationThickness(layout)};
+}
+
+juce::Rectangle<float> strikeRect(const CellTextLayout& layout, const TextLine& line) {
+  return {line.x, line.baseline - 0.3f * layout.font.getAscent(), line.width, decorationThickness(layout)};
+}
+
 }  // namespace brivane::render

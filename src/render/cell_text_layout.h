@@ -95,4 +95,9 @@ CellTextRequest cellFontRequest(const CellText& text, const CellTextStyle& style
 
 CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& request);
 
+// Where a line's underline and strike-through go, for every renderer: 0.4 of the descent below the
+// baseline and 0.3 of the ascent above it, a sixteenth of the font height thick and at least 1 pixel.
+juce::Rectangle<float> underlineRect(const CellTextLayout& layout, const TextLine& line);
+juce::Rectangle<float> strikeRect(const CellTextLayout& layout, const TextLine& line);
+
 }  // namespace brivane::render

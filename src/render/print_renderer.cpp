@@ -7,7 +7,9 @@
 #include "layout/font_cache.h"
 #include "model/a1.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 #include "render/cell_text_layout.h"
+#include "render/chart/chart_placement.h"
 #include "render/drawing_float.h"
 #include "render/pdf/pdf_document.h"
 #include "render/pdf/pdf_page.h"
@@ -15,7 +17,6 @@
 namespace brivane::render {
 namespace {
 
-constexpr double kRasterScale = 3;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kHeadingFill = 0xFFF2F2F2;
 constexpr std::uint32_t kHeadingLine = 0xFFBFBFBF;
@@ -52,25 +53,18 @@ class PdfSurface final : public PrintRenderer::Surface {
   void drawImage(const juce::Image& image, juce::Rectangle<float> destination) override {
     page_->drawImage(image, destination, 1.0f);
   }
-  double rasterScale() const override { return kRasterScale; }
+  double rasterScale() const override { return kPdfRasterScale; }
 
   void drawTextLayout(const CellTextLayout& layout) override {
     if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return;
     page_->saveState();
     page_->clipRect(layout.clip);
     const juce::Colour colour(layout.colour);
-    // Decorations sit as the grid painter draws them: 0.4 of the descent below the baseline, 0.3 of the
-    // ascent above it.
-    const float thickness = std::max(1.0f, layout.font.getHeight() / 16);
     for (const TextLine& line : layout.lines) {
       if (line.text.isEmpty()) continue;
       page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
-      if (layout.underline) {
-        page_->fillRect({line.x, line.baseline + 0.4f * layout.font.getDescent(), line.width, thickness}, colour);
-      }
-      if (layout.strikethrough) {
-        page_->fillRect({line.x, line.baseline - 0.3f * layout.font.getAscent(), line.width, thickness}, colour);
-      }
+      if (layout.underline) page_->fillRect(underlineRect(layout, line), colour);
+      if (layout.strikethrough) page_->fillRect(strikeRect(layout, line), colour);
     }
     page_->restoreState();
   }
@@ -93,7 +87,8 @@ PrintRenderer::PrintRenderer(layout::FontCache& fonts, const layout::PrintModel&
       engine(engine),
       options(options),
       pages(model.pages()),
-      cfCache(edit::CfCache::create()) {}
+      cfCache(edit::CfCache::create()),
+      charts(workbook != nullptr ? std::make_shared<const SheetCharts>(model, sheet, workbook->charts) : nullptr) {}
 
 float PrintRenderer::pageWidth() const { return static_cast<float>(model.paperWidthMm * kPixelsPerMm); }
 
@@ -129,8 +124,13 @@ void PrintRenderer::renderPage(Surface& surface, std::size_t pageIndex) {
   paintHeaderFooter(surface, pageIndex);
 }
 
-// Charts are printed by the chart painter, which is not part of this renderer yet.
-void PrintRenderer::paintDrawings(Surface&, const layout::PrintPage&) {}
+void PrintRenderer::paintDrawings(Surface& surface, const layout::PrintPage& page) {
+  if (charts && !charts->empty()) paintChartsOnPage(surface, *charts, page, fonts, *workbook, engine);
+}
+
+std::uint64_t PrintRenderer::chartRasterPixels() const {
+  return options.drawings && charts ? charts->rasterPixels(pages, kPdfRasterScale) : 0;
+}
 
 void PrintRenderer::paintHeadings(Surface& surface, const layout::PrintPage& page) {
   double x = 0;

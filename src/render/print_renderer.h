@@ -1,8 +1,10 @@
 // Prints the pages of one sheet's print model into a PDF document, one PDF page per printed page (one
 // blank page when the model has nothing to print): the white paper, the headings, the cells (fills, grid
-// lines, borders, text) and the header and footer. The page size comes from the model's paper.
+// lines, borders, text), the sheet's charts and the header and footer. The page size comes from the
+// model's paper.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ namespace brivane::render {
 
 class PdfDocument;
 class PdfPage;
+class SheetCharts;
 struct CellTextLayout;
 
 struct PrintRenderOptions {
@@ -35,6 +38,9 @@ struct PrintRenderOptions {
   bool conditionalFormats = true;  // conditional formats applied to cells
   double date = 0;                 // the date serial "&D" prints
 };
+
+// Image pixels per page pixel of what the PDF surface rasterises (the charts).
+inline constexpr double kPdfRasterScale = 3;
 
 // Pixels of 1/96 inch in a millimetre and in a centimetre.
 inline constexpr double kPixelsPerMm = 3.7795275590551185;
@@ -76,6 +82,8 @@ class PrintRenderer {
   void paintHeadings(Surface& surface, const layout::PrintPage& page);
   void paintCells(Surface& surface, const layout::PrintPage& page);
   void paintDrawings(Surface& surface, const layout::PrintPage& page);
+  // The pixels of the chart images that printing every page to PDF rasterises.
+  std::uint64_t chartRasterPixels() const;
   void paintHeaderFooter(Surface& surface, std::size_t pageIndex);
   // One border line of a cell from (x1, y1) to (x2, y2); (nx, ny) is the unit vector into the cell.
   void drawBorderSide(Surface& surface, const layout::PrintBorder& side, float x1, float y1, float x2, float y2,
@@ -93,6 +101,7 @@ class PrintRenderer {
   PrintRenderOptions options;
   std::vector<layout::PrintPage> pages;
   std::unique_ptr<edit::CfCache> cfCache;
+  std::shared_ptr<const SheetCharts> charts;  // the sheet's charts; null without a workbook
 
  private:
   juce::Font smallFont();  // headings, header and footer

@@ -46,11 +46,6 @@ TEST_F(CliConvert, UnsupportedOutputs) {
   EXPECT_EQ(r.err, "error: Formato no soportado: use .brivane, .json, .xlsx, .xml o .csv\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_FALSE(std::filesystem::exists(dir / "salida.txt"));
-
-  r = run({"convert", "a.json", "hoja.Png"});
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "error: printing to .png is not available yet\n");
-  EXPECT_EQ(r.code, 1);
 }
 
 TEST_F(CliConvert, UsageErrors) {

@@ -52,8 +52,8 @@ TEST_F(CliDataFormats, DelimitedAndXmlExports) {
     EXPECT_EQ(r.out, "book.json -> " + std::string(target) + "\n");
     EXPECT_EQ(r.code, 0) << target;
   }
-  EXPECT_EQ(read("out.csv"), std::string(kBom) + "Nombre;Importe\r\nPera;1,5\r\nUva;2\r\n");
-  EXPECT_EQ(read("out.tsv"), std::string(kBom) + "Nombre\tImporte\r\nPera\t1,5\r\nUva\t2\r\n");
+  EXPECT_EQ(read("out.csv"), std::string(kBom) + "Nombre;Importe\r\nPera;\"1,5\"\r\nUva;2\r\n");
+  EXPECT_EQ(read("out.tsv"), std::string(kBom) + "Nombre\tImporte\r\nPera\t\"1,5\"\r\nUva\t2\r\n");
   EXPECT_EQ(read("out.xml"),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<Ventas>\n"
@@ -74,6 +74,20 @@ TEST_F(CliDataFormats, CsvRoundTrip) {
   EXPECT_EQ(read("y.csv"), std::string(kBom) + "Producto;Precio\r\nPera;30\r\nUva;25\r\n");
   ASSERT_EQ(run({"convert", "y.csv", "z.tsv"}).code, 0);
   EXPECT_EQ(read("z.tsv"), std::string(kBom) + "Producto\tPrecio\r\nPera\t30\r\nUva\t25\r\n");
+}
+
+// Numbers keep their 15 digits and booleans stay booleans through a .csv written and read again.
+TEST_F(CliDataFormats, CsvRoundTripKeepsNumbersAndBooleans) {
+  writeBytes(dir / "p.csv", "3.14159265358979\n8412345678905\nTRUE\n");
+  ASSERT_EQ(run({"convert", "p.csv", "p2.csv"}).code, 0);
+  EXPECT_EQ(read("p2.csv"), std::string(kBom) + "\"3,14159265358979\"\r\n8412345678905\r\nVERDADERO\r\n");
+  ASSERT_EQ(run({"convert", "p2.csv", "p3.json"}).code, 0);
+  auto parsed = core::Json::parse(read("p3.json"));
+  ASSERT_TRUE(parsed.ok());
+  const core::Json& cells = parsed.value()["sheets"].at(0)["cells"];
+  EXPECT_EQ(cells["A1"].dump(-1), R"({"t":"n","v":3.14159265358979,"f":null,"s":0})");
+  EXPECT_EQ(cells["A2"].dump(-1), R"({"t":"n","v":8412345678905,"f":null,"s":0})");
+  EXPECT_EQ(cells["A3"].dump(-1), R"({"t":"b","v":true,"f":null,"s":0})");
 }
 
 TEST_F(CliDataFormats, XmlImport) {

@@ -116,6 +116,20 @@ TEST_F(CliEvalWorkbook, ResultsAndErrorsKeepTheirOrderInOneStream) {
   EXPECT_EQ(r.code, 1);
 }
 
+TEST(CliEval, WholeColumnsAnswerAsInACell) {
+  // The scratch cell of eval sits in the sheet's last row and column; it must not stretch what a whole
+  // column or row measures, so a formula answers as it does in D1:D4 of the workbook.
+  TempDir dir;
+  writeBytes(dir / "col.json", R"json({"version":1,"sheets":[{"id":"s1","name":"Hoja1","cells":{
+    "A1":{"t":"n","v":1},"A2":{"t":"n","v":2},"A3":{"t":"n","v":3},
+    "D1":{"t":"n","v":0,"f":"=FILAS(A:A)"},"D2":{"t":"n","v":0,"f":"=COLUMNAS(1:1)"},
+    "D3":{"t":"n","v":0,"f":"=CONTAR.BLANCO(A:A)"},"D4":{"t":"n","v":0,"f":"=INDICE(A:A;10)"}}}]})json");
+  const std::string answers = "1048576\n16384\n1048573\n0\n";
+  expectRuns({{{"eval", "col.json", "D1", "D2", "D3", "D4"}, answers, "", 0},
+              {{"eval", "col.json", "=FILAS(A:A)", "=COLUMNAS(1:1)", "=CONTAR.BLANCO(A:A)", "=INDICE(A:A;10)"}, answers, "", 0}},
+             dir.path());
+}
+
 TEST_F(CliEvalWorkbook, OpenFailures) {
   std::filesystem::create_directory(dir / "carpeta");
   expectRuns(

@@ -44,7 +44,11 @@ TEST_F(CliInfo, TextReport) {
             "tables:  2\n"
             "  T1  Hoja1!A1:B3  TableStyleMedium2\n"
             "  T2  Hoja1!D1:D2  \n"
-            "charts:  2\n");
+            "charts:  2\n"
+            "warnings: 2\n"
+            "  Se ha ignorado \"tables\" en 1 hoja porque no es un array\n"
+            "  Se ha aplicado el estilo predeterminado a 1 celda cuyo \xC3\xADndice de estilo no nombraba ning\xC3\xBAn "
+            "estilo de su hoja\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.code, 0);
 }
@@ -74,7 +78,7 @@ TEST_F(CliInfo, JsonReport) {
             R"({"name":"Local","ref":"{\"ref\":\"A1\"}","scope":"Hoja1"}])");
   EXPECT_EQ(doc["tables"].at(1).dump(-1), R"({"name":"T2","sheet":"Hoja1","range":"D1:D2","style":""})");
   EXPECT_EQ(doc["charts"].asNumber(0), 2);
-  EXPECT_EQ(doc["warnings"].dump(-1), "[]");
+  EXPECT_EQ(doc["warnings"].size(), 2u);
 }
 
 TEST_F(CliInfo, CsvImport) {

@@ -224,6 +224,45 @@ TEST_F(CliRecalc, WorkbookCutShortIsNotSavedOverItsInput) {
   EXPECT_TRUE(std::filesystem::exists(dir / "recortado.csv"));
 }
 
+// A data file saved over itself would come back in the exporter's own form (its delimiter, quoting,
+// encoding and element structure), so only a target named with --out receives the result. What the file
+// was read as decides, not its name.
+TEST_F(CliRecalc, DataFilesAreNotSavedOverThemselves) {
+  const std::string xml = "<catalogo><libro><titulo>A</titulo></libro><libro><titulo>B</titulo></libro></catalogo>";
+  const std::string csv = "a,b\n1,\"x;y\"\n";
+  write("a.xml", xml);
+  write("p.csv", csv);
+  write("p.tsv", csv);
+  write("datos", csv);
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"a.xml", xml}, {"p.csv", csv}, {"p.tsv", csv}, {"datos", csv}}) {
+    SCOPED_TRACE(name);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"recalc", name}, {"recalc", name, "--json", "--strict"}}) {
+      const RunResult r = run(args);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "error: '" + name +
+                           "' is a data file; recalc would rewrite it in its own form. Use --out FILE to save the "
+                           "result, or --dry-run\n");
+      EXPECT_EQ(r.code, 1);
+      EXPECT_EQ(read(name), bytes);
+      EXPECT_FALSE(std::filesystem::exists(dir / (name + ".tmp")));
+    }
+    const RunResult dry = run({"recalc", name, "--dry-run"});
+    EXPECT_EQ(dry.out, "recalculated 0 formulas: 0 with errors, 0 circular\n");
+    EXPECT_EQ(dry.code, 0);
+    EXPECT_EQ(read(name), bytes);
+  }
+  // Naming the target, the input itself included, saves as before.
+  RunResult r = run({"recalc", "a.xml", "--out", "b.xml"});
+  EXPECT_EQ(r.out, "recalculated 0 formulas: 0 with errors, 0 circular\nsaved b.xml\n");
+  EXPECT_EQ(r.code, 0);
+  r = run({"recalc", "p.csv", "--out", "p.csv"});
+  EXPECT_EQ(r.out, "recalculated 0 formulas: 0 with errors, 0 circular\nsaved p.csv\n");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(read("p.csv"), "\xEF\xBB\xBF" "a;b\r\n1;\"x;y\"\r\n");
+}
+
 // The same holds when the XML import left deep branches out of its records.
 TEST_F(CliRecalc, XmlWithOmittedBranchesIsNotSavedOverItsInput) {
   const std::string deep = "<a><b><c><d><e><f><g><h><i><j>x</j></i></h></g></f></e></d></c></b></a>";

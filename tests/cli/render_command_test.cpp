@@ -53,11 +53,6 @@ TEST_F(CliRender, UsageBeforeAnythingIsRead) {
   EXPECT_EQ(missing.err, "error: file not found: nada.json\n");
   EXPECT_EQ(missing.code, 1);
 
-  const RunResult png = run({"render", "e.json", "e.PNG"});
-  EXPECT_EQ(png.out, "");
-  EXPECT_EQ(png.err, "error: printing to .png is not available yet\n");
-  EXPECT_EQ(png.code, 1);
-  EXPECT_FALSE(exists("e.PNG"));
 }
 
 TEST_F(CliRender, EmptySheetIsOneBlankPage) {

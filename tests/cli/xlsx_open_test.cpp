@@ -189,8 +189,12 @@ TEST_F(CliXlsx, PackageLayersThroughTheProgram) {
   const RunResult r = run({"convert", "capas.xlsx", "out.json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err,
-            "warning: Hoja \"Mentira\": parte xl/worksheets/sheet2.xml no encontrada en el ZIP\n"
-            "warning: Hoja \"Grande\": parte xl/worksheets/sheet3.xml no encontrada en el ZIP\n"
+            "warning: La hoja \"Mentira\" es demasiado grande para abrirla: su parte xl/worksheets/sheet2.xml se "
+            "descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces "
+            "el tamaño del archivo)\n"
+            "warning: La hoja \"Grande\" es demasiado grande para abrirla: su parte xl/worksheets/sheet3.xml se "
+            "descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces "
+            "el tamaño del archivo)\n"
             "warning: Hoja \"Rota\": XML inválido, descartada\n");
   const core::Json doc = parseJson(readBytes(dir / "out.json"));
   ASSERT_EQ(doc["sheets"].size(), 1u);

@@ -52,8 +52,8 @@ TEST(JsonDump, Numbers) {
       {-123.456, "-123.456"},
       {1234567.5, "1234567.5"},
       {std::nan(""), "null"},
-      {inf, "null"},
-      {-inf, "null"},
+      {inf, "1e99999"},  // read back as the same infinity
+      {-inf, "-1e99999"},
   };
   for (const auto& c : cases) EXPECT_EQ(compact(Json(c.value)), c.text) << c.value;
 }
@@ -163,7 +163,8 @@ TEST(JsonParse, UnicodeEscapes) {
 TEST(JsonParse, NumbersAtTheEdges) {
   EXPECT_EQ(parsed("1e400").asNumber(0), std::numeric_limits<double>::infinity());
   EXPECT_EQ(parsed("-1e400").asNumber(0), -std::numeric_limits<double>::infinity());
-  EXPECT_EQ(compact(parsed("1e400")), "null");
+  EXPECT_EQ(compact(parsed("1e400")), "1e99999");
+  EXPECT_EQ(compact(parsed(compact(parsed("-1e400")))), "-1e99999");
   const double tiny = parsed("-1e-400").asNumber(1);
   EXPECT_EQ(tiny, 0.0);
   EXPECT_TRUE(std::signbit(tiny));

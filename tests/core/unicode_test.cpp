@@ -88,5 +88,20 @@ TEST(Unicode, UpperCaseKey) {
   EXPECT_EQ(upperCaseKey(""), U"");
 }
 
+// The comparison and hash made along the texts agree with comparing their keys.
+TEST(Unicode, KeysComparedWithoutBuildingThem) {
+  const char* texts[] = {"", "a", "A", "año", "AÑO", "Año", "ano", "a\xFF", "A\xEF\xBF\xBD", "a\xFE", "ab", "a b",
+                         "Ωμέγα", "ΩΜΈΓΑ", "straße", "STRASSE", "x\xC3", "X\xC3\xA9"};
+  for (const char* a : texts) {
+    for (const char* b : texts) {
+      const bool same = upperCaseKey(a) == upperCaseKey(b);
+      EXPECT_EQ(sameUpperCaseKey(a, b), same) << a << " / " << b;
+      if (same) {
+        EXPECT_EQ(upperCaseKeyHash(a), upperCaseKeyHash(b)) << a << " / " << b;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brivane::core

@@ -37,25 +37,29 @@ TEST_F(Context, CellValues) {
   EXPECT_TRUE(cellToValue(nullptr).isBlank());
 }
 
-TEST_F(Context, WholeColumnIsClippedToTheUsedRows) {
+TEST_F(Context, WholeColumnKeepsItsFullSize) {
   set(sheet1, 10, 1, model::Cell::number(10));
   set(sheet1, 3, 1, model::Cell::number(3));
   const Value column = range("", {1, 1, 1048576, 1, true, false});
   ASSERT_TRUE(column.isRange());
-  EXPECT_EQ(column.range().rows(), 10u);
-  EXPECT_EQ(column.range().cols(), 1u);
-  EXPECT_EQ(column.range().sourceRow(), 1);
-  EXPECT_EQ(column.range().sourceSheet(), std::optional<std::string>("Hoja1"));
-  EXPECT_EQ(column.range().at(2, 0), Value(3.0));
-  EXPECT_EQ(column.range().at(9, 0), Value(10.0));
+  const Range& a = column.range();
+  EXPECT_EQ(a.rows(), 1048576u);
+  EXPECT_EQ(a.cols(), 1u);
+  EXPECT_EQ(a.sourceRow(), 1);
+  EXPECT_EQ(a.sourceSheet(), std::optional<std::string>("Hoja1"));
+  EXPECT_EQ(a.at(2, 0), Value(3.0));
+  EXPECT_EQ(a.at(9, 0), Value(10.0));
+  EXPECT_TRUE(a.at(1048575, 0).isBlank());
+  EXPECT_EQ(a.held().size(), 2u);  // what the sheet stores, not a million blanks
+  EXPECT_EQ(a.headRows(), 10u);
 
   const Value empty = range("Hoja2", {1, 1, 1048576, 1, true, false});
   ASSERT_TRUE(empty.isRange());
-  EXPECT_EQ(empty.range().rows(), 1u);
-  // The near end stays: B20:B1048576 on a sheet used down to row 10 is one row.
-  const Value below = range("", {20, 2, 1048576, 2, true, false});
+  EXPECT_EQ(empty.range().rows(), 1048576u);
+  EXPECT_TRUE(empty.range().held().empty());
+  const Value below = range("", {20, 2, 1048576, 2, true, false});  // B20:B1048576
   ASSERT_TRUE(below.isRange());
-  EXPECT_EQ(below.range().rows(), 1u);
+  EXPECT_EQ(below.range().rows(), 1048557u);
   EXPECT_EQ(below.range().sourceRow(), 20);
 }
 
@@ -70,28 +74,61 @@ TEST_F(Context, CornersInAnyOrder) {
   EXPECT_EQ(block.range().at(1, 1), Value("x"));
 }
 
-TEST_F(Context, ClippingOfFarEnds) {
+TEST_F(Context, HugeRectanglesCostWhatTheSheetHolds) {
   set(sheet1, 5, 4, model::Cell::number(1));
-  const Value whole = range("", {1, 1, 1048576, 16384, false, false});
+  set(sheet1, 1048576, 16384, model::Cell::number(2));
+  const Value whole = range("", {1, 1, 1048576, 16384, false, false});  // A1:XFD1048576
   ASSERT_TRUE(whole.isRange());
-  EXPECT_EQ(whole.range().rows(), 5u);
-  EXPECT_EQ(whole.range().cols(), 4u);
-  // Stopping one row short of the last row is not clipped.
+  EXPECT_EQ(whole.range().rows(), 1048576u);
+  EXPECT_EQ(whole.range().cols(), 16384u);
+  EXPECT_EQ(whole.range().held().size(), 2u);
+  EXPECT_EQ(whole.range().at(4, 3), Value(1.0));
+  EXPECT_EQ(whole.range().at(1048575, 16383), Value(2.0));
+  // Laying such a rectangle out, whole or up to its last held cell, is refused with #VALUE!.
+  const auto refusal = [](auto&& layOut) {
+    try {
+      layOut();
+    } catch (const ErrorSignal& signal) {
+      return signal.code == ErrorCode::Value;
+    }
+    return false;
+  };
+  EXPECT_TRUE(refusal([&] { (void)whole.range().cells(); }));
+  EXPECT_TRUE(refusal([&] { (void)whole.range().head(); }));
+
   const Value tall = range("", {1, 1, 1048575, 2, false, false});
   ASSERT_TRUE(tall.isRange());
   EXPECT_EQ(tall.range().rows(), 1048575u);
-}
-
-TEST_F(Context, OversizedRectangleIsRefusedWithoutAllocating) {
-  // One cell in the far corner: whole-column references clip to it and would cover the whole sheet.
-  set(sheet1, 1048576, 16384, model::Cell::number(1));
-  EXPECT_EQ(range("", {1, 1, 1048576, 16384, true, false}), Value(ErrorCode::Value));  // SUMA(A:XFD)
-  EXPECT_EQ(range("", {1, 1, 1048575, 100, false, false}), Value(ErrorCode::Value));   // A1:CV1048575
-  const std::int32_t rows = static_cast<std::int32_t>(kMaxRangeCells / 8);
-  EXPECT_TRUE(range("", {1, 1, rows, 8, false, false}).isRange());  // exactly the budget
-  EXPECT_EQ(range("", {1, 1, rows + 1, 8, false, false}), Value(ErrorCode::Value));
+  EXPECT_EQ(tall.range().held().size(), 0u);  // (5, 4) lies outside two columns
   EXPECT_EQ(range("Nada", {1, 1, 2, 2, false, false}), Value(ErrorCode::Ref));
   EXPECT_EQ(range("", {0, 1, 2, 2, false, false}), Value(ErrorCode::Ref));
+}
+
+TEST_F(Context, SmallOrMostlyFilledRectanglesAreDenseOthersSparse) {
+  set(sheet1, 2, 2, model::Cell::number(4));
+  const auto rows = static_cast<std::int32_t>(kDenseRangeCells / 4);
+  const Value small = range("", {1, 1, rows, 4, false, false});
+  ASSERT_TRUE(small.isRange());
+  EXPECT_FALSE(small.range().isSparse());
+  EXPECT_EQ(small.range().cells().size(), kDenseRangeCells);
+  const Value large = range("", {1, 1, rows + 1, 4, false, false});
+  ASSERT_TRUE(large.isRange());
+  EXPECT_TRUE(large.range().isSparse());
+  EXPECT_EQ(large.range().held().size(), 1u);
+  // Within the limit a sparse range still lays out every position for the functions that need them.
+  EXPECT_EQ(large.range().cells().size(), kDenseRangeCells + 4);
+  EXPECT_EQ(large.range().cells()[5], Value(4.0));
+  EXPECT_EQ(large.range().at(1, 1), Value(4.0));
+  // Half of it filled (columns C and D), it is laid out.
+  for (std::int32_t row = 1; row <= rows + 1; ++row) {
+    set(sheet1, row, 3, model::Cell::number(row));
+    set(sheet1, row, 4, model::Cell::text("d"));
+  }
+  const Value filled = range("", {1, 1, rows + 1, 4, false, false});
+  ASSERT_TRUE(filled.isRange());
+  EXPECT_FALSE(filled.range().isSparse());
+  EXPECT_EQ(filled.range().at(rows, 2), Value(static_cast<double>(rows + 1)));
+  EXPECT_TRUE(filled.range().at(rows, 0).isBlank());
 }
 
 TEST_F(Context, FormulaTextHiddenRowsAndPosition) {

@@ -79,6 +79,13 @@ TEST(DependencyGraph, RemovalUndoesRegistration) {
   graph.removeSheet("s2");
   EXPECT_EQ(graph.rangeReadCount(), 0u);
   EXPECT_TRUE(graph.dependentsOf(key("A5")).empty());
+  // One large rectangle read twice, the only one on its sheet: the first read empties the sheet's
+  // index, and the second must still go.
+  graph.addDependencies(key("D1", "s3"), {ref("A1:A1000", "s3"), ref("A1:A1000", "s3")});
+  EXPECT_EQ(graph.rangeReadCount(), 2u);
+  graph.removeCell(key("D1", "s3"));
+  EXPECT_EQ(graph.rangeReadCount(), 0u);
+  EXPECT_TRUE(graph.dependentsOf(key("A5", "s3")).empty());
   graph.removeCell(key("Q9"));  // reads nothing: nothing happens
 }
 

@@ -127,6 +127,27 @@ TEST_F(DynamicReferences, ReadingIntoAWrittenCycle) {
   EXPECT_EQ(at(sheet1, "C1"), kCircular);
 }
 
+// A name read by a cell evaluated ahead of its place, before what the name reads is up to date: the
+// read is refused and retried, and the name's value from the refused attempt is not kept for later
+// uses. The clock in B1 puts B1 and C1 after A9 in the order. Doble = B1 * 2 = (D1 + 0) * 2 = 8.
+TEST_F(DynamicReferences, NameReadAheadOfItsCellsIsNotKeptStale) {
+  workbook.definedNames.set("Doble", "=B1*2");
+  formula(sheet1, "A9", "=INDIRECTO(\"C1\")");
+  formula(sheet1, "B1", "=D1+0*AHORA()");
+  formula(sheet1, "C1", "=Doble");
+  formula(sheet1, "C2", "=Doble+1");
+  number(sheet1, "D1", 4);
+  for (int pass = 0; pass < 2; ++pass) {
+    engine().recalculateAll();
+    EXPECT_EQ(at(sheet1, "A9"), Value(8.0));
+    EXPECT_EQ(at(sheet1, "C1"), Value(8.0));
+    EXPECT_EQ(at(sheet1, "C2"), Value(9.0));
+  }
+  type(sheet1, 1, 4, "5");  // D1
+  EXPECT_EQ(at(sheet1, "A9"), Value(10.0));
+  EXPECT_EQ(at(sheet1, "C2"), Value(11.0));
+}
+
 // Twenty thousand cells, each reading the one above through INDIRECTO, recalculated from the last:
 // brought up to date with no deep call stack, and the loop at the end of a long chain found.
 TEST_F(DynamicReferences, LongDynamicChains) {

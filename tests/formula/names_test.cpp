@@ -1,8 +1,11 @@
 #include "formula/names.h"
 
+#include <span>
+
 #include <gtest/gtest.h>
 
 #include "eval_fixture.h"
+#include "formula/engine.h"
 #include "model/json_fixture.h"
 
 namespace brivane::formula {
@@ -139,8 +142,9 @@ TEST_F(Names, NamesUsedManyTimes) {
   define("Eslabon2000", "Hoja2!D5");
   EXPECT_EQ(collectReferences(&workbook, sheet1, "Eslabon0"), (std::vector<WrittenReference>{{"Hoja2", 5, 4, 5, 4}}));
 
-  // A chain of names each using the next twice: 2^10 uses evaluate; 2^40 would never end and give
-  // #VALUE!, as too deep a nesting does.
+  // A chain of names each using the next twice: every name is evaluated once and its value reused, so
+  // 2^40 uses are as quick as 2^10. Made volatile, every use is evaluated again: 2^10 uses still are,
+  // 2^40 would never end and give #VALUE!, as too deep a nesting does.
   const auto chain = [&](const std::string& prefix, int length) {
     for (int i = 0; i < length; ++i) {
       const std::string next = prefix + std::string(1, static_cast<char>('a' + (i + 1) / 26)) +
@@ -155,8 +159,129 @@ TEST_F(Names, NamesUsedManyTimes) {
   chain("Corta_", 10);
   chain("Larga_", 40);
   EXPECT_EQ(eval("=Corta_aa"), Value(1024.0));
+  EXPECT_EQ(eval("=Larga_aa"), Value(1099511627776.0));
+  define("Larga_bo", "=ALEATORIO()*0+1");  // the end of the chain, now volatile
+  define("Corta_ak", "=ALEATORIO()*0+1");
+  EXPECT_EQ(eval("=Corta_aa"), Value(1024.0));
   EXPECT_EQ(eval("=Larga_aa"), Value(ErrorCode::Value));
   EXPECT_EQ(eval("=Corta_aa+Corta_aa"), Value(2048.0));  // each use has its own allowance
+}
+
+// Calls of ZZCONTADOR, a function that counts how often a formula evaluates it.
+int tCounted = 0;
+Value countCall(std::span<const Value>, FunctionContext&) { return static_cast<double>(++tCounted); }
+
+class NameValues : public Names {
+ protected:
+  NameValues() { FunctionRegistry::instance().registerFunction("ZZCONTADOR", 0, 0, countCall); }
+  void formula(model::Sheet* sheet, std::int32_t row, std::int32_t col, const std::string& text) {
+    sheet->setCell(row, col, model::Cell{model::CellType::Number, {}, text, 0});
+  }
+  model::CellValue valueAt(model::Sheet* sheet, std::int32_t row, std::int32_t col) {
+    return sheet->findCell(row, col)->value;
+  }
+};
+
+// A name's formula is evaluated once per recalculation when its value is the same for every use: per
+// sheet when its references carry no sheet, per cell when it asks for the cell's own position, and at
+// every use when it calls a volatile function.
+TEST_F(NameValues, OnceForWhatTheValueDependsOn) {
+  set(sheet1, 1, 1, model::Cell::number(10));
+  set(sheet2, 1, 1, model::Cell::number(20));
+  define("Fijo", "=ZZCONTADOR()*0+A1");
+  define("Posicion", "=ZZCONTADOR()*0+FILA()");
+  define("Cambiante", "=ZZCONTADOR()*0+ALEATORIO()*0+1");
+  struct Case {
+    const char* name;
+    int evaluations;  // of the six uses in five cells on two sheets below
+  };
+  for (const Case& c : {Case{"Fijo", 2}, Case{"Posicion", 5}, Case{"Cambiante", 6}}) {
+    for (std::int32_t row = 2; row <= 4; ++row) formula(sheet1, row, 2, std::string("=") + c.name);
+    formula(sheet1, 5, 2, std::string("=") + c.name + "+" + c.name);
+    formula(sheet2, 2, 2, std::string("=") + c.name);
+    Engine engine(workbook);
+    tCounted = 0;
+    engine.recalculateAll();
+    EXPECT_EQ(tCounted, c.evaluations) << c.name;
+    if (std::string_view(c.name) == "Fijo") {
+      EXPECT_EQ(valueAt(sheet1, 3, 2), model::CellValue(10.0));
+      EXPECT_EQ(valueAt(sheet2, 2, 2), model::CellValue(20.0));  // the sheet of the using cell
+    }
+    if (std::string_view(c.name) == "Posicion") {
+      EXPECT_EQ(valueAt(sheet1, 4, 2), model::CellValue(4.0));
+    }
+  }
+}
+
+// Nothing is kept from one recalculation to the next: an edit reaches every user of the name.
+TEST_F(NameValues, AnEditReachesEveryUse) {
+  set(sheet1, 1, 1, model::Cell::number(1));
+  define("Doble", "=Hoja1!A1*2");
+  formula(sheet1, 1, 2, "=Doble");
+  formula(sheet1, 2, 2, "=Doble+1");
+  Engine engine(workbook);
+  engine.recalculateAll();
+  const model::CellValue five(std::in_place_index<3>, "5");
+  engine.setCellInput(*sheet1, 1, 1, &five);
+  EXPECT_EQ(valueAt(sheet1, 1, 2), model::CellValue(10.0));
+  EXPECT_EQ(valueAt(sheet1, 2, 2), model::CellValue(11.0));
+}
+
+// A value computed while a circular name or the nesting limit cut the evaluation short depends on how
+// the name was reached, so the next use evaluates the name again.
+TEST_F(NameValues, ValuesCutShortAreNotKept) {
+  define("X", "=SI(ESERROR(Y);5;6)");
+  define("Y", "=X*10");
+  EXPECT_EQ(eval("=X&\"/\"&Y"), Value("5/50"));  // Y inside X meets X again; Y on its own does not
+
+  // Fin first met at the end of a long chain of names: at some length its own nesting passes the limit
+  // there, and the #VALUE! it gives must not stand for Fin at the top.
+  define("Fin", "=ABS(ABS(ABS(ABS(ABS(ABS(ABS(ABS(1+1))))))))");
+  define("Cadena0", "=Fin");
+  for (int i = 1; i < 300; ++i) define("Cadena" + std::to_string(i), "=Cadena" + std::to_string(i - 1));
+  for (int length = 200; length < 300; ++length) {
+    const Value answer = eval("=ESERROR(Cadena" + std::to_string(length) + ")&\"/\"&Fin");
+    ASSERT_TRUE(answer.isText()) << length;
+    EXPECT_TRUE(answer.text().ends_with("/2")) << length << " " << answer.text();
+  }
+}
+
+// One recalculation evaluates a bounded number of formula names, which grows with the cells that use
+// them: a workbook of many cells each evaluating a few dozen names is whole, while names that each cell
+// evaluates thousands of times answer #VALUE! past the bound.
+TEST_F(NameValues, OneRecalculationIsBounded) {
+  define("fila_0", "=FILA()");
+  for (int i = 1; i < 60; ++i) define("fila_" + std::to_string(i), "=fila_" + std::to_string(i - 1) + "+1");
+  for (std::int32_t row = 1; row <= 20'000; ++row) formula(sheet2, row, 1, "=fila_59");
+  {
+    Engine engine(workbook);
+    engine.recalculateAll();
+    int whole = 0;
+    for (std::int32_t row = 1; row <= 20'000; ++row) {
+      whole += valueAt(sheet2, row, 1) == model::CellValue(static_cast<double>(row + 59)) ? 1 : 0;
+    }
+    EXPECT_EQ(whole, 20'000);
+  }
+  for (std::int32_t row = 1; row <= 20'000; ++row) sheet2->eraseCell(row, 1);
+
+  define("nivel_0", 1.0);
+  for (int i = 1; i <= 15; ++i) {
+    const std::string below = "nivel_" + std::to_string(i - 1);
+    define("nivel_" + std::to_string(i), "=" + below + "+" + below + "+ALEATORIO()*0");
+  }
+  for (std::int32_t row = 1; row <= 40; ++row) formula(sheet1, row, 1, "=nivel_15");
+  Engine engine(workbook);
+  engine.recalculateAll();
+  int whole = 0;
+  int cut = 0;
+  for (std::int32_t row = 1; row <= 40; ++row) {
+    const model::CellValue value = valueAt(sheet1, row, 1);
+    whole += value == model::CellValue(32768.0) ? 1 : 0;
+    cut += value == model::CellValue(std::in_place_index<3>, "#VALUE!") ? 1 : 0;
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(cut, 0);
+  EXPECT_EQ(whole + cut, 40);
 }
 
 }  // namespace

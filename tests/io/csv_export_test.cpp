@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <variant>
@@ -55,18 +56,18 @@ TEST(CsvExport, ShownValuesWithTheCommandLineSettings) {
   sheet.setCell(2, 3, Cell::text("dice \"hola\"\nadiós"));
   sheet.setCell(2, 4, Cell::boolean(false));
   EXPECT_EQ(csvOf(book), kBom +
-                             "3,5;VERDADERO;15/01/2024;\"a;b\"\r\n"
+                             "\"3,5\";VERDADERO;15/01/2024;\"a;b\"\r\n"
                              "\" espacio\";;\"dice \"\"hola\"\"\nadiós\";FALSO\r\n");
 
   CsvWriteOptions raw;
   raw.rawValues = 1;
   EXPECT_EQ(csvOf(book, raw), kBom +
-                                  "3,5;TRUE;45306;\"a;b\"\r\n"
+                                  "\"3,5\";TRUE;45306;\"a;b\"\r\n"
                                   "\" espacio\";;\"dice \"\"hola\"\"\nadiós\";FALSE\r\n");
   raw.delimiter = ',';
   raw.utf8Bom = false;
   raw.crlf = false;
-  EXPECT_EQ(csvOf(book, raw), "3.5,TRUE,45306,a;b\n\" espacio\",,\"dice \"\"hola\"\"\nadiós\",FALSE\n");
+  EXPECT_EQ(csvOf(book, raw), "3.5,TRUE,45306,\"a;b\"\n\" espacio\",,\"dice \"\"hola\"\"\nadiós\",FALSE\n");
 }
 
 TEST(CsvExport, LinesStartAtA1) {
@@ -87,7 +88,7 @@ TEST(CsvExport, OtherKindsOfValue) {
   sheet.setCell(1, 4, Cell{model::CellType::Number, std::string("x"), {}, 0});  // no number to format
   sheet.setCell(1, 5, Cell::date(k20240115 + 0.5));                             // General shows the serial
   sheet.setCell(1, 6, Cell::number(1234567.891, 99));                           // a style the table lacks
-  EXPECT_EQ(csvOf(book), kBom + "#DIV/0!;VERDADERO;0.25;x;45306,5;1234567,891\r\n");
+  EXPECT_EQ(csvOf(book), kBom + "#DIV/0!;VERDADERO;0.25;x;\"45306,5\";\"1234567,891\"\r\n");
   EXPECT_EQ(formattedCellText(sheet, 1, 5), "45306,5");
   EXPECT_EQ(formattedCellText(sheet, 9, 9), "");
   EXPECT_EQ(rawCellText(sheet, 1, 2, ';'), "TRUE");
@@ -95,9 +96,97 @@ TEST(CsvExport, OtherKindsOfValue) {
   EXPECT_EQ(rawCellText(sheet, 9, 9, ','), "");
 }
 
+// General numbers keep the 15 significant digits the engine computes with, so that they read back.
+// Expected texts from Node: Number(x.toPrecision(15)).toString(), and x.toPrecision(15) without its
+// trailing zeros from 1e15 up; then a decimal comma and "E+15" exponents of at least two digits.
+TEST(CsvExport, GeneralNumbersKeepFifteenDigits) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3.14159265358979, "3,14159265358979"},
+      {8412345678905, "8412345678905"},
+      {0.1 + 0.2, "0,3"},
+      {-2.0 / 3, "-0,666666666666667"},
+      {0.000123456789012345678, "0,000123456789012346"},
+      {1e15, "1E+15"},
+      {123456789012345678.0, "1,23456789012346E+17"},
+      {9007199254740992.0, "9,00719925474099E+15"},
+      {1.5e-7, "1,5E-07"},
+      {1e-300, "1E-300"},
+      {-0.0, "0"},
+  };
+  model::Workbook book = bookWithSheet();
+  model::Sheet& sheet = first(book);
+  std::vector<core::Json> styles{model::defaultCellStyle(), model::defaultCellStyle(), model::defaultCellStyle()};
+  styles[1].set("numFmt", "General");
+  styles[2].set("numFmt", "0,00");
+  sheet.setStyles(model::StyleTable(styles));
+  for (const Case& c : cases) {
+    sheet.setCell(1, 1, Cell::number(c.value));
+    EXPECT_EQ(formattedCellText(sheet, 1, 1), c.text) << c.value;
+    sheet.setCell(1, 1, Cell::number(c.value, 1));
+    EXPECT_EQ(formattedCellText(sheet, 1, 1), c.text) << c.value << " with an explicit General";
+  }
+  // An explicit format still writes what the cell shows.
+  sheet.setCell(1, 1, Cell::number(3.14159265358979, 2));
+  EXPECT_EQ(formattedCellText(sheet, 1, 1), "3,14");
+}
+
+// Every kind of value the importer tells apart comes back from a save and an open through .csv and
+// .tsv with the command line's settings: texts holding delimiters, quotes and line ends, numbers of up
+// to 15 significant digits, booleans, dates with and without a time, and blank cells between them.
+TEST(CsvExport, EveryKindOfValueRoundTrips) {
+  model::Workbook book("libro.brivane");
+  model::Sheet& sheet = *book.addSheet("Hoja1").value();
+  sheet.setStyles(importHeaderStyle());
+  const std::vector<std::vector<std::optional<Cell>>> rows{
+      {Cell::text("Nombre; apellidos", 1), Cell::text("Valor", 1), Cell::text("Activo", 1), Cell::text("Fecha", 1)},
+      {Cell::text("P\xC3\xA9rez, Juan"), Cell::number(3.14159265358979), Cell::boolean(true), Cell::date(k20240115, 2)},
+      {Cell::text("dice \"hola\""), Cell::number(8412345678905), Cell::boolean(false),
+       Cell::date(k20240115 + 0.4375, 3)},
+      {Cell::text("dos\nl\xC3\xADneas"), Cell::number(-1.5), std::nullopt, Cell::text("1,5 kg")},
+      {Cell::text("a\tb"), Cell::number(1.23456789012346e17), Cell::text("\xC3\xB1" "and\xC3\xBA \xE2\x82\xAC"),
+       std::nullopt},
+      {std::nullopt, Cell::number(1.5e-7), Cell::number(0.000123456789012346), Cell::number(1e15)},
+  };
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      if (rows[r][c]) sheet.setCell(static_cast<int>(r + 1), static_cast<int>(c + 1), Cell(*rows[r][c]));
+    }
+  }
+  // One column of decimal commas holds no delimiter at all.
+  model::Workbook column("columna.brivane");
+  model::Sheet& single = *column.addSheet("Hoja1").value();
+  single.setStyles(importHeaderStyle());
+  single.setCell(1, 1, Cell::number(3.5));
+  single.setCell(2, 1, Cell::number(-2.25));
+  single.setCell(3, 1, Cell::number(1000.5));
+
+  TempDir dir;
+  for (model::Workbook* original : {&book, &column}) {
+    for (const char* name : {"vuelta.csv", "vuelta.tsv"}) {
+      SCOPED_TRACE(original->name + " as " + name);
+      ASSERT_TRUE(saveWorkbookAs(*original, dir / name, SaveOptions{}).ok());
+      auto opened = openWorkbook(dir / name, OpenOptions{});
+      ASSERT_TRUE(opened.ok()) << opened.message();
+      const model::Sheet& sent = *original->sheetAt(0);
+      const model::Sheet& back = *opened.value().workbook.sheetAt(0);
+      EXPECT_EQ(back.cellCount(), sent.cellCount());
+      sent.forEachCell([&](std::int32_t row, std::int32_t col, const Cell& cell) {
+        const Cell* read = back.findCell(row, col);
+        ASSERT_NE(read, nullptr) << row << "," << col;
+        EXPECT_EQ(model::cellToJson(*read).dump(-1), model::cellToJson(cell).dump(-1)) << row << "," << col;
+      });
+    }
+  }
+}
+
 TEST(CsvExport, QuoteCsvField) {
   EXPECT_EQ(quoteCsvField("a;b", ';'), "\"a;b\"");
-  EXPECT_EQ(quoteCsvField("a;b", ','), "a;b");
+  EXPECT_EQ(quoteCsvField("a;b", ','), "\"a;b\"");  // "," and ";" whatever the delimiter
+  EXPECT_EQ(quoteCsvField("1,5", '\t'), "\"1,5\"");
   EXPECT_EQ(quoteCsvField("a\tb", '\t'), "\"a\tb\"");
   EXPECT_EQ(quoteCsvField("x ", ';'), "\"x \"");
   EXPECT_EQ(quoteCsvField("a\rb", ';'), "\"a\rb\"");
@@ -166,14 +255,14 @@ TEST(CsvExport, SavedThroughTheDispatch) {
   auto saved = saveWorkbookAs(book, dir / "salida.csv", SaveOptions{});
   ASSERT_TRUE(saved.ok()) << saved.message();
   EXPECT_EQ(saved.value().format, kFormatCsv);
-  EXPECT_EQ(readBytes(dir / "salida.csv"), kBom + "a b;3,5\r\nx\ty;\r\n");
+  EXPECT_EQ(readBytes(dir / "salida.csv"), kBom + "a b;\"3,5\"\r\nx\ty;\r\n");
 
   SaveOptions comma;
   comma.csv.delimiter = ',';
   saved = saveWorkbookAs(book, dir / "salida.tsv", comma);
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(saved.value().format, kFormatTsv);
-  EXPECT_EQ(readBytes(dir / "salida.tsv"), kBom + "a b\t3,5\r\n\"x\ty\"\t\r\n");
+  EXPECT_EQ(readBytes(dir / "salida.tsv"), kBom + "a b\t\"3,5\"\r\n\"x\ty\"\t\r\n");
 
   // A failed export leaves the target as it was.
   writeBytes(dir / "antes.csv", "antes");
@@ -189,7 +278,7 @@ TEST(CsvExport, ImportThenExportKeepsTheTable) {
   ASSERT_TRUE(opened.ok()) << opened.message();
   ASSERT_TRUE(saveWorkbookAs(opened.value().workbook, dir / "salida.csv", SaveOptions{}).ok());
   EXPECT_EQ(readBytes(dir / "salida.csv"),
-            kBom + "Producto;Precio;Fecha\r\nPera;3,5;15/01/2024\r\n\"Uva; blanca\";1234;\r\n");
+            kBom + "Producto;Precio;Fecha\r\nPera;\"3,5\";15/01/2024\r\n\"Uva; blanca\";1234;\r\n");
 }
 
 // A first line that reads as a delimiter declaration ("sep=X") would vanish on reading the file back and
@@ -205,9 +294,9 @@ TEST(CsvExport, FirstLineIsNeverADelimiterDeclaration) {
       {"one column", ';', {{1, 1, "sep=,"}, {2, 1, "ab"}}, "\"sep=,\"\r\nab\r\n"},
       {"blanks around", ';', {{1, 1, "sep=|\v"}, {2, 1, "ab"}}, "\"sep=|\v\"\r\nab\r\n"},
       {"tabs are blanks", '\t', {{1, 2, "SEP=|"}, {2, 3, "ab"}}, "\t\"SEP=|\"\t\r\n\t\tab\r\n"},
-      {"not the first line", ';', {{1, 1, "ab"}, {2, 1, "sep=,"}}, "ab\r\nsep=,\r\n"},
-      {"more than a declaration", ';', {{1, 1, "sep=,x"}}, "sep=,x\r\n"},
-      {"beside another value", ';', {{1, 1, "sep=,"}, {1, 2, "b"}}, "sep=,;b\r\n"},
+      {"not the first line", ';', {{1, 1, "ab"}, {2, 1, "sep=|"}}, "ab\r\nsep=|\r\n"},
+      {"more than a declaration", ';', {{1, 1, "sep=|x"}}, "sep=|x\r\n"},
+      {"beside another value", ';', {{1, 1, "sep=|"}, {1, 2, "b"}}, "sep=|;b\r\n"},
   };
   TempDir dir;
   for (const Case& c : cases) {

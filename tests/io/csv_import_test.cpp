@@ -75,6 +75,52 @@ TEST(CsvImport, HeaderRowThroughTheOpenDispatch) {
   EXPECT_EQ(sheet.styles.at(3)["numFmt"].asString(""), "dd/mm/aaaa hh:mm");
 }
 
+// A .tsv file is read with the tab, whatever else its lines hold; a "sep=" line still declares its own.
+TEST(CsvImport, TsvFilesAreReadWithTheTab) {
+  TempDir dir;
+  const std::string lines = "P\xC3\xA9rez, Juan\t30\nL\xC3\xB3pez, Ana\t41\n";
+  writeBytes(dir / "p.tsv", lines);
+  writeBytes(dir / "p.csv", lines);
+  writeBytes(dir / "declarada.tsv", "sep=;\na\tb;c\n1;2\n");
+  auto tsv = openWorkbook(dir / "p.tsv", OpenOptions{});
+  ASSERT_TRUE(tsv.ok()) << tsv.message();
+  const model::Sheet& sheet = onlySheet(tsv.value().workbook);
+  EXPECT_EQ(textAt(sheet, 1, 1), "P\xC3\xA9rez, Juan");
+  EXPECT_EQ(std::get<double>(sheet.findCell(2, 2)->value), 41);
+  EXPECT_EQ(sheet.cellCount(), 4u);
+  // The same bytes named .csv are sniffed: the comma ties with the tab and, coming first, wins.
+  auto csv = openWorkbook(dir / "p.csv", OpenOptions{});
+  ASSERT_TRUE(csv.ok()) << csv.message();
+  EXPECT_EQ(textAt(onlySheet(csv.value().workbook), 1, 1), "P\xC3\xA9rez");
+  auto declared = openWorkbook(dir / "declarada.tsv", OpenOptions{});
+  ASSERT_TRUE(declared.ok()) << declared.message();
+  EXPECT_EQ(textAt(onlySheet(declared.value().workbook), 1, 1), "a\tb");
+}
+
+// The exporter's own words and number forms come back as the values they were written from.
+TEST(CsvImport, ReadsWhatTheExporterWrites) {
+  auto imported = importText(
+      "VERDADERO;falso;Verdadero\n1,5;2;\"8412345678905\"\n\"1,5E-07\";\"-1,23456789012346E+17\";1E+15\n");
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  EXPECT_EQ(imported.value().delimiter, ';');
+  const model::Sheet& sheet = onlySheet(imported.value().workbook);
+  EXPECT_EQ(sheet.findCell(1, 1)->value, model::CellValue(true));
+  EXPECT_EQ(sheet.findCell(1, 2)->value, model::CellValue(false));
+  EXPECT_EQ(sheet.findCell(1, 3)->value, model::CellValue(true));
+  EXPECT_EQ(sheet.findCell(2, 1)->value, model::CellValue(1.5));
+  EXPECT_EQ(sheet.findCell(2, 2)->value, model::CellValue(2.0));
+  EXPECT_EQ(sheet.findCell(2, 3)->value, model::CellValue(8412345678905.0));
+  EXPECT_EQ(sheet.findCell(3, 1)->value, model::CellValue(1.5e-7));
+  EXPECT_EQ(sheet.findCell(3, 2)->value, model::CellValue(-1.23456789012346e17));
+  EXPECT_EQ(sheet.findCell(3, 3)->value, model::CellValue(1e15));
+
+  // One line "1,5;2": the comma between digits is a decimal mark, not the delimiter.
+  imported = importText("1,5;2\r\n");
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  EXPECT_EQ(onlySheet(imported.value().workbook).findCell(1, 1)->value, model::CellValue(1.5));
+  EXPECT_EQ(onlySheet(imported.value().workbook).findCell(1, 2)->value, model::CellValue(2.0));
+}
+
 TEST(CsvImport, SummaryAndHeaderDecision) {
   std::string delimiters;  // 25 records of nothing but delimiters: a valid, empty sheet
   for (int i = 0; i < 25; ++i) delimiters += ";;\n";
@@ -376,6 +422,35 @@ TEST(CsvImport, ReadErrorIsAFailureNotATruncatedTable) {
   opened = openWorkbook(dir / "falta.csv", options);
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.message(), "No se pudo importar el .csv: No se pudo leer el archivo: falta.csv");
+}
+
+// What the import read differently from the file is said once, with where or how much.
+TEST(CsvImport, ChangesAreWarnings) {
+  std::string manyLines;
+  for (int i = 0; i < 100'000; ++i) manyLines += "a;" + std::to_string(i) + "\n";
+  std::string utf16 = "\xFF\xFE";
+  for (int i = 0; i < 100; ++i) utf16 += "\x41\x00\x00\xD8;\x00\x31\x00\n\x00"s;  // each line with a lone surrogate
+  const std::string quote = "Las comillas que abren un campo en la línea ";
+  const std::string rest = " no se cierran: el resto del archivo se ha leído como ese único campo";
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"closed quotes", "a;b\n\"x\ny\";1\n", {}},
+      {"unclosed quote", "a;b\n1;2\n\"x;3\n4;5\n", {quote + "3" + rest}},
+      {"after a delimiter line", "sep=;\na;b\n\"x;3\n4;5\n", {quote + "3" + rest}},
+      {"after CR LF and CR line ends", "a;b\r\n1;2\r3;\"x\r\n", {quote + "3" + rest}},
+      {"far into the file", manyLines + "\"x;1\n", {quote + "100.001" + rest}},
+      {"UTF-16 lone surrogates", utf16, {"Se han cambiado por U+FFFD 100 caracteres que no eran UTF-16 válido"}},
+      {"UTF-16 cut in a unit", "\xFF\xFE\x61\x00;\x00\x62\x00\n\x00\x63"s,
+       {"Se ha cambiado por U+FFFD 1 carácter que no era UTF-16 válido"}},
+  };
+  for (const auto& c : cases) {
+    auto imported = importText(c.bytes);
+    ASSERT_TRUE(imported.ok()) << c.name << ": " << imported.message();
+    EXPECT_EQ(imported.value().warnings, c.warnings) << c.name;
+  }
 }
 
 // Hostile inputs end in a workbook or a Spanish message, never a crash or a hang.

@@ -47,7 +47,15 @@ TEST(CsvValues, InferCsvValue) {
       {" 42 ", ';', CellType::Number, 42, nullptr, 0},
       {"true", ';', CellType::Boolean, 1, nullptr, 0},
       {"FALSE", ';', CellType::Boolean, 0, nullptr, 0},
-      {"VERDADERO", ';', CellType::Text, 0, "VERDADERO", 0},
+      {"VERDADERO", ';', CellType::Boolean, 1, nullptr, 0},
+      {" falso ", ',', CellType::Boolean, 0, nullptr, 0},
+      {"Verdadero", '\t', CellType::Boolean, 1, nullptr, 0},
+      {"VERDADEROS", ';', CellType::Text, 0, "VERDADEROS", 0},
+      {"1,5E-07", ';', CellType::Number, 1.5e-7, nullptr, 0},
+      {"-1,23456789012346E+17", '\t', CellType::Number, -1.23456789012346e17, nullptr, 0},
+      {"0,000123456789012346", ';', CellType::Number, 0.000123456789012346, nullptr, 0},
+      {"1,5E-07", ',', CellType::Text, 0, "1,5E-07", 0},
+      {"1,5E", ';', CellType::Text, 0, "1,5E", 0},
       {"15/01/2024", ';', CellType::Date, k20240115, nullptr, 2},
       {"01/15/2024", ',', CellType::Date, k20240115, nullptr, 2},
       {"12/13/2024", ';', CellType::Date, k20241213, nullptr, 2},
@@ -97,6 +105,10 @@ TEST(CsvValues, NormalizeEuropeanNumber) {
   EXPECT_EQ(normalizeEuropeanNumber(",5"), std::nullopt);
   EXPECT_EQ(normalizeEuropeanNumber("12"), std::nullopt);
   EXPECT_EQ(normalizeEuropeanNumber("1,2,3"), std::nullopt);
+  EXPECT_EQ(normalizeEuropeanNumber("-1,5E-07"), "-1.5E-07");
+  EXPECT_EQ(normalizeEuropeanNumber("1,5e3"), "1.5e3");
+  EXPECT_EQ(normalizeEuropeanNumber("1,5E+"), std::nullopt);
+  EXPECT_EQ(normalizeEuropeanNumber("1.234,5E3"), std::nullopt);  // thousands take no exponent
 }
 
 TEST(CsvValues, ParseCsvDateFlagsTime) {

@@ -140,6 +140,25 @@ TEST(DelimitedTokenizer, LongLineAndUnclosedQuoteInPieces) {
   EXPECT_EQ(tokenize(pieces, ','), expected);
 }
 
+// The line where a field that the text ended inside began, whichever way the text is cut.
+TEST(DelimitedTokenizer, LineOfAnUnclosedQuote) {
+  const std::string text = "a,b\n\"c\nd\",e\n\n\"\"\"f\",g\nh,\"i\nj\nk\n";
+  for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+    DelimitedTokenizer tokenizer(',');
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+      tokenizer.buffer += text.substr(at, piece);
+      tokenizer.scan(false);
+    }
+    EXPECT_EQ(tokenizer.unclosedQuoteLine, 0u) << piece;  // not known before the end
+    tokenizer.scan(true);
+    EXPECT_EQ(tokenizer.unclosedQuoteLine, 6u) << piece;
+  }
+  DelimitedTokenizer closed(',');
+  closed.buffer = "\"a\nb\",c\n";
+  closed.scan(true);
+  EXPECT_EQ(closed.unclosedQuoteLine, 0u);
+}
+
 // With a field cap a record keeps its first fields only; the others are counted and classified, and
 // the kept fields, the count and the classification agree with an uncapped tokenizer's record, for
 // every way of cutting the text into pieces.

@@ -118,6 +118,11 @@ TEST(ImportHelpers, InferCellValueTyped) {
       {"-12.75", CellType::Number, -12.75, 0},
       {"123456789012345", CellType::Number, 123456789012345.0, 0},
       {"0.1", CellType::Number, 0.1, 0},
+      // At most 15 significant digits; leading zeros and the exponent are not counted.
+      {"1.23456789012345e1", CellType::Number, 12.3456789012345, 0},
+      {"0.000123456789012346", CellType::Number, 0.000123456789012346, 0},
+      {"1.23456789012346E+17", CellType::Number, 1.23456789012346e17, 0},
+      {"-1E-300", CellType::Number, -1e-300, 0},
       {"2024-01-15", CellType::Date, jan15, 2},
       {"2024-01-15T10:30:00+02:00", CellType::Date, jan15 + 8.5 / 24, 3},
       {"2024-01-15 10:30", CellType::Date, jan15 + 10.5 / 24, 3},
@@ -157,7 +162,8 @@ TEST(ImportHelpers, InferCellValueBooleans) {
 TEST(ImportHelpers, InferCellValueStaysText) {
   for (const char* text :
        {"VERDADERO", "FALSO", "truth", "007", "00.5", "5.", ".", "-", "+", "e3", "1e", "1e+",
-        "1234567890123456", "1.23456789012345e1", "1e400", "1,5", "1.234,5", "0x10", "Infinity",
+        "1234567890123456", "123456789012345.6", "0.0000000000000001234567890123456", "1e400", "1e-400",
+        "1e1000", "1,5", "1.234,5", "0x10", "Infinity",
         "NaN", "1 000", "--1", "1899-12-31", "2024-02-30", "2024-01-15T24:00", "15/01/2024",
         "abc", "1.5.2"}) {
     const auto cell = inferCellValue(text);

@@ -99,12 +99,20 @@ TEST(NativeFile, InflatingStopsAtTheClaimedLength) {
   const std::string bomb = gzipIfRequested(std::string(20'000'000, ' '), compress);
   ASSERT_LT(bomb.size(), 100'000u);
   ASSERT_TRUE(gunzipChecked(bomb).ok());
-  for (const std::uint32_t claimed : {0u, 1'000u, 19'999'999u, 20'000'001u, 1'073'741'825u, 0xFFFFFFFFu}) {
+  for (const std::uint32_t claimed : {0u, 1'000u, 19'999'999u, 20'000'001u}) {
     std::string patched = bomb;
     setLittleEndian32(patched, patched.size() - 4, claimed);
     auto result = gunzipChecked(patched);
     ASSERT_FALSE(result.ok()) << claimed;
     EXPECT_EQ(result.message(), kDamaged);
+  }
+  // A claim beyond 1 GiB is refused for its size, not as damage.
+  for (const std::uint32_t claimed : {1'073'741'825u, 0xFFFFFFFFu}) {
+    std::string patched = bomb;
+    setLittleEndian32(patched, patched.size() - 4, claimed);
+    auto result = gunzipChecked(patched);
+    ASSERT_FALSE(result.ok()) << claimed;
+    EXPECT_EQ(result.message(), "El archivo es demasiado grande para abrirlo: más de 1 GiB de texto");
   }
 }
 
@@ -136,6 +144,41 @@ TEST(NativeFile, ParseMessages) {
       << lone.message();
   // A UTF-8 BOM before plain text is fine.
   EXPECT_TRUE(parseNativeBytes("\xEF\xBB\xBF"s + kSmallBook).ok());
+}
+
+// Blanks outside strings take no memory while a file is read, yet the document means the same and a
+// JSON error is placed where the file holds it: each document below, its "~" marks replaced by runs of
+// blanks, reads (or fails) from a plain file and from a compressed one exactly as its text does.
+TEST(NativeFile, BlankPaddingChangesNothing) {
+  const std::string documents[] = {
+      R"(~{~"name"~:~"a ~ b\" ~ c"~,"createdAt":"ayer",~"sheets"~:~[~{"id":"s1","name":"H o j a","cells":{~"A1"~:~{"t":"s","v":"  x\t\n  "}~}}~]~}~)",
+      R"(~{"sheets":[{"id":"s1","name":"a","cells":{"A1":{"v":1~2}}}]})",
+      R"({"sheets":~[~{"id":"s1",~"name":"a"~,"cells":{}}~]~,~}~)",
+      R"(~{"sheets":[{"id":"s1","name":"a\",~"cells":{}}]})",
+      R"({"sheets":[{"id":"s1","name":"a","cells":{}}]}~x)",
+      R"(~{"sheets":[~)",
+  };
+  const std::string runs[] = {" ", "\n", "  \t \r\n\n  ", std::string(100'000, ' ') + "\n\n" + std::string(70'000, '\t')};
+  TempDir dir;
+  NativeWriteOptions compress;
+  compress.compress = true;
+  for (const std::string& marked : documents) {
+    for (const std::string& run : runs) {
+      std::string text;
+      for (const char c : marked) text += c == '~' ? run : std::string(1, c);
+      const auto expected = readWorkbookJson(text);
+      writeBytes(dir / "plano.json", text);
+      writeBytes(dir / "comprimido.brivane", gzipIfRequested(text, compress));
+      for (const auto& read : {readNativeWorkbook(dir / "plano.json"), readNativeWorkbook(dir / "comprimido.brivane")}) {
+        ASSERT_EQ(read.ok(), expected.ok()) << marked;
+        if (!expected.ok()) {
+          EXPECT_EQ(read.message(), kPrefix + expected.message()) << marked;
+        } else {
+          EXPECT_EQ(writeWorkbookJson(read.value(), -1), writeWorkbookJson(expected.value(), -1)) << marked;
+        }
+      }
+    }
+  }
 }
 
 TEST(NativeFile, ReadWholeFileFailures) {
@@ -200,6 +243,37 @@ TEST(NativeFile, CompressesOnlyAboveTheThreshold) {
   EXPECT_EQ(gzipIfRequested("abc", automatic), "abc");
   EXPECT_TRUE(hasGzipSignature(gzipIfRequested("", always)));
   EXPECT_EQ(gunzipChecked(gzipIfRequested("", always)).value(), "");
+}
+
+// A text longer than the reader inflates is never compressed: stored plain when the choice is open, and
+// refused before anything is written when compression was asked for. The bound is lowered here so that
+// the text need not be a gibibyte long.
+TEST(NativeFile, ATextTooLongToInflateIsNeverCompressed) {
+  const model::Workbook book = bookOfTextSize(5'000'000);
+  const std::string text = writeWorkbookJson(book, -1);
+  NativeWriteOptions automatic;
+  NativeWriteOptions always;
+  always.compress = true;
+  NativeWriteOptions never;
+  never.compress = false;
+
+  for (const NativeWriteOptions* options : {&automatic, &never}) {
+    auto plain = storedDocumentBytes(book, *options, text.size() - 1);
+    ASSERT_TRUE(plain.ok()) << plain.message();
+    EXPECT_EQ(plain.value(), text);
+    EXPECT_TRUE(parseNativeBytes(plain.value()).ok());
+  }
+  auto refused = storedDocumentBytes(book, always, text.size() - 1);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.message(), "El libro es demasiado grande para guardarlo comprimido: más de 1 GiB de texto");
+
+  // A text exactly as long as the bound is still compressed.
+  for (const NativeWriteOptions* options : {&automatic, &always}) {
+    auto compressed = storedDocumentBytes(book, *options, text.size());
+    ASSERT_TRUE(compressed.ok()) << compressed.message();
+    ASSERT_TRUE(hasGzipSignature(compressed.value()));
+    EXPECT_EQ(gunzipChecked(compressed.value()).value(), text);
+  }
 }
 
 // zlib compressing a whole text in one call: what the stored bytes must be, however the text was fed.

@@ -51,6 +51,12 @@ TEST(TextSniff, DetectDelimiter) {
   const Case cases[] = {
       {"regular semicolons", "a;b;c\na;b;c\na;b;c\n", ';'},
       {"tie goes to the earlier candidate", "a,b;c\na,b;c\na,b;c\n", ','},
+      {"a decimal comma settles a tie for ';'", "1,5;2\n", ';'},
+      {"so does a quoted one", "x,y;\"1,5\"\nx,y;z\n", ';'},
+      {"a comma beside one digit is no decimal mark", "a,1;b\n1,a;b\n", ','},
+      {"a decimal comma does not beat a higher score", "1,5,5;2\n", ','},
+      {"one column of quoted decimal commas", "\"3,5\"\n\"2,25\"\n", ';'},
+      {"one column of other text", "\"a,b\"\n", ','},
       {"one unfinished line is counted", "a;b", ';'},
       {"tab", "a\tb\nc\td\n", '\t'},
       {"pipe", "a|b|c\nd|e|f\n", '|'},
@@ -75,7 +81,10 @@ TEST(TextSniff, Refusals) {
   };
   const Case cases[] = {
       {"empty", "", kEmpty},
-      {"blanks and empty lines", " \r\n\t\n \0\v"s, kEmpty},
+      {"blanks and empty lines", " \r\n\t\n \v"s, kEmpty},
+      {"UTF-16 blanks without a BOM", " \0\n\0 \0"s, kEmpty},
+      {"only NUL bytes", std::string(10'000, '\0'), kBinary},
+      {"blanks and a NUL", " \r\n\t\n \0\v"s, kBinary},
       {"zero byte in UTF-8", "a,b\nc\0d\n"s, kBinary},
       {"zip signature", "PK\x03\x04\x14\0\0\0\x08\0"s, kBinary},
       {"UTF-16 NUL unit", "\xFF\xFE" "a\0\0\0"s, kBinary},

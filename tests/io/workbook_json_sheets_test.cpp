@@ -49,9 +49,9 @@ TEST(WorkbookJsonSheets, CellsByAddress) {
   EXPECT_EQ(sheet.findCell(3, 3)->formula, "=1+6");
   const Json cells = cellsToJson(sheet);
   EXPECT_EQ(cells.dump(-1),
-            R"({"B2":{"t":null,"v":6,"f":null,"s":0},"C3":{"t":"n","v":7,"f":"=1+6","s":2},"D4":{"t":null,"v":null,"f":null,"s":0},)"
+            R"({"B2":{"t":null,"v":6,"f":null,"s":0},"C3":{"t":"n","v":7,"f":"=1+6","s":0},"D4":{"t":null,"v":null,"f":null,"s":0},)"
             R"("E5":{"t":null,"v":5,"f":null,"s":0},"F6":{"t":"s","v":"texto","f":null,"s":0},)"
-            R"("G7":{"t":null,"v":null,"f":null,"s":0},"H8":{"t":"e","v":"#DIV/0!","f":null,"s":2147483647},)"
+            R"("G7":{"t":null,"v":null,"f":null,"s":0},"H8":{"t":"e","v":"#DIV/0!","f":null,"s":0},)"
             R"("B12":{"t":"s","v":"b","f":null,"s":0},"XFD1048576":{"t":"b","v":true,"f":null,"s":0}})");
 }
 
@@ -82,16 +82,17 @@ TEST(WorkbookJsonSheets, SizesSelectionsStateAndView) {
   EXPECT_EQ(sheet["merged"].dump(-1), R"(["A1:B2","C3:D4"])");
   EXPECT_EQ(sheet["activeCell"].stringValue(), "A1");
 
-  // Numbers beyond the double range are no sizes: the defaults stay.
+  // Numbers beyond the double range are brought into the valid range like any other; a size map drops
+  // them.
   const Json huge = roundTrip(R"({"zoom":1e999,"defaults":{"rowHeight":-1e999},"colWidths":{"A":1e999,"B":5}})");
-  EXPECT_EQ(huge["zoom"].dump(-1), "1");
-  EXPECT_EQ(huge["defaults"].dump(-1), R"({"colWidth":64,"rowHeight":20})");
+  EXPECT_EQ(huge["zoom"].dump(-1), "4");
+  EXPECT_EQ(huge["defaults"].dump(-1), R"({"colWidth":64,"rowHeight":0})");
   EXPECT_EQ(huge["colWidths"].dump(-1), R"({"B":5})");
 
   EXPECT_EQ(roundTrip(R"({"selections":[]})")["selections"].dump(-1), R"(["A1"])");
   EXPECT_EQ(roundTrip(R"({"state":"veryHidden"})")["state"].stringValue(), "veryHidden");
   EXPECT_EQ(roundTrip(R"({"freeze":{"rows":1e20,"cols":-1e20}})")["freeze"].dump(-1),
-            R"({"rows":2147483647,"cols":-2147483648})");
+            R"({"rows":1048576,"cols":0})");
 }
 
 TEST(WorkbookJsonSheets, CarriedValues) {

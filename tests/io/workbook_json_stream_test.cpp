@@ -27,10 +27,12 @@ void alignReadingTimes(model::Workbook& streamed, const model::Workbook& tree) {
   }
 }
 
-// Empty when both readers agree; otherwise what differs.
+// Empty when both readers agree, on the workbook and on the warnings; otherwise what differs.
 std::string difference(std::string_view text) {
-  auto streamed = readWorkbookJson(text);
-  auto tree = readWorkbookJsonTree(text);
+  std::vector<std::string> streamedWarnings;
+  std::vector<std::string> treeWarnings;
+  auto streamed = readWorkbookJson(text, &streamedWarnings);
+  auto tree = readWorkbookJsonTree(text, &treeWarnings);
   if (streamed.ok() != tree.ok()) {
     return streamed.ok() ? "only the streaming reader reads it; the tree reader says: " + tree.message()
                          : "only the tree reader reads it; the streaming reader says: " + streamed.message();
@@ -41,7 +43,15 @@ std::string difference(std::string_view text) {
   alignReadingTimes(streamed.value(), tree.value());
   const std::string a = writeWorkbookJson(streamed.value(), -1);
   const std::string b = writeWorkbookJson(tree.value(), -1);
-  return a == b ? "" : "workbooks differ:\n" + a + "\n" + b;
+  if (a != b) return "workbooks differ:\n" + a + "\n" + b;
+  if (streamedWarnings != treeWarnings) {
+    std::string both = "warnings differ:";
+    for (const std::string& warning : streamedWarnings) both += "\n  " + warning;
+    both += "\n/";
+    for (const std::string& warning : treeWarnings) both += "\n  " + warning;
+    return both;
+  }
+  return "";
 }
 
 std::string cellsDoc(std::string_view cells) {
@@ -89,6 +99,7 @@ TEST(WorkbookJsonStream, AgreesWithTheTreeReader) {
       sheetDoc(R"({"id":"s1","name":"H","cells":{"A1":{"v":1}},"cells":{"B1":{"v":2}}})"),
       sheetDoc(R"({"id":"s1","name":"H","cells":{"A1":{"v":1}},"cells":[]})"),
       sheetDoc(R"({"id":"s1","name":"H","cells":{"A1":{"v":1}},"cells":[1]})"),
+      sheetDoc(R"({"id":"s1","name":"H","cells":{"XFE1":{"v":1},"A2":5},"cells":{"A0":{"v":2}}})"),
       sheetDoc(R"({"id":"s1","name":"H","cells":[],"cells":{"B1":{"v":2}}})"),
       sheetDoc(R"({"id":"","name":"H","cells":{},"id":"s2"})"),
       sheetDoc(R"({"id":"s2","name":"H","cells":{},"name":""})"),
@@ -111,6 +122,8 @@ TEST(WorkbookJsonStream, AgreesWithTheTreeReader) {
       R"({"createdAt":"c","sheets":[{"id":"s1","name":"H","cells":{"A1":{"v":1}}}],"sheets":[{"id":"s2","name":"I","cells":{}}]})",
       R"({"createdAt":"c","sheets":[{"id":"s1","name":"H","cells":{"A1":{"v":1}}}],"sheets":5})",
       R"({"createdAt":"c","sheets":5,"sheets":[{"id":"s1","name":"H","cells":{"A1":{"v":1}}}]})",
+      R"({"createdAt":"c","sheets":[{"id":"s1","name":"H","cells":{"XFE1":{"v":{}},"A1":{"v":1e999}}}],)"
+      R"("sheets":[{"id":"s1","name":"H","cells":{"A1":5}}]})",
       R"({"createdAt":"c","modifiedAt":"","name":"a","name":"b","sheets":[{"id":"s1","name":"H","cells":{}}]})",
   };
   for (const std::string& text : texts) EXPECT_EQ(difference(text), "") << text;
@@ -197,6 +210,13 @@ TEST(WorkbookJsonStream, CellsGoStraightIntoStoresOnlyForSheetObjects) {
   auto repeated = streamWorkbookJson(cellsDoc(R"({"A1":{"v":1},"$A$1":{"v":2}})"));
   ASSERT_TRUE(repeated.ok());
   EXPECT_TRUE(repeated.value().needsTree);
+  // A repeated "sheets" or "cells" replaces what the earlier one read, with no need of the tree.
+  auto twice = streamWorkbookJson(R"({"sheets":[{"id":"s1","name":"H","cells":{"A1":{"v":1}},"cells":{"B1":{"v":2}}}],)"
+                                  R"("sheets":[{"id":"s2","name":"I","cells":{"C1":{"v":3},"D1":{"v":4}}}]})");
+  ASSERT_TRUE(twice.ok());
+  EXPECT_FALSE(twice.value().needsTree);
+  ASSERT_EQ(twice.value().cells.size(), 1u);
+  EXPECT_EQ(twice.value().cells[0]->size(), 2u);
 }
 
 }  // namespace

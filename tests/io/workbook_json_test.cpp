@@ -200,7 +200,7 @@ TEST(WorkbookJson, HostileDocuments) {
   EXPECT_EQ(sheet.cellCount(), 2u);
   EXPECT_EQ(std::get<std::string>(sheet.findCell(1, 1)->value).size(), big.size());
   const std::string text = writeWorkbookJson(cells.value(), -1);
-  EXPECT_NE(text.find(R"("B1":{"t":"n","v":null,"f":null,"s":0})"), std::string::npos);
+  EXPECT_NE(text.find(R"("B1":{"t":"n","v":1e99999,"f":null,"s":0})"), std::string::npos);
 }
 
 TEST(WorkbookJson, ConversionHelpers) {

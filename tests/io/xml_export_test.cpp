@@ -112,11 +112,22 @@ TEST(XmlExport, HeaderNamesAreUniqueIgnoringCaseAndFallBackToColumnLetters) {
   sheet.setCell(1, 2, Cell::text("TOTAL"));
   sheet.setCell(1, 3, Cell::text("total"));
   sheet.setCell(1, 4, Cell::text("(€)"));
-  for (int col = 1; col <= 4; ++col) sheet.setCell(2, col, Cell::number(col));
+  sheet.setCell(1, 5, Cell::text("Año"));
+  sheet.setCell(1, 6, Cell::text("AÑO"));
+  for (int col = 1; col <= 6; ++col) sheet.setCell(2, col, Cell::number(col));
   sheet.setCell(2, 28, Cell::number(28));
   EXPECT_EQ(rowsOf(exportChecked(workbook).xml),
             "  <Hoja1>\n    <Total>1</Total>\n    <TOTAL_2>2</TOTAL_2>\n    <total_3>3</total_3>\n"
-            "    <columnaD>4</columnaD>\n    <columnaAB>28</columnaAB>\n  </Hoja1>\n");
+            "    <columnaD>4</columnaD>\n    <Año>5</Año>\n    <AÑO_2>6</AÑO_2>\n    <columnaAB>28</columnaAB>\n"
+            "  </Hoja1>\n");
+
+  // A header as long as a cell's text is a name of the same length.
+  std::string longHeader(5'000'000, 'a');
+  longHeader[4'999'999] = '?';
+  sheet.setCell(1, 7, Cell::text(longHeader));
+  sheet.setCell(2, 7, Cell::number(7));
+  longHeader.back() = '_';
+  EXPECT_NE(exportXml(workbook).xml.find("<" + longHeader + ">7</" + longHeader + ">"), std::string::npos);
 }
 
 TEST(XmlExport, FirstRowWithANumberIsDataAndAllTextFirstRowIsOnlyAHeader) {

@@ -117,14 +117,41 @@ TEST(XmlStream, ListsPastTheSampleBudgetAreNotImportedButSaidSo) {
   const ImportedWorkbook imported = streamedOk(doc);
   ASSERT_EQ(imported.workbook.sheetCount(), 1u);
   EXPECT_EQ(imported.workbook.sheetAt(0)->name, "a");
-  ASSERT_EQ(imported.warnings.size(), 2u);
-  EXPECT_EQ(imported.warnings[1],
+  // The one list the sample shows is read; the document is not said to hold no list.
+  ASSERT_EQ(imported.warnings.size(), 1u);
+  EXPECT_EQ(imported.warnings[0],
             "El XML es demasiado grande para analizar toda su estructura: las tablas se han detectado en su comienzo y "
             "las listas de elementos que solo aparecen más adelante no se importan");
   // Within the budget the same document says nothing of the kind.
   const ImportedWorkbook small = streamedOk("<r><a><t>x</t></a><a><t>y</t></a><b><u>1</u></b><b><u>2</u></b></r>");
   EXPECT_EQ(small.workbook.sheetCount(), 2u);
   EXPECT_TRUE(small.warnings.empty());
+}
+
+// The warning is about lists left out, not about size: a file far past the sample budget whose every
+// record came in says nothing, and neither does a lone element the sample never saw (one element is no
+// list); a list hidden below the fourth element of a name, which the sample skips, is said even in a
+// small file.
+TEST(XmlStream, TheLeftOutListWarningComesOnlyWithALeftOutList) {
+  std::string big = "<r>";
+  for (int i = 0; i < 300; ++i) {
+    big += "<fila><n>" + std::to_string(i) + "</n><t>" + std::string(10'000, 'x') + "</t></fila>";
+  }
+  big += "<fin><total>300</total></fin></r>";
+  const ImportedWorkbook whole = streamedOk(big);
+  ASSERT_EQ(whole.workbook.sheetCount(), 1u);
+  EXPECT_EQ(sheetRows(*whole.workbook.sheetAt(0)).size(), 301u);
+  EXPECT_TRUE(whole.warnings.empty()) << whole.warnings.front();
+
+  const std::string hidden =
+      "<r><a><k>1</k></a><a><k>2</k></a><n>1</n><n>2</n><n>3</n>"
+      "<n><b><u>1</u></b><b><u>2</u></b></n></r>";
+  const ImportedWorkbook cut = streamedOk(hidden);
+  ASSERT_EQ(cut.workbook.sheetCount(), 1u);
+  EXPECT_EQ(cut.workbook.sheetAt(0)->name, "a");
+  EXPECT_EQ(cut.warnings,
+            (Rows{"El XML es demasiado grande para analizar toda su estructura: las tablas se han detectado en su "
+                  "comienzo y las listas de elementos que solo aparecen más adelante no se importan"}));
 }
 
 TEST(XmlStream, RecordsOfASampledListLaterInTheFileAreImported) {

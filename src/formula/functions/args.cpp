@@ -160,7 +160,7 @@ std::optional<ErrorCode> firstError(std::span<const Value> args) {
   for (const Value& arg : args) {
     if (arg.isError()) return arg.errorCode();
     if (arg.isRange()) {
-      for (const Value& cell : arg.range().cells()) {
+      for (const Value& cell : arg.range().held()) {
         if (cell.isError()) return cell.errorCode();
       }
     }

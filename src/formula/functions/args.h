@@ -73,12 +73,19 @@ template <class Take>
 std::optional<ErrorCode> forEachCollectedNumber(std::span<const Value> args, Take&& take);
 // The first error of the arguments, ranges walked row by row.
 std::optional<ErrorCode> firstError(std::span<const Value> args);
-// Copies of a range's cells in row-major order, or the one value.
+// Copies of a range's cells in row-major order, or the one value. A range too large to lay out throws
+// ErrorSignal #VALUE! (Range::cells).
 std::vector<Value> cellsOf(const Value& value);
 // The cells of cellsOf without copying them: a range's own cells, or the one value itself (valid while
 // the value lives).
 inline std::span<const Value> cellsView(const Value& value) {
   if (value.isRange()) return value.range().cells();
+  return {&value, 1};
+}
+// The same cells without the blanks a large range does not hold (Range::held), in row-major order: for
+// walks that pass blanks over and need no positions.
+inline std::span<const Value> heldView(const Value& value) {
+  if (value.isRange()) return value.range().held();
   return {&value, 1};
 }
 
@@ -105,7 +112,7 @@ std::optional<ErrorCode> forEachCollectedNumber(std::span<const Value> args, Tak
         break;
       }
       case ValueKind::Range:
-        for (const Value& cell : arg.range().cells()) {
+        for (const Value& cell : arg.range().held()) {
           if (cell.isNumber()) {
             take(cell.number());
           } else if (cell.isError()) {

@@ -204,7 +204,7 @@ Value handleNpv(std::span<const Value> args, FunctionContext&) {
     if (arg.isMissing()) {
       period += 1;
     } else if (arg.isRange()) {
-      for (const Value& cell : arg.range().cells()) addDiscountedValue(cell, true, rate, period, sum);
+      for (const Value& cell : arg.range().held()) addDiscountedValue(cell, true, rate, period, sum);
     } else {
       addDiscountedValue(arg, false, rate, period, sum);
     }
@@ -216,7 +216,7 @@ Value handleNpv(std::span<const Value> args, FunctionContext&) {
 // leaves the rates above -1 or does not settle in 100 steps.
 Value handleIrr(std::span<const Value> args, FunctionContext&) {
   std::vector<double> flows;
-  for (const Value& cell : cellsView(argAt(args, 0))) {
+  for (const Value& cell : heldView(argAt(args, 0))) {
     if (cell.isError()) throw ErrorSignal{cell.errorCode()};
     if (cell.isNumber()) flows.push_back(cell.number());
   }

@@ -21,31 +21,47 @@ std::int32_t movedPosition(std::int32_t base, std::uint64_t delta) {
 
 // ---- sub-ranges ----
 
-std::vector<Value> rangeColumn(const Range& range, std::uint64_t c) {
-  std::vector<Value> cells;
-  cells.reserve(static_cast<std::size_t>(range.rows()));
-  for (std::uint64_t r = 0; r < range.rows(); ++r) cells.push_back(range.at(r, c));
-  return cells;
-}
-
-std::vector<Value> rangeRow(const Range& range, std::uint64_t r) {
-  const Value& head = range.at(r, 0);  // a row outside the range throws like any other cell access
-  const Value* first = &head;
-  return std::vector<Value>(first, first + range.cols());
-}
-
-Value subRange(const Range& source, std::uint64_t rows, std::uint64_t cols, std::vector<Value>&& cells,
-               std::int32_t sourceRow, std::int32_t sourceCol) {
+Value subRange(const Range& source, std::uint64_t r0, std::uint64_t c0, std::uint64_t rows, std::uint64_t cols) {
+  if (r0 + rows > source.rows() || c0 + cols > source.cols()) fail(ErrorCode::Ref);
+  const std::int32_t sourceRow = movedPosition(source.sourceRow(), r0);
+  const std::int32_t sourceCol = movedPosition(source.sourceCol(), c0);
+  std::vector<Value> held;
+  std::vector<std::uint64_t> offsets;
+  // The source's held cells from the part's first row to its last, those in its columns kept.
+  const std::span<const Value> sourceHeld = source.held();
+  std::size_t k = 0;
+  if (source.isSparse()) {
+    std::size_t high = sourceHeld.size();
+    while (k < high) {
+      const std::size_t mid = k + (high - k) / 2;
+      if (source.heldOffset(mid) < r0 * source.cols()) {
+        k = mid + 1;
+      } else {
+        high = mid;
+      }
+    }
+  } else {
+    k = static_cast<std::size_t>(r0 * source.cols());
+  }
+  for (; k < sourceHeld.size(); ++k) {
+    const std::uint64_t row = source.heldOffset(k) / source.cols();
+    const std::uint64_t col = source.heldOffset(k) % source.cols();
+    if (row >= r0 + rows) break;
+    if (col < c0 || col >= c0 + cols || sourceHeld[k].isBlank()) continue;
+    offsets.push_back((row - r0) * cols + (col - c0));
+    held.push_back(sourceHeld[k]);
+  }
+  if (rows * cols > kDenseRangeCells) {
+    return Range::sparse(rows, cols, std::move(offsets), std::move(held), source.sourceSheet(), sourceRow, sourceCol);
+  }
+  std::vector<Value> cells(static_cast<std::size_t>(rows * cols));
+  for (std::size_t i = 0; i < held.size(); ++i) cells[offsets[i]] = std::move(held[i]);
   return Range(rows, cols, std::move(cells), source.sourceSheet(), sourceRow, sourceCol);
 }
 
-Value rowSubRange(const Range& range, std::uint64_t r) {
-  return subRange(range, 1, range.cols(), rangeRow(range, r), movedPosition(range.sourceRow(), r), range.sourceCol());
-}
+Value rowSubRange(const Range& range, std::uint64_t r) { return subRange(range, r, 0, 1, range.cols()); }
 
-Value columnSubRange(const Range& range, std::uint64_t c) {
-  return subRange(range, range.rows(), 1, rangeColumn(range, c), range.sourceRow(), movedPosition(range.sourceCol(), c));
-}
+Value columnSubRange(const Range& range, std::uint64_t c) { return subRange(range, 0, c, range.rows(), 1); }
 
 // ---- INDEX ----
 

@@ -111,7 +111,7 @@ Value handleCell(std::span<const Value> args, FunctionContext& context) {
   if (reference.isRange()) {
     const Range& range = reference.range();
     if (hasSource(range)) position = core::CellRef{range.sourceRow(), range.sourceCol()};
-    if (!range.cells().empty()) contents = range.cells()[0];
+    if (range.size() != 0) contents = range.at(0, 0);
   } else if (reference.isBlank() || reference.isMissing()) {
     position = context.currentCell();
     if (!position) return ErrorCode::Value;

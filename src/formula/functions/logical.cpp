@@ -44,7 +44,7 @@ Value combine(std::span<const Value> args, Combine mode) {
       }
       case ValueKind::Range:
         // Inside a range only numbers and booleans are judged; texts and blanks are passed over.
-        for (const Value& cell : arg.range().cells()) {
+        for (const Value& cell : arg.range().held()) {
           if (cell.isNumber()) {
             judge(cell.number() != 0);
           } else if (cell.isBoolean()) {

@@ -1,5 +1,5 @@
 // The searching lookup functions: VLOOKUP and HLOOKUP over a table's first column or row, MATCH over a
-// vector, LOOKUP with its result vector, and XLOOKUP with its match and search modes.
+// vector, LOOKUP with its result vector or over a table, and XLOOKUP with its match and search modes.
 #include "formula/functions/lookup.h"
 
 #include <algorithm>
@@ -25,7 +25,9 @@ const Range& rangeOrFail(const Value& value, ErrorCode code) {
 
 // The forward exact search over cells of owner: from the index when the vector is searched repeatedly.
 std::int64_t exactSearch(const Range& owner, const CellVector& cells, LookupKey& key, bool sameKind = false) {
-  if (const std::optional<std::int64_t> found = findExactIndexed(owner, cells, key, sameKind)) return *found;
+  if (const std::optional<std::int64_t> found = findExactIndexed(owner, cells, key, sameKind)) {
+    return *found != kNotFound ? *found : firstBlankAfter(cells, key, sameKind);
+  }
   return findExactIn(cells, key, sameKind);
 }
 
@@ -101,16 +103,26 @@ Value handleMatch(std::span<const Value> args, FunctionContext&) {
 Value handleLookup(std::span<const Value> args, FunctionContext&) {
   const Value value = lookupValueArgument(args, 0);
   const Range& vector = rangeOrFail(argAt(args, 1), ErrorCode::Value);
+  const Value& result = argAt(args, 2);
   LookupKey key(value);
+  if (result.isMissing() && vector.rows() >= 2 && vector.cols() >= 2) {
+    // A table without a result vector: searched along its longer side's first row or column, answered
+    // from the last one.
+    const bool wide = vector.cols() > vector.rows();
+    const std::int64_t found = approximateScan(wide ? CellVector::row(vector, 0) : CellVector::column(vector, 0), key, false);
+    if (found == kNotFound) fail(ErrorCode::NA);
+    const auto p = static_cast<std::uint64_t>(found);
+    return cellResult(wide ? vector.at(vector.rows() - 1, p) : vector.at(p, vector.cols() - 1));
+  }
   const std::int64_t found = approximateScan(CellVector::all(vector), key, false);
   if (found == kNotFound) fail(ErrorCode::NA);
 
   // A shorter result vector answers with its last cell; a single value is a vector of one.
-  const Value& result = argAt(args, 2);
   if (!result.isMissing() && !result.isRange()) return cellResult(result);
-  const std::vector<Value>& cells = (result.isRange() ? result.range() : vector).cells();
-  if (cells.empty()) fail(ErrorCode::NA);
-  return cellResult(cells[std::min(static_cast<std::size_t>(found), cells.size() - 1)]);
+  const Range& results = result.isRange() ? result.range() : vector;
+  if (results.size() == 0) fail(ErrorCode::NA);
+  const std::uint64_t p = std::min(static_cast<std::uint64_t>(found), results.size() - 1);
+  return cellResult(results.at(p / results.cols(), p % results.cols()));
 }
 
 // ---- XLOOKUP ----

@@ -23,12 +23,9 @@ std::int64_t findExact(const Value& value, std::span<const Value> cells);
 // An error cell is thrown, a missing argument becomes blank, anything else is the result as it is.
 Value cellResult(const Value& value);
 
-// Copies of one column (top to bottom) or one row (left to right) of a Range; 0-based.
-std::vector<Value> rangeColumn(const Range& range, std::uint64_t c);
-std::vector<Value> rangeRow(const Range& range, std::uint64_t r);
-// A Range of the given shape from the cells, on the source's sheet at the given position.
-Value subRange(const Range& source, std::uint64_t rows, std::uint64_t cols, std::vector<Value>&& cells,
-               std::int32_t sourceRow, std::int32_t sourceCol);
+// The rows x cols part of a Range whose top-left is (r0, c0), 0-based and inside it, on the source's
+// sheet at its own position: dense when small, else holding only what the source holds there.
+Value subRange(const Range& source, std::uint64_t r0, std::uint64_t c0, std::uint64_t rows, std::uint64_t cols);
 // Row r (1 x cols) or column c (rows x 1) of a Range as a sub-range that still denotes its cells; 0-based.
 Value rowSubRange(const Range& range, std::uint64_t r);
 Value columnSubRange(const Range& range, std::uint64_t c);

@@ -43,10 +43,10 @@ struct Cache {
 thread_local Cache cache;
 
 bool sameVector(const CellVector& a, const CellVector& b) {
-  return a.first == b.first && a.count == b.count && a.stride == b.stride;
+  return a.first == b.first && a.count == b.count && a.stride == b.stride && a.blanksAfter == b.blanksAfter;
 }
 
-std::uint64_t blockCells(const Range& range) { return range.cells().size(); }
+std::uint64_t blockCells(const Range& range) { return range.head().size(); }
 
 void build(Entry& entry) {
   const CellVector& cells = entry.cells;

@@ -29,20 +29,26 @@ bool isEmptyLike(const Value& cell) {
 // ---- cell vectors ----
 
 CellVector CellVector::all(const Range& range) {
+  if (range.cols() == 1) return column(range, 0);
+  if (range.rows() == 1) return row(range, 0);
   const std::vector<Value>& cells = range.cells();
   return CellVector{cells.data(), cells.size(), 1};
 }
 
 CellVector CellVector::column(const Range& range, std::uint64_t c) {
-  const std::vector<Value>& cells = range.cells();
-  if (cells.empty() || c >= range.cols()) return CellVector{};
-  return CellVector{cells.data() + c, static_cast<std::size_t>(range.rows()), static_cast<std::size_t>(range.cols())};
+  if (c >= range.cols()) return CellVector{};
+  const std::vector<Value>& head = range.head();
+  if (c >= range.headCols()) return CellVector{nullptr, 0, 1, range.rows()};
+  return CellVector{head.data() + c, static_cast<std::size_t>(range.headRows()),
+                    static_cast<std::size_t>(range.headCols()), range.rows() - range.headRows()};
 }
 
 CellVector CellVector::row(const Range& range, std::uint64_t r) {
-  const std::vector<Value>& cells = range.cells();
-  if (cells.empty() || r >= range.rows()) return CellVector{};
-  return CellVector{cells.data() + r * range.cols(), static_cast<std::size_t>(range.cols()), 1};
+  if (r >= range.rows()) return CellVector{};
+  const std::vector<Value>& head = range.head();
+  if (r >= range.headRows()) return CellVector{nullptr, 0, 1, range.cols()};
+  return CellVector{head.data() + r * range.headCols(), static_cast<std::size_t>(range.headCols()), 1,
+                    range.cols() - range.headCols()};
 }
 
 // ---- text comparison ----
@@ -129,12 +135,22 @@ bool LookupKey::sameKindEqual(const Value& cell) {
 
 // ---- searches ----
 
+std::int64_t firstBlankAfter(const CellVector& cells, LookupKey& key, bool sameKind) {
+  if (cells.blanksAfter == 0) return kNotFound;
+  const Value blank;
+  const bool matches = sameKind ? key.sameKindEqual(blank) : key.equals(blank);
+  return matches ? static_cast<std::int64_t>(cells.count) : kNotFound;
+}
+
 std::int64_t findExactIn(const CellVector& cells, LookupKey& key, bool sameKind, bool backward) {
   const auto n = static_cast<std::int64_t>(cells.count);
+  if (backward && firstBlankAfter(cells, key, sameKind) != kNotFound) {
+    return n + static_cast<std::int64_t>(cells.blanksAfter) - 1;
+  }
   const std::int64_t step = backward ? -1 : 1;
   std::int64_t i = backward ? n - 1 : 0;
   if (key.kind() == ValueKind::Number && !sameKind) {
-    // The common case in real sheets, kept free of the general dispatch.
+    // The common case in real sheets, kept free of the general dispatch; a number matches no blank.
     const double x = key.number();
     for (; i >= 0 && i < n; i += step) {
       const Value& cell = cells[static_cast<std::size_t>(i)];
@@ -151,7 +167,7 @@ std::int64_t findExactIn(const CellVector& cells, LookupKey& key, bool sameKind,
     if (cell.isError()) throwError(cell);
     if (sameKind ? key.sameKindEqual(cell) : key.equals(cell)) return i;
   }
-  return kNotFound;
+  return backward ? kNotFound : firstBlankAfter(cells, key, sameKind);
 }
 
 std::int64_t approximateScan(const CellVector& cells, LookupKey& key, bool descending) {

@@ -12,14 +12,18 @@
 
 namespace brivane::formula {
 
-// count cells starting at first, stride Values apart: a column of a row-major block, a row, or all cells.
+// count cells starting at first, stride Values apart: a column of a row-major block, a row, or all cells;
+// then blanksAfter blank positions. A whole column read from a sheet is its stored part and the blanks
+// below it, so positions are those of the whole column while the walk costs the stored part.
 struct CellVector {
   const Value* first = nullptr;
   std::size_t count = 0;
   std::size_t stride = 1;
+  std::uint64_t blanksAfter = 0;
 
   const Value& operator[](std::size_t i) const { return first[i * stride]; }
 
+  // All cells in row-major order (a one-row or one-column Range: that row or column).
   static CellVector all(const Range& range);
   static CellVector column(const Range& range, std::uint64_t c);
   static CellVector row(const Range& range, std::uint64_t r);
@@ -68,6 +72,9 @@ void upperInto(std::u16string& out, std::string_view text);
 // The first cell equal to the key under lookupEquals (sameKind false) or the same-kind equality of
 // XLOOKUP (sameKind true), walking forward or backward; an error cell met first is thrown.
 std::int64_t findExactIn(const CellVector& cells, LookupKey& key, bool sameKind = false, bool backward = false);
+// The first of the blanks after the stored part when the key equals a blank there, else kNotFound: what
+// a forward exact search answers once the stored part holds no match.
+std::int64_t firstBlankAfter(const CellVector& cells, LookupKey& key, bool sameKind = false);
 
 // The greatest cell not above the key (ascending) or the smallest not below it (descending), the last of
 // equal ones; only cells of the key's kind take part; any error cell is thrown, the whole vector is read.

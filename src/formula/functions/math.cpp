@@ -104,12 +104,22 @@ Value handleSumProduct(std::span<const Value> args, FunctionContext&) {
   for (const Value& arg : args) {
     if (shapeOf(arg) != shape) return ErrorCode::Value;
   }
-  const std::uint64_t positions = shape.rows * shape.cols;
+  // Only positions where every argument holds a number add anything, so the positions walked are those
+  // held by the range argument holding fewest (all of a dense one), in row-major order.
+  const Range* pivot = nullptr;
+  for (const Value& arg : args) {
+    if (arg.isRange() && (pivot == nullptr || arg.range().held().size() < pivot->held().size())) pivot = &arg.range();
+  }
+  const auto cellAt = [&](const Value& arg, std::uint64_t k) -> const Value& {
+    return arg.isRange() ? arg.range().atOffset(k) : arg;
+  };
+  const std::size_t positions = pivot != nullptr ? pivot->held().size() : 1;
   double total = 0;
-  for (std::uint64_t k = 0; k < positions; ++k) {
+  for (std::size_t i = 0; i < positions; ++i) {
+    const std::uint64_t k = pivot != nullptr ? pivot->heldOffset(i) : 0;
     double product = 1;
     for (const Value& arg : args) {
-      const Value& cell = arg.isRange() ? arg.range().cells()[k] : arg;
+      const Value& cell = cellAt(arg, k);
       product *= cell.isNumber() ? cell.number() : 0.0;  // texts and booleans count as 0, even written directly
     }
     total += product;

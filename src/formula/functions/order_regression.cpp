@@ -20,7 +20,7 @@ namespace {
 // The numbers of a value's cells in row-major order; blanks, texts and booleans are passed over.
 std::vector<double> numbersOf(const Value& value) {
   std::vector<double> numbers;
-  for (const Value& cell : cellsView(value)) {
+  for (const Value& cell : heldView(value)) {
     if (cell.isNumber()) {
       numbers.push_back(cell.number());
     } else if (cell.isError()) {
@@ -113,7 +113,7 @@ Value handleRank(std::span<const Value> args, FunctionContext&) {
   bool found = false;
   double greater = 0;
   double smaller = 0;
-  for (const Value& cell : cellsView(argAt(args, 1))) {
+  for (const Value& cell : heldView(argAt(args, 1))) {
     if (cell.isError()) throw ErrorSignal{cell.errorCode()};
     if (!cell.isNumber()) continue;
     const double v = cell.number();

@@ -104,7 +104,7 @@ Value handleCount(std::span<const Value> args, FunctionContext&) {
       case ValueKind::Boolean: count += 1; break;
       case ValueKind::Text: count += parseNumberText(arg.text()) ? 1 : 0; break;
       case ValueKind::Range:
-        for (const Value& cell : arg.range().cells()) count += cell.isNumber() ? 1 : 0;
+        for (const Value& cell : arg.range().held()) count += cell.isNumber() ? 1 : 0;
         break;
       default: break;
     }
@@ -116,7 +116,7 @@ Value handleCountA(std::span<const Value> args, FunctionContext&) {
   double count = 0;
   for (const Value& arg : args) {
     if (arg.isRange()) {
-      for (const Value& cell : arg.range().cells()) count += (cell.isBlank() || cell.isMissing()) ? 0 : 1;
+      for (const Value& cell : arg.range().held()) count += (cell.isBlank() || cell.isMissing()) ? 0 : 1;
     } else if (!arg.isBlank()) {
       count += 1;  // an empty place between separators counts
     }
@@ -128,7 +128,10 @@ Value handleCountBlank(std::span<const Value> args, FunctionContext&) {
   double count = 0;
   for (const Value& arg : args) {
     if (arg.isRange()) {
-      for (const Value& cell : arg.range().cells()) count += isBlankLike(cell) ? 1 : 0;
+      // Positions a sparse range does not hold are blank.
+      const Range& range = arg.range();
+      count += static_cast<double>(range.size() - range.held().size());
+      for (const Value& cell : range.held()) count += isBlankLike(cell) ? 1 : 0;
     } else {
       count += isBlankLike(arg) ? 1 : 0;
     }

@@ -159,19 +159,21 @@ std::optional<std::int32_t> offsetPosition(std::int32_t start, std::uint64_t off
 std::optional<ErrorCode> gatherRange(const Range& range, bool skipHidden, FunctionContext& context, Totals& totals) {
   const std::optional<std::string>& sheet = range.sourceSheet();
   const bool sourced = sheet.has_value() && !sheet->empty();
-  const std::vector<Value>& cells = range.cells();
-  for (std::uint64_t i = 0; i < range.rows(); ++i) {
+  // Blanks add nothing, so only the held cells are visited, in row-major order.
+  const std::span<const Value> held = range.held();
+  for (std::size_t k = 0; k < held.size(); ++k) {
+    const Value& cell = held[k];
+    if (cell.isBlank()) continue;
+    const std::uint64_t i = range.heldOffset(k) / range.cols();
+    const std::uint64_t j = range.heldOffset(k) % range.cols();
     const std::optional<std::int32_t> row = sourced ? offsetPosition(range.sourceRow(), i) : std::nullopt;
     if (skipHidden && row && context.isRowHidden(*sheet, *row)) continue;
-    for (std::uint64_t j = 0; j < range.cols(); ++j) {
-      if (row) {
-        const std::optional<std::int32_t> col = offsetPosition(range.sourceCol(), j);
-        if (col && isNestedTotal(context.formulaText(*sheet, *row, *col))) continue;
-      }
-      const Value& cell = cells[i * range.cols() + j];
-      if (cell.isError()) return cell.errorCode();
-      totals.add(cell, true);
+    if (row) {
+      const std::optional<std::int32_t> col = offsetPosition(range.sourceCol(), j);
+      if (col && isNestedTotal(context.formulaText(*sheet, *row, *col))) continue;
     }
+    if (cell.isError()) return cell.errorCode();
+    totals.add(cell, true);
   }
   return std::nullopt;
 }

@@ -75,7 +75,7 @@ TextResult appendConcatPieces(std::span<const Value> args) {
       if (!append(arg)) return ErrorCode::Value;
       continue;
     }
-    for (const Value& cell : arg.range().cells()) {
+    for (const Value& cell : arg.range().held()) {
       if (cell.isError()) return cell.errorCode();
       if (cell.isBlank()) continue;
       if (!append(cell)) return ErrorCode::Value;

@@ -104,7 +104,7 @@ std::vector<double> collectHolidays(const Value& value, FunctionContext& context
     }
   };
   if (value.isRange()) {
-    for (const Value& cell : value.range().cells()) take(cell);
+    for (const Value& cell : value.range().held()) take(cell);
   } else {
     take(value);
   }

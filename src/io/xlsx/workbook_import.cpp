@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -14,7 +15,7 @@
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/worksheet_reader.h"
-#include "io/xlsx_import.h"
+#include "io/xlsx_entry.h"
 #include "model/a1.h"
 #include "model/page_setup_defaults.h"
 #include "model/workbook.h"
@@ -260,6 +261,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   model::Workbook workbook(options.workbookName);
   std::unordered_map<std::int64_t, std::size_t> imported;  // sheet position to workbook index
   std::int64_t positions = 0;
+  std::optional<std::string> tooLarge;  // the last sheet the zip caps kept out
   if (const XmlNode* sheets = root.firstChild("sheets")) {
     for (const XmlNode* element : sheets->children("sheet")) {
       const std::int64_t position = positions++;
@@ -273,6 +275,14 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       }
       const std::string& path = target->second;
       std::optional<std::string> bytes = package.read(path);
+      if (!bytes && package.lastReadOverBudget()) {
+        // The part is there: it is the caps that keep it out, and the user is told so.
+        tooLarge = "La hoja " + quotedName(name) + " es demasiado grande para abrirla: su parte " + path +
+                   " se descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no "
+                   "más de 1000 veces el tamaño del archivo)";
+        warnings.add(*tooLarge);
+        continue;
+      }
       if (!bytes) {
         warnings.add("Hoja " + quotedName(name) + ": parte " + path + " no encontrada en el ZIP");
         continue;
@@ -301,6 +311,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     }
   }
   if (workbook.sheetCount() == 0) {
+    if (tooLarge) return ImportResult::failure(std::move(*tooLarge));
     return ImportResult::failure("El libro no contiene ninguna hoja de cálculo utilizable");
   }
 

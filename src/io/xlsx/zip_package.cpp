@@ -234,11 +234,15 @@ std::uint64_t ZipPackage::remainingBudget() const {
 
 template <class Bytes>
 std::optional<Bytes> ZipPackage::readEntry(std::string_view name) {
+  lastReadOverBudget_ = false;
   const int index = findEntry(name);
   if (index < 0) return std::nullopt;
   const ZipStorage::Entry& entry = storage_->entries[static_cast<std::size_t>(index)];
   const std::uint64_t budget = remainingBudget();
-  if (entry.declaredSize > budget) return std::nullopt;
+  if (entry.declaredSize > budget) {
+    lastReadOverBudget_ = true;
+    return std::nullopt;
+  }
   const std::optional<std::string_view> data = storage_->entryData(entry);
   if (!data) return std::nullopt;
   EntryStream stream(*data, entry.method == 8);
@@ -253,6 +257,7 @@ std::optional<Bytes> ZipPackage::readEntry(std::string_view name) {
     if (bytes.size() + got > budget) {
       // More than the budget allows (the declared size was a lie): charge what was accepted.
       consumed_ += bytes.size();
+      lastReadOverBudget_ = true;
       return std::nullopt;
     }
     if (bytes.size() + got > bytes.capacity()) {

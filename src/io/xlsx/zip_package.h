@@ -47,6 +47,9 @@ class ZipPackage {
   // read, refused or not, is charged with the bytes it inflated.
   std::optional<std::vector<std::uint8_t>> readBytes(std::string_view name);
   std::optional<std::string> read(std::string_view name);
+  // Whether the last read gave no value because the entry passed its budget (a missing or damaged
+  // entry is no such case).
+  bool lastReadOverBudget() const { return lastReadOverBudget_; }
 
   // The most bytes the next read may inflate, by the per-entry, total and ratio caps.
   std::uint64_t remainingBudget() const;
@@ -65,6 +68,7 @@ class ZipPackage {
   ZipLimits limits_;
   std::uint64_t archiveBytes_ = 0;
   std::uint64_t consumed_ = 0;
+  bool lastReadOverBudget_ = false;
   // Exact names, and the ASCII-lower-cased names of those that have upper-case letters, each to the
   // first directory index that has it; the keys point into the storage.
   std::unordered_map<std::string_view, int> exactIndex_;

@@ -155,7 +155,7 @@ TEST_F(LookupFunctions, Lookup) {
       {"=BUSCAR(6;{1\\5\\9};{\"a\"\\\"b\"\\\"c\"})", Value("b")},
       {"=BUSCAR(6;{1\\5\\9})", 5.0},
       {"=BUSCAR(6;{1;5;9};{\"a\";\"b\";\"c\"})", Value("b")},
-      {"=BUSCAR(6;A1:B2)", 3.0},  // all cells row by row: 1, "uno", 3, "tres"
+      {"=BUSCAR(6;A1:B2)", Value("tres")},  // a table: its first column searched, its last one answers
       {"=BUSCAR(6;{1\\5\\9};\"x\")", Value("x")},
       {"=BUSCAR(0;{1\\5\\9})", ErrorCode::NA},
       {"=BUSCAR(6;5)", ErrorCode::Value},

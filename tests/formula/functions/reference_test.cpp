@@ -177,9 +177,9 @@ TEST_F(ReferenceFunctions, IndirectA1) {
   check(cases);
   expectRange("=INDIRECTO(\"$B$2:C3\")", 2, 2, 2, 2);
   expectRange("=INDIRECTO(\"Hoja2!B2:C3\")", 2, 2, 2, 2);
-  // Whole columns and rows reach only as far as the sheet is used (Hoja1 ends at row 9, column D).
-  expectRange("=INDIRECTO(\"A:A\")", 9, 1, 1, 1);
-  expectRange("=INDIRECTO(\"2:3\")", 2, 4, 2, 1);
+  // Whole columns and rows have their full size, whatever the sheet holds.
+  expectRange("=INDIRECTO(\"A:A\")", 1048576, 1, 1, 1);
+  expectRange("=INDIRECTO(\"2:3\")", 2, 16384, 2, 1);
 }
 
 TEST_F(ReferenceFunctions, IndirectR1C1) {

@@ -5,7 +5,7 @@
 #include "io/file_fixture.h"
 #include "io/xlsx/workbook_import.h"
 #include "io/xlsx/xlsx_fixture.h"
-#include "io/xlsx_import.h"
+#include "io/xlsx_entry.h"
 
 namespace brivane::io {
 namespace {
@@ -45,6 +45,12 @@ TEST(XlsxImport, PackagesThatAreNoUsableWorkbookFail) {
       "<workbook xmlns:r=\"" + std::string(fixture::kRelNs) +
       "\"><sheets><sheet name=\"Graf\" r:id=\"rId1\"/></sheets></workbook>";
   chartOnly.parts["xl/_rels/workbook.xml.rels"] = fixture::relationshipsXml({{"rId1", "chartsheets/sheet1.xml"}}, "chartsheet");
+  XlsxFixture tooLarge;
+  tooLarge.sheets = {{"Enorme", kOneCell}};
+  std::vector<FixtureEntry> tooLargeEntries = tooLarge.entries();
+  for (FixtureEntry& entry : tooLargeEntries) {
+    if (entry.name == "xl/worksheets/sheet1.xml") entry.declaredSize = 268'435'457u;  // over the 256 MiB of a part
+  }
 
   const std::string notXlsx = "El archivo no es un libro de Excel (.xlsx): ";
   const struct {
@@ -56,6 +62,9 @@ TEST(XlsxImport, PackagesThatAreNoUsableWorkbookFail) {
       {"no workbook part", buildZip(withoutWorkbook), notXlsx + "falta xl/workbook.xml"},
       {"workbook part with a DOCTYPE", doctype.zip(), "xl/workbook.xml no es XML válido"},
       {"only a chart sheet", chartOnly.zip(), "El libro no contiene ninguna hoja de cálculo utilizable"},
+      {"only a sheet too large to inflate", buildZip(tooLargeEntries),
+       "La hoja \"Enorme\" es demasiado grande para abrirla: su parte xl/worksheets/sheet1.xml se descomprime en más "
+       "de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces el tamaño del archivo)"},
   };
   for (const auto& c : cases) {
     const auto result = importZip(c.zip);

@@ -194,6 +194,7 @@ TEST(ZipPackageBudget, DeclaredSizeOverTheBudgetChargesNothing) {
       const auto package = ZipPackage::open(buildZip({entry}), ZipLimits{100'000, 1'000'000, 0, 0});
       ASSERT_TRUE(package);
       EXPECT_EQ(package->read("e").has_value(), c.reads) << c.what;
+      EXPECT_EQ(package->lastReadOverBudget(), !c.reads) << c.what;
       EXPECT_EQ(package->consumedBytes(), c.reads ? content.size() : 0u) << c.what;
     }
   }
@@ -214,6 +215,7 @@ TEST(ZipPackageBudget, StreamPastTheBudget) {
       const auto package = ZipPackage::open(buildZip({entry}), ZipLimits{40'000, 1'000'000, 0, 0});
       ASSERT_TRUE(package);
       EXPECT_FALSE(package->read("e")) << deflate << declared;
+      EXPECT_TRUE(package->lastReadOverBudget()) << deflate << declared;
       EXPECT_EQ(package->consumedBytes(), 32'768u) << deflate << declared;
     }
     // Within the budget a lying size is accepted with what the stream yields.
@@ -238,6 +240,7 @@ TEST(ZipPackageBudget, ExpansionBombIsStopped) {
   const auto package = ZipPackage::open(archive, limits);
   ASSERT_TRUE(package);
   EXPECT_FALSE(package->read("bomb"));
+  EXPECT_TRUE(package->lastReadOverBudget());
   // Whole 16 KiB chunks up to the budget of 100 times the archive.
   const std::uint64_t charged = 100 * archive.size() / 16'384 * 16'384;
   EXPECT_EQ(package->consumedBytes(), charged);
@@ -267,6 +270,10 @@ TEST(ZipPackageRead, CorruptAndTruncatedData) {
   const auto package = ZipPackage::open(buildZip({garbage}), kXlsxImportZipLimits);
   const auto read = package->read("e");
   EXPECT_TRUE(!read || read->empty());
+  // Damaged or missing is not too large.
+  EXPECT_FALSE(package->lastReadOverBudget());
+  EXPECT_FALSE(package->read("absent"));
+  EXPECT_FALSE(package->lastReadOverBudget());
 }
 
 TEST(ZipPackageOpen, BrokenDirectories) {

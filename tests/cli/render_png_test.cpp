@@ -1,0 +1,174 @@
+// The render and convert commands writing PNG images, run as a process; every PNG written goes through
+// pngcheck and the zlib-only pixel reader. Default cells are 64 x 20 pixels, headings 46 and 21.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli_runner.h"
+#include "render/png_oracle.h"
+
+namespace brivane::cli::testing {
+namespace {
+
+using render::testing::checkPng;
+
+std::string book(const std::string& sheetMembers) {
+  return R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Hoja1")" + sheetMembers + "}]}";
+}
+
+class CliRenderPng : public ::testing::Test {
+ protected:
+  CliRenderPng() {
+    write("b.json", book(R"(,"cells":{"A1":{"t":"n","v":1},"C10":{"t":"s","v":"fin"}})"));
+    write("t.json", book(R"(,"cells":{"A1":{"t":"n","v":1},"B30":{"t":"n","v":2}})"));
+    write("e.json", book(R"(,"cells":{})"));
+  }
+  RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
+  void write(std::string_view name, std::string_view bytes) { writeBytes(dir / name, bytes); }
+  bool exists(std::string_view name) { return std::filesystem::exists(dir / name); }
+  // Runs, expects the one summary line, and checks the file with both readers.
+  core::Json rendered(std::vector<std::string> args, const std::string& line,
+                      const std::vector<std::string>& questions = {}) {
+    const RunResult r = run(args);
+    EXPECT_EQ(r.out, line);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, 0);
+    return checkPng(dir / args[2], questions);
+  }
+  void refused(std::vector<std::string> args, const std::string& err, int code) {
+    const RunResult r = run(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.code, code);
+    EXPECT_FALSE(exists(args[2])) << args[2];
+  }
+  TempDir dir;
+};
+
+TEST_F(CliRenderPng, SizesAndScales) {
+  const core::Json plain =
+      rendered({"render", "b.json", "o.png", "--range", "A1:C10"}, "o.png: A1:C10, 192x200 px\n", {"p:63,5", "p:62,5"});
+  EXPECT_EQ(plain["width"].asNumber(0), 192);
+  EXPECT_EQ(plain["height"].asNumber(0), 200);
+  EXPECT_EQ(plain["colourType"].asNumber(0), 2);
+  EXPECT_EQ(plain["bitDepth"].asNumber(0), 8);
+  // Column A's grid line, on by the sheet's default.
+  EXPECT_EQ(plain["p:63,5"].stringValue(), "e1e1e1");
+  EXPECT_EQ(plain["p:62,5"].stringValue(), "ffffff");
+
+  const core::Json headed = rendered({"render", "b.json", "h.png", "--range", "A1:C10", "--headers"},
+                                     "h.png: A1:C10, 238x221 px\n", {"p:45,100", "p:100,20", "p:109,30"});
+  EXPECT_EQ(headed["p:45,100"].stringValue(), "d9d9d9");  // the row headings' separator
+  EXPECT_EQ(headed["p:100,20"].stringValue(), "d9d9d9");  // under the column headings
+  EXPECT_EQ(headed["p:109,30"].stringValue(), "e1e1e1");  // column A's grid line after the headings
+
+  rendered({"render", "b.json", "s.png", "--range", "A1:C10", "--scale", "2", "--headers"},
+           "s.png: A1:C10, 476x442 px\n");
+  rendered({"render", "b.json", "x.png", "--range", "A1:C10", "--scale", "10"}, "x.png: A1:C10, 768x800 px\n");
+  rendered({"render", "b.json", "i.png", "--range", "A1:A1", "--scale", "inf"}, "i.png: A1:A1, 64x20 px\n");
+  rendered({"render", "b.json", "m.png", "--range", "A1:A1", "--scale", "0.05"}, "m.png: A1:A1, 6x2 px\n");
+
+  // At 0.5 the column headings would end at 10.5 px; the image still starts on the first row's edge, so
+  // grid lines stay one sharp pixel: column A's at x=31, row 1's at y=9.
+  const core::Json half = rendered({"render", "b.json", "half.png", "--range", "A1:C10", "--scale", "0.5"},
+                                   "half.png: A1:C10, 96x100 px\n", {"p:31,5", "p:30,5", "p:40,9", "p:40,10"});
+  EXPECT_EQ(half["p:31,5"].stringValue(), "e1e1e1");
+  EXPECT_EQ(half["p:30,5"].stringValue(), "ffffff");
+  EXPECT_EQ(half["p:40,9"].stringValue(), "e1e1e1");
+  EXPECT_EQ(half["p:40,10"].stringValue(), "ffffff");
+}
+
+TEST_F(CliRenderPng, RangesChosen) {
+  rendered({"convert", "b.json", "c.PNG"}, "c.PNG: A1:C10, 192x200 px\n");
+  rendered({"render", "b.json", "r.png", "--range", "C5:A1"}, "r.png: A1:C5, 192x100 px\n");
+  rendered({"render", "t.json", "col.png", "--range", "B:B"}, "col.png: B1:B30, 64x600 px\n");
+  rendered({"render", "e.json", "col.png", "--range", "B:B"}, "col.png: B1:B1, 64x20 px\n");
+  rendered({"render", "t.json", "row.png", "--range", "2:3"}, "row.png: A2:B3, 128x40 px\n");
+  rendered({"render", "e.json", "e.png"}, "e.png: A1:A1, 64x20 px\n");
+  write("two.json", R"({"version":1,"sheets":[{"id":"s1","name":"Uno","cells":{}},)"
+                    R"({"id":"s2","name":"Dos","cells":{"D4":{"t":"n","v":1}}}]})");
+  rendered({"render", "two.json", "d.png", "--sheet", "Dos"}, "d.png: D4:D4, 64x20 px\n");
+}
+
+TEST_F(CliRenderPng, OptionErrors) {
+  for (const char* scale : {"0", "-1", "2x", "nan"}) {
+    refused({"render", "b.json", "o.png", "--scale", scale},
+            usage(std::string("invalid --scale '") + scale + "'"), 2);
+  }
+  refused({"render", "b.json", "o.png", "--range", "zz"}, usage("invalid --range 'zz'"), 2);
+  refused({"render", "b.json", "o.png", "--sheet", "nope", "--range", "zz"}, "error: no sheet called 'nope'\n", 1);
+}
+
+TEST_F(CliRenderPng, NothingVisible) {
+  write("hidden.json", book(R"(,"hiddenCols":[2],"cells":{"A1":{"t":"n","v":1},"B30":{"t":"n","v":2}})"));
+  refused({"render", "hidden.json", "o.png", "--range", "B:B"},
+          "error: El rango B1:B30 no tiene filas o columnas visibles.\n", 1);
+}
+
+TEST_F(CliRenderPng, SizeLimits) {
+  write("wide.json", book(R"(,"defaults":{"colWidth":32768,"rowHeight":3000},"cells":{})"));
+  const core::Json wide = rendered({"render", "wide.json", "w.png"}, "w.png: A1:A1, 32768x3000 px\n");
+  EXPECT_EQ(wide["width"].asNumber(0), 32768);
+  write("over.json", book(R"(,"defaults":{"colWidth":32769,"rowHeight":1},"cells":{})"));
+  refused({"render", "over.json", "o.png"},
+          "error: La imagen de 32769 x 1 píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
+  write("area.json", book(R"(,"defaults":{"colWidth":20000,"rowHeight":6000},"cells":{})"));
+  refused({"render", "area.json", "o.png"},
+          "error: La imagen de 20000 x 6000 píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
+}
+
+TEST_F(CliRenderPng, HostileSizes) {
+  // Two rows of 1e308: the content height is infinite, and inf - inf is not a number.
+  write("tall.json", book(R"(,"rowHeights":{"1":1e308,"2":1e308},"cells":{"A1":{"t":"n","v":1},"A4":{"t":"n","v":1}})"));
+  refused({"render", "tall.json", "o.png"},
+          "error: La imagen de 64 x inf píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
+  refused({"render", "tall.json", "o.png", "--range", "A3:A4"},
+          "error: El rango A3:A4 no tiene filas o columnas visibles.\n", 1);
+  write("tiny.json", book(R"(,"defaults":{"colWidth":0.01,"rowHeight":0.01},)"
+                          R"("cells":{"A1":{"t":"n","v":1},"XFD1048575":{"t":"n","v":2}})"));
+  refused({"render", "tiny.json", "o.png"},
+          "error: El rango A1:XFD1048575 tiene demasiadas celdas visibles para una imagen; reduzca el rango.\n", 1);
+  refused({"render", "b.json", "o.png", "--scale", "1e308", "--range", "A1:ZZ200"},
+          "error: La imagen de 179712 x 16000 píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
+
+  // A text beside a column of 1e308 pixels spills into it only as far as the image goes.
+  write("sp.json", book(R"(,"colWidths":{"B":1e308},"cells":{"A1":{"t":"s","v":"WWWWWWWWWWWW"}})"));
+  const core::Json spilled = rendered({"render", "sp.json", "sp.png"}, "sp.png: A1:A1, 64x20 px\n", {"dark:0,0,64,20"});
+  EXPECT_GT(spilled["dark:0,0,64,20"].asNumber(0), 20);
+}
+
+TEST_F(CliRenderPng, HeavyContent) {
+  // A 200,000-character text spilling from A1, and the same text wrapped in A2.
+  const std::string text(200'000, 'x');
+  write("long.json", book(R"(,"styles":[{},{"align":{"wrap":true}}],"cells":{"A1":{"t":"s","v":")" + text +
+                          R"("},"A2":{"t":"s","v":")" + text + R"(","s":1}})"));
+  const core::Json longText = rendered({"render", "long.json", "long.png"}, "long.png: A1:A2, 64x40 px\n",
+                                       {"dark:0,0,64,20", "dark:0,20,64,40"});
+  EXPECT_GT(longText["dark:0,0,64,20"].asNumber(0), 20);
+  EXPECT_GT(longText["dark:0,20,64,40"].asNumber(0), 20);
+
+  // 5,000 merged pairs of cells, each with its own text.
+  std::string merged;
+  std::string cells;
+  for (int r = 1; r <= 5000; ++r) {
+    const std::string row = std::to_string(r);
+    merged += (r > 1 ? ",\"A" : "\"A") + row + ":B" + row + "\"";
+    cells += (r > 1 ? ",\"A" : "\"A") + row + R"(":{"t":"s","v":"texto )" + row + "\"}";
+  }
+  write("merges.json", book(R"(,"merged":[)" + merged + R"(],"cells":{)" + cells + "}"));
+  rendered({"render", "merges.json", "m.png", "--range", "A:B", "--scale", "0.1"},
+           "m.png: A1:B5000, 13x10000 px\n");
+}
+
+TEST_F(CliRenderPng, UnwritableTargets) {
+  refused({"render", "b.json", "nodir/o.png"},
+          "error: No se pudo escribir el archivo «" + (dir / "nodir" / "o.png").string() + "».\n", 1);
+  EXPECT_FALSE(exists("nodir"));
+  write("file", "x");
+  refused({"render", "b.json", "file/o.png"},
+          "error: No se pudo escribir el archivo «" + (dir / "file" / "o.png").string() + "».\n", 1);
+}
+
+}  // namespace
+}  // namespace brivane::cli::testing

@@ -1,0 +1,45 @@
+#include "io/json_blanks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace brivane::io {
+namespace {
+
+// Runs of blanks outside strings keep their first character, whichever way the text is cut into pieces;
+// strings keep everything, escaped quotes and backslashes included.
+TEST(JsonBlanks, RunsOutsideStringsShrinkToTheirFirstCharacter) {
+  const std::string text = "{ \"a  b\" :\n\t [1 ,  \"c\\\"  d\\\\\",\"\\\\\"  ]  \r\n}";
+  const std::string expected = "{ \"a  b\" :\n[1 , \"c\\\"  d\\\\\",\"\\\\\" ] }";
+  for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+    JsonBlankShrinker shrinker;
+    std::string out;
+    for (std::size_t at = 0; at < text.size(); at += piece) shrinker.feed(text.substr(at, piece), out);
+    EXPECT_EQ(out, expected) << piece;
+    EXPECT_TRUE(shrinker.shrunk());
+  }
+  JsonBlankShrinker compact;
+  std::string out;
+  compact.feed("{\"a\": [1, 2]}", out);
+  EXPECT_FALSE(compact.shrunk());
+}
+
+// An error position of the shrunk text is given back where the original text holds it; a message
+// without a position is left as it is.
+TEST(JsonBlanks, ErrorPositionsAreFoundInTheOriginalText) {
+  const std::string original = "{\n\n   \"a\" :   \n  1  \n   x }";
+  JsonBlankShrinker shrinker;
+  std::string shrunk;
+  shrinker.feed(original, shrunk);
+  ASSERT_EQ(shrunk, "{\n\"a\" : 1 x }");
+  const auto locate = [&](JsonPositionFinder& finder) { finder.feed(original); };
+  EXPECT_EQ(relocateJsonError("El libro no es un JSON válido: Invalid JSON at line 2, column 9: expected ',' or '}'", locate),
+            "El libro no es un JSON válido: Invalid JSON at line 5, column 4: expected ',' or '}'");
+  EXPECT_EQ(relocateJsonError("Invalid JSON at line 2, column 12: unexpected end of input", locate),
+            "Invalid JSON at line 5, column 7: unexpected end of input");
+  EXPECT_EQ(relocateJsonError("La hoja 0 no es un objeto", locate), "La hoja 0 no es un objeto");
+}
+
+}  // namespace
+}  // namespace brivane::io
