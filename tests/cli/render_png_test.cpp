@@ -137,9 +137,14 @@ TEST_F(CliRenderPng, HostileSizes) {
   refused({"render", "b.json", "o.png", "--scale", "1e308", "--range", "A1:ZZ200"},
           "error: La imagen de 179712 x 16000 píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
 
-  // A text beside a column of 1e308 pixels spills into it only as far as the image goes.
+  // A text beside a column of 1e308 pixels (the widest column once opened) spills into it only as far as
+  // the image goes.
   write("sp.json", book(R"(,"colWidths":{"B":1e308},"cells":{"A1":{"t":"s","v":"WWWWWWWWWWWW"}})"));
-  const core::Json spilled = rendered({"render", "sp.json", "sp.png"}, "sp.png: A1:A1, 64x20 px\n", {"dark:0,0,64,20"});
+  const RunResult wide = run({"render", "sp.json", "sp.png"});
+  EXPECT_EQ(wide.out, "sp.png: A1:A1, 64x20 px\n");
+  EXPECT_EQ(wide.err, "warning: Se ha ajustado \"colWidths\" a su rango válido en 1 hoja\n");
+  EXPECT_EQ(wide.code, 0);
+  const core::Json spilled = checkPng(dir / "sp.png", {"dark:0,0,64,20"});
   EXPECT_GT(spilled["dark:0,0,64,20"].asNumber(0), 20);
 }
 
