@@ -119,12 +119,17 @@ TEST_F(CliRenderPng, SizeLimits) {
 }
 
 TEST_F(CliRenderPng, HostileSizes) {
-  // Two rows of 1e308: the content height is infinite, and inf - inf is not a number.
+  // Two rows of 1e308 are brought to the largest row height when the file opens, with a warning: the
+  // whole sheet is then too tall for an image, and the rows below them still print.
   write("tall.json", book(R"(,"rowHeights":{"1":1e308,"2":1e308},"cells":{"A1":{"t":"n","v":1},"A4":{"t":"n","v":1}})"));
+  const std::string clamped = "warning: Se ha ajustado \"rowHeights\" a su rango válido en 1 hoja\n";
   refused({"render", "tall.json", "o.png"},
-          "error: La imagen de 64 x inf píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
-  refused({"render", "tall.json", "o.png", "--range", "A3:A4"},
-          "error: El rango A3:A4 no tiene filas o columnas visibles.\n", 1);
+          clamped + "error: La imagen de 64 x 2000040 píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
+  const RunResult below = run({"render", "tall.json", "t.png", "--range", "A3:A4"});
+  EXPECT_EQ(below.out, "t.png: A3:A4, 64x40 px\n");
+  EXPECT_EQ(below.err, clamped);
+  EXPECT_EQ(below.code, 0);
+  checkPng(dir / "t.png", {});
   write("tiny.json", book(R"(,"defaults":{"colWidth":0.01,"rowHeight":0.01},)"
                           R"("cells":{"A1":{"t":"n","v":1},"XFD1048575":{"t":"n","v":2}})"));
   refused({"render", "tiny.json", "o.png"},
@@ -132,9 +137,14 @@ TEST_F(CliRenderPng, HostileSizes) {
   refused({"render", "b.json", "o.png", "--scale", "1e308", "--range", "A1:ZZ200"},
           "error: La imagen de 179712 x 16000 píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
 
-  // A text beside a column of 1e308 pixels spills into it only as far as the image goes.
+  // A text beside a column of 1e308 pixels (the widest column once opened) spills into it only as far as
+  // the image goes.
   write("sp.json", book(R"(,"colWidths":{"B":1e308},"cells":{"A1":{"t":"s","v":"WWWWWWWWWWWW"}})"));
-  const core::Json spilled = rendered({"render", "sp.json", "sp.png"}, "sp.png: A1:A1, 64x20 px\n", {"dark:0,0,64,20"});
+  const RunResult wide = run({"render", "sp.json", "sp.png"});
+  EXPECT_EQ(wide.out, "sp.png: A1:A1, 64x20 px\n");
+  EXPECT_EQ(wide.err, "warning: Se ha ajustado \"colWidths\" a su rango válido en 1 hoja\n");
+  EXPECT_EQ(wide.code, 0);
+  const core::Json spilled = checkPng(dir / "sp.png", {"dark:0,0,64,20"});
   EXPECT_GT(spilled["dark:0,0,64,20"].asNumber(0), 20);
 }
 
