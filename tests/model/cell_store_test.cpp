@@ -178,7 +178,9 @@ TEST(CellStore, MatchesAnOrderedMapUnderEveryKindOfWrite) {
       const Cell* cell = store.peek(row, col, scratch);
       const auto found = expected.find(key);
       ASSERT_EQ(cell != nullptr, found != expected.end());
-      if (cell != nullptr) EXPECT_EQ(cell->value, found->second.value);
+      if (cell != nullptr) {
+        EXPECT_EQ(cell->value, found->second.value);
+      }
     }
   }
   // Every number becomes a text, every other value a number, through the mutable walk.
