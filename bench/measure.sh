@@ -1,5 +1,6 @@
 # What the whole-process scripts share, sourced with the script's work folder argument (empty: a fresh
-# temporary folder, removed at exit): $work is set, the Release brivane-cli is built, and
+# temporary folder, removed at exit): $work is set, the Release brivane-cli is built and named by $cli
+# (BRIVANE_CLI names another build), and
 # `measure LABEL COMMAND...` runs the command RUNS times (default 3) under /usr/bin/time -v and prints the
 # best wall time, CPU time (user + system) and peak memory. A run past TIMEOUT seconds (default 600) is
 # cut, and one that asks for more than MEMORY_MB of address space (default 8192) fails; either is
@@ -15,6 +16,7 @@ limit="${TIMEOUT:-600}"
 memory_kb=$(( ${MEMORY_MB:-8192} * 1024 ))
 
 "$root/run" --version >/dev/null
+cli="${BRIVANE_CLI:-$root/build/release/brivane-cli}"
 
 measure() {  # label, then the command
   local label="$1"; shift

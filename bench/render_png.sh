@@ -8,7 +8,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/measure.sh" "${1:-}"
-cli="$root/build/release/brivane-cli"
 
 python3 - "$work" <<'PY'
 import json, random, sys

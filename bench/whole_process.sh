@@ -17,7 +17,6 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/measure.sh" "${1:-}"
 cmake --build "$root/build/release" --target bench_workbook_doc >/dev/null
-cli="${BRIVANE_CLI:-$root/build/release/brivane-cli}"
 scenarios="${SCENARIOS:-all}"
 
 (cd "$work" && "$root/build/release/bench_workbook_doc" --generate book.json >/dev/null)
