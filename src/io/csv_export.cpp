@@ -51,26 +51,40 @@ bool truthOf(const model::CellValue& value) {
   return false;
 }
 
-// The plain digits of a number whose shortest form has them (decimal exponent -6 to 14), with a decimal
-// comma, as numberToString lays them out; false for any other number. The common case of a CSV export,
-// written without a temporary string.
-bool plainGeneralDigits(double value, std::string& out) {
+// The shortest digits that read back as a finite, nonzero number (without the point or the sign), and
+// its decimal exponent: the digits numberToString starts from.
+struct ShortestDigits {
+  char digits[24];
+  int count = 0;
+  int exponent = 0;
+};
+
+bool shortestDigits(double value, ShortestDigits& out) {
   char buffer[40];
   const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
   if (written.ec != std::errc()) return false;
   const char* const e = std::find(buffer, written.ptr, 'e');
-  int exponent = 0;
-  if (e == written.ptr || std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, exponent).ec != std::errc()) return false;
-  if (exponent < -6 || exponent > 14) return false;
-  char digits[24];  // the significant digits without the point
-  int count = 0;
-  for (const char* p = buffer; p != e; ++p) {
-    if (*p != '.') digits[count++] = *p;
+  if (e == written.ptr || std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, out.exponent).ec != std::errc()) {
+    return false;
   }
+  out.count = 0;
+  for (const char* p = buffer; p != e; ++p) {
+    if (*p != '.') out.digits[out.count++] = *p;
+  }
+  return true;
+}
+
+// Plain digits with a decimal comma, laid out as numberToString lays them out, for a decimal exponent
+// from -6 to 14; false for any other, which the general path writes. The common case of a CSV export,
+// written without a temporary string.
+bool plainDigits(bool negative, const ShortestDigits& number, std::string& out) {
+  if (number.exponent < -6 || number.exponent > 14) return false;
+  const char* const digits = number.digits;
+  const int count = number.count;
   char text[48];
   char* t = text;
-  if (value < 0) *t++ = '-';
-  const int whole = exponent + 1;  // digits before the decimal comma
+  if (negative) *t++ = '-';
+  const int whole = number.exponent + 1;  // digits before the decimal comma
   if (whole <= 0) {
     *t++ = '0';
     *t++ = ',';
@@ -93,13 +107,24 @@ bool plainGeneralDigits(double value, std::string& out) {
 // and would cut it. Plain digits with a decimal comma, and "1,5E-07" below 1e-6 and from 1e15 up, where
 // plain digits would run past 15.
 void generalNumberText(double x, std::string& out) {
-  double value = core::roundToFifteenDigits(x);
-  if (!std::isfinite(value)) value = x;  // past the largest double once rounded: written as it is
-  if (value == 0) {
+  if (x == 0) {
     out = "0";
     return;
   }
-  if (plainGeneralDigits(value, out)) return;
+  // A number whose shortest digits are 15 or fewer is its own rounding to 15 digits: it lies within half
+  // a unit in the last place of those digits, far inside half a step of the 15th digit.
+  ShortestDigits number;
+  const bool known = std::isfinite(x) && shortestDigits(x, number) && number.count <= 15;
+  double value = x;
+  if (!known) {
+    value = core::roundToFifteenDigits(x);
+    if (!std::isfinite(value)) value = x;  // past the largest double once rounded: written as it is
+    if (value == 0) {
+      out = "0";
+      return;
+    }
+  }
+  if ((known || (std::isfinite(value) && shortestDigits(value, number))) && plainDigits(value < 0, number, out)) return;
   std::string text = core::numberToString(value);
   if (std::fabs(value) >= 1e15 && text.find('e') == std::string::npos) text = core::numberToPrecision(value, 15);
   const std::size_t e = text.find('e');
