@@ -195,10 +195,14 @@ void appendField(std::string& out, std::string_view text, char delimiter) {
     return;
   }
   out.push_back('"');
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  for (;;) {  // each quote doubled; the runs between them copied whole
+    const std::size_t quote = text.find('"');
+    if (quote == std::string_view::npos) break;
+    out.append(text.substr(0, quote + 1));
+    out.push_back('"');
+    text.remove_prefix(quote + 1);
   }
+  out.append(text);
   out.push_back('"');
 }
 
