@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/resident_memory.h"
 #include "io/workbook_json.h"
 #include "model/json_fixture.h"
 
@@ -200,14 +198,6 @@ TEST(WorkbookJsonSheets, CellsWithAMissingStyleTakeTheDefault) {
   EXPECT_EQ(*sheet.findCell(1, 6)->formula, "=1+2");
 }
 
-std::size_t residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0;
-  std::size_t resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // Number cells are stored in 16 bytes; reading a document must not turn them into full cells on the way
 // (which takes five times that), also when a few of them need their style mended. A loose budget.
 TEST(WorkbookJsonSheets, ReadingKeepsNumberCellsSmall) {
@@ -222,9 +212,9 @@ TEST(WorkbookJsonSheets, ReadingKeepsNumberCellsSmall) {
     }
   }
   text += "}}]}";
-  const std::size_t before = residentBytes();
+  const std::size_t before = testing::residentBytes();
   auto read = readWorkbookJson(text);
-  const std::size_t after = residentBytes();
+  const std::size_t after = testing::residentBytes();
   ASSERT_TRUE(read.ok()) << read.message();
   EXPECT_EQ(read.value().sheetAt(0)->cellCount(), std::size_t{kRows} * kCols);
   // 400,000 cells: about 7 MB as entries, over 30 MB as full cells.
