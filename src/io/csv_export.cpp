@@ -4,6 +4,7 @@
 #include "io/csv_export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <variant>
 
@@ -50,31 +51,96 @@ bool truthOf(const model::CellValue& value) {
   return false;
 }
 
+// The shortest digits that read back as a finite, nonzero number (without the point or the sign), and
+// its decimal exponent: the digits numberToString starts from.
+struct ShortestDigits {
+  char digits[24];
+  int count = 0;
+  int exponent = 0;
+};
+
+bool shortestDigits(double value, ShortestDigits& out) {
+  char buffer[40];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+  if (written.ec != std::errc()) return false;
+  const char* const e = std::find(buffer, written.ptr, 'e');
+  if (e == written.ptr || std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, out.exponent).ec != std::errc()) {
+    return false;
+  }
+  out.count = 0;
+  for (const char* p = buffer; p != e; ++p) {
+    if (*p != '.') out.digits[out.count++] = *p;
+  }
+  return true;
+}
+
+// Plain digits with a decimal comma, laid out as numberToString lays them out, for a decimal exponent
+// from -6 to 14; false for any other, which the general path writes. The common case of a CSV export,
+// written without a temporary string.
+bool plainDigits(bool negative, const ShortestDigits& number, std::string& out) {
+  if (number.exponent < -6 || number.exponent > 14) return false;
+  const char* const digits = number.digits;
+  const int count = number.count;
+  char text[48];
+  char* t = text;
+  if (negative) *t++ = '-';
+  const int whole = number.exponent + 1;  // digits before the decimal comma
+  if (whole <= 0) {
+    *t++ = '0';
+    *t++ = ',';
+    t = std::fill_n(t, -whole, '0');
+    t = std::copy_n(digits, count, t);
+  } else if (count <= whole) {
+    t = std::copy_n(digits, count, t);
+    t = std::fill_n(t, whole - count, '0');
+  } else {
+    t = std::copy_n(digits, whole, t);
+    *t++ = ',';
+    t = std::copy_n(digits + whole, count - whole, t);
+  }
+  out.assign(text, static_cast<std::size_t>(t - text));
+  return true;
+}
+
 // A number under General with up to 15 significant digits, the precision the engine computes with,
 // so that reading the file back gives the number again; the General text a cell shows keeps about ten
 // and would cut it. Plain digits with a decimal comma, and "1,5E-07" below 1e-6 and from 1e15 up, where
 // plain digits would run past 15.
-std::string generalNumberText(double x) {
-  double value = core::roundToFifteenDigits(x);
-  if (!std::isfinite(value)) value = x;  // past the largest double once rounded: written as it is
-  if (value == 0) return "0";
+void generalNumberText(double x, std::string& out) {
+  if (x == 0) {
+    out = "0";
+    return;
+  }
+  // A number whose shortest digits are 15 or fewer is its own rounding to 15 digits: it lies within half
+  // a unit in the last place of those digits, far inside half a step of the 15th digit.
+  ShortestDigits number;
+  const bool known = std::isfinite(x) && shortestDigits(x, number) && number.count <= 15;
+  double value = x;
+  if (!known) {
+    value = core::roundToFifteenDigits(x);
+    if (!std::isfinite(value)) value = x;  // past the largest double once rounded: written as it is
+    if (value == 0) {
+      out = "0";
+      return;
+    }
+  }
+  if ((known || (std::isfinite(value) && shortestDigits(value, number))) && plainDigits(value < 0, number, out)) return;
   std::string text = core::numberToString(value);
   if (std::fabs(value) >= 1e15 && text.find('e') == std::string::npos) text = core::numberToPrecision(value, 15);
   const std::size_t e = text.find('e');
-  std::string out = text.substr(0, e);
+  out = text.substr(0, e);
   if (e != std::string::npos && out.find('.') != std::string::npos) {
     out.erase(out.find_last_not_of('0') + 1);  // numberToPrecision pads the digits with zeros
     if (out.back() == '.') out.pop_back();
   }
   if (const std::size_t point = out.find('.'); point != std::string::npos) out[point] = ',';
-  if (e == std::string::npos) return out;
+  if (e == std::string::npos) return;
   out += 'E';
   std::size_t at = e + 1;
   out += at < text.size() && text[at] == '-' ? '-' : '+';
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
   if (text.size() - at < 2) out += '0';
   out.append(text, at);
-  return out;
 }
 
 // The text a cell shows: a view of the cell's own text, or of `scratch`, which holds any other.
@@ -82,7 +148,10 @@ std::string_view shownText(const model::Cell& cell, StyleCodes& codes, std::stri
   const double* number = std::get_if<double>(&cell.value);
   if (number != nullptr && (cell.type == model::CellType::Number || cell.type == model::CellType::Date)) {
     const std::string_view code = codes.codeOf(cell.styleIndex);
-    if (std::isfinite(*number) && model::numfmt::isGeneral(code)) return scratch = generalNumberText(*number);
+    if (std::isfinite(*number) && model::numfmt::isGeneral(code)) {
+      generalNumberText(*number, scratch);
+      return scratch;
+    }
     return scratch = model::numfmt::formatNumber(*number, code, model::numfmt::defaultLocale()).text;
   }
   if (cell.type == model::CellType::Boolean) return truthOf(cell.value) ? "VERDADERO" : "FALSO";
@@ -126,10 +195,14 @@ void appendField(std::string& out, std::string_view text, char delimiter) {
     return;
   }
   out.push_back('"');
-  for (char c : text) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  for (;;) {  // each quote doubled; the runs between them copied whole
+    const std::size_t quote = text.find('"');
+    if (quote == std::string_view::npos) break;
+    out.append(text.substr(0, quote + 1));
+    out.push_back('"');
+    text.remove_prefix(quote + 1);
   }
+  out.append(text);
   out.push_back('"');
 }
 

@@ -8,6 +8,28 @@ namespace {
 
 constexpr bool isJsonBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
+// Whether two blanks follow each other anywhere in the text, strings included: without such a pair
+// there is nothing to drop. Blocks are first screened for two bytes up to the space in a row (a test
+// the compiler vectorises); only a block that has them is looked at closely.
+bool hasBlankPair(std::string_view text) {
+  const auto* u = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  const auto exact = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i + 1 < to; ++i) {
+      if (isJsonBlank(static_cast<char>(u[i])) && isJsonBlank(static_cast<char>(u[i + 1]))) return true;
+    }
+    return false;
+  };
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock < n; i += kBlock) {
+    unsigned char low = 0;
+    for (std::size_t j = 0; j < kBlock; ++j) low |= (u[i + j] <= 0x20) & (u[i + j + 1] <= 0x20);
+    if (low != 0 && exact(i, i + kBlock + 1)) return true;
+  }
+  return exact(i, n);
+}
+
 }  // namespace
 
 bool JsonBlankShrinker::keep(char c) {
@@ -34,13 +56,13 @@ bool JsonBlankShrinker::keep(char c) {
   return true;
 }
 
-void JsonBlankShrinker::feed(std::string_view piece, std::string& out) {
-  const char* p = piece.data();
-  const char* const end = p + piece.size();
+char* JsonBlankShrinker::shrinkInPlace(char* begin, char* const end) {
+  char* out = begin;
+  const char* p = begin;
   const char* quote = nullptr;  // the next quote at or after p, once looked for; end when there is none
   while (p != end) {
     if (inString_ && !escaped_) {
-      // The bulk of a document: string contents, copied up to the next quote or backslash (found with
+      // The bulk of a document: string contents, kept up to the next quote or backslash (found with
       // memchr, which goes through long texts many bytes at a time).
       if (quote == nullptr || quote < p) {
         quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
@@ -49,7 +71,9 @@ void JsonBlankShrinker::feed(std::string_view piece, std::string& out) {
       const char* stop = quote;
       const auto* backslash = static_cast<const char*>(std::memchr(p, '\\', static_cast<std::size_t>(stop - p)));
       if (backslash != nullptr) stop = backslash;
-      out.append(p, static_cast<std::size_t>(stop - p));
+      const auto length = static_cast<std::size_t>(stop - p);
+      if (out != p) std::memmove(out, p, length);
+      out += length;
       p = stop;
       if (p == end) break;
     } else if (!inString_ && blankRun_ && isJsonBlank(*p)) {
@@ -59,9 +83,26 @@ void JsonBlankShrinker::feed(std::string_view piece, std::string& out) {
       p = q;
       continue;
     }
-    if (keep(*p)) out.push_back(*p);
+    if (keep(*p)) *out++ = *p;
     ++p;
   }
+  return out;
+}
+
+void JsonBlankShrinker::shrinkTail(std::string& text, std::size_t from) {
+  // The last character kept before the piece counts: a run may straddle two pieces.
+  const std::size_t look = from > 0 ? from - 1 : 0;
+  if (!hasBlankPair(std::string_view(text).substr(look))) return;
+  char* const begin = text.data() + followed_;
+  char* const end = shrinkInPlace(begin, text.data() + text.size());
+  text.resize(static_cast<std::size_t>(end - text.data()));
+  followed_ = text.size();
+}
+
+void JsonBlankShrinker::feed(std::string_view piece, std::string& out) {
+  const std::size_t from = out.size();
+  out.append(piece);
+  shrinkTail(out, from);
 }
 
 void JsonPositionFinder::feed(std::string_view piece) {

@@ -14,7 +14,10 @@ namespace brivane::io {
 
 class JsonBlankShrinker {
  public:
-  // Appends what is kept of the next piece to `out`.
+  // Shrinks the next piece, which the caller appended to `text` at `from`, where it lies. The shrinker
+  // keeps its place in the text: every call is on the same string, holding what earlier calls left.
+  void shrinkTail(std::string& text, std::size_t from);
+  // Appends what is kept of the next piece to `out` (shrinkTail's rules hold for `out`).
   void feed(std::string_view piece, std::string& out);
   // Whether any blank was left out so far.
   bool shrunk() const { return shrunk_; }
@@ -27,6 +30,12 @@ class JsonBlankShrinker {
   bool escaped_ = false;  // the previous character inside a string was a backslash
   bool blankRun_ = false;  // the previous character outside strings was a kept or dropped blank
   bool shrunk_ = false;
+  // The text before this offset has been through the state above. Pieces with nothing to drop are
+  // passed over without following their strings; the state catches up once a later piece needs it.
+  std::size_t followed_ = 0;
+
+  // Shrinks [begin, end) in place from the current state; returns the new end.
+  char* shrinkInPlace(char* begin, char* end);
 };
 
 // Finds where a line and column of the shrunk text (1-based, columns in bytes, lines ended by LF, as

@@ -166,43 +166,74 @@ core::Result<model::Workbook> asFileResult(core::Result<model::Workbook> read) {
   return core::Result<model::Workbook>::failure(kNotAWorkbook + std::move(read).message());
 }
 
-// Where a document text comes from: a function that hands the text, as the file holds it, to a sink
-// piece by piece (compressed bytes inflated), making room first in `room`, the string the sink writes
-// into, when given (makeRoom), and fails as reading or inflating fails.
-using TextSink = std::function<void(std::string_view)>;
-using TextSource = std::function<core::Result<void>(const TextSink&, std::string* room)>;
+// Where a document text comes from: a function that appends the text, as the file holds it (compressed
+// bytes inflated), to `text` piece by piece, making room first (makeRoom), and calls `arrived(from)` after
+// each piece with the offset where it begins, so that the piece can be shrunk or consumed where it lies.
+// It fails as reading or inflating fails.
+using Arrived = std::function<void(std::size_t from)>;
+using TextSource = std::function<core::Result<void>(std::string& text, const Arrived& arrived)>;
 
-core::Result<void> pourBytes(std::string_view bytes, const TextSink& sink, std::string* room) {
-  if (hasGzipSignature(bytes)) return inflateMember(bytes, sink, room);
-  sink(bytes);
+core::Result<void> inflateInto(std::string_view bytes, std::string& text, const Arrived& arrived) {
+  return inflateMember(
+      bytes,
+      [&](std::string_view piece) {
+        const std::size_t from = text.size();
+        text.append(piece);
+        arrived(from);
+      },
+      &text);
+}
+
+core::Result<void> pourBytes(std::string_view bytes, std::string& text, const Arrived& arrived) {
+  if (hasGzipSignature(bytes)) return inflateInto(bytes, text, arrived);
+  const std::size_t from = text.size();
+  text.append(bytes);
+  arrived(from);
   return core::Result<void>::success();
 }
 
-// A plain file is read in pieces, so that only what the shrinker keeps of it is held; a compressed
-// one is read whole, as its trailer lies at its end.
-core::Result<void> pourFile(const std::filesystem::path& path, const TextSink& sink, std::string* room) {
+// A plain file is read in pieces straight into the text, so that only what is kept of it is held and
+// no byte is copied twice; a compressed one is read whole, as its trailer lies at its end.
+core::Result<void> pourFile(const std::filesystem::path& path, std::string& text, const Arrived& arrived) {
   const auto unreadable = [&] { return core::Result<void>::failure("No se pudo leer el archivo: " + pathText(path)); };
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) return unreadable();
   std::ifstream in(path, std::ios::binary);
   if (!in) return unreadable();
-  std::string piece(kPieceBytes, '\0');
-  in.read(piece.data(), 2);
-  if (in.gcount() == 0 && !in.bad()) return core::Result<void>::failure("El archivo está vacío");
-  if (hasGzipSignature(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())))) {
+  char head[2];
+  in.read(head, 2);
+  const auto headBytes = static_cast<std::size_t>(in.gcount());
+  if (headBytes == 0 && !in.bad()) return core::Result<void>::failure("El archivo está vacío");
+  if (hasGzipSignature(std::string_view(head, headBytes))) {
     in.close();
     auto bytes = readWholeFile(path);
     if (!bytes.ok()) return core::Result<void>::failure(std::move(bytes).message());
-    return inflateMember(bytes.value(), sink, room);
+    return inflateInto(bytes.value(), text, arrived);
   }
-  std::size_t held = static_cast<std::size_t>(in.gcount());
   const auto size = std::filesystem::file_size(path, ec);
+  const std::size_t claimed = ec ? 0 : static_cast<std::size_t>(size);
+  std::size_t from = text.size();
+  text.append(head, headBytes);
+  std::size_t consumed = headBytes;  // bytes of the file read so far
+  std::string spare;
   while (in) {
-    in.read(piece.data() + held, static_cast<std::streamsize>(piece.size() - held));
-    held += static_cast<std::size_t>(in.gcount());
-    if (room != nullptr && !ec) makeRoom(*room, held, static_cast<std::size_t>(size));
-    sink(std::string_view(piece.data(), held));
-    held = 0;
+    const std::size_t at = text.size();
+    if (consumed < claimed) {
+      const std::size_t want = std::min(kPieceBytes, claimed - consumed);
+      makeRoom(text, want, claimed);
+      text.resize(at + want);
+      in.read(text.data() + at, static_cast<std::streamsize>(want));
+      text.resize(at + static_cast<std::size_t>(in.gcount()));
+    } else {
+      // Past the size the file had when opened (it grew meanwhile, or its size is unknown): through a
+      // buffer, as the text's room may be exactly full.
+      spare.resize(kInflateBufferBytes);
+      in.read(spare.data(), static_cast<std::streamsize>(spare.size()));
+      text.append(spare.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    consumed += text.size() - at;
+    arrived(from);
+    from = text.size();
   }
   if (in.bad()) return unreadable();
   return core::Result<void>::success();
@@ -213,12 +244,16 @@ core::Result<void> pourFile(const std::filesystem::path& path, const TextSink& s
 core::Result<model::Workbook> readShrunk(const TextSource& source, std::vector<std::string>* warnings) {
   JsonBlankShrinker shrinker;
   std::string text;
-  auto read = source([&](std::string_view piece) { shrinker.feed(piece, text); }, &text);
+  auto read = source(text, [&](std::size_t from) { shrinker.shrinkTail(text, from); });
   if (!read.ok()) return core::Result<model::Workbook>::failure(std::move(read).message());
   auto built = readOwnedWorkbookJson(std::move(text), warnings);
   if (built.ok() || !shrinker.shrunk()) return asFileResult(std::move(built));
   std::string message = relocateJsonError(std::move(built).message(), [&](JsonPositionFinder& finder) {
-    (void)source([&](std::string_view piece) { finder.feed(piece); }, nullptr);
+    std::string piece;  // each piece is let go once the finder has seen it
+    (void)source(piece, [&](std::size_t from) {
+      finder.feed(std::string_view(piece).substr(from));
+      piece.clear();
+    });
   });
   return asFileResult(core::Result<model::Workbook>::failure(std::move(message)));
 }
@@ -302,12 +337,12 @@ core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vect
   if (bytes.empty()) return core::Result<model::Workbook>::failure("El archivo está vacío");
   // Plain bytes the caller holds anyway are read where they are.
   if (!hasGzipSignature(bytes)) return asFileResult(readWorkbookJson(bytes, warnings));
-  return readShrunk([&](const TextSink& sink, std::string* room) { return pourBytes(bytes, sink, room); },
+  return readShrunk([&](std::string& text, const Arrived& arrived) { return pourBytes(bytes, text, arrived); },
                     warnings);
 }
 
 core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path, std::vector<std::string>* warnings) {
-  return readShrunk([&](const TextSink& sink, std::string* room) { return pourFile(path, sink, room); },
+  return readShrunk([&](std::string& text, const Arrived& arrived) { return pourFile(path, text, arrived); },
                     warnings);
 }
 

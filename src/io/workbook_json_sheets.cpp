@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "core/number_text.h"
 #include "io/workbook_json.h"
@@ -163,15 +164,20 @@ void readCells(model::Sheet& sheet, Json& cells, DocumentNotes* notes) {
 }
 
 // A style index that names no style of the sheet shows the default style everywhere: it is stored so.
+// The walk only reads (a number cell stays in its compact entry); the few cells found are rewritten after.
 void dropMissingStyles(model::Sheet& sheet, DocumentNotes* notes) {
   const std::size_t styles = sheet.styles.size();
-  std::uint64_t missing = 0;
-  sheet.cells.forEachMutable([&](std::int32_t, std::int32_t, model::Cell& cell) {
-    if (cell.styleIndex >= 0 && static_cast<std::size_t>(cell.styleIndex) < styles) return;
-    cell.styleIndex = 0;
-    ++missing;
+  std::vector<model::CellKey> missing;
+  sheet.cells.peekEach([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (cell.styleIndex < 0 || static_cast<std::size_t>(cell.styleIndex) >= styles) missing.push_back({row, col});
   });
-  if (notes != nullptr && missing > 0) notes->cellsWithoutStyle(missing);
+  model::Cell scratch;
+  for (const model::CellKey& key : missing) {
+    model::Cell cell = *sheet.cells.peek(key.row, key.col, scratch);
+    cell.styleIndex = 0;
+    sheet.cells.assign(key.row, key.col, std::move(cell));
+  }
+  if (notes != nullptr && !missing.empty()) notes->cellsWithoutStyle(missing.size());
 }
 
 // Whether a width key names a column: its letters (any case) or its number, as the readers of widths

@@ -3,15 +3,13 @@
 // order, the circular cells and the readers of each cell must be the same.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
 #include <set>
 
+#include "core/resident_memory.h"
 #include "formula/dependency_graph.h"
 
 namespace brivane::formula {
@@ -223,20 +221,12 @@ TEST(RecalcOrder, MatchesThePlainReadingOnRandomWorkbooks) {
 namespace brivane::formula {
 namespace {
 
-std::size_t residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t pages = 0;
-  std::size_t resident = 0;
-  statm >> pages >> resident;
-  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-}
-
 TEST(RecalcOrder, OverlappingRangesStayLinear) {
   // 200,000 formulas, each reading its column from the top down to the row above (a running extreme
   // over its own column) and a running range of the next column: 2 * 10^10 cell-reader pairs if
   // materialised. Registering and ordering them must stay within a loose budget.
   constexpr std::int32_t kRows = 200000;
-  const std::size_t before = residentBytes();
+  const std::size_t before = testing::residentBytes();
   DependencyGraph graph;
   std::vector<CellId> start;
   start.reserve(kRows);
@@ -258,7 +248,7 @@ TEST(RecalcOrder, OverlappingRangesStayLinear) {
 #else
   constexpr std::size_t kBudget = std::size_t{400} << 20;
 #endif
-  EXPECT_LT(residentBytes() - std::min(before, residentBytes()), kBudget);
+  EXPECT_LT(testing::residentBytes() - std::min(before, testing::residentBytes()), kBudget);
 }
 
 }  // namespace

@@ -116,6 +116,12 @@ TEST(CsvExport, GeneralNumbersKeepFifteenDigits) {
       {1.5e-7, "1,5E-07"},
       {1e-300, "1E-300"},
       {-0.0, "0"},
+      {1e-6, "0,000001"},
+      {9.99999999999999e-7, "9,99999999999999E-07"},
+      {999999999999999, "999999999999999"},
+      {1e14 + 0.5, "100000000000001"},
+      {-1234.5, "-1234,5"},
+      {120, "120"},
   };
   model::Workbook book = bookWithSheet();
   model::Sheet& sheet = first(book);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "io/file_fixture.h"
 #include "io/workbook_json.h"
@@ -179,6 +183,30 @@ TEST(NativeFile, BlankPaddingChangesNothing) {
       }
     }
   }
+}
+
+// A file whose size is not known in advance (a pipe) is read to its end all the same, its blanks shrunk
+// across the pieces it arrives in.
+TEST(NativeFile, APipeIsReadToItsEnd) {
+  std::string text = R"({"name":"Tubería.xlsx","createdAt":"ayer","sheets":[{"id":"s1","name":"Hoja1","cells":{)";
+  for (int row = 1; row <= 20'000; ++row) {
+    if (row > 1) text += ",    \n  ";
+    text += "\"A" + std::to_string(row) + R"(":{"t":"s","v":"fila  )" + std::to_string(row) + "\"}";
+  }
+  text += "}}]}";
+  const auto expected = readWorkbookJson(text);
+  ASSERT_TRUE(expected.ok()) << expected.message();
+  TempDir dir;
+  const auto pipe = dir / "tubo.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&] {
+    std::ofstream out(pipe, std::ios::binary);
+    for (std::size_t at = 0; at < text.size(); at += 4'099) out << text.substr(at, 4'099) << std::flush;
+  });
+  auto read = readNativeWorkbook(pipe);
+  writer.join();
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(writeWorkbookJson(read.value(), -1), writeWorkbookJson(expected.value(), -1));
 }
 
 TEST(NativeFile, ReadWholeFileFailures) {

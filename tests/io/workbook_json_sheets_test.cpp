@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/resident_memory.h"
 #include "io/workbook_json.h"
 #include "model/json_fixture.h"
 
@@ -161,6 +162,63 @@ TEST(WorkbookJsonSheets, StringListsAndSizeMaps) {
   EXPECT_TRUE(stringList(parse(R"({"a":"b"})")).empty());
   const model::AxisSizes sizes = sizeMapFromJson(parse(R"({"10":1,"9":2,"x":"3","AA":4.5})"));
   EXPECT_EQ(sizeMapToJson(sizes).dump(-1), R"({"9":2,"10":1,"AA":4.5})");
+}
+
+// A style index that names no style of the sheet becomes the default one; nothing else of the cell changes,
+// whatever it holds, and cells with a valid index are left alone.
+TEST(WorkbookJsonSheets, CellsWithAMissingStyleTakeTheDefault) {
+  auto read = readWorkbookJson(
+      R"({"sheets":[{"id":"s1","name":"Hoja1","styles":[{},{"numFmt":"0.00"}],"cells":{)"
+      R"("A1":{"t":"n","v":2.5,"s":1},"B1":{"t":"n","v":-7,"s":2},"C1":{"t":"s","v":"hola","s":-1},)"
+      R"("D1":{"t":"b","v":true,"s":99},"E1":{"v":null,"s":5},"F1":{"t":"n","v":3,"f":"=1+2","s":2},)"
+      R"("A2":{"t":"d","v":45000.5,"s":1}}}]})");
+  ASSERT_TRUE(read.ok()) << read.message();
+  const model::Sheet& sheet = *read.value().sheetAt(0);
+  struct Expected {
+    const char* ref;
+    model::CellType type;
+    model::CellValue value;
+    std::int32_t style;
+  };
+  const Expected expected[] = {
+      {"A1", model::CellType::Number, 2.5, 1},          {"B1", model::CellType::Number, -7.0, 0},
+      {"C1", model::CellType::Text, std::string("hola"), 0}, {"D1", model::CellType::Boolean, true, 0},
+      {"E1", model::CellType::Empty, {}, 0},             {"F1", model::CellType::Number, 3.0, 0},
+      {"A2", model::CellType::Date, 45000.5, 1},
+  };
+  for (const Expected& e : expected) {
+    const auto ref = core::parseCellRef(e.ref).value();
+    const model::Cell* cell = sheet.findCell(ref.row, ref.col);
+    ASSERT_NE(cell, nullptr) << e.ref;
+    EXPECT_EQ(cell->type, e.type) << e.ref;
+    EXPECT_EQ(cell->value, e.value) << e.ref;
+    EXPECT_EQ(cell->styleIndex, e.style) << e.ref;
+  }
+  ASSERT_TRUE(sheet.findCell(1, 6)->formula);
+  EXPECT_EQ(*sheet.findCell(1, 6)->formula, "=1+2");
+}
+
+// Number cells are stored in 16 bytes; reading a document must not turn them into full cells on the way
+// (which takes five times that), also when a few of them need their style mended. A loose budget.
+TEST(WorkbookJsonSheets, ReadingKeepsNumberCellsSmall) {
+  constexpr std::int32_t kRows = 2'000;
+  constexpr std::int32_t kCols = 200;
+  std::string text = R"({"sheets":[{"id":"s1","name":"Hoja1","cells":{)";
+  for (std::int32_t row = 1; row <= kRows; ++row) {
+    for (std::int32_t col = 1; col <= kCols; ++col) {
+      if (row > 1 || col > 1) text += ',';
+      text += "\"" + core::columnLetters(col) + std::to_string(row) + R"(":{"t":"n","v":)" + std::to_string(row + col);
+      text += row % 500 == 0 && col == 1 ? R"(,"s":3})" : "}";
+    }
+  }
+  text += "}}]}";
+  const std::size_t before = testing::residentBytes();
+  auto read = readWorkbookJson(text);
+  const std::size_t after = testing::residentBytes();
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read.value().sheetAt(0)->cellCount(), std::size_t{kRows} * kCols);
+  // 400,000 cells: about 7 MB as entries, over 30 MB as full cells.
+  EXPECT_LT(after - std::min(before, after), std::size_t{20} << 20);
 }
 
 // The writer that streams the cells must give exactly the bytes of the document it stands for.
