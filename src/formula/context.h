@@ -16,6 +16,7 @@
 #include "formula/names.h"
 #include "formula/range_cache.h"
 #include "formula/range_summary.h"
+#include "formula/reference_shift.h"
 #include "formula/value.h"
 #include "model/a1.h"
 
@@ -102,6 +103,24 @@ class FunctionContext {
    private:
     FunctionContext& context_;
   };
+  // How far the relative references of the tree being evaluated move: a tree shared by a column of
+  // formulas is evaluated for each of its cells with that cell's shift. A defined name's own tree is
+  // evaluated unshifted, inside a scope of its own.
+  ReferenceShift referenceShift() const { return shift_; }
+  class ShiftScope {
+   public:
+    ShiftScope(FunctionContext& context, ReferenceShift shift) : context_(context), saved_(context.shift_) {
+      context_.shift_ = shift;
+    }
+    ~ShiftScope() { context_.shift_ = saved_; }
+    ShiftScope(const ShiftScope&) = delete;
+    ShiftScope& operator=(const ShiftScope&) = delete;
+
+   private:
+    FunctionContext& context_;
+    ReferenceShift saved_;
+  };
+
   // Seeds the generator with a known value (tests); later draws continue from it.
   void seedRandom(std::uint64_t seed);
   bool randomSeeded() const { return generator_.has_value(); }
@@ -120,6 +139,7 @@ class FunctionContext {
   std::optional<std::mt19937_64> generator_;
   int functionReads_ = 0;
   int positionReads_ = 0;
+  ReferenceShift shift_;
   std::uint64_t refusedReads_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "formula/parser.h"
 #include "formula/recalc_progress.h"
 #include "formula/registry.h"
+#include "formula/tree_sharing.h"
 #include "model/a1.h"
 #include "model/date_serial.h"
 #include "model/workbook.h"
@@ -184,42 +185,33 @@ void Engine::rebuildSheet(model::Sheet& target) {
     });
     for (const CellId id : own) forgetFormula(id);
   }
-  // A formula filled down a column with only absolute references repeats the same text: the cells
-  // below share the tree, the references and the volatility of the first.
-  struct ColumnMemo {
-    std::string_view text;
-    std::uint32_t slot = 0;
-    std::vector<RangeRef> refs;
-    bool isVolatile = false;
-  };
-  std::unordered_map<std::int32_t, ColumnMemo> memos;
   std::size_t formulaCells = 0;
   sheet->peekEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) { formulaCells += cell.formula ? 1 : 0; });
   graph_.reserve(formulaCells);
   trees_.reserve(formulaCells);
+  TreeSharing sharing;
   sheet->peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);
     if (!id) return;
-    const std::string_view text = *cell.formula;
-    const auto memo = memos.find(col);
-    if (memo != memos.end() && memo->second.text == text) {
-      graph_.addDependencies(*id, memo->second.refs);
-      if (memo->second.isVolatile) volatileCells_.tryEmplace(*id);
-      trees_.share(*id, memo->second.slot);
+    const std::optional<TreeSharing::Shared> shared = sharing.find(formulaBody(*cell.formula), row, col);
+    std::vector<RangeRef>& refs = sharing.references();  // the column's
+    if (shared) {
+      if (!shared->sameText) {
+        collectFormulaReferences(workbook_, trees_.tree(shared->slot), *sheet, refs, shared->shift);
+      }
+      graph_.addDependencies(*id, refs);
+      if (shared->isVolatile) volatileCells_.tryEmplace(*id);
+      trees_.share(*id, shared->slot, shared->shift);
       return;
     }
-    ParseResult parsed = parseFormula(formulaBody(text), FormulaLocale::Spanish);
-    if (parsed.index() != 0) return;  // becomes #NAME? when evaluated
-    Node& tree = std::get<0>(parsed);
-    // The column's memo is refilled in place: its reference list keeps its memory from row to row.
-    ColumnMemo& next = memo != memos.end() ? memo->second : memos[col];
-    next.text = text;
-    collectFormulaReferences(workbook_, tree, *sheet, next.refs);
-    next.isVolatile = isVolatileFormula(tree, workbook_, sheet);
-    graph_.addDependencies(*id, next.refs);
-    if (next.isVolatile) volatileCells_.tryEmplace(*id);
-    next.slot = trees_.store(*id, std::move(tree));
+    std::optional<Node> tree = sharing.parse();
+    if (!tree) return;  // becomes #NAME? when evaluated
+    collectFormulaReferences(workbook_, *tree, *sheet, refs);
+    const bool isVolatile = isVolatileFormula(*tree, workbook_, sheet);
+    graph_.addDependencies(*id, refs);
+    if (isVolatile) volatileCells_.tryEmplace(*id);
+    sharing.remember(trees_.store(*id, std::move(*tree)), isVolatile);
   });
 }
 
@@ -238,20 +230,22 @@ void Engine::setClock(ClockFunction clock) { clock_ = clock ? std::move(clock) :
 
 // ---- recalculation ----
 
-Value Engine::evaluateCell(model::Sheet& sheet, CellId id, const model::Cell& cell, const Node* tree,
+Value Engine::evaluateCell(model::Sheet& sheet, CellId id, const model::Cell& cell, TreeStore::CellTree tree,
                            RecalcProgress& progress) {
-  if (tree == nullptr) {
+  if (tree.tree == nullptr) {
     // A formula cell the engine never registered (written by other means): parsed now, not registered.
     ParseResult parsed = parseFormula(formulaBody(*cell.formula), FormulaLocale::Spanish);
     if (parsed.index() != 0) return ErrorCode::Name;
-    tree = &trees_.tree(trees_.store(id, std::move(std::get<0>(parsed))));
+    tree.tree = &trees_.tree(trees_.store(id, std::move(std::get<0>(parsed))));
+    tree.shift = ReferenceShift{};
   }
   WorkbookContext context(workbook_, &sheet, DependencyGraph::rowOf(id), DependencyGraph::colOf(id));
+  const FunctionContext::ShiftScope shift(context, tree.shift);
   if (clock_) context.clockFunction = [clock = &clock_] { return (*clock)(); };
   context.setRangeCache(&rangeCache_);
   context.setReadWatch(&progress, progress.topAhead());
   context.setNameCache(&nameCache_);
-  return evaluateToScalar(*tree, context);
+  return evaluateToScalar(*tree.tree, context);
 }
 
 std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId> seeds) {
@@ -324,8 +318,8 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
           writePatch(*cell, errorCellPatch(ErrorCode::Circular));
           progress.finishTop();
         } else {
-          const Node* tree = trees_.find(atId);
-          if (hasFormula(*cell, tree != nullptr)) {
+          const TreeStore::CellTree tree = trees_.find(atId);
+          if (hasFormula(*cell, tree.tree != nullptr)) {
             progress.startAttempt();
             const Value value = evaluateCell(*atSheet, atId, *cell, tree, progress);
             if (progress.abandoned()) {

@@ -66,6 +66,8 @@ class Engine {
   CellDisplay cellDisplay(const model::Sheet& sheet, std::int32_t row, std::int32_t col) const;
 
   std::size_t formulaCount() const { return trees_.size(); }
+  // Distinct parsed trees behind them: cells whose formulas differ only by where they are share one.
+  std::size_t treeCount() const { return trees_.treeCount(); }
   const DependencyGraph& graph() const { return graph_; }
 
  private:
@@ -82,7 +84,7 @@ class Engine {
   std::vector<SheetChanges> recalculateFrom(std::span<const CellId> seeds);
   // The cell's result, unless the progress tells that the attempt was abandoned. The tree is the
   // registered one, or null for a formula the engine never registered.
-  Value evaluateCell(model::Sheet& sheet, CellId id, const model::Cell& cell, const Node* tree,
+  Value evaluateCell(model::Sheet& sheet, CellId id, const model::Cell& cell, TreeStore::CellTree tree,
                      RecalcProgress& progress);
   // The list is left empty when not wanted.
   std::vector<std::string> publishChanges(std::vector<SheetChanges> changes, std::string_view current,

@@ -132,6 +132,18 @@ class ArgumentList {
 
 RangeRequest cellRequest(std::int32_t row, std::int32_t col) { return RangeRequest{row, col, row, col, false, false}; }
 
+// A written cell or range reference where it lies for the cell being evaluated: a shared tree's relative
+// coordinates move by that cell's shift.
+RangeRequest cellRequest(const Node& cell, const FunctionContext& context) {
+  const ShiftedCell at = shiftedCell(cell, context.referenceShift());
+  return cellRequest(at.row, at.col);
+}
+
+RangeRequest rangeRequest(const Node& range, const FunctionContext& context) {
+  const ShiftedRange at = shiftedRange(range, context.referenceShift());
+  return RangeRequest{at.r1, at.c1, at.r2, at.c2, range.wholeColumn(), range.wholeRow()};
+}
+
 std::string_view sheetOf(std::optional<std::string_view> sheet) { return sheet.value_or(std::string_view()); }
 
 // Answers every single-cell read inside OFFSET or INDIRECT with a 1x1 Range that keeps its source, so
@@ -231,7 +243,7 @@ std::optional<Value> evaluateReferenceCall(const Node& node, FunctionContext& co
 // their reference kept, anything else evaluated.
 Value referenceArgument(const Node& child, FunctionContext& context) {
   if (child.kind() == NodeKind::CellReference) {
-    return context.rangeValues(sheetOf(child.sheet()), cellRequest(child.row(), child.col()));
+    return context.rangeValues(sheetOf(child.sheet()), cellRequest(child, context));
   }
   if (auto kept = evaluateReferenceCall(child, context, false)) return std::move(*kept);
   return evaluate(child, context);
@@ -242,7 +254,7 @@ Value referenceArgument(const Node& child, FunctionContext& context) {
 Value positionArgument(const Node& child, FunctionContext& context) {
   if (child.kind() == NodeKind::CellReference) {
     FunctionContext::PositionReads position(context);
-    return context.rangeValues(sheetOf(child.sheet()), cellRequest(child.row(), child.col()));
+    return context.rangeValues(sheetOf(child.sheet()), cellRequest(child, context));
   }
   if (child.kind() == NodeKind::RangeReference) {
     FunctionContext::PositionReads position(context);
@@ -281,9 +293,8 @@ std::optional<Value> summarizedCall(const FunctionEntry& entry, const Node& node
   if (entry.finish == nullptr || children.size() != 1 || depthExhausted()) return std::nullopt;
   const Node& range = children[0];
   if (range.kind() != NodeKind::RangeReference) return std::nullopt;
-  const std::optional<RangeSummary> summary = context.rangeSummary(
-      sheetOf(range.rangeSheet()),
-      RangeRequest{range.r1(), range.c1(), range.r2(), range.c2(), range.wholeColumn(), range.wholeRow()});
+  const std::optional<RangeSummary> summary =
+      context.rangeSummary(sheetOf(range.rangeSheet()), rangeRequest(range, context));
   if (!summary) return std::nullopt;
   return entry.finish(*summary);
 }
@@ -364,10 +375,11 @@ Value evaluateNode(const Node& node, FunctionContext& context) {
     case NodeKind::Text: return Value(node.text());
     case NodeKind::Boolean: return node.boolean();
     case NodeKind::Error: return node.error();
-    case NodeKind::CellReference: return context.cellValue(sheetOf(node.sheet()), node.row(), node.col());
-    case NodeKind::RangeReference:
-      return context.rangeValues(sheetOf(node.rangeSheet()), RangeRequest{node.r1(), node.c1(), node.r2(), node.c2(),
-                                                                          node.wholeColumn(), node.wholeRow()});
+    case NodeKind::CellReference: {
+      const ShiftedCell at = shiftedCell(node, context.referenceShift());
+      return context.cellValue(sheetOf(node.sheet()), at.row, at.col);
+    }
+    case NodeKind::RangeReference: return context.rangeValues(sheetOf(node.rangeSheet()), rangeRequest(node, context));
     case NodeKind::Name: {
       std::optional<Value> resolved = context.resolveName(node.text());
       if (!resolved) return ErrorCode::Name;

@@ -79,19 +79,24 @@ class NameStackGuard {
 
 // The written references of a tree and the names it uses, a node before its children, children in
 // order. A reference passed to a function for its position only (ROW(A2)) reads nothing and is skipped.
+// References are reported where the shift moves them.
 template <class OnReference, class OnName>
-void walkReads(const Node& tree, OnReference&& onReference, OnName&& onName) {
+void walkReads(const Node& tree, ReferenceShift shift, OnReference&& onReference, OnName&& onName) {
   detail::NodeStack pending;
   pending.push(&tree);
   while (!pending.empty()) {
     const Node* node = pending.pop();
     switch (node->kind()) {
-      case NodeKind::CellReference:
-        onReference(node->sheet(), node->row(), node->col(), node->row(), node->col());
+      case NodeKind::CellReference: {
+        const ShiftedCell at = shiftedCell(*node, shift);
+        onReference(node->sheet(), at.row, at.col, at.row, at.col);
         break;
-      case NodeKind::RangeReference:
-        onReference(node->rangeSheet(), node->r1(), node->c1(), node->r2(), node->c2());
+      }
+      case NodeKind::RangeReference: {
+        const ShiftedRange at = shiftedRange(*node, shift);
+        onReference(node->rangeSheet(), at.r1, at.c1, at.r2, at.c2);
         break;
+      }
       case NodeKind::Name: onName(node->text()); break;
       case NodeKind::Call: {
         // The function's row is looked up once, and only for a call that is passed a reference.
@@ -137,7 +142,7 @@ void collectNameReferences(const model::Workbook* workbook, const model::Sheet* 
     if (parsed.index() != 0) continue;
     inner.clear();
     walkReads(
-        std::get<0>(parsed),
+        std::get<0>(parsed), ReferenceShift{},
         [&](std::optional<std::string_view> sheetName, std::int32_t r1, std::int32_t c1, std::int32_t r2,
             std::int32_t c2) {
           WrittenReference& reference = out.emplace_back(WrittenReference{std::nullopt, r1, c1, r2, c2});
@@ -322,6 +327,8 @@ class NameResolution {
     Value value;
     {
       NameStackGuard guard(nameStack, std::move(key));
+      // The definition's references are its own, not those of the formula's shared tree.
+      FunctionContext::ShiftScope unshifted(context, ReferenceShift{});
       value = evaluate(*tree, context);
     }
     // A read refused because its cells were not up to date yet gave a stand-in error, not their values.
@@ -394,7 +401,7 @@ std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, 
 }
 
 void collectFormulaReferences(const model::Workbook& workbook, const Node& tree, const model::Sheet& sheet,
-                              std::vector<RangeRef>& refs) {
+                              std::vector<RangeRef>& refs, ReferenceShift shift) {
   refs.clear();
   const auto add = [&](std::optional<std::string_view> sheetName, std::int32_t r1, std::int32_t c1, std::int32_t r2,
                        std::int32_t c2) {
@@ -406,7 +413,7 @@ void collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
   };
   ExpandedNames expanded;  // shared by the tree's names: one that is used twice is expanded once
   std::vector<WrittenReference> written;
-  walkReads(tree, add, [&](std::string_view name) {
+  walkReads(tree, shift, add, [&](std::string_view name) {
     written.clear();
     collectNameReferences(&workbook, &sheet, name, expanded, written);
     for (const WrittenReference& ref : written) {

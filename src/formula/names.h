@@ -14,6 +14,7 @@
 #include "core/json.h"
 #include "formula/node.h"
 #include "formula/parser.h"
+#include "formula/reference_shift.h"
 #include "formula/value.h"
 
 namespace brivane::model {
@@ -126,8 +127,9 @@ std::vector<WrittenReference> collectReferences(const model::Workbook* workbook,
 // not exist are dropped, and so are references passed to a function for their position only (ROW(A2)).
 std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
                                                const model::Sheet& sheet);
-// The same into refs, which is cleared first; its memory is reused.
+// The same into refs, which is cleared first; its memory is reused. The tree's own references are
+// taken where the shift moves them (a tree shared by the cells of a column); those of names are not.
 void collectFormulaReferences(const model::Workbook& workbook, const Node& tree, const model::Sheet& sheet,
-                              std::vector<RangeRef>& refs);
+                              std::vector<RangeRef>& refs, ReferenceShift shift = {});
 
 }  // namespace brivane::formula

@@ -332,25 +332,34 @@ struct Scratch {
   std::vector<Handle> arguments;
 };
 
-}  // namespace
-
-ParseResult parseFormula(std::string_view text, FormulaLocale locale) {
+Scratch& threadScratch() {
   thread_local Scratch scratch;
-  Tokenizer tokenizer(text, locale, scratch.tokens);
-  ParseResult result;
-  if (tokenizer.run()) {
-    scratch.builder.clear();
-    scratch.arguments.clear();
-    result = Parser(scratch.tokens, locale, scratch.builder, scratch.arguments).run();
-  } else {
-    result = tokenizer.error();
-  }
-  if (scratch.tokens.capacity() > 4096) {
-    scratch.tokens = std::vector<Token>();
+  return scratch;
+}
+
+ParseResult parseWith(Scratch& scratch, const std::vector<Token>& tokens, FormulaLocale locale) {
+  scratch.builder.clear();
+  scratch.arguments.clear();
+  ParseResult result = Parser(tokens, locale, scratch.builder, scratch.arguments).run();
+  if (tokens.capacity() > 4096) {
     scratch.builder.shrink();
     scratch.arguments = std::vector<Handle>();
   }
   return result;
+}
+
+}  // namespace
+
+ParseResult parseFormula(std::string_view text, FormulaLocale locale) {
+  Scratch& scratch = threadScratch();
+  Tokenizer tokenizer(text, locale, scratch.tokens);
+  ParseResult result = tokenizer.run() ? parseWith(scratch, scratch.tokens, locale) : ParseResult(tokenizer.error());
+  if (scratch.tokens.capacity() > 4096) scratch.tokens = std::vector<Token>();
+  return result;
+}
+
+ParseResult parseTokens(const std::vector<Token>& tokens, FormulaLocale locale) {
+  return parseWith(threadScratch(), tokens, locale);
 }
 
 std::vector<WrittenReference> referencesOf(const Node& node) {

@@ -22,6 +22,8 @@ inline constexpr int kMaxFormulaHeight = 1024;
 
 // The text is the formula without its leading "=".
 ParseResult parseFormula(std::string_view text, FormulaLocale locale);
+// The same for a text the caller has already tokenized without error.
+ParseResult parseTokens(const std::vector<Token>& tokens, FormulaLocale locale);
 
 // A reference as a formula writes it: the sheet name (absent for the formula's own sheet) and the
 // rectangle; a single cell is (row, col, row, col).

@@ -12,16 +12,16 @@ std::uint32_t TreeStore::store(CellId cell, Node&& tree) {
   return slot;
 }
 
-void TreeStore::share(CellId cell, std::uint32_t slot) {
+void TreeStore::share(CellId cell, std::uint32_t slot, ReferenceShift shift) {
   ++trees_[slot].users;  // first, in case the cell already uses this slot
   auto [entry, created] = cells_.tryEmplace(cell);
-  if (!created) release(*entry);
-  *entry = slot;
+  if (!created) release(entry->slot);
+  *entry = Use{slot, shift};
 }
 
 void TreeStore::forget(CellId cell) {
-  if (const std::uint32_t* slot = cells_.find(cell)) {
-    release(*slot);
+  if (const Use* use = cells_.find(cell)) {
+    release(use->slot);
     cells_.erase(cell);
   }
 }

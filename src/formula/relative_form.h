@@ -1,0 +1,19 @@
+// The relative form of a formula: its tokens with every relative row and column of a reference written
+// as its distance from the formula's own cell. Two cells whose formulas have the same relative form
+// parse to the same tree up to that distance (=A2*B$1 in C2 and =A3*B$1 in C3), so one parse serves
+// both. Made from the tokens, which is cheaper than a parse.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "formula/tokenizer.h"
+
+namespace brivane::formula {
+
+// The form of the tokens of a formula written in the cell at (row, col), into key (replacing what it
+// held); false, with no form, when a reference token does not read.
+bool relativeForm(std::span<const Token> tokens, std::int32_t row, std::int32_t col, std::string& key);
+
+}  // namespace brivane::formula

@@ -1,0 +1,64 @@
+// Finding a tree to share for each formula cell of a sheet being registered, column by column.
+#include "formula/tree_sharing.h"
+
+#include <algorithm>
+
+#include "formula/parser.h"
+#include "formula/relative_form.h"
+
+namespace brivane::formula {
+
+std::optional<TreeSharing::Shared> TreeSharing::find(std::string_view text, std::int32_t row, std::int32_t col) {
+  if (column_ == nullptr || col != col_) column_ = &columns_[col];
+  text_ = text;
+  row_ = row;
+  col_ = col;
+  tokenized_ = keyed_ = false;
+  Column& column = *column_;
+  if (!column.text.empty() && column.text == text) {
+    Shared shared = column.last;
+    shared.sameText = true;
+    return shared;
+  }
+  Tokenizer tokenizer(text, FormulaLocale::Spanish, tokens_);
+  tokenized_ = tokenizer.run();
+  if (!tokenized_) return std::nullopt;
+  keyed_ = relativeForm(tokens_, row, col, key_);
+  if (!keyed_) return std::nullopt;
+  for (std::size_t i = 0; i < column.forms.size(); ++i) {
+    const Form& form = column.forms[i];
+    if (!form.used || form.key != key_) continue;
+    column.text = text;
+    column.last = Shared{form.slot, ReferenceShift{row - form.row, col - form.col}, form.isVolatile, false};
+    // The form found moves to the front: a column alternating between two formulas keeps both.
+    std::rotate(column.forms.begin(), column.forms.begin() + static_cast<std::ptrdiff_t>(i),
+                column.forms.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return column.last;
+  }
+  return std::nullopt;
+}
+
+std::optional<Node> TreeSharing::parse() {
+  if (!tokenized_) return std::nullopt;
+  ParseResult parsed = parseTokens(tokens_, FormulaLocale::Spanish);
+  if (parsed.index() != 0) return std::nullopt;
+  return std::move(std::get<0>(parsed));
+}
+
+void TreeSharing::remember(std::uint32_t slot, bool isVolatile) {
+  Column& column = *column_;
+  column.text = text_;
+  column.last = Shared{slot, ReferenceShift{}, isVolatile, false};
+  if (!keyed_) return;
+  // The oldest form gives its place (and the memory of its key) to the new one, at the front.
+  std::rotate(column.forms.begin(), column.forms.end() - 1, column.forms.end());
+  Form& form = column.forms.front();
+  form.key.swap(key_);
+  form.slot = slot;
+  form.row = row_;
+  form.col = col_;
+  form.isVolatile = isVolatile;
+  form.used = true;
+}
+
+}  // namespace brivane::formula
