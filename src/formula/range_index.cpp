@@ -89,6 +89,7 @@ void RangeIndex::storeWaiting() {
 void RangeIndex::store(std::uint32_t g) {
   Group& group = groups_[g];
   group.stored = true;
+  group.listsBegin = static_cast<std::uint32_t>(groupLists_.size());
   Rect clipped;
   clip(group.rect, clipped);
   const std::uint64_t entry = entryOf(group.created, g);
@@ -102,6 +103,7 @@ void RangeIndex::store(std::uint32_t g) {
         const std::uint32_t index = newList(rowNode);
         rows_[rowNode].payload = index;
       }
+      groupLists_.push_back(rows_[rowNode].payload);
       List& list = lists_[rows_[rowNode].payload];
       list.entries.push_back(entry);
       // Stored while a search is under way (the first question about a cell inside): the list's order
@@ -113,6 +115,7 @@ void RangeIndex::store(std::uint32_t g) {
       }
     });
   });
+  group.listsCount = static_cast<std::uint32_t>(groupLists_.size() - group.listsBegin);
 }
 
 // Creation numbers ran out: the living groups are numbered again in their order and wait to be
@@ -127,6 +130,8 @@ void RangeIndex::renumber() {
   rows_.clear();
   lists_.clear();
   freeLists_.clear();
+  groupLists_.clear();
+  groupListsGarbage_ = 0;
   waiting_.clear();
   waitingLive_ = 0;
   waitingBounds_ = kNoCells;
@@ -134,7 +139,7 @@ void RangeIndex::renumber() {
   for (const auto& [created, g] : living) {
     Group& group = groups_[g];
     group.created = nextCreated_++;
-    group.lists.resize(0);
+    group.listsCount = 0;
     Rect clipped;
     group.stored = !clip(group.rect, clipped);
     if (group.stored) continue;
@@ -179,7 +184,8 @@ void RangeIndex::dropGroup(std::uint32_t g) {
       });
     }
   } else {
-    forEachListOf(group.rect, [&](std::uint32_t index) {
+    for (std::uint32_t i = 0; i < group.listsCount; ++i) {
+      const std::uint32_t index = groupLists_[group.listsBegin + i];
       List& list = lists_[index];
       std::uint64_t* at = std::lower_bound(list.entries.begin(), list.entries.end(), entryOf(group.created, 0));
       *at = entryOf(group.created, kNone);
@@ -195,11 +201,31 @@ void RangeIndex::dropGroup(std::uint32_t g) {
         list.dead = 0;
         list.stamp = 0;
       }
-    });
+    }
+    groupListsGarbage_ += group.listsCount;
   }
   groupIndex_.erase(g, hashOf(group.rect), [&](std::uint32_t other) { return groupHash(other); });
   group = Group{};
   freeGroups_.push_back(g);
+  compactGroupLists();
+}
+
+void RangeIndex::compactGroupLists() {
+  // Paid for by the garbage: at least half the entries, and an eighth of the groups walked.
+  if (groupListsGarbage_ == 0 || groupListsGarbage_ * 2 < groupLists_.size() || groupListsGarbage_ * 8 < groups_.size()) {
+    return;
+  }
+  std::vector<std::uint32_t> kept;
+  kept.reserve(groupLists_.size() - groupListsGarbage_);
+  for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+    Group& group = groups_[g];
+    if (!group.live() || group.listsCount == 0) continue;
+    const auto begin = static_cast<std::uint32_t>(kept.size());
+    kept.insert(kept.end(), groupLists_.begin() + group.listsBegin, groupLists_.begin() + group.listsBegin + group.listsCount);
+    group.listsBegin = begin;
+  }
+  groupLists_.swap(kept);
+  groupListsGarbage_ = 0;
 }
 
 }  // namespace brivane::formula

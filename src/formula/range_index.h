@@ -96,9 +96,10 @@ class RangeIndex {
     std::uint32_t created = 0;  // orders the groups within a list
     std::uint32_t dead = 0;
     detail::SmallVector<Reader> readers;  // by rank
-    // The lists it is stored in, kept once a second reader joins (each reader entering a search
-    // visits them; a rectangle of one reader finds them in the tree).
-    detail::SmallVector<std::uint32_t> lists;
+    // Once stored, the lists it is stored in (each reader entering a search visits them): a run of
+    // groupLists_.
+    std::uint32_t listsBegin = 0;
+    std::uint32_t listsCount = 0;
     // Search state: the first reader not yet passed over.
     std::uint64_t stamp = 0;
     std::uint32_t cursor = 0;
@@ -141,9 +142,6 @@ class RangeIndex {
   template <class Fn>
   static void cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t span, std::int32_t lo,
                     std::int32_t hi, bool create, Fn&& fn);
-  // Calls fn(list index) for the lists a stored group's rectangle is stored in.
-  template <class Fn>
-  void forEachListOf(const Rect& rect, Fn&& fn);
   // Calls fn(list) for the lists on the path to the cell, once the groups waiting there are stored.
   template <class Fn>
   void forEachListAt(std::int32_t row, std::int32_t col, Fn&& fn);
@@ -152,6 +150,7 @@ class RangeIndex {
   void store(std::uint32_t group);
   void renumber();
   void dropGroup(std::uint32_t group);
+  void compactGroupLists();
   List& prepared(List& list);
   Group& prepared(Group& group);
   // The first reader of the group not yet visited, as an index into its readers, or kNone.
@@ -165,6 +164,8 @@ class RangeIndex {
   detail::StablePool<Group> groups_;
   std::vector<std::uint32_t> freeGroups_;
   detail::IndexSet groupIndex_;  // the groups by rectangle
+  std::vector<std::uint32_t> groupLists_;
+  std::size_t groupListsGarbage_ = 0;  // entries of dropped groups
   // Groups not yet in the tree, as (group, creation number), in creation order; an entry whose group
   // has since gone (or was replaced) is passed over.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> waiting_;
@@ -208,18 +209,6 @@ void RangeIndex::cover(std::vector<Node>& pool, std::uint32_t root, std::int32_t
       stack[depth++] = Pending{child, half.first, half.last};
     }
   }
-}
-
-template <class Fn>
-void RangeIndex::forEachListOf(const Rect& rect, Fn&& fn) {
-  Rect clipped;
-  if (!clip(rect, clipped)) return;
-  cover(columns_, 0, kColumnSpan, clipped.c1, clipped.c2, false, [&](std::uint32_t column) {
-    if (columns_[column].payload == kNone) return;
-    cover(rows_, columns_[column].payload, kRowSpan, clipped.r1, clipped.r2, false, [&](std::uint32_t rowNode) {
-      if (rows_[rowNode].payload != kNone) fn(rows_[rowNode].payload);
-    });
-  });
 }
 
 template <class Fn>
@@ -339,15 +328,8 @@ void RangeIndex::activate(std::uint32_t group, std::uint32_t number, OnStack&& o
     if (active.empty() || active.back() != number) active.push_back(number);
   };
   if (!groups_[group].stored) storeWaiting();
-  Group& entered = groups_[group];
-  if (entered.readers.size() > 1 && entered.lists.empty()) {
-    forEachListOf(entered.rect, [&](std::uint32_t index) { entered.lists.push_back(index); });
-  }
-  if (entered.lists.empty()) {
-    forEachListOf(entered.rect, push);
-  } else {
-    for (const std::uint32_t index : entered.lists) push(index);
-  }
+  const Group& entered = groups_[group];
+  for (std::uint32_t i = 0; i < entered.listsCount; ++i) push(groupLists_[entered.listsBegin + i]);
 }
 
 template <class OnStack>
