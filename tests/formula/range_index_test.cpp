@@ -91,7 +91,9 @@ TEST(RangeIndex, AnswersLikeAPlainListThroughChangesAndRenumbering) {
           const auto next =
               index.nextUnvisitedAt(row, col, held, [&](std::uint32_t slot) { return visited.count(slot) == 1; });
           ASSERT_EQ(next, lowest) << "seed " << seed << " round " << round << " at " << row << "," << col;
-          if (!want.empty()) EXPECT_TRUE(held);
+          if (!want.empty()) {
+            EXPECT_TRUE(held);
+          }
           // Visits only grow within a search, as in the component search.
           if (next && random() % 2 == 0) visited.insert(next->second);
         }
