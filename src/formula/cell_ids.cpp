@@ -1,8 +1,6 @@
 // Keys, their hash and order, compact ids and the interning of sheet ids.
 #include "formula/cell_ids.h"
 
-#include "model/a1.h"
-
 namespace brivane::formula {
 
 namespace {
@@ -27,14 +25,8 @@ bool CellKeyLess::operator()(const CellKey& a, const CellKey& b) const noexcept 
   return a.col < b.col;
 }
 
-std::optional<CellId> cell_id::pack(std::uint32_t sheet, std::int32_t row, std::int32_t col) {
-  if (row < 1 || row > core::kMaxRows || col < 1 || col > core::kMaxColumns) return std::nullopt;
-  return (static_cast<CellId>(sheet) << kSheetShift) | (static_cast<CellId>(row) << kRowShift) |
-         static_cast<CellId>(col);
-}
-
-std::uint32_t SheetIds::intern(std::string_view sheetId) {
-  if (const auto found = find(sheetId)) return *found;
+std::uint32_t SheetIds::internElsewhere(std::string_view sheetId) {
+  if (const auto found = findElsewhere(sheetId)) return *found;
   const auto index = static_cast<std::uint32_t>(ids_.size());
   ids_.emplace_back(sheetId);
   index_.emplace(std::string(sheetId), index);
@@ -42,8 +34,7 @@ std::uint32_t SheetIds::intern(std::string_view sheetId) {
   return index;
 }
 
-std::optional<std::uint32_t> SheetIds::find(std::string_view sheetId) const {
-  if (last_ < ids_.size() && ids_[last_] == sheetId) return last_;
+std::optional<std::uint32_t> SheetIds::findElsewhere(std::string_view sheetId) const {
   const auto found = index_.find(std::string(sheetId));
   if (found == index_.end()) return std::nullopt;
   last_ = found->second;

@@ -3,6 +3,7 @@
 #include "formula/dependency_graph.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "formula/pooled.h"
 #include "model/a1.h"
@@ -17,6 +18,7 @@ constexpr std::int32_t kSmallLimit = 64;
 constexpr std::uint64_t kDirectDone = std::uint64_t{1} << 63;
 constexpr std::uint64_t kHasDirect = std::uint64_t{1} << 62;
 constexpr std::uint64_t kNoRanges = std::uint64_t{1} << 61;
+constexpr Rect kNoReaders{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(), 0, 0};
 
 }  // namespace
 
@@ -183,7 +185,12 @@ void DependencyGraph::addDependencies(CellId reader, std::span<const RangeRef> r
   record.rangeBegin = static_cast<std::uint32_t>(rangePool_.size());
   record.rangeCount = static_cast<std::uint32_t>(rangeReads.size());
   rangePool_.insert(rangePool_.end(), rangeReads.begin(), rangeReads.end());
-  if (record.cellCount > 0 || record.rangeCount > 0) reads_[reader] = record;
+  if (record.cellCount > 0 || record.rangeCount > 0) {
+    reads_[reader] = record;
+    const std::uint32_t sheet = sheetIndexOf(reader);
+    if (readerBounds_.size() <= sheet) readerBounds_.resize(sheet + 1, kNoReaders);
+    readerBounds_[sheet].extend(Rect{rowOf(reader), colOf(reader), rowOf(reader), colOf(reader)});
+  }
 }
 
 void DependencyGraph::removeCell(CellId reader) {
@@ -310,7 +317,9 @@ bool DependencyGraph::enter(CellId node, std::uint32_t number, const ComponentSe
   for (std::uint32_t i = 0; i < record->rangeCount; ++i) {
     const RangeRead& read = rangePool_[record->rangeBegin + i];
     readsItself = readsItself || (read.sheet == sheetIndexOf(node) && read.rect.contains(rowOf(node), colOf(node)));
-    indexes_[read.sheet]->activate(read.group, number, [&](std::uint32_t n) { return search.onStack(n); });
+    if (read.sheet < readerBounds_.size() && read.rect.overlaps(readerBounds_[read.sheet])) {
+      indexes_[read.sheet]->activate(read.group, number, [&](std::uint32_t n) { return search.onStack(n); });
+    }
   }
   return readsItself;
 }

@@ -150,6 +150,11 @@ class DependencyGraph {
   std::vector<Members> readerLists_;
   std::vector<std::uint32_t> freeLists_;
 
+  // By sheet, a rectangle holding every reader registered there (it never shrinks). A search asks which
+  // readers of a rectangle are on its stack only about cells that read something themselves, so a
+  // rectangle outside it needs no bookkeeping when its readers enter the search.
+  std::vector<Rect> readerBounds_;
+
   std::vector<RangeSlot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::size_t rangeReadCount_ = 0;

@@ -95,11 +95,18 @@ class IdMap {
   }
 
  private:
+  // Keys are mostly cell ids (row in bits 15 to 35): eight rows of a column that agree above their
+  // lowest three bits hash to one aligned run of eight slots, so tables filled and read row by row
+  // touch each cache line once per eight keys rather than once per key.
+  static constexpr int kRowShift = 15;
+  static constexpr std::uint64_t kRunBits = 3;
   std::size_t home(std::uint64_t key) const {
-    std::uint64_t z = key + 0x9E3779B97F4A7C15ULL;
+    const std::uint64_t lane = (key >> kRowShift) & ((std::uint64_t{1} << kRunBits) - 1);
+    std::uint64_t z = (key ^ (lane << kRowShift)) + 0x9E3779B97F4A7C15ULL;
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return static_cast<std::size_t>(z ^ (z >> 31)) & mask_;
+    z ^= z >> 31;
+    return static_cast<std::size_t>((z << kRunBits) | lane) & mask_;
   }
 
   void grow() {
