@@ -263,9 +263,9 @@ void CellStore::releaseCell(std::uint32_t index) {
   free_.push_back(index);
 }
 
-void CellStore::insertEntry(Row& row, std::size_t position, const Entry& entry) {
+void CellStore::insertEntry(Row& row, std::size_t position, const Entry& entry, std::uint32_t expected) {
   if (row.size == row.capacity) {
-    const std::uint32_t capacity = SlabArena::capacityFor(row.size + 1);
+    const std::uint32_t capacity = SlabArena::capacityFor(std::max(row.size + 1, expected));
     auto* data = static_cast<Entry*>(arena_.allocate(capacity));
     if (row.size != 0) {
       std::memcpy(data, row.data, position * sizeof(Entry));
@@ -316,8 +316,18 @@ std::pair<CellStore::Entry*, bool> CellStore::findOrInsertEntry(std::int32_t row
     if (it->col == col) return {it, false};
     position = static_cast<std::size_t>(it - entries.data);
   }
+  // A row filled left to right from its first cell is most often as wide as the row above it: taking
+  // that width at once spares the growth steps (and their copies). The guess is bounded by the row
+  // above, so a wrong one wastes at most that row's size once.
+  std::uint32_t expected = 0;
+  if (entries.size == 0 && row > 1) {
+    const std::size_t abovePage = static_cast<std::size_t>(row - 2) >> kPageBits;
+    if (pages_[abovePage]) {
+      expected = std::min<std::uint32_t>(pages_[abovePage]->rows[(row - 2) & (kPageRows - 1)].size, kGuessedWidthLimit);
+    }
+  }
   const Entry blank{0, 0, static_cast<std::uint16_t>(col), 0, Form::Blank};
-  insertEntry(entries, position, blank);
+  insertEntry(entries, position, blank, expected);
   widenBounds(row, col);
   ++count_;
   return {entries.data + position, true};

@@ -98,7 +98,8 @@ class CellStore {
   static constexpr std::int32_t kPageRows = 1 << kPageBits;
   static constexpr int kChunkBits = 12;
   static constexpr std::uint32_t kChunkCells = 1u << kChunkBits;
-  static constexpr std::uint32_t kFirstChunkCells = 4;  // most small sheets hold few texts and formulas
+  static constexpr std::uint32_t kFirstChunkCells = 4;
+  static constexpr std::uint32_t kGuessedWidthLimit = 64;  // wider rows above are not taken as a guess  // most small sheets hold few texts and formulas
   static constexpr core::Range kWholeSheet{1, 1, core::kMaxRows, core::kMaxColumns};
 
   // How an entry holds its cell. A text of n <= 8 bytes is Form::InlineText + n, its bytes in the payload.
@@ -145,7 +146,8 @@ class CellStore {
   std::pair<Entry*, bool> findOrInsertEntry(std::int32_t row, std::int32_t col);
   std::uint32_t allocateCell() const;
   void releaseCell(std::uint32_t index);
-  void insertEntry(Row& row, std::size_t position, const Entry& entry);
+  // Grows a full row to hold at least `expected` entries.
+  void insertEntry(Row& row, std::size_t position, const Entry& entry, std::uint32_t expected = 0);
   void removeEntry(Row& row, std::size_t position);
   void destroy() noexcept;
   void widenBounds(std::int32_t row, std::int32_t col);

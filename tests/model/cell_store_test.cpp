@@ -309,6 +309,25 @@ TEST(CellStore, FormulasFilledDownShareOneText) {
   EXPECT_EQ(store.find(2, 1)->formula, "=BUSCARV(1;$G$2:$H$1001;2;FALSO)+1");
 }
 
+// A row takes the width of the row above as its first guess; rows narrower or wider than that guess, and
+// rows filled from the right, still come out whole and in order.
+TEST(CellStore, RowsOfChangingWidthsKeepTheirCells) {
+  CellStore store;
+  const int widths[] = {7, 7, 1, 100, 2, 64, 65, 3, 3, 0, 9};
+  std::vector<Visit> want;
+  for (int row = 1; row <= static_cast<int>(std::size(widths)); ++row) {
+    const int width = widths[row - 1];
+    for (int i = 1; i <= width; ++i) {
+      const int col = row % 2 == 0 ? i : width + 1 - i;
+      store.assign(row, col, Cell::number(row * 1000 + col));
+    }
+    for (int col = 1; col <= width; ++col) want.emplace_back(row, col, row * 1000 + col);
+  }
+  std::vector<Visit> got;
+  store.peekEach([&](std::int32_t r, std::int32_t c, const Cell& cell) { got.emplace_back(r, c, std::get<double>(cell.value)); });
+  EXPECT_EQ(got, want);
+}
+
 TEST(CellStore, PointersStayValidWhileOtherCellsChange) {
   CellStore store;
   Cell* kept = store.findOrInsert(500, 7).first;
