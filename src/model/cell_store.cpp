@@ -124,6 +124,12 @@ Cell& CellStore::unpack(const Entry& entry, Cell& scratch) {
   return scratch;
 }
 
+std::uint32_t CellStore::textCapacity(std::size_t textBytes) {
+  const std::size_t bytes = sizeof(TextLength) + textBytes;
+  const std::size_t slots = (bytes + SlabArena::kSlotBytes - 1) / SlabArena::kSlotBytes;
+  return SlabArena::capacityFor(static_cast<std::uint32_t>(slots));
+}
+
 bool CellStore::storeText(Entry& entry, std::string_view text) const {
   if (text.size() <= kInlineTextBytes) {
     entry.payload = 0;
@@ -132,10 +138,7 @@ bool CellStore::storeText(Entry& entry, std::string_view text) const {
     return true;
   }
   if (text.size() > kArenaTextBytes) return false;
-  const std::size_t bytes = sizeof(TextLength) + text.size();
-  const std::uint32_t capacity = SlabArena::capacityFor(
-      static_cast<std::uint32_t>((bytes + SlabArena::kSlotBytes - 1) / SlabArena::kSlotBytes));
-  auto* array = static_cast<char*>(arena_.allocate(capacity));
+  auto* array = static_cast<char*>(arena_.allocate(textCapacity(text.size())));
   const auto length = static_cast<TextLength>(text.size());
   std::memcpy(array, &length, sizeof length);
   std::memcpy(array + sizeof length, text.data(), text.size());
@@ -146,10 +149,8 @@ bool CellStore::storeText(Entry& entry, std::string_view text) const {
 
 void CellStore::releaseText(const Entry& entry) const {
   if (entry.form != Form::ArenaText) return;
-  const std::size_t bytes = sizeof(TextLength) + textOf(entry).size();
-  const std::uint32_t capacity = SlabArena::capacityFor(
-      static_cast<std::uint32_t>((bytes + SlabArena::kSlotBytes - 1) / SlabArena::kSlotBytes));
-  arena_.release(reinterpret_cast<void*>(static_cast<std::uintptr_t>(entry.payload)), capacity);
+  void* array = reinterpret_cast<void*>(static_cast<std::uintptr_t>(entry.payload));
+  arena_.release(array, textCapacity(textOf(entry).size()));
 }
 
 void CellStore::store(Entry& entry, std::int32_t row, Cell&& cell) const {

@@ -5,10 +5,11 @@
 //
 // Most cells of a large sheet are numbers or short texts: a cell without a formula whose value is blank, a
 // boolean or a number lives whole in its entry, and so does a text of up to 8 bytes; a longer text (up to
-// 4 KB) keeps its bytes in an array of the store's arena. Any other cell (a formula, a long text) lives as a
-// Cell in fixed chunks and its entry holds its index there. A cell whose address is handed out (find, findOrInsert, the forEach walks)
-// moves to the chunks for good, so that the address stays valid until the cell is erased; reads that do
-// not keep the address (peek, peekEach) see an entry's cell through a temporary Cell instead.
+// 4 KB) keeps its bytes in an array of the store's arena. Any other cell (a formula, a long text) lives as
+// a Cell in fixed chunks and its entry holds its index there. A cell whose address is handed out (find,
+// findOrInsert, the forEach walks) moves to the chunks for good, so that the address stays valid until the
+// cell is erased; reads that do not keep the address (peek, peekEach) see an entry's cell through a
+// temporary Cell instead.
 #pragma once
 
 #include <cstdint>
@@ -98,8 +99,8 @@ class CellStore {
   static constexpr std::int32_t kPageRows = 1 << kPageBits;
   static constexpr int kChunkBits = 12;
   static constexpr std::uint32_t kChunkCells = 1u << kChunkBits;
-  static constexpr std::uint32_t kFirstChunkCells = 4;
-  static constexpr std::uint32_t kGuessedWidthLimit = 64;  // wider rows above are not taken as a guess  // most small sheets hold few texts and formulas
+  static constexpr std::uint32_t kFirstChunkCells = 4;  // most small sheets hold few texts and formulas
+  static constexpr std::uint32_t kGuessedWidthLimit = 64;  // wider rows above are not taken as a guess
   static constexpr core::Range kWholeSheet{1, 1, core::kMaxRows, core::kMaxColumns};
 
   // How an entry holds its cell. A text of n <= 8 bytes is Form::InlineText + n, its bytes in the payload.
@@ -111,7 +112,7 @@ class CellStore {
   // One stored cell: its column and either the whole cell (type, style and a blank, boolean, number or
   // text value) or the index of its Cell in the chunks.
   struct Entry {
-    std::uint64_t payload;  // the number's bits, the boolean, the text (inline or its array), or the chunk index
+    std::uint64_t payload;  // the number's bits, the boolean, the text or its array, or the chunk index
     std::int32_t style;
     std::uint16_t col;
     std::uint8_t type;
@@ -131,8 +132,9 @@ class CellStore {
   Cell& cellAt(std::uint64_t index) const {
     return chunks_[index >> kChunkBits][index & (kChunkCells - 1)];
   }
-  static bool isText(Form form) { return form >= Form::ArenaText; }
   static std::string_view textOf(const Entry& entry);
+  // The arena capacity of a text array of that many bytes.
+  static std::uint32_t textCapacity(std::size_t textBytes);
   static Cell& unpack(const Entry& entry, Cell& scratch);
   // Keeps the text in the entry (or an arena array); false, leaving the entry alone, when it is too long.
   bool storeText(Entry& entry, std::string_view text) const;

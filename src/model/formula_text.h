@@ -78,7 +78,9 @@ class FormulaText {
     return shared_ ? std::optional<std::string>(shared_->text) : std::nullopt;
   }
   // Whether the two hold one text, not merely equal ones.
-  bool sharesTextWith(const FormulaText& other) const noexcept { return shared_ != nullptr && shared_ == other.shared_; }
+  bool sharesTextWith(const FormulaText& other) const noexcept {
+    return shared_ != nullptr && shared_ == other.shared_;
+  }
 
   friend bool operator==(const FormulaText& a, const FormulaText& b) {
     return a.has_value() == b.has_value() && (!a.has_value() || a.shared_ == b.shared_ || *a == *b);
