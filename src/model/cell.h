@@ -1,5 +1,5 @@
 // The stored content of one sheet position and its JSON object form. A sheet may hold millions of cells,
-// so a cell stays one cache line: the formula is one owning pointer instead of an inline optional string.
+// so a cell stays one cache line: the formula is one pointer instead of an inline optional string.
 #pragma once
 
 #include <cstdint>
@@ -11,82 +11,13 @@
 #include <variant>
 
 #include "core/json.h"
+#include "model/formula_text.h"
 
 namespace brivane::model {
 
 enum class CellType : std::int32_t { Empty = 0, Text = 1, Number = 2, Boolean = 3, Error = 4, Date = 5 };
 
 using CellValue = std::variant<std::monostate, bool, double, std::string>;
-
-// An optional formula text with the interface of std::optional<std::string>, held in one pointer.
-class FormulaText {
- public:
-  FormulaText() noexcept = default;
-  FormulaText(std::nullopt_t) noexcept {}
-  template <class S>
-    requires std::is_constructible_v<std::string, S&&> && (!std::is_same_v<std::remove_cvref_t<S>, FormulaText>)
-  FormulaText(S&& text) : text_(std::make_unique<std::string>(std::forward<S>(text))) {}
-  FormulaText(const std::optional<std::string>& text) {
-    if (text) text_ = std::make_unique<std::string>(*text);
-  }
-  FormulaText(std::optional<std::string>&& text) {
-    if (text) text_ = std::make_unique<std::string>(std::move(*text));
-  }
-  FormulaText(const FormulaText& other) : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
-  FormulaText(FormulaText&&) noexcept = default;
-
-  FormulaText& operator=(const FormulaText& other) {
-    if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
-    return *this;
-  }
-  FormulaText& operator=(FormulaText&&) noexcept = default;
-  FormulaText& operator=(std::nullopt_t) noexcept {
-    text_.reset();
-    return *this;
-  }
-  FormulaText& operator=(const std::optional<std::string>& text) { return *this = FormulaText(text); }
-  FormulaText& operator=(std::optional<std::string>&& text) { return *this = FormulaText(std::move(text)); }
-  template <class S>
-    requires std::is_constructible_v<std::string, S&&> && (!std::is_same_v<std::remove_cvref_t<S>, FormulaText>)
-  FormulaText& operator=(S&& text) {
-    if (text_) {
-      *text_ = std::string(std::forward<S>(text));
-    } else {
-      text_ = std::make_unique<std::string>(std::forward<S>(text));
-    }
-    return *this;
-  }
-
-  bool has_value() const noexcept { return text_ != nullptr; }
-  explicit operator bool() const noexcept { return text_ != nullptr; }
-  const std::string& operator*() const noexcept { return *text_; }
-  std::string& operator*() noexcept { return *text_; }
-  const std::string* operator->() const noexcept { return text_.get(); }
-  std::string* operator->() noexcept { return text_.get(); }
-  const std::string& value() const {
-    if (!text_) throw std::bad_optional_access();
-    return *text_;
-  }
-  std::string value_or(std::string_view fallback) const { return text_ ? *text_ : std::string(fallback); }
-  void reset() noexcept { text_.reset(); }
-  template <class... Args>
-  std::string& emplace(Args&&... args) {
-    text_ = std::make_unique<std::string>(std::forward<Args>(args)...);
-    return *text_;
-  }
-  operator std::optional<std::string>() const { return text_ ? std::optional<std::string>(*text_) : std::nullopt; }
-
-  friend bool operator==(const FormulaText& a, const FormulaText& b) {
-    return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
-  }
-  friend bool operator==(const FormulaText& a, std::nullopt_t) { return !a.has_value(); }
-  friend bool operator==(const FormulaText& a, std::string_view text) { return a.has_value() && *a == text; }
-  friend bool operator==(const FormulaText& a, const std::string& text) { return a.has_value() && *a == text; }
-  friend bool operator==(const FormulaText& a, const char* text) { return a.has_value() && *a == text; }
-
- private:
-  std::unique_ptr<std::string> text_;
-};
 
 struct Cell {
   CellType type = CellType::Empty;

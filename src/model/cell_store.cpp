@@ -93,45 +93,109 @@ CellStore::Entry* CellStore::lowerBound(Entry* first, Entry* last, std::int32_t 
   return first;
 }
 
+std::string_view CellStore::textOf(const Entry& entry) {
+  if (entry.form == Form::ArenaText) {
+    const auto* array = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(entry.payload));
+    TextLength length;
+    std::memcpy(&length, array, sizeof length);
+    return {array + sizeof length, length};
+  }
+  return {reinterpret_cast<const char*>(&entry.payload),
+          static_cast<std::size_t>(entry.form) - static_cast<std::size_t>(Form::InlineText)};
+}
+
 Cell& CellStore::unpack(const Entry& entry, Cell& scratch) {
   scratch.type = static_cast<CellType>(entry.type);
   scratch.styleIndex = entry.style;
   if (scratch.formula) scratch.formula.reset();
   switch (entry.form) {
+    case Form::Blank: scratch.value = std::monostate(); break;
     case Form::Boolean: scratch.value = entry.payload != 0; break;
     case Form::Number: scratch.value = std::bit_cast<double>(entry.payload); break;
-    default: scratch.value = std::monostate(); break;
+    default:
+      // A scratch reused by a walk keeps its string's capacity.
+      if (auto* text = std::get_if<std::string>(&scratch.value)) {
+        text->assign(textOf(entry));
+      } else {
+        scratch.value.emplace<std::string>(textOf(entry));
+      }
+      break;
   }
   return scratch;
 }
 
-void CellStore::store(Entry& entry, Cell&& cell) const {
+std::uint32_t CellStore::textCapacity(std::size_t textBytes) {
+  const std::size_t bytes = sizeof(TextLength) + textBytes;
+  const std::size_t slots = (bytes + SlabArena::kSlotBytes - 1) / SlabArena::kSlotBytes;
+  return SlabArena::capacityFor(static_cast<std::uint32_t>(slots));
+}
+
+bool CellStore::storeText(Entry& entry, std::string_view text) const {
+  if (text.size() <= kInlineTextBytes) {
+    entry.payload = 0;
+    if (!text.empty()) std::memcpy(&entry.payload, text.data(), text.size());
+    entry.form = static_cast<Form>(static_cast<std::size_t>(Form::InlineText) + text.size());
+    return true;
+  }
+  if (text.size() > kArenaTextBytes) return false;
+  auto* array = static_cast<char*>(arena_.allocate(textCapacity(text.size())));
+  const auto length = static_cast<TextLength>(text.size());
+  std::memcpy(array, &length, sizeof length);
+  std::memcpy(array + sizeof length, text.data(), text.size());
+  entry.payload = reinterpret_cast<std::uintptr_t>(array);
+  entry.form = Form::ArenaText;
+  return true;
+}
+
+void CellStore::releaseText(const Entry& entry) const {
+  if (entry.form != Form::ArenaText) return;
+  void* array = reinterpret_cast<void*>(static_cast<std::uintptr_t>(entry.payload));
+  arena_.release(array, textCapacity(textOf(entry).size()));
+}
+
+void CellStore::store(Entry& entry, std::int32_t row, Cell&& cell) const {
+  if (cell.formula && row > 1) {
+    // A formula filled down a column often repeats the text above it word for word: share that text.
+    const Entry* above = findEntry(row - 1, entry.col);
+    if (above != nullptr && above->form == Form::Pooled) {
+      const Cell& up = cellAt(above->payload);
+      if (up.formula && *up.formula == *cell.formula) cell.formula = up.formula;
+    }
+  }
   if (entry.form == Form::Pooled) {
     cellAt(entry.payload) = std::move(cell);
     return;
   }
   const auto type = static_cast<std::int32_t>(cell.type);
-  if (!cell.formula && type >= 0 && type <= UINT8_MAX && cell.value.index() != 3) {
-    entry.type = static_cast<std::uint8_t>(type);
-    entry.style = cell.styleIndex;
+  if (!cell.formula && type >= 0 && type <= UINT8_MAX) {
+    Entry next = entry;
+    next.type = static_cast<std::uint8_t>(type);
+    next.style = cell.styleIndex;
+    bool held = true;
     switch (cell.value.index()) {
       case 1:
-        entry.form = Form::Boolean;
-        entry.payload = std::get<bool>(cell.value) ? 1 : 0;
+        next.form = Form::Boolean;
+        next.payload = std::get<bool>(cell.value) ? 1 : 0;
         break;
       case 2:
-        entry.form = Form::Number;
-        entry.payload = std::bit_cast<std::uint64_t>(std::get<double>(cell.value));
+        next.form = Form::Number;
+        next.payload = std::bit_cast<std::uint64_t>(std::get<double>(cell.value));
         break;
+      case 3: held = storeText(next, std::get<std::string>(cell.value)); break;
       default:
-        entry.form = Form::Blank;
-        entry.payload = 0;
+        next.form = Form::Blank;
+        next.payload = 0;
         break;
     }
-    return;
+    if (held) {
+      releaseText(entry);
+      entry = next;
+      return;
+    }
   }
   const std::uint32_t index = allocateCell();
   cellAt(index) = std::move(cell);
+  releaseText(entry);
   entry.form = Form::Pooled;
   entry.payload = index;
 }
@@ -140,6 +204,7 @@ Cell& CellStore::pin(Entry& entry) const {
   if (entry.form != Form::Pooled) {
     const std::uint32_t index = allocateCell();
     unpack(entry, cellAt(index));
+    releaseText(entry);
     entry.form = Form::Pooled;
     entry.payload = index;
   }
@@ -199,9 +264,9 @@ void CellStore::releaseCell(std::uint32_t index) {
   free_.push_back(index);
 }
 
-void CellStore::insertEntry(Row& row, std::size_t position, const Entry& entry) {
+void CellStore::insertEntry(Row& row, std::size_t position, const Entry& entry, std::uint32_t expected) {
   if (row.size == row.capacity) {
-    const std::uint32_t capacity = SlabArena::capacityFor(row.size + 1);
+    const std::uint32_t capacity = SlabArena::capacityFor(std::max(row.size + 1, expected));
     auto* data = static_cast<Entry*>(arena_.allocate(capacity));
     if (row.size != 0) {
       std::memcpy(data, row.data, position * sizeof(Entry));
@@ -252,8 +317,18 @@ std::pair<CellStore::Entry*, bool> CellStore::findOrInsertEntry(std::int32_t row
     if (it->col == col) return {it, false};
     position = static_cast<std::size_t>(it - entries.data);
   }
+  // A row filled left to right from its first cell is most often as wide as the row above it: taking
+  // that width at once spares the growth steps (and their copies). The guess is bounded by the row
+  // above, so a wrong one wastes at most that row's size once.
+  std::uint32_t expected = 0;
+  if (entries.size == 0 && row > 1) {
+    const std::size_t abovePage = static_cast<std::size_t>(row - 2) >> kPageBits;
+    if (pages_[abovePage]) {
+      expected = std::min<std::uint32_t>(pages_[abovePage]->rows[(row - 2) & (kPageRows - 1)].size, kGuessedWidthLimit);
+    }
+  }
   const Entry blank{0, 0, static_cast<std::uint16_t>(col), 0, Form::Blank};
-  insertEntry(entries, position, blank);
+  insertEntry(entries, position, blank, expected);
   widenBounds(row, col);
   ++count_;
   return {entries.data + position, true};
@@ -265,12 +340,12 @@ std::pair<Cell*, bool> CellStore::findOrInsert(std::int32_t row, std::int32_t co
 }
 
 void CellStore::assign(std::int32_t row, std::int32_t col, Cell&& cell) {
-  store(*findOrInsertEntry(row, col).first, std::move(cell));
+  store(*findOrInsertEntry(row, col).first, row, std::move(cell));
 }
 
 bool CellStore::insert(std::int32_t row, std::int32_t col, Cell&& cell) {
   const auto [entry, created] = findOrInsertEntry(row, col);
-  if (created) store(*entry, std::move(cell));
+  if (created) store(*entry, row, std::move(cell));
   return created;
 }
 
@@ -281,6 +356,7 @@ bool CellStore::erase(std::int32_t row, std::int32_t col) {
   const Entry gone = *entry;
   removeEntry(entries, static_cast<std::size_t>(entry - entries.data));
   if (gone.form == Form::Pooled) releaseCell(static_cast<std::uint32_t>(gone.payload));
+  releaseText(gone);
   --count_;
   if (!boundsStale_ && (row == bounds_.r1 || row == bounds_.r2 || col == bounds_.c1 || col == bounds_.c2)) {
     boundsStale_ = true;

@@ -3,16 +3,19 @@
 // and a short binary search; walks over a rectangle visit only the stored cells, in row-major order, so a
 // whole-column reference on a sparse sheet costs the cells it holds.
 //
-// Most cells of a large sheet are numbers: a cell without a formula whose value is blank, a boolean or a
-// number lives whole in its entry. Any other cell (a text, a formula) lives as a Cell in fixed chunks and its
-// entry holds its index there. A cell whose address is handed out (find, findOrInsert, the forEach walks)
-// moves to the chunks for good, so that the address stays valid until the cell is erased; reads that do
-// not keep the address (peek, peekEach) see an entry's cell through a temporary Cell instead.
+// Most cells of a large sheet are numbers or short texts: a cell without a formula whose value is blank, a
+// boolean or a number lives whole in its entry, and so does a text of up to 8 bytes; a longer text (up to
+// 4 KB) keeps its bytes in an array of the store's arena. Any other cell (a formula, a long text) lives as
+// a Cell in fixed chunks and its entry holds its index there. A cell whose address is handed out (find,
+// findOrInsert, the forEach walks) moves to the chunks for good, so that the address stays valid until the
+// cell is erased; reads that do not keep the address (peek, peekEach) see an entry's cell through a
+// temporary Cell instead.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,13 +100,19 @@ class CellStore {
   static constexpr int kChunkBits = 12;
   static constexpr std::uint32_t kChunkCells = 1u << kChunkBits;
   static constexpr std::uint32_t kFirstChunkCells = 4;  // most small sheets hold few texts and formulas
+  static constexpr std::uint32_t kGuessedWidthLimit = 64;  // wider rows above are not taken as a guess
   static constexpr core::Range kWholeSheet{1, 1, core::kMaxRows, core::kMaxColumns};
 
-  enum class Form : std::uint8_t { Blank, Boolean, Number, Pooled };
-  // One stored cell: its column and either the whole cell (type, style and a blank, boolean or number
-  // value) or the index of its Cell in the chunks.
+  // How an entry holds its cell. A text of n <= 8 bytes is Form::InlineText + n, its bytes in the payload.
+  enum class Form : std::uint8_t { Blank, Boolean, Number, Pooled, ArenaText, InlineText };
+  static constexpr std::size_t kInlineTextBytes = 8;
+  // An arena text's array starts with its length, then its bytes; 4094 bytes fill the largest class.
+  using TextLength = std::uint16_t;
+  static constexpr std::size_t kArenaTextBytes = 256 * SlabArena::kSlotBytes - sizeof(TextLength);
+  // One stored cell: its column and either the whole cell (type, style and a blank, boolean, number or
+  // text value) or the index of its Cell in the chunks.
   struct Entry {
-    std::uint64_t payload;  // the number's bits, the boolean, or the chunk index
+    std::uint64_t payload;  // the number's bits, the boolean, the text or its array, or the chunk index
     std::int32_t style;
     std::uint16_t col;
     std::uint8_t type;
@@ -123,9 +132,15 @@ class CellStore {
   Cell& cellAt(std::uint64_t index) const {
     return chunks_[index >> kChunkBits][index & (kChunkCells - 1)];
   }
+  static std::string_view textOf(const Entry& entry);
+  // The arena capacity of a text array of that many bytes.
+  static std::uint32_t textCapacity(std::size_t textBytes);
   static Cell& unpack(const Entry& entry, Cell& scratch);
+  // Keeps the text in the entry (or an arena array); false, leaving the entry alone, when it is too long.
+  bool storeText(Entry& entry, std::string_view text) const;
+  void releaseText(const Entry& entry) const;
   // Writes the cell into the entry, in the entry itself when it fits, else in the chunks.
-  void store(Entry& entry, Cell&& cell) const;
+  void store(Entry& entry, std::int32_t row, Cell&& cell) const;
   // The entry's cell in the chunks, moved there first when the entry holds it.
   Cell& pin(Entry& entry) const;
   Entry* findEntry(std::int32_t row, std::int32_t col) const;
@@ -133,7 +148,8 @@ class CellStore {
   std::pair<Entry*, bool> findOrInsertEntry(std::int32_t row, std::int32_t col);
   std::uint32_t allocateCell() const;
   void releaseCell(std::uint32_t index);
-  void insertEntry(Row& row, std::size_t position, const Entry& entry);
+  // Grows a full row to hold at least `expected` entries.
+  void insertEntry(Row& row, std::size_t position, const Entry& entry, std::uint32_t expected = 0);
   void removeEntry(Row& row, std::size_t position);
   void destroy() noexcept;
   void widenBounds(std::int32_t row, std::int32_t col);
@@ -165,7 +181,7 @@ class CellStore {
   }
 
   std::vector<std::unique_ptr<Page>> pages_;
-  SlabArena arena_;
+  mutable SlabArena arena_;  // rows and texts; pinning a text gives its array back under const calls
   // The chunks change under const calls: find() and peek() hand out cells, but the cells do not change.
   mutable std::vector<Cell*> chunks_;
   mutable std::vector<std::uint32_t> free_;

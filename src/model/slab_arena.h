@@ -1,8 +1,9 @@
-// Arrays of 16-byte slots carved from large blocks, for the many short arrays of one owner (a sheet's rows).
-// A malloc per array costs its header and a page fault for every few arrays; here an array costs only its
-// slots. Capacities come in classes growing by about half; a freed array waits on its class's list for the
-// next array of that class. Arrays above the largest class go to the heap on their own. Blocks start small,
-// so an owner holding a handful of slots stays small, and double up to a few megabytes.
+// Arrays of 16-byte slots carved from large blocks, for the many short arrays of one owner (a sheet's rows
+// and texts). A malloc per array costs its header and a page fault for every few arrays; here an array
+// costs only its slots. Capacities come in classes growing by a quarter to a half; a freed array waits on
+// its class's list for the next array of that class. Arrays above the largest class go to the heap on
+// their own. Blocks start small, so an owner holding a handful of slots stays small, and double up to a
+// few megabytes.
 #pragma once
 
 #include <array>
@@ -34,7 +35,9 @@ class SlabArena {
   void clear() noexcept;
 
  private:
-  static constexpr std::array<std::uint32_t, 16> kClasses{1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256};
+  // Exact up to 8, where most rows of a table fall, then about a quarter apart.
+  static constexpr std::array<std::uint32_t, 24> kClasses{1,  2,  3,  4,  5,  6,  7,   8,   10,  12,  14,  16,
+                                                          20, 24, 32, 40, 48, 64, 80, 96, 128, 160, 192, 256};
   static constexpr std::size_t kFirstBlockBytes = 64;
   static constexpr std::size_t kLargestBlockBytes = std::size_t{4} << 20;
 

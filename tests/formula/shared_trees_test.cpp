@@ -65,14 +65,11 @@ class SharedTrees : public testing::EvalFixture {
   std::unique_ptr<Engine> engine_;
 };
 
-using Values = std::vector<model::CellValue>;
-
 TEST_F(SharedTrees, ColumnsOfTheBenchmarkShapeShareOneTreeEach) {
   // A, B, C constants; D a condition with rounding; E an exact look-up into G1:H3.
-  const std::vector<std::vector<double>> rows = {{10, 4, 14}, {3, 4, 10}, {5, 5, 1}, {-1, -2, 0}};
-  for (std::size_t r = 0; r < rows.size(); ++r) numbers(sheet1, 1, 2 + static_cast<std::int32_t>(r), {rows[r][0]});
-  for (std::size_t r = 0; r < rows.size(); ++r) numbers(sheet1, 2, 2 + static_cast<std::int32_t>(r), {rows[r][1]});
-  for (std::size_t r = 0; r < rows.size(); ++r) numbers(sheet1, 3, 2 + static_cast<std::int32_t>(r), {rows[r][2]});
+  numbers(sheet1, 1, 2, {10, 3, 5, -1});
+  numbers(sheet1, 2, 2, {4, 4, 5, -2});
+  numbers(sheet1, 3, 2, {14, 10, 1, 0});
   numbers(sheet1, 7, 1, {10, 3, 5});
   set(sheet1, 1, 8, model::Cell::text("diez"));
   set(sheet1, 2, 8, model::Cell::text("tres"));

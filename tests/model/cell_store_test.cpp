@@ -92,6 +92,19 @@ TEST(CellStore, KeepsEveryKindOfCellExactly) {
       Cell{CellType::Number, 3.0, std::string(""), 0},  // an empty formula is still a formula
       Cell::text(std::string(100, 'x'), 5),
       Cell::text(""),
+      // Texts around each change of how a text is held: in the entry up to 8 bytes, in an arena array up
+      // to 4094, in a Cell beyond.
+      Cell::text("a"),
+      Cell::text("12345678", 3),
+      Cell::text("123456789"),
+      Cell::text(std::string("a\0b\0", 4)),
+      Cell::text("ñandú 😀"),
+      Cell::text(std::string(14, 'y')),
+      Cell::text(std::string(15, 'z')),
+      Cell::text(std::string(4094, 'w'), 9),
+      Cell::text(std::string(4095, 'v')),
+      Cell{CellType::Number, std::string("12"), {}, 0},  // a text typed as a number stays so
+      Cell{static_cast<CellType>(300), std::string("odd type"), {}, 0},
   };
   const auto same = [](const Cell& a, const Cell& b) {
     const bool sameValue = a.value.index() == 2 && b.value.index() == 2
@@ -149,8 +162,11 @@ TEST(CellStore, MatchesAnOrderedMapUnderEveryKindOfWrite) {
   const auto makeCell = [&](int step) {
     switch (step % 4) {
       case 0: return Cell::number(step * 0.5, step % 3);
-      case 1: return Cell::text("t" + std::to_string(step));
-      case 2: return Cell{CellType::Number, static_cast<double>(step), std::string("=A1"), 0};
+      case 1: {  // lengths from 2 to over 4 KB, so texts move between the entry, the arena and a Cell
+        const std::size_t pad = static_cast<std::size_t>(step % 13) * (step % 9 == 1 ? 400 : 2);
+        return Cell::text("t" + std::to_string(step) + std::string(pad, 'p'), step % 2);
+      }
+      case 2: return Cell{CellType::Number, static_cast<double>(step), std::string(step % 3 == 0 ? "=A1" : "=B2"), 0};
       default: return Cell::boolean(step % 8 == 3, 1);
     }
   };
@@ -183,11 +199,13 @@ TEST(CellStore, MatchesAnOrderedMapUnderEveryKindOfWrite) {
       }
     }
   }
-  // Every number becomes a text, every other value a number, through the mutable walk.
-  store.forEachMutable([](std::int32_t, std::int32_t, Cell& cell) {
+  // Every number becomes a text, every other value a number, and formulas grow, through the mutable walk.
+  const auto change = [](std::int32_t, std::int32_t, Cell& cell) {
     cell.value = cell.value.index() == 2 ? CellValue(std::string("n")) : CellValue(2.0);
-  });
-  for (auto& [key, cell] : expected) cell.value = cell.value.index() == 2 ? CellValue(std::string("n")) : CellValue(2.0);
+    if (cell.formula) *cell.formula += "+1";
+  };
+  store.forEachMutable(change);
+  for (auto& [key, cell] : expected) change(key.first, key.second, cell);
 
   ASSERT_EQ(store.size(), expected.size());
   auto it = expected.begin();
@@ -233,6 +251,81 @@ TEST(CellStore, AnAddressHandedOutFollowsLaterWrites) {
   EXPECT_EQ(std::get<double>(kept->value), 2.0);
   for (int col = 1; col <= 300; ++col) store.assign(3, col == 3 ? 301 : col, Cell::number(col));  // the row grows
   EXPECT_EQ(store.find(3, 3), kept);
+}
+
+// Texts held in the entry or the arena come back whole after their row's array moves, after erasures
+// around them and when their cell's address is handed out; texts given back are reused.
+TEST(CellStore, TextsSurviveRowGrowthErasureAndPinning) {
+  CellStore store;
+  const auto textFor = [](int row, int col) {
+    return std::to_string(row) + ":" + std::to_string(col) + std::string(static_cast<std::size_t>(col % 5) * 7, '#');
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int row = 1; row <= 400; ++row) {
+      for (int col = 40; col >= 1; --col) store.assign(row, col, Cell::text(textFor(row, col) + std::to_string(round)));
+    }
+    for (int row = 1; row <= 400; ++row) {
+      for (int col = 2; col <= 40; col += 3) store.erase(row, col);
+    }
+  }
+  const Cell* pinned = store.find(7, 1);
+  store.assign(7, 3, Cell::number(1));  // the row changes around the pinned cell
+  EXPECT_EQ(store.find(7, 1), pinned);
+  Cell scratch;
+  for (int row = 1; row <= 400; ++row) {
+    for (int col = 1; col <= 40; ++col) {
+      const Cell* cell = store.peek(row, col, scratch);
+      if (col % 3 == 2) {
+        EXPECT_EQ(cell, nullptr);
+      } else if (row == 7 && col == 3) {
+        EXPECT_EQ(cell->value, CellValue(1.0));
+      } else {
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(std::get<std::string>(cell->value), textFor(row, col) + "2") << row << "," << col;
+      }
+    }
+  }
+}
+
+// A formula filled down a column is one text shared with the cell above; writing through either copy
+// changes that copy only.
+TEST(CellStore, FormulasFilledDownShareOneText) {
+  CellStore store;
+  const auto formula = [](const char* text) { return Cell{CellType::Number, 0.0, std::string(text), 0}; };
+  store.assign(1, 1, formula("=BUSCARV(1;$G$2:$H$1001;2;FALSO)"));
+  store.insert(2, 1, formula("=BUSCARV(1;$G$2:$H$1001;2;FALSO)"));
+  store.assign(3, 1, formula("=BUSCARV(2;$G$2:$H$1001;2;FALSO)"));
+  store.assign(4, 1, formula("=BUSCARV(1;$G$2:$H$1001;2;FALSO)"));
+  store.assign(2, 2, formula("=BUSCARV(1;$G$2:$H$1001;2;FALSO)"));  // no cell above in its column
+  const Cell* first = store.find(1, 1);
+  Cell* second = store.find(2, 1);
+  EXPECT_TRUE(second->formula.sharesTextWith(first->formula));
+  EXPECT_FALSE(store.find(4, 1)->formula.sharesTextWith(first->formula));
+  EXPECT_FALSE(store.find(2, 2)->formula.sharesTextWith(first->formula));
+  *second->formula += "+1";
+  EXPECT_EQ(first->formula, "=BUSCARV(1;$G$2:$H$1001;2;FALSO)");
+  EXPECT_EQ(second->formula, "=BUSCARV(1;$G$2:$H$1001;2;FALSO)+1");
+  store.erase(1, 1);
+  EXPECT_EQ(store.find(2, 1)->formula, "=BUSCARV(1;$G$2:$H$1001;2;FALSO)+1");
+}
+
+// A row takes the width of the row above as its first guess; rows narrower or wider than that guess, and
+// rows filled from the right, still come out whole and in order.
+TEST(CellStore, RowsOfChangingWidthsKeepTheirCells) {
+  CellStore store;
+  const int widths[] = {7, 7, 1, 100, 2, 64, 65, 3, 3, 0, 9};
+  std::vector<Visit> want;
+  for (int row = 1; row <= static_cast<int>(std::size(widths)); ++row) {
+    const int width = widths[row - 1];
+    for (int i = 1; i <= width; ++i) {
+      const int col = row % 2 == 0 ? i : width + 1 - i;
+      store.assign(row, col, Cell::number(row * 1000 + col));
+    }
+    for (int col = 1; col <= width; ++col) want.emplace_back(row, col, row * 1000 + col);
+  }
+  std::vector<Visit> got;
+  store.peekEach([&](std::int32_t r, std::int32_t c, const Cell& cell) { got.emplace_back(r, c, std::get<double>(cell.value)); });
+  EXPECT_EQ(got, want);
 }
 
 TEST(CellStore, PointersStayValidWhileOtherCellsChange) {

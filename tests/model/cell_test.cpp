@@ -109,9 +109,19 @@ TEST(FormulaText, BehavesLikeAnOptionalString) {
   EXPECT_EQ(f->size(), 9u);
 
   FormulaText copy = f;
+  EXPECT_TRUE(copy.sharesTextWith(f));
   *copy += "+1";
-  EXPECT_EQ(*f, "SUMA(1;2)");  // copies are deep
+  EXPECT_EQ(*f, "SUMA(1;2)");  // copies behave as deep ones
   EXPECT_EQ(copy, "SUMA(1;2)+1");
+  FormulaText other = f;
+  other = "B1";
+  other->append("0");
+  EXPECT_EQ(*f, "SUMA(1;2)");
+  EXPECT_EQ(other, "B10");
+  other = f;
+  f.reset();  // the last owner but one lets go
+  EXPECT_EQ(other, "SUMA(1;2)");
+  f = other;
 
   std::optional<std::string> none;
   copy = none;
