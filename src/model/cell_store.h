@@ -95,7 +95,7 @@ class CellStore {
   }
 
  private:
-  static constexpr int kPageBits = 8;
+  static constexpr int kPageBits = 6;  // 1 KB of row slots a page: a sheet of a few cells stays small
   static constexpr std::int32_t kPageRows = 1 << kPageBits;
   static constexpr int kChunkBits = 12;
   static constexpr std::uint32_t kChunkCells = 1u << kChunkBits;
