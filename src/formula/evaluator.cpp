@@ -140,7 +140,7 @@ RangeRequest cellRequest(const Node& cell, const FunctionContext& context) {
 }
 
 RangeRequest rangeRequest(const Node& range, const FunctionContext& context) {
-  const ShiftedRange at = shiftedRange(range, context.referenceShift());
+  const core::Range at = shiftedRange(range, context.referenceShift());
   return RangeRequest{at.r1, at.c1, at.r2, at.c2, range.wholeColumn(), range.wholeRow()};
 }
 

@@ -93,7 +93,7 @@ void walkReads(const Node& tree, ReferenceShift shift, OnReference&& onReference
         break;
       }
       case NodeKind::RangeReference: {
-        const ShiftedRange at = shiftedRange(*node, shift);
+        const core::Range at = shiftedRange(*node, shift);
         onReference(node->rangeSheet(), at.r1, at.c1, at.r2, at.c2);
         break;
       }
