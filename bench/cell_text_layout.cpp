@@ -13,7 +13,7 @@
 
 #include "bench_memory.h"
 #include "layout/font_cache.h"
-#include "render/cell_text_layout.h"
+#include "render/cell/cell_text_layout.h"
 
 namespace {
 

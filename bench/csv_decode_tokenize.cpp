@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "io/delimited_tokenizer.h"
-#include "io/text_decoder.h"
-#include "io/text_sniff.h"
+#include "io/csv/delimited_tokenizer.h"
+#include "io/csv/text_decoder.h"
+#include "io/csv/text_sniff.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "bench_memory.h"
 #include "edit/session.h"
-#include "io/workbook_json.h"
+#include "io/native/workbook_json.h"
 #include "model/a1.h"
-#include "render/png_export.h"
+#include "render/screen/png_export.h"
 
 namespace {
 

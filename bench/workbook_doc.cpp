@@ -17,9 +17,9 @@
 #define BRIVANE_BENCH_COUNT_HEAP
 #include "bench_memory.h"
 #include "bench_workbook.h"
-#include "io/native_file.h"
+#include "io/native/native_file.h"
+#include "io/native/workbook_json.h"
 #include "io/open_save.h"
-#include "io/workbook_json.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "bench_workbook.h"
-#include "io/xlsx/sheet_writer.h"
-#include "io/xlsx/xlsx_export.h"
+#include "io/xlsx/package/zip_writer.h"
+#include "io/xlsx/write/package.h"
+#include "io/xlsx/write/worksheet.h"
 
 namespace {
 

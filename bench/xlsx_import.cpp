@@ -13,11 +13,12 @@
 
 #define BRIVANE_BENCH_COUNT_HEAP
 #include "bench_memory.h"
-#include "io/byte_source.h"
-#include "io/xlsx/workbook_import.h"
-#include "io/xlsx/zip_package.h"
-#include "io/xml_node.h"
-#include "io/xml_scanner.h"
+#include "io/common/byte_source.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/read/workbook.h"
+#include "io/xml/node.h"
+#include "io/xml/parse.h"
+#include "io/xml/scanner.h"
 
 namespace {
 

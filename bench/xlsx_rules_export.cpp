@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "io/xlsx/sheet_parts.h"
-#include "io/xlsx/style_registry.h"
 #include "io/xlsx/warning_list.h"
+#include "io/xlsx/write/sheet_parts.h"
+#include "io/xlsx/write/sheet_rules.h"
+#include "io/xlsx/write/styles.h"
 
 namespace {
 

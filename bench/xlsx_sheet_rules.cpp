@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "io/xlsx/zip_package.h"
-#include "io/xlsx_import.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/package/zip_writer.h"
+#include "io/xlsx/read/workbook.h"
 
 namespace {
 

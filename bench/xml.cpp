@@ -10,10 +10,11 @@
 #include <string>
 
 #include "generated_text.h"
-#include "io/byte_source.h"
-#include "io/xml_export.h"
-#include "io/xml_node.h"
-#include "io/xml_scanner.h"
+#include "io/common/byte_source.h"
+#include "io/xml/node.h"
+#include "io/xml/parse.h"
+#include "io/xml/scanner.h"
+#include "io/xmldata/xmldata_export.h"
 #include "model/workbook.h"
 
 namespace {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "core/ascii.h"
-#include "io/xlsx/zip_package.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/package/zip_writer.h"
 
 namespace {
 

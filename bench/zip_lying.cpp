@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "io/xlsx/zip_package.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/package/zip_writer.h"
 
 namespace {
 

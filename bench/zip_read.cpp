@@ -12,7 +12,8 @@
 #define BRIVANE_BENCH_COUNT_HEAP
 #include "bench_memory.h"
 #include "generated_text.h"
-#include "io/xlsx/zip_package.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/package/zip_writer.h"
 
 namespace {
 

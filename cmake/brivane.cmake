@@ -9,13 +9,75 @@ function(brivane_warnings target)
   endif()
 endfunction()
 
-# brivane_test(<component> [SLOW Suite.Test ...]): tests/<component>/*_test.cpp become one GoogleTest
-# binary, its tests labelled with the component. The tests named after SLOW (a few seconds each) are
+# brivane_layer(<name> FOLDERS <folder>... DEPENDS <target>...): declares the static library
+# brivane_<name> of the sources under src/<folder> (subfolders included, unless another layer names
+# them), linking the given targets publicly; brivane_layers_complete creates them. The program entry,
+# src/cli/main.cpp, is the executable's own.
+function(brivane_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;DEPENDS")
+  set_property(GLOBAL APPEND PROPERTY BRIVANE_LAYER_NAMES ${name})
+  set_property(GLOBAL APPEND PROPERTY BRIVANE_LAYER_FOLDERS ${arg_FOLDERS})
+  set_property(GLOBAL PROPERTY BRIVANE_LAYER_${name}_FOLDERS ${arg_FOLDERS})
+  set_property(GLOBAL PROPERTY BRIVANE_LAYER_${name}_DEPENDS ${arg_DEPENDS})
+endfunction()
+
+# Creates the libraries declared by brivane_layer, each source in the library of the deepest layer
+# folder that holds it; fails when a source under src/ belongs to none.
+function(brivane_layers_complete)
+  get_property(names GLOBAL PROPERTY BRIVANE_LAYER_NAMES)
+  get_property(all_folders GLOBAL PROPERTY BRIVANE_LAYER_FOLDERS)
+  file(GLOB_RECURSE every CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
+  list(FILTER every EXCLUDE REGEX "/src/cli/main\\.cpp$")
+  set(claimed)
+  foreach(name ${names})
+    get_property(folders GLOBAL PROPERTY BRIVANE_LAYER_${name}_FOLDERS)
+    get_property(depends GLOBAL PROPERTY BRIVANE_LAYER_${name}_DEPENDS)
+    set(sources)
+    foreach(source ${every})
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${source})
+      # The deepest declared folder that holds the source decides its layer.
+      set(best "")
+      foreach(folder ${all_folders})
+        string(LENGTH "${folder}/" length)
+        string(SUBSTRING "${relative}" 0 ${length} head)
+        string(LENGTH "${best}" best_length)
+        if(head STREQUAL "${folder}/" AND length GREATER best_length)
+          set(best "${folder}/")
+        endif()
+      endforeach()
+      string(LENGTH "${best}" best_length)
+      if(best_length GREATER 0)
+        string(REGEX REPLACE "/$" "" best "${best}")
+        list(FIND folders "${best}" at)
+        if(at GREATER -1)
+          list(APPEND sources ${source})
+        endif()
+      endif()
+    endforeach()
+    list(APPEND claimed ${sources})
+    add_library(brivane_${name} STATIC ${sources})
+    target_include_directories(brivane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(brivane_${name} PUBLIC ${depends})
+    brivane_warnings(brivane_${name})
+  endforeach()
+  list(REMOVE_ITEM every ${claimed})
+  if(every)
+    message(FATAL_ERROR "sources in no layer: ${every}")
+  endif()
+endfunction()
+
+# brivane_test(<component> [RECURSE] [SLOW Suite.Test ...]): tests/<component>/*_test.cpp (with
+# RECURSE, those of its subfolders too) become one GoogleTest binary, its tests labelled with the
+# component. The tests named after SLOW (a few seconds each) are
 # labelled "slow" instead, so that ./test can leave them out (a label list does not survive the
 # discovery step's quoting).
 function(brivane_test component)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SLOW")
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${component}/*_test.cpp)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "RECURSE" "" "SLOW")
+  if(arg_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${component}/*_test.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${component}/*_test.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -59,7 +121,10 @@ function(brivane_fuzzers)
   endif()
   # The code under test needs coverage instrumentation too, or libFuzzer explores blind; JUCE as
   # well, whose zip and XML readers sit under ours.
-  target_compile_options(brivane PRIVATE -fsanitize=fuzzer-no-link)
+  get_property(layers GLOBAL PROPERTY BRIVANE_LAYER_NAMES)
+  foreach(layer ${layers})
+    target_compile_options(brivane_${layer} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
   target_compile_options(juce PRIVATE -fsanitize=fuzzer-no-link)
   file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   foreach(source ${targets})

@@ -11,8 +11,8 @@
 #include "core/utf.h"
 #include "fuzz_require.h"
 #include "layout/font_cache.h"
-#include "render/cell_decorations.h"
-#include "render/cell_text_layout.h"
+#include "render/cell/cell_decorations.h"
+#include "render/cell/cell_text_layout.h"
 
 using brivane::fuzz::require;
 namespace render = brivane::render;

@@ -11,8 +11,8 @@
 
 #include "core/utf.h"
 #include "fuzz_require.h"
-#include "io/csv_export.h"
-#include "io/csv_import.h"
+#include "io/csv/csv_export.h"
+#include "io/csv/csv_import.h"
 
 namespace {
 

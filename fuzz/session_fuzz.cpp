@@ -11,7 +11,7 @@
 #include "edit/session.h"
 #include "formula/engine.h"
 #include "fuzz_require.h"
-#include "io/workbook_json.h"
+#include "io/native/workbook_json.h"
 #include "model/workbook.h"
 
 using brivane::fuzz::require;

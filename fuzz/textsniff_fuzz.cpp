@@ -12,11 +12,11 @@
 
 #include "core/utf.h"
 #include "fuzz_require.h"
-#include "io/delimited_tokenizer.h"
-#include "io/import_helpers.h"
-#include "io/iso_datetime.h"
-#include "io/text_decoder.h"
-#include "io/text_sniff.h"
+#include "io/common/import_helpers.h"
+#include "io/common/iso_datetime.h"
+#include "io/csv/delimited_tokenizer.h"
+#include "io/csv/text_decoder.h"
+#include "io/csv/text_sniff.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "core/json.h"
 #include "fuzz_require.h"
-#include "io/native_file.h"
-#include "io/workbook_json.h"
+#include "io/native/native_file.h"
+#include "io/native/workbook_json.h"
 
 using brivane::fuzz::require;
 

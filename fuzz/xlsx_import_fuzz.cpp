@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz_require.h"
-#include "io/xlsx/workbook_import.h"
-#include "io/xlsx/zip_package.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/read/workbook.h"
 
 namespace {
 

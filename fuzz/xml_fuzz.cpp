@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "fuzz_require.h"
-#include "io/byte_source.h"
-#include "io/xml_node.h"
-#include "io/xml_scanner.h"
+#include "io/common/byte_source.h"
+#include "io/xml/node.h"
+#include "io/xml/parse.h"
+#include "io/xml/scanner.h"
 
 namespace {
 

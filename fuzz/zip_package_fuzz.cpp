@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "fuzz_require.h"
-#include "io/xlsx/zip_package.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/package/zip_writer.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "model/date_serial.h"
 #include "model/workbook.h"
 #include "render/pdf/pdf_document.h"
-#include "render/png_export.h"
-#include "render/print_renderer.h"
+#include "render/print/print_renderer.h"
+#include "render/screen/png_export.h"
 
 namespace brivane::cli {
 namespace {

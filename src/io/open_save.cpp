@@ -3,13 +3,14 @@
 #include <string_view>
 #include <system_error>
 
-#include "io/atomic_write.h"
-#include "io/csv_export.h"
-#include "io/csv_import.h"
-#include "io/native_file.h"
-#include "io/xml_export.h"
-#include "io/xml_import.h"
-#include "io/xlsx_entry.h"
+#include "io/common/atomic_write.h"
+#include "io/csv/csv_export.h"
+#include "io/csv/csv_import.h"
+#include "io/native/native_file.h"
+#include "io/xmldata/xmldata_export.h"
+#include "io/xmldata/xmldata_import.h"
+#include "io/xlsx/read/workbook.h"
+#include "io/xlsx/write/package.h"
 
 namespace brivane::io {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/result.h"
 #include "edit/session.h"
-#include "io/file_formats.h"
+#include "io/common/file_formats.h"
 #include "model/workbook.h"
 
 namespace brivane::io {

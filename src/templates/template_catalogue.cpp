@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "core/local_time.h"
-#include "io/workbook_json.h"
+#include "io/native/workbook_json.h"
 #include "templates/template_builders.h"
 
 namespace brivane::templates {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/workbook_json.h"
+#include "io/native/workbook_json.h"
 
 namespace brivane::io::fixture {
 

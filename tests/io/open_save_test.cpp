@@ -7,8 +7,8 @@
 
 #include "edit/selection.h"
 #include "io/file_fixture.h"
-#include "io/native_file.h"
-#include "io/workbook_json.h"
+#include "io/native/native_file.h"
+#include "io/native/workbook_json.h"
 
 namespace brivane::io {
 namespace {

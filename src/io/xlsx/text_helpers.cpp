@@ -11,7 +11,7 @@
 #include "core/decimal_text.h"
 #include "core/utf.h"
 #include "formula/xlsx_formula.h"
-#include "io/import_helpers.h"
+#include "io/common/import_helpers.h"
 #include "io/xlsx/warning_list.h"
 
 namespace brivane::io {

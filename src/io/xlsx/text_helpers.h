@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/xml_node.h"  // trimXmlSpace, XmlNode
+#include "io/xml/node.h"  // trimXmlSpace, XmlNode
 
 namespace brivane::io {
 

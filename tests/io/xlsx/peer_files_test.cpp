@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "core/number_text.h"
-#include "io/xlsx_entry.h"
+#include "io/xlsx/read/workbook.h"
 
 namespace brivane::io {
 namespace {

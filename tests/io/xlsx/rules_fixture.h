@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/json.h"
-#include "io/xlsx/sheet_rules_reader.h"
-#include "io/xlsx/styles_reader.h"
+#include "io/xlsx/read/sheet_rules.h"
+#include "io/xlsx/read/styles.h"
 #include "io/xlsx/xml_fixture.h"
 
 namespace brivane::io::fixture {

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "io/xml_node.h"
+#include "io/xml/node.h"
+#include "io/xml/parse.h"
 
 namespace brivane::io::fixture {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/workbook_json.h"
+#include "io/native/workbook_json.h"
 #include "layout/font_cache.h"
 #include "layout/pinned_fonts.h"
 #include "model/json_fixture.h"

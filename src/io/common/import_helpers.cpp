@@ -1,0 +1,235 @@
+// Import helpers: warnings, sheet names, the imported style table, column widths and the typing of
+// imported values. inferCellValue runs once per imported field, so it scans without allocating
+// beyond the cell it returns.
+#include "io/common/import_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/ascii.h"
+#include "core/decimal_text.h"
+#include "core/json.h"
+#include "core/utf.h"
+#include "model/workbook.h"
+
+namespace brivane::io {
+namespace {
+
+bool isBlankCodePoint(char32_t c) {
+  return c == 0 || c == U'\t' || c == U'\n' || c == U'\v' || c == U'\r' || c == U' ';
+}
+
+using core::isAsciiDigit;
+
+void trimCodePoints(std::u32string& text) {
+  const auto first = std::find_if_not(text.begin(), text.end(), isBlankCodePoint);
+  text.erase(text.begin(), first);
+  while (!text.empty() && isBlankCodePoint(text.back())) text.pop_back();
+}
+
+// Drops apostrophes from the ends (a sheet name may not begin or end with one), trimming after each.
+void stripApostrophes(std::u32string& text) {
+  while (!text.empty() && (text.front() == U'\'' || text.back() == U'\'')) {
+    if (text.front() == U'\'') {
+      text.erase(text.begin());
+    } else {
+      text.pop_back();
+    }
+    trimCodePoints(text);
+  }
+}
+
+// The longest prefix that fits in `units` UTF-16 units.
+std::size_t decimalDigits(std::size_t n) {
+  std::size_t digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+// The plain decimal number grammar of imported values. At most 15 significant digits: a longer run
+// of digits (an account or card number) would lose digits as a number and stays text. Leading zeros
+// carry no precision and are not counted, nor is the exponent, which may have up to 3 digits.
+std::optional<double> parsePlainNumber(std::string_view t) {
+  constexpr std::size_t kMaxDigits = 15;
+  constexpr std::size_t kMaxExponentDigits = 3;
+  std::size_t i = 0;
+  const std::size_t n = t.size();
+  const bool negative = i < n && t[i] == '-';
+  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+  const std::size_t intStart = i;
+  while (i < n && t[i] == '0') ++i;
+  std::size_t leadingZeros = i - intStart;  // zeros before the first other digit, across the point
+  while (i < n && isAsciiDigit(t[i])) ++i;
+  const std::size_t intDigits = i - intStart;
+  std::size_t fracDigits = 0;
+  bool hasPoint = false;
+  if (i < n && t[i] == '.') {
+    hasPoint = true;
+    const std::size_t fracStart = ++i;
+    if (leadingZeros == intDigits) {
+      while (i < n && t[i] == '0') ++i;
+      leadingZeros += i - fracStart;
+    }
+    while (i < n && isAsciiDigit(t[i])) ++i;
+    fracDigits = i - fracStart;
+    if (fracDigits == 0) return std::nullopt;
+  } else if (intDigits == 0) {
+    return std::nullopt;
+  }
+  bool hasExponent = false;
+  if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+    hasExponent = true;
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    const std::size_t expStart = i;
+    while (i < n && isAsciiDigit(t[i])) ++i;
+    const std::size_t expDigits = i - expStart;
+    if (expDigits == 0 || expDigits > kMaxExponentDigits) return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+  if (intDigits >= 2 && t[intStart] == '0') return std::nullopt;  // 007 and 00.5 stay text
+  const std::size_t significant = intDigits + fracDigits - leadingZeros;
+  if (significant > kMaxDigits) return std::nullopt;
+
+  const double magnitude = core::decimalTextToDouble(t.substr(intStart));
+  // Beyond the range of a double either way the text stays as written.
+  if (!std::isfinite(magnitude) || (magnitude == 0 && significant > 0)) return std::nullopt;
+  double value = negative ? -magnitude : magnitude;
+  if (value == 0 && !hasPoint && !hasExponent) value = 0;  // "-0" is plain zero
+  return value;
+}
+
+}  // namespace
+
+std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units) {
+  std::size_t used = 0;
+  std::size_t count = 0;
+  for (char32_t c : text) {
+    const std::size_t width = c > 0xFFFF ? 2 : 1;
+    if (used + width > units) break;
+    used += width;
+    ++count;
+  }
+  return text.substr(0, count);
+}
+
+void appendUnique(std::vector<std::string>& list, std::string text) {
+  if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
+}
+
+std::string formatGroupedInteger(std::int64_t value) {
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::string digits = std::to_string(magnitude);
+  std::string out;
+  if (value < 0) out.push_back('-');
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out.push_back('.');
+    out.push_back(digits[i]);
+  }
+  return out;
+}
+
+std::string invalidUtf16Warning(std::uint64_t count) {
+  const std::string n = formatGroupedInteger(static_cast<std::int64_t>(count));
+  if (count == 1) return "Se ha cambiado por U+FFFD 1 carácter que no era UTF-16 válido";
+  return "Se han cambiado por U+FFFD " + n + " caracteres que no eran UTF-16 válido";
+}
+
+std::string_view trimWhitespace(std::string_view text) {
+  while (!text.empty() && isImportBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isImportBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::string decodeOoxmlEscapes(std::string text) {
+  if (text.size() < 2 || text.find("_x") == std::string::npos) return text;
+  return decodeEscapesWith(text, [](std::string& out, int value, std::string_view escape) {
+    if (value != 0 && (value < 0xD800 || value > 0xDFFF)) {
+      core::appendUtf8(out, static_cast<std::uint32_t>(value));
+    } else {
+      out.append(escape);
+    }
+  });
+}
+
+int ooxmlEscapeAt(std::string_view text, std::size_t at) {
+  if (at > text.size() || text.size() - at < 7 || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') return -1;
+  int value = 0;
+  for (std::size_t k = 2; k < 6; ++k) {
+    const int digit = core::asciiHexValue(text[at + k]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+std::string uniqueSheetName(std::unordered_set<std::string>& used, std::string_view proposed) {
+  constexpr std::size_t kMaxUnits = 31;
+  std::u32string name = core::utf8ToUtf32(decodeOoxmlEscapes(std::string(proposed)));
+  trimCodePoints(name);
+  for (char32_t& c : name) {
+    if (c == U'[' || c == U']' || c == U'*' || c == U'/' || c == U':' || c == U'?' || c == U'\\') c = U'_';
+  }
+  stripApostrophes(name);
+  name = prefixInUtf16Units(name, kMaxUnits);
+  trimCodePoints(name);
+  stripApostrophes(name);
+  const std::string base = name.empty() ? std::string("Datos") : core::utf32ToUtf8(name);
+  const std::u32string base32 = core::utf8ToUtf32(base);
+
+  std::string candidate = base;
+  for (std::size_t n = 2;; ++n) {
+    std::string folded = model::foldSheetName(candidate);
+    if (folded != "history" && !used.contains(folded)) {
+      used.insert(std::move(folded));
+      return candidate;
+    }
+    candidate = core::utf32ToUtf8(prefixInUtf16Units(base32, kMaxUnits - decimalDigits(n))) + std::to_string(n);
+  }
+}
+
+model::StyleTable importHeaderStyle() {
+  const core::Json base = model::defaultCellStyle();
+
+  core::Json header = base;
+  core::Json font = header["font"];
+  font.set("bold", true);
+  header.set("font", std::move(font));
+  header.set("fill", core::Json{{"type", "solid"}, {"color", "#E7E6E6"}});
+
+  core::Json date = base;
+  date.set("numFmt", "dd/mm/aaaa");
+  core::Json dateTime = base;
+  dateTime.set("numFmt", "dd/mm/aaaa hh:mm");
+
+  return model::StyleTable(std::vector<core::Json>{base, header, date, dateTime});
+}
+
+std::int32_t autoColumnWidth(std::string_view text) {
+  std::int32_t characters = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++characters >= 1000) break;
+  }
+  if (characters < 7) return 64;
+  if (characters >= 41) return 300;
+  return 7 * characters + 16;
+}
+
+std::optional<model::Cell> inferCellValue(std::string_view text) {
+  const std::string_view t = trimWhitespace(text);
+  if (t.empty()) return std::nullopt;
+  if (core::equalsIgnoringAsciiCase(t, "true")) return model::Cell::boolean(true);
+  if (core::equalsIgnoringAsciiCase(t, "false")) return model::Cell::boolean(false);
+  if (t.size() >= 10 && t[4] == '-') {
+    if (const auto date = parseIsoDateText(t)) {
+      return model::Cell::date(date->first, date->second ? kImportDateTimeStyle : kImportDateStyle);
+    }
+  }
+  if (const auto number = parsePlainNumber(t)) return model::Cell::number(*number);
+  return model::Cell::text(std::string(t));
+}
+
+}  // namespace brivane::io

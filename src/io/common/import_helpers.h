@@ -1,0 +1,86 @@
+// Helpers shared by the data importers (delimited text, XML data) and the XLSX reader: warning lists,
+// valid and unique sheet names, the imported sheet's style table and column widths, and the typing
+// of imported text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "io/common/iso_datetime.h"
+#include "model/cell.h"
+#include "model/style_table.h"
+
+namespace brivane::io {
+
+// Positions in the style table of an imported sheet (`importHeaderStyle`).
+inline constexpr std::int32_t kImportHeaderStyle = 1;
+inline constexpr std::int32_t kImportDateStyle = 2;
+inline constexpr std::int32_t kImportDateTimeStyle = 3;
+
+// Appends the text unless an equal one is already in the list.
+void appendUnique(std::vector<std::string>& list, std::string text);
+
+// 1048576 -> "1.048.576".
+std::string formatGroupedInteger(std::int64_t value);
+
+// "Se ha cambiado por U+FFFD 1 carácter que no era UTF-16 válido", or the plural for a larger count: the
+// one warning of every reader that replaced unpaired surrogates or a cut UTF-16 unit.
+std::string invalidUtf16Warning(std::uint64_t count);
+
+// NUL, TAB, LF, VT, CR or space (not FF): the blanks around imported text.
+constexpr bool isImportBlank(char c) {
+  return c == '\0' || c == '\t' || c == '\n' || c == '\v' || c == '\r' || c == ' ';
+}
+
+// Without leading and trailing blanks (isImportBlank).
+std::string_view trimWhitespace(std::string_view text);
+
+// Decodes the OOXML escapes _xHHHH_ (not NUL, not surrogates).
+std::string decodeOoxmlEscapes(std::string text);
+
+// The value of the OOXML escape _xHHHH_ (four hexadecimal digits of either case) that starts at
+// `at`, or -1 when none starts there.
+int ooxmlEscapeAt(std::string_view text, std::size_t at);
+
+// The text with every _xHHHH_ escape replaced by what `decode(out, value, escape)` appends for it;
+// escapes are not looked for again inside what an escape gave.
+template <class Decode>
+std::string decodeEscapesWith(std::string_view text, Decode decode) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const int value = ooxmlEscapeAt(text, i);
+    if (value < 0) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    decode(out, value, text.substr(i, 7));
+    i += 7;
+  }
+  return out;
+}
+
+// The longest prefix of the text that fits in that many UTF-16 code units; never cuts a character.
+std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units);
+
+// A valid sheet name (escapes decoded, forbidden characters replaced, at most 31 UTF-16 units,
+// "Datos" when nothing is left) that no name in `used` has, compared case-folded; it joins `used`.
+std::string uniqueSheetName(std::unordered_set<std::string>& used, std::string_view proposed);
+
+// Default, header (bold on a grey fill), date and date-time styles, at positions 0 to 3.
+model::StyleTable importHeaderStyle();
+
+// 64 pixels up to 6 characters, 7 per character plus 16 up to 40, 300 beyond.
+std::int32_t autoColumnWidth(std::string_view text);
+
+// Booleans ("true"/"false" in any case), strict ISO dates from 1900, plain decimal numbers of at
+// most 15 significant digits (leading zeros and the exponent aside); any other non-blank text stays
+// text. None for blank text.
+std::optional<model::Cell> inferCellValue(std::string_view text);
+
+}  // namespace brivane::io

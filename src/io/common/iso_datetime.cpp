@@ -1,0 +1,188 @@
+// Date serials from calendar parts and back, and the two ISO 8601 readers: the lenient one of the
+// XLSX reader and the strict one that types imported values.
+#include "io/common/iso_datetime.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace brivane::io {
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86'400;
+
+std::int64_t secondsSinceEpoch(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                               std::int32_t minute, std::int32_t second) {
+  return core::daysFromCivil(year, month, day) * kSecondsPerDay + std::int64_t{hour} * 3600 +
+         std::int64_t{minute} * 60 + second;
+}
+
+bool validDate(std::int32_t year, std::int32_t month, std::int32_t day) {
+  return month >= 1 && month <= 12 && day >= 1 && day <= core::daysInMonth(year, month);
+}
+
+// A left-to-right reader over ISO text.
+struct Cursor {
+  std::string_view text;
+  std::size_t at = 0;
+
+  bool atEnd() const { return at == text.size(); }
+  bool next(char c) const { return at < text.size() && text[at] == c; }
+  bool take(char c) {
+    if (!next(c)) return false;
+    ++at;
+    return true;
+  }
+  // Exactly `count` digits.
+  bool digits(std::size_t count, std::int32_t& value) {
+    if (text.size() - at < count) return false;
+    std::int32_t v = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const char c = text[at + i];
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    at += count;
+    value = v;
+    return true;
+  }
+  // One or more digits, skipped.
+  bool skipDigits() {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > start;
+  }
+  bool date(std::int32_t& year, std::int32_t& month, std::int32_t& day) {
+    return digits(4, year) && take('-') && digits(2, month) && take('-') && digits(2, day);
+  }
+};
+
+struct IsoParts {
+  std::int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  std::int32_t offsetMinutes = 0;
+  bool hasTime = false;
+};
+
+// "+hh", "+hhmm" or "+hh:mm" (minutes required when `needMinutes`); the sign is read here.
+bool readOffset(Cursor& c, bool needMinutes, std::int32_t& hours, std::int32_t& minutes, std::int32_t& sign) {
+  sign = c.take('+') ? 1 : (c.take('-') ? -1 : 0);
+  if (sign == 0 || !c.digits(2, hours)) return false;
+  minutes = 0;
+  if (c.take(':')) return c.digits(2, minutes);
+  if (c.digits(2, minutes)) return true;
+  return !needMinutes;
+}
+
+}  // namespace
+
+double toSerialDateTime(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                        std::int32_t minute, std::int32_t second) {
+  const std::int64_t s = (core::daysFromCivil(year, month, day) - core::daysFromCivil(1899, 12, 31)) * kSecondsPerDay +
+                         std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
+  const std::int64_t d = s / kSecondsPerDay;
+  const std::int64_t r = s - d * kSecondsPerDay;
+  return static_cast<double>(r) / 86'400.0 + static_cast<double>(d) + (d >= 60 ? 1.0 : 0.0);
+}
+
+core::DateTimeParts splitSeconds(std::int64_t seconds) {
+  const std::int64_t days = core::floorDiv(seconds, kSecondsPerDay);
+  const std::int64_t rest = seconds - days * kSecondsPerDay;
+  core::DateTimeParts parts = core::civilFromDays(days);
+  parts.hour = static_cast<std::int32_t>(rest / 3600);
+  parts.minute = static_cast<std::int32_t>(rest / 60 % 60);
+  parts.second = static_cast<std::int32_t>(rest % 60);
+  parts.weekday = 0;
+  return parts;
+}
+
+double toSerialWithOffset(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
+                          std::int32_t minute, std::int32_t second, std::int32_t offsetMinutes) {
+  const core::DateTimeParts utc =
+      splitSeconds(secondsSinceEpoch(year, month, day, hour, minute, second) - std::int64_t{offsetMinutes} * 60);
+  return toSerialDateTime(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
+}
+
+std::optional<double> parseIsoDateTime(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  Cursor c{text};
+  IsoParts p;
+  if (!c.date(p.year, p.month, p.day) || !validDate(p.year, p.month, p.day)) return std::nullopt;
+  if (c.next(' ') || c.next('T') || c.next('t')) {
+    ++c.at;
+    if (!c.digits(2, p.hour) || !c.take(':') || !c.digits(2, p.minute)) return std::nullopt;
+    if (c.take(':')) {
+      if (!c.digits(2, p.second)) return std::nullopt;
+      if ((c.take('.') || c.take(',')) && !c.skipDigits()) return std::nullopt;
+    }
+    if (p.hour > 23 || p.minute > 59 || p.second > 59) return std::nullopt;
+  }
+  if ((c.next('Z') || c.next('z')) && c.at + 1 == text.size()) {
+    ++c.at;
+  } else if (c.next('+') || c.next('-')) {
+    std::int32_t hours = 0, minutes = 0, sign = 0;
+    if (!readOffset(c, false, hours, minutes, sign) || hours > 23 || minutes > 59) return std::nullopt;
+    p.offsetMinutes = sign * (hours * 60 + minutes);
+  }
+  if (!c.atEnd()) return std::nullopt;
+  return toSerialWithOffset(p.year, p.month, p.day, p.hour, p.minute, p.second, p.offsetMinutes);
+}
+
+std::optional<std::pair<double, bool>> parseIsoDateText(std::string_view text) {
+  Cursor c{text};
+  IsoParts p;
+  if (text.size() < 10 || !c.date(p.year, p.month, p.day)) return std::nullopt;
+  if (!c.atEnd()) {
+    if (!c.take('T') && !c.take(' ')) return std::nullopt;
+    if (!c.digits(2, p.hour) || !c.take(':') || !c.digits(2, p.minute)) return std::nullopt;
+    p.hasTime = true;
+    if (c.take(':')) {
+      if (!c.digits(2, p.second)) return std::nullopt;
+      if (c.take('.') && !c.skipDigits()) return std::nullopt;
+    }
+    if (!c.take('Z') && (c.next('+') || c.next('-'))) {
+      std::int32_t hours = 0, minutes = 0, sign = 0;
+      if (!readOffset(c, true, hours, minutes, sign)) return std::nullopt;
+      p.offsetMinutes = sign * (hours * 60 + minutes);
+    }
+    if (!c.atEnd()) return std::nullopt;
+  }
+  if (!validDate(p.year, p.month, p.day) || p.year < 1900) return std::nullopt;
+  if (p.hour > 24 || p.minute > 59 || p.second > 60 || p.hour * 3600 + p.minute * 60 + p.second >= 86'400) {
+    return std::nullopt;
+  }
+  const double serial =
+      toSerialWithOffset(p.year, p.month, p.day, p.hour, p.minute, p.second, p.offsetMinutes);
+  return std::make_pair(serial, p.hasTime);
+}
+
+core::DateTimeParts serialToDateTime(double serial) {
+  if (!std::isfinite(serial) || std::fabs(serial) > 1e11) return core::DateTimeParts{1900, 1, 1, 0, 0, 0, 0};
+  std::int64_t d = static_cast<std::int64_t>(std::floor(serial));
+  std::int64_t seconds = std::llround((serial - static_cast<double>(d)) * 86'400.0);
+  if (seconds >= kSecondsPerDay) {
+    d += 1;
+    seconds = 0;
+  }
+  if (d >= 61) d -= 1;
+  const std::int64_t days = core::daysFromCivil(1899, 12, 31) + d;
+  return splitSeconds(days * kSecondsPerDay + seconds);
+}
+
+std::optional<std::string> serialToIsoText(double serial) {
+  if (!std::isfinite(serial) || serial < 1 || serial > 1e11) return std::nullopt;
+  const bool withTime = serial - std::floor(serial) > 1e-9;
+  return formatIsoDateTime(serialToDateTime(serial), withTime);
+}
+
+std::string formatIsoDateTime(const core::DateTimeParts& parts, bool withTime) {
+  char text[96];
+  if (withTime) {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", parts.year, parts.month, parts.day,
+                  parts.hour, parts.minute, parts.second);
+  } else {
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", parts.year, parts.month, parts.day);
+  }
+  return text;
+}
+
+}  // namespace brivane::io

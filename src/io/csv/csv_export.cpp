@@ -1,0 +1,333 @@
+// CSV and TSV export. The sheet's stored cells are walked once in row order and the gaps between them
+// are filled with delimiters and empty lines, so the cost follows the cells and the output, not lookups
+// over the whole used rectangle; number format codes are resolved once per style.
+#include "io/csv/csv_export.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <variant>
+
+#include "core/number_text.h"
+#include "io/common/import_helpers.h"
+#include "io/csv/text_sniff.h"
+#include "model/numfmt/format_code.h"
+#include "model/numfmt/format_value.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr const char* kOtherSheetsWarning = "El archivo CSV solo contiene la hoja activa; las demás hojas no se exportan";
+constexpr const char* kFormulasWarning = "Las fórmulas se exportan como valores: un archivo CSV no guarda fórmulas";
+
+// The number format code of each style position, looked up on first use; null means General.
+class StyleCodes {
+ public:
+  explicit StyleCodes(const model::StyleTable& styles) : styles_(styles), codes_(styles.size()), known_(styles.size()) {}
+
+  std::string_view codeOf(std::int32_t styleIndex) {
+    std::size_t index = 0;
+    if (styleIndex > 0 && static_cast<std::size_t>(styleIndex) < codes_.size()) index = static_cast<std::size_t>(styleIndex);
+    if (index >= codes_.size()) return "General";  // an empty table
+    if (!known_[index]) {
+      const core::Json* code = styles_.at(index).find("numFmt");
+      codes_[index] = code != nullptr && code->kind() == core::Json::Kind::String ? &code->stringValue() : nullptr;
+      known_[index] = true;
+    }
+    return codes_[index] != nullptr ? std::string_view(*codes_[index]) : std::string_view("General");
+  }
+
+ private:
+  const model::StyleTable& styles_;
+  std::vector<const std::string*> codes_;
+  std::vector<bool> known_;
+};
+
+// The truth of a boolean cell whatever value it ended up holding.
+bool truthOf(const model::CellValue& value) {
+  if (const bool* flag = std::get_if<bool>(&value)) return *flag;
+  if (const double* number = std::get_if<double>(&value)) return *number != 0 && !std::isnan(*number);
+  if (const std::string* text = std::get_if<std::string>(&value)) return !text->empty();
+  return false;
+}
+
+// The shortest digits that read back as a finite, nonzero number (without the point or the sign), and
+// its decimal exponent: the digits numberToString starts from.
+struct ShortestDigits {
+  char digits[24];
+  int count = 0;
+  int exponent = 0;
+};
+
+bool shortestDigits(double value, ShortestDigits& out) {
+  char buffer[40];
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+  if (written.ec != std::errc()) return false;
+  const char* const e = std::find(buffer, written.ptr, 'e');
+  if (e == written.ptr || std::from_chars(e + (e[1] == '+' ? 2 : 1), written.ptr, out.exponent).ec != std::errc()) {
+    return false;
+  }
+  out.count = 0;
+  for (const char* p = buffer; p != e; ++p) {
+    if (*p != '.') out.digits[out.count++] = *p;
+  }
+  return true;
+}
+
+// Plain digits with a decimal comma, laid out as numberToString lays them out, for a decimal exponent
+// from -6 to 14; false for any other, which the general path writes. The common case of a CSV export,
+// written without a temporary string.
+bool plainDigits(bool negative, const ShortestDigits& number, std::string& out) {
+  if (number.exponent < -6 || number.exponent > 14) return false;
+  const char* const digits = number.digits;
+  const int count = number.count;
+  char text[48];
+  char* t = text;
+  if (negative) *t++ = '-';
+  const int whole = number.exponent + 1;  // digits before the decimal comma
+  if (whole <= 0) {
+    *t++ = '0';
+    *t++ = ',';
+    t = std::fill_n(t, -whole, '0');
+    t = std::copy_n(digits, count, t);
+  } else if (count <= whole) {
+    t = std::copy_n(digits, count, t);
+    t = std::fill_n(t, whole - count, '0');
+  } else {
+    t = std::copy_n(digits, whole, t);
+    *t++ = ',';
+    t = std::copy_n(digits + whole, count - whole, t);
+  }
+  out.assign(text, static_cast<std::size_t>(t - text));
+  return true;
+}
+
+// A number under General with up to 15 significant digits, the precision the engine computes with,
+// so that reading the file back gives the number again; the General text a cell shows keeps about ten
+// and would cut it. Plain digits with a decimal comma, and "1,5E-07" below 1e-6 and from 1e15 up, where
+// plain digits would run past 15.
+void generalNumberText(double x, std::string& out) {
+  if (x == 0) {
+    out = "0";
+    return;
+  }
+  // A number whose shortest digits are 15 or fewer is its own rounding to 15 digits: it lies within half
+  // a unit in the last place of those digits, far inside half a step of the 15th digit.
+  ShortestDigits number;
+  const bool known = std::isfinite(x) && shortestDigits(x, number) && number.count <= 15;
+  double value = x;
+  if (!known) {
+    value = core::roundToFifteenDigits(x);
+    if (!std::isfinite(value)) value = x;  // past the largest double once rounded: written as it is
+    if (value == 0) {
+      out = "0";
+      return;
+    }
+  }
+  if ((known || (std::isfinite(value) && shortestDigits(value, number))) && plainDigits(value < 0, number, out)) return;
+  std::string text = core::numberToString(value);
+  if (std::fabs(value) >= 1e15 && text.find('e') == std::string::npos) text = core::numberToPrecision(value, 15);
+  const std::size_t e = text.find('e');
+  out = text.substr(0, e);
+  if (e != std::string::npos && out.find('.') != std::string::npos) {
+    out.erase(out.find_last_not_of('0') + 1);  // numberToPrecision pads the digits with zeros
+    if (out.back() == '.') out.pop_back();
+  }
+  if (const std::size_t point = out.find('.'); point != std::string::npos) out[point] = ',';
+  if (e == std::string::npos) return;
+  out += 'E';
+  std::size_t at = e + 1;
+  out += at < text.size() && text[at] == '-' ? '-' : '+';
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  if (text.size() - at < 2) out += '0';
+  out.append(text, at);
+}
+
+// The text a cell shows: a view of the cell's own text, or of `scratch`, which holds any other.
+std::string_view shownText(const model::Cell& cell, StyleCodes& codes, std::string& scratch) {
+  const double* number = std::get_if<double>(&cell.value);
+  if (number != nullptr && (cell.type == model::CellType::Number || cell.type == model::CellType::Date)) {
+    const std::string_view code = codes.codeOf(cell.styleIndex);
+    if (std::isfinite(*number) && model::numfmt::isGeneral(code)) {
+      generalNumberText(*number, scratch);
+      return scratch;
+    }
+    return scratch = model::numfmt::formatNumber(*number, code, model::numfmt::defaultLocale()).text;
+  }
+  if (cell.type == model::CellType::Boolean) return truthOf(cell.value) ? "VERDADERO" : "FALSO";
+  if (number != nullptr) return scratch = core::numberToString(*number);
+  if (const std::string* text = std::get_if<std::string>(&cell.value)) return *text;
+  if (const bool* flag = std::get_if<bool>(&cell.value)) return *flag ? "true" : "false";
+  return {};
+}
+
+// The cell's stored value as text, likewise.
+std::string_view storedText(const model::Cell& cell, char delimiter, std::string& scratch) {
+  if (std::holds_alternative<std::monostate>(cell.value)) return {};
+  if (cell.type == model::CellType::Boolean || std::holds_alternative<bool>(cell.value)) {
+    return truthOf(cell.value) ? "TRUE" : "FALSE";
+  }
+  if (const double* number = std::get_if<double>(&cell.value)) {
+    scratch = core::numberToString(*number);
+    if (delimiter != ',') std::replace(scratch.begin(), scratch.end(), '.', ',');
+    return scratch;
+  }
+  return std::get<std::string>(cell.value);
+}
+
+// Besides the delimiter, a "," or ";" is always quoted: a reader that has to guess the delimiter (the
+// decimal comma of "1,5;2" against the ";") then sees only the real ones.
+bool needsQuotes(std::string_view text, char delimiter) {
+  if (text.empty()) return false;
+  if (text.front() == ' ' || text.back() == ' ') return true;
+  return std::any_of(text.begin(), text.end(), [delimiter](char c) {
+    return c == delimiter || c == ',' || c == ';' || c == '"' || c == '\n' || c == '\r';
+  });
+}
+
+void appendField(std::string& out, std::string_view text, char delimiter) {
+  // Room for the field at once, with some to spare for what follows it, so that a huge field is not
+  // copied again while the output grows around it.
+  const std::size_t needed = out.size() + text.size() + 2;
+  if (needed > out.capacity()) out.reserve(std::max(needed + text.size() / 8 + 64, out.capacity() * 2));
+  if (!needsQuotes(text, delimiter)) {
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  for (;;) {  // each quote doubled; the runs between them copied whole
+    const std::size_t quote = text.find('"');
+    if (quote == std::string_view::npos) break;
+    out.append(text.substr(0, quote + 1));
+    out.push_back('"');
+    text.remove_prefix(quote + 1);
+  }
+  out.append(text);
+  out.push_back('"');
+}
+
+// A first line that reads "sep=X" once trimmed would be taken for a delimiter declaration when the file is
+// read back, losing the value and changing how every other line splits. Such a line holds one bare field
+// with that text (blanks and blank delimiters aside); quoting the field keeps it a value.
+void quoteDeclarationLikeFirstLine(std::string& out, std::size_t start, char delimiter) {
+  const std::size_t end = std::min(out.find_first_of("\r\n", start), out.size());
+  if (parseSepLine(std::string_view(out).substr(start, end - start)) == 0) return;
+  std::size_t first = start;
+  while (isImportBlank(out[first])) ++first;
+  std::size_t fieldStart = first;
+  while (fieldStart > start && out[fieldStart - 1] != delimiter) --fieldStart;
+  std::size_t fieldEnd = first;
+  while (fieldEnd < end && out[fieldEnd] != delimiter) ++fieldEnd;
+  out.insert(fieldEnd, 1, '"');
+  out.insert(fieldStart, 1, '"');
+}
+
+// Appends the sheet's lines; tells whether any of its cells holds a formula.
+bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWriteOptions& options) {
+  const auto used = sheet.usedRange();
+  if (!used) return false;
+  const std::size_t start = out.size();
+  const std::int32_t lastRow = used->r2;
+  const std::int32_t lastCol = used->c2;
+  const char delimiter = options.delimiter;
+  const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
+
+  // Output position of every column; -1 for a hidden column left out.
+  std::vector<std::int32_t> slotOf(static_cast<std::size_t>(lastCol) + 1, -1);
+  std::int32_t fields = 0;
+  for (std::int32_t c = 1; c <= lastCol; ++c) {
+    if (!(options.skipHidden && sheet.hiddenCols.contains(c))) slotOf[static_cast<std::size_t>(c)] = fields++;
+  }
+  const auto rowWritten = [&](std::int32_t r) { return !(options.skipHidden && sheet.hiddenRows.contains(r)); };
+  std::string emptyLine(static_cast<std::size_t>(std::max(fields - 1, 0)), delimiter);
+  emptyLine.append(lineEnd);
+
+  std::int32_t lineRow = 0;  // the row whose line is open; 0 before the first
+  std::int32_t slot = 0;     // fields begun on the open line
+  bool formulas = false;
+  std::string scratch;
+  const auto closeLine = [&]() {
+    if (lineRow == 0) return;
+    for (; slot < fields; ++slot) {
+      if (slot > 0) out.push_back(delimiter);
+    }
+    out.append(lineEnd);
+  };
+  const auto openLine = [&](std::int32_t row) {  // closes the open line and writes the empty rows between
+    closeLine();
+    for (std::int32_t r = lineRow + 1; r < row; ++r) {
+      if (rowWritten(r)) out.append(emptyLine);
+    }
+    lineRow = row;
+    slot = 0;
+  };
+
+  StyleCodes codes(sheet.styles);
+  sheet.peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (cell.formula) formulas = true;
+    if (!rowWritten(row)) return;
+    const std::int32_t position = slotOf[static_cast<std::size_t>(col)];
+    if (position < 0) return;
+    if (row != lineRow) openLine(row);
+    for (; slot <= position; ++slot) {
+      if (slot > 0) out.push_back(delimiter);
+    }
+    const std::string_view text =
+        options.rawValues != 0 ? storedText(cell, delimiter, scratch) : shownText(cell, codes, scratch);
+    appendField(out, text, delimiter);
+  });
+  closeLine();
+  for (std::int32_t r = lineRow + 1; r <= lastRow; ++r) {
+    if (rowWritten(r)) out.append(emptyLine);
+  }
+  quoteDeclarationLikeFirstLine(out, start, delimiter);
+  return formulas;
+}
+
+}  // namespace
+
+std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
+  if (cell == nullptr) return {};
+  StyleCodes codes(sheet.styles);
+  std::string text;
+  return std::string(shownText(*cell, codes, text));
+}
+
+std::string rawCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, char delimiter) {
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
+  std::string text;
+  return cell == nullptr ? std::string() : std::string(storedText(*cell, delimiter, text));
+}
+
+std::string quoteCsvField(std::string_view text, char delimiter) {
+  std::string out;
+  appendField(out, text, delimiter);
+  return out;
+}
+
+core::Result<CsvWriteResult> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options) {
+  using WriteResult = core::Result<CsvWriteResult>;
+  if (workbook.sheetCount() == 0) return WriteResult::failure("El libro no tiene ninguna hoja para exportar");
+  const model::Sheet* sheet = options.sheet ? workbook.findSheetById(*options.sheet) : workbook.activeSheet();
+  if (sheet == nullptr) return WriteResult::failure("No existe la hoja: " + options.sheet.value_or(""));
+
+  CsvWriteResult result;
+  // Generous: pages never written are never touched, while each regrowth copies the whole text.
+  result.bytes.reserve(std::min<std::size_t>(sheet->cellCount() * 16 + 64, std::size_t{1} << 30));
+  if (options.utf8Bom) result.bytes.append("\xEF\xBB\xBF");
+  const bool formulas = appendSheetLines(result.bytes, *sheet, options);
+
+  for (const model::Sheet* other : workbook.sheets()) {
+    if (other != sheet && other->cellCount() > 0) {
+      result.warnings.emplace_back(kOtherSheetsWarning);
+      break;
+    }
+  }
+  if (formulas) result.warnings.emplace_back(kFormulasWarning);
+  return WriteResult::success(std::move(result));
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,36 @@
+// CSV and TSV export: one sheet as delimited text, values as the cells show them (or as stored when
+// raw values are asked for); formulas are never written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "io/common/file_formats.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace brivane::io {
+
+struct CsvWriteResult {
+  std::string bytes;  // the whole file
+  std::vector<std::string> warnings;
+};
+
+// The sheet of `options.sheet` (an id), else the active sheet, else the first.
+core::Result<CsvWriteResult> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options);
+
+// The cell's value through its number format in the es-ES locale, except that General numbers keep
+// up to 15 significant digits ("3,14159265358979", "8412345678905", "1,5E-07"); booleans as
+// "VERDADERO"/"FALSO".
+std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col);
+
+// The stored value: "TRUE"/"FALSE", numbers with "," as the decimal mark unless `delimiter` is ','.
+std::string rawCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, char delimiter);
+
+// Quoted when it holds the delimiter, a "," or ";", a quote, a line end, or starts or ends with a space.
+std::string quoteCsvField(std::string_view text, char delimiter);
+
+}  // namespace brivane::io

@@ -1,0 +1,38 @@
+// Streaming decoder of a delimited-text file: raw chunks in, UTF-8 with LF line ends out. Between
+// chunks it holds at most a CR and three raw bytes, so a file of any size passes through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/csv/text_sniff.h"
+
+namespace brivane::io {
+
+class TextDecoder {
+ public:
+  explicit TextDecoder(const CsvDialect& dialect);
+
+  // Appends the decoded text of the next chunk of raw file bytes to `out`.
+  void feed(std::string_view chunk, std::string& out);
+
+  // Appends what is left at the end of the file; call once after the last `feed`.
+  void finish(std::string& out);
+
+  // The common last step: line ends normalised across chunk boundaries, the "sep=" line dropped.
+  void emit(std::string_view text, std::string& out);
+
+  TextEncoding encoding;
+  std::uint64_t bomToSkip;
+  bool skipFirstLine;
+  bool pendingCr = false;  // a CR that ended the previous text, held back in case LF follows
+  std::string pending;     // UTF-16 bytes not yet decoded: an odd byte, a high surrogate, or both
+  std::uint64_t replaced = 0;  // UTF-16 units or bytes that were not text, each now a U+FFFD
+
+ private:
+  std::u16string units_;   // reused per chunk
+  std::string scratch_;    // reused per chunk
+};
+
+}  // namespace brivane::io

@@ -1,0 +1,27 @@
+// The small parts of an XLSX package (workbook, relationships, styles, theme, comments, tables) are
+// parsed into trees; these are the rules every such parse follows: depth 512, whitespace kept, a part
+// with a DOCTYPE refused before parsing, and nothing above 32 MiB built as a tree (real parts stay far
+// below, and a tree costs many times its text).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "io/xlsx/warning_list.h"
+#include "io/xml/node.h"
+
+namespace brivane::io {
+
+inline constexpr std::size_t kMaxTreePartBytes = 33'554'432;
+
+// The part's tree, or null when it is larger than the tree cap or does not parse.
+std::unique_ptr<XmlNode> parseXlsxTree(std::string_view bytes);
+// "Parte <name> con DOCTYPE (posible XXE): descartada".
+std::string doctypeWarning(std::string_view partName);
+// A part with a DOCTYPE or ENTITY declaration gives null and the DOCTYPE warning; otherwise
+// parseXlsxTree, silently.
+std::unique_ptr<XmlNode> parsePackagePart(std::string_view bytes, std::string_view partName,
+                                          XlsxWarningList& warnings);
+
+}  // namespace brivane::io

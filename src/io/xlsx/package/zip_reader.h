@@ -1,0 +1,78 @@
+// The reading side of the zip layer under XLSX: a read-only package held in memory that hands out
+// entries by name within fixed inflate budgets, so a zip bomb is refused, never inflated.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace brivane::io {
+
+// Inflate caps of one package, all in bytes except the ratio.
+struct ZipLimits {
+  std::uint64_t maxEntryBytes = 0;      // one entry
+  std::uint64_t maxTotalBytes = 0;      // all reads of the package together
+  std::uint64_t maxExpansionRatio = 0;  // the total may not pass this many times the archive; 0: no ratio cap
+  std::uint64_t minRatioBudget = 0;     // floor of the ratio cap, for small archives
+};
+
+// The caps every XLSX import opens its package with: 256 MiB per entry, 1 GiB in all, 1000 times the
+// archive but at least 16 MiB.
+inline constexpr ZipLimits kXlsxImportZipLimits{268'435'456, 1'073'741'824, 1000, 16'777'216};
+
+// The package's own copy of the archive with its central directory; defined in the source.
+struct ZipStorage;
+
+class ZipPackage {
+ public:
+  // Null unless the bytes end with a zip end-of-central-directory record (within the last 65,557
+  // bytes). The bytes are copied: the caller may free its buffer as soon as this returns.
+  static std::unique_ptr<ZipPackage> open(std::string_view bytes, const ZipLimits& limits);
+
+  ~ZipPackage();
+  ZipPackage(const ZipPackage&) = delete;
+  ZipPackage& operator=(const ZipPackage&) = delete;
+
+  // Every entry name in directory order, as stored (UTF-8). Inflates nothing.
+  std::vector<std::string> entryNames() const;
+
+  // The inflated bytes of the named entry, or no value when there is no such entry (leading "/" are
+  // ignored; an exact name wins over one equal apart from ASCII case; of equal names the first), when
+  // its declared size is over the remaining budget, or when it inflates past that budget. Every
+  // read, refused or not, is charged with the bytes it inflated.
+  std::optional<std::vector<std::uint8_t>> readBytes(std::string_view name);
+  std::optional<std::string> read(std::string_view name);
+  // Whether the last read gave no value because the entry passed its budget (a missing or damaged
+  // entry is no such case).
+  bool lastReadOverBudget() const { return lastReadOverBudget_; }
+
+  // The most bytes the next read may inflate, by the per-entry, total and ratio caps.
+  std::uint64_t remainingBudget() const;
+  std::uint64_t consumedBytes() const { return consumed_; }
+  std::uint64_t archiveBytes() const { return archiveBytes_; }
+
+ private:
+  ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& limits, std::uint64_t archiveBytes);
+
+  // The directory index of the entry a read names, or -1.
+  int findEntry(std::string_view name) const;
+  template <class Bytes>
+  std::optional<Bytes> readEntry(std::string_view name);
+
+  std::unique_ptr<ZipStorage> storage_;
+  ZipLimits limits_;
+  std::uint64_t archiveBytes_ = 0;
+  std::uint64_t consumed_ = 0;
+  bool lastReadOverBudget_ = false;
+  // Exact names, and the ASCII-lower-cased names of those that have upper-case letters, each to the
+  // first directory index that has it; the keys point into the storage.
+  std::unordered_map<std::string_view, int> exactIndex_;
+  std::unordered_map<std::string_view, int> foldedIndex_;
+  mutable std::string foldedQuery_;  // reused by every lookup
+};
+
+}  // namespace brivane::io

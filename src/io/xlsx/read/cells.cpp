@@ -1,0 +1,146 @@
+#include "io/xlsx/read/cells.h"
+
+#include <cmath>
+#include <limits>
+
+#include "formula/translate.h"
+#include "io/common/iso_datetime.h"
+#include "io/xlsx/text_helpers.h"
+
+namespace brivane::io {
+
+using model::Cell;
+using model::CellType;
+
+namespace {
+
+constexpr double kDate1904Offset = 1462.0;
+
+}  // namespace
+
+std::int32_t XlsxStyleMapper::styleIndex(std::int32_t xf) {
+  const auto found = indexes_.find(xf);
+  if (found != indexes_.end()) return found->second;
+  std::int32_t index = 0;
+  if (xf >= 0 && static_cast<std::size_t>(xf) < styles_->cellStyles.size()) {
+    index = static_cast<std::int32_t>(sheet_->styles.intern(styles_->cellStyles[static_cast<std::size_t>(xf)]));
+  }
+  indexes_.emplace(xf, index);
+  return index;
+}
+
+std::string shiftSharedFormula(std::string_view masterText, std::int64_t rowDelta, std::int64_t columnDelta) {
+  std::string text = masterText.starts_with('=') ? std::string(masterText) : "=" + std::string(masterText);
+  if (rowDelta == 0 && columnDelta == 0) return text;
+  return formula::translateFormula(text, rowDelta, columnDelta, formula::FormulaLocale::Spanish);
+}
+
+std::optional<Cell> readXlsxCell(const XmlNode& c, std::int32_t row, std::int32_t col, const XlsxReadContext& context,
+                                 XlsxStyleMapper& mapper, SharedFormulaMap& sharedFormulas,
+                                 std::vector<std::string>& formulaWarnings, XlsxWarningList& warnings) {
+  const std::string* styleText = c.findAttribute("s");
+  const std::int32_t xf = styleText != nullptr ? parseLooseInt(*styleText) : 0;
+  Cell cell;
+  cell.styleIndex = mapper.styleIndex(xf);
+
+  if (const XmlNode* f = c.firstChild("f")) {
+    const std::string ftext = f->text();
+    const std::string ftype = f->attribute("t");
+    if (ftype == "shared") {
+      const std::string si = f->attribute("si");
+      if (!ftext.empty()) {
+        std::string translated = importXlsxFormula(ftext, formulaWarnings);
+        cell.formula = "=" + translated;
+        sharedFormulas.insert_or_assign(si, SharedFormula{std::move(translated), row, col});
+      } else if (const auto master = sharedFormulas.find(si); master != sharedFormulas.end()) {
+        cell.formula = shiftSharedFormula(master->second.text, std::int64_t{row} - master->second.row,
+                                          std::int64_t{col} - master->second.col);
+      } else {
+        warnings.add("Fórmula compartida sin maestro: celda importada solo con su valor");
+      }
+    } else {
+      if (ftype == "array") warnings.add("Fórmulas de matriz importadas como fórmulas normales");
+      if (!ftext.empty()) cell.formula = "=" + importXlsxFormula(ftext, formulaWarnings);
+    }
+    warnings.addAll(formulaWarnings);
+  }
+
+  const XmlNode* v = c.firstChild("v");
+  const std::optional<std::string> value = v != nullptr ? std::optional<std::string>(v->text()) : std::nullopt;
+  const std::string* typeText = c.findAttribute("t");
+  const std::string_view type = typeText != nullptr ? std::string_view(*typeText) : std::string_view();
+
+  if (type == "s") {
+    std::string text;
+    if (value) {
+      const std::int32_t index = parseLooseInt(*value);
+      if (index >= 0 && static_cast<std::size_t>(index) < context.sharedStrings.size()) {
+        text = context.sharedStrings.at(static_cast<std::size_t>(index));
+      }
+    }
+    cell.type = CellType::Text;
+    cell.value = std::move(text);
+  } else if (type == "str") {
+    cell.type = CellType::Text;
+    cell.value = value ? decodeXstringEscapes(*value) : std::string();
+  } else if (type == "inlineStr") {
+    const XmlNode* is = c.firstChild("is");
+    cell.type = CellType::Text;
+    cell.value = is != nullptr ? readRichText(*is) : std::string();
+  } else if (type == "b") {
+    cell.type = CellType::Boolean;
+    cell.value = value && (*value == "1" || *value == "true");
+  } else if (type == "e") {
+    cell.type = CellType::Error;
+    cell.value = value ? *value : std::string("#VALUE!");
+  } else if (type == "d") {
+    if (!value) {
+      cell.type = CellType::Date;
+    } else if (const std::optional<double> serial = parseIsoDateTime(*value)) {
+      cell.type = CellType::Date;
+      cell.value = *serial;
+    } else {
+      cell.type = CellType::Text;
+      cell.value = *value;
+    }
+  } else if (value && !value->empty()) {
+    const bool date = xf >= 0 && static_cast<std::size_t>(xf) < context.styles.dateStyles.size() &&
+                      context.styles.dateStyles[static_cast<std::size_t>(xf)];
+    double number = parseCellNumber(*value);
+    if (date && context.date1904) number += kDate1904Offset;
+    cell.type = date ? CellType::Date : CellType::Number;
+    cell.value = number;
+  }
+
+  if (cell.type == CellType::Empty && !cell.formula && cell.styleIndex == 0) return std::nullopt;
+  return cell;
+}
+
+double toPixels(double x) {
+  if (!std::isfinite(x)) return 0.0;
+  const double rounded = std::round(x);
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+  return rounded > kMax ? kMax : rounded < kMin ? kMin : rounded;
+}
+
+double columnWidthPixels(double width) { return toPixels((width + 0.71) * 7.0); }
+
+std::string groupThousands(std::int64_t n) {
+  const bool negative = n < 0;
+  std::string digits = std::to_string(n);
+  if (negative) digits.erase(0, 1);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return negative ? "-" + out : out;
+}
+
+std::string cellLimitMessage(std::string_view sheetName, std::int64_t maxCells) {
+  return "La hoja \"" + std::string(sheetName) + "\" supera el límite de " + groupThousands(maxCells) +
+         " celdas; importación abortada";
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,73 @@
+// One worksheet cell of an XLSX package as a model cell: its value by type, its cell format interned
+// into the sheet's own style table, and its formula in the model's Spanish form (shared formulas
+// shifted from their master). Also the unit conversions of sizes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "io/xlsx/read/shared_strings.h"
+#include "io/xlsx/read/styles.h"
+#include "io/xlsx/read/theme.h"
+#include "io/xlsx/warning_list.h"
+#include "io/xml/node.h"
+#include "model/cell.h"
+#include "model/sheet.h"
+
+namespace brivane::io {
+
+inline constexpr std::int64_t kDefaultXlsxMaxCells = 3'000'000;
+
+// What every worksheet of one import shares.
+struct XlsxReadContext {
+  SharedStrings sharedStrings;
+  XlsxStyleSheet styles = defaultXlsxStyleSheet();
+  ThemeColors theme = defaultThemeColors();
+  bool date1904 = false;
+  std::int64_t maxCells = kDefaultXlsxMaxCells;
+};
+
+// A sheet's cell formats (the `s` of a cell) to positions in its style table, interned on first use.
+class XlsxStyleMapper {
+ public:
+  XlsxStyleMapper(model::Sheet& sheet, const XlsxStyleSheet& styles) : sheet_(&sheet), styles_(&styles) {}
+  std::int32_t styleIndex(std::int32_t xf);
+
+ private:
+  model::Sheet* sheet_;
+  const XlsxStyleSheet* styles_;
+  std::unordered_map<std::int32_t, std::int32_t> indexes_;
+};
+
+// A shared formula's master: its Spanish text without "=" and its position.
+struct SharedFormula {
+  std::string text;
+  std::int32_t row = 0;
+  std::int32_t col = 0;
+};
+using SharedFormulaMap = std::unordered_map<std::string, SharedFormula>;
+
+// The cell of a `c` element at (row, col), or none when it holds no value, no formula and only the
+// default style. formulaWarnings collects the formula import's warnings and is merged into warnings.
+std::optional<model::Cell> readXlsxCell(const XmlNode& c, std::int32_t row, std::int32_t col,
+                                        const XlsxReadContext& context, XlsxStyleMapper& mapper,
+                                        SharedFormulaMap& sharedFormulas, std::vector<std::string>& formulaWarnings,
+                                        XlsxWarningList& warnings);
+
+// A dependent cell's formula: the master's text with "=" in front, its relative references moved.
+std::string shiftSharedFormula(std::string_view masterText, std::int64_t rowDelta, std::int64_t columnDelta);
+
+// The nearest integer (halves away from zero) held to 32 bits; 0 for NaN and infinities.
+double toPixels(double x);
+// A width in characters as pixels: (w + 0.71) * 7, rounded.
+double columnWidthPixels(double width);
+// Decimal digits in groups of three joined by ".": 3000000 is "3.000.000".
+std::string groupThousands(std::int64_t n);
+// The failure of a sheet with more cells than the limit.
+std::string cellLimitMessage(std::string_view sheetName, std::int64_t maxCells);
+
+}  // namespace brivane::io

@@ -1,0 +1,147 @@
+#include "io/xlsx/read/page_setup.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "model/page_setup_defaults.h"
+
+namespace brivane::io {
+
+using core::Json;
+
+namespace {
+
+constexpr double kCmPerInch = 2.54;
+
+// Halves away from zero.
+double roundHalfAway(double x) { return std::round(x); }
+
+bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+
+// The attribute's leading decimal integer; 0 without digits or outside 32 bits.
+int leadingInt(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)end;
+  return error == std::errc() ? value : 0;
+}
+
+}  // namespace
+
+std::optional<std::string> paperNameFromXlsx(int code) {
+  switch (code) {
+    case 1: return std::string("letter");
+    case 5: return std::string("legal");
+    case 9: return std::string("A4");
+    case 11: return std::string("A5");
+    default: return std::nullopt;
+  }
+}
+
+std::string headerFooterKind(std::string_view text) {
+  if (text.empty()) return "none";
+  if (text.find("&P") != std::string_view::npos || text.find("&p") != std::string_view::npos) return "page";
+  if (text.find("&A") != std::string_view::npos || text.find("&a") != std::string_view::npos) return "sheet";
+  return "none";
+}
+
+std::string marginsSetting(double top, double right, double bottom, double left, Json& out) {
+  for (int code = 0; code <= 2; ++code) {
+    const model::Margins preset = model::marginPresetValues(code);
+    if (near(top, preset.top, 0.011) && near(right, preset.right, 0.011) && near(bottom, preset.bottom, 0.011) &&
+        near(left, preset.left, 0.011)) {
+      return model::marginPresetName(code);
+    }
+  }
+  auto twoDecimals = [](double x) { return roundHalfAway(x * 100.0) / 100.0; };
+  out = Json::object();
+  out.set("top", twoDecimals(top));
+  out.set("right", twoDecimals(right));
+  out.set("bottom", twoDecimals(bottom));
+  out.set("left", twoDecimals(left));
+  return {};
+}
+
+double readDoubleAttribute(const XmlNode& element, std::string_view name, double fallback) {
+  const std::string* text = element.findAttribute(name);
+  if (text == nullptr || text->empty()) return fallback;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  (void)end;
+  if (error != std::errc() || !std::isfinite(value)) return fallback;
+  return value;
+}
+
+Json readXlsxPageSetup(const XmlNode& worksheet) {
+  const XmlNode* printOptions = worksheet.firstChild("printOptions");
+  const XmlNode* pageMargins = worksheet.firstChild("pageMargins");
+  const XmlNode* pageSetup = worksheet.firstChild("pageSetup");
+  const XmlNode* headerFooter = worksheet.firstChild("headerFooter");
+  const XmlNode* sheetPr = worksheet.firstChild("sheetPr");
+  const XmlNode* fitPr = sheetPr != nullptr ? sheetPr->firstChild("pageSetUpPr") : nullptr;
+  const bool fitToPage = fitPr != nullptr && fitPr->boolAttribute("fitToPage");
+
+  Json setup = model::defaultPageSetupJson();
+  bool changed = false;
+
+  if (printOptions != nullptr && printOptions->boolAttribute("gridLines")) {
+    setup.set("gridlines", true);
+    changed = true;
+  }
+
+  if (pageMargins != nullptr) {
+    const double top = readDoubleAttribute(*pageMargins, "top", 0.75) * kCmPerInch;
+    const double right = readDoubleAttribute(*pageMargins, "right", 0.7) * kCmPerInch;
+    const double bottom = readDoubleAttribute(*pageMargins, "bottom", 0.75) * kCmPerInch;
+    const double left = readDoubleAttribute(*pageMargins, "left", 0.7) * kCmPerInch;
+    const bool defaults = near(left, 1.778, 0.01) && near(right, 1.778, 0.01) && near(top, 1.905, 0.01) &&
+                          near(bottom, 1.905, 0.01);
+    if (!defaults) {
+      Json margins;
+      const std::string preset = marginsSetting(top, right, bottom, left, margins);
+      setup.set("margins", preset.empty() ? std::move(margins) : Json(preset));
+      changed = true;
+    }
+  }
+
+  if (pageSetup != nullptr) {
+    if (pageSetup->attribute("orientation") == "landscape") {
+      setup.set("orientation", "landscape");
+      changed = true;
+    }
+    const std::string paperCode = pageSetup->attribute("paperSize");
+    if (!paperCode.empty()) {
+      const auto paper = paperNameFromXlsx(leadingInt(paperCode));
+      if (paper && *paper != "A4") {
+        setup.set("paperSize", *paper);
+        changed = true;
+      }
+    }
+    const double scale = readDoubleAttribute(*pageSetup, "scale", 100.0);
+    if (scale != 100.0) {
+      setup.set("scale", static_cast<std::int32_t>(std::clamp(roundHalfAway(scale), 10.0, 400.0)));
+      changed = true;
+    }
+    if (fitToPage && pageSetup->attribute("fitToWidth") != "0") {
+      setup.set("fitToWidth", true);
+      changed = true;
+    }
+  }
+
+  if (headerFooter != nullptr) {
+    const XmlNode* oddHeader = headerFooter->firstChild("oddHeader");
+    const XmlNode* oddFooter = headerFooter->firstChild("oddFooter");
+    const std::string header = headerFooterKind(oddHeader != nullptr ? oddHeader->text() : std::string());
+    const std::string footer = headerFooterKind(oddFooter != nullptr ? oddFooter->text() : std::string());
+    if (header != "none" || footer != "none") {
+      setup.set("headerFooter", Json{{"header", header}, {"footer", footer}});
+      changed = true;
+    }
+  }
+
+  return changed ? setup : Json();
+}
+
+}  // namespace brivane::io

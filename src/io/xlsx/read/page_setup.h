@@ -1,0 +1,29 @@
+// A worksheet's print settings (pageSetUpPr, printOptions, pageMargins, pageSetup, headerFooter) as
+// the sheet's page-setup Json. Only what differs from the default page setup is recorded; a sheet
+// whose settings are all defaults gets none.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "io/xml/node.h"
+
+namespace brivane::io {
+
+// The null Json when nothing differs from the defaults, else a complete page-setup object.
+core::Json readXlsxPageSetup(const XmlNode& worksheet);
+
+// SpreadsheetML paper codes we know: 1 letter, 5 legal, 9 A4, 11 A5.
+std::optional<std::string> paperNameFromXlsx(int code);
+// "page" when the text holds &P (either case), else "sheet" when it holds &A, else "none".
+std::string headerFooterKind(std::string_view text);
+// The preset whose four sides are each within 0.011 cm, or an empty text after `out` was set to the
+// margins object (centimetres to 2 decimals).
+std::string marginsSetting(double top, double right, double bottom, double left, core::Json& out);
+// The attribute's leading number (plain or exponent notation, no blanks or "+" before it), or the
+// fallback when it is absent, empty, unreadable or not finite.
+double readDoubleAttribute(const XmlNode& element, std::string_view name, double fallback);
+
+}  // namespace brivane::io

@@ -1,0 +1,274 @@
+#include "io/xlsx/read/sheet_parts.h"
+
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/ascii.h"
+#include "io/common/import_helpers.h"
+#include "io/xlsx/package/part_tree.h"
+#include "io/xlsx/read/cells.h"
+#include "io/xlsx/read/page_setup.h"
+#include "model/a1.h"
+#include "model/json_merge.h"
+#include "model/table_styles.h"
+
+namespace brivane::io {
+
+using core::Json;
+
+namespace {
+
+constexpr std::string_view kTableWarning = "Una tabla de Excel no se pudo leer y se importa como rango plano";
+constexpr std::string_view kNotesWarning = "Las notas de una hoja no se pudieron leer y se descartan";
+
+struct Relationship {
+  std::string type;
+  std::string target;
+};
+
+std::string_view directoryOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+bool isXmlTrue(std::string_view text) { return text == "1" || text == "true"; }
+
+bool jsonFlag(const Json& object, std::string_view key, bool fallback) {
+  const Json* value = object.find(key);
+  return value != nullptr ? value->asBool(fallback) : fallback;
+}
+
+
+// The leading decimal digits as a number; 0 without digits or past 64 bits.
+std::uint64_t leadingDigits(std::string_view text) {
+  std::uint64_t value = 0;
+  bool any = false;
+  for (const char c : text) {
+    if (!core::isAsciiDigit(c)) break;
+    any = true;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return 0;
+    value = value * 10 + digit;
+  }
+  return any ? value : 0;
+}
+
+std::string noteText(const XmlNode& comment) {
+  std::string text;
+  const XmlNode* body = comment.firstChild("text");
+  if (body == nullptr) return text;
+  for (const XmlNode& child : body->childNodes) {
+    if (!child.isElement()) continue;
+    if (child.localName == "t") {
+      child.appendText(text);
+    } else if (child.localName == "r") {
+      if (const XmlNode* t = child.firstChild("t")) t->appendText(text);
+    }
+  }
+  return text;
+}
+
+std::int64_t cellsStoredIn(const model::Sheet& sheet, const core::Range& range) {
+  std::int64_t count = 0;
+  sheet.forEachCellIn(range, [&](std::int32_t, std::int32_t, const model::Cell&) { ++count; });
+  return count;
+}
+
+}  // namespace
+
+bool isXlsxSheetAuxPart(std::string_view path) {
+  return path.starts_with("xl/tables/") || path.starts_with("xl/comments") ||
+         (path.starts_with("xl/drawings/") && path.find("vmlDrawing") != std::string_view::npos);
+}
+
+std::string sheetRelsPath(std::string_view partPath) {
+  const std::string_view directory = directoryOf(partPath);
+  return std::string(directory) + "_rels/" + std::string(partPath.substr(directory.size())) + ".rels";
+}
+
+std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view target) {
+  std::string path = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
+                                                               : std::string(directoryOf(sourcePartPath)) + std::string(target);
+  while (path.size() > 3) {
+    const std::size_t p = path.find("/../");
+    if (p == std::string::npos) break;
+    if (p == 0) {
+      path.erase(1, 3);
+      continue;
+    }
+    const std::size_t q = path.rfind('/', p - 1);
+    const std::size_t from = q == std::string::npos ? 0 : q + 1;
+    path.erase(from, p + 4 - from);
+  }
+  return path;
+}
+
+std::unique_ptr<XmlNode> readRelatedXmlPart(ZipPackage& package, std::string_view path) {
+  const std::optional<std::string> bytes = package.read(path);
+  if (!bytes || bytes->find("<!DOCTYPE") != std::string::npos) return nullptr;
+  return parseXlsxTree(*bytes);
+}
+
+Json readXlsxTablePart(const XmlNode& root) {
+  const std::string ref = root.attribute("ref");
+  const std::optional<core::Range> range = core::tryParseRange(ref);
+  if (!range) return Json();
+  std::string name = root.attribute("displayName");
+  if (name.empty()) name = root.attribute("name");
+  std::string rangeText = core::tryRangeToA1(*range).value_or(ref);
+
+  std::string style = "TableStyleMedium2";
+  bool banded = true;
+  if (const XmlNode* info = root.firstChild("tableStyleInfo")) {
+    const std::string styleName = info->attribute("name");
+    if (!styleName.empty() && model::findTableStyle(styleName).name == styleName) style = styleName;
+    if (const std::string* stripes = info->findAttribute("showRowStripes")) banded = isXmlTrue(*stripes);
+  }
+  const bool headerRow = root.attribute("headerRowCount") != "0";
+  const std::string totals = root.attribute("totalsRowCount");
+  const bool totalRow = !totals.empty() && totals != "0";
+  Json cols = Json::array();
+  if (const XmlNode* columns = root.firstChild("tableColumns")) {
+    for (const XmlNode* column : columns->children("tableColumn")) cols.pushBack(column->attribute("name"));
+  }
+  Json table = Json::object();
+  table.set("id", "");
+  table.set("name", name);
+  table.set("range", rangeText);
+  table.set("style", style);
+  table.set("headerRow", headerRow);
+  table.set("bandedRows", banded);
+  table.set("totalRow", totalRow);
+  table.set("firstCol", false);
+  table.set("lastCol", false);
+  table.set("cols", std::move(cols));
+  return table;
+}
+
+void applyImportedTableStyle(model::Sheet& sheet, const Json& table) {
+  const std::optional<core::Range> parsed = core::tryParseRange(table["range"].asString(""));
+  if (!parsed) return;
+  const core::Range range = parsed->normalized();
+  model::TableOptions options;
+  options.headerRow = jsonFlag(table, "headerRow", true);
+  options.bandedRows = jsonFlag(table, "bandedRows", true);
+  options.totalRow = jsonFlag(table, "totalRow", false);
+  const model::TableStyle& style = model::findTableStyle(table["style"].asString(""));
+  for (const model::TableStylePatch& group : model::applyTableStyle(range, style, options, false)) {
+    // Cells that share a style share its merge with this patch.
+    std::unordered_map<std::int32_t, std::int32_t> merged;
+    for (const core::Range& patchRange : group.ranges) {
+      const core::Range area = patchRange.normalized();
+      for (std::int32_t row = area.r1; row <= area.r2; ++row) {
+        for (std::int32_t col = area.c1; col <= area.c2; ++col) {
+          const model::Cell* existing = sheet.findCell(row, col);
+          const std::int32_t old = existing != nullptr ? existing->styleIndex : 0;
+          auto found = merged.find(old);
+          if (found == merged.end()) {
+            const auto index = static_cast<std::int32_t>(
+                sheet.styles.intern(core::mergeJson(sheet.styles.at(static_cast<std::size_t>(old)), group.style)));
+            found = merged.emplace(old, index).first;
+          }
+          model::Cell cell = existing != nullptr ? *existing : model::Cell::empty();
+          cell.styleIndex = found->second;
+          sheet.setCell(row, col, std::move(cell));
+        }
+      }
+    }
+  }
+}
+
+Json readXlsxCommentsPart(const XmlNode& root) {
+  std::vector<std::string> authors;
+  if (const XmlNode* list = root.firstChild("authors")) {
+    for (const XmlNode* author : list->children("author")) authors.push_back(author->text());
+  }
+  Json notes = Json::object();
+  const XmlNode* comments = root.firstChild("commentList");
+  if (comments == nullptr) return notes;
+  for (const XmlNode* comment : comments->children("comment")) {
+    auto ref = core::parseCellRef(comment->attribute("ref"));
+    if (!ref.ok()) continue;
+    const std::string key = core::columnLetters(ref.value().col) + std::to_string(ref.value().row);
+    std::string text = noteText(*comment);
+    const std::uint64_t authorId = leadingDigits(comment->attribute("authorId"));
+    const std::string author = authorId < authors.size() ? authors[authorId] : std::string();
+    if (!author.empty() && text.starts_with(author + ":\n")) text.erase(0, author.size() + 2);
+    notes.set(key, Json{{"author", author}, {"text", std::move(text)}, {"resolved", false}, {"kind", "note"}});
+  }
+  return notes;
+}
+
+std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath,
+                                              ZipPackage& package, model::Sheet& sheet,
+                                              std::vector<std::string>& warnings, std::int64_t maxCells) {
+  Json pageSetup = readXlsxPageSetup(worksheet);
+  if (pageSetup.kind() == Json::Kind::Object) sheet.pageSetup = std::move(pageSetup);
+
+  const std::unique_ptr<XmlNode> rels = readRelatedXmlPart(package, sheetRelsPath(sheetPath));
+  if (rels == nullptr) return std::nullopt;
+  std::map<std::string, Relationship> relationships;
+  for (const XmlNode* rel : rels->children("Relationship")) {
+    if (rel->attribute("TargetMode") == "External") continue;
+    relationships.insert_or_assign(rel->attribute("Id"),
+                                   Relationship{rel->attribute("Type"), resolvePartTarget(sheetPath, rel->attribute("Target"))});
+  }
+
+  if (const XmlNode* parts = worksheet.firstChild("tableParts")) {
+    for (const XmlNode* part : parts->children("tablePart")) {
+      const std::string* id = part->findAttribute("id");
+      const auto rel = id != nullptr ? relationships.find(*id) : relationships.end();
+      std::unique_ptr<XmlNode> root = rel != relationships.end() ? readRelatedXmlPart(package, rel->second.target) : nullptr;
+      Json table = root != nullptr ? readXlsxTablePart(*root) : Json();
+      if (table.kind() != Json::Kind::Object) {
+        appendUnique(warnings, std::string(kTableWarning));
+        continue;
+      }
+      if (const auto range = core::tryParseRange(table["range"].asString(""))) {
+        const core::Range area = range->normalized();
+        const std::int64_t size = std::int64_t{area.r2 - area.r1 + 1} * (area.c2 - area.c1 + 1);
+        const auto stored = static_cast<std::int64_t>(sheet.cellCount());
+        if (stored + size - cellsStoredIn(sheet, area) > maxCells) return cellLimitMessage(sheet.name, maxCells);
+      }
+      applyImportedTableStyle(sheet, table);
+      if (sheet.tables.kind() != Json::Kind::Array) sheet.tables = Json::array();
+      sheet.tables.pushBack(std::move(table));
+    }
+  }
+
+  for (const auto& [id, rel] : relationships) {
+    if (!rel.type.ends_with("/comments")) continue;
+    const std::unique_ptr<XmlNode> root = readRelatedXmlPart(package, rel.target);
+    if (root == nullptr) {
+      appendUnique(warnings, std::string(kNotesWarning));
+      continue;
+    }
+    Json notes = readXlsxCommentsPart(*root);
+    if (sheet.comments.kind() != Json::Kind::Object) sheet.comments = Json::object();
+    for (auto& member : notes.objectMembers()) sheet.comments.set(member.first, std::move(member.second));
+  }
+  return std::nullopt;
+}
+
+void nameImportedTables(model::Workbook& workbook) {
+  std::unordered_set<std::string> names;
+  std::int64_t number = 1;
+  for (model::Sheet* sheet : workbook.sheets()) {
+    if (sheet->tables.kind() != Json::Kind::Array) continue;
+    for (Json& table : sheet->tables.arrayElements()) {
+      const std::string n = std::to_string(number);
+      table.set("id", "t" + n);
+      const std::string given = table["name"].asString("");
+      const std::string base = !given.empty() && model::isValidTableName(given) ? given : "Tabla" + n;
+      std::string candidate = base;
+      for (std::int64_t k = 2; names.contains(core::asciiLowered(candidate)); ++k) candidate = base + "_" + std::to_string(k);
+      names.insert(core::asciiLowered(candidate));
+      table.set("name", candidate);
+      ++number;
+    }
+  }
+}
+
+}  // namespace brivane::io

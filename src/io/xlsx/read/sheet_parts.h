@@ -1,0 +1,43 @@
+// What hangs off a worksheet in other parts of the package, reached through the worksheet's
+// relationships: its tables (kept as table objects and drawn onto the cells with their built-in
+// style) and the notes of its comments parts; also the sheet's print settings. After the last sheet,
+// every imported table gets an id and a name unique in the workbook.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xml/node.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+
+namespace brivane::io {
+
+// Fills the sheet's page setup, tables and notes. Warnings are appended, each text once. A table
+// whose cells would take the sheet past maxCells stops the import: the cell-limit message is returned.
+std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath,
+                                              ZipPackage& package, model::Sheet& sheet,
+                                              std::vector<std::string>& warnings, std::int64_t maxCells);
+// Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded).
+void nameImportedTables(model::Workbook& workbook);
+// Tables, comments and VML drawings: the parts read through the sheets' relationships.
+bool isXlsxSheetAuxPart(std::string_view path);
+
+// The pieces, for their own use and tests.
+std::string sheetRelsPath(std::string_view partPath);
+std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view target);
+std::unique_ptr<XmlNode> readRelatedXmlPart(ZipPackage& package, std::string_view path);
+// The table object of a table part's root, or the null Json when its ref is not a range.
+core::Json readXlsxTablePart(const XmlNode& root);
+// Merges the table's style over every cell of its range; every cell of the range exists afterwards.
+void applyImportedTableStyle(model::Sheet& sheet, const core::Json& table);
+// The notes of a comments part's root, keyed by cell address.
+core::Json readXlsxCommentsPart(const XmlNode& root);
+
+}  // namespace brivane::io

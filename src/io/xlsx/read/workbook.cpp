@@ -1,0 +1,379 @@
+#include "io/xlsx/read/workbook.h"
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "core/ascii.h"
+#include "io/xlsx/package/part_tree.h"
+#include "io/xlsx/read/sheet_parts.h"
+#include "io/xlsx/read/shared_strings.h"
+#include "io/xlsx/text_helpers.h"
+#include "io/xlsx/warning_list.h"
+#include "io/xlsx/read/worksheet.h"
+#include "model/a1.h"
+#include "model/page_setup_defaults.h"
+#include "model/workbook.h"
+
+namespace brivane::io {
+
+using core::Json;
+using ImportResult = core::Result<ImportedWorkbook>;
+
+namespace {
+
+constexpr std::string_view kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+struct DroppedKind {
+  std::string_view prefix;
+  std::string_view warning;
+};
+
+constexpr std::array<DroppedKind, 8> kDroppedKinds{{
+    {"xl/charts/", "Gráficos descartados (no soportados en la importación v1)"},
+    {"xl/drawings/", "Dibujos/imágenes descartados (no soportados en la importación v1)"},
+    {"xl/media/", "Imágenes incrustadas descartadas"},
+    {"xl/pivotTables/", "Tablas dinámicas descartadas (no soportadas)"},
+    {"xl/pivotCache/", "Caché de tabla dinámica descartada"},
+    {"xl/threadedComments/", "Comentarios modernos descartados (llegan en FASE 19)"},
+    {"xl/vbaProject", "Macros VBA descartadas"},
+    {"xl/externalLinks/", "Vínculos externos descartados"},
+}};
+
+std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+std::string unreadablePartWarning(std::string_view path) {
+  return "Parte " + std::string(path) + " ilegible: descartada";
+}
+
+std::string packageKey(std::string_view name) {
+  while (name.starts_with('/')) name.remove_prefix(1);
+  return core::asciiLowered(name);
+}
+
+// The entries listed in the package, ASCII case folded: a part the zip caps refuse reads as absent,
+// so whether it is there is asked of the listing.
+class PartListing {
+ public:
+  explicit PartListing(const std::vector<std::string>& names) {
+    for (const std::string& name : names) keys_.insert(packageKey(name));
+  }
+  bool contains(std::string_view path) const { return keys_.contains(packageKey(path)); }
+
+ private:
+  std::unordered_set<std::string> keys_;
+};
+
+// One of the workbook-wide parts read into a tree: absent silently; a DOCTYPE warns as such; listed
+// but unreadable or unparsable warns once as unreadable.
+std::unique_ptr<XmlNode> readWorkbookTreePart(ZipPackage& package, const PartListing& listing, std::string_view path,
+                                              std::string_view doctypeName, XlsxWarningList& warnings) {
+  const std::optional<std::string> bytes = package.read(path);
+  if (bytes && hasDoctypeOrEntity(*bytes)) {
+    warnings.add(doctypeWarning(doctypeName));
+    return nullptr;
+  }
+  std::unique_ptr<XmlNode> root = bytes ? parseXlsxTree(*bytes) : nullptr;
+  if (root == nullptr && listing.contains(path)) warnings.add(unreadablePartWarning(path));
+  return root;
+}
+
+SharedStrings readSharedStringsPart(ZipPackage& package, const PartListing& listing, std::string_view path,
+                                    XlsxWarningList& warnings) {
+  const std::optional<std::string> bytes = package.read(path);
+  if (bytes && hasDoctypeOrEntity(*bytes)) {
+    warnings.add(doctypeWarning("sharedStrings.xml"));
+    return {};
+  }
+  std::optional<SharedStrings> table = bytes ? readSharedStrings(*bytes) : std::nullopt;
+  if (!table) {
+    if (listing.contains(path)) warnings.add(unreadablePartWarning(path));
+    return {};
+  }
+  return std::move(*table);
+}
+
+std::string_view afterLastSlash(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+const std::string* sheetRelationshipId(const XmlNode& sheet) {
+  if (const std::string* id = sheet.findAttributeNs(kRelationshipsNamespace, "id")) return id;
+  return sheet.findAttributeByQName("r:id");
+}
+
+}  // namespace
+
+std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::int32_t fallback) {
+  const std::string* value = element.findAttribute(name);
+  return value != nullptr ? parseLooseInt(*value) : fallback;
+}
+
+std::string resolveWorkbookTarget(std::string_view target) {
+  std::string path = target.starts_with('/') ? std::string(target.substr(1)) : "xl/" + std::string(target);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  for (std::size_t g = path.find("/../"); g != std::string::npos; g = path.find("/../")) {
+    if (g == 0) {
+      path.erase(0, 4);
+      continue;
+    }
+    const std::size_t slash = path.rfind('/', g - 1);
+    const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+    path.erase(from, g + 4 - from);
+  }
+  while (path.starts_with("../")) path.erase(0, 3);
+  return path;
+}
+
+WorkbookRels readWorkbookRels(std::string_view bytes) {
+  WorkbookRels rels;
+  const std::unique_ptr<XmlNode> root = parseXlsxTree(bytes);
+  if (root == nullptr) return rels;
+  for (const XmlNode* rel : root->children("Relationship")) {
+    const std::string target = rel->attribute("Target");
+    if (target.empty()) continue;
+    std::string resolved = resolveWorkbookTarget(target);
+    const std::string type = rel->attribute("Type");
+    if (type.ends_with("/styles")) rels.stylesPath = resolved;
+    if (type.ends_with("/sharedStrings")) rels.sharedStringsPath = resolved;
+    if (type.ends_with("/theme")) rels.themePath = resolved;
+    rels.targetsById.insert_or_assign(rel->attribute("Id"), std::move(resolved));
+  }
+  return rels;
+}
+
+std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& entryNames) {
+  std::vector<std::string> warnings;
+  std::array<bool, kDroppedKinds.size()> fired{};
+  for (const std::string& name : entryNames) {
+    for (std::size_t i = 0; i < kDroppedKinds.size(); ++i) {
+      if (!fired[i] && name.starts_with(kDroppedKinds[i].prefix)) {
+        fired[i] = true;
+        warnings.emplace_back(kDroppedKinds[i].warning);
+      }
+    }
+  }
+  return warnings;
+}
+
+std::string definedNameReference(std::string_view text) {
+  bool quoted = false;
+  std::size_t end = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (text[i] == ',' && !quoted) {
+      end = i;
+      break;
+    }
+  }
+  std::string_view piece = text.substr(0, end);
+  const std::size_t bang = piece.rfind('!');
+  if (bang != std::string_view::npos) piece.remove_prefix(bang + 1);
+  std::string ref;
+  for (const char c : piece) {
+    if (c != '$') ref += c;
+  }
+  return ref;
+}
+
+bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text) {
+  const std::string lowered = core::asciiLowered(name);
+  const bool printArea = lowered == "_xlnm.print_area";
+  if (!printArea && lowered != "_xlnm.print_titles") return false;
+  const std::string ref = definedNameReference(text);
+  if (ref.empty()) return true;
+  if (sheet.pageSetup.kind() != Json::Kind::Object) sheet.pageSetup = model::defaultPageSetupJson();
+  if (printArea) {
+    if (core::tryParseRange(ref)) sheet.pageSetup.set("printArea", ref);
+  } else if (const auto span = model::parseRowSpan(ref)) {
+    sheet.pageSetup.set("titleRows", "$" + std::to_string(span->first) + ":$" + std::to_string(span->last));
+  }
+  return true;
+}
+
+ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& options) {
+  XlsxWarningList warnings;
+
+  const std::optional<std::string> contentTypes = package.read("[Content_Types].xml");
+  if (!contentTypes || contentTypes->size() < 13 || contentTypes->find("spreadsheetml") == std::string::npos) {
+    return ImportResult::failure("El archivo no es un libro de Excel (.xlsx): falta [Content_Types].xml de hoja de cálculo");
+  }
+  std::unique_ptr<XmlNode> workbookRoot;
+  {
+    const std::optional<std::string> workbookBytes = package.read("xl/workbook.xml");
+    if (!workbookBytes) return ImportResult::failure("El archivo no es un libro de Excel (.xlsx): falta xl/workbook.xml");
+    workbookRoot = parsePackagePart(*workbookBytes, "xl/workbook.xml", warnings);
+  }
+  if (workbookRoot == nullptr) return ImportResult::failure("xl/workbook.xml no es XML válido");
+  const XmlNode& root = *workbookRoot;
+
+  const std::vector<std::string> entries = package.entryNames();
+  const PartListing listing(entries);
+  {
+    std::vector<std::string> kept;
+    for (const std::string& name : entries) {
+      if (!isXlsxSheetAuxPart(name)) kept.push_back(name);
+    }
+    std::vector<std::string> dropped = droppedPartWarnings(kept);
+    warnings.addAll(dropped);
+  }
+
+  WorkbookRels rels;
+  if (const std::optional<std::string> relsBytes = package.read("xl/_rels/workbook.xml.rels")) {
+    if (hasDoctypeOrEntity(*relsBytes)) {
+      warnings.add(doctypeWarning("workbook.xml.rels"));
+    } else {
+      rels = readWorkbookRels(*relsBytes);
+    }
+  }
+
+  XlsxReadContext context;
+  const std::string sharedStringsPath = rels.sharedStringsPath.empty() ? "xl/sharedStrings.xml" : rels.sharedStringsPath;
+  context.sharedStrings = readSharedStringsPart(package, listing, sharedStringsPath, warnings);
+  const std::string themePath = rels.themePath.empty() ? "xl/theme/theme1.xml" : rels.themePath;
+  if (auto theme = readWorkbookTreePart(package, listing, themePath, afterLastSlash(themePath), warnings)) {
+    if (auto colors = readXlsxTheme(*theme)) context.theme = std::move(*colors);
+  }
+  const std::string stylesPath = rels.stylesPath.empty() ? "xl/styles.xml" : rels.stylesPath;
+  if (auto styles = readWorkbookTreePart(package, listing, stylesPath, "styles.xml", warnings)) {
+    context.styles = readXlsxStyles(*styles, &context.theme);
+  }
+  context.maxCells = options.maxCells < 1 ? kDefaultXlsxMaxCells : options.maxCells;
+  if (const XmlNode* properties = root.firstChild("workbookPr")) {
+    const std::string* date1904 = properties->findAttribute("date1904");
+    context.date1904 = date1904 != nullptr && (*date1904 == "1" || *date1904 == "true");
+  }
+
+  std::int32_t activeTab = 0;
+  if (const XmlNode* views = root.firstChild("bookViews")) {
+    if (const XmlNode* view = views->firstChild("workbookView")) activeTab = std::max(0, intAttribute(*view, "activeTab", 0));
+  }
+
+  model::Workbook workbook(options.workbookName);
+  std::unordered_map<std::int64_t, std::size_t> imported;  // sheet position to workbook index
+  std::int64_t positions = 0;
+  std::optional<std::string> tooLarge;  // the last sheet the zip caps kept out
+  if (const XmlNode* sheets = root.firstChild("sheets")) {
+    for (const XmlNode* element : sheets->children("sheet")) {
+      const std::int64_t position = positions++;
+      std::string name = element->attribute("name");
+      if (name.empty()) name = "Hoja" + std::to_string(position + 1);
+      const std::string* id = sheetRelationshipId(*element);
+      const auto target = id != nullptr ? rels.targetsById.find(*id) : rels.targetsById.end();
+      if (target == rels.targetsById.end() || target->second.find("worksheets/") == std::string::npos) {
+        warnings.add("Hoja " + quotedName(name) + " descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)");
+        continue;
+      }
+      const std::string& path = target->second;
+      std::optional<std::string> bytes = package.read(path);
+      if (!bytes && package.lastReadOverBudget()) {
+        // The part is there: it is the caps that keep it out, and the user is told so.
+        tooLarge = "La hoja " + quotedName(name) + " es demasiado grande para abrirla: su parte " + path +
+                   " se descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no "
+                   "más de 1000 veces el tamaño del archivo)";
+        warnings.add(*tooLarge);
+        continue;
+      }
+      if (!bytes) {
+        warnings.add("Hoja " + quotedName(name) + ": parte " + path + " no encontrada en el ZIP");
+        continue;
+      }
+      auto sheet = std::make_unique<model::Sheet>("s" + std::to_string(workbook.sheetCount() + 1), name);
+      sheet->state = model::parseSheetState(element->attribute("state")).value_or(model::SheetState::Visible);
+      WorksheetRead read;
+      if (hasDoctypeOrEntity(*bytes)) {
+        warnings.add(doctypeWarning(path));
+      } else {
+        read = readWorksheet(*bytes, *sheet, context, warnings);
+      }
+      bytes.reset();
+      if (read.failure) return ImportResult::failure(std::move(*read.failure));
+      if (read.root == nullptr) {
+        warnings.add("Hoja " + quotedName(name) + ": XML inválido, descartada");
+        continue;
+      }
+      std::vector<std::string> partWarnings;
+      if (auto failure = readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells)) {
+        return ImportResult::failure(std::move(*failure));
+      }
+      warnings.addAll(partWarnings);
+      imported.emplace(position, workbook.sheetCount());
+      workbook.adoptSheet(std::move(sheet));
+    }
+  }
+  if (workbook.sheetCount() == 0) {
+    if (tooLarge) return ImportResult::failure(std::move(*tooLarge));
+    return ImportResult::failure("El libro no contiene ninguna hoja de cálculo utilizable");
+  }
+
+  const auto importedSheet = [&](std::int64_t position) -> model::Sheet* {
+    const auto found = imported.find(position);
+    return found != imported.end() ? workbook.sheetAt(found->second) : nullptr;
+  };
+  if (const XmlNode* names = root.firstChild("definedNames")) {
+    for (const XmlNode* definedName : names->children("definedName")) {
+      const std::string name = definedName->attribute("name");
+      const std::string text = definedName->text();
+      if (name.empty() || text.empty()) continue;
+      const std::string* local = definedName->findAttribute("localSheetId");
+      model::Sheet* scope = local != nullptr ? importedSheet(parseLooseInt(*local)) : nullptr;
+      if (name.starts_with("_xlnm.") || name.starts_with("_XLNM.")) {
+        if (scope != nullptr) readXlsxDefinedNames(*scope, name, text);
+        continue;
+      }
+      std::vector<std::string> formulaWarnings;
+      std::string formula = importXlsxFormula(text, formulaWarnings);
+      warnings.addAll(formulaWarnings);
+      if (local == nullptr) {
+        workbook.definedNames.set(name, Json(std::move(formula)));
+      } else if (scope != nullptr) {
+        scope->definedNames.set(name, Json(std::move(formula)));
+      }
+    }
+  }
+
+  model::Sheet* active = nullptr;
+  for (std::int64_t position = activeTab; position < positions && active == nullptr; ++position) {
+    active = importedSheet(position);
+  }
+  if (active == nullptr) active = workbook.sheetAt(workbook.sheetCount() - 1);
+  workbook.activeSheetId = active->id;
+
+  nameImportedTables(workbook);
+  return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take()});
+}
+
+ImportResult importXlsx(const std::filesystem::path& path, XlsxImportOptions options) {
+  const std::string pathName = pathText(path);
+  const std::size_t slash = pathName.find_last_of("/\\");
+  const std::string fileName = slash == std::string::npos ? pathName : pathName.substr(slash + 1);
+  std::unique_ptr<ZipPackage> package;
+  {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return ImportResult::failure("Archivo no encontrado: " + fileName);
+    std::string bytes;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(0, std::ios::beg);
+    if (size > 0) {
+      bytes.resize(static_cast<std::size_t>(size));
+      file.read(bytes.data(), size);
+      bytes.resize(static_cast<std::size_t>(file.gcount()));
+    }
+    if (file.bad()) return ImportResult::failure("Archivo no encontrado: " + fileName);
+    if (options.workbookName == "Importado.xlsx") options.workbookName = fileName;
+    package = ZipPackage::open(bytes, kXlsxImportZipLimits);
+  }
+  if (package == nullptr) return ImportResult::failure("El archivo no es un ZIP válido (.xlsx)");
+  return readWorkbookPackage(*package, options);
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,49 @@
+// The XLSX import driver: a package checked to be a spreadsheet, its workbook part and relationships,
+// shared strings, theme and styles, every worksheet with its parts, the defined names and the active
+// sheet. Only a package that is no usable workbook, or a sheet over the cell limit, fails the import;
+// everything else left behind becomes a Spanish warning.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "io/common/file_formats.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xml/node.h"
+#include "model/sheet.h"
+
+namespace brivane::io {
+
+// The workbook of an .xlsx file with its warnings (first-raised order, each once), or the reason the
+// file is not a usable workbook. A workbook name of "Importado.xlsx" becomes the file's name.
+core::Result<ImportedWorkbook> importXlsx(const std::filesystem::path& path, XlsxImportOptions options);
+
+// The relationships of the workbook part, targets resolved to package paths.
+struct WorkbookRels {
+  std::map<std::string, std::string> targetsById;
+  std::string stylesPath;
+  std::string sharedStringsPath;
+  std::string themePath;
+};
+
+core::Result<ImportedWorkbook> readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& options);
+
+WorkbookRels readWorkbookRels(std::string_view bytes);
+// A Target of the workbook's relationships as a package path: "/" means the package root, anything
+// else is below xl/; backslashes become slashes and ".." segments are collapsed.
+std::string resolveWorkbookTarget(std::string_view target);
+// One warning per kind of content the import leaves behind (charts, drawings, pivot tables, macros...),
+// in the order of the first entry of each kind.
+std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& entryNames);
+// A print area or print title rows set on the sheet's page setup; true when the name is one of those two.
+bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text);
+// What follows the last "!" of the first reference (a "," outside quotes ends it), without "$".
+std::string definedNameReference(std::string_view text);
+// The attribute through parseLooseInt, or the fallback when it is absent.
+std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::int32_t fallback);
+
+}  // namespace brivane::io

@@ -1,0 +1,68 @@
+// A worksheet part into a model sheet. The part is read by the pull scanner: rows and cells one by
+// one, the other elements a reader needs (view, columns, merges, sheet rules, print settings, table
+// references) kept as small trees, everything else passed over. The sheet is filled as the part is
+// read, and the caller adopts it only when the part ended well formed.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "io/xlsx/read/cells.h"
+#include "io/xlsx/warning_list.h"
+#include "io/xml/node.h"
+#include "model/sheet.h"
+
+namespace brivane::io {
+
+// Elements kept outside the cells, per worksheet; more makes the part unreadable.
+inline constexpr std::uint64_t kMaxWorksheetElements = 500'000;
+
+struct WorksheetRead {
+  // The worksheet element with the elements kept outside its cells; null when the part is not well
+  // formed, nests deeper than 512 or keeps too many elements (the sheet is then dropped).
+  std::unique_ptr<XmlNode> root;
+  // Present when the sheet has more cells than the limit: the import fails with it.
+  std::optional<std::string> failure;
+};
+
+// Warnings are added only when the part was read through.
+WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const XlsxReadContext& context,
+                            XlsxWarningList& warnings);
+
+// The steps that follow the cells, on the kept elements: tab colour, view, default sizes, columns,
+// merges and sheet rules, in that order.
+void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxReadContext& context,
+                           XlsxWarningList& warnings);
+void readSheetView(const XmlNode& root, model::Sheet& sheet);
+void readColumns(const XmlNode& root, model::Sheet& sheet);
+
+// The row and column bookkeeping of a sheet's cells, shared by every way of walking them.
+class WorksheetCellReader {
+ public:
+  WorksheetCellReader(model::Sheet& sheet, const XlsxReadContext& context, XlsxWarningList& warnings)
+      : sheet_(&sheet), context_(&context), warnings_(&warnings), mapper_(sheet, context.styles) {}
+  // A `row` start tag: its number, height and hidden flag.
+  void startRow(const XmlNode& row);
+  // Counts a `c` of the current row; false when it passes the cell limit (it is then not read).
+  bool countCell() { return ++cellCount_ <= context_->maxCells; }
+  // A counted `c` of the current row.
+  void addCell(const XmlNode& c);
+  bool overLimit() const { return cellCount_ > context_->maxCells; }
+
+ private:
+  model::Sheet* sheet_;
+  const XlsxReadContext* context_;
+  XlsxWarningList* warnings_;
+  XlsxStyleMapper mapper_;
+  SharedFormulaMap sharedFormulas_;
+  std::vector<std::string> formulaWarnings_;
+  std::int32_t lastRow_ = 0;
+  std::int32_t rowNumber_ = 0;
+  bool rowValid_ = false;
+  std::int64_t column_ = 0;
+  std::int64_t cellCount_ = 0;
+};
+
+}  // namespace brivane::io

@@ -1,0 +1,106 @@
+#include "io/xlsx/write/package.h"
+
+#include <algorithm>
+
+#include "io/xlsx/package/zip_writer.h"
+#include "io/xlsx/write/package_parts.h"
+#include "io/xlsx/write/shared_strings.h"
+#include "io/xlsx/write/sheet_parts.h"
+#include "io/xlsx/write/styles.h"
+#include "io/xlsx/write/workbook.h"
+#include "io/xlsx/write/worksheet.h"
+
+namespace brivane::io {
+
+void warnChartsNotExported(const model::Workbook& workbook, XlsxWarningList* warnings) {
+  const core::Json::Kind kind = workbook.charts.kind();
+  if ((kind == core::Json::Kind::Array || kind == core::Json::Kind::Object) && workbook.charts.size() > 0) {
+    appendWarningOnce(warnings, "Los gráficos no se exportan a .xlsx");
+  }
+}
+
+core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbook, XlsxWarningList* warnings,
+                                                   const XlsxExportOptions& options) {
+  using R = core::Result<std::vector<XlsxPart>>;
+  const std::size_t sheetCount = workbook.sheetCount();
+  if (sheetCount == 0) return R::failure("El libro no tiene hojas");
+
+  std::size_t activeTab = 0;
+  if (workbook.activeSheetId) activeTab = workbook.indexOfSheet(*workbook.activeSheetId).value_or(0);
+
+  bool renamed = false;
+  const std::vector<std::string> sheetNames = xlsxSheetNames(workbook, renamed);
+  if (renamed) appendWarningOnce(warnings, "Algunos nombres de hoja no son válidos en .xlsx y se han cambiado");
+
+  XlsxStyles styles;
+  XlsxSharedStrings strings;
+  XlsxPartCounters counters;
+  std::vector<std::string> worksheets;
+  std::vector<XlsxSheetParts> records;
+  std::vector<std::string> autofilterRefs;
+  worksheets.reserve(sheetCount);
+  records.reserve(sheetCount);
+  autofilterRefs.reserve(sheetCount);
+  for (std::size_t i = 0; i < sheetCount; ++i) {
+    const model::Sheet& sheet = *workbook.sheetAt(i);
+    const bool active = workbook.activeSheetId && *workbook.activeSheetId == sheet.id;
+    records.push_back(writeXlsxSheetParts(sheet, counters, warnings));
+    XlsxSheetWriter writer(sheet, active, styles, strings, warnings, options, records.back());
+    worksheets.push_back(writer.writeSheet());
+    autofilterRefs.push_back(writer.autofilterRef());
+  }
+  warnChartsNotExported(workbook, warnings);
+
+  const bool hasSharedStrings = !strings.empty();
+  std::vector<XlsxPart> parts;
+  parts.reserve(sheetCount + 9);
+  parts.push_back({"[Content_Types].xml", writeContentTypesXml(sheetCount, hasSharedStrings, records)});
+  parts.push_back({"_rels/.rels", writePackageRelsXml()});
+  parts.push_back({"docProps/core.xml", writeCorePropsXml(workbook, options)});
+  parts.push_back({"docProps/app.xml", writeAppPropsXml()});
+  parts.push_back({"xl/workbook.xml", writeWorkbookXml(workbook, activeTab, sheetNames, autofilterRefs, records, warnings)});
+  parts.push_back({"xl/_rels/workbook.xml.rels", writeWorkbookRelsXml(sheetCount, hasSharedStrings)});
+  parts.push_back({"xl/styles.xml", styles.toXml()});
+  if (hasSharedStrings) parts.push_back({"xl/sharedStrings.xml", writeSharedStringsXml(strings)});
+  parts.push_back({"xl/theme/theme1.xml", writeThemeXml()});
+  for (std::size_t i = 0; i < sheetCount; ++i) {
+    parts.push_back({"xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", std::move(worksheets[i])});
+  }
+  for (std::size_t i = 0; i < sheetCount; ++i) {
+    XlsxSheetParts& record = records[i];
+    if (!record.rels.empty()) {
+      parts.push_back({"xl/worksheets/_rels/sheet" + std::to_string(i + 1) + ".xml.rels", std::move(record.rels)});
+    }
+    for (XlsxPart& part : record.parts) parts.push_back(std::move(part));
+  }
+  return R::success(std::move(parts));
+}
+
+core::Result<std::string> exportXlsx(const model::Workbook& workbook, std::vector<std::string>* warnings,
+                                     const XlsxExportOptions& options) {
+  using R = core::Result<std::string>;
+  // The caller's warnings seed the list, so a text already there is not added again.
+  std::optional<XlsxWarningList> list;
+  std::size_t known = 0;
+  if (warnings != nullptr) {
+    list.emplace(*warnings);
+    known = list->size();
+  }
+  auto built = buildXlsxParts(workbook, list ? &*list : nullptr, options);
+  if (list) {
+    const std::vector<std::string>& texts = list->texts();
+    warnings->insert(warnings->end(), texts.begin() + static_cast<std::ptrdiff_t>(known), texts.end());
+  }
+  if (!built.ok()) return R::failure(std::move(built).message());
+
+  const int level = std::clamp(options.compressionLevel, 0, 9);
+  ZipWriteResult zip = writeZipPackage(std::move(built.value()), level);
+  if (zip.bytes) return R::success(std::move(*zip.bytes));
+  switch (zip.failure) {
+    case ZipWriteFailure::TooManyParts: return R::failure("El archivo .xlsx tendría más de 65.535 partes; no se puede crear");
+    case ZipWriteFailure::TooLarge: return R::failure("El archivo .xlsx superaría los 4 GiB; no se puede crear");
+    default: return R::failure("No se pudo crear el archivo .xlsx");
+  }
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,29 @@
+// The XLSX export: a workbook becomes the bytes of an OOXML spreadsheet package, every part built as
+// text in the fixed order and packed by the zip writer. What the file form cannot carry is left out
+// with one Spanish warning per kind.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "io/common/file_formats.h"
+#include "io/xlsx/package/zip_writer.h"
+#include "io/xlsx/warning_list.h"
+#include "model/workbook.h"
+
+namespace brivane::io {
+
+// The package bytes of the workbook, or a Spanish failure message: "El libro no tiene hojas", a zip
+// limit's message or "No se pudo crear el archivo .xlsx". New warnings are appended to `warnings`
+// (when given) unless an equal text is already there.
+core::Result<std::string> exportXlsx(const model::Workbook& workbook, std::vector<std::string>* warnings,
+                                     const XlsxExportOptions& options);
+
+// Every part of the package in its order.
+core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbook, XlsxWarningList* warnings,
+                                                   const XlsxExportOptions& options);
+
+void warnChartsNotExported(const model::Workbook& workbook, XlsxWarningList* warnings);
+
+}  // namespace brivane::io

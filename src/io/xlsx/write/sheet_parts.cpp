@@ -1,0 +1,139 @@
+#include "io/xlsx/write/sheet_parts.h"
+
+#include <algorithm>
+
+#include "io/xlsx/warning_list.h"
+#include "io/xlsx/write/comments.h"
+#include "io/xlsx/write/page_setup.h"
+#include "io/xlsx/write/tables.h"
+#include "io/xlsx/write/text.h"
+#include "io/xlsx/write/workbook.h"
+#include "model/page_setup_read.h"
+
+namespace brivane::io {
+namespace {
+
+using core::Json;
+
+constexpr std::string_view kRelsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
+constexpr std::string_view kRelTypes = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+// The relationships of one worksheet, numbered from rId1.
+class SheetRels {
+ public:
+  std::string add(std::string_view type, const std::string& target) {
+    std::string id = "rId" + std::to_string(++count_);
+    text_ += "<Relationship Id=\"" + id + "\" Type=\"" + std::string(kRelTypes) + std::string(type) + "\" Target=\"" +
+             target + "\"/>";
+    return id;
+  }
+  std::string part() const {
+    if (count_ == 0) return {};
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships xmlns=\"" +
+           std::string(kRelsNamespace) + "\">" + text_ + "</Relationships>";
+  }
+
+ private:
+  std::int32_t count_ = 0;
+  std::string text_;
+};
+
+// The name a warning gives a table: its name, else its id, else "?".
+std::string tableLabel(const Json& table) {
+  const Json& name = table["name"];
+  if (name.kind() == Json::Kind::String && !name.stringValue().empty()) return name.stringValue();
+  const Json* id = nonNullMember(table, "id");
+  const std::string text = id != nullptr ? jsonScalarText(*id) : std::string();
+  return text.empty() ? std::string("?") : text;
+}
+
+// Whether the model already holds exactly this text at the header cell.
+bool holdsText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, const std::string& text) {
+  const model::Cell* cell = sheet.findCell(row, col);
+  if (cell == nullptr || cell->type != model::CellType::Text || (cell->formula && !cell->formula->empty())) return false;
+  const std::string* held = std::get_if<std::string>(&cell->value);
+  return held != nullptr && *held == text;
+}
+
+void writeNotes(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings, SheetRels& rels,
+                XlsxSheetParts& out) {
+  if (sheet.comments.kind() != Json::Kind::Object || sheet.comments.empty()) return;
+  const std::int32_t k = counters.nextComments++;
+  const std::string number = std::to_string(k);
+  const SheetNotes notes = collectSheetNotes(sheet.comments);
+  out.parts.push_back({"xl/comments" + number + ".xml", writeCommentsPart(notes)});
+  out.parts.push_back({"xl/drawings/vmlDrawing" + number + ".vml", writeVmlDrawing(notes, k)});
+  out.contentTypeOverrides.emplace_back("/xl/comments" + number + ".xml",
+                                        "application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml");
+  out.hasVml = true;
+  rels.add("comments", "../comments" + number + ".xml");
+  out.legacyDrawing = "<legacyDrawing r:id=\"" + rels.add("vmlDrawing", "../drawings/vmlDrawing" + number + ".vml") + "\"/>";
+  if (notes.hadReplies) appendWarningOnce(warnings, "Las respuestas de los comentarios se exportan dentro del texto de la nota");
+  if (notes.merged) appendWarningOnce(warnings, "Varias notas de una celda se exportan como una sola");
+}
+
+void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings, SheetRels& rels,
+                 XlsxSheetParts& out) {
+  if (sheet.tables.kind() != Json::Kind::Array) return;
+  std::vector<core::Range> written;
+  std::string elements;
+  bool headersChanged = false;
+  for (const Json& table : sheet.tables.elements()) {
+    const std::int32_t number = counters.nextTable;
+    TablePart part = writeTablePart(sheet, table, number, counters, written);
+    if (part.outcome == TablePart::Outcome::InvalidRange) {
+      appendWarningOnce(warnings, "Una tabla con un rango no válido no se exporta: " + tableLabel(table));
+      continue;
+    }
+    if (part.outcome == TablePart::Outcome::Overlaps) {
+      appendWarningOnce(warnings, "Una tabla se superpone a otra y no se exporta: " + tableLabel(table));
+      continue;
+    }
+    ++counters.nextTable;
+    const std::string name = "tables/table" + std::to_string(number) + ".xml";
+    out.parts.push_back({"xl/" + name, std::move(part.xml)});
+    out.contentTypeOverrides.emplace_back("/xl/" + name,
+                                          "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml");
+    const Json& range = table["range"];
+    out.tableRanges.push_back(range.kind() == Json::Kind::String ? range.stringValue() : std::string());
+    elements += "<tablePart r:id=\"" + rels.add("table", "../" + name) + "\"/>";
+    written.push_back(part.range);
+    for (std::size_t c = 0; c < part.headerNames.size(); ++c) {
+      const std::int32_t col = part.range.c1 + static_cast<std::int32_t>(c);
+      if (!holdsText(sheet, part.range.r1, col, part.headerNames[c])) headersChanged = true;
+      out.headerCells.push_back({part.range.r1, col, std::move(part.headerNames[c])});
+    }
+  }
+  if (written.empty()) return;
+  out.tableParts = "<tableParts count=\"" + std::to_string(written.size()) + "\">" + elements + "</tableParts>";
+  std::sort(out.headerCells.begin(), out.headerCells.end(), [](const XlsxHeaderCell& a, const XlsxHeaderCell& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  });
+  if (headersChanged) {
+    appendWarningOnce(warnings, "Los encabezados de una tabla se han ajustado a los nombres de sus columnas");
+  }
+}
+
+}  // namespace
+
+XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings) {
+  XlsxSheetParts out;
+  out.pageSetupXml = writeXlsxPageSetup(sheet);
+  if (sheet.pageSetup.kind() == Json::Kind::Object) {
+    const model::PageSetup setup = model::pageSetupOf(sheet);
+    if (setup.fitToWidth) out.sheetPr = "<pageSetUpPr fitToPage=\"1\"/>";
+    if (setup.printArea) {
+      if (std::string area = absoluteRangeRef(*setup.printArea); !area.empty()) out.printArea = std::move(area);
+    }
+    if (const auto rows = model::parseTitleRows(setup.titleRows)) {
+      out.printTitles = "$" + std::to_string(rows->first) + ":$" + std::to_string(rows->last);
+    }
+  }
+  SheetRels rels;
+  writeNotes(sheet, counters, warnings, rels, out);
+  writeTables(sheet, counters, warnings, rels, out);
+  out.rels = rels.part();
+  return out;
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,64 @@
+// What the export writes beside each worksheet: notes, tables, their relationships and page setup.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/json.h"
+#include "core/local_time.h"
+#include "io/xlsx/package/zip_writer.h"
+#include "model/sheet.h"
+#include "model/sheet_objects.h"
+
+namespace brivane::io {
+
+class XlsxStyles;
+class XlsxWarningList;
+
+// Numbers of the table and comments parts, and the table names taken, across the workbook.
+struct XlsxPartCounters {
+  std::int32_t nextTable = 1;
+  std::int32_t nextComments = 1;
+  std::unordered_set<std::string> tableNames;              // lower-cased in the ASCII range
+  std::unordered_map<std::string, std::size_t> nextSuffix;  // per name: the suffix number to try next
+};
+
+// A header cell of a written table: the worksheet holds exactly its column name there, as a text.
+struct XlsxHeaderCell {
+  std::int32_t row;
+  std::int32_t col;
+  std::string text;
+};
+
+struct XlsxSheetParts {
+  std::vector<XlsxPart> parts;  // the sheet's own parts, in order
+  std::vector<std::pair<std::string, std::string>> contentTypeOverrides;  // part name (with "/"), type
+  std::string rels;  // the sheet's relationships part; empty when it has none
+  bool hasVml = false;
+  std::string sheetPr;
+  std::string pageSetupXml;
+  std::string legacyDrawing;
+  std::string tableParts;
+  std::vector<std::string> tableRanges;
+  std::vector<XlsxHeaderCell> headerCells;  // by row, then column
+  std::optional<std::string> printArea;
+  std::optional<std::string> printTitles;
+};
+
+XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings);
+
+// The name a table gets in the file: letters, digits, "_" and "." kept (and every non-ASCII
+// character), blanks as "_", "Tabla" before a leading digit or point, "_" before a cell reference.
+std::string sanitizeTableName(std::string_view name);
+// The value of a cell as a header text: texts as they are, numbers in their shortest form, booleans
+// as VERDADERO / FALSO, anything else empty.
+std::string headerCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col);
+
+}  // namespace brivane::io

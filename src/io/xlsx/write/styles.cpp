@@ -1,0 +1,138 @@
+#include "io/xlsx/write/styles.h"
+
+#include "core/ascii.h"
+#include "io/xlsx/number_formats.h"
+#include "io/xlsx/text_helpers.h"
+#include "io/xlsx/write/style_elements.h"
+#include "io/xlsx/write/text.h"
+#include "io/xml/node.h"
+#include "model/style_table.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr std::string_view kNoFill = R"(<fill><patternFill patternType="none"/></fill>)";
+constexpr std::string_view kGrayFill = R"(<fill><patternFill patternType="gray125"/></fill>)";
+
+}  // namespace
+
+template <class Make>
+std::int32_t XlsxStyles::Entries::find(std::string key, Make&& make) {
+  const auto [at, added] = index.try_emplace(std::move(key), static_cast<std::int32_t>(items.size()));
+  if (added) items.push_back(make());
+  return at->second;
+}
+
+XlsxStyles::XlsxStyles() {
+  const core::Json style = model::defaultCellStyle();
+  font(style["font"]);
+  fills_.find("none", [] { return std::string(kNoFill); });
+  fills_.find("gray125", [] { return std::string(kGrayFill); });
+  borders_.find(style["border"].dump(-1), [] { return std::string("<border><left/><right/><top/><bottom/><diagonal/></border>"); });
+  cellXfs_.find("0|0|0|0|", [] { return std::string(R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"); });
+}
+
+std::int32_t XlsxStyles::numFmt(std::string_view modelCode) {
+  if (modelCode.empty() || core::equalsIgnoringAsciiCase(modelCode, "General")) return 0;
+  std::string code = toXlsxFormatCode(modelCode);
+  if (const auto builtin = builtinNumFmtId(code)) return *builtin;
+  const auto [at, added] = numFmtIds_.try_emplace(code, nextNumFmtId_);
+  if (added) {
+    numFmts_.push_back(NumFmt{nextNumFmtId_, std::move(code)});
+    ++nextNumFmtId_;
+  }
+  return at->second;
+}
+
+std::int32_t XlsxStyles::font(const core::Json& font) {
+  return fonts_.find(font.dump(-1), [&] { return fontXml(font); });
+}
+
+std::int32_t XlsxStyles::fill(const core::Json& fill) {
+  const core::Json& type = memberOrNull(fill, "type");
+  const std::string typeText = type.kind() == core::Json::Kind::Null ? "none" : jsonText(type);
+  const core::Json& color = memberOrNull(fill, "color");
+  if (typeText == "none" || typeText.empty() || color.kind() == core::Json::Kind::Null) return 0;
+  const std::string colorText = jsonText(color);
+  return fills_.find("solid:" + toUpperAscii(colorText), [&] {
+    return R"(<fill><patternFill patternType="solid"><fgColor rgb=")" + xlsxColor(colorText) +
+           R"("/><bgColor indexed="64"/></patternFill></fill>)";
+  });
+}
+
+std::int32_t XlsxStyles::border(const core::Json& border) {
+  return borders_.find(border.dump(-1), [&] { return borderXml(border); });
+}
+
+std::int32_t XlsxStyles::cellXf(const core::Json& style, bool isDate) {
+  const core::Json effective = effectiveCellStyle(style);
+  const core::Json& codeValue = effective["numFmt"];
+  std::string code = codeValue.kind() == core::Json::Kind::String ? codeValue.stringValue() : std::string();
+  if (isDate && core::equalsIgnoringAsciiCase(code, "General")) code = "dd/mm/aaaa";
+  const std::int32_t numFmtId = numFmt(code);
+  const std::int32_t fontId = font(effective["font"]);
+  const std::int32_t fillId = fill(effective["fill"]);
+  const std::int32_t borderId = border(effective["border"]);
+  const std::string align = alignmentXml(effective["align"]);
+  std::string key = std::to_string(numFmtId) + '|' + std::to_string(fontId) + '|' + std::to_string(fillId) + '|' +
+                    std::to_string(borderId) + '|' + align;
+  return cellXfs_.find(std::move(key), [&] {
+    std::string xf = "<xf numFmtId=\"" + std::to_string(numFmtId) + "\" fontId=\"" + std::to_string(fontId) +
+                     "\" fillId=\"" + std::to_string(fillId) + "\" borderId=\"" + std::to_string(borderId) +
+                     "\" xfId=\"0\"";
+    if (numFmtId != 0) xf += " applyNumberFormat=\"1\"";
+    if (fontId != 0) xf += " applyFont=\"1\"";
+    if (fillId != 0) xf += " applyFill=\"1\"";
+    if (borderId != 0) xf += " applyBorder=\"1\"";
+    if (align.empty()) return xf + "/>";
+    return xf + " applyAlignment=\"1\">" + align + "</xf>";
+  });
+}
+
+std::int32_t XlsxStyles::dxf(const core::Json& format) {
+  std::string text = "<dxf>";
+  if (const core::Json& font = memberOrNull(format, "font"); font.kind() == core::Json::Kind::Object) {
+    std::string inner;
+    auto flag = [&](std::string_view key, std::string_view element) {
+      if (jsonTruthy(memberOrNull(font, key))) inner += element;
+    };
+    flag("bold", "<b/>");
+    flag("italic", "<i/>");
+    flag("strike", "<strike/>");
+    flag("underline", "<u/>");
+    if (jsonTruthy(memberOrNull(font, "color"))) inner += "<color rgb=\"" + xlsxColor(jsonText(memberOrNull(font, "color"))) + "\"/>";
+    if (!inner.empty()) text += "<font>" + inner + "</font>";
+  }
+  if (const core::Json& color = memberOrNull(memberOrNull(format, "fill"), "color"); jsonTruthy(color)) {
+    text += "<fill><patternFill><bgColor rgb=\"" + xlsxColor(jsonText(color)) + "\"/></patternFill></fill>";
+  }
+  if (const core::Json& border = memberOrNull(format, "border"); border.kind() == core::Json::Kind::Object) {
+    text += borderXml(border);
+  }
+  text += "</dxf>";
+  std::string item = text;
+  return dxfs_.find(std::move(text), [&] { return std::move(item); });
+}
+
+std::string XlsxStyles::toXml() const {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  if (!numFmts_.empty()) {
+    out += "<numFmts count=\"" + std::to_string(numFmts_.size()) + "\">";
+    for (const NumFmt& entry : numFmts_) {
+      out += "<numFmt numFmtId=\"" + std::to_string(entry.id) + "\" formatCode=\"" + xmlEscape(entry.code, false) + "\"/>";
+    }
+    out += "</numFmts>";
+  }
+  writeXmlCollection(out, "fonts", fonts_.items);
+  writeXmlCollection(out, "fills", fills_.items);
+  writeXmlCollection(out, "borders", borders_.items);
+  out += R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)";
+  writeXmlCollection(out, "cellXfs", cellXfs_.items);
+  out += R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)";
+  writeXmlCollection(out, "dxfs", dxfs_.items);
+  out += "</styleSheet>";
+  return out;
+}
+
+}  // namespace brivane::io

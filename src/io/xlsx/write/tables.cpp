@@ -1,0 +1,160 @@
+// One table part of a worksheet, its name made unique across the workbook and its header cells
+// holding its column names.
+#include "io/xlsx/write/tables.h"
+
+#include <algorithm>
+
+#include "core/ascii.h"
+#include "core/number_text.h"
+#include "core/utf.h"
+#include "io/common/import_helpers.h"
+#include "io/common/text_keys.h"
+#include "io/xlsx/write/sheet_parts.h"
+#include "io/xlsx/write/text.h"
+#include "io/xml/node.h"
+
+namespace brivane::io {
+namespace {
+
+using core::Json;
+
+constexpr std::size_t kMaxTableNameUnits = 255;
+
+std::string lowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = core::asciiLower(c);
+  return out;
+}
+
+std::string shortened(const std::string& name, std::size_t units) {
+  if (core::utf16LengthOfUtf8(name) <= units) return name;
+  return core::utf32ToUtf8(prefixInUtf16Units(core::utf8ToUtf32(name), units));
+}
+
+// The sanitised name, with "_2", "_3"... when the workbook already holds it.
+std::string uniqueTableName(std::string_view given, XlsxPartCounters& counters) {
+  const std::string base = shortened(sanitizeTableName(given), kMaxTableNameUnits);
+  std::string name = base;
+  std::string key = lowerAscii(name);
+  if (counters.tableNames.contains(key)) {
+    std::size_t& next = counters.nextSuffix.try_emplace(key, 2).first->second;
+    for (;; ++next) {
+      const std::string suffix = "_" + std::to_string(next);
+      name = shortened(base, kMaxTableNameUnits - suffix.size()) + suffix;
+      key = lowerAscii(name);
+      if (!counters.tableNames.contains(key)) break;
+    }
+  }
+  counters.tableNames.insert(std::move(key));
+  return name;
+}
+
+bool isFalse(const Json& value) { return value.kind() == Json::Kind::Bool && !value.asBool(true); }
+bool isTrue(const Json& value) { return value.kind() == Json::Kind::Bool && value.asBool(false); }
+
+std::string rangeRef(const core::Range& range) {
+  std::string ref = columnLetters(range.c1) + std::to_string(range.r1);
+  if (range.r2 != range.r1 || range.c2 != range.c1) ref += ':' + columnLetters(range.c2) + std::to_string(range.r2);
+  return ref;
+}
+
+}  // namespace
+
+std::string sanitizeTableName(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || core::isAsciiLetter(c) || core::isAsciiDigit(c) || c == '_' || c == '.') {
+      out += c;
+    } else if (c == ' ') {
+      out += '_';
+    }
+  }
+  if (out.empty() || core::isAsciiDigit(out.front()) || out.front() == '.') out.insert(0, "Tabla");
+  if (core::tryParseCellRef(out)) out.insert(0, "_");
+  return out;
+}
+
+std::string headerCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
+  const model::Cell* cell = sheet.findCell(row, col);
+  if (cell == nullptr) return {};
+  switch (cell->value.index()) {
+    case 1: return std::get<bool>(cell->value) ? "VERDADERO" : "FALSO";
+    case 2: return core::numberToString(std::get<double>(cell->value));
+    case 3: return std::get<std::string>(cell->value);
+    default: return {};
+  }
+}
+
+TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int32_t number, XlsxPartCounters& counters,
+                         const std::vector<core::Range>& written) {
+  TablePart part;
+  const Json& rangeMember = table["range"];
+  const std::optional<core::Range> parsed =
+      core::tryParseRange(rangeMember.kind() == Json::Kind::String ? rangeMember.stringValue() : std::string());
+  if (!parsed) return part;
+  const core::Range range = parsed->normalized();
+  const bool header = !isFalse(table["headerRow"]);
+  const bool total = isTrue(table["totalRow"]);
+  const std::int64_t rows = static_cast<std::int64_t>(range.r2) - range.r1 + 1;
+  const std::int32_t columns = range.c2 - range.c1 + 1;
+  if (!header && rows < (total ? 2 : 1)) return part;
+  for (const core::Range& other : written) {
+    if (range.r1 <= other.r2 && other.r1 <= range.r2 && range.c1 <= other.c2 && other.c1 <= range.c2) {
+      part.outcome = TablePart::Outcome::Overlaps;
+      return part;
+    }
+  }
+  part.outcome = TablePart::Outcome::Written;
+  part.range = range;
+  const Json& cols = table["cols"];
+  std::unordered_set<std::string> taken;
+  std::string columnsXml;
+  for (std::int32_t c = 0; c < columns; ++c) {
+    std::string name = header ? headerCellText(sheet, range.r1, range.c1 + c) : std::string();
+    if (name.empty() && cols.kind() == Json::Kind::Array && static_cast<std::size_t>(c) < cols.size() &&
+        cols.at(static_cast<std::size_t>(c)).kind() == Json::Kind::String) {
+      name = cols.at(static_cast<std::size_t>(c)).stringValue();
+    }
+    if (name.empty()) name = "Columna" + std::to_string(c + 1);
+    if (taken.contains(lowerAscii(name))) {
+      for (std::int64_t n = 2;; ++n) {
+        if (!taken.contains(lowerAscii(name + std::to_string(n)))) {
+          name += std::to_string(n);
+          break;
+        }
+      }
+    }
+    taken.insert(lowerAscii(name));
+    columnsXml += "<tableColumn id=\"" + std::to_string(c + 1) + "\" name=\"" + xmlEscape(name, false) + "\"/>";
+    if (header) part.headerNames.push_back(std::move(name));
+  }
+
+  const Json& nameMember = table["name"];
+  const std::string name =
+      xmlEscape(uniqueTableName(nameMember.kind() == Json::Kind::String ? nameMember.stringValue() : std::string(), counters),
+                false);
+  const std::string ref = rangeRef(range);
+  std::string& out = part.xml;
+  out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"" +
+        std::to_string(number) + "\" name=\"" + name + "\" displayName=\"" + name + "\" ref=\"" + ref + '"';
+  if (!header) out += " headerRowCount=\"0\"";
+  if (total) out += " totalsRowCount=\"1\"";
+  out += '>';
+  if (header) {
+    core::Range filter = range;
+    if (total && rows > 1) --filter.r2;
+    out += "<autoFilter ref=\"" + rangeRef(filter) + "\"/>";
+  }
+  out += "<tableColumns count=\"" + std::to_string(columns) + "\">" + columnsXml + "</tableColumns>";
+  const Json& styleMember = table["style"];
+  std::string style = styleMember.kind() == Json::Kind::String ? styleMember.stringValue() : "TableStyleMedium2";
+  if (style.size() < 10 || !style.starts_with("TableStyle")) style = "TableStyleMedium2";
+  out += "<tableStyleInfo name=\"" + xmlEscape(style, false) + "\" showFirstColumn=\"" +
+         (isTrue(table["firstCol"]) ? "1" : "0") + "\" showLastColumn=\"" + (isTrue(table["lastCol"]) ? "1" : "0") +
+         "\" showRowStripes=\"" + (isFalse(table["bandedRows"]) ? "0" : "1") + "\" showColumnStripes=\"0\"/></table>";
+  return part;
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,182 @@
+#include "io/xlsx/write/workbook.h"
+
+#include <unordered_map>
+
+#include "core/utf.h"
+#include "formula/xlsx_formula.h"
+#include "io/common/import_helpers.h"
+#include "io/common/text_keys.h"
+#include "io/xlsx/text_helpers.h"
+#include "io/xlsx/write/text.h"
+#include "io/xml/writer.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr std::size_t kMaxSheetNameUnits = 31;
+constexpr std::size_t kMaxDefinedNameUnits = 255;
+constexpr std::string_view kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// Code points a sheet name cannot hold as they are: dropped (below U+0020 and those that XML text
+// cannot carry) or replaced by "_".
+std::u32string cleanSheetName(std::string_view name) {
+  std::u32string clean;
+  for (char32_t c : core::utf8ToUtf32(name)) {
+    if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) continue;
+    const bool forbidden = c == U'\\' || c == U'/' || c == U'?' || c == U'*' || c == U'[' || c == U']' || c == U':';
+    clean += forbidden ? U'_' : c;
+  }
+  clean = prefixInUtf16Units(clean, kMaxSheetNameUnits);
+  if (!clean.empty() && clean.front() == U'\'') clean.front() = U'_';
+  if (!clean.empty() && clean.back() == U'\'') clean.back() = U'_';
+  return clean;
+}
+
+}  // namespace
+
+std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, bool& changed) {
+  std::vector<std::string> names;
+  names.reserve(workbook.sheetCount());
+  std::unordered_set<std::u32string> used;
+  std::unordered_map<std::u32string, std::size_t> nextSuffix;
+  for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
+    const std::string& given = workbook.sheetAt(i)->name;
+    std::u32string base = cleanSheetName(given);
+    if (base.empty()) base = core::utf8ToUtf32("Hoja" + std::to_string(i + 1));
+    std::u32string name = base;
+    std::u32string key = upperCaseKey(core::utf32ToUtf8(name));
+    if (used.contains(key)) {
+      // Numbering resumes where the last repeat of this name stopped, so many repeats stay linear.
+      std::size_t& next = nextSuffix.try_emplace(key, 2).first->second;
+      for (;; ++next) {
+        const std::u32string suffix = core::utf8ToUtf32("_" + std::to_string(next));
+        name = prefixInUtf16Units(base, kMaxSheetNameUnits - suffix.size()) + suffix;
+        key = upperCaseKey(core::utf32ToUtf8(name));
+        if (!used.contains(key)) break;
+      }
+    }
+    used.insert(std::move(key));
+    names.push_back(core::utf32ToUtf8(name));
+    // An empty name is written as its display name, which is no change.
+    if (names.back() != given && !(given.empty() && name == base)) changed = true;
+  }
+  return names;
+}
+
+std::string absoluteCellRef(std::int32_t row, std::int32_t col) {
+  return "$" + columnLetters(col) + "$" + std::to_string(row);
+}
+
+std::string absoluteRangeRef(std::string_view text) {
+  const std::optional<core::Range> range = core::tryParseRange(text);
+  if (!range) return {};
+  std::string ref = absoluteCellRef(range->r1, range->c1);
+  if (range->r2 != range->r1 || range->c2 != range->c1) ref += ":" + absoluteCellRef(range->r2, range->c2);
+  return ref;
+}
+
+std::string quotedSheetName(std::string_view name) { return quoteDoubling(name, '\''); }
+
+void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
+                       std::unordered_set<std::string>* seen, XlsxWarningList* warnings) {
+  if (names.kind() != core::Json::Kind::Object) return;
+  XmlWriter xml;
+  for (const auto& [key, value] : names.members()) {
+    if (key.empty() || value.kind() != core::Json::Kind::String) continue;
+    if (core::utf16LengthOfUtf8(key) > kMaxDefinedNameUnits) {
+      appendWarningOnce(warnings, "Un nombre definido de más de 255 caracteres no se exporta");
+      continue;
+    }
+    if (seen != nullptr) seen->insert(toUpperAscii(key));
+    std::string_view formula = value.stringValue();
+    while (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
+    if (localSheetId.empty()) {
+      xml.startElement("definedName", {{"name", key}});
+    } else {
+      xml.startElement("definedName", {{"name", key}, {"localSheetId", localSheetId}});
+    }
+    xml.text(formula::localFormulaToXlsx(formula));
+    xml.endElement("definedName");
+  }
+  out += xml.take();
+}
+
+std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t activeTab,
+                             const std::vector<std::string>& sheetNames, const std::vector<std::string>& autofilterRefs,
+                             const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings) {
+  XmlWriter xml;
+  xml.declaration(true);
+  xml.startElement("workbook", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
+                                {"xmlns:r", kRelationships}});
+  xml.emptyElement("workbookPr", {{"defaultThemeVersion", "166925"}});
+  xml.startElement("bookViews");
+  xml.emptyElement("workbookView", {{"activeTab", activeTab}});
+  xml.endElement("bookViews");
+  xml.startElement("sheets");
+  for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
+    const model::Sheet& sheet = *workbook.sheetAt(i);
+    const std::string id = "rId" + std::to_string(i + 1);
+    if (sheet.state == model::SheetState::Visible) {
+      xml.emptyElement("sheet", {{"name", sheetNames[i]}, {"sheetId", i + 1}, {"r:id", id}});
+    } else {
+      const std::string state = model::sheetStateName(sheet.state);
+      xml.emptyElement("sheet", {{"name", sheetNames[i]}, {"sheetId", i + 1}, {"state", state}, {"r:id", id}});
+    }
+  }
+  xml.endElement("sheets");
+
+  std::string names;
+  for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
+    const std::string localSheetId = std::to_string(i);
+    std::unordered_set<std::string> seen;
+    writeDefinedNames(names, workbook.sheetAt(i)->definedNames, localSheetId, &seen, warnings);
+    const std::string quoted = quotedSheetName(sheetNames[i]);
+    XmlWriter builtin;
+    const std::string filter = i < autofilterRefs.size() ? absoluteRangeRef(autofilterRefs[i]) : std::string();
+    if (!filter.empty() && !seen.contains("_XLNM._FILTERDATABASE")) {
+      builtin.startElement("definedName", {{"name", "_xlnm._FilterDatabase"}, {"localSheetId", localSheetId}, {"hidden", "1"}});
+      builtin.text(quoted + "!" + filter);
+      builtin.endElement("definedName");
+    }
+    if (i < parts.size() && parts[i].printArea && !seen.contains("_XLNM.PRINT_AREA")) {
+      builtin.startElement("definedName", {{"name", "_xlnm.Print_Area"}, {"localSheetId", localSheetId}});
+      builtin.text(quoted + "!" + *parts[i].printArea);
+      builtin.endElement("definedName");
+    }
+    if (i < parts.size() && parts[i].printTitles && !seen.contains("_XLNM.PRINT_TITLES")) {
+      builtin.startElement("definedName", {{"name", "_xlnm.Print_Titles"}, {"localSheetId", localSheetId}});
+      builtin.text(quoted + "!" + *parts[i].printTitles);
+      builtin.endElement("definedName");
+    }
+    names += builtin.take();
+  }
+  writeDefinedNames(names, workbook.definedNames, "", nullptr, warnings);
+  if (!names.empty()) {
+    xml.startElement("definedNames");
+    xml.raw(names);
+    xml.endElement("definedNames");
+  }
+  xml.emptyElement("calcPr", {{"calcId", "191029"}, {"fullCalcOnLoad", "1"}});
+  xml.endElement("workbook");
+  return xml.take();
+}
+
+std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings) {
+  constexpr std::string_view kType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  XmlWriter xml;
+  xml.declaration(true);
+  xml.startElement("Relationships", {{"xmlns", "http://schemas.openxmlformats.org/package/2006/relationships"}});
+  auto relationship = [&](std::size_t id, std::string_view type, std::string_view target) {
+    const std::string idText = "rId" + std::to_string(id);
+    const std::string typeText = std::string(kType) + std::string(type);
+    xml.emptyElement("Relationship", {{"Id", idText}, {"Type", typeText}, {"Target", target}});
+  };
+  for (std::size_t n = 1; n <= sheetCount; ++n) relationship(n, "worksheet", "worksheets/sheet" + std::to_string(n) + ".xml");
+  relationship(sheetCount + 1, "theme", "theme/theme1.xml");
+  relationship(sheetCount + 2, "styles", "styles.xml");
+  if (hasSharedStrings) relationship(sheetCount + 3, "sharedStrings", "sharedStrings.xml");
+  xml.endElement("Relationships");
+  return xml.take();
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,42 @@
+// The workbook-level parts of an XLSX export: xl/workbook.xml (the sheets with their states, the
+// active tab, the defined names and the generated filter and print names) and its relationships.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/json.h"
+#include "io/xlsx/warning_list.h"
+#include "io/xlsx/write/sheet_parts.h"
+#include "model/workbook.h"
+
+namespace brivane::io {
+
+// The names the sheets are written under: characters the file form forbids replaced or dropped, at
+// most 31 UTF-16 units, "Hoja" + N for an empty one, and "_2", "_3", ... after a name equal (in any
+// case) to an earlier one. `changed` is set when any name differs from the model's.
+std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, bool& changed);
+
+// "$A$1" for row 1, column 1.
+std::string absoluteCellRef(std::int32_t row, std::int32_t col);
+// The range with both corners absolute ("$A$1:$D$20", a single cell "$A$1"), or "" when no range.
+std::string absoluteRangeRef(std::string_view text);
+// The name in apostrophes, inner apostrophes doubled.
+std::string quotedSheetName(std::string_view name);
+
+// One `definedName` per member whose key is not empty and whose value is a text, in member order;
+// a key longer than 255 UTF-16 units is left out with a warning. The keys go upper-cased (ASCII)
+// into `seen` when given.
+void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
+                       std::unordered_set<std::string>* seen, XlsxWarningList* warnings);
+
+// `sheetNames` are the names of xlsxSheetNames; `autofilterRefs` and `parts` hold one entry per sheet.
+std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t activeTab,
+                             const std::vector<std::string>& sheetNames, const std::vector<std::string>& autofilterRefs,
+                             const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings);
+std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings);
+
+}  // namespace brivane::io

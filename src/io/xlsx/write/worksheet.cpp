@@ -1,0 +1,333 @@
+#include "io/xlsx/write/worksheet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "io/common/text_keys.h"
+#include "io/xlsx/text_helpers.h"
+#include "io/xlsx/write/merge_ranges.h"
+#include "io/xlsx/write/sheet_rules.h"
+#include "io/xlsx/write/style_elements.h"
+#include "io/xlsx/write/text.h"
+#include "io/xml/node.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr std::int32_t kMaxRows = core::kMaxRows;
+constexpr std::int32_t kMaxColumns = core::kMaxColumns;
+// The largest sizes the file form allows; larger ones make readers repair the sheet.
+constexpr double kMaxColumnChars = 255;
+constexpr double kMaxRowPoints = 409.5;
+
+std::int64_t roundHalfAway(double x) { return static_cast<std::int64_t>(std::round(x)); }
+
+void appendCellRef(std::string& out, std::int32_t col, std::int32_t row) {
+  out += columnLetters(col);
+  out += std::to_string(row);
+}
+
+// The row number of a row-height key: leading spaces and tabs skipped, then its decimal digits.
+std::int64_t rowOfKey(std::string_view key) {
+  std::size_t i = 0;
+  while (i < key.size() && (key[i] == ' ' || key[i] == '\t')) ++i;
+  std::int64_t row = 0;
+  for (; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i) {
+    row = row * 10 + (key[i] - '0');
+    if (row > 2'147'483'647) return -1;
+  }
+  return row;
+}
+
+// The column of a width key: one to three letters A-Z (any case) naming a column of the sheet.
+std::int32_t columnOfKey(std::string_view key) {
+  if (key.empty() || key.size() > 3) return 0;
+  std::int32_t col = 0;
+  for (char c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return 0;
+    col = col * 26 + (c - 'A' + 1);
+  }
+  return col <= kMaxColumns ? col : 0;
+}
+
+}  // namespace
+
+double columnWidthChars(double px) {
+  if (!std::isfinite(px)) return 0;
+  const double width = static_cast<double>(roundHalfAway((px / 7 - 0.71) * 100)) / 100;
+  return width < 0 ? 0 : width;
+}
+
+std::string refAttributeValue(std::string_view text) {
+  if (text.size() <= 4) return {};
+  const std::size_t at = text.find("ref=\"");
+  if (at == std::string_view::npos) return {};
+  const std::size_t start = at + 5;
+  const std::size_t end = text.find('"', start);
+  if (end == std::string_view::npos) return {};
+  return std::string(text.substr(start, end - start));
+}
+
+bool isXlsxErrorText(std::string_view text) {
+  for (std::string_view known : {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"}) {
+    if (text == known) return true;
+  }
+  return false;
+}
+
+XlsxSheetWriter::XlsxSheetWriter(const model::Sheet& sheet, bool tabSelected, XlsxStyles& styles,
+                                 XlsxSharedStrings& strings, XlsxWarningList* warnings,
+                                 const XlsxExportOptions& options, const XlsxSheetParts& parts)
+    : sheet_(sheet),
+      tabSelected_(tabSelected),
+      styles_(styles),
+      strings_(strings),
+      warnings_(warnings),
+      options_(options),
+      parts_(parts) {}
+
+std::string XlsxSheetWriter::writeSheet() {
+  SheetRulesXml rules = writeXlsxSheetRules(sheet_, styles_, warnings_, options_.clock);
+  autofilterRef_ = refAttributeValue(rules.autofilter);
+  if (!autofilterRef_.empty()) {
+    if (const auto filter = core::tryParseRange(autofilterRef_)) {
+      const core::Range a = filter->normalized();
+      for (const std::string& text : parts_.tableRanges) {
+        const auto table = core::tryParseRange(text);
+        if (!table) continue;
+        const core::Range b = table->normalized();
+        if (a.r1 <= b.r2 && b.r1 <= a.r2 && a.c1 <= b.c2 && b.c1 <= a.c2) {
+          appendWarningOnce(warnings_, "El autofiltro de la hoja se superpone a una tabla; se exporta solo el de la tabla");
+          rules.autofilter.clear();
+          autofilterRef_.clear();
+          break;
+        }
+      }
+    }
+  }
+
+  out_.clear();
+  out_.reserve(256 + sheet_.cellCount() * 24);
+  out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+  const bool hasTab = sheet_.tabColor && !sheet_.tabColor->empty();
+  if (hasTab || !parts_.sheetPr.empty()) {
+    out_ += "<sheetPr>";
+    if (hasTab) out_ += "<tabColor rgb=\"" + xlsxColor(*sheet_.tabColor) + "\"/>";
+    out_ += parts_.sheetPr;
+    out_ += "</sheetPr>";
+  }
+  out_ += "<dimension ref=\"" + dimensionRef() + "\"/>";
+  writeSheetViews();
+  out_ += "<sheetFormatPr defaultColWidth=\"" +
+          xmlNumber(std::min(columnWidthChars(sheet_.defaultColWidth), kMaxColumnChars)) + "\" defaultRowHeight=\"";
+  const double defaultHeight = sheet_.defaultRowHeight * 0.75;
+  out_ += xmlNumber(std::isfinite(defaultHeight) && defaultHeight > 0 ? std::min(defaultHeight, kMaxRowPoints) : 15) + "\"/>";
+  writeCols();
+  writeSheetData();
+  out_ += rules.autofilter;
+  writeMergeCells();
+  out_ += rules.conditionalFormatting;
+  out_ += rules.dataValidations;
+  if (!parts_.pageSetupXml.empty()) {
+    out_ += parts_.pageSetupXml;
+  } else {
+    out_ += R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)";
+  }
+  out_ += parts_.legacyDrawing;
+  out_ += parts_.tableParts;
+  out_ += "</worksheet>";
+  return std::move(out_);
+}
+
+std::string XlsxSheetWriter::dimensionRef() const {
+  std::optional<core::Range> used = sheet_.usedRange();
+  for (const XlsxHeaderCell& cell : parts_.headerCells) {
+    const core::Range at{cell.row, cell.col, cell.row, cell.col};
+    used = used ? core::unionRange(used->normalized(), at) : at;
+  }
+  if (!used) return "A1";
+  const core::Range r = used->normalized();
+  std::string ref;
+  appendCellRef(ref, r.c1, r.r1);
+  if (r.r2 > r.r1 || r.c2 > r.c1) {
+    ref += ':';
+    appendCellRef(ref, r.c2, r.r2);
+  }
+  return ref;
+}
+
+void XlsxSheetWriter::writeSheetViews() {
+  out_ += "<sheetViews><sheetView";
+  if (!sheet_.gridlines) out_ += " showGridLines=\"0\"";
+  if (tabSelected_) out_ += " tabSelected=\"1\"";
+  if (sheet_.zoom > 0 && std::fabs(sheet_.zoom - 1) > 1e-9 && std::isfinite(sheet_.zoom)) {
+    const double scaled = std::round(sheet_.zoom * 100);
+    const std::int64_t zoom = scaled < 10 ? 10 : scaled > 400 ? 400 : static_cast<std::int64_t>(scaled);
+    out_ += " zoomScale=\"" + std::to_string(zoom) + '"';
+  }
+  out_ += " workbookViewId=\"0\">";
+
+  const std::int32_t rows = std::clamp(sheet_.freeze.rows, 0, kMaxRows - 1);
+  const std::int32_t cols = std::clamp(sheet_.freeze.cols, 0, kMaxColumns - 1);
+  std::string_view pane;
+  if (rows > 0 || cols > 0) {
+    pane = rows > 0 && cols > 0 ? "bottomRight" : rows > 0 ? "bottomLeft" : "topRight";
+    out_ += "<pane";
+    if (cols > 0) out_ += " xSplit=\"" + std::to_string(cols) + '"';
+    if (rows > 0) out_ += " ySplit=\"" + std::to_string(rows) + '"';
+    out_ += " topLeftCell=\"";
+    appendCellRef(out_, cols + 1, rows + 1);
+    out_ += "\" activePane=\"";
+    out_ += pane;
+    out_ += "\" state=\"frozen\"/>";
+  }
+
+  // A text that is no cell or range would make readers repair the sheet: such texts are dropped.
+  std::string activeCell = "A1";
+  if (const auto cell = core::tryParseCellRef(sheet_.activeCell); cell && cell->row <= kMaxRows && cell->col <= kMaxColumns) {
+    activeCell.clear();
+    appendCellRef(activeCell, cell->col, cell->row);
+  }
+  const std::optional<Sqref> selection = sqrefFromRanges(sheet_.selections);
+  out_ += "<selection";
+  if (!pane.empty()) {
+    out_ += " pane=\"";
+    out_ += pane;
+    out_ += '"';
+  }
+  out_ += " activeCell=\"" + activeCell + "\" sqref=\"" + (selection ? selection->text : activeCell) + "\"/>";
+  out_ += "</sheetView></sheetViews>";
+}
+
+void XlsxSheetWriter::writeCols() {
+  struct Column {
+    bool hasWidth = false;
+    double width = 0;
+    bool hidden = false;
+  };
+  std::map<std::int32_t, Column> columns;
+  for (const auto& [key, px] : sheet_.colWidths) {
+    const std::int32_t col = columnOfKey(key);
+    if (col == 0) continue;
+    Column& column = columns[col];
+    column.hasWidth = true;
+    column.width = std::min(columnWidthChars(px), kMaxColumnChars);
+  }
+  for (std::int32_t col : sheet_.hiddenCols) {
+    if (col >= 1 && col <= kMaxColumns) columns[col].hidden = true;
+  }
+  if (columns.empty()) return;
+  const std::string defaultWidth = xmlNumber(std::min(columnWidthChars(sheet_.defaultColWidth), kMaxColumnChars));
+  out_ += "<cols>";
+  for (const auto& [col, column] : columns) {
+    const std::string number = std::to_string(col);
+    out_ += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" +
+            (column.hasWidth ? xmlNumber(column.width) : defaultWidth) + '"';
+    if (column.hasWidth) out_ += " customWidth=\"1\"";
+    if (column.hidden) out_ += " hidden=\"1\"";
+    out_ += "/>";
+  }
+  out_ += "</cols>";
+}
+
+void XlsxSheetWriter::writeSheetData() {
+  // Rows that carry a height or are hidden, whether or not they hold cells.
+  struct RowInfo {
+    std::string_view key;  // the height's key; the first in text order wins
+    double height = -1;    // points; negative when the row has no height
+    bool hidden = false;
+  };
+  std::map<std::int32_t, RowInfo> rows;
+  for (const auto& [key, px] : sheet_.rowHeights) {
+    const std::int64_t row = rowOfKey(key);
+    if (row < 1 || row > kMaxRows) continue;
+    RowInfo& info = rows[static_cast<std::int32_t>(row)];
+    if (info.height >= 0 && info.key <= std::string_view(key)) continue;
+    const double points = px * 0.75;
+    if (!std::isfinite(points) || points < 0) continue;
+    info.key = key;
+    info.height = std::min(points, kMaxRowPoints);
+  }
+  for (std::int32_t row : sheet_.hiddenRows) {
+    if (row >= 1 && row <= kMaxRows) rows[row].hidden = true;
+  }
+
+  auto openRow = [&](std::int32_t row, const RowInfo* info, bool empty) {
+    out_ += "<row r=\"" + std::to_string(row) + '"';
+    if (info != nullptr && info->height >= 0) out_ += " ht=\"" + xmlNumber(info->height) + "\" customHeight=\"1\"";
+    if (info != nullptr && info->hidden) out_ += " hidden=\"1\"";
+    out_ += empty ? "/>" : ">";
+  };
+
+  out_ += "<sheetData>";
+  auto pending = rows.begin();
+  std::int32_t openRowNumber = 0;
+  auto visit = [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (row != openRowNumber) {
+      if (openRowNumber != 0) out_ += "</row>";
+      for (; pending != rows.end() && pending->first < row; ++pending) openRow(pending->first, &pending->second, true);
+      const RowInfo* info = nullptr;
+      if (pending != rows.end() && pending->first == row) info = &(pending++)->second;
+      openRow(row, info, false);
+      openRowNumber = row;
+    }
+    writeCell(cell, row, col);
+  };
+  // Table header cells hold their column names as texts, keeping the cell's style; the ones the
+  // model lacks are merged into the row order.
+  const std::vector<XlsxHeaderCell>& headers = parts_.headerCells;
+  auto header = headers.begin();
+  auto visitHeader = [&](const XlsxHeaderCell& cell, std::int32_t style) {
+    visit(cell.row, cell.col, model::Cell::text(cell.text, style));
+  };
+  sheet_.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) return;
+    for (; header != headers.end() && std::pair(header->row, header->col) < std::pair(row, col); ++header) {
+      visitHeader(*header, 0);
+    }
+    if (header != headers.end() && header->row == row && header->col == col) {
+      visitHeader(*header++, cell.styleIndex);
+      return;
+    }
+    visit(row, col, cell);
+  });
+  for (; header != headers.end(); ++header) visitHeader(*header, 0);
+  if (openRowNumber != 0) out_ += "</row>";
+  for (; pending != rows.end(); ++pending) openRow(pending->first, &pending->second, true);
+  out_ += "</sheetData>";
+}
+
+std::int32_t XlsxSheetWriter::cellXfIndex(const model::Cell& cell) {
+  // An index outside the style table reads the table's first style, so it shares that entry.
+  std::size_t style = cell.styleIndex < 0 || static_cast<std::size_t>(cell.styleIndex) >= sheet_.styles.size()
+                          ? 0
+                          : static_cast<std::size_t>(cell.styleIndex);
+  const bool isDate = cell.type == model::CellType::Date;
+  const std::size_t slot = style * 2 + (isDate ? 1 : 0);
+  if (formatCache_.size() <= slot) formatCache_.resize(std::max(slot + 1, sheet_.styles.size() * 2), -1);
+  std::int32_t& cached = formatCache_[slot];
+  if (cached < 0) cached = styles_.cellXf(sheet_.styles.at(style), isDate);
+  return cached;
+}
+
+void XlsxSheetWriter::writeMergeCells() {
+  if (sheet_.merged.empty()) return;
+  const MergeSelection selection = selectMergeRanges(sheet_.merged);
+  if (selection.overlapDropped) appendWarningOnce(warnings_, "Un rango combinado se superpone a otro y no se exporta");
+  if (selection.ranges.empty()) return;
+  out_ += "<mergeCells count=\"" + std::to_string(selection.ranges.size()) + "\">";
+  for (const core::Range& range : selection.ranges) {
+    out_ += "<mergeCell ref=\"";
+    appendCellRef(out_, range.c1, range.r1);
+    out_ += ':';
+    appendCellRef(out_, range.c2, range.r2);
+    out_ += "\"/>";
+  }
+  out_ += "</mergeCells>";
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,62 @@
+// One worksheet part of an XLSX export: the sheet's view, column widths, rows and typed cells (texts
+// into the shared strings, formats from the style registry), merges, and the texts other writers
+// prepared for it, in the element order the file form requires.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/common/file_formats.h"
+#include "io/xlsx/write/sheet_parts.h"
+#include "io/xlsx/write/shared_strings.h"
+#include "io/xlsx/write/styles.h"
+#include "io/xlsx/warning_list.h"
+#include "model/sheet.h"
+
+namespace brivane::io {
+
+// Pixels to the file's character widths, to two decimals and not below 0: 64 gives 8.43.
+double columnWidthChars(double px);
+
+// The value of the first ref="..." in an element text, or "".
+std::string refAttributeValue(std::string_view text);
+
+// The error values the file form knows; any other error text cannot be written as one.
+bool isXlsxErrorText(std::string_view text);
+
+class XlsxSheetWriter {
+ public:
+  XlsxSheetWriter(const model::Sheet& sheet, bool tabSelected, XlsxStyles& styles, XlsxSharedStrings& strings,
+                  XlsxWarningList* warnings, const XlsxExportOptions& options, const XlsxSheetParts& parts);
+
+  // The worksheet part; called once.
+  std::string writeSheet();
+  // The exported autofilter's range, "" when there is none; set by writeSheet.
+  const std::string& autofilterRef() const { return autofilterRef_; }
+
+  std::string dimensionRef() const;
+  // The cell-format index of a cell, asked of the registry once per style and date flag.
+  std::int32_t cellXfIndex(const model::Cell& cell);
+
+ private:
+  void writeSheetViews();
+  void writeCols();
+  void writeSheetData();
+  void writeCell(const model::Cell& cell, std::int32_t row, std::int32_t col);
+  void writeMergeCells();
+
+  const model::Sheet& sheet_;
+  bool tabSelected_;
+  XlsxStyles& styles_;
+  XlsxSharedStrings& strings_;
+  XlsxWarningList* warnings_;
+  const XlsxExportOptions& options_;
+  const XlsxSheetParts& parts_;
+  std::vector<std::int32_t> formatCache_;  // per style index and date flag; -1 until asked
+  std::string autofilterRef_;
+  std::string out_;
+};
+
+}  // namespace brivane::io

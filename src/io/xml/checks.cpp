@@ -1,0 +1,177 @@
+// The safety checks that run over a whole XML text before it reaches the XML parser.
+#include "io/xml/checks.h"
+
+#include <optional>
+#include <string>
+
+#include "core/ascii.h"
+#include "io/xml/node.h"
+
+namespace brivane::io {
+namespace {
+
+using core::asciiUpper;
+
+bool matchesUpper(std::string_view text, std::size_t at, std::string_view pattern) {
+  if (text.size() - at < pattern.size()) return false;
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    if (asciiUpper(text[at + k]) != pattern[k]) return false;
+  }
+  return true;
+}
+
+// The value of a digit of base 10 or 16, or -1.
+int digitValue(char c, int base) {
+  const int value = core::asciiHexValue(c);
+  return value < base ? value : -1;
+}
+
+bool isAllowedXmlChar(std::uint64_t value) {
+  if (value == 9 || value == 10 || value == 13) return true;
+  if (value < 0x20) return false;
+  if (value >= 0xD800 && value <= 0xDFFF) return false;
+  return value != 0xFFFE && value != 0xFFFF && value <= 0x10FFFF;
+}
+
+}  // namespace
+
+bool containsDoctypeOrEntity(std::string_view text) {
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (matchesUpper(text, at, "<!DOCTYPE") || matchesUpper(text, at, "<!ENTITY")) return true;
+  }
+  return false;
+}
+
+XmlCharacterReference readXmlCharacterReference(std::string_view name) {
+  XmlCharacterReference reference;
+  if (name.size() < 2 || name[0] != '#') return reference;
+  const int base = name[1] == 'x' ? 16 : 10;
+  const std::string_view digits = name.substr(base == 16 ? 2 : 1);
+  for (const char d : digits) {
+    reference.value *= static_cast<std::uint64_t>(base);
+    const int digit = digitValue(d, base);
+    if (digit < 0) return reference;
+    reference.value += static_cast<std::uint64_t>(digit);
+    if (reference.value > 0x10FFFF) return reference;
+  }
+  reference.valid = !digits.empty() && isAllowedXmlChar(reference.value);
+  return reference;
+}
+
+bool isKnownXmlReference(std::string_view name) {
+  if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") return true;
+  return readXmlCharacterReference(name).valid;
+}
+
+namespace {
+
+// The first reference of the range that is not known, as its name (empty when no ';' closes it in time).
+std::optional<std::string_view> firstBadXmlReference(std::string_view range) {
+  for (std::size_t at = range.find('&'); at != std::string_view::npos; at = range.find('&', at + 1)) {
+    if (at + 1 >= range.size()) return std::string_view();
+    const std::string_view window = range.substr(at + 1, 12);
+    const std::size_t semicolon = window.find(';');
+    if (semicolon == std::string_view::npos) return std::string_view();
+    if (!isKnownXmlReference(window.substr(0, semicolon))) return window.substr(0, semicolon);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool hasBadXmlReference(std::string_view range) { return firstBadXmlReference(range).has_value(); }
+
+bool checkXmlReferences(std::string_view text) {
+  return walkXmlTags(
+      text, [](std::string_view tag) { return hasBadXmlReference(tag); },
+      [](std::string_view run) { return hasBadXmlReference(run); });
+}
+
+std::string badXmlReferenceReason(std::string_view text) {
+  std::optional<std::string_view> bad;
+  const auto look = [&](std::string_view range) { return (bad = firstBadXmlReference(range)).has_value(); };
+  walkXmlTags(text, look, look);
+  if (!bad || bad->size() < 2 || bad->front() != '#') return "undefined entity";
+  return "xmlParseCharRef: invalid xmlChar value " + std::to_string(readXmlCharacterReference(*bad).value);
+}
+
+bool measureXmlDepth(std::string_view text, std::int64_t maxDepth) {
+  std::int64_t depth = 0;
+  std::int64_t deepest = 0;
+  return walkXmlTags(
+      text,
+      [&](std::string_view tag) {
+        if (isXmlEndTag(tag)) {
+          if (depth > 0) --depth;
+        } else if (!isXmlSelfClosingTag(tag)) {
+          ++depth;
+          if (depth > deepest) deepest = depth;
+          if (deepest > maxDepth) return true;
+        }
+        return false;
+      },
+      [](std::string_view) { return false; });
+}
+
+bool checkXmlStructure(std::string_view text) {
+  std::int64_t depth = 0;
+  bool seenElement = false;
+  return walkXmlTags(
+      text,
+      [&](std::string_view tag) {
+        if (isXmlEndTag(tag)) {
+          if (depth > 0) --depth;
+          return false;
+        }
+        if (depth == 0 && seenElement) return true;
+        seenElement = true;
+        if (!isXmlSelfClosingTag(tag)) ++depth;
+        return false;
+      },
+      [&](std::string_view run) {
+        if (depth != 0) return false;
+        for (const char c : run) {
+          if (!isXmlSpace(c)) return true;
+        }
+        return false;
+      });
+}
+
+std::string protectWhitespaceContent(std::string_view text) {
+  std::string output;
+  std::size_t copied = 0;  // bytes of text already in output
+  bool changed = false;
+  walkXmlTags(
+      text,
+      [&](std::string_view tag) {
+        if (isXmlEndTag(tag) || isXmlSelfClosingTag(tag)) return false;
+        const std::size_t start = static_cast<std::size_t>(tag.data() - text.data()) + tag.size();
+        std::size_t end = start;
+        while (end < text.size() && isXmlSpace(text[end])) ++end;
+        if (end == start || text.compare(end, 2, "</") != 0) return false;
+        if (!changed) {
+          output.reserve(text.size() + text.size() / 8);
+          changed = true;
+        }
+        output.append(text.substr(copied, start - copied));
+        for (std::size_t k = start; k < end; ++k) {
+          const char c = text[k];
+          if (c == ' ') {
+            output += "&#32;";
+          } else if (c == '\t') {
+            output += "&#9;";
+          } else {
+            if (c == '\r' && k + 1 < end && text[k + 1] == '\n') ++k;
+            output += "&#10;";
+          }
+        }
+        copied = end;
+        return false;
+      },
+      [](std::string_view) { return false; });
+  if (!changed) return std::string(text);
+  output.append(text.substr(copied));
+  return output;
+}
+
+}  // namespace brivane::io

@@ -1,0 +1,86 @@
+// The owned XML tree shared by the XML data import and the XLSX reader, its lookups, and the escaping
+// every XML writer uses. The whole-text parser that builds it is in parse.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brivane::io {
+
+// One attribute as written, with its value already decoded.
+struct XmlAttribute {
+  std::string namespaceUri;
+  std::string localName;
+  std::string qualifiedName;
+  std::string value;
+};
+
+// "xmlns" or "xmlns:…".
+bool isNamespaceDeclaration(const XmlAttribute& attribute);
+
+// An element or a text node. A node owns its children; copies are deep.
+struct XmlNode {
+  enum class Kind : std::uint8_t { Element = 0, Text = 1 };
+
+  Kind kind = Kind::Element;
+  std::string value;         // UTF-8 text of a text node; empty for elements
+  std::string namespaceUri;  // empty when the prefix is unbound (always so in scanner-built trees)
+  std::string localName;     // the name after its first ':'
+  std::string qualifiedName; // the name as written
+  std::vector<XmlAttribute> attributes;  // document order, namespace declarations included
+  std::vector<XmlNode> childNodes;       // child elements and text nodes in document order
+  // The enclosing element, set by parseXml below the root; never followed by the lookups here.
+  const XmlNode* parent = nullptr;
+
+  bool isElement() const { return kind == Kind::Element; }
+
+  // Attribute value by local name, namespace declarations skipped; null when absent.
+  const std::string* findAttribute(std::string_view localName) const;
+  const std::string* findAttributeNs(std::string_view namespaceUri, std::string_view localName) const;
+  // Attribute value by its name as written, declarations included.
+  const std::string* findAttributeByQName(std::string_view qualifiedName) const;
+  std::string attribute(std::string_view localName) const;
+  // True only when the attribute exists and is exactly "1" or "true".
+  bool boolAttribute(std::string_view localName) const;
+
+  const XmlNode* firstChild(std::string_view localName) const;
+  std::vector<const XmlNode*> children(std::string_view localName) const;
+  std::vector<const XmlNode*> childElements() const;
+
+  // All text below this node, depth first in document order.
+  std::string text() const;
+  void appendText(std::string& output) const;
+};
+
+// Text for XML content or a quoted attribute: malformed UTF-8 repaired, control bytes other than
+// TAB, LF and CR dropped (DEL too when asked), the noncharacters U+FFFE and U+FFFF dropped, the five
+// special characters as entities.
+std::string xmlEscape(std::string_view text, bool dropDelete);
+
+struct XmlEscaping {
+  bool dropDelete = false;
+  // CR as "&#13;": a reader turns a raw CR into LF, a character reference comes back as CR.
+  bool carriageReturnReference = false;
+};
+
+// The escaping of xmlEscape appended to an output, with the CR choice besides; every XML writer's one
+// way of escaping.
+void appendXmlEscaped(std::string& output, std::string_view text, XmlEscaping escaping);
+
+// Space, TAB, LF or CR: the white space of XML.
+constexpr bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Empty, or only XML white space.
+bool isXmlBlank(std::string_view text);
+// Without XML white space at both ends.
+std::string_view trimXmlSpace(std::string_view text);
+
+// True when the first or last byte is space, TAB, LF, VT, CR or NUL.
+bool hasOuterWhitespace(std::string_view text);
+
+// True when "<!DOCTYPE" or "<!ENTITY" appears anywhere, ASCII letters compared case-insensitively.
+bool hasDoctypeOrEntity(std::string_view text);
+
+}  // namespace brivane::io

@@ -1,0 +1,33 @@
+// parseXml: a whole XML text to an owned node tree, behind cheap safety checks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "io/xml/node.h"
+
+namespace brivane::io {
+
+struct XmlParseLimits {
+  std::int64_t maxDepth = 512;
+  // Keep whitespace-only element content (the XLSX reader's setting).
+  bool protectAttributeWhitespace = false;
+};
+
+struct XmlParseResult {
+  std::unique_ptr<XmlNode> root;
+  // 0 success, 1 blank text, 2 DOCTYPE or ENTITY, 3 unknown reference, 4 too deep, 5 malformed, 6 well
+  // formed but beyond what the tree parser takes in bounded work (too many distinct names, or
+  // attribute values too heavy with references): a streaming reader can still read it.
+  std::int32_t errorCode = 0;
+  std::string message;
+};
+
+XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits);
+// The text as parseXml reads it: a UTF-8 byte-order mark dropped, UTF-16 with a byte-order mark
+// converted, malformed UTF-8 repaired.
+std::string normalizeXmlText(std::string_view bytes);
+
+}  // namespace brivane::io

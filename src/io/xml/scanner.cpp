@@ -1,0 +1,556 @@
+// The XML pull scanner: tokens are found in a buffer that grows chunk by chunk from the source
+// and drops consumed input; each text run or tag is held whole, up to a fixed size.
+#include "io/xml/scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "core/ascii.h"
+#include "core/utf.h"
+#include "io/common/text_encoding.h"
+#include "io/xml/checks.h"
+
+namespace brivane::io {
+namespace {
+
+constexpr std::size_t kChunkSize = 65536;
+constexpr std::size_t kDiscardAfter = 1048576;
+// A single tag, text run, comment or CDATA section larger than this stops the scan.
+constexpr std::size_t kMaxTokenBytes = std::size_t{64} << 20;
+constexpr std::size_t kMaxOpenElements = 512;
+// Up to this many attributes, duplicates are found by comparing with each earlier one.
+constexpr std::size_t kLinearAttributeCheck = 16;
+
+constexpr std::string_view kTokenTooLarge =
+    "El archivo XML contiene una etiqueta o un bloque de texto de más de 64 MiB seguidos; no se "
+    "puede leer";
+
+bool isNameEnd(char c) {
+  switch (c) {
+    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r':
+    case '"': case '\'': case '/': case '<': case '=': case '>':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string_view afterFirstColon(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+using core::asciiLower;
+using core::isAsciiSpace;
+
+// ISO-8859-15 differs from ISO-8859-1 in eight places.
+std::uint32_t latin9CodePoint(unsigned char byte) {
+  switch (byte) {
+    case 0xA4: return 0x20AC;
+    case 0xA6: return 0x0160;
+    case 0xA8: return 0x0161;
+    case 0xB4: return 0x017D;
+    case 0xB8: return 0x017E;
+    case 0xBC: return 0x0152;
+    case 0xBD: return 0x0153;
+    case 0xBE: return 0x0178;
+    default: return byte;
+  }
+}
+
+void appendAsUtf8(std::string_view bytes, XmlSourceEncoding encoding, std::string& out) {
+  switch (encoding) {
+    case XmlSourceEncoding::Utf8:
+      out.append(bytes);
+      return;
+    case XmlSourceEncoding::Windows1252:
+      out += decodeWindows1252(bytes);
+      return;
+    case XmlSourceEncoding::Latin1:
+    case XmlSourceEncoding::Latin9:
+      out.reserve(out.size() + bytes.size() + bytes.size() / 4);
+      for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+          out += c;
+        } else {
+          core::appendUtf8(out, encoding == XmlSourceEncoding::Latin9 ? latin9CodePoint(byte) : byte);
+        }
+      }
+      return;
+  }
+}
+
+}  // namespace
+
+XmlSourceEncoding xmlEncodingOfName(std::string_view name) {
+  static constexpr std::array<std::string_view, 7> latin1 = {
+      "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1", "iso-latin-1"};
+  static constexpr std::array<std::string_view, 5> latin9 = {
+      "iso-8859-15", "iso8859-15", "iso_8859-15", "latin9", "latin-9"};
+  static constexpr std::array<std::string_view, 3> windows = {"windows-1252", "cp1252", "win-1252"};
+  const auto listed = [name](const auto& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  if (listed(latin1)) return XmlSourceEncoding::Latin1;
+  if (listed(latin9)) return XmlSourceEncoding::Latin9;
+  if (listed(windows)) return XmlSourceEncoding::Windows1252;
+  return XmlSourceEncoding::Utf8;
+}
+
+std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding) {
+  std::string out;
+  appendAsUtf8(bytes, encoding, out);
+  return out;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head) {
+  if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isAsciiSpace(head[5])) return std::nullopt;
+  const std::size_t close = head.find("?>");
+  if (close == std::string_view::npos || close <= 7) return std::nullopt;
+  const std::string_view declaration = head.substr(0, close);
+  std::size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return std::nullopt;
+  at += 8;
+  while (at < declaration.size() && (isAsciiSpace(declaration[at]) || declaration[at] == '=')) ++at;
+  if (at + 1 >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return std::nullopt;
+  const std::size_t end = declaration.find(declaration[at], at + 1);
+  if (end == std::string_view::npos) return std::nullopt;
+  return std::pair{at + 1, end - at - 1};
+}
+
+std::string declaredXmlEncoding(std::string_view head) {
+  const auto found = findXmlDeclEncoding(head);
+  if (!found) return {};
+  std::string value(head.substr(found->first, found->second));
+  for (char& c : value) c = asciiLower(c);
+  return value;
+}
+
+std::string xmlEncodingFailureReason(std::string_view name) {
+  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii" ||
+      name.starts_with("utf-16")) {
+    return "Input is not proper UTF-8, indicate encoding !";
+  }
+  return "Unsupported encoding " + std::string(name);
+}
+
+XmlNode makeElementNode(const XmlPullScanner& scanner, bool localNamesOnly) {
+  XmlNode node;
+  node.kind = XmlNode::Kind::Element;
+  node.localName = scanner.localName;
+  node.qualifiedName = localNamesOnly ? scanner.localName : scanner.qualifiedName;
+  node.attributes.reserve(scanner.attributes.size());
+  for (const XmlAttribute& attribute : scanner.attributes) {
+    if (!localNamesOnly) {
+      node.attributes.push_back(attribute);
+      continue;
+    }
+    const std::string_view name = attribute.qualifiedName;
+    if (name == "xmlns" || name.starts_with("xmlns:")) continue;
+    node.attributes.push_back({std::string(), attribute.localName, attribute.localName, attribute.value});
+  }
+  return node;
+}
+
+XmlNode makeTextNode(std::string&& text) {
+  XmlNode node;
+  node.kind = XmlNode::Kind::Text;
+  node.value = std::move(text);
+  return node;
+}
+
+XmlPullScanner::XmlPullScanner(ByteSource& source) : source_(&source) {}
+
+bool XmlPullScanner::readChunk(std::string& target) {
+  if (sourceExhausted_) return false;
+  chunk_.resize(kChunkSize);
+  const std::size_t got = source_->read(chunk_.data(), chunk_.size());
+  if (got == 0) {
+    sourceExhausted_ = true;
+    return false;
+  }
+  target.append(chunk_, 0, std::min(got, chunk_.size()));
+  return true;
+}
+
+bool XmlPullScanner::addChunk() {
+  if (buffer_.size() - position_ >= kMaxTokenBytes) {
+    tokenTooLarge_ = true;
+    return false;
+  }
+  const std::size_t before = buffer_.size();
+  if (sourceEncoding_ == XmlSourceEncoding::Utf8) {
+    if (!readChunk(buffer_)) return false;
+  } else {
+    std::string raw;
+    if (!readChunk(raw)) return false;
+    appendAsUtf8(raw, sourceEncoding_, buffer_);
+  }
+  // No part of a document may hold a NUL (other control characters are read leniently): past one
+  // nothing is read, so that no token can run across it.
+  const std::size_t nul = buffer_.find('\0', before);
+  if (nul != std::string::npos) {
+    nulFound_ = true;
+    buffer_.erase(nul);
+    sourceExhausted_ = true;
+  }
+  return true;
+}
+
+bool XmlPullScanner::ensureAvailable(std::size_t count) {
+  while (buffer_.size() - position_ < count) {
+    if (!addChunk()) return false;
+  }
+  return true;
+}
+
+std::size_t XmlPullScanner::find(std::string_view pattern, std::size_t from) {
+  for (;;) {
+    const std::size_t at = std::string_view(buffer_).find(pattern, from);
+    if (at != std::string_view::npos) return at;
+    // A match may still begin in the last bytes once more input arrives.
+    if (buffer_.size() + 1 > pattern.size()) from = std::max(from, buffer_.size() + 1 - pattern.size());
+    if (!addChunk()) return std::string_view::npos;
+  }
+}
+
+std::string_view XmlPullScanner::innermostName() const {
+  if (openEnds_.empty()) return {};
+  const std::size_t begin = openEnds_.size() > 1 ? openEnds_[openEnds_.size() - 2] : 0;
+  return std::string_view(openNames_).substr(begin, openEnds_.back() - begin);
+}
+
+void XmlPullScanner::pushOpen(std::string_view name) {
+  openNames_.append(name);
+  openEnds_.push_back(openNames_.size());
+}
+
+void XmlPullScanner::popOpen() {
+  openEnds_.pop_back();
+  openNames_.resize(openEnds_.empty() ? 0 : openEnds_.back());
+}
+
+void XmlPullScanner::setName(std::string_view name) {
+  qualifiedName.assign(name);
+  localName.assign(afterFirstColon(name));
+}
+
+XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
+  failed_ = true;
+  if (nulFound_) {
+    error.assign(kXmlNotWellFormed);
+    error += "Char 0x0 out of allowed range";
+  } else if (tokenTooLarge_) {
+    error.assign(kTokenTooLarge);
+  } else {
+    error.assign(kXmlNotWellFormed);
+    error += core::repairUtf8(reason);  // valid UTF-8 whatever bytes the document held
+  }
+  return XmlPullEvent::Error;
+}
+
+bool XmlPullScanner::start() {
+  while (buffer_.size() < 4 && addChunk()) {
+  }
+  if (buffer_.size() > 2 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) position_ = 3;
+  const std::string name = declaredXmlEncoding(std::string_view(buffer_).substr(position_));
+  sourceEncoding_ = xmlEncodingOfName(name);
+  encodingError_ = xmlEncodingFailureReason(name);
+  if (sourceEncoding_ != XmlSourceEncoding::Utf8) {
+    buffer_ = xmlBytesToUtf8(std::string_view(buffer_).substr(position_), sourceEncoding_);
+    position_ = 0;
+  }
+  return true;
+}
+
+XmlPullEvent XmlPullScanner::endOfInput() {
+  if (nulFound_) return fail({});
+  if (!openEnds_.empty()) return fail("Premature end of data in tag " + std::string(innermostName()));
+  if (rootSeen_) {
+    ended_ = true;
+    return XmlPullEvent::EndOfDocument;
+  }
+  return fail("Start tag expected, '<' not found");
+}
+
+XmlPullEvent XmlPullScanner::next() {
+  if (failed_) return XmlPullEvent::Error;
+  if (ended_) return XmlPullEvent::EndOfDocument;
+  if (position_ > kDiscardAfter) {
+    buffer_.erase(0, position_);
+    position_ = 0;
+  }
+  for (;;) {
+    if (position_ >= buffer_.size() && !addChunk()) return endOfInput();
+    if (buffer_[position_] != '<') {
+      std::size_t end = find("<", position_);
+      if (end == std::string_view::npos) {
+        if (tokenTooLarge_) return fail({});
+        end = buffer_.size();
+      }
+      const std::string_view run = std::string_view(buffer_).substr(position_, end - position_);
+      position_ = end;
+      if (isXmlBlank(run) && (!keepBlankText || openEnds_.empty())) continue;
+      if (openEnds_.empty()) {
+        return fail(rootSeen_ ? "Extra content at the end of the document" : "Start tag expected, '<' not found");
+      }
+      text.clear();
+      if (!decodeCharacterData(run, text, false)) return XmlPullEvent::Error;
+      depth = openCount();
+      return XmlPullEvent::Text;
+    }
+    ensureAvailable(9);
+    const std::string_view rest = std::string_view(buffer_).substr(position_);
+    if (rest.starts_with("<!--")) {
+      const std::size_t close = find("-->", position_ + 4);
+      if (close == std::string_view::npos) return fail("Comment not terminated");
+      position_ = close + 3;
+      continue;
+    }
+    if (rest.starts_with("<![CDATA[")) {
+      const std::size_t close = find("]]>", position_ + 9);
+      if (close == std::string_view::npos) return fail("CData section not finished");
+      if (openEnds_.empty()) return fail("Extra content at the end of the document");
+      text.assign(buffer_, position_ + 9, close - position_ - 9);
+      position_ = close + 3;
+      if (sourceEncoding_ == XmlSourceEncoding::Utf8 && !core::isValidUtf8(text)) return fail(encodingError_);
+      if (text.empty()) continue;
+      depth = openCount();
+      return XmlPullEvent::Text;
+    }
+    if (rest.size() < 2) return readStartTag();
+    if (rest[1] == '?') {
+      const std::size_t close = find("?>", position_ + 2);
+      if (close == std::string_view::npos) return fail("ParsePI: PI xml never end ...");
+      position_ = close + 2;
+      continue;
+    }
+    if (rest[1] == '!') {
+      bool doctype = rest.size() >= 9;
+      for (std::size_t k = 0; doctype && k < 9; ++k) doctype = asciiLower(rest[k]) == "<!doctype"[k];
+      if (!doctype) return fail("StartTag: invalid element name");
+      failed_ = true;
+      error.assign(kXmlDoctypeRefused);
+      return XmlPullEvent::Error;
+    }
+    if (rest[1] == '/') {
+      const std::size_t close = find(">", position_ + 2);
+      if (close == std::string_view::npos) return fail("expected '>'");
+      std::string_view name = std::string_view(buffer_).substr(position_ + 2, close - position_ - 2);
+      while (!name.empty() && isAsciiSpace(name.back())) name.remove_suffix(1);
+      if (openEnds_.empty() || name != innermostName()) {
+        return fail("Opening and ending tag mismatch: " + std::string(innermostName()) + " and " + std::string(name));
+      }
+      setName(name);
+      popOpen();
+      position_ = close + 1;
+      depth = openCount();
+      attributes.clear();
+      selfClosing = false;
+      return XmlPullEvent::EndElement;
+    }
+    return readStartTag();
+  }
+}
+
+XmlPullEvent XmlPullScanner::readStartTag() {
+  // The tag ends at the first '>' outside a quoted run; after more input the search resumes.
+  std::size_t searched = position_ + 1;
+  char quote = 0;
+  std::size_t close;
+  while ((close = findTagEnd(buffer_, searched, quote)) == std::string_view::npos) {
+    searched = buffer_.size();
+    if (!addChunk()) return fail("Couldn't find end of Start Tag");
+  }
+
+  std::string_view content = std::string_view(buffer_).substr(position_ + 1, close - position_ - 1);
+  selfClosing = !content.empty() && content.back() == '/';
+  if (selfClosing) content.remove_suffix(1);
+
+  std::size_t at = 0;
+  while (at < content.size() && !isNameEnd(content[at])) ++at;
+  const std::string_view name = content.substr(0, at);
+  if (name.empty() || name[0] == '-' || name[0] == '.' || (name[0] >= '0' && name[0] <= '9')) {
+    return fail("StartTag: invalid element name");
+  }
+  const bool utf8 = sourceEncoding_ == XmlSourceEncoding::Utf8;
+  if (utf8 && !core::isValidUtf8(name)) return fail(encodingError_);
+  if (rootSeen_ && openEnds_.empty()) return fail("Extra content at the end of the document");
+
+  setName(name);
+  std::size_t count = 0;  // attributes of this tag; the vector's strings are reused
+  tagAttributeNames_.clear();
+  if (!seenAttributeNames_.empty()) seenAttributeNames_.clear();
+  for (;;) {
+    const std::size_t before = at;
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
+    if (at >= content.size()) break;
+    if (at == before) return fail("attributes construct error");
+    const std::size_t nameStart = at;
+    while (at < content.size() && !isNameEnd(content[at])) ++at;
+    const std::string_view attributeName = content.substr(nameStart, at - nameStart);
+    if (attributeName.empty()) return fail("attributes construct error");
+    if (utf8 && !core::isValidUtf8(attributeName)) return fail(encodingError_);
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
+    if (at >= content.size() || content[at] != '=') {
+      return fail("Specification mandates value for attribute " + std::string(attributeName));
+    }
+    ++at;
+    while (at < content.size() && isAsciiSpace(content[at])) ++at;
+    if (at >= content.size() || (content[at] != '"' && content[at] != '\'')) {
+      return fail("AttValue: \" or ' expected");
+    }
+    const std::size_t valueEnd = content.find(content[at], at + 1);
+    if (valueEnd == std::string_view::npos) return fail("AttValue: ' expected");
+    const std::string_view raw = content.substr(at + 1, valueEnd - at - 1);
+    at = valueEnd + 1;
+
+    // Names are views into the buffer, which stays put until the tag is done.
+    bool duplicate = false;
+    if (count < kLinearAttributeCheck) {
+      for (std::size_t k = 0; k < count && !duplicate; ++k) duplicate = tagAttributeNames_[k] == attributeName;
+      tagAttributeNames_.push_back(attributeName);
+      if (count + 1 == kLinearAttributeCheck) {
+        seenAttributeNames_.insert(tagAttributeNames_.begin(), tagAttributeNames_.end());
+      }
+    } else {
+      duplicate = !seenAttributeNames_.insert(attributeName).second;
+    }
+    if (count == attributes.size()) attributes.emplace_back();
+    XmlAttribute& attribute = attributes[count];
+    attribute.value.clear();
+    if (!decodeCharacterData(raw, attribute.value, true)) return XmlPullEvent::Error;
+    if (duplicate) return fail("Attribute " + std::string(attributeName) + " redefined");
+    attribute.namespaceUri.clear();
+    attribute.qualifiedName.assign(attributeName);
+    attribute.localName.assign(afterFirstColon(attributeName));
+    ++count;
+  }
+  attributes.resize(count);
+
+  depth = openCount();
+  if (openCount() >= kMaxOpenElements) return fail("nesting too deep");
+  if (!selfClosing) pushOpen(name);
+  rootSeen_ = true;
+  position_ = close + 1;
+  text.clear();
+  return XmlPullEvent::StartElement;
+}
+
+bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute) {
+  if (sourceEncoding_ == XmlSourceEncoding::Utf8 && !core::isValidUtf8(raw)) {
+    fail(encodingError_);
+    return false;
+  }
+  out.reserve(out.size() + raw.size());
+  std::size_t i = 0;
+  const std::size_t size = raw.size();
+  while (i < size) {
+    // Copy the plain bytes up to the next one that needs attention in one piece.
+    std::size_t plain = i;
+    if (inAttribute) {
+      while (plain < size) {
+        const char c = raw[plain];
+        if (c == '&' || c == '\r' || c == '\t' || c == '\n' || c == '<') break;
+        ++plain;
+      }
+    } else {
+      while (plain < size && raw[plain] != '&' && raw[plain] != '\r') ++plain;
+    }
+    out.append(raw, i, plain - i);
+    i = plain;
+    if (i >= size) break;
+
+    const char c = raw[i];
+    if (c == '\r') {
+      out += inAttribute ? ' ' : '\n';
+      i += (i + 1 < size && raw[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (c == '\t' || c == '\n') {
+      out += ' ';
+      ++i;
+      continue;
+    }
+    if (c == '<') {
+      fail("Unescaped '<' not allowed in attributes values");
+      return false;
+    }
+    // A reference: its ';' must come within 12 bytes of the '&'.
+    const std::string_view window = raw.substr(i + 1, 12);
+    const std::size_t semicolon = window.find(';');
+    if (semicolon == std::string_view::npos) {
+      fail("undefined entity");
+      return false;
+    }
+    const std::string_view name = window.substr(0, semicolon);
+    i += semicolon + 2;
+    if (name == "amp") {
+      out += '&';
+    } else if (name == "lt") {
+      out += '<';
+    } else if (name == "gt") {
+      out += '>';
+    } else if (name == "quot") {
+      out += '"';
+    } else if (name == "apos") {
+      out += '\'';
+    } else if (name.size() < 2 || name[0] != '#') {
+      fail("undefined entity");
+      return false;
+    } else {
+      const XmlCharacterReference reference = readXmlCharacterReference(name);
+      if (!reference.valid) {
+        fail("xmlParseCharRef: invalid xmlChar value " + std::to_string(reference.value));
+        return false;
+      }
+      core::appendUtf8(out, static_cast<std::uint32_t>(reference.value));
+    }
+  }
+  return true;
+}
+
+bool XmlPullScanner::readElement(XmlNode& out, std::uint64_t maxElements, bool& truncated) {
+  out = makeElementNode(*this, false);
+  truncated = false;
+  if (selfClosing) return true;
+  const std::uint64_t startDepth = depth;
+  std::vector<XmlNode*> open{&out};
+  std::uint64_t kept = 0;
+  std::uint64_t skip = 0;
+  for (;;) {
+    switch (next()) {
+      case XmlPullEvent::StartElement:
+        if (skip == 0 && kept < maxElements) {
+          ++kept;
+          XmlNode& parent = *open.back();
+          parent.childNodes.push_back(makeElementNode(*this, false));
+          if (!selfClosing) open.push_back(&parent.childNodes.back());
+        } else {
+          truncated = true;
+          if (!selfClosing) ++skip;
+        }
+        break;
+      case XmlPullEvent::EndElement:
+        if (depth == startDepth) return true;
+        if (skip > 0) {
+          --skip;
+        } else {
+          open.pop_back();
+        }
+        break;
+      case XmlPullEvent::Text:
+        if (skip == 0) open.back()->childNodes.push_back(makeTextNode(std::move(text)));
+        break;
+      case XmlPullEvent::EndOfDocument:
+      case XmlPullEvent::Error:
+        return false;
+    }
+  }
+}
+
+}  // namespace brivane::io

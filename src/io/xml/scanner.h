@@ -1,0 +1,113 @@
+// A small non-validating XML tokenizer over a byte source, for documents too large to hold whole.
+// It checks well-formedness as it goes, stops at the first fault with a reason, decodes the
+// single-byte encodings named by the XML declaration, and hands out UTF-8 events.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "io/common/byte_source.h"
+#include "io/xml/node.h"
+
+namespace brivane::io {
+
+// What precedes the reason of every well-formedness failure.
+inline constexpr std::string_view kXmlNotWellFormed = "El archivo no es XML bien formado: ";
+// The refusal of a document type declaration, which stands alone.
+inline constexpr std::string_view kXmlDoctypeRefused =
+    "El XML declara un DOCTYPE: por seguridad (entidades externas, XXE) no se procesa. Quita la "
+    "declaración <!DOCTYPE …> y vuelve a intentarlo";
+
+enum class XmlPullEvent { StartElement = 0, EndElement = 1, Text = 2, EndOfDocument = 3, Error = 4 };
+
+enum class XmlSourceEncoding : std::int32_t { Utf8 = 0, Latin1 = 1, Latin9 = 2, Windows1252 = 3 };
+
+class XmlPullScanner {
+ public:
+  // The source is borrowed and must outlive the scanner.
+  explicit XmlPullScanner(ByteSource& source);
+
+  // Reads the head, skips a UTF-8 BOM and picks the encoding; call once before next(). Always true.
+  bool start();
+  XmlPullEvent next();
+  // At a StartElement: reads that element and its content into out, keeping at most maxElements
+  // descendant elements (truncated tells whether any were left out). False when the scan failed
+  // or the document ended first.
+  bool readElement(XmlNode& out, std::uint64_t maxElements, bool& truncated);
+
+  // The current event.
+  std::string qualifiedName;  // element of a start or end event, as written
+  std::string localName;      // the part after its first ':'
+  std::vector<XmlAttribute> attributes;  // of the current start tag; namespaceUri always empty
+  bool selfClosing = false;
+  std::string text;  // decoded text of a Text event
+  // Open elements around the event: a start or end event counts its ancestors, a text event all.
+  std::uint64_t depth = 0;
+  std::string error;  // set once the scan failed
+  // Whitespace-only text inside the root element comes out as Text events too (the XLSX readers keep
+  // it, as their tree parser does); otherwise it is skipped.
+  bool keepBlankText = false;
+
+  XmlSourceEncoding encoding() const { return sourceEncoding_; }
+
+ private:
+  bool readChunk(std::string& target);
+  bool addChunk();
+  bool ensureAvailable(std::size_t count);
+  std::size_t find(std::string_view pattern, std::size_t from);
+  XmlPullEvent endOfInput();
+  XmlPullEvent readStartTag();
+  bool decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute);
+  void setName(std::string_view name);
+  XmlPullEvent fail(std::string_view reason);
+
+  std::size_t openCount() const { return openEnds_.size(); }
+  std::string_view innermostName() const;
+  void pushOpen(std::string_view name);
+  void popOpen();
+
+  ByteSource* source_;
+  std::string buffer_;  // bytes not yet discarded, already UTF-8
+  std::string chunk_;
+  std::size_t position_ = 0;
+  bool sourceExhausted_ = false;
+  bool tokenTooLarge_ = false;
+  // The input held a NUL, where it was cut: every later failure, and the end of the input, is reported
+  // as that character.
+  bool nulFound_ = false;
+  XmlSourceEncoding sourceEncoding_ = XmlSourceEncoding::Utf8;
+  std::string encodingError_;
+  // Qualified names of the open elements, innermost last, kept in one string.
+  std::string openNames_;
+  std::vector<std::size_t> openEnds_;
+  bool rootSeen_ = false;
+  bool failed_ = false;
+  bool ended_ = false;
+  // Attribute names of the tag being read, to find a repeated one.
+  std::vector<std::string_view> tagAttributeNames_;
+  std::unordered_set<std::string_view> seenAttributeNames_;
+};
+
+// The current start tag as an element node. With localNamesOnly, names lose their prefixes and
+// namespace declarations are left out.
+XmlNode makeElementNode(const XmlPullScanner& scanner, bool localNamesOnly);
+XmlNode makeTextNode(std::string&& text);
+
+// The offset and length of the encoding value of a leading XML declaration, when there is one.
+std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head);
+// The encoding named by a leading XML declaration, ASCII lower-cased; empty when there is none.
+std::string declaredXmlEncoding(std::string_view head);
+// The single-byte encoding of a lower-cased declared name; UTF-8 for every other name.
+XmlSourceEncoding xmlEncodingOfName(std::string_view name);
+// Why bytes that are not UTF-8 cannot be read under a declared (lower-cased) name.
+std::string xmlEncodingFailureReason(std::string_view name);
+
+// Converts bytes of a single-byte encoding to UTF-8 (UTF-8 is copied).
+std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding);
+
+}  // namespace brivane::io

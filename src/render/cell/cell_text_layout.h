@@ -1,0 +1,103 @@
+// A cell's text laid out in its box: split at line ends or wrapped, measured, aligned, indented, rotated
+// or stacked into positioned lines, a number too wide for its cell shown as "#" signs. The grid painter
+// and the print renderer both draw these layouts. Positions are pixels of the target, y down.
+//
+// Right-to-left text is laid out in logical order: JUCE 7 has no bidirectional reordering.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "layout/font_cache.h"
+#include "render/cell/text_measure.h"
+#include "render/cell/text_wrap.h"
+
+namespace brivane::render {
+
+// The displayed form of a cell's value.
+struct CellText {
+  std::string text;  // UTF-8
+  std::uint32_t colour = 0;  // ARGB, demanded by the value's number format
+  bool hasColour = false;
+  std::int32_t align = 0;  // what the value kind asks for: 0 left, 1 centre, 2 right
+  bool isNumber = false;   // never wrapped; "#" signs when too wide
+  bool isText = false;     // may overflow into empty neighbours
+};
+
+// The text-related part of a cell's style.
+struct CellTextStyle {
+  std::string family;  // empty: the font cache's default family
+  double size = 11;    // points
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike = false;
+  std::uint32_t colour = 0;  // ARGB
+  bool hasColour = false;
+  std::int32_t hAlign = 0;  // 0 left, 1 centre, 2 right
+  std::int32_t vAlign = 2;  // 0 top, 1 middle, 2 bottom
+  bool wrap = false;
+  std::int32_t indent = 0;    // levels of 9 pixels at zoom 1, 0..250
+  std::int32_t rotation = 0;  // degrees -90..90, or 255 for one character per line
+};
+
+struct CellTextRequest {
+  std::string text;
+  std::string family;
+  double size = 11;  // points
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike = false;
+  std::int32_t hAlign = 0;
+  std::int32_t vAlign = 2;
+  bool wrap = false;
+  std::int32_t indent = 0;
+  std::int32_t rotation = 0;
+  juce::Rectangle<float> rect;  // the cell's box
+  float zoom = 1;
+  bool isNumber = false;
+  float overflowLeft = 0;   // room borrowed from empty neighbours, pixels
+  float overflowRight = 0;
+  std::uint32_t colour = 0;  // ARGB, the final text colour
+};
+
+struct TextLine {
+  juce::String text;
+  float x = 0;
+  float y = 0;
+  float width = 0;
+  float height = 0;
+  float baseline = 0;
+};
+
+struct CellTextLayout {
+  std::vector<TextLine> lines;     // top to bottom; none: nothing to draw
+  juce::Rectangle<float> inkBounds;  // union of the line boxes; the whole block when rotated or stacked
+  juce::Rectangle<float> clip;       // the box widened by the overflow extents
+  float rotation = 0;                // degrees, counter-clockwise on screen, about (centreX, centreY)
+  float centreX = 0;
+  float centreY = 0;
+  bool stacked = false;
+  bool hashed = false;
+  juce::Font font;
+  std::uint32_t colour = 0;
+  bool underline = false;
+  bool strikethrough = false;
+};
+
+// The request for a cell: colour from the value's format, else the style's, else defaultColour.
+CellTextRequest cellFontRequest(const CellText& text, const CellTextStyle& style, juce::Rectangle<float> rect,
+                                float zoom, std::uint32_t defaultColour);
+
+CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& request);
+
+// Where a line's underline and strike-through go, for every renderer: 0.4 of the descent below the
+// baseline and 0.3 of the ascent above it, a sixteenth of the font height thick and at least 1 pixel.
+juce::Rectangle<float> underlineRect(const CellTextLayout& layout, const TextLine& line);
+juce::Rectangle<float> strikeRect(const CellTextLayout& layout, const TextLine& line);
+
+}  // namespace brivane::render

@@ -1,0 +1,109 @@
+// Text widths: measureTextWidth lays the text out as the renderers do; PieceWidths gives the same
+// numbers for pieces of one paragraph by repeating JUCE's float arithmetic step by step.
+#include "render/cell/text_measure.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace brivane::render {
+namespace {
+
+// GlyphArrangement::addLineOfText drops every glyph from the first one ending beyond this x.
+constexpr float kLineLimit = 1.0e10f + 1.0f;
+constexpr std::size_t kNotCurtailed = std::numeric_limits<std::size_t>::max();
+
+}  // namespace
+
+float measureTextWidth(const juce::Font& font, const juce::String& text) {
+  if (text.isEmpty()) return 0;
+  juce::GlyphArrangement glyphs;
+  glyphs.addLineOfText(font, text, 0, 0);
+  return glyphs.getBoundingBox(0, -1, true).getWidth();
+}
+
+CodePoints codePointsOf(const juce::String& text) {
+  CodePoints points;
+  for (auto p = text.getCharPointer(); !p.isEmpty();) points.push_back(p.getAndAdvance());
+  return points;
+}
+
+juce::String stringOf(const CodePoints& text, std::size_t begin, std::size_t end) {
+  if (end <= begin) return {};
+  return juce::String(juce::CharPointer_UTF32(text.data() + begin), end - begin);
+}
+
+PieceWidths::PieceWidths(const juce::Font& font, const CodePoints& text)
+    : text_(text),
+      typeface_(font.getTypefacePtr()),
+      scale_(font.getHeight() * font.getHorizontalScale()),
+      kerning_(font.getExtraKerningFactor()) {}
+
+// The same steps as juce::Rectangle<float>::getUnion along x (a glyph box always has a positive height).
+PieceWidths::Span PieceWidths::unite(Span a, Span b) {
+  if (b.w <= 0) return a;
+  if (a.w <= 0) return b;
+  const float x = std::min(a.x, b.x);
+  return {x, std::max(a.x + a.w, b.x + b.w) - x};
+}
+
+// As juce::Font::getGlyphPositions scales the typeface's offsets to pixels.
+float PieceWidths::scaled(float x, std::size_t index) const {
+  return kerning_ != 0 ? (x + static_cast<float>(index) * kerning_) * scale_ : x * scale_;
+}
+
+float PieceWidths::widthAlone(juce::juce_wchar c) {
+  if (const auto it = alone_.find(c); it != alone_.end()) return it->second;
+  juce::Array<int> glyphs;
+  juce::Array<float> offsets;
+  typeface_->getGlyphPositions(juce::String::charToString(c), glyphs, offsets);
+  const float width = offsets.size() > 1 ? offsets[1] : 0.0f;
+  alone_.emplace(c, width);
+  return width;
+}
+
+// The accumulated offsets of length characters from begin. The prefix of a longer run is the same bit
+// for bit, so the unions already folded stay valid when the run grows.
+void PieceWidths::layOut(std::size_t begin, std::size_t length) {
+  juce::Array<int> glyphs;
+  juce::Array<float> offsets;
+  typeface_->getGlyphPositions(stringOf(text_, begin, begin + length), glyphs, offsets);
+  positions_.assign(offsets.begin(), offsets.end());
+  positions_.resize(length + 1, positions_.empty() ? 0.0f : positions_.back());
+}
+
+float PieceWidths::width(std::size_t begin, std::size_t end) {
+  end = std::min(end, text_.size());
+  if (begin >= end) return 0;
+  const std::size_t count = end - begin;
+  const std::size_t room = text_.size() - begin;
+  if (begin != begin_ || positions_.empty()) {
+    begin_ = begin;
+    unions_.assign(1, Span{});
+    curtailedAt_ = kNotCurtailed;
+    layOut(begin, std::min(room, std::max<std::size_t>(count, 16)));
+  } else if (positions_.size() - 1 < count) {
+    layOut(begin, std::min(room, std::max(count, 2 * (positions_.size() - 1))));
+  }
+
+  // Glyphs before the last one are kerned with their successor, as in any longer piece.
+  while (unions_.size() < count && curtailedAt_ == kNotCurtailed) {
+    const std::size_t j = unions_.size() - 1;
+    const float thisX = scaled(positions_[j], j);
+    const float nextX = scaled(positions_[j + 1], j + 1);
+    if (nextX > kLineLimit) {
+      curtailedAt_ = j;
+      break;
+    }
+    unions_.push_back(unite(unions_.back(), {0.0f + thisX, nextX - thisX}));
+  }
+  if (curtailedAt_ < count - 1) return unions_[curtailedAt_].w;
+
+  // The last glyph of a piece has nothing after it to kern with.
+  const std::size_t last = count - 1;
+  const float thisX = scaled(positions_[last], last);
+  const float nextX = scaled(positions_[last] + widthAlone(text_[end - 1]), count);
+  if (nextX > kLineLimit) return unions_[last].w;
+  return unite(unions_[last], {0.0f + thisX, nextX - thisX}).w;
+}
+
+}  // namespace brivane::render

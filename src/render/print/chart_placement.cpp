@@ -1,0 +1,202 @@
+// Charts on printed pages: which page shows which chart, the image each needs and its drawing.
+#include "render/print/chart_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "model/sheet.h"
+#include "model/sheet_objects.h"
+#include "render/cell/drawing_float.h"
+#include "render/chart/chart_painter.h"
+
+namespace brivane::render {
+namespace {
+
+constexpr std::uint32_t kFrameColour = 0xFFD9D9D9;
+
+// Image pixels for a length in page pixels at a density: the nearest integer, ties to even, at least 1.
+std::int64_t imagePixels(double length) {
+  const double pixels = std::nearbyint(length);
+  return pixels >= 1 ? static_cast<std::int64_t>(pixels) : 1;
+}
+
+// How a chart's frame becomes image pixels, the same along both axes of every page.
+struct RasterSize {
+  std::int64_t wholeWidth = 1;   // the whole image
+  std::int64_t wholeHeight = 1;
+  bool partial = false;          // only the part inside each page body
+  double densityX = 0;           // image pixels per page pixel
+  double densityY = 0;
+};
+
+RasterSize rasterSize(double width, double height, double rasterScale) {
+  RasterSize size;
+  const double laidWidth = std::min(width, kMaxChartSide);
+  const double laidHeight = std::min(height, kMaxChartSide);
+  size.wholeWidth = imagePixels(laidWidth * rasterScale);
+  size.wholeHeight = imagePixels(laidHeight * rasterScale);
+  size.partial = size.wholeWidth * size.wholeHeight > kMaxWholeChartPixels;
+  size.densityX = rasterScale * laidWidth / width;
+  size.densityY = rasterScale * laidHeight / height;
+  return size;
+}
+
+// One axis of a chart on a page: the span of the page it is drawn on, its image pixels and how far the
+// chart is moved within the image (0 unless partial).
+struct AxisPlan {
+  double start = 0;
+  double length = 0;
+  std::int64_t pixels = 1;
+  double shift = 0;
+};
+
+// The frame at `at` of `size` against the body from `bodyStart` of `bodyLength`, all page pixels.
+std::optional<AxisPlan> axisPlan(double at, double size, double bodyStart, double bodyLength, bool partial,
+                                 std::int64_t wholePixels, double density) {
+  if (!(at + size > bodyStart && at < bodyStart + bodyLength && size > 0 && bodyLength > 0)) return std::nullopt;
+  if (!partial) return AxisPlan{at, size, wholePixels, 0};
+  const double low = std::max(at, bodyStart);
+  const double high = std::min(at + size, bodyStart + bodyLength);
+  return AxisPlan{low, high - low, imagePixels((high - low) * density), (at - low) * density};
+}
+
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t sum = 0;
+  return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
+}
+
+std::uint64_t saturatingMultiply(std::uint64_t a, std::uint64_t b) {
+  std::uint64_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::uint64_t>::max() : product;
+}
+
+const std::string& sheetIdOf(const core::Json& chart) {
+  static const std::string none;
+  const core::Json& id = chart["sheetId"];
+  return id.kind() == core::Json::Kind::String ? id.stringValue() : none;
+}
+
+}  // namespace
+
+SheetCharts::SheetCharts(const layout::PrintModel& model, const model::Sheet& sheet, const core::Json& charts) {
+  if (!model.hasArea || charts.kind() != core::Json::Kind::Array) return;
+  for (const core::Json& chart : charts.elements()) {
+    if (sheetIdOf(chart) != sheet.id) continue;
+    const juce::Rectangle<double> frame = chartFrameSize(chart);
+    const core::Json& pos = chart["pos"];
+    entries_.push_back({&chart, pos["x"].asNumber(0), pos["y"].asNumber(0), frame.getWidth(), frame.getHeight()});
+  }
+  if (entries_.empty()) return;
+  for (std::int32_t col = 1; col < model.area.c1; ++col) areaLeft_ += sheet.columnWidth(col);
+  for (std::int32_t row = 1; row < model.area.r1; ++row) areaTop_ += sheet.rowHeight(row);
+  columnStarts_.reserve(model.columnWidths.size() + 1);
+  double sum = 0;
+  for (const double width : model.columnWidths) {
+    columnStarts_.push_back(sum);
+    sum += width;
+  }
+  columnStarts_.push_back(sum);
+  rowStarts_.reserve(model.bodyRows.size() + 1);
+  sum = 0;
+  for (const layout::PrintRow& row : model.bodyRows) {
+    rowStarts_.push_back(sum);
+    sum += row.height;
+  }
+  rowStarts_.push_back(sum);
+}
+
+double SheetCharts::columnOffset(const layout::PrintPage& page) const {
+  return areaLeft_ + columnStarts_[std::min<std::uint64_t>(page.columnBand.first, columnStarts_.size() - 1)];
+}
+
+double SheetCharts::rowOffset(const layout::PrintPage& page) const {
+  return areaTop_ + rowStarts_[std::min<std::uint64_t>(page.rowBand.first, rowStarts_.size() - 1)];
+}
+
+std::vector<ChartImagePlan> SheetCharts::onPage(const layout::PrintPage& page, double rasterScale) const {
+  std::vector<ChartImagePlan> plans;
+  if (entries_.empty()) return plans;
+  const double ox = columnOffset(page);
+  const double oy = rowOffset(page);
+  for (const Entry& entry : entries_) {
+    const double x = entry.x - ox;
+    const double y = entry.y - oy + page.titleHeight;
+    const RasterSize size = rasterSize(entry.width, entry.height, rasterScale);
+    const auto across = axisPlan(x, entry.width, 0, page.width, size.partial, size.wholeWidth, size.densityX);
+    const auto down = axisPlan(y, entry.height, page.titleHeight, page.bodyHeight, size.partial, size.wholeHeight,
+                               size.densityY);
+    if (!across || !down) continue;
+    ChartImagePlan plan;
+    plan.chart = entry.chart;
+    plan.frame = {x, y, entry.width, entry.height};
+    plan.target = {across->start, down->start, across->length, down->length};
+    plan.imageWidth = static_cast<int>(across->pixels);
+    plan.imageHeight = static_cast<int>(down->pixels);
+    plan.transform = juce::AffineTransform::scale(static_cast<float>(rasterScale))
+                         .translated(static_cast<float>(across->shift), static_cast<float>(down->shift));
+    plans.push_back(plan);
+  }
+  return plans;
+}
+
+std::uint64_t SheetCharts::rasterPixels(const std::vector<layout::PrintPage>& pages, double rasterScale) const {
+  if (entries_.empty() || pages.empty()) return 0;
+  // Pages form a grid of column bands by row bands, and an image's width depends only on the column
+  // band and its height only on the row band, so each chart costs the two bands' sums multiplied.
+  std::vector<const layout::PrintPage*> columnBands;
+  std::vector<const layout::PrintPage*> rowBands;
+  for (const layout::PrintPage& page : pages) {
+    if (page.rowBandIndex == 0) columnBands.push_back(&page);
+    if (page.columnBandIndex == 0) rowBands.push_back(&page);
+  }
+  std::uint64_t total = 0;
+  for (const Entry& entry : entries_) {
+    const RasterSize size = rasterSize(entry.width, entry.height, rasterScale);
+    std::uint64_t widths = 0;
+    for (const layout::PrintPage* page : columnBands) {
+      const auto across = axisPlan(entry.x - columnOffset(*page), entry.width, 0, page->width, size.partial,
+                                   size.wholeWidth, size.densityX);
+      if (across) widths += static_cast<std::uint64_t>(across->pixels);
+    }
+    std::uint64_t heights = 0;
+    for (const layout::PrintPage* page : rowBands) {
+      const auto down = axisPlan(entry.y - rowOffset(*page) + page->titleHeight, entry.height, page->titleHeight,
+                                 page->bodyHeight, size.partial, size.wholeHeight, size.densityY);
+      if (down) heights += static_cast<std::uint64_t>(down->pixels);
+    }
+    total = saturatingAdd(total, saturatingMultiply(widths, heights));
+  }
+  return total;
+}
+
+void paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts, const layout::PrintPage& page,
+                       layout::FontCache& fonts, const model::Workbook& workbook, const formula::Engine* engine) {
+  for (const ChartImagePlan& plan : charts.onPage(page, surface.rasterScale())) {
+    juce::Image image(juce::Image::ARGB, plan.imageWidth, plan.imageHeight, true);
+    {
+      juce::Graphics g(image);
+      g.addTransform(plan.transform);
+      g.fillAll(juce::Colours::white);
+      paintChart(fonts, g, workbook, engine, *plan.chart, false);
+    }
+    const auto f = [](double v) { return toDrawingFloat(v); };
+    const float left = f(plan.frame.getX());
+    const float top = f(plan.frame.getY());
+    const float right = f(plan.frame.getRight());
+    const float bottom = f(plan.frame.getBottom());
+    const juce::Colour frameColour(kFrameColour);
+    surface.saveState();
+    surface.clipToRect({0, f(page.titleHeight), f(page.width), f(page.bodyHeight)});
+    surface.drawImage(image, {f(plan.target.getX()), f(plan.target.getY()), f(plan.target.getWidth()),
+                              f(plan.target.getHeight())});
+    surface.drawLine(left, top, right, top, 1, frameColour, {});
+    surface.drawLine(left, bottom, right, bottom, 1, frameColour, {});
+    surface.drawLine(left, top, left, bottom, 1, frameColour, {});
+    surface.drawLine(right, top, right, bottom, 1, frameColour, {});
+    surface.restoreState();
+  }
+}
+
+}  // namespace brivane::render

@@ -1,0 +1,68 @@
+// Where a sheet's charts fall on its printed pages and the images that print them. A chart is placed by
+// its pixel position on the sheet and drawn, clipped to the body, on every page its frame overlaps.
+//
+// The image of a chart has rasterScale pixels per pixel of its frame, each side laid out in at most
+// kMaxChartSide pixels. When that image would pass 100,000,000 pixels, only the part inside each page's
+// body is rasterised, at the same density.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "core/json.h"
+#include "layout/print_model.h"
+#include "render/print/print_renderer.h"
+
+namespace brivane::render {
+
+inline constexpr std::int64_t kMaxWholeChartPixels = 100'000'000;
+
+// One chart on one page.
+struct ChartImagePlan {
+  const core::Json* chart = nullptr;
+  juce::Rectangle<double> frame;  // page pixels
+  juce::Rectangle<double> target;  // where the image goes: the frame, or its part inside the body
+  int imageWidth = 1;
+  int imageHeight = 1;
+  juce::AffineTransform transform;  // chart pixels to image pixels
+};
+
+class SheetCharts {
+ public:
+  // Nothing is placed unless the model has a print area and `charts` is an array; a chart belongs to
+  // the sheet whose id equals its "sheetId" (an empty id for a chart without one).
+  SheetCharts(const layout::PrintModel& model, const model::Sheet& sheet, const core::Json& charts);
+
+  bool empty() const { return entries_.empty(); }
+  // In the order of the workbook's charts.
+  std::vector<ChartImagePlan> onPage(const layout::PrintPage& page, double rasterScale) const;
+  // The pixels of every image the model's pages rasterise; saturates instead of wrapping.
+  std::uint64_t rasterPixels(const std::vector<layout::PrintPage>& pages, double rasterScale) const;
+
+ private:
+  struct Entry {
+    const core::Json* chart = nullptr;
+    double x = 0;  // sheet pixels
+    double y = 0;
+    double width = 0;  // frame
+    double height = 0;
+  };
+  double columnOffset(const layout::PrintPage& page) const;
+  double rowOffset(const layout::PrintPage& page) const;
+
+  std::vector<Entry> entries_;
+  double areaLeft_ = 0;  // sheet pixels left of the print area
+  double areaTop_ = 0;   // and above it
+  std::vector<double> columnStarts_;  // by printed column position, from the area's left
+  std::vector<double> rowStarts_;     // by body row position, from the area's top
+};
+
+// Draws the charts of one page: each image painted by paintChart without hover regions, then drawn
+// clipped to the page body with a light frame.
+void paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts, const layout::PrintPage& page,
+                       layout::FontCache& fonts, const model::Workbook& workbook, const formula::Engine* engine);
+
+}  // namespace brivane::render

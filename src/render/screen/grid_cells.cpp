@@ -1,0 +1,430 @@
+// The grid painter's cell pass: fills and conditional-format decorations, merged ranges, borders and texts,
+// with the displayed text of a value, its style, spilling into empty neighbours and the cache of layouts.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <deque>
+
+#include "edit/cf_evaluate.h"
+#include "edit/cf_visual.h"
+#include "model/date_serial.h"
+#include "model/json_merge.h"
+#include "model/numfmt/format_value.h"
+#include "model/sheet.h"
+#include "render/cell/cell_decorations.h"
+#include "render/screen/grid_painter.h"
+
+namespace brivane::render {
+namespace {
+
+constexpr std::uint32_t kDefaultTextColour = 0xff201f1e;
+constexpr std::size_t kLayoutCacheLimit = 8000;
+constexpr std::int64_t kImagePixelLimit = 65536;
+constexpr std::int32_t kMaxSpillColumns = 40;
+
+bool hasContent(const model::Cell* cell) {
+  if (cell == nullptr) return false;
+  if (const auto* text = std::get_if<std::string>(&cell->value)) {
+    if (!text->empty()) return true;
+  } else if (!std::holds_alternative<std::monostate>(cell->value)) {
+    return true;
+  }
+  return cell->formula && !cell->formula->empty();
+}
+
+std::int32_t alignFromText(const core::Json& h, std::int32_t current) {
+  if (h.kind() != core::Json::Kind::String) return current;
+  const std::string& text = h.stringValue();
+  if (text.empty() || text == "general") return current;
+  if (text == "center") return 1;
+  if (text == "right") return 2;
+  return 0;
+}
+
+std::int32_t roundHalfAway(double x) { return static_cast<std::int32_t>(std::round(x)); }
+
+juce::Rectangle<int> enclosing(juce::Rectangle<float> r) {
+  const auto left = static_cast<int>(std::floor(r.getX()));
+  const auto top = static_cast<int>(std::floor(r.getY()));
+  return {left, top, static_cast<int>(std::ceil(r.getRight())) - left, static_cast<int>(std::ceil(r.getBottom())) - top};
+}
+
+void appendNumber(std::string& key, double x) {
+  char buffer[32];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+  key.append(buffer, end);
+  key.push_back('\x1f');
+}
+
+}  // namespace
+
+struct GridPainter::CellTextJob {
+  const model::Cell* cell = nullptr;
+  const core::Json* style = nullptr;
+  const edit::CfResult* cf = nullptr;  // in the cell pass's list of results
+  std::int32_t row = 0;
+  std::int32_t col = 0;
+  juce::Rectangle<float> rect;
+  bool merged = false;
+  std::size_t rowIndex = 0;  // in the pane's rows; only for cells that are not merged
+};
+
+std::string valueToText(const model::CellValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "true" : "false";
+  if (const auto* number = std::get_if<double>(&value)) {
+    return model::numfmt::formatNumber(*number, "General", model::numfmt::defaultLocale()).text;
+  }
+  return {};
+}
+
+CellText displayCellText(const model::Cell& cell, const core::Json& style, const model::numfmt::FormatLocale& locale) {
+  CellText result;
+  if (std::holds_alternative<std::monostate>(cell.value)) return result;
+  const core::Json& numFmt = style["numFmt"];
+  const std::string format = numFmt.kind() == core::Json::Kind::String ? numFmt.stringValue() : "General";
+  switch (cell.type) {
+    case model::CellType::Number:
+    case model::CellType::Date: {
+      model::numfmt::FormatInput input;
+      if (const auto* number = std::get_if<double>(&cell.value)) {
+        input = *number;
+      } else if (const auto* text = std::get_if<std::string>(&cell.value)) {
+        input = std::string_view(*text);
+      } else if (const auto* flag = std::get_if<bool>(&cell.value)) {
+        input = *flag;
+      }
+      model::numfmt::FormatResult formatted = model::numfmt::formatValue(input, format, locale);
+      result.text = std::move(formatted.text);
+      if (formatted.color) {
+        result.colour = 0xff000000u | *formatted.color;
+        result.hasColour = true;
+      }
+      result.align = 2;
+      result.isNumber = std::holds_alternative<double>(cell.value);
+      break;
+    }
+    case model::CellType::Boolean: {
+      bool truth = true;
+      if (const auto* flag = std::get_if<bool>(&cell.value)) {
+        truth = *flag;
+      } else if (const auto* number = std::get_if<double>(&cell.value)) {
+        truth = *number != 0 && !std::isnan(*number);
+      } else if (const auto* text = std::get_if<std::string>(&cell.value)) {
+        truth = !text->empty();
+      }
+      result.text = std::string(truth ? locale.trueWord : locale.falseWord);
+      result.align = 1;
+      break;
+    }
+    case model::CellType::Error:
+      result.text = valueToText(cell.value);
+      result.align = 1;
+      break;
+    default:
+      result.text = valueToText(cell.value);
+      break;
+  }
+  result.isText = std::holds_alternative<std::string>(cell.value);
+  result.align = alignFromText(style["align"]["h"], result.align);
+  return result;
+}
+
+CellTextStyle fontFromStyle(const core::Json& style, const CellText& text) {
+  CellTextStyle result;
+  const core::Json& font = style["font"];
+  if (font.kind() == core::Json::Kind::Object) {
+    if (font["name"].kind() == core::Json::Kind::String) result.family = font["name"].stringValue();
+    const double size = font["size"].asNumber(0);
+    result.size = size > 0 ? size : 11;
+    result.bold = font["bold"].asBool(false);
+    result.italic = font["italic"].asBool(false);
+    result.underline = font["underline"].asBool(false);
+    result.strike = font["strike"].asBool(false);
+    const core::Json& colour = font["color"];
+    if (colour.kind() == core::Json::Kind::String && colour.stringValue() != "#000000") {
+      if (const auto parsed = parseHexColour(colour.stringValue())) {
+        result.colour = *parsed;
+        result.hasColour = true;
+      }
+    }
+  }
+  result.hAlign = text.align;
+  const core::Json& align = style["align"];
+  if (align.kind() == core::Json::Kind::Object) {
+    result.hAlign = alignFromText(align["h"], text.align);
+    const core::Json& v = align["v"];
+    const std::string vertical = v.kind() == core::Json::Kind::String ? v.stringValue() : std::string();
+    result.vAlign = vertical == "top" ? 0 : vertical == "middle" || vertical == "center" ? 1 : 2;
+    result.wrap = align["wrap"].asBool(false);
+    const double indent = align["indent"].asNumber(NAN);
+    if (std::isfinite(indent)) result.indent = std::clamp(roundHalfAway(std::clamp(indent, -1e6, 1e6)), 0, 250);
+    const core::Json& rotate = align["rotate"];
+    if (rotate.kind() == core::Json::Kind::Number && std::isfinite(rotate.asNumber(0))) {
+      const std::int32_t d = roundHalfAway(std::clamp(rotate.asNumber(0), -1000.0, 1000.0));
+      if ((d >= -90 && d <= 90) || d == 255) {
+        result.rotation = d;
+      } else if (d >= 91 && d <= 180) {
+        result.rotation = 90 - d;
+      }
+    }
+  }
+  return result;
+}
+
+bool canOverflow(const CellText& text, const CellTextStyle& style, bool merged) {
+  return !merged && !style.wrap && style.rotation == 0 && !text.text.empty() && text.isText;
+}
+
+double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t limit,
+                      const std::function<bool(std::int32_t)>& isFree, const std::function<double(std::int32_t)>& width) {
+  double extent = 0;
+  std::int32_t added = 0;
+  for (std::int64_t c = static_cast<std::int64_t>(column) + direction; c >= 1 && c <= limit && added < kMaxSpillColumns;
+       c += direction) {
+    const auto n = static_cast<std::int32_t>(c);
+    if (!isFree(n)) break;
+    extent += width(n);
+    ++added;
+  }
+  return extent;
+}
+
+std::string layoutCacheKey(const CellTextRequest& request) {
+  std::string key = request.text;
+  key.push_back('\x1f');
+  key += request.family;
+  key.push_back('\x1f');
+  appendNumber(key, request.size);
+  const int flags = (request.bold ? 1 : 0) | (request.italic ? 2 : 0) | (request.underline ? 4 : 0) |
+                    (request.strike ? 8 : 0) | (request.wrap ? 16 : 0) | (request.isNumber ? 32 : 0);
+  for (const double value :
+       {static_cast<double>(flags), static_cast<double>(request.hAlign), static_cast<double>(request.vAlign),
+        static_cast<double>(request.indent), static_cast<double>(request.rotation),
+        static_cast<double>(request.rect.getWidth()), static_cast<double>(request.rect.getHeight()),
+        static_cast<double>(request.zoom), static_cast<double>(request.overflowLeft),
+        static_cast<double>(request.overflowRight), static_cast<double>(request.colour)}) {
+    appendNumber(key, value);
+  }
+  return key;
+}
+
+void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStats& stats) {
+  const model::Sheet& sheet = *pane.sheet;
+  const auto zf = static_cast<float>(pane.zoom);
+  const bool conditional = pane.options->conditionalFormats &&
+                           sheet.conditionalFormatting.kind() == core::Json::Kind::Array &&
+                           !sheet.conditionalFormatting.empty();
+  const auto clock = model::systemClock();
+  const auto conditionalAt = [&](std::int32_t r, std::int32_t c) -> std::optional<edit::CfResult> {
+    if (!conditional || !edit::hasConditionalFormatAt(sheet, r, c, cfCache_)) return std::nullopt;
+    return edit::evaluateConditionalFormats(sheet, workbook, r, c, cfCache_, clock);
+  };
+
+  // A result is large and few cells have one: jobs point into this list instead of holding a copy.
+  std::deque<edit::CfResult> results;
+  const auto kept = [&](std::optional<edit::CfResult>& cf) -> const edit::CfResult* {
+    if (!cf) return nullptr;
+    results.push_back(std::move(*cf));
+    return &results.back();
+  };
+  std::vector<CellTextJob> jobs;
+  jobs.reserve(std::min<std::size_t>(sheet.cellCount(), pane.rows.size() * pane.cols.size()));
+  for (std::size_t i = 0; i < pane.rows.size(); ++i) {
+    const std::int32_t r = pane.rows[i];
+    for (const std::int32_t c : pane.cols) {
+      ++stats.cellsVisited;
+      if (pane.mergeCovering(i, c) != nullptr) continue;
+      const model::Cell* cell = sheet.findCell(r, c);
+      std::optional<edit::CfResult> cf = conditionalAt(r, c);
+      if (cell == nullptr && !cf) continue;
+      const core::Json& style = sheet.styleAt(r, c);
+      const juce::Rectangle<float> rect(
+          static_cast<float>(pane.columnX(c)), static_cast<float>(pane.rowY(r)),
+          static_cast<float>(pane.columnRight(c) - pane.columnX(c)), static_cast<float>(pane.rowBottom(r) - pane.rowY(r)));
+      const CfDecoration decoration = cfDecorationFor(style, cf ? &*cf : nullptr);
+      if (!decoration.empty()) paintCfDecoration(g, rect, decoration, zf);
+      if (cell != nullptr) jobs.push_back(CellTextJob{cell, &style, kept(cf), r, c, rect, false, i});
+    }
+  }
+
+  std::vector<CellTextJob> mergedJobs;
+  for (const core::Range& range : pane.merged) {
+    const model::Cell* cell = sheet.findCell(range.r1, range.c1);
+    const core::Json& style = sheet.styleAt(range.r1, range.c1);
+    std::optional<edit::CfResult> cf = conditionalAt(range.r1, range.c1);
+    const juce::Rectangle<float> rect = pane.rangeRect(range).toFloat();
+    if (!(rect.getWidth() > 0) || !(rect.getHeight() > 0)) continue;
+    const CfDecoration decoration = cfDecorationFor(style, cf ? &*cf : nullptr);
+    if (!decoration.fill) {
+      // Hides the inner grid lines and keeps the range's right and bottom ones.
+      g.setColour(juce::Colours::white);
+      g.fillRect(rect.getX(), rect.getY(), std::max(0.0f, rect.getWidth() - 1), std::max(0.0f, rect.getHeight() - 1));
+    }
+    paintCfDecoration(g, rect, decoration, zf);
+    ++stats.mergedRanges;
+    if (cell != nullptr) mergedJobs.push_back(CellTextJob{cell, &style, kept(cf), range.r1, range.c1, rect, true});
+  }
+
+  if (!pane.rows.empty() && !pane.cols.empty()) {
+    std::unordered_map<const core::Json*, CellBorders> borders;
+    bool anyBorder = false;
+    for (std::size_t i = 0; i < sheet.styles.size(); ++i) {
+      const core::Json& style = sheet.styles.at(i);
+      const CellBorders found = cellBordersFromStyle(style);
+      anyBorder = anyBorder || !found.empty();
+      borders.emplace(&style, found);
+    }
+    if (anyBorder) {
+      std::vector<std::int32_t> xEdges{pane.columnX(pane.cols.front())};
+      for (const std::int32_t c : pane.cols) xEdges.push_back(pane.columnRight(c));
+      std::vector<std::int32_t> yEdges{pane.rowY(pane.rows.front())};
+      for (const std::int32_t r : pane.rows) yEdges.push_back(pane.rowBottom(r));
+      const auto bordersOf = [&](const core::Json& style) {
+        const auto found = borders.find(&style);
+        return found != borders.end() ? found->second : cellBordersFromStyle(style);
+      };
+      const BordersAt bordersAt = [&](std::size_t i, std::size_t j) {
+        const std::int32_t r = pane.rows[i];
+        const std::int32_t c = pane.cols[j];
+        if (const core::Range* m = pane.mergeCovering(i, c)) {
+          CellBorders outer = bordersOf(sheet.styleAt(m->r1, m->c1));
+          if (r != m->r1) outer.top = {};
+          if (r != m->r2) outer.bottom = {};
+          if (c != m->c1) outer.left = {};
+          if (c != m->c2) outer.right = {};
+          return outer;
+        }
+        return sheet.findCell(r, c) != nullptr ? bordersOf(sheet.styleAt(r, c)) : CellBorders{};
+      };
+      paintBorders(g, xEdges, yEdges, bordersAt, zf);
+    }
+  }
+
+  for (const CellTextJob& job : jobs) paintCellText(g, pane, job, stats);
+  for (const CellTextJob& job : mergedJobs) paintCellText(g, pane, job, stats);
+}
+
+void GridPainter::paintCellText(juce::Graphics& g, PaneContext& pane, const CellTextJob& job, GridPaintStats& stats) {
+  if (!hasContent(job.cell)) return;
+  const model::Sheet& sheet = *pane.sheet;
+  const GridPaintOptions& options = *pane.options;
+  core::Json merged;
+  const core::Json* style = job.style;
+  if (job.cf && !job.cf->isEmpty()) {
+    const core::Json overrides = edit::cfFormatToStyle(*job.cf);
+    if (overrides.kind() == core::Json::Kind::Object && !overrides.empty()) {
+      merged = core::mergeJson(*style, overrides);
+      style = &merged;
+    }
+  }
+  CellText text;
+  if (options.showFormulas && job.cell->formula) {
+    text.text = *job.cell->formula;
+    text.isText = true;
+  } else if (cellDisplay) {
+    text = cellDisplay(*job.cell, *style, job.row, job.col);
+  } else {
+    text = displayCellText(*job.cell, *style, model::numfmt::defaultLocale());
+  }
+  if (text.text.empty()) return;
+  if (options.collectedTexts != nullptr) options.collectedTexts->push_back(text.text);
+
+  const CellTextStyle textStyle = fontFromStyle(*style, text);
+  CellTextRequest request = cellFontRequest(text, textStyle, job.rect, static_cast<float>(pane.zoom), kDefaultTextColour);
+  if (canOverflow(text, textStyle, job.merged)) {
+    const auto isFree = [&](std::int32_t n) {
+      // Merges beyond the pane make no difference: the spill is cut at the pane's edge below.
+      return !hasContent(sheet.findCell(job.row, n)) && pane.mergeCovering(job.rowIndex, n) == nullptr;
+    };
+    const auto width = [&](std::int32_t n) { return pane.geometry->columns.sizeOf(n) * pane.zoom; };
+    // Summed in double and kept within the pane, so sizes from the file cannot make the clip infinite.
+    const double roomRight = std::max(0.0, static_cast<double>(pane.clip.getRight()) - job.rect.getRight());
+    const double roomLeft = std::max(0.0, static_cast<double>(job.rect.getX()) - pane.clip.getX());
+    if (textStyle.hAlign != 2) {
+      request.overflowRight =
+          static_cast<float>(std::min(roomRight, overflowExtent(job.col, 1, core::kMaxColumns, isFree, width)));
+    }
+    if (textStyle.hAlign != 0) {
+      request.overflowLeft =
+          static_cast<float>(std::min(roomLeft, overflowExtent(job.col, -1, core::kMaxColumns, isFree, width)));
+    }
+  }
+  drawCellText(g, request);
+  ++stats.textsDrawn;
+}
+
+void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request) {
+  const std::string key = layoutCacheKey(request);
+  auto found = layoutCache_.find(key);
+  if (found == layoutCache_.end()) {
+    if (layoutCache_.size() >= kLayoutCacheLimit) layoutCache_.clear();
+    CellTextRequest atOrigin = request;
+    atOrigin.rect.setPosition(0, 0);
+    CachedTextLayout entry;
+    entry.layout = layoutCellText(*fonts_, atOrigin);
+    for (const TextLine& line : entry.layout.lines) {
+      juce::GlyphArrangement glyphs;
+      if (line.text.isNotEmpty()) {
+        glyphs.addLineOfText(entry.layout.font, line.text, std::round(line.x), std::round(line.baseline));
+      }
+      entry.glyphs.push_back(std::move(glyphs));
+    }
+    found = layoutCache_.emplace(key, std::move(entry)).first;
+  }
+  CachedTextLayout& entry = found->second;
+  const CellTextLayout& layout = entry.layout;
+  if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return;
+
+  const juce::Rectangle<int> clip = enclosing(layout.clip);
+  const auto drawInto = [&](juce::Graphics& target) {
+    target.reduceClipRegion(clip);
+    if (layout.rotation != 0) {
+      target.addTransform(juce::AffineTransform::rotation(juce::degreesToRadians(-layout.rotation), layout.centreX,
+                                                          layout.centreY));
+    }
+    drawTextLines(entry, target);
+  };
+  if (!entry.imaged) {
+    ++entry.uses;
+    if (entry.uses >= 2) {
+      entry.imaged = true;
+      const float pad = std::max(3.0f, std::ceil(layout.font.getHeight() * 0.5f));
+      const juce::Rectangle<int> region = enclosing(layout.inkBounds.expanded(pad).getIntersection(layout.clip));
+      if (region.getWidth() > 0 && region.getHeight() > 0 &&
+          static_cast<std::int64_t>(region.getWidth()) * region.getHeight() <= kImagePixelLimit) {
+        entry.image = juce::Image(juce::Image::ARGB, region.getWidth(), region.getHeight(), true,
+                                  juce::SoftwareImageType());
+        entry.originX = region.getX();
+        entry.originY = region.getY();
+        juce::Graphics offscreen(entry.image);
+        offscreen.addTransform(juce::AffineTransform::translation(static_cast<float>(-region.getX()),
+                                                                  static_cast<float>(-region.getY())));
+        drawInto(offscreen);
+      }
+    }
+  }
+  const float x = request.rect.getX();
+  const float y = request.rect.getY();
+  if (entry.image.isValid() && x == std::floor(x) && y == std::floor(y)) {
+    g.drawImageAt(entry.image, entry.originX + static_cast<int>(x), entry.originY + static_cast<int>(y));
+    return;
+  }
+  const juce::Graphics::ScopedSaveState saved(g);
+  g.addTransform(juce::AffineTransform::translation(x, y));
+  drawInto(g);
+}
+
+void GridPainter::drawTextLines(const CachedTextLayout& entry, juce::Graphics& g) {
+  const CellTextLayout& layout = entry.layout;
+  g.setColour(juce::Colour(layout.colour));
+  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+    const TextLine& line = layout.lines[i];
+    if (line.text.isEmpty()) continue;
+    entry.glyphs[i].draw(g);
+    if (layout.underline) g.fillRect(underlineRect(layout, line));
+    if (layout.strikethrough) g.fillRect(strikeRect(layout, line));
+  }
+}
+
+}  // namespace brivane::render

@@ -1,0 +1,160 @@
+// PNG export: the range, the image size and its limits, painting and writing.
+#include "render/screen/png_export.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include <sys/mman.h>
+
+#include "edit/session.h"
+#include "layout/grid_geometry.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "render/screen/grid_painter.h"
+
+namespace brivane::render {
+namespace {
+
+// Whole rows and columns end at the used range; without one they keep just their first row or column.
+core::Range rangeToPaint(const model::Sheet& sheet, const PngExportOptions& options) {
+  const std::optional<core::Range> used = sheet.usedRange();
+  if (!options.range) return used ? core::normalizeRange(*used) : core::Range{};
+  core::Range r = core::normalizeRange(*options.range);
+  if (r.r2 >= core::kMaxRows) r.r2 = used ? std::max(r.r1, used->r2) : r.r1;
+  if (r.c2 >= core::kMaxColumns) r.c2 = used ? std::max(r.c1, used->c2) : r.c1;
+  return r;
+}
+
+std::string decimal(double x) {
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.0f", x);
+  return buffer;
+}
+
+// A large image's first touch costs a page fault per 4 KiB, which is most of the time of filling it white
+// on a virtual machine; asked before that touch, the kernel maps 2 MiB pages instead where it can.
+void preferHugePages(juce::Image& image) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+  const auto begin = reinterpret_cast<std::uintptr_t>(pixels.data);
+  const std::uintptr_t end =
+      begin + static_cast<std::uintptr_t>(pixels.lineStride) * static_cast<std::uintptr_t>(pixels.height);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = end & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+// The number of columns or rows of [first, last] that are not hidden or zero-sized.
+double visibleCount(layout::AxisMetrics& axis, std::int32_t first, std::int32_t last) {
+  double count = 0;
+  for (std::int32_t i = first; i <= last; ++i) count += axis.sizeOf(i) > 0 ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+std::string imageRangeText(const core::Range& range) {
+  return core::columnLetters(range.c1) + std::to_string(range.r1) + ":" + core::columnLetters(range.c2) +
+         std::to_string(range.r2);
+}
+
+double clampImageScale(double scale) {
+  if (!std::isfinite(scale) || scale == 0) return 1;
+  return std::clamp(scale, 0.1, 4.0);
+}
+
+core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::Sheet& sheet,
+                                           const PngExportOptions& options, layout::FontCache& fonts,
+                                           PngExportInfo* info) {
+  const core::Range r = rangeToPaint(sheet, options);
+  const double s = clampImageScale(options.scale);
+  layout::GridGeometry geometry;
+  geometry.loadSheet(sheet);
+  geometry.setFrozen(0, 0);
+  geometry.setZoom(s);
+
+  const double cw = geometry.columns.endOf(r.c2) - geometry.columns.offsetOf(r.c1);
+  const double ch = geometry.rows.endOf(r.r2) - geometry.rows.offsetOf(r.r1);
+  const double hw = options.headings ? layout::kRowHeaderWidth * s : 0;
+  const double hh = options.headings ? layout::kColumnHeaderHeight * s : 0;
+  const double width = std::round(cw * s + hw);
+  const double height = std::round(ch * s + hh);
+  // Sizes from the file may sum to infinity and their differences to NaN: every test fails safe on NaN.
+  if (!(cw > 0) || !(ch > 0) || !(width >= 1) || !(height >= 1)) {
+    return core::Result<juce::Image>::failure("El rango " + imageRangeText(r) + " no tiene filas o columnas visibles.");
+  }
+  if (!(width <= kMaxImageSide) || !(height <= kMaxImageSide) || !(width * height <= kMaxImagePixels)) {
+    return core::Result<juce::Image>::failure("La imagen de " + decimal(width) + " x " + decimal(height) +
+                                              " píxeles es demasiado grande; reduzca el rango o la escala.");
+  }
+  // Tiny sizes fit a whole sheet in a small image; the painter visits every visible cell.
+  if (visibleCount(geometry.columns, r.c1, r.c2) * visibleCount(geometry.rows, r.r1, r.r2) > kMaxImageCells) {
+    return core::Result<juce::Image>::failure("El rango " + imageRangeText(r) +
+                                              " tiene demasiadas celdas visibles para una imagen; reduzca el rango.");
+  }
+
+  const double z = geometry.zoom;
+  geometry.setViewportSize(layout::kRowHeaderWidth * z + cw * s, layout::kColumnHeaderHeight * z + ch * s);
+  geometry.setScroll(geometry.columns.offsetOf(r.c1), geometry.rows.offsetOf(r.r1));
+
+  const auto w = static_cast<std::int32_t>(width);
+  const auto h = static_cast<std::int32_t>(height);
+  juce::Image image(juce::Image::RGB, w, h, true, juce::SoftwareImageType());
+  preferHugePages(image);
+  {
+    juce::Graphics g(image);
+    g.fillAll(juce::Colour(0xffffffffu));
+    if (!options.headings) {
+      // By whole pixels, as the painter rounds the bands' edges: a scale that makes a band end mid-pixel
+      // (21 x 0.5) would otherwise blur every line and glyph across two pixels and send every cached text
+      // image through the transformed (slow) image path.
+      const auto left = static_cast<float>(std::round(layout::kRowHeaderWidth * z));
+      const auto top = static_cast<float>(std::round(layout::kColumnHeaderHeight * z));
+      g.addTransform(juce::AffineTransform::translation(-left, -top));
+    }
+    GridPainter painter(fonts);
+    painter.workbook = &session.workbook();
+    GridPaintOptions paintOptions;
+    paintOptions.headings = options.headings;
+    paintOptions.gridlines = options.gridlines;
+    paintOptions.conditionalFormats = true;
+    paintOptions.whiteTarget = true;  // filled just above: a second white pass costs as much as the grid
+    painter.paint(g, sheet, geometry, paintOptions);
+  }
+  if (info != nullptr) *info = PngExportInfo{r, s, w, h};
+  return core::Result<juce::Image>::success(std::move(image));
+}
+
+core::Result<PngExportInfo> exportPng(edit::Session& session, std::string_view sheetId, std::string_view path,
+                                      const PngExportOptions& options) {
+  using Outcome = core::Result<PngExportInfo>;
+  const model::Sheet* sheet = nullptr;
+  if (!sheetId.empty()) {
+    sheet = session.workbook().findSheetById(sheetId);
+    if (sheet == nullptr) return Outcome::failure("No existe la hoja «" + std::string(sheetId) + "».");
+  } else {
+    sheet = &session.activeSheet();
+  }
+  layout::FontCache fonts = layout::makeFontCache();
+  PngExportInfo info;
+  auto image = renderRangeImage(session, *sheet, options, fonts, &info);
+  if (!image.ok()) return Outcome::failure(std::move(image).message());
+  if (!image.value().isValid()) return Outcome::failure("No hay imagen que exportar.");
+
+  juce::MemoryOutputStream stream(256);
+  juce::PNGImageFormat png;
+  if (!png.writeImageToStream(image.value(), stream)) return Outcome::failure("No se pudo codificar la imagen PNG.");
+  if (path.empty()) return Outcome::failure("Falta la ruta del archivo PNG.");
+
+  const juce::File target =
+      juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path.data(), static_cast<int>(path.size())));
+  const std::string shown = target.getFullPathName().toStdString();
+  if (!target.getParentDirectory().isDirectory() || !target.replaceWithData(stream.getData(), stream.getDataSize())) {
+    return Outcome::failure("No se pudo escribir el archivo «" + shown + "».");
+  }
+  return Outcome::success(info);
+}
+
+}  // namespace brivane::render

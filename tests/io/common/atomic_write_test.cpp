@@ -1,0 +1,191 @@
+#include "io/common/atomic_write.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "io/file_fixture.h"
+
+namespace brivane::io {
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::readBytes;
+using fixture::TempDir;
+using fixture::writeBytes;
+
+std::string patternBytes(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+  return bytes;
+}
+
+std::string failureFor(const fs::path& target, const std::string& reason) {
+  return "No se pudo guardar el archivo: " + target.string() + " (" + reason + ")";
+}
+
+// Nothing but the entries named is left in the directory.
+void expectOnly(const fs::path& dir, std::initializer_list<const char*> names) {
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    (void)entry;
+    ++count;
+  }
+  EXPECT_EQ(count, names.size());
+  for (const char* name : names) EXPECT_TRUE(fs::exists(dir / name)) << name;
+}
+
+TEST(AtomicWrite, CreatesAndReplaces) {
+  TempDir dir;
+  const auto target = dir / "libro.json";
+  ASSERT_TRUE(writeFileAtomically(target, "").ok());
+  EXPECT_TRUE(fs::is_regular_file(target));
+  EXPECT_EQ(fs::file_size(target), 0u);
+
+  // Several 1 MiB pieces and a short one.
+  const std::string big = patternBytes(3 * 1'048'576 + 17);
+  ASSERT_TRUE(writeFileAtomically(target, big).ok());
+  EXPECT_EQ(readBytes(target), big);
+
+  ASSERT_TRUE(writeFileAtomically(target, "corto").ok());
+  EXPECT_EQ(readBytes(target), "corto");
+  ASSERT_TRUE(writeFileAtomically(target, "").ok());
+  EXPECT_EQ(readBytes(target), "");
+  expectOnly(dir.path(), {"libro.json"});
+}
+
+TEST(AtomicWrite, ReplacesAStaleTemporaryFileOrEmptyDirectory) {
+  TempDir dir;
+  const auto target = dir / "libro.xlsx";
+  writeBytes(dir / "libro.xlsx.tmp", "resto de una ejecución anterior, más largo que el contenido nuevo");
+  ASSERT_TRUE(writeFileAtomically(target, "nuevo").ok());
+  EXPECT_EQ(readBytes(target), "nuevo");
+  expectOnly(dir.path(), {"libro.xlsx"});
+
+  fs::create_directory(dir / "libro.xlsx.tmp");
+  ASSERT_TRUE(writeFileAtomically(target, "otro").ok());
+  EXPECT_EQ(readBytes(target), "otro");
+  expectOnly(dir.path(), {"libro.xlsx"});
+}
+
+TEST(AtomicWrite, AStaleTemporaryThatCannotBeDeletedIsTheReason) {
+  TempDir dir;
+  const auto target = dir / "libro.json";
+  writeBytes(target, "antes");
+  fs::create_directories(dir / "libro.json.tmp" / "dentro");
+  const auto result = writeFileAtomically(target, "después");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), failureFor(target, (dir / "libro.json.tmp").string()));
+  EXPECT_EQ(readBytes(target), "antes");
+  EXPECT_TRUE(fs::is_directory(dir / "libro.json.tmp" / "dentro"));
+}
+
+TEST(AtomicWrite, MissingDirectoryLeavesNothing) {
+  TempDir dir;
+  const auto target = dir / "no-existe" / "libro.json";
+  const auto result = writeFileAtomically(target, "x");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), failureFor(target, std::strerror(ENOENT)));
+  expectOnly(dir.path(), {});
+}
+
+TEST(AtomicWrite, UnwritableDirectory) {
+  if (::geteuid() == 0) {
+    // Permission bits do not stop root; /proc refuses new files to everyone.
+    const fs::path target = "/proc/brivane-libro.json";
+    const auto result = writeFileAtomically(target, "x");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.message().rfind("No se pudo guardar el archivo: /proc/brivane-libro.json (", 0), 0u)
+        << result.message();
+    EXPECT_FALSE(fs::exists("/proc/brivane-libro.json.tmp"));
+    return;
+  }
+  TempDir dir;
+  const auto target = dir / "libro.json";
+  writeBytes(target, "antes");
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  const auto result = writeFileAtomically(target, "después");
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), failureFor(target, std::strerror(EACCES)));
+  EXPECT_EQ(readBytes(target), "antes");
+  expectOnly(dir.path(), {"libro.json"});
+}
+
+TEST(AtomicWrite, ADirectoryAtTheTargetNameFailsAfterFiveAttempts) {
+  TempDir dir;
+  const auto target = dir / "libro.json";
+  fs::create_directories(target / "dentro");
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = writeFileAtomically(target, "x");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), failureFor(target, std::strerror(EISDIR)));
+  EXPECT_GE(waited, std::chrono::milliseconds(100));
+  EXPECT_TRUE(fs::is_directory(target / "dentro"));
+  expectOnly(dir.path(), {"libro.json"});
+}
+
+TEST(AtomicWrite, AFailedWriteLeavesTheTargetByteIdentical) {
+  TempDir dir;
+  const auto target = dir / "libro.brivane";
+  const std::string before = patternBytes(5'000);
+  writeBytes(target, before);
+  // A file-size limit makes the writes past it fail for real (EFBIG), whoever runs the test.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previousAction {};
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previousAction), 0);
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit limited = previous;
+  limited.rlim_cur = 1'500'000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const auto result = writeFileAtomically(target, patternBytes(3'000'000));
+  ::setrlimit(RLIMIT_FSIZE, &previous);
+  ::sigaction(SIGXFSZ, &previousAction, nullptr);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), failureFor(target, std::strerror(EFBIG)));
+  EXPECT_EQ(readBytes(target), before);
+  expectOnly(dir.path(), {"libro.brivane"});
+}
+
+TEST(AtomicWrite, KeepsTheTargetsPermissionBits) {
+  TempDir dir;
+  const auto target = dir / "privado.json";
+  writeBytes(target, "antes");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(writeFileAtomically(target, "después").ok());
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readBytes(target), "después");
+
+  const auto script = dir / "guion.sh";
+  writeBytes(script, "antes");
+  fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  ASSERT_TRUE(writeFileAtomically(script, "después").ok());
+  EXPECT_EQ(fs::status(script).permissions() & fs::perms::all,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+TEST(AtomicWrite, AReadOnlyTargetIsNotReplaced) {
+  TempDir dir;
+  const auto target = dir / "libro.json";
+  writeBytes(target, "antes");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const auto result = writeFileAtomically(target, "después");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), failureFor(target, std::strerror(EACCES)));
+  EXPECT_EQ(readBytes(target), "antes");
+  expectOnly(dir.path(), {"libro.json"});
+}
+
+}  // namespace
+}  // namespace brivane::io

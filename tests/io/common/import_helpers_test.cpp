@@ -1,0 +1,187 @@
+#include "io/common/import_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <variant>
+
+namespace brivane::io {
+namespace {
+
+using model::CellType;
+
+TEST(ImportHelpers, AppendUnique) {
+  std::vector<std::string> list;
+  appendUnique(list, "Aviso");
+  appendUnique(list, "Aviso");
+  appendUnique(list, "aviso");
+  EXPECT_EQ(list, (std::vector<std::string>{"Aviso", "aviso"}));
+}
+
+TEST(ImportHelpers, TrimWhitespace) {
+  EXPECT_EQ(trimWhitespace(std::string_view(" \t\r\n\v\0x y\0 ", 11)), "x y");
+  EXPECT_EQ(trimWhitespace("\fx\f"), "\fx\f");  // form feed is not trimmed
+  EXPECT_EQ(trimWhitespace(" \n "), "");
+}
+
+TEST(ImportHelpers, DecodeOoxmlEscapes) {
+  EXPECT_EQ(decodeOoxmlEscapes("_x0041_BC"), "ABC");
+  EXPECT_EQ(decodeOoxmlEscapes("a_x00f1_b_x00F1_"), "a\xC3\xB1" "b\xC3\xB1");
+  EXPECT_EQ(decodeOoxmlEscapes("_x0000_"), "_x0000_");
+  EXPECT_EQ(decodeOoxmlEscapes("_xD800_"), "_xD800_");
+  EXPECT_EQ(decodeOoxmlEscapes("_x004G_ _x0041"), "_x004G_ _x0041");
+  EXPECT_EQ(decodeOoxmlEscapes("__x0041_"), "_A");
+  EXPECT_EQ(decodeOoxmlEscapes("_"), "_");
+}
+
+TEST(ImportHelpers, UniqueSheetName) {
+  std::unordered_set<std::string> used;
+  const std::string forty(40, 'a');
+  const std::string thirtyOne = std::string(30, 'b') + "c";
+  EXPECT_EQ(uniqueSheetName(used, "Ventas/2024"), "Ventas_2024");
+  EXPECT_EQ(uniqueSheetName(used, "'Resumen'"), "Resumen");
+  EXPECT_EQ(uniqueSheetName(used, "a[b]*c:d?e\\"), "a_b__c_d_e_");
+  EXPECT_EQ(uniqueSheetName(used, forty), std::string(31, 'a'));
+  EXPECT_EQ(uniqueSheetName(used, "History"), "History2");
+  EXPECT_EQ(uniqueSheetName(used, "  "), "Datos");
+  EXPECT_EQ(uniqueSheetName(used, "Datos"), "Datos2");
+  EXPECT_EQ(uniqueSheetName(used, "DATOS"), "DATOS3");
+  EXPECT_EQ(uniqueSheetName(used, thirtyOne), thirtyOne);
+  EXPECT_EQ(uniqueSheetName(used, thirtyOne), std::string(30, 'b') + "2");
+  EXPECT_EQ(uniqueSheetName(used, "_x0041_BC"), "ABC");
+  EXPECT_EQ(uniqueSheetName(used, "' 'x' '"), "x");
+  EXPECT_EQ(uniqueSheetName(used, "''"), "Datos4");
+  // The cut to 31 UTF-16 units counts a character beyond U+FFFF as two and never splits it.
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  std::string longEmoji;
+  for (int i = 0; i < 16; ++i) longEmoji += emoji;
+  std::string fifteen;
+  for (int i = 0; i < 15; ++i) fifteen += emoji;
+  EXPECT_EQ(uniqueSheetName(used, longEmoji), fifteen);
+  // An apostrophe exposed by the cut is removed too.
+  EXPECT_EQ(uniqueSheetName(used, std::string(30, 'd') + "'e"), std::string(30, 'd'));
+  EXPECT_TRUE(used.contains("ventas_2024"));
+  EXPECT_TRUE(used.contains("history2"));
+}
+
+TEST(ImportHelpers, ImportHeaderStyle) {
+  const model::StyleTable table = importHeaderStyle();
+  ASSERT_EQ(table.size(), 4u);
+  const core::Json& header = table.at(kImportHeaderStyle);
+  EXPECT_TRUE(header["font"]["bold"].asBool(false));
+  EXPECT_EQ(header["fill"].dump(-1), R"({"type":"solid","color":"#E7E6E6"})");
+  EXPECT_EQ(header["numFmt"].stringValue(), "General");
+  EXPECT_EQ(table.at(kImportDateStyle)["numFmt"].stringValue(), "dd/mm/aaaa");
+  EXPECT_EQ(table.at(kImportDateTimeStyle)["numFmt"].stringValue(), "dd/mm/aaaa hh:mm");
+  EXPECT_FALSE(table.at(kImportDateStyle)["font"]["bold"].asBool(true));
+  EXPECT_EQ(table.at(0).dump(-1), model::defaultCellStyle().dump(-1));
+}
+
+TEST(ImportHelpers, AutoColumnWidth) {
+  struct Case {
+    std::string text;
+    std::int32_t width;
+  };
+  const Case cases[] = {
+      {"", 64},
+      {"abcdef", 64},
+      {"abcdefg", 65},
+      {std::string(40, 'x'), 296},
+      {std::string(41, 'x'), 300},
+      {std::string(5000, 'x'), 300},
+      {"Le\xC3\xB3n\xC3\xA9", 64},  // five letters, two of them accented
+      {"\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1", 65},
+  };
+  for (const auto& c : cases) EXPECT_EQ(autoColumnWidth(c.text), c.width) << c.text;
+}
+
+struct Inferred {
+  const char* text;
+  CellType type;
+  double number;       // for numbers and dates
+  std::int32_t style;
+};
+
+TEST(ImportHelpers, InferCellValueTyped) {
+  const double jan15 = 45306;
+  const Inferred cases[] = {
+      {" 42 ", CellType::Number, 42, 0},
+      {"+5", CellType::Number, 5, 0},
+      {".5", CellType::Number, 0.5, 0},
+      {"-.5", CellType::Number, -0.5, 0},
+      {"1e3", CellType::Number, 1000, 0},
+      {"1E+3", CellType::Number, 1000, 0},
+      {"2.5e-3", CellType::Number, 0.0025, 0},
+      {"0.5", CellType::Number, 0.5, 0},
+      {"0", CellType::Number, 0, 0},
+      {"-12.75", CellType::Number, -12.75, 0},
+      {"123456789012345", CellType::Number, 123456789012345.0, 0},
+      {"0.1", CellType::Number, 0.1, 0},
+      // At most 15 significant digits; leading zeros and the exponent are not counted.
+      {"1.23456789012345e1", CellType::Number, 12.3456789012345, 0},
+      {"0.000123456789012346", CellType::Number, 0.000123456789012346, 0},
+      {"1.23456789012346E+17", CellType::Number, 1.23456789012346e17, 0},
+      {"-1E-300", CellType::Number, -1e-300, 0},
+      {"2024-01-15", CellType::Date, jan15, 2},
+      {"2024-01-15T10:30:00+02:00", CellType::Date, jan15 + 8.5 / 24, 3},
+      {"2024-01-15 10:30", CellType::Date, jan15 + 10.5 / 24, 3},
+  };
+  for (const auto& c : cases) {
+    const auto cell = inferCellValue(c.text);
+    ASSERT_TRUE(cell.has_value()) << c.text;
+    EXPECT_EQ(cell->type, c.type) << c.text;
+    ASSERT_TRUE(std::holds_alternative<double>(cell->value)) << c.text;
+    EXPECT_NEAR(std::get<double>(cell->value), c.number, 1e-9) << c.text;
+    EXPECT_EQ(cell->styleIndex, c.style) << c.text;
+  }
+}
+
+TEST(ImportHelpers, InferCellValueZeroSign) {
+  const auto minusZero = inferCellValue("-0");
+  ASSERT_TRUE(minusZero.has_value());
+  EXPECT_FALSE(std::signbit(std::get<double>(minusZero->value)));
+  const auto minusZeroPoint = inferCellValue("-0.0");
+  ASSERT_TRUE(minusZeroPoint.has_value());
+  EXPECT_TRUE(std::signbit(std::get<double>(minusZeroPoint->value)));
+}
+
+TEST(ImportHelpers, InferCellValueBooleans) {
+  for (const char* text : {"true", "TRUE", " True\t"}) {
+    const auto cell = inferCellValue(text);
+    ASSERT_TRUE(cell.has_value());
+    EXPECT_EQ(cell->type, CellType::Boolean) << text;
+    EXPECT_EQ(cell->value, model::CellValue(true)) << text;
+  }
+  const auto no = inferCellValue("FALSE");
+  ASSERT_TRUE(no.has_value());
+  EXPECT_EQ(no->type, CellType::Boolean);
+  EXPECT_EQ(no->value, model::CellValue(false));
+}
+
+TEST(ImportHelpers, InferCellValueStaysText) {
+  for (const char* text :
+       {"VERDADERO", "FALSO", "truth", "007", "00.5", "5.", ".", "-", "+", "e3", "1e", "1e+",
+        "1234567890123456", "123456789012345.6", "0.0000000000000001234567890123456", "1e400", "1e-400",
+        "1e1000", "1,5", "1.234,5", "0x10", "Infinity",
+        "NaN", "1 000", "--1", "1899-12-31", "2024-02-30", "2024-01-15T24:00", "15/01/2024",
+        "abc", "1.5.2"}) {
+    const auto cell = inferCellValue(text);
+    ASSERT_TRUE(cell.has_value()) << text;
+    EXPECT_EQ(cell->type, CellType::Text) << text;
+    EXPECT_EQ(cell->value, model::CellValue(std::string(text))) << text;
+    EXPECT_EQ(cell->styleIndex, 0) << text;
+  }
+  const auto trimmed = inferCellValue("  hola mundo \r\n");
+  ASSERT_TRUE(trimmed.has_value());
+  EXPECT_EQ(trimmed->value, model::CellValue(std::string("hola mundo")));
+}
+
+TEST(ImportHelpers, InferCellValueBlank) {
+  EXPECT_FALSE(inferCellValue("").has_value());
+  EXPECT_FALSE(inferCellValue(" \t\r\n").has_value());
+  EXPECT_FALSE(inferCellValue(std::string_view("\0", 1)).has_value());
+}
+
+}  // namespace
+}  // namespace brivane::io

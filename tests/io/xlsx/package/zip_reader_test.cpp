@@ -1,0 +1,324 @@
+#include "io/xlsx/package/zip_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "io/xlsx/zip_fixture.h"
+
+namespace brivane::io {
+namespace {
+
+using fixture::buildZip;
+using fixture::buildZipArchive;
+using fixture::buildZipOfSize;
+using fixture::FixtureArchive;
+using fixture::FixtureEntry;
+
+constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+
+// An end record alone (signature and 18 zero bytes) followed by `commentBytes` of filler.
+std::string endRecordWithTail(std::size_t commentBytes) {
+  return std::string("PK\x05\x06", 4) + std::string(18, '\0') + std::string(commentBytes, 'x');
+}
+
+TEST(ZipPackageOpen, SignatureWindow) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"21 bytes", std::string(21, '\0'), false},
+      {"22 bytes, signature and zeros", endRecordWithTail(0), true},
+      {"signature 65,557 bytes before the end", endRecordWithTail(65'535), true},
+      {"signature 65,558 bytes before the end", endRecordWithTail(65'536), false},
+      {"no signature", std::string(1000, 'P'), false},
+      {"signature cut short at the end", std::string(100, 'x') + "PK\x05", false},
+  };
+  for (const Case& c : cases) {
+    const auto package = ZipPackage::open(c.bytes, kXlsxImportZipLimits);
+    EXPECT_EQ(package != nullptr, c.opens) << c.what;
+    if (package) {
+      EXPECT_TRUE(package->entryNames().empty()) << c.what;
+      EXPECT_FALSE(package->read("xl/workbook.xml")) << c.what;
+    }
+  }
+}
+
+TEST(ZipPackageOpen, CopiesTheBytes) {
+  std::string bytes = buildZip({{"a.xml", "<a/>"}});
+  const auto package = ZipPackage::open(bytes, kXlsxImportZipLimits);
+  ASSERT_TRUE(package);
+  bytes.assign(bytes.size(), 'z');
+  bytes.clear();
+  bytes.shrink_to_fit();
+  EXPECT_EQ(package->read("a.xml"), "<a/>");
+}
+
+TEST(ZipPackageRead, StoredAndDeflatedEntries) {
+  const std::string sheet = fixture::pseudoText(100'000);
+  const auto package = ZipPackage::open(
+      buildZip({{"xl/worksheets/sheet1.xml", sheet}, {"docProps/app.xml", "<Properties/>", false}, {"empty", ""}}),
+      kXlsxImportZipLimits);
+  ASSERT_TRUE(package);
+  EXPECT_EQ(package->entryNames(), (std::vector<std::string>{"xl/worksheets/sheet1.xml", "docProps/app.xml", "empty"}));
+  EXPECT_EQ(package->consumedBytes(), 0u);
+
+  EXPECT_EQ(package->read("xl/worksheets/sheet1.xml"), sheet);
+  EXPECT_EQ(package->read("docProps/app.xml"), "<Properties/>");
+  EXPECT_EQ(package->read("empty"), "");
+  const auto bytes = package->readBytes("docProps/app.xml");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "<Properties/>");
+  // Every read is charged again, a missing entry not at all.
+  EXPECT_FALSE(package->read("xl/workbook.xml"));
+  EXPECT_EQ(package->consumedBytes(), sheet.size() + 2 * 13);
+}
+
+// Zeros deflate to long matches whose output zlib may still owe after the last input byte
+// (114,812 zeros at level 1 end that way).
+TEST(ZipPackageRead, LongRunsOutlastTheInput) {
+  for (const int level : {1, 6}) {
+    for (const std::size_t size : {100'000u, 114'812u, 1'000'003u}) {
+      const std::string zeros(size, '\0');
+      const FixtureEntry entry{"z", zeros, true, std::nullopt, fixture::rawDeflate(zeros, level)};
+      const auto package = ZipPackage::open(buildZip({entry}), kXlsxImportZipLimits);
+      ASSERT_TRUE(package);
+      EXPECT_EQ(package->read("z"), zeros) << size << " at level " << level;
+    }
+  }
+}
+
+TEST(ZipPackageRead, NameLookup) {
+  struct Case {
+    const char* what;
+    std::vector<FixtureEntry> entries;
+    std::string query;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"other case when no exact name", {{"xl/workbook.xml", "lower"}}, "XL/WORKBOOK.XML", "lower"},
+      {"exact upper-case name", {{"xl/workbook.xml", "lower"}, {"XL/WORKBOOK.XML", "upper"}}, "XL/WORKBOOK.XML", "upper"},
+      {"exact lower-case name", {{"XL/WORKBOOK.XML", "upper"}, {"xl/workbook.xml", "lower"}}, "xl/workbook.xml", "lower"},
+      {"third case: first in directory order", {{"XL/WORKBOOK.XML", "upper"}, {"xl/workbook.xml", "lower"}},
+       "Xl/Workbook.xml", "upper"},
+      {"third case, lower-case name first", {{"xl/workbook.xml", "lower"}, {"XL/WORKBOOK.XML", "upper"}},
+       "Xl/Workbook.xml", "lower"},
+      {"third case among mixed names", {{"Xl/WorkBook.xml", "mixed"}, {"XL/WORKBOOK.XML", "upper"}},
+       "xL/wORKBOOK.XML", "mixed"},
+      {"one leading slash", {{"xl/workbook.xml", "lower"}}, "/xl/workbook.xml", "lower"},
+      {"several leading slashes", {{"xl/workbook.xml", "lower"}}, "///xl/workbook.xml", "lower"},
+      {"duplicate names: the first", {{"a.xml", "first"}, {"a.xml", "second"}}, "a.xml", "first"},
+      {"non-ASCII letters compared as they are", {{"hoja_\xC3\x91.xml", "N"}}, "HOJA_\xC3\xB1.xml", std::nullopt},
+      {"non-ASCII name found exactly", {{"hoja_\xC3\x91.xml", "N"}}, "HOJA_\xC3\x91.XML", "N"},
+      {"no such entry", {{"xl/workbook.xml", "lower"}}, "xl/workbook.xm", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto package = ZipPackage::open(buildZip(c.entries), kXlsxImportZipLimits);
+    ASSERT_TRUE(package) << c.what;
+    EXPECT_EQ(package->read(c.query), c.expected) << c.what;
+  }
+}
+
+TEST(ZipPackageRead, OddNamesDoNotBreakTheReader) {
+  const auto package = ZipPackage::open(
+      buildZip({{"", "empty name"}, {"/", "slash"}, {"..", "dots"}, {"bad\xFF\xFE", "not UTF-8"}, {"ok.xml", "ok"}}),
+      kXlsxImportZipLimits);
+  ASSERT_TRUE(package);
+  EXPECT_EQ(package->entryNames().size(), 5u);
+  EXPECT_EQ(package->read(".."), "dots");
+  EXPECT_EQ(package->read("ok.xml"), "ok");
+  for (const std::string& name : package->entryNames()) package->read(name);
+}
+
+TEST(ZipPackageBudget, ImportLimits) {
+  struct Case {
+    std::uint64_t archiveBytes;
+    std::uint64_t total;  // what all reads together may inflate
+  };
+  // The floor for small archives, 1000 times the archive above it, and never more than 1 GiB.
+  const Case cases[] = {{22, 16'777'216}, {10'000, 16'777'216}, {16'778, 16'778'000},
+                        {1'048'576, 1'048'576'000}, {2'000'000, 1'073'741'824}};
+  for (const Case& c : cases) {
+    const auto package = ZipPackage::open(buildZipOfSize({}, c.archiveBytes), kXlsxImportZipLimits);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->archiveBytes(), c.archiveBytes);
+    EXPECT_EQ(package->remainingBudget(), std::min<std::uint64_t>(c.total, 268'435'456)) << c.archiveBytes;
+  }
+}
+
+TEST(ZipPackageBudget, RatioArithmeticSaturates) {
+  const std::string archive = buildZip({{"a", "abc"}});
+  const auto huge = ZipPackage::open(archive, ZipLimits{kMax, kMax, kMax, 0});
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->remainingBudget(), kMax);
+  const auto off = ZipPackage::open(archive, ZipLimits{kMax, 5000, 0, 0});
+  ASSERT_TRUE(off);
+  EXPECT_EQ(off->remainingBudget(), 5000u);
+}
+
+// A 10,000-byte archive may inflate 16 MiB in all: sixteen reads of a 1 MiB entry pass, then even a
+// one-byte entry is refused, while an empty one still reads.
+TEST(ZipPackageBudget, TotalUsedUp) {
+  const std::string mebibyte(1 << 20, '\0');
+  const auto package = ZipPackage::open(
+      buildZipOfSize({{"big", mebibyte}, {"one", "1"}, {"empty", ""}}, 10'000), kXlsxImportZipLimits);
+  ASSERT_TRUE(package);
+  for (int i = 0; i < 16; ++i) ASSERT_EQ(package->read("big")->size(), mebibyte.size()) << i;
+  EXPECT_EQ(package->consumedBytes(), 16'777'216u);
+  EXPECT_FALSE(package->read("big"));
+  EXPECT_FALSE(package->read("one"));
+  EXPECT_FALSE(package->readBytes("one"));
+  EXPECT_EQ(package->read("empty"), "");
+  EXPECT_EQ(package->consumedBytes(), 16'777'216u);
+}
+
+TEST(ZipPackageBudget, DeclaredSizeOverTheBudgetChargesNothing) {
+  const std::string content(100'000, 'a');
+  struct Case {
+    const char* what;
+    std::uint32_t declared;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"declared at the budget", 100'000, true},
+      {"declared one byte over", 100'001, false},
+      {"declared 0xFFFFFFFF", 0xFFFF'FFFFu, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool deflate : {true, false}) {
+      FixtureEntry entry{"e", content, deflate, c.declared};
+      const auto package = ZipPackage::open(buildZip({entry}), ZipLimits{100'000, 1'000'000, 0, 0});
+      ASSERT_TRUE(package);
+      EXPECT_EQ(package->read("e").has_value(), c.reads) << c.what;
+      EXPECT_EQ(package->lastReadOverBudget(), !c.reads) << c.what;
+      EXPECT_EQ(package->consumedBytes(), c.reads ? content.size() : 0u) << c.what;
+    }
+  }
+  // 0xFFFFFFFF is over every budget of the import, too.
+  FixtureEntry lying{"e", "small", true, 0xFFFF'FFFFu};
+  const auto package = ZipPackage::open(buildZip({lying}), kXlsxImportZipLimits);
+  EXPECT_FALSE(package->read("e"));
+  EXPECT_EQ(package->consumedBytes(), 0u);
+}
+
+// A declared size below the real one passes the first test; the read loop then stops at the budget
+// and charges the 16 KiB chunks it had accepted.
+TEST(ZipPackageBudget, StreamPastTheBudget) {
+  const std::string content = fixture::pseudoText(100'000);
+  for (const bool deflate : {true, false}) {
+    for (const std::uint32_t declared : {0u, 10u}) {
+      FixtureEntry entry{"e", content, deflate, declared};
+      const auto package = ZipPackage::open(buildZip({entry}), ZipLimits{40'000, 1'000'000, 0, 0});
+      ASSERT_TRUE(package);
+      EXPECT_FALSE(package->read("e")) << deflate << declared;
+      EXPECT_TRUE(package->lastReadOverBudget()) << deflate << declared;
+      EXPECT_EQ(package->consumedBytes(), 32'768u) << deflate << declared;
+    }
+    // Within the budget a lying size is accepted with what the stream yields.
+    FixtureEntry entry{"e", content, deflate, 0u};
+    const auto package = ZipPackage::open(buildZip({entry}), kXlsxImportZipLimits);
+    EXPECT_EQ(package->read("e"), content);
+    EXPECT_EQ(package->consumedBytes(), content.size());
+  }
+}
+
+// A bomb: about a thousand bytes of zeros per byte of archive, where the limits allow a hundred.
+TEST(ZipPackageBudget, ExpansionBombIsStopped) {
+  const std::string zeros(16u << 20, '\0');
+  const ZipLimits limits{kMax, kMax, 100, 0};
+  {
+    const auto package = ZipPackage::open(buildZip({{"honest", zeros}}), limits);
+    ASSERT_TRUE(package);
+    EXPECT_FALSE(package->read("honest"));
+    EXPECT_EQ(package->consumedBytes(), 0u);
+  }
+  const std::string archive = buildZip({{"bomb", zeros, true, 0u}});
+  const auto package = ZipPackage::open(archive, limits);
+  ASSERT_TRUE(package);
+  EXPECT_FALSE(package->read("bomb"));
+  EXPECT_TRUE(package->lastReadOverBudget());
+  // Whole 16 KiB chunks up to the budget of 100 times the archive.
+  const std::uint64_t charged = 100 * archive.size() / 16'384 * 16'384;
+  EXPECT_EQ(package->consumedBytes(), charged);
+  // What is left is less than one chunk: the next read stops at its first chunk, charging nothing.
+  EXPECT_FALSE(package->read("bomb"));
+  EXPECT_EQ(package->consumedBytes(), charged);
+}
+
+TEST(ZipPackageRead, CorruptAndTruncatedData) {
+  const std::string content = fixture::pseudoText(400'000, 7);
+  const std::string deflated = fixture::rawDeflate(content);
+  const std::string corrupt = fixture::deflateFailingAfter(content, 300'000);
+  const std::string truncated = deflated.substr(0, deflated.size() / 2);
+  for (const std::string& data : {corrupt, truncated}) {
+    FixtureEntry entry{"e", content, true, {}, data};
+    const auto package = ZipPackage::open(buildZip({entry}), kXlsxImportZipLimits);
+    ASSERT_TRUE(package);
+    const auto read = package->read("e");
+    // The bytes inflated before the fault, charged as such.
+    ASSERT_TRUE(read);
+    EXPECT_GT(read->size(), 0u);
+    EXPECT_LE(read->size(), data == corrupt ? 300'000u : content.size() - 1);
+    EXPECT_EQ(*read, content.substr(0, read->size()));
+    EXPECT_EQ(package->consumedBytes(), read->size());
+  }
+  FixtureEntry garbage{"e", content, true, {}, std::string(5000, '\xFF')};
+  const auto package = ZipPackage::open(buildZip({garbage}), kXlsxImportZipLimits);
+  const auto read = package->read("e");
+  EXPECT_TRUE(!read || read->empty());
+  // Damaged or missing is not too large.
+  EXPECT_FALSE(package->lastReadOverBudget());
+  EXPECT_FALSE(package->read("absent"));
+  EXPECT_FALSE(package->lastReadOverBudget());
+}
+
+TEST(ZipPackageOpen, BrokenDirectories) {
+  const std::vector<FixtureEntry> two = {{"a.xml", "<a/>"}, {"b.xml", "<b/>"}};
+  {
+    // The directory offset points past the end: the package opens with no entries.
+    const auto package = ZipPackage::open(buildZipArchive(FixtureArchive{two, {}, {}, 0x7FFF'0000u}), kXlsxImportZipLimits);
+    ASSERT_TRUE(package);
+    EXPECT_TRUE(package->entryNames().empty());
+    EXPECT_FALSE(package->read("a.xml"));
+  }
+  {
+    // The end record claims more entries than the directory holds.
+    const auto package = ZipPackage::open(buildZipArchive(FixtureArchive{two, {}, 65'535, {}}), kXlsxImportZipLimits);
+    ASSERT_TRUE(package);
+    EXPECT_EQ(package->entryNames(), (std::vector<std::string>{"a.xml", "b.xml"}));
+    EXPECT_EQ(package->read("b.xml"), "<b/>");
+  }
+  {
+    // A local header offset outside the file: the entry yields nothing.
+    std::vector<FixtureEntry> entries = two;
+    entries[0].localHeaderOffset = 0xFFFF'FFF0u;
+    const auto package = ZipPackage::open(buildZip(entries), kXlsxImportZipLimits);
+    ASSERT_TRUE(package);
+    const auto read = package->read("a.xml");
+    EXPECT_TRUE(!read || read->empty());
+    EXPECT_EQ(package->read("b.xml"), "<b/>");
+  }
+  {
+    // Truncated in the middle of the directory: no end record, no package.
+    const std::string whole = buildZip(two);
+    EXPECT_FALSE(ZipPackage::open(std::string_view(whole).substr(0, whole.size() - 30), kXlsxImportZipLimits));
+  }
+}
+
+TEST(ZipPackageOpen, ManyEntries) {
+  std::vector<FixtureEntry> entries;
+  for (int i = 0; i < 65'535; ++i) entries.push_back({"p" + std::to_string(i), "", false});
+  entries[40'000].content = "x";
+  const auto package = ZipPackage::open(buildZip(entries), kXlsxImportZipLimits);
+  ASSERT_TRUE(package);
+  EXPECT_EQ(package->entryNames().size(), 65'535u);
+  EXPECT_EQ(package->read("P40000"), "x");
+  EXPECT_EQ(package->read("p65534"), "");
+}
+
+}  // namespace
+}  // namespace brivane::io

@@ -1,0 +1,182 @@
+// Tables and notes reached through a worksheet's relationships, and the names tables get.
+#include <gtest/gtest.h>
+
+#include "io/xlsx/read/sheet_parts.h"
+#include "io/xlsx/read/workbook.h"
+#include "io/xlsx/xlsx_fixture.h"
+#include "io/xlsx/xml_fixture.h"
+
+namespace brivane::io {
+namespace {
+
+using fixture::sheetDataXml;
+using fixture::worksheetXml;
+using fixture::XlsxFixture;
+using Strings = std::vector<std::string>;
+
+core::Result<ImportedWorkbook> importFixture(const XlsxFixture& book, std::int64_t maxCells = 0) {
+  std::unique_ptr<ZipPackage> package = ZipPackage::open(book.zip(), kXlsxImportZipLimits);
+  return readWorkbookPackage(*package, XlsxImportOptions{maxCells, "x.xlsx"});
+}
+
+std::string tableXml(const std::string& name, const std::string& ref, const std::string& extra = "") {
+  return "<table xmlns=\"" + std::string(fixture::kMainNs) + "\" id=\"1\" name=\"" + name + "\" displayName=\"" + name +
+         "\" ref=\"" + ref + "\"" + extra + "><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"Mes\"/>"
+         "<tableColumn id=\"2\" name=\"Total\"/></tableColumns><tableStyleInfo name=\"TableStyleLight3\" "
+         "showRowStripes=\"0\"/></table>";
+}
+
+std::string sheetWithTable(const std::string& prefix = "r") {
+  return "<worksheet xmlns=\"" + std::string(fixture::kMainNs) + "\" xmlns:" + prefix + "=\"" +
+         std::string(fixture::kRelNs) + "\"><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Mes</t></is></c>"
+         "</row></sheetData><tableParts count=\"1\"><tablePart " + prefix + ":id=\"rId1\"/></tableParts></worksheet>";
+}
+
+TEST(XlsxSheetParts, TablesOnThreeSheetsGetUniqueNamesAndStyleTheirCells) {
+  XlsxFixture book;
+  book.sheets = {{"Uno", sheetWithTable()}, {"Dos", sheetWithTable()}, {"Tres", sheetWithTable("x")}};
+  const char* names[] = {"Ventas", "ventas", "1x"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 1);
+    book.parts["xl/worksheets/_rels/sheet" + n + ".xml.rels"] =
+        fixture::relationshipsXml({{"rId1", "../tables/table" + n + ".xml"}}, "table");
+    book.parts["xl/tables/table" + n + ".xml"] = tableXml(names[i], "A1:B3", i == 2 ? " totalsRowCount=\"1\"" : "");
+  }
+  auto result = importFixture(book);
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_TRUE(result.value().warnings.empty()) << result.value().warnings.front();
+  const model::Workbook& workbook = result.value().workbook;
+  const char* expected[][2] = {{"t1", "Ventas"}, {"t2", "ventas_2"}, {"t3", "Tabla3"}};
+  for (int i = 0; i < 3; ++i) {
+    const model::Sheet& sheet = *workbook.sheetAt(static_cast<std::size_t>(i));
+    ASSERT_EQ(sheet.tables.size(), 1u) << i;
+    const core::Json& table = sheet.tables.at(0);
+    EXPECT_EQ(table["id"].asString(""), expected[i][0]);
+    EXPECT_EQ(table["name"].asString(""), expected[i][1]);
+    for (std::int32_t row = 1; row <= 3; ++row) {
+      for (std::int32_t col = 1; col <= 2; ++col) EXPECT_NE(sheet.findCell(row, col), nullptr) << row << "," << col;
+    }
+    EXPECT_EQ(sheet.valueAt(1, 1), model::CellValue(std::string("Mes")));
+    EXPECT_NE(sheet.findCell(1, 1)->styleIndex, 0);
+  }
+  EXPECT_EQ(workbook.sheetAt(2)->tables.at(0).dump(-1),
+            R"({"id":"t3","name":"Tabla3","range":"A1:B3","style":"TableStyleLight3","headerRow":true,)"
+            R"("bandedRows":false,"totalRow":true,"firstCol":false,"lastCol":false,"cols":["Mes","Total"]})");
+}
+
+TEST(XlsxSheetParts, UnreadableTablesWarnOnceAndLeaveTheCells) {
+  XlsxFixture book;
+  const std::string worksheet =
+      worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><tableParts>"
+                   "<tablePart r:id=\"rId7\"/><tablePart r:id=\"rId2\"/><tablePart r:id=\"rId3\"/><tablePart/></tableParts>");
+  book.sheets = {{"Hoja1", worksheet}};
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      fixture::relationshipsXml({{"rId2", "../tables/table1.xml"}, {"rId3", "/xl/tables/table2.xml"}}, "table");
+  book.parts["xl/tables/table1.xml"] = tableXml("T", "no es rango");
+  book.parts["xl/tables/table2.xml"] = "<!DOCTYPE table>" + tableXml("T", "A1:B2");
+  auto result = importFixture(book);
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings, Strings{"Una tabla de Excel no se pudo leer y se importa como rango plano"});
+  EXPECT_EQ(result.value().workbook.sheetAt(0)->cellCount(), 1u);
+  EXPECT_EQ(result.value().workbook.sheetAt(0)->tables.size(), 0u);
+
+  // Without a relationships part nothing is read and nothing is said.
+  book.parts.erase("xl/worksheets/_rels/sheet1.xml.rels");
+  auto silent = importFixture(book);
+  ASSERT_TRUE(silent.ok());
+  EXPECT_TRUE(silent.value().warnings.empty());
+}
+
+TEST(XlsxSheetParts, ASheetSizedTableFailsTheImportAtTheCellLimit) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", sheetWithTable()}};
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = fixture::relationshipsXml({{"rId1", "../tables/t.xml"}}, "table");
+  book.parts["xl/tables/t.xml"] = tableXml("Todo", "A1:XFD1048576");
+  auto result = importFixture(book);
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.message(), "La hoja \"Hoja1\" supera el límite de 3.000.000 celdas; importación abortada");
+
+  // Cells already inside the range count once: a 2x3 range over one stored cell needs 6.
+  book.parts["xl/tables/t.xml"] = tableXml("Todo", "A1:B3");
+  EXPECT_TRUE(importFixture(book, 6).ok());
+  EXPECT_FALSE(importFixture(book, 5).ok());
+}
+
+TEST(XlsxSheetParts, NotesFromEveryCommentsPart) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", sheetDataXml("")}};
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      std::string(fixture::kXmlHead) +
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId9\" Type=\"http://x/comments\" Target=\"../comments2.xml\"/>"
+      "<Relationship Id=\"rId10\" Type=\"http://x/comments\" Target=\"../comments1.xml\"/>"
+      "<Relationship Id=\"rId11\" Type=\"http://x/comments\" Target=\"../falta.xml\"/>"
+      "<Relationship Id=\"rId12\" Type=\"http://x/comments\" Target=\"http://fuera\" TargetMode=\"External\"/>"
+      "</Relationships>";
+  book.parts["xl/comments1.xml"] =
+      "<comments><authors><author>Ana</author><author>Eva</author></authors><commentList>"
+      "<comment ref=\"A1\" authorId=\"0\"><text><r><rPr/><t>Ana:\n</t></r><r><t>hola</t></r></text></comment>"
+      "<comment ref=\"B2\" authorId=\"1\"><text><t>Ana:\nsigue</t></text></comment>"
+      "<comment ref=\"C3\"><text><t>sin autor id</t><rPh><t>x</t></rPh></text></comment>"
+      "<comment ref=\"D4\" authorId=\"7\"><text><t>fuera</t></text></comment>"
+      "<comment ref=\"nada\"><text><t>x</t></text></comment></commentList></comments>";
+  book.parts["xl/comments2.xml"] =
+      "<comments><authors><author>Luis</author></authors><commentList>"
+      "<comment ref=\"A1\" authorId=\"0\"><text><t>antes</t></text></comment>"
+      "<comment ref=\"E5\" authorId=\"0\"><text><t>otra</t></text></comment></commentList></comments>";
+  auto result = importFixture(book);
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings, Strings{"Las notas de una hoja no se pudieron leer y se descartan"});
+  // rId10 sorts before rId9, so comments1 is read first and comments2 replaces A1 in place.
+  EXPECT_EQ(result.value().workbook.sheetAt(0)->comments.dump(-1),
+            R"({"A1":{"author":"Luis","text":"antes","resolved":false,"kind":"note"},)"
+            R"("B2":{"author":"Eva","text":"Ana:\nsigue","resolved":false,"kind":"note"},)"
+            R"("C3":{"author":"Ana","text":"sin autor id","resolved":false,"kind":"note"},)"
+            R"("D4":{"author":"","text":"fuera","resolved":false,"kind":"note"},)"
+            R"("E5":{"author":"Luis","text":"otra","resolved":false,"kind":"note"}})");
+}
+
+TEST(XlsxSheetParts, TablePartsReadAsThePartSays) {
+  const struct {
+    const char* attributes;
+    bool header;
+    bool total;
+  } flags[] = {{" headerRowCount=\"0\"", false, false}, {" headerRowCount=\"00\"", true, false},
+               {" headerRowCount=\"2\" totalsRowCount=\"0\"", true, false}, {" totalsRowCount=\"\"", true, false},
+               {" totalsRowCount=\"2\"", true, true}};
+  for (const auto& f : flags) {
+    const core::Json table = readXlsxTablePart(fixture::xmlElement(
+        std::string("<table ref=\"b2:c4\" name=\"n\"") + f.attributes + "><tableStyleInfo name=\"Mio\"/></table>"));
+    EXPECT_EQ(table["headerRow"].asBool(!f.header), f.header) << f.attributes;
+    EXPECT_EQ(table["totalRow"].asBool(!f.total), f.total) << f.attributes;
+    EXPECT_EQ(table["style"].asString(""), "TableStyleMedium2");
+    EXPECT_TRUE(table["bandedRows"].asBool(false));
+    EXPECT_EQ(table["range"].asString(""), "B2:C4");
+    EXPECT_EQ(table["cols"].dump(-1), "[]");
+  }
+  for (const char* stripes : {"0", "false", "TRUE"}) {
+    const core::Json table = readXlsxTablePart(fixture::xmlElement(
+        std::string("<table ref=\"A1:B2\"><tableStyleInfo showRowStripes=\"") + stripes + "\"/></table>"));
+    EXPECT_FALSE(table["bandedRows"].asBool(true)) << stripes;
+  }
+  EXPECT_EQ(readXlsxTablePart(fixture::xmlElement("<table ref=\"\"/>")).kind(), core::Json::Kind::Null);
+
+  const struct {
+    const char* target;
+    const char* path;
+  } targets[] = {{"../tables/x.xml", "xl/tables/x.xml"},
+                 {"/xl/tables/x.xml", "xl/tables/x.xml"},
+                 {"x.xml", "xl/worksheets/x.xml"},
+                 {"../../a/../x.xml", "x.xml"}};
+  for (const auto& t : targets) EXPECT_EQ(resolvePartTarget("xl/worksheets/sheet1.xml", t.target), t.path) << t.target;
+  EXPECT_EQ(resolvePartTarget("a/b.xml", "../x.xml"), "x.xml");
+  EXPECT_EQ(sheetRelsPath("xl/worksheets/sheet2.xml"), "xl/worksheets/_rels/sheet2.xml.rels");
+  EXPECT_EQ(sheetRelsPath("hoja.xml"), "_rels/hoja.xml.rels");
+  EXPECT_TRUE(isXlsxSheetAuxPart("xl/drawings/vmlDrawing1.vml"));
+  EXPECT_TRUE(isXlsxSheetAuxPart("xl/comments1.xml"));
+  EXPECT_FALSE(isXlsxSheetAuxPart("xl/drawings/drawing1.xml"));
+  EXPECT_FALSE(isXlsxSheetAuxPart("xl/Tables/t.xml"));
+}
+
+}  // namespace
+}  // namespace brivane::io

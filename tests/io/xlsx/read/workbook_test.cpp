@@ -1,0 +1,386 @@
+// The import driver over whole packages: what makes a file no usable workbook, which sheets come in
+// under which ids and names, defined names, the active sheet, and the warnings in first-raised order.
+#include <gtest/gtest.h>
+
+#include "io/file_fixture.h"
+#include "io/xlsx/read/workbook.h"
+#include "io/xlsx/xlsx_fixture.h"
+
+namespace brivane::io {
+namespace {
+
+using fixture::buildZip;
+using fixture::FixtureEntry;
+using fixture::sheetDataXml;
+using fixture::worksheetXml;
+using fixture::XlsxFixture;
+using Strings = std::vector<std::string>;
+
+core::Result<ImportedWorkbook> importZip(const std::string& zip, std::int64_t maxCells = 0) {
+  std::unique_ptr<ZipPackage> package = ZipPackage::open(zip, kXlsxImportZipLimits);
+  if (package == nullptr) return core::Result<ImportedWorkbook>::failure("not a zip");
+  return readWorkbookPackage(*package, XlsxImportOptions{maxCells, "libro.xlsx"});
+}
+
+const std::string kOneCell = sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+
+TEST(XlsxImport, PackagesThatAreNoUsableWorkbookFail) {
+  XlsxFixture noWorkbook;
+  noWorkbook.sheets = {{"Hoja1", kOneCell}};
+  std::vector<FixtureEntry> withoutWorkbook;
+  for (FixtureEntry& entry : noWorkbook.entries()) {
+    if (entry.name != "xl/workbook.xml") withoutWorkbook.push_back(entry);
+  }
+  XlsxFixture wordDocument;
+  wordDocument.sheets = {{"Hoja1", kOneCell}};
+  wordDocument.parts["[Content_Types].xml"] =
+      "<Types><Override ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+      "</Types>";
+  XlsxFixture doctype;
+  doctype.sheets = {{"Hoja1", kOneCell}};
+  doctype.parts["xl/workbook.xml"] = "<?xml version=\"1.0\"?><!DOCTYPE workbook><workbook/>";
+  XlsxFixture chartOnly;
+  chartOnly.parts["xl/workbook.xml"] =
+      "<workbook xmlns:r=\"" + std::string(fixture::kRelNs) +
+      "\"><sheets><sheet name=\"Graf\" r:id=\"rId1\"/></sheets></workbook>";
+  chartOnly.parts["xl/_rels/workbook.xml.rels"] = fixture::relationshipsXml({{"rId1", "chartsheets/sheet1.xml"}}, "chartsheet");
+  XlsxFixture tooLarge;
+  tooLarge.sheets = {{"Enorme", kOneCell}};
+  std::vector<FixtureEntry> tooLargeEntries = tooLarge.entries();
+  for (FixtureEntry& entry : tooLargeEntries) {
+    if (entry.name == "xl/worksheets/sheet1.xml") entry.declaredSize = 268'435'457u;  // over the 256 MiB of a part
+  }
+
+  const std::string notXlsx = "El archivo no es un libro de Excel (.xlsx): ";
+  const struct {
+    const char* name;
+    std::string zip;
+    std::string message;
+  } cases[] = {
+      {"word-processing package", wordDocument.zip(), notXlsx + "falta [Content_Types].xml de hoja de cálculo"},
+      {"no workbook part", buildZip(withoutWorkbook), notXlsx + "falta xl/workbook.xml"},
+      {"workbook part with a DOCTYPE", doctype.zip(), "xl/workbook.xml no es XML válido"},
+      {"only a chart sheet", chartOnly.zip(), "El libro no contiene ninguna hoja de cálculo utilizable"},
+      {"only a sheet too large to inflate", buildZip(tooLargeEntries),
+       "La hoja \"Enorme\" es demasiado grande para abrirla: su parte xl/worksheets/sheet1.xml se descomprime en más "
+       "de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces el tamaño del archivo)"},
+  };
+  for (const auto& c : cases) {
+    const auto result = importZip(c.zip);
+    ASSERT_FALSE(result.ok()) << c.name;
+    EXPECT_EQ(result.message(), c.message) << c.name;
+  }
+}
+
+TEST(XlsxImport, FileLevelFailures) {
+  fixture::TempDir dir;
+  const auto missing = importXlsx(dir / "nada.xlsx", {});
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.message(), "Archivo no encontrado: nada.xlsx");
+  for (const std::string& bytes : {std::string(), std::string("PK\x03\x04 not really a zip")}) {
+    fixture::writeBytes(dir / "x.xlsx", bytes);
+    const auto result = importXlsx(dir / "x.xlsx", {});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.message(), "El archivo no es un ZIP válido (.xlsx)");
+  }
+}
+
+TEST(XlsxImport, TheDefaultWorkbookNameBecomesTheFileName) {
+  fixture::TempDir dir;
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", kOneCell}};
+  fixture::writeBytes(dir / "ventas.xlsx", book.zip());
+  auto named = importXlsx(dir / "ventas.xlsx", {});
+  ASSERT_TRUE(named.ok()) << named.message();
+  EXPECT_EQ(named.value().workbook.name, "ventas.xlsx");
+  auto kept = importXlsx(dir / "ventas.xlsx", XlsxImportOptions{0, "Mío"});
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(kept.value().workbook.name, "Mío");
+}
+
+// Six sheet elements: a worksheet, a chart sheet, one without a name, one with a DOCTYPE, one reached
+// through a backslashed relative target, one whose part is missing.
+XlsxFixture sixSheets() {
+  XlsxFixture book;
+  const std::string sheet1 = sheetDataXml(
+      "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"9\"/><v>5</v></c>"
+      "<c r=\"B1\"><f t=\"array\" ref=\"B1\">A1*2</f><v>10</v></c></row>");
+  book.parts["xl/workbook.xml"] =
+      std::string(fixture::kXmlHead) + "<workbook xmlns=\"" + std::string(fixture::kMainNs) + "\" xmlns:r=\"" +
+      std::string(fixture::kRelNs) +
+      "\"><bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>"
+      "<sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/>"
+      "<sheet name=\"Graf\" sheetId=\"2\" r:id=\"rId2\"/>"
+      "<sheet sheetId=\"3\" r:id=\"rId3\" state=\"hidden\"/>"
+      "<sheet name=\"Mala\" sheetId=\"4\" r:id=\"rId4\"/>"
+      "<sheet name=\"Raiz\" sheetId=\"5\" r:id=\"rId5\" state=\"veryHidden\"/>"
+      "<sheet name=\"Falta\" sheetId=\"6\" r:id=\"rId6\"/></sheets><definedNames>"
+      "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Hoja1!$A$1:$D$20</definedName>"
+      "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"2\">'Mi hoja'!$1:$2</definedName>"
+      "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\">Hoja1!$A$1:$B$2</definedName>"
+      "<definedName name=\"Tasa\">=Hoja1!$B$1</definedName>"
+      "<definedName name=\"EnGrafico\" localSheetId=\"1\">Hoja1!$A$1</definedName>"
+      "<definedName name=\"EnRaiz\" localSheetId=\"4\">SUM(Hoja1!$A$1:$A$3)</definedName>"
+      "</definedNames></workbook>";
+  book.parts["xl/_rels/workbook.xml.rels"] =
+      std::string(fixture::kXmlHead) +
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"w\" Target=\"worksheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"c\" Target=\"chartsheets/sheet1.xml\"/>"
+      "<Relationship Id=\"rId3\" Type=\"w\" Target=\"/xl/worksheets/sheet2.xml\"/>"
+      "<Relationship Id=\"rId4\" Type=\"w\" Target=\"worksheets/sheet3.xml\"/>"
+      "<Relationship Id=\"rId5\" Type=\"w\" Target=\"..\\worksheets\\sheet1.xml\"/>"
+      "<Relationship Id=\"rId6\" Type=\"w\" Target=\"worksheets/sheet9.xml\"/></Relationships>";
+  book.parts["xl/worksheets/sheet1.xml"] = sheet1;
+  book.parts["xl/worksheets/sheet2.xml"] = sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>");
+  book.parts["xl/worksheets/sheet3.xml"] =
+      "<?xml version=\"1.0\"?><!DOCTYPE worksheet [<!ENTITY e \"x\">]><worksheet><sheetData/></worksheet>";
+  book.parts["worksheets/sheet1.xml"] = sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>");
+  book.parts["xl/chartsheets/sheet1.xml"] = "<chartsheet/>";
+  book.parts["xl/drawings/drawing1.xml"] = "<wsDr/>";
+  book.parts["xl/drawings/drawing2.xml"] = "<wsDr/>";
+  book.parts["xl/drawings/vmlDrawing1.vml"] = "<xml/>";
+  book.parts["xl/vbaProject.bin"] = "binary";
+  return book;
+}
+
+TEST(XlsxImport, SheetsNamesAndWarningsOfAMixedWorkbook) {
+  auto result = importZip(sixSheets().zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  const model::Workbook& workbook = result.value().workbook;
+  ASSERT_EQ(workbook.sheetCount(), 3u);
+  const struct {
+    const char* id;
+    const char* name;
+    model::SheetState state;
+    double a1;
+  } sheets[] = {{"s1", "Hoja1", model::SheetState::Visible, 5},
+                {"s2", "Hoja3", model::SheetState::Hidden, 2},
+                {"s3", "Raiz", model::SheetState::VeryHidden, 3}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const model::Sheet& sheet = *workbook.sheetAt(i);
+    EXPECT_EQ(sheet.id, sheets[i].id);
+    EXPECT_EQ(sheet.name, sheets[i].name);
+    EXPECT_EQ(sheet.state, sheets[i].state) << sheet.name;
+    EXPECT_EQ(std::get<double>(sheet.valueAt(1, 1)), sheets[i].a1) << sheet.name;
+  }
+  EXPECT_EQ(workbook.activeSheetId, "s2");
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"Dibujos/imágenes descartados (no soportados en la importación v1)", "Macros VBA descartadas",
+                     "Fórmula compartida sin maestro: celda importada solo con su valor",
+                     "Fórmulas de matriz importadas como fórmulas normales",
+                     "Hoja \"Graf\" descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)",
+                     "Parte xl/worksheets/sheet3.xml con DOCTYPE (posible XXE): descartada",
+                     "Hoja \"Mala\": XML inválido, descartada",
+                     "Hoja \"Falta\": parte xl/worksheets/sheet9.xml no encontrada en el ZIP"}));
+
+  EXPECT_EQ(workbook.sheetAt(0)->pageSetup["printArea"].asString(""), "A1:D20");
+  EXPECT_EQ(workbook.sheetAt(0)->pageSetup["titleRows"].kind(), core::Json::Kind::Null);
+  EXPECT_EQ(workbook.sheetAt(1)->pageSetup["titleRows"].asString(""), "$1:$2");
+  EXPECT_EQ(workbook.sheetAt(1)->pageSetup["paperSize"].asString(""), "A4");
+  EXPECT_EQ(workbook.definedNames.dump(-1), R"({"Tasa":"Hoja1!$B$1"})");
+  EXPECT_EQ(workbook.sheetAt(0)->definedNames.dump(-1), "{}");
+  EXPECT_EQ(workbook.sheetAt(2)->definedNames.dump(-1), R"j({"EnRaiz":"SUMA(Hoja1!$A$1:$A$3)"})j");
+}
+
+TEST(XlsxImport, ActiveSheetFallsBackToTheLastImportedSheet) {
+  XlsxFixture book;
+  book.sheets = {{"Uno", kOneCell}, {"Dos", kOneCell}};
+  book.workbookRels = {{"rId3", "chartsheet", "chartsheets/sheet1.xml"}};
+  book.workbookHead = "<bookViews><workbookView activeTab=\"2\"/></bookViews>";
+  std::string workbook;
+  for (const FixtureEntry& entry : book.entries()) {
+    if (entry.name == "xl/workbook.xml") workbook = entry.content;
+  }
+  workbook.insert(workbook.find("</sheets>"), "<sheet name=\"Graf\" sheetId=\"3\" r:id=\"rId3\"/>");
+  book.parts["xl/workbook.xml"] = workbook;
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().workbook.activeSheetId, "s2");
+
+  book.workbookHead = "<bookViews><workbookView activeTab=\"-4\"/></bookViews>";
+  book.parts.erase("xl/workbook.xml");
+  auto first = importZip(book.zip());
+  ASSERT_TRUE(first.ok());
+  EXPECT_EQ(first.value().workbook.activeSheetId, "s1");
+}
+
+TEST(XlsxImport, Date1904IsOnlyTheExactFlag) {
+  const std::string styles =
+      "<styleSheet xmlns=\"" + std::string(fixture::kMainNs) +
+      "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+  for (const auto& [flag, expected] : std::vector<std::pair<std::string, double>>{
+           {"1", 1462}, {"true", 1462}, {"True", 0}, {"0", 0}}) {
+    XlsxFixture book;
+    book.sheets = {{"Hoja1", sheetDataXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c></row>")}};
+    book.workbookHead = "<workbookPr date1904=\"" + flag + "\"/>";
+    book.parts["xl/styles.xml"] = styles;
+    auto result = importZip(book.zip());
+    ASSERT_TRUE(result.ok()) << result.message();
+    const model::Cell* cell = result.value().workbook.sheetAt(0)->findCell(1, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->type, model::CellType::Date) << flag;
+    EXPECT_EQ(std::get<double>(cell->value), expected) << flag;
+  }
+}
+
+// Parts every sheet reads that cannot be read: the import goes on with empty strings, the default
+// theme or styles, and one warning that names the part.
+TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
+  const std::string textCell = sheetDataXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+  std::string deepTheme;
+  for (int i = 0; i < 600; ++i) deepTheme += "<a>";
+  for (int i = 0; i < 600; ++i) deepTheme += "</a>";
+  const std::string bigStyles = "<styleSheet xmlns=\"" + std::string(fixture::kMainNs) + "\"><cellXfs><xf/></cellXfs>" +
+                                std::string(33 * 1024 * 1024, ' ') + "</styleSheet>";
+  const struct {
+    const char* name;
+    std::string part;
+    std::string content;
+    Strings warnings;
+  } cases[] = {
+      {"shared strings cut short", "xl/sharedStrings.xml", "<sst><si><t>hola</t></si><si><t>adi",
+       {"Parte xl/sharedStrings.xml ilegible: descartada"}},
+      {"shared strings with a DOCTYPE", "xl/sharedStrings.xml",
+       "<!DOCTYPE sst><sst><si><t>hola</t></si></sst>", {"Parte sharedStrings.xml con DOCTYPE (posible XXE): descartada"}},
+      {"styles over the tree cap", "xl/styles.xml", bigStyles, {"Parte xl/styles.xml ilegible: descartada"}},
+      {"styles not well formed", "xl/styles.xml", "<styleSheet>", {"Parte xl/styles.xml ilegible: descartada"}},
+      {"styles with another root", "xl/styles.xml", "<hojaDeEstilos/>", {}},
+      {"theme nested too deep", "xl/theme/theme1.xml", deepTheme, {"Parte xl/theme/theme1.xml ilegible: descartada"}},
+      {"theme without a colour scheme", "xl/theme/theme1.xml", "<theme/>", {}},
+  };
+  for (const auto& c : cases) {
+    XlsxFixture book;
+    book.sheets = {{"Hoja1", textCell}};
+    book.parts[c.part] = c.content;
+    auto result = importZip(book.zip());
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.message();
+    EXPECT_EQ(result.value().warnings, c.warnings) << c.name;
+    const model::Cell* cell = result.value().workbook.sheetAt(0)->findCell(1, 1);
+    ASSERT_NE(cell, nullptr) << c.name;
+    EXPECT_EQ(cell->type, model::CellType::Text);
+    EXPECT_EQ(std::get<std::string>(cell->value), "") << c.name;
+  }
+}
+
+TEST(XlsxImport, SharedStringsFollowTheirRelationshipAndKeepBlankTexts) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", sheetDataXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
+                                        "<c r=\"C1\" t=\"s\"><v>2</v></c></row>")}};
+  book.workbookRels = {{"rId9", "sharedStrings", "/xl/cadenas.xml"}};
+  book.parts["xl/cadenas.xml"] =
+      "<sst xmlns=\"" + std::string(fixture::kMainNs) +
+      "\"><si><t xml:space=\"preserve\"> </t></si><si><r><t>ho</t></r><r><rPr/><t>la</t></r></si>"
+      "<si><t>a_x000D_b</t></si></sst>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  EXPECT_EQ(std::get<std::string>(sheet.valueAt(1, 1)), "hola");
+  EXPECT_EQ(std::get<std::string>(sheet.valueAt(1, 2)), " ");
+  EXPECT_EQ(std::get<std::string>(sheet.valueAt(1, 3)), "a\rb");
+  EXPECT_TRUE(result.value().warnings.empty());
+}
+
+TEST(XlsxImport, ASheetOverTheCellLimitFailsTheImport) {
+  std::string rows = "<row r=\"1\">";
+  for (int i = 0; i < 5; ++i) rows += "<c/>";
+  rows += "</row>";
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", kOneCell}, {"Grande", sheetDataXml(rows)}};
+  auto failed = importZip(book.zip(), 4);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.message(), "La hoja \"Grande\" supera el límite de 4 celdas; importación abortada");
+  EXPECT_TRUE(importZip(book.zip(), 5).ok());
+
+  // Past the limit a malformed part drops the sheet as it would have anyway.
+  book.sheets[1].second = sheetDataXml(rows).substr(0, sheetDataXml(rows).size() - 3);
+  auto dropped = importZip(book.zip(), 4);
+  ASSERT_TRUE(dropped.ok()) << dropped.message();
+  EXPECT_EQ(dropped.value().warnings, Strings{"Hoja \"Grande\": XML inválido, descartada"});
+}
+
+TEST(XlsxImport, BrokenSheetsAreDroppedWholeAndTheOthersImported) {
+  std::string goodRows;
+  for (int r = 1; r <= 3000; ++r) goodRows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+  std::string deep = "<extLst>";
+  for (int i = 0; i < 600; ++i) deep += "<ext>";
+  for (int i = 0; i < 600; ++i) deep += "</ext>";
+  deep += "</extLst>";
+  const struct {
+    const char* name;
+    std::string part;
+  } cases[] = {
+      {"fault after 3,000 rows", worksheetXml("<sheetData>" + goodRows + "<row><c></row></sheetData>")},
+      {"nesting 600 deep", worksheetXml("<sheetData>" + goodRows + "</sheetData>" + deep)},
+      {"undefined entity", worksheetXml("<sheetData><row><c t=\"str\"><v>&nada;</v></c></row></sheetData>")},
+  };
+  for (const auto& c : cases) {
+    XlsxFixture book;
+    book.sheets = {{"Hoja1", c.part}, {"Hoja2", kOneCell}};
+    auto result = importZip(book.zip());
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.message();
+    EXPECT_EQ(result.value().warnings, Strings{"Hoja \"Hoja1\": XML inválido, descartada"}) << c.name;
+    ASSERT_EQ(result.value().workbook.sheetCount(), 1u) << c.name;
+    EXPECT_EQ(result.value().workbook.sheetAt(0)->name, "Hoja2");
+    EXPECT_EQ(result.value().workbook.sheetAt(0)->id, "s1");
+  }
+}
+
+TEST(XlsxImport, TargetsAndDroppedContent) {
+  const struct {
+    const char* target;
+    const char* path;
+  } targets[] = {
+      {"worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"/xl/worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"..\\worksheets\\sheet1.xml", "worksheets/sheet1.xml"},
+      {"worksheets/../sheet1.xml", "xl/sheet1.xml"},
+      {"../customXml/item1.xml", "customXml/item1.xml"},
+      {"../../../a.xml", "a.xml"},
+  };
+  for (const auto& t : targets) EXPECT_EQ(resolveWorkbookTarget(t.target), t.path) << t.target;
+
+  EXPECT_EQ(droppedPartWarnings({"xl/media/a.png", "xl/charts/c1.xml", "xl/media/b.png", "xl/Charts/x",
+                                 "xl/externalLinks/e.xml", "xl/pivotCache/p.xml", "xl/pivotTables/t.xml",
+                                 "xl/threadedComments/t.xml"}),
+            (Strings{"Imágenes incrustadas descartadas", "Gráficos descartados (no soportados en la importación v1)",
+                     "Vínculos externos descartados", "Caché de tabla dinámica descartada",
+                     "Tablas dinámicas descartadas (no soportadas)",
+                     "Comentarios modernos descartados (llegan en FASE 19)"}));
+}
+
+TEST(XlsxImport, PrintNamesOnASheet) {
+  const struct {
+    const char* name;
+    const char* text;
+    bool handled;
+    const char* printArea;  // null: no page setup
+    const char* titleRows;
+  } cases[] = {
+      {"_xlnm.Print_Area", "Hoja1!$A$1:$D$20", true, "A1:D20", nullptr},
+      {"_XLNM.PRINT_AREA", "'Mi, hoja'!$B$2:$C$3,Hoja1!$A$1", true, "B2:C3", nullptr},
+      {"_xlnm.Print_Titles", "'Mi hoja'!$1:$2", true, nullptr, "$1:$2"},
+      {"_xlnm.Print_Titles", "Hoja1!$A:$A", true, nullptr, nullptr},
+      {"_xlnm.Print_Titles", "Hoja1!$3:$40", true, nullptr, "$3:$12"},
+      {"_xlnm.Print_Area", "Hoja1!", true, nullptr, nullptr},
+      {"_xlnm._FilterDatabase", "Hoja1!$A$1:$B$2", false, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    model::Sheet sheet("s1", "Hoja1");
+    EXPECT_EQ(readXlsxDefinedNames(sheet, c.name, c.text), c.handled) << c.text;
+    const bool setup = c.printArea != nullptr || c.titleRows != nullptr;
+    if (!setup) {
+      const bool defaultOrNone = sheet.pageSetup.kind() == core::Json::Kind::Null ||
+                                 (sheet.pageSetup["printArea"].kind() == core::Json::Kind::Null &&
+                                  sheet.pageSetup["titleRows"].kind() == core::Json::Kind::Null);
+      EXPECT_TRUE(defaultOrNone) << c.text;
+      continue;
+    }
+    EXPECT_EQ(sheet.pageSetup["printArea"].asString("-"), c.printArea ? c.printArea : "-") << c.text;
+    EXPECT_EQ(sheet.pageSetup["titleRows"].asString("-"), c.titleRows ? c.titleRows : "-") << c.text;
+    EXPECT_EQ(sheet.pageSetup["orientation"].asString(""), "portrait");
+  }
+}
+
+}  // namespace
+}  // namespace brivane::io

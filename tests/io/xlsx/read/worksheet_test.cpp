@@ -1,0 +1,203 @@
+// A worksheet part into a sheet: cells of every type, formulas with shared ones shifted, positions from
+// references and counters, view, sizes, merges, and the cell limit.
+#include <gtest/gtest.h>
+
+#include "io/xlsx/read/worksheet.h"
+#include "io/xlsx/xlsx_fixture.h"
+
+namespace brivane::io {
+namespace {
+
+using fixture::sheetDataXml;
+using fixture::worksheetXml;
+using model::CellType;
+using Strings = std::vector<std::string>;
+
+struct ReadSheet {
+  model::Sheet sheet{"s1", "Hoja1"};
+  XlsxWarningList warnings;
+  WorksheetRead read;
+};
+
+std::unique_ptr<ReadSheet> readSheet(const std::string& xml, const XlsxReadContext& context = {}) {
+  auto out = std::make_unique<ReadSheet>();
+  out->read = readWorksheet(xml, out->sheet, context, out->warnings);
+  return out;
+}
+
+XlsxReadContext contextWithStrings(const Strings& texts) {
+  XlsxReadContext context;
+  for (const std::string& text : texts) context.sharedStrings.append(text);
+  return context;
+}
+
+TEST(XlsxWorksheet, CellsOfEveryType) {
+  XlsxReadContext context = contextWithStrings({"uno", "dos", "tres", "cuatro", "cinco"});
+  context.styles.cellStyles.push_back(core::Json{{"font", core::Json{{"bold", true}}}});
+  context.styles.dateStyles.push_back(false);
+  const auto r = readSheet(sheetDataXml(
+      "<row r=\"1\">"
+      "<c r=\"A1\" t=\"s\"><v>1</v></c>"
+      "<c r=\"B1\" t=\"s\" s=\"1\"><v>7</v></c>"
+      "<c r=\"C1\" t=\"s\"><v>-1</v></c>"
+      "<c r=\"D1\" t=\"str\"><v>a_x0009_b</v></c>"
+      "<c r=\"E1\" t=\"inlineStr\"><v>no</v><is><r><t>in</t></r><r><t>line</t></r></is></c>"
+      "<c r=\"F1\" t=\"b\"><v>true</v></c>"
+      "<c r=\"G1\" t=\"b\"><v>TRUE</v></c>"
+      "<c r=\"H1\" t=\"e\"><v>#DIV/0!</v></c>"
+      "<c r=\"I1\" t=\"e\"/>"
+      "<c r=\"J1\" t=\"d\"><v>2024-03-01T12:00:00Z</v></c>"
+      "<c r=\"K1\" t=\"d\"><v>ayer</v></c>"
+      "<c r=\"L1\"><v>12abc</v></c>"
+      "<c r=\"M1\"><v>+1.5e2</v></c>"
+      "<c r=\"N1\" t=\"n\"><v>abc</v></c>"
+      "<c r=\"O1\" s=\"1\"/>"
+      "<c r=\"P1\" s=\"0\"/>"
+      "<c r=\"Q1\" t=\"zz\"><v>4</v></c>"
+      "</row>"),
+      context);
+  ASSERT_NE(r->read.root, nullptr);
+  const model::Sheet& sheet = r->sheet;
+  const struct {
+    std::int32_t col;
+    CellType type;
+    model::CellValue value;
+  } cells[] = {
+      {1, CellType::Text, std::string("dos")},
+      {2, CellType::Text, std::string("")},
+      {3, CellType::Text, std::string("")},
+      {4, CellType::Text, std::string("a\tb")},
+      {5, CellType::Text, std::string("inline")},
+      {6, CellType::Boolean, true},
+      {7, CellType::Boolean, false},
+      {8, CellType::Error, std::string("#DIV/0!")},
+      {9, CellType::Error, std::string("#VALUE!")},
+      {10, CellType::Date, 45352.5},
+      {11, CellType::Text, std::string("ayer")},
+      {12, CellType::Number, 12.0},
+      {13, CellType::Number, 150.0},
+      {14, CellType::Number, 0.0},
+      {15, CellType::Empty, std::monostate{}},
+      {17, CellType::Number, 4.0},
+  };
+  for (const auto& c : cells) {
+    const model::Cell* cell = sheet.findCell(1, c.col);
+    ASSERT_NE(cell, nullptr) << c.col;
+    EXPECT_EQ(cell->type, c.type) << c.col;
+    EXPECT_EQ(cell->value, c.value) << c.col;
+  }
+  EXPECT_EQ(sheet.findCell(1, 16), nullptr);
+  EXPECT_NE(sheet.findCell(1, 2)->styleIndex, 0);
+  EXPECT_EQ(sheet.findCell(1, 2)->styleIndex, sheet.findCell(1, 15)->styleIndex);
+  EXPECT_TRUE(sheet.styles.at(static_cast<std::size_t>(sheet.findCell(1, 15)->styleIndex))["font"]["bold"].asBool(false));
+}
+
+TEST(XlsxWorksheet, FormulasAreSpanishAndSharedOnesShift) {
+  const auto r = readSheet(sheetDataXml(
+      "<row r=\"2\"><c r=\"B2\"><f t=\"shared\" si=\"0\" ref=\"B2:B4\">A1*2</f><v>2</v></c>"
+      "<c r=\"C2\"><f>=SUM(A1:A3)</f><v>6</v></c>"
+      "<c r=\"D2\"><f>FOO(1)+FOO(2)</f></c><c r=\"E2\"><f>foo(3)</f></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>4</v></c><c r=\"C3\"><f t=\"shared\" si=\"0\"/></c></row>"
+      "<row r=\"4\"><c r=\"B4\"><f t=\"shared\" si=\"1\"/><v>7</v></c></row>"
+      "<row r=\"5\"><c r=\"A5\"><f t=\"shared\" si=\"0\"/></c></row>"));
+  ASSERT_NE(r->read.root, nullptr);
+  const model::Sheet& sheet = r->sheet;
+  EXPECT_EQ(sheet.findCell(2, 2)->formula, "=A1*2");
+  EXPECT_EQ(std::get<double>(sheet.findCell(2, 2)->value), 2.0);
+  EXPECT_EQ(sheet.findCell(3, 2)->formula, "=A2*2");
+  EXPECT_EQ(sheet.findCell(3, 3)->formula, "=B2*2");
+  EXPECT_EQ(sheet.findCell(5, 1)->formula, "=#REF!*2");
+  EXPECT_EQ(sheet.findCell(2, 3)->formula, "=SUMA(A1:A3)");
+  EXPECT_FALSE(sheet.findCell(4, 2)->formula.has_value());
+  EXPECT_EQ(std::get<double>(sheet.findCell(4, 2)->value), 7.0);
+  EXPECT_EQ(r->warnings.texts(),
+            (Strings{"Función desconocida \"FOO\": la fórmula se conserva pero dará #NAME? al recalcular",
+                     "Fórmula compartida sin maestro: celda importada solo con su valor"}));
+}
+
+TEST(XlsxWorksheet, PositionsFromReferencesAndCounters) {
+  const auto r = readSheet(sheetDataXml(
+      "<row r=\"5\"><c r=\"B7\"><v>1</v></c><c><v>2</v></c></row>"
+      "<row r=\"1048577\"><c><v>3</v></c></row>"
+      "<row><c r=\"XFD6\"><v>4</v></c><c><v>5</v></c><c r=\"zz\"><v>6</v></c></row>"
+      "<row r=\"0\"><c r=\"$A$9\"><v>7</v></c></row>"
+      "<row spans=\"1:1\"><c><v>8</v></c></row>"));
+  ASSERT_NE(r->read.root, nullptr);
+  const model::Sheet& sheet = r->sheet;
+  EXPECT_EQ(sheet.valueAt(7, 2), model::CellValue(1.0));  // B7
+  EXPECT_EQ(sheet.valueAt(5, 3), model::CellValue(2.0));  // C5
+  EXPECT_EQ(sheet.valueAt(6, 16384), model::CellValue(4.0));
+  EXPECT_EQ(sheet.valueAt(9, 1), model::CellValue(7.0));
+  EXPECT_EQ(sheet.valueAt(7, 1), model::CellValue(8.0));  // the row after the last valid one (6)
+  EXPECT_EQ(sheet.cellCount(), 5u);
+}
+
+TEST(XlsxWorksheet, ViewSizesAndMerges) {
+  const auto r = readSheet(worksheetXml(
+      "<sheetPr><tabColor rgb=\"FF00B050\"/></sheetPr>"
+      "<sheetViews><sheetView showGridLines=\"false\" zoomScale=\"400\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
+      "activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"topLeft\" activeCell=\"A1\"/>"
+      "<selection pane=\"bottomLeft\" activeCell=\" c3 \" sqref=\"c3:d4  e5\"/></sheetView></sheetViews>"
+      "<sheetFormatPr defaultRowHeight=\"15\" defaultColWidth=\"10\"/>"
+      "<cols><col min=\"1\" max=\"16384\" width=\"20\" hidden=\"1\"/><col min=\"2\" max=\"3\" width=\"20\"/>"
+      "<col min=\"5\" max=\"5\" hidden=\"true\"/></cols>"
+      "<sheetData><row r=\"2\" ht=\"30\" customHeight=\"1\"/><row r=\"3\" ht=\"30\"/><row r=\"4\" hidden=\"1\"/></sheetData>"
+      "<mergeCells><mergeCell ref=\" a1:b2 \"/><mergeCell ref=\"\"/></mergeCells>"));
+  ASSERT_NE(r->read.root, nullptr);
+  const model::Sheet& sheet = r->sheet;
+  EXPECT_EQ(sheet.tabColor, "#00B050");
+  EXPECT_FALSE(sheet.gridlines);
+  EXPECT_EQ(sheet.zoom, 4.0);
+  EXPECT_EQ(sheet.freeze.rows, 1);
+  EXPECT_EQ(sheet.freeze.cols, 0);
+  EXPECT_EQ(sheet.activeCell, "C3");
+  EXPECT_EQ(sheet.selections, (Strings{"C3:D4", "E5"}));
+  EXPECT_EQ(sheet.defaultRowHeight, 20.0);
+  EXPECT_EQ(sheet.defaultColWidth, 75.0);
+  EXPECT_EQ(sheet.colWidths, (model::AxisSizes{{"B", 145.0}, {"C", 145.0}}));
+  EXPECT_EQ(sheet.hiddenCols, (std::set<std::int32_t>{5}));
+  EXPECT_EQ(sheet.rowHeights, (model::AxisSizes{{"2", 40.0}}));
+  EXPECT_EQ(sheet.hiddenRows, (std::set<std::int32_t>{4}));
+  EXPECT_EQ(sheet.merged, Strings{"A1:B2"});
+}
+
+TEST(XlsxWorksheet, ZoomOutsideItsRangeAndOtherPanesLeaveTheView) {
+  for (const char* zoom : {"401", "9", "abc"}) {
+    const auto r = readSheet(worksheetXml(std::string("<sheetViews><sheetView zoomScale=\"") + zoom +
+                                          "\"><pane xSplit=\"2\" ySplit=\"3\" state=\"split\"/>"
+                                          "<selection activeCell=\"B2\"/></sheetView></sheetViews><sheetData/>"));
+    EXPECT_EQ(r->sheet.zoom, 1.0) << zoom;
+    EXPECT_EQ(r->sheet.freeze.rows, 0);
+    EXPECT_EQ(r->sheet.activeCell, "B2");
+    EXPECT_EQ(r->sheet.selections, Strings{"B2"});
+  }
+}
+
+TEST(XlsxWorksheet, CellLimitCountsEveryCellButReadsOnToTheEnd) {
+  XlsxReadContext context;
+  context.maxCells = 3;
+  const auto within = readSheet(sheetDataXml("<row><c/><c/><c><v>1</v></c></row>"), context);
+  EXPECT_FALSE(within->read.failure);
+  const auto over = readSheet(sheetDataXml("<row><c/><c/><c/></row><row><c><v>1</v></c></row>"), context);
+  ASSERT_TRUE(over->read.failure);
+  EXPECT_EQ(*over->read.failure, "La hoja \"Hoja1\" supera el límite de 3 celdas; importación abortada");
+  EXPECT_EQ(over->sheet.cellCount(), 0u);
+  const auto brokenAfter = readSheet(sheetDataXml("<row><c/><c/><c/></row><row><c><v>1</c></row>"), context);
+  EXPECT_FALSE(brokenAfter->read.failure);
+  EXPECT_EQ(brokenAfter->read.root, nullptr);
+}
+
+TEST(XlsxWorksheet, NumbersAndUnits) {
+  EXPECT_EQ(groupThousands(3'000'000), "3.000.000");
+  EXPECT_EQ(groupThousands(999), "999");
+  EXPECT_EQ(groupThousands(1000), "1.000");
+  EXPECT_EQ(columnWidthPixels(8.43), 64.0);
+  EXPECT_EQ(columnWidthPixels(10), 75.0);
+  EXPECT_EQ(toPixels(2.5), 3.0);
+  EXPECT_EQ(toPixels(-2.5), -3.0);
+  EXPECT_EQ(toPixels(1e300), 2147483647.0);
+  EXPECT_EQ(toPixels(std::nan("")), 0.0);
+}
+
+}  // namespace
+}  // namespace brivane::io

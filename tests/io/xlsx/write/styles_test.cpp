@@ -1,0 +1,130 @@
+#include "io/xlsx/write/style_elements.h"
+#include "io/xlsx/write/styles.h"
+
+#include <gtest/gtest.h>
+
+#include "model/style_table.h"
+#include "io/xlsx/export_test_util.h"
+
+namespace brivane::io {
+namespace {
+
+using test::contains;
+using test::parse;
+
+TEST(XlsxStyles, EmptyRegistry) {
+  XlsxStyles styles;
+  EXPECT_EQ(styles.cellXf(model::defaultCellStyle(), false), 0);
+  EXPECT_EQ(styles.cellXf(parse(R"({"font":{"bold":false,"size":11},"fill":{"type":"none","color":"#ff0000"}})"), false), 0);
+  EXPECT_EQ(styles.cellXf(core::Json(), false), 0);
+  EXPECT_EQ(styles.toXml(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<fonts count=\"1\"><font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Aptos\"/>"
+            "<family val=\"2\"/></font></fonts>"
+            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+            "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+            "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+            "<cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs>"
+            "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+            "<dxfs count=\"0\"></dxfs></styleSheet>");
+}
+
+TEST(XlsxStyles, BoldFontAndCustomFormats) {
+  XlsxStyles styles;
+  EXPECT_EQ(styles.cellXf(parse(R"({"font":{"bold":true}})"), false), 1);
+  EXPECT_EQ(styles.numFmt("[Rojo]0,00;[AZUL]-0,00"), 164);
+  EXPECT_EQ(styles.numFmt("#.##0,000"), 165);
+  EXPECT_EQ(styles.numFmt("[Rojo]0,00;[AZUL]-0,00"), 164);
+  EXPECT_EQ(styles.numFmt("general"), 0);
+  EXPECT_EQ(styles.numFmt("0,00"), 2);  // a built-in code keeps its id
+  const std::string xml = styles.toXml();
+  EXPECT_TRUE(contains(xml, "<fonts count=\"2\">"));
+  EXPECT_TRUE(contains(xml, "<font><b/><sz val=\"11\"/>"));
+  EXPECT_TRUE(contains(xml, "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyFont=\"1\"/>"));
+  EXPECT_TRUE(contains(xml, "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"[Red]0.00;[Blue]-0.00\"/>"
+                            "<numFmt numFmtId=\"165\" formatCode=\"#,##0.000\"/></numFmts>"));
+}
+
+TEST(XlsxStyles, DatesWithTheGeneralFormat) {
+  XlsxStyles styles;
+  const core::Json general = parse(R"({"numFmt":"GENERAL"})");
+  const std::int32_t date = styles.cellXf(general, true);
+  const std::int32_t number = styles.cellXf(general, false);
+  EXPECT_NE(date, number);
+  EXPECT_EQ(number, 0);
+  const std::string xml = styles.toXml();
+  EXPECT_TRUE(contains(xml, "<numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"));
+  EXPECT_TRUE(contains(xml, "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"));
+}
+
+TEST(XlsxStyles, FillsBordersAndAlignment) {
+  XlsxStyles styles;
+  EXPECT_EQ(styles.fill(parse(R"({"type":"pattern","color":"#c00"})")), 2);
+  EXPECT_EQ(styles.fill(parse(R"({"type":"solid","color":"#C00"})")), 2);
+  EXPECT_EQ(styles.fill(parse(R"({"type":"none","color":"#c00"})")), 0);
+  EXPECT_EQ(styles.fill(parse(R"({"type":"solid","color":null})")), 0);
+  EXPECT_TRUE(contains(styles.toXml(), "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFCC0000\"/>"
+                                       "<bgColor indexed=\"64\"/></patternFill></fill>"));
+
+  EXPECT_EQ(borderXml(parse(R"({"bottom":{"style":"thin","color":null}})")),
+            "<border><left/><right/><top/><bottom style=\"thin\"><color auto=\"1\"/></bottom><diagonal/></border>");
+  EXPECT_EQ(borderXml(parse(R"({"left":{"style":"dashed","color":"#1f4e79"},"top":{"style":""}})")),
+            "<border><left style=\"dashed\"><color rgb=\"FF1F4E79\"/></left><right/><top/><bottom/><diagonal/></border>");
+
+  const struct {
+    const char* align;
+    const char* xml;
+  } cases[] = {
+      {R"({"rotate":-45})", "<alignment textRotation=\"135\"/>"},
+      {R"({"rotate":200})", ""},
+      {R"({"rotate":255})", "<alignment textRotation=\"255\"/>"},
+      {R"({"rotate":-90})", "<alignment textRotation=\"180\"/>"},
+      {R"({"h":"center","v":"bottom"})", "<alignment horizontal=\"center\"/>"},
+      {R"({"h":"general","v":"top","wrap":true,"shrink":1,"indent":"2"})",
+       "<alignment vertical=\"top\" wrapText=\"1\" shrinkToFit=\"1\" indent=\"2\"/>"},
+      {R"({"h":"a\"b"})", "<alignment horizontal=\"a&quot;b\"/>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(alignmentXml(parse(c.align)), c.xml) << c.align;
+
+  const std::int32_t rotated = styles.cellXf(parse(R"({"align":{"rotate":-45}})"), false);
+  EXPECT_TRUE(contains(styles.toXml(), "xfId=\"0\" applyAlignment=\"1\"><alignment textRotation=\"135\"/></xf>"));
+  EXPECT_EQ(styles.cellXf(parse(R"({"align":{"rotate":-45}})"), false), rotated);
+}
+
+TEST(XlsxStyles, Colours) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {{"#1f4e79", "FF1F4E79"}, {"#abc", "FFAABBCC"}, {"80ff0000", "80FF0000"}, {"", "FF000000"},
+               {"red", "FF000000"},     {" ##f0a\t", "FFFF00AA"}, {"#12345", "FF000000"}};
+  for (const auto& c : cases) EXPECT_EQ(xlsxColor(c.in), c.out) << c.in;
+}
+
+TEST(XlsxStyles, ValueRules) {
+  EXPECT_EQ(jsonNumber(parse(R"(" \t+12.5e1xyz")"), 3), 125);
+  EXPECT_EQ(jsonNumber(parse(R"("-.5")"), 3), -0.5);
+  EXPECT_EQ(jsonNumber(parse(R"("x1")"), 3), 0);
+  EXPECT_EQ(jsonNumber(core::Json(), 3), 3);
+  EXPECT_EQ(jsonNumber(core::Json(true), 3), 1);
+  EXPECT_EQ(jsonInteger(core::Json(-7.9)), -7);
+  EXPECT_EQ(jsonInteger(core::Json(1e19)), 0);
+  EXPECT_EQ(jsonText(core::Json(8.5)), "8.5");
+  EXPECT_EQ(fontXml(parse(R"({"italic":1,"strike":"1","underline":"0","size":"12,5","color":"#00f","name":"A&B"})")),
+            "<font><i/><strike/><sz val=\"12\"/><color rgb=\"FF0000FF\"/><name val=\"A&amp;B\"/><family val=\"2\"/></font>");
+}
+
+TEST(XlsxStyles, DifferentialFormats) {
+  XlsxStyles styles;
+  const core::Json format = parse(R"({"font":{"bold":true,"underline":true,"color":"#FF0000"},"fill":{"color":"#FFFF00"}})");
+  EXPECT_EQ(styles.dxf(format), 0);
+  EXPECT_EQ(styles.dxf(format), 0);
+  EXPECT_EQ(styles.dxf(core::Json::object()), 1);
+  EXPECT_TRUE(contains(styles.toXml(),
+                       "<dxfs count=\"2\"><dxf><font><b/><u/><color rgb=\"FFFF0000\"/></font>"
+                       "<fill><patternFill><bgColor rgb=\"FFFFFF00\"/></patternFill></fill></dxf><dxf></dxf></dxfs>"));
+}
+
+}  // namespace
+}  // namespace brivane::io

@@ -1,0 +1,112 @@
+#include "io/xlsx/write/workbook.h"
+#include "io/xlsx/export_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace brivane::io {
+namespace {
+
+using test::contains;
+
+model::Workbook workbookWith(const std::vector<std::string>& names) {
+  model::Workbook workbook("Libro");
+  std::vector<std::unique_ptr<model::Sheet>> sheets;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    sheets.push_back(std::make_unique<model::Sheet>("s" + std::to_string(i + 1), names[i]));
+  }
+  workbook.adoptSheets(std::move(sheets));
+  return workbook;
+}
+
+TEST(XlsxWorkbookPart, SheetNamesTheFileCanHold) {
+  const std::string forty(40, 'a');
+  const std::string thirtyOne(31, 'a');
+  const struct {
+    std::vector<std::string> given;
+    std::vector<std::string> written;
+    bool changed;
+  } cases[] = {
+      {{"Ventas:2024", forty, "Datos", "datos", "'x'"}, {"Ventas_2024", thirtyOne, "Datos", "datos_2", "_x_"}, true},
+      {{"Hoja1", "Datos"}, {"Hoja1", "Datos"}, false},
+      {{"", "B"}, {"Hoja1", "B"}, false},
+      {{"a\x01\tb", "[x]*?/\\"}, {"ab", "_x_____"}, true},
+      {{"\x01", "Hoja1"}, {"Hoja1", "Hoja1_2"}, true},
+      {{thirtyOne, thirtyOne, thirtyOne}, {thirtyOne, std::string(29, 'a') + "_2", std::string(29, 'a') + "_3"}, true},
+      // 30 units and a character of two: the character does not fit and is not cut in half.
+      {{std::string(30, 'a') + "\xF0\x9F\x98\x80"}, {std::string(30, 'a')}, true},
+      {{"\xC3\xA1rbol", "\xC3\x81RBOL"}, {"\xC3\xA1rbol", "\xC3\x81RBOL_2"}, true},
+      {{"x", "X", "x_2", "x"}, {"x", "X_2", "x_2_2", "x_3"}, true},
+  };
+  for (const auto& c : cases) {
+    const model::Workbook workbook = workbookWith(c.given);
+    bool changed = false;
+    EXPECT_EQ(xlsxSheetNames(workbook, changed), c.written) << c.given.front();
+    EXPECT_EQ(changed, c.changed) << c.given.front();
+  }
+}
+
+TEST(XlsxWorkbookPart, SheetsStatesAndRelationships) {
+  model::Workbook workbook = workbookWith({"Uno", "Dos & más", "Tres"});
+  workbook.sheetAt(1)->state = model::SheetState::Hidden;
+  const std::vector<std::string> names{"Uno", "Dos & más", "Tres"};
+  const std::string xml = writeWorkbookXml(workbook, 2, names, {}, {}, nullptr);
+  EXPECT_EQ(xml,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<workbookPr defaultThemeVersion=\"166925\"/><bookViews><workbookView activeTab=\"2\"/></bookViews>"
+            "<sheets><sheet name=\"Uno\" sheetId=\"1\" r:id=\"rId1\"/>"
+            "<sheet name=\"Dos &amp; más\" sheetId=\"2\" state=\"hidden\" r:id=\"rId2\"/>"
+            "<sheet name=\"Tres\" sheetId=\"3\" r:id=\"rId3\"/></sheets>"
+            "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/></workbook>");
+  const std::string rels = writeWorkbookRelsXml(3, true);
+  const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  EXPECT_TRUE(contains(rels, "<Relationship Id=\"rId3\" Type=\"" + type + "worksheet\" Target=\"worksheets/sheet3.xml\"/>"));
+  EXPECT_TRUE(contains(rels, "<Relationship Id=\"rId4\" Type=\"" + type + "theme\" Target=\"theme/theme1.xml\"/>"));
+  EXPECT_TRUE(contains(rels, "<Relationship Id=\"rId5\" Type=\"" + type + "styles\" Target=\"styles.xml\"/>"));
+  EXPECT_TRUE(contains(rels, "<Relationship Id=\"rId6\" Type=\"" + type + "sharedStrings\" Target=\"sharedStrings.xml\"/>"));
+  EXPECT_FALSE(contains(writeWorkbookRelsXml(3, false), "rId6"));
+}
+
+TEST(XlsxWorkbookPart, DefinedNames) {
+  model::Workbook workbook = workbookWith({"Datos", "Otra"});
+  auto parsed = core::Json::parse(R"j({"Total":"==SUMA(A1:A3)","Tasa":0.21,"":"=1","Cifra":"1,5"})j");
+  ASSERT_TRUE(parsed.ok());
+  workbook.definedNames = parsed.value();
+  workbook.definedNames.set(std::string(255, 'n'), "=1");
+  workbook.definedNames.set(std::string(256, 'm'), "=2");
+  workbook.definedNames.set(std::string(300, 'p'), "=3");
+  workbook.sheetAt(1)->definedNames.set("Local", "=Otra!$A$1");
+  XlsxWarningList warnings;
+  const std::string xml = writeWorkbookXml(workbook, 0, {"Datos", "Otra"}, {}, {}, &warnings);
+  EXPECT_TRUE(contains(xml, "<definedNames><definedName name=\"Local\" localSheetId=\"1\">Otra!$A$1</definedName>"
+                            "<definedName name=\"Total\">SUM(A1:A3)</definedName>"
+                            "<definedName name=\"Cifra\">1.5</definedName>"
+                            "<definedName name=\"" + std::string(255, 'n') + "\">1</definedName></definedNames>"));
+  EXPECT_FALSE(contains(xml, "mmm"));
+  EXPECT_EQ(warnings.texts(), std::vector<std::string>{"Un nombre definido de más de 255 caracteres no se exporta"});
+
+  model::Workbook plain = workbookWith({"Hoja1"});
+  EXPECT_FALSE(contains(writeWorkbookXml(plain, 0, {"Hoja1"}, {}, {}, nullptr), "definedNames"));
+}
+
+TEST(XlsxWorkbookPart, GeneratedNames) {
+  model::Workbook workbook = workbookWith({"Datos", "O'Brien"});
+  workbook.sheetAt(1)->definedNames.set("_xlnm._filterdatabase", "=O'Brien!$A$1");
+  std::vector<XlsxSheetParts> parts(2);
+  parts[0].printArea = "$A$1:$D$20";
+  parts[1].printTitles = "$1:$3";
+  const std::string xml = writeWorkbookXml(workbook, 0, {"Datos", "O'Brien"}, {"B2:D10", "A1:B2"}, parts, nullptr);
+  EXPECT_TRUE(contains(xml,
+                       "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" hidden=\"1\">"
+                       "&apos;Datos&apos;!$B$2:$D$10</definedName>"
+                       "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">&apos;Datos&apos;!$A$1:$D$20</definedName>"
+                       "<definedName name=\"_xlnm._filterdatabase\" localSheetId=\"1\">O&apos;Brien!$A$1</definedName>"
+                       "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">"
+                       "&apos;O&apos;&apos;Brien&apos;!$1:$3</definedName>"));
+  EXPECT_EQ(absoluteRangeRef("b2"), "$B$2");
+  EXPECT_EQ(absoluteRangeRef("x"), "");
+}
+
+}  // namespace
+}  // namespace brivane::io

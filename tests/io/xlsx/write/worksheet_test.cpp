@@ -1,0 +1,203 @@
+#include "io/xlsx/write/worksheet.h"
+#include "io/xlsx/export_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace brivane::io {
+namespace {
+
+using test::contains;
+
+// Everything one sheet of an export shares, and the writer's output for the sheet.
+struct SheetFixture {
+  model::Sheet sheet{"s1", "Hoja1"};
+  XlsxStyles styles;
+  XlsxSharedStrings strings;
+  XlsxWarningList warnings;
+  XlsxExportOptions options;
+  XlsxSheetParts parts;
+
+  std::string write(bool active = false) {
+    XlsxSheetWriter writer(sheet, active, styles, strings, &warnings, options, parts);
+    return writer.writeSheet();
+  }
+  // The content of sheetData.
+  std::string data() {
+    const std::string xml = write();
+    const std::size_t start = xml.find("<sheetData>") + 11;
+    return xml.substr(start, xml.find("</sheetData>") - start);
+  }
+};
+
+TEST(XlsxSheetWriter, EmptySheetWithDefaults) {
+  SheetFixture f;
+  EXPECT_EQ(f.write(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<dimension ref=\"A1\"/><sheetViews><sheetView workbookViewId=\"0\">"
+            "<selection activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews>"
+            "<sheetFormatPr defaultColWidth=\"8.43\" defaultRowHeight=\"15\"/><sheetData></sheetData>"
+            "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+            "</worksheet>");
+  EXPECT_TRUE(contains(f.write(true), "<sheetView tabSelected=\"1\" workbookViewId=\"0\">"));
+}
+
+TEST(XlsxSheetWriter, ViewsAndPanes) {
+  const struct {
+    double zoom;
+    const char* attribute;  // empty: none
+  } zooms[] = {{1.5, "zoomScale=\"150\""}, {0.05, "zoomScale=\"10\""}, {5, "zoomScale=\"400\""},
+               {1.0000000001, ""},        {0, ""},                     {std::nan(""), ""}};
+  for (const auto& z : zooms) {
+    SheetFixture f;
+    f.sheet.zoom = z.zoom;
+    const std::string xml = f.write();
+    if (*z.attribute != 0) {
+      EXPECT_TRUE(contains(xml, z.attribute)) << z.zoom;
+    } else {
+      EXPECT_FALSE(contains(xml, "zoomScale")) << z.zoom;
+    }
+  }
+
+  SheetFixture f;
+  f.sheet.freeze = {2, 3};
+  f.sheet.gridlines = false;
+  f.sheet.activeCell = "d3";
+  f.sheet.selections = {"d3:e4", "b2"};
+  EXPECT_TRUE(contains(f.write(true),
+                       "<sheetView showGridLines=\"0\" tabSelected=\"1\" workbookViewId=\"0\">"
+                       "<pane xSplit=\"3\" ySplit=\"2\" topLeftCell=\"D3\" activePane=\"bottomRight\" state=\"frozen\"/>"
+                       "<selection pane=\"bottomRight\" activeCell=\"D3\" sqref=\"D3:E4 B2\"/>"));
+  f.sheet.freeze = {1, 0};
+  f.sheet.selections.clear();
+  EXPECT_TRUE(contains(f.write(), "<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+                                  "<selection pane=\"bottomLeft\" activeCell=\"D3\" sqref=\"D3\"/>"));
+  f.sheet.freeze = {0, 1};
+  f.sheet.activeCell = "not a cell";
+  EXPECT_TRUE(contains(f.write(), "activePane=\"topRight\""));
+  EXPECT_TRUE(contains(f.write(), "activeCell=\"A1\" sqref=\"A1\""));
+}
+
+TEST(XlsxSheetWriter, DimensionColumnsAndRows) {
+  SheetFixture f;
+  f.sheet.setCell(3, 2, model::Cell::number(1));
+  f.sheet.setCell(2, 4, model::Cell::empty());
+  EXPECT_TRUE(contains(f.write(), "<dimension ref=\"B2:D3\"/>"));
+  SheetFixture single;
+  single.sheet.setCell(7, 3, model::Cell::number(1));
+  EXPECT_TRUE(contains(single.write(), "<dimension ref=\"C7\"/>"));
+
+  SheetFixture g;
+  for (const char* key : {"b", "AAAA", "A1", "XFE"}) g.sheet.colWidths[key] = 64;
+  g.sheet.colWidths["C"] = 7;
+  g.sheet.hiddenCols = {3, 5, 20000};
+  g.sheet.rowHeights[" 12px"] = 40;
+  g.sheet.rowHeights["px"] = 40;
+  g.sheet.hiddenRows = {5};
+  g.sheet.setCell(12, 1, model::Cell::number(2));
+  const std::string xml = g.write();
+  EXPECT_TRUE(contains(xml, "<cols><col min=\"2\" max=\"2\" width=\"8.43\" customWidth=\"1\"/>"
+                            "<col min=\"3\" max=\"3\" width=\"0.29\" customWidth=\"1\" hidden=\"1\"/>"
+                            "<col min=\"5\" max=\"5\" width=\"8.43\" hidden=\"1\"/></cols>"));
+  EXPECT_TRUE(contains(xml, "<sheetData><row r=\"5\" hidden=\"1\"/><row r=\"12\" ht=\"30\" customHeight=\"1\">"
+                            "<c r=\"A12\"><v>2</v></c></row></sheetData>"));
+  EXPECT_EQ(columnWidthChars(0), 0);
+  EXPECT_EQ(columnWidthChars(std::numeric_limits<double>::infinity()), 0);
+}
+
+TEST(XlsxSheetWriter, TypedCells) {
+  SheetFixture f;
+  f.sheet.setCell(1, 1, model::Cell::number(1e6));
+  f.sheet.setCell(1, 2, model::Cell::number(-0.0));
+  f.sheet.setCell(1, 3, model::Cell::number(std::nan("")));
+  model::Cell formulaText = model::Cell::text("x<y");
+  formulaText.formula = "=A1";
+  f.sheet.setCell(1, 4, std::move(formulaText));
+  f.sheet.setCell(1, 5, model::Cell::text("hola"));
+  f.sheet.setCell(1, 6, model::Cell::text(""));
+  f.sheet.setCell(1, 7, model::Cell::boolean(true));
+  model::Cell sum = model::Cell::number(6);
+  sum.formula = "=SUMA(A1;B1)";
+  f.sheet.setCell(1, 8, std::move(sum));
+  f.sheet.setCell(1, 9, model::Cell::date(45000));
+  model::Cell textInNumber = model::Cell::number(0);
+  textInNumber.value = std::string("abc");
+  f.sheet.setCell(1, 10, std::move(textInNumber));
+  EXPECT_EQ(f.data(),
+            "<row r=\"1\"><c r=\"A1\"><v>1e+06</v></c><c r=\"B1\"><v>0</v></c><c r=\"C1\"/>"
+            "<c r=\"D1\" t=\"str\"><f>A1</f><v>x&lt;y</v></c><c r=\"E1\" t=\"s\"><v>0</v></c><c r=\"F1\"/>"
+            "<c r=\"G1\" t=\"b\"><v>1</v></c><c r=\"H1\"><f>SUM(A1,B1)</f><v>6</v></c>"
+            "<c r=\"I1\" s=\"1\"><v>45000</v></c><c r=\"J1\" t=\"s\"><v>1</v></c></row>");
+  EXPECT_EQ(f.strings.strings().at(0), "hola");
+  EXPECT_EQ(f.strings.strings().at(1), "abc");
+}
+
+TEST(XlsxSheetWriter, ErrorCells) {
+  SheetFixture f;
+  model::Cell cycle{model::CellType::Error, std::string("#¡CIRCULAR!"), "=B1", 0};
+  f.sheet.setCell(1, 1, std::move(cycle));
+  f.sheet.setCell(1, 2, model::Cell{model::CellType::Error, std::string("#¡CIRCULAR!"), {}, 0});
+  f.sheet.setCell(1, 3, model::Cell{model::CellType::Error, std::string("#N/A"), {}, 0});
+  f.sheet.setCell(1, 4, model::Cell{model::CellType::Error, {}, {}, 0});
+  model::Cell divide{model::CellType::Error, std::string("#DIV/0!"), "=1/0", 0};
+  f.sheet.setCell(1, 5, std::move(divide));
+  EXPECT_EQ(f.data(),
+            "<row r=\"1\"><c r=\"A1\"><f>B1</f></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
+            "<c r=\"C1\" t=\"e\"><v>#N/A</v></c><c r=\"D1\" t=\"e\"><v>#VALUE!</v></c>"
+            "<c r=\"E1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>");
+  EXPECT_EQ(f.strings.strings().at(0), "#¡CIRCULAR!");
+}
+
+TEST(XlsxSheetWriter, FormatsAreAskedOncePerStyleAndDateFlag) {
+  SheetFixture f;
+  f.sheet.styles.intern(core::Json{{"font", core::Json{{"bold", true}}}});
+  for (int row = 1; row <= 3; ++row) f.sheet.setCell(row, 1, model::Cell::number(row, 1));
+  f.sheet.setCell(4, 1, model::Cell::number(4, 99));  // past the table: its first style
+  const std::string data = f.data();
+  EXPECT_TRUE(contains(data, "<c r=\"A3\" s=\"1\"><v>3</v></c>"));
+  EXPECT_TRUE(contains(data, "<c r=\"A4\"><v>4</v></c>"));
+  EXPECT_TRUE(contains(f.styles.toXml(), "<cellXfs count=\"2\">"));
+}
+
+TEST(XlsxSheetWriter, MergedRanges) {
+  SheetFixture f;
+  f.sheet.merged = {"a1:b2", "A1:B2", "B2:C3", "?", "D4", "G:H", "B2:C3"};
+  const std::string xml = f.write();
+  EXPECT_TRUE(contains(xml, "<mergeCells count=\"2\"><mergeCell ref=\"A1:B2\"/><mergeCell ref=\"G1:H1048576\"/></mergeCells>"));
+  EXPECT_EQ(f.warnings.texts(), std::vector<std::string>{"Un rango combinado se superpone a otro y no se exporta"});
+
+  SheetFixture quiet;
+  quiet.sheet.merged = {"A1", "A1:B2", "a1:B2", "zz"};
+  EXPECT_TRUE(contains(quiet.write(), "<mergeCells count=\"1\"><mergeCell ref=\"A1:B2\"/></mergeCells>"));
+  EXPECT_EQ(quiet.warnings.size(), 0u);
+
+  SheetFixture none;
+  none.sheet.merged = {"A1", "x"};
+  EXPECT_FALSE(contains(none.write(), "mergeCells"));
+}
+
+TEST(XlsxSheetWriter, ManyMergesAndOneOverlappingThemAll) {
+  SheetFixture f;
+  for (int i = 0; i < 100000; ++i) {
+    const std::string row = std::to_string(i * 2 + 1);
+    f.sheet.merged.push_back("A" + row + ":C" + row);
+  }
+  f.sheet.merged.push_back("B1:B200001");  // overlaps them all
+  const std::string xml = f.write();
+  EXPECT_TRUE(contains(xml, "<mergeCells count=\"100000\">"));
+  EXPECT_EQ(f.warnings.size(), 1u);
+}
+
+TEST(XlsxSheetWriter, RefAttribute) {
+  EXPECT_EQ(refAttributeValue("<autoFilter ref=\"A1:C10\"/>"), "A1:C10");
+  EXPECT_EQ(refAttributeValue("ref="), "");
+  EXPECT_EQ(refAttributeValue("<a ref=\"A1"), "");
+  EXPECT_EQ(refAttributeValue("<a x=\"1\"/>"), "");
+}
+
+}  // namespace
+}  // namespace brivane::io

@@ -1,0 +1,505 @@
+// Cell text layout on the pinned fonts (the default family is Liberation Sans, 11 points = 14.67
+// pixels). Geometry is checked against widths computed from the font files by the oracle script.
+#include "render/cell/cell_text_layout.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "layout/pinned_fonts.h"
+#include "layout/text_widths.h"
+
+namespace brivane::render {
+namespace {
+
+using testing::sansWidth;
+using Lines = std::vector<std::string>;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr double kLineHeight = 14.67 * 1.25;
+// Liberation Sans: ascender 1854 of 2288 units of height.
+constexpr double kAscent = 14.67 * 1854 / 2288;
+constexpr double kTolerance = 0.01;
+
+layout::FontCache& fonts() {
+  static layout::FontCache cache = layout::makeFontCache();
+  return cache;
+}
+
+CellTextRequest requestFor(std::string text, juce::Rectangle<float> rect) {
+  CellTextRequest request;
+  request.text = std::move(text);
+  request.rect = rect;
+  return request;
+}
+
+Lines textsOf(const CellTextLayout& layout) {
+  Lines texts;
+  for (const TextLine& line : layout.lines) texts.push_back(line.text.toStdString());
+  return texts;
+}
+
+TEST(CellTextLayout, NothingToLayOutKeepsTheBoxAsClip) {
+  const struct {
+    const char* text;
+    juce::Rectangle<float> rect;
+  } cases[] = {
+      {"", {0, 0, 64, 20}}, {"x", {5, 5, 0, 20}}, {"x", {5, 5, 64, 0}}, {"x", {5, 5, -10, 20}},
+      {"x", {5, 5, kNaN, 20}}, {"x", {5, 5, 64, kNaN}},
+  };
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor(c.text, c.rect);
+    request.colour = 0xff112233;
+    request.underline = true;
+    const CellTextLayout layout = layoutCellText(fonts(), request);
+    EXPECT_TRUE(layout.lines.empty()) << c.text;
+    EXPECT_EQ(layout.clip.getX(), c.rect.getX());
+    EXPECT_EQ(layout.clip.getY(), c.rect.getY());
+    EXPECT_EQ(layout.colour, 0xff112233u);
+    EXPECT_TRUE(layout.underline);
+  }
+}
+
+TEST(CellTextLayout, LineEndsSplitUnwrappedText) {
+  const struct {
+    const char* text;
+    Lines lines;
+  } cases[] = {
+      {"a\n\nb", {"a", "", "b"}}, {"a\n", {"a", ""}},         {"a\r\nb", {"a", "b"}},
+      {"a\rb", {"a", "b"}},       {"a\nb", {"a", "b"}},       {"\n", {"", ""}},
+      {"a\r\n\r\nb", {"a", "", "b"}}, {"a\n\rb", {"a", "", "b"}}, {"uno dos", {"uno dos"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(textsOf(layoutCellText(fonts(), requestFor(c.text, {0, 0, 200, 100}))), c.lines) << c.text;
+  }
+}
+
+TEST(CellTextLayout, NumbersTooWideBecomeHashes) {
+  const struct {
+    const char* text;
+    float boxWidth;
+    float zoom;
+    bool wrap;
+    Lines lines;
+    bool hashed;
+  } cases[] = {
+      // 24 pixels of room hold three "#" of 7.30 pixels.
+      {"1234567", 30, 1, false, {"###"}, true},
+      {"1234567", 30, 1, true, {"###"}, true},  // numbers never wrap
+      // At zoom 2: 48 pixels of room, "#" of 14.60 pixels at 22 points.
+      {"1234567", 60, 2, false, {"###"}, true},
+      {"1234567", 60, 1, false, {"1234567"}, false},
+      {"12", 30, 1, false, {"12"}, false},
+      {"1234567", 8, 1, false, {""}, true},  // 2 pixels hold no "#"
+      {"12\n34", 10, 1, false, {"12", "34"}, false},
+  };
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor(c.text, {0, 0, c.boxWidth, 20});
+    request.isNumber = true;
+    request.wrap = c.wrap;
+    request.zoom = c.zoom;
+    request.hAlign = 2;
+    const CellTextLayout layout = layoutCellText(fonts(), request);
+    EXPECT_EQ(textsOf(layout), c.lines) << c.text << " in " << c.boxWidth;
+    EXPECT_EQ(layout.hashed, c.hashed) << c.text << " in " << c.boxWidth;
+  }
+
+  CellTextRequest request = requestFor("1234567", {0, 0, 30, 20});
+  request.isNumber = true;
+  request.hAlign = 2;
+  const TextLine line = layoutCellText(fonts(), request).lines.at(0);
+  EXPECT_NEAR(line.width, sansWidth("###"), kTolerance);
+  EXPECT_NEAR(line.x, 27 - sansWidth("###"), kTolerance);
+
+  // Text is never replaced by "#" signs.
+  request.isNumber = false;
+  EXPECT_EQ(textsOf(layoutCellText(fonts(), request)), Lines{"1234567"});
+}
+
+TEST(CellTextLayout, WrappingBreaksAtSpacesThenBetweenCharacters) {
+  const struct {
+    const char* text;
+    float available;  // the box is 6 pixels wider
+    Lines lines;
+  } cases[] = {
+      {"Hola mundo", 50, {"Hola", "mundo"}},  // "Hola mundo" 70.8, "mundo" 40.2
+      {"Hola mundo", 71, {"Hola mundo"}},
+      {"Hola mundo cruel", 80, {"Hola mundo", "cruel"}},
+      {"Hola   mundo   ", 50, {"Hola", "mundo"}},
+      {"Ventas", 20, {"Ve", "nta", "s"}},  // "Ve" 15.3, "Ven" 22.6, "nta" 18.3, "ntas" 24.8
+      {"ab cd", 0, {"a", "b", "c", "d"}},
+      {"uno\n\ndos", 200, {"uno", "", "dos"}},
+      {"uno\r\ndos", 200, {"uno", "dos"}},
+  };
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor(c.text, {0, 0, c.available + 6, 200});
+    request.wrap = true;
+    EXPECT_EQ(textsOf(layoutCellText(fonts(), request)), c.lines) << c.text << " in " << c.available;
+  }
+
+  // Widths of wrapped lines leave out the spaces where the text was broken.
+  CellTextRequest request = requestFor("Hola   mundo", {0, 0, 56, 200});
+  request.wrap = true;
+  request.hAlign = 2;
+  const CellTextLayout layout = layoutCellText(fonts(), request);
+  ASSERT_EQ(layout.lines.size(), 2u);
+  EXPECT_NEAR(layout.lines[0].width, sansWidth("Hola"), kTolerance);
+  EXPECT_NEAR(layout.lines[0].x, 53 - sansWidth("Hola"), kTolerance);
+}
+
+TEST(CellTextLayout, WrapTextKeepsTheRulesOfLeadingSpacesAndParagraphs) {
+  const juce::Font font = fonts().getFont("", 11, false, false);
+  const struct {
+    const char* text;
+    float width;
+    Lines lines;
+  } cases[] = {
+      {"", 100, {""}},
+      {"  Hola", 100, {"  Hola"}},
+      // A run of leading spaces is a token of its own: when the word after it does not fit, it ends a line.
+      {"  Ventas", 45, {"", "Ventas"}},  // 47.5 with the spaces
+      {"Hola\xC2\xA0mundo", 45, {"Hola\xC2\xA0m", "undo"}},  // a no-break space joins words: 41.6, then 48.9
+      {"Hola\tmundo", 200, {"Hola\tmundo"}},
+      {"a\n", 100, {"a", ""}},
+      {"x", -5, {"x"}},
+      {"xy", kNaN, {"x", "y"}},
+  };
+  for (const auto& c : cases) {
+    Lines lines;
+    for (const juce::String& line : wrapText(juce::String::fromUTF8(c.text), font, c.width)) lines.push_back(line.toStdString());
+    EXPECT_EQ(lines, c.lines) << c.text;
+  }
+}
+
+TEST(CellTextLayout, IndentMovesOnlyLeftAndRightAlignedText) {
+  const struct {
+    std::int32_t hAlign;
+    float zoom;
+    double shift;
+  } cases[] = {{0, 1, 18}, {2, 1, -18}, {1, 1, 0}, {0, 2, 36}, {2, 2, -36}};
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor("Total", {10, 0, 200, 40});
+    request.hAlign = c.hAlign;
+    request.zoom = c.zoom;
+    const float plain = layoutCellText(fonts(), request).lines.at(0).x;
+    request.indent = 2;
+    EXPECT_NEAR(layoutCellText(fonts(), request).lines.at(0).x - plain, c.shift, 1e-4)
+        << "align " << c.hAlign << " zoom " << c.zoom;
+  }
+  CellTextRequest request = requestFor("Total", {10, 0, 200, 40});
+  EXPECT_NEAR(layoutCellText(fonts(), request).lines.at(0).x, 13, 1e-4);  // 3 pixels of padding
+}
+
+TEST(CellTextLayout, VerticalAlignmentPutsTheBlockAtTopMiddleOrBottom) {
+  const juce::Rectangle<float> rect(0, 100, 200, 80);
+  for (const char* text : {"Total", "a\nb\nc", "a\nb\nc\nd\ne"}) {
+    for (const std::int32_t vAlign : {0, 1, 2}) {
+      CellTextRequest request = requestFor(text, rect);
+      request.vAlign = vAlign;
+      const CellTextLayout layout = layoutCellText(fonts(), request);
+      const TextLine& first = layout.lines.front();
+      const TextLine& last = layout.lines.back();
+      const double top = first.y;
+      const double bottom = last.y + last.height;
+      EXPECT_NEAR(bottom - top, kLineHeight * static_cast<double>(layout.lines.size()), 1e-3);
+      const double expected = vAlign == 0 ? top - 100 : vAlign == 2 ? bottom - 180 : (top + bottom) / 2 - 140;
+      EXPECT_NEAR(expected, 0, 1e-3) << text << " vAlign " << vAlign;
+      for (const TextLine& line : layout.lines) {
+        EXPECT_NEAR(line.height, kLineHeight, 1e-4);
+        EXPECT_NEAR(line.baseline - line.y, (kLineHeight - 14.67) / 2 + kAscent, 1e-3);
+      }
+    }
+  }
+}
+
+TEST(CellTextLayout, InkBoundsUniteTheLines) {
+  CellTextRequest request = requestFor("Hola\n\nmundo", {0, 0, 200, 100});
+  request.hAlign = 1;
+  const CellTextLayout layout = layoutCellText(fonts(), request);
+  ASSERT_EQ(layout.lines.size(), 3u);
+  const double left = 100 - sansWidth("mundo") / 2;
+  EXPECT_NEAR(layout.inkBounds.getX(), left, kTolerance);
+  EXPECT_NEAR(layout.inkBounds.getWidth(), sansWidth("mundo"), kTolerance);
+  EXPECT_NEAR(layout.inkBounds.getY(), layout.lines[0].y, 1e-4);
+  EXPECT_NEAR(layout.inkBounds.getBottom(), layout.lines[2].y + kLineHeight, 1e-3);
+}
+
+TEST(CellTextLayout, RotatedTextIsOneBlockAboutItsCentre) {
+  CellTextRequest request = requestFor("Total", {10, 20, 100, 50});
+  request.rotation = 90;
+  const CellTextLayout layout = layoutCellText(fonts(), request);
+  const double u = sansWidth("Total");
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_EQ(layout.rotation, 90.0f);
+  EXPECT_FALSE(layout.stacked);
+  // Left and bottom aligned: the block is lh wide and u high.
+  EXPECT_NEAR(layout.inkBounds.getX(), 13, 1e-4);
+  EXPECT_NEAR(layout.inkBounds.getWidth(), kLineHeight, 1e-3);
+  EXPECT_NEAR(layout.inkBounds.getHeight(), u, kTolerance);
+  EXPECT_NEAR(layout.inkBounds.getBottom(), 70, 1e-3);
+  EXPECT_NEAR(layout.centreX, 13 + kLineHeight / 2, 1e-3);
+  EXPECT_NEAR(layout.centreY, 70 - u / 2, kTolerance);
+  const TextLine& line = layout.lines[0];
+  EXPECT_NEAR(line.width, u, kTolerance);
+  EXPECT_NEAR(line.x, layout.centreX - u / 2, kTolerance);
+  EXPECT_NEAR(line.y, layout.centreY - kLineHeight / 2, 1e-3);
+
+  // At 45 degrees the block is square; line ends become spaces.
+  request.text = "Hola\r\nmundo";
+  request.rotation = 45;
+  const CellTextLayout diagonal = layoutCellText(fonts(), request);
+  EXPECT_EQ(textsOf(diagonal), Lines{"Hola mundo"});
+  EXPECT_NEAR(diagonal.inkBounds.getWidth(), (kLineHeight + sansWidth("Hola mundo")) * std::sqrt(0.5), kTolerance);
+  EXPECT_NEAR(diagonal.inkBounds.getHeight(), diagonal.inkBounds.getWidth(), 1e-3);
+}
+
+TEST(CellTextLayout, StackedCharactersAreCentredInTheWidestOne) {
+  const double wide = sansWidth("W");
+  const double narrow = sansWidth("i");
+  const struct {
+    std::int32_t hAlign;
+    double x0;
+  } cases[] = {{0, 3}, {1, (3 + 97 - wide) / 2}, {2, 97 - wide}};
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor("W\ni", {0, 0, 100, 100});
+    request.rotation = 255;
+    request.hAlign = c.hAlign;
+    request.vAlign = 0;
+    const CellTextLayout layout = layoutCellText(fonts(), request);
+    ASSERT_EQ(textsOf(layout), (Lines{"W", "i"}));
+    EXPECT_TRUE(layout.stacked);
+    EXPECT_EQ(layout.rotation, 0.0f);
+    EXPECT_NEAR(layout.lines[0].x, c.x0, kTolerance);
+    EXPECT_NEAR(layout.lines[1].x, c.x0 + (wide - narrow) / 2, kTolerance);
+    EXPECT_NEAR(layout.lines[1].width, narrow, kTolerance);
+    EXPECT_NEAR(layout.lines[1].y, kLineHeight, 1e-3);
+    EXPECT_NEAR(layout.inkBounds.getX(), c.x0, kTolerance);
+    EXPECT_NEAR(layout.inkBounds.getWidth(), wide, kTolerance);
+    EXPECT_NEAR(layout.inkBounds.getHeight(), 2 * kLineHeight, 1e-3);
+  }
+}
+
+TEST(CellTextLayout, OverflowWidensTheClipOfUnwrappedText) {
+  const juce::Rectangle<float> rect(100, 10, 50, 20);
+  const struct {
+    std::int32_t hAlign;
+    bool wrap;
+    bool isNumber;
+    float left;
+    float right;
+    juce::Rectangle<float> clip;
+  } cases[] = {
+      {0, false, false, 30, 40, {100, 10, 90, 20}},
+      {2, false, false, 30, 40, {70, 10, 80, 20}},
+      {1, false, false, 30, 40, {70, 10, 120, 20}},
+      {1, false, false, -30, kNaN, rect},
+      {0, true, false, 30, 40, rect},
+      {0, false, true, 30, 40, rect},
+  };
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor("Ventas del mes", rect);
+    request.hAlign = c.hAlign;
+    request.wrap = c.wrap;
+    request.isNumber = c.isNumber;
+    request.overflowLeft = c.left;
+    request.overflowRight = c.right;
+    const CellTextLayout layout = layoutCellText(fonts(), request);
+    EXPECT_EQ(layout.clip, c.clip) << "align " << c.hAlign << " wrap " << c.wrap << " number " << c.isNumber;
+  }
+}
+
+TEST(CellTextLayout, RequestTakesTheColourOfTheValueThenTheStyle) {
+  CellText text{"12", 0xff0000ff, true, 2, true, false};
+  CellTextStyle style;
+  style.family = "Arial";
+  style.size = 14;
+  style.bold = true;
+  style.strike = true;
+  style.colour = 0xff00ff00;
+  style.hasColour = true;
+  style.hAlign = 1;
+  style.vAlign = 0;
+  style.wrap = true;
+  style.indent = 3;
+  style.rotation = 45;
+  const juce::Rectangle<float> rect(1, 2, 3, 4);
+
+  CellTextRequest request = cellFontRequest(text, style, rect, 2, 0xff201f1e);
+  EXPECT_EQ(request.colour, 0xff0000ffu);
+  text.hasColour = false;
+  EXPECT_EQ(cellFontRequest(text, style, rect, 2, 0xff201f1e).colour, 0xff00ff00u);
+  style.hasColour = false;
+  request = cellFontRequest(text, style, rect, 2, 0xff201f1e);
+  EXPECT_EQ(request.colour, 0xff201f1eu);
+
+  EXPECT_EQ(request.text, "12");
+  EXPECT_EQ(request.family, "Arial");
+  EXPECT_EQ(request.size, 14);
+  EXPECT_TRUE(request.bold);
+  EXPECT_FALSE(request.italic);
+  EXPECT_TRUE(request.strike);
+  EXPECT_EQ(request.hAlign, 1);  // the style's, not the value's
+  EXPECT_EQ(request.vAlign, 0);
+  EXPECT_TRUE(request.wrap);
+  EXPECT_EQ(request.indent, 3);
+  EXPECT_EQ(request.rotation, 45);
+  EXPECT_EQ(request.rect, rect);
+  EXPECT_EQ(request.zoom, 2.0f);
+  EXPECT_TRUE(request.isNumber);
+  EXPECT_EQ(request.overflowLeft, 0.0f);
+  EXPECT_EQ(request.overflowRight, 0.0f);
+}
+
+bool withinLayoutRange(float value) { return std::isnan(value) || (value >= -1.0e7f && value <= 1.0e7f); }
+
+void expectFloatsWithinRange(const CellTextLayout& layout) {
+  for (const TextLine& line : layout.lines) {
+    for (const float value : {line.x, line.y, line.width, line.height, line.baseline}) {
+      EXPECT_TRUE(withinLayoutRange(value)) << value;
+    }
+  }
+  for (const juce::Rectangle<float>& box : {layout.inkBounds, layout.clip}) {
+    for (const float value : {box.getX(), box.getY(), box.getWidth(), box.getHeight()}) {
+      EXPECT_TRUE(withinLayoutRange(value)) << value;
+    }
+  }
+  EXPECT_TRUE(withinLayoutRange(layout.centreX));
+  EXPECT_TRUE(withinLayoutRange(layout.centreY));
+}
+
+TEST(CellTextLayout, HugeFontsAreLaidOutFarOffTheirBox) {
+  for (const std::int32_t rotation : {0, 30, 255}) {
+    for (const std::int32_t vAlign : {0, 1, 2}) {
+      CellTextRequest request = requestFor("Total\nde ventas", {0, 0, 100, 20});
+      request.size = 1e308;
+      request.rotation = rotation;
+      request.vAlign = vAlign;
+      request.hAlign = vAlign;
+      request.wrap = vAlign == 1;
+      request.overflowRight = 10;
+      const CellTextLayout layout = layoutCellText(fonts(), request);
+      EXPECT_FLOAT_EQ(layout.font.getHeight(), 10000.0f);
+      EXPECT_FALSE(layout.lines.empty());
+      expectFloatsWithinRange(layout);
+    }
+  }
+  CellTextRequest request = requestFor("1", {0, 0, 100, 20});
+  request.size = std::numeric_limits<double>::max();
+  request.isNumber = true;
+  expectFloatsWithinRange(layoutCellText(fonts(), request));
+}
+
+TEST(CellTextLayout, HostileRequestsStillGiveALayout) {
+  const juce::Rectangle<float> box(0, 0, 80, 20);
+  for (const double size : {std::numeric_limits<double>::quiet_NaN(), -1.0, 0.0}) {
+    CellTextRequest request = requestFor("Total", box);
+    request.size = size;
+    EXPECT_FLOAT_EQ(layoutCellText(fonts(), request).font.getHeight(), 14.67f) << size;
+  }
+  for (const float zoom : {kNaN, 0.0f, -2.0f, kInf}) {
+    CellTextRequest request = requestFor("Total", box);
+    request.zoom = zoom;
+    EXPECT_FLOAT_EQ(layoutCellText(fonts(), request).font.getHeight(), 14.67f) << zoom;
+  }
+  for (const std::int32_t rotation : {-1000, 100000, -90, 90, 256}) {
+    CellTextRequest request = requestFor("Total", box);
+    request.rotation = rotation;
+    const CellTextLayout layout = layoutCellText(fonts(), request);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.rotation, static_cast<float>(rotation));
+  }
+  for (const juce::Rectangle<float> rect : {juce::Rectangle<float>(kNaN, kNaN, 80, 20), {0, 0, kInf, kInf},
+                                           {-kInf, 0, kInf, 20}, {0, 0, 3.0e38f, 3.0e38f}}) {
+    for (const bool wrap : {false, true}) {
+      CellTextRequest request = requestFor("Hola mundo", rect);
+      request.wrap = wrap;
+      request.overflowLeft = kInf;
+      request.overflowRight = 3.0e38f;
+      EXPECT_FALSE(layoutCellText(fonts(), request).lines.empty());
+    }
+  }
+  CellTextRequest request = requestFor("Total", box);
+  request.indent = std::numeric_limits<std::int32_t>::max();
+  request.family = std::string(10000, 'f');
+  EXPECT_EQ(layoutCellText(fonts(), request).lines.size(), 1u);
+
+  request = requestFor(std::string("ab\xFF\xFE" "cd"), box);  // malformed UTF-8 is repaired, not trusted
+  EXPECT_EQ(textsOf(layoutCellText(fonts(), request)), Lines{"ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd"});
+}
+
+TEST(CellTextLayout, LongTextWrapsIntoAOnePixelBox) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "abcd ";  // 200,000 characters
+  CellTextRequest request = requestFor(text, {0, 0, 1, 20});
+  request.wrap = true;
+  const CellTextLayout layout = layoutCellText(fonts(), request);
+  ASSERT_EQ(layout.lines.size(), 160000u);  // one character per line
+  EXPECT_EQ(layout.lines[4].text, "a");
+  EXPECT_NEAR(layout.lines.back().y + layout.lines.back().height, 20, 1e-3);  // bottom aligned, far above the box
+}
+
+TEST(CellTextLayout, ScriptsWithoutGlyphsOrShapingKeepTheirOrder) {
+  for (const char* text : {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",                   // 日本語
+                           "\xF0\x9F\x98\x80\xF0\x9F\x91\x8D",                        // emoji
+                           "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD9\x83"}) {  // Arabic
+    for (const std::int32_t rotation : {0, 255, 60}) {
+      CellTextRequest request = requestFor(text, {0, 0, 300, 40});
+      request.rotation = rotation;
+      const CellTextLayout layout = layoutCellText(fonts(), request);
+      ASSERT_FALSE(layout.lines.empty()) << text;
+      if (rotation == 0) {
+        // Right-to-left text stays in logical order: no bidirectional reordering.
+        EXPECT_EQ(layout.lines[0].text.toStdString(), text);
+        EXPECT_GT(layout.lines[0].width, 0);  // missing glyphs still take room
+      }
+    }
+  }
+}
+
+TEST(CellTextLayout, MeasuresWithAdvancesAndKerningPairs) {
+  const juce::Font font = fonts().getFont("", 11, false, false);
+  for (const char* text : {"Hello", "AV", "Total", "W", "1234567", "Hola mundo"}) {
+    EXPECT_NEAR(measureTextWidth(font, text), sansWidth(text), kTolerance) << text;
+  }
+  EXPECT_LT(measureTextWidth(font, "AV"), measureTextWidth(font, "A") + measureTextWidth(font, "V") - 0.5f);
+  EXPECT_EQ(measureTextWidth(font, ""), 0.0f);
+  // Trailing white space is measured.
+  EXPECT_GT(measureTextWidth(font, "Hola  "), measureTextWidth(font, "Hola") + 4);
+}
+
+// The widths used for line breaking are those of measureTextWidth, bit for bit, for every piece.
+TEST(CellTextLayout, PieceWidthsEqualMeasuredWidths) {
+  const juce::Font sans = fonts().getFont("", 11, false, false);
+  const juce::Font serif = fonts().getFont("Times New Roman", 37, true, true);
+  const juce::Font stretched = fonts().getFont("", 1e308, false, false).withHorizontalScale(1000.0f);
+  const char* texts[] = {"AVATAR To Ty, WAVE", "Hola\xC2\xA0mundo  cruel \t fin", "fi ffi \xE6\x97\xA5\xE6\x9C\xAC",
+                         "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xF0\x9F\x98\x80 LT"};
+  for (const juce::Font& font : {sans, serif}) {
+    for (const char* text : texts) {
+      const CodePoints points = codePointsOf(juce::String::fromUTF8(text));
+      PieceWidths widths(font, points);
+      for (std::size_t begin = 0; begin < points.size(); ++begin) {
+        for (std::size_t end = begin; end <= points.size(); ++end) {
+          EXPECT_EQ(widths.width(begin, end), measureTextWidth(font, stringOf(points, begin, end)))
+              << text << " [" << begin << ", " << end << ")";
+        }
+        // Shorter pieces of the same start after longer ones.
+        EXPECT_EQ(widths.width(begin, begin + 1), measureTextWidth(font, stringOf(points, begin, begin + 1)));
+      }
+    }
+  }
+  // Glyphs ending beyond 1e10 pixels are dropped from a line, in both.
+  const CodePoints many = codePointsOf(juce::String::repeatedString("W", 3000));
+  PieceWidths widths(stretched, many);
+  for (const std::size_t end : {1000u, 1400u, 3000u}) {
+    EXPECT_EQ(widths.width(0, end), measureTextWidth(stretched, stringOf(many, 0, end))) << end;
+  }
+  EXPECT_LE(widths.width(0, 3000), 1.0e10f + 1);
+}
+
+}  // namespace
+}  // namespace brivane::render

@@ -1,0 +1,182 @@
+#include "render/print/print_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <regex>
+
+#include "io/file_fixture.h"
+#include "io/native/workbook_json.h"
+#include "layout/pinned_fonts.h"
+#include "layout/font_cache.h"
+#include "model/json_fixture.h"
+#include "model/sheet.h"
+#include "render/pdf/pdf_document.h"
+#include "render/pdf/pdf_oracle.h"
+
+namespace brivane::render {
+namespace {
+
+using core::Json;
+
+TEST(PrintRendererPages, OnePdfPagePerPrintedPage) {
+  struct Case {
+    const char* setup;
+    std::int32_t lastRow;  // 0: nothing on the sheet
+    std::size_t pages;
+    const char* mediaBox;
+    const char* flip;
+  };
+  // The page size goes through single precision: A4 is 793.7008 x 1122.5197 page pixels.
+  const Case cases[] = {
+      {"null", 0, 1, "[0,0,595.2756,841.8897]", "0.75 0 0 -0.75 0 841.8897 cm\n"},
+      {"null", 100, 3, "[0,0,595.2756,841.8897]", "0.75 0 0 -0.75 0 841.8897 cm\n"},
+      {R"({"paperSize":"letter","orientation":"landscape"})", 1, 1, "[0,0,792,612]", "0.75 0 0 -0.75 0 612 cm\n"},
+      {R"({"paperSize":"A5"})", 1, 1, "[0,0,419.5275,595.2756]", "0.75 0 0 -0.75 0 595.2756 cm\n"},
+  };
+  io::fixture::TempDir dir;
+  layout::FontCache fonts({}, "Liberation Sans");
+  for (const auto& c : cases) {
+    model::Sheet sheet("s1", "Hoja1");
+    sheet.pageSetup = model::parse(c.setup);
+    if (c.lastRow > 0) {
+      sheet.setCell(1, 1, model::Cell::number(1));
+      sheet.setCell(c.lastRow, 1, model::Cell::number(1));
+    }
+    const layout::PrintModel printModel = layout::buildPrintModel(sheet, nullptr, Json::object());
+    PrintRenderer renderer(fonts, printModel, sheet, nullptr, nullptr, PrintRenderOptions{});
+    EXPECT_EQ(renderer.pages.size(), c.lastRow == 0 ? 0u : c.pages) << c.setup;
+
+    PdfDocument document(true);
+    renderer.renderPdf(document);
+    ASSERT_TRUE(document.save(dir / "r.pdf", PdfMetadata{}).ok());
+    const Json report = testing::checkPdf(dir / "r.pdf");
+    ASSERT_EQ(report["pages"].size(), c.pages) << c.setup;
+    for (const Json& page : report["pages"].elements()) {
+      EXPECT_EQ(page["mediaBox"].dump(-1), c.mediaBox) << c.setup;
+      // A page with cells starts with its white paper.
+      EXPECT_EQ(page["content"].stringValue().substr(0, std::string(c.flip).size()), c.flip) << c.setup;
+      if (c.lastRow == 0) {
+        EXPECT_EQ(page["content"].stringValue(), c.flip) << c.setup;
+      }
+    }
+  }
+}
+
+// One sheet "Datos" printed from its workbook Json; the PDF goes through both readers.
+class PrintedSheet : public ::testing::Test {
+ protected:
+  void print(const std::string& sheetMembers, PrintRenderOptions options = {}) {
+    auto book = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" +
+                                     sheetMembers + "}]}");
+    ASSERT_TRUE(book.ok()) << book.message();
+    workbook = std::make_unique<model::Workbook>(std::move(book).value());
+    const model::Sheet& sheet = *workbook->sheets().at(0);
+    const layout::PrintModel printModel = layout::buildPrintModel(sheet, nullptr, Json::object());
+    PrintRenderer renderer(fonts, printModel, sheet, workbook.get(), nullptr, options);
+    PdfDocument document(true);
+    renderer.renderPdf(document);
+    ASSERT_TRUE(document.save(file, PdfMetadata{}).ok());
+    report = testing::checkPdf(file);
+  }
+  std::string content(std::size_t page = 0) const { return report["pages"].at(page)["content"].stringValue(); }
+  bool has(const std::string& piece, std::size_t page = 0) const {
+    return content(page).find(piece) != std::string::npos;
+  }
+
+  io::fixture::TempDir dir;
+  std::filesystem::path file = dir / "p.pdf";
+  layout::FontCache fonts = layout::makeFontCache();
+  std::unique_ptr<model::Workbook> workbook;
+  Json report;
+};
+
+TEST_F(PrintedSheet, TextIsType3GlyphsThatReadersGiveBack) {
+  print(R"("cells":{"A1":{"t":"s","v":"Hola"},"B2":{"t":"s","v":"Ñandú 3,5"}})");
+  const std::string text = testing::pdfText(file);
+  EXPECT_NE(text.find("Hola"), std::string::npos) << text;
+  EXPECT_NE(text.find("Ñandú 3,5"), std::string::npos) << text;
+  const std::string fontsTable = testing::pdfFonts(file);
+  const std::regex type3("\\n\\[none\\] +Type 3 +Custom +yes +no +yes +[0-9]+ +0\\n");
+  EXPECT_TRUE(std::regex_search(fontsTable, type3)) << fontsTable;
+  EXPECT_EQ(fontsTable.find("TrueType"), std::string::npos) << fontsTable;
+}
+
+TEST_F(PrintedSheet, ScaleAndMarginsPlaceTheModel) {
+  // Normal margins: 1.78 cm left and 1.91 cm top, so the model point (100, 0) lands at (117.2756, 72.1890).
+  print(R"("cells":{"A1":{"t":"n","v":1}},"pageSetup":{"scale":50})");
+  EXPECT_TRUE(has("q\n0.5 0 0 0.5 67.2756 72.189 cm\n")) << content();
+  EXPECT_EQ(content().find("0.75 0 0 -0.75 0 841.8897 cm\n1 1 1 rg\n0 0 793.7008 1122.5197 re f\n"), 0u) << content();
+}
+
+TEST_F(PrintedSheet, GridLinesAndBorderStyles) {
+  print(R"("cells":{"A1":{"t":"s","v":"","s":1},"B1":{"t":"n","v":1}},"pageSetup":{"gridlines":true},)"
+        R"("styles":[{},{"border":{"top":{"style":"thin"},"bottom":{"style":"mediumDashed"},)"
+        R"("left":{"style":"double","color":"nada"},"right":{"style":"dotted","color":"#FF0000"}}}])");
+  // Cells are 64 x 20 pixels; grid lines sit 1/3 pixel inside every cell edge, borders half their width.
+  const std::vector<std::string> expected = {
+      "q\n0.6667 w 0 J 0 j\n0.749 0.749 0.749 RG\n0 0.3333 m\n64 0.3333 l\nS\nQ\n",
+      "q\n0.6667 w 0 J 0 j\n0.749 0.749 0.749 RG\n63.6667 0 m\n63.6667 20 l\nS\nQ\n",
+      "q\n0.6667 w 0 J 0 j\n0.749 0.749 0.749 RG\n64.3333 0 m\n64.3333 20 l\nS\nQ\n",
+      "q\n1 w 0 J 0 j\n0 0 0 RG\n0 0.5 m\n64 0.5 l\nS\nQ\n",
+      "q\n2 w 0 J 0 j\n[6 6 ] 0 d\n0 0 0 RG\n0 19 m\n64 19 l\nS\nQ\n",
+      "q\n1 w 0 J 0 j\n0 0 0 RG\n0.5 0 m\n0.5 20 l\nS\nQ\nq\n1 w 0 J 0 j\n0 0 0 RG\n2.5 0 m\n2.5 20 l\nS\nQ\n",
+      "q\n1 w 0 J 0 j\n[1 1 ] 0 d\n1 0 0 RG\n63.5 0 m\n63.5 20 l\nS\nQ\n",
+  };
+  for (const std::string& piece : expected) EXPECT_TRUE(has(piece)) << piece << "\n" << content();
+  // Borders come after every cell's grid lines.
+  EXPECT_GT(content().find("[6 6 ] 0 d"), content().rfind("0.749 0.749 0.749 RG"));
+}
+
+TEST_F(PrintedSheet, FillsFromStylesAndConditionalFormats) {
+  print(R"("cells":{"A1":{"t":"n","v":1,"s":1},"A2":{"t":"n","v":3,"s":2},"A3":{"t":"n","v":2,"s":1},)"
+        R"("B1":{"t":"n","v":1},"B2":{"t":"n","v":9}},)"
+        R"("styles":[{},{"fill":{"type":"solid","color":"#0000FF"}},{"fill":{"type":"solid","color":"rojo"}}],)"
+        R"("conditionalFormatting":[)"
+        R"({"type":"cellIs","operator":"lt","values":[2],"ranges":["A1:A3"],"format":{"fill":"#00FF00"}},)"
+        R"({"type":"colorScale","ranges":["A1:A3"],"scale":{"colors":["#000000","#FFFFFF"]}},)"
+        R"({"type":"dataBar","ranges":["B1:B2"]},{"type":"iconSet","ranges":["B1:B2"]}])");
+  // A1: the rule's fill over the cell's own and the scale's; A2: the scale's top colour (the cell's own
+  // fill text is not a colour); A3: the scale's middle; B: nothing.
+  EXPECT_TRUE(has("0 1 0 rg\n0 0 64 20 re f\n")) << content();
+  EXPECT_TRUE(has("1 1 1 rg\n0 20 64 20 re f\n")) << content();
+  EXPECT_TRUE(std::regex_search(content(), std::regex("\\n(0\\.(49|50)[0-9]* ){3}rg\\n0 40 64 20 re f\\n")))
+      << content();
+  EXPECT_FALSE(has("0 0 1 rg")) << content();
+  EXPECT_FALSE(has("64 0 64 20 re f")) << content();
+  EXPECT_FALSE(has("64 20 64 20 re f")) << content();
+  EXPECT_FALSE(has(" Do\n")) << content();
+}
+
+TEST_F(PrintedSheet, HeadingsOfThePrintedColumnsAndRowsOnly) {
+  print(R"("cells":{"C3":{"t":"s","v":"solo"}})", PrintRenderOptions{true, true, true, 0});
+  std::string text = testing::pdfText(file);
+  std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+  EXPECT_EQ(text, "C3solo");
+  // The letter's cell: 18 pixels above the printed cells, grey with its bottom and right lines.
+  EXPECT_TRUE(has("0.949 0.949 0.949 rg\n0 -18 64 18 re f\n")) << content();
+  EXPECT_TRUE(has("0.949 0.949 0.949 rg\n-32 0 32 20 re f\n")) << content();
+}
+
+TEST_F(PrintedSheet, HeaderAndFooterTexts) {
+  print(R"("cells":{"A1":{"t":"n","v":1},"A120":{"t":"n","v":2}},)"
+        R"("pageSetup":{"headerFooter":{"header":"page","footer":"sheet"}})");
+  ASSERT_EQ(report["pages"].size(), 3u);
+  const std::string third = testing::pdfText(file, 3, 3);
+  EXPECT_NE(third.find("Página 3"), std::string::npos) << third;
+  EXPECT_NE(third.find("Datos"), std::string::npos) << third;
+  EXPECT_EQ(third.find("Página 2"), std::string::npos) << third;
+  // In grey, the header's top 4 mm below the paper's top edge.
+  EXPECT_TRUE(has("BT\n0.2667 0.2667 0.2667 rg\n1 0 0 -1 ", 2)) << content(2);
+}
+
+TEST_F(PrintedSheet, NoHeaderCodeNoTextNoCellTextNoGlyphs) {
+  print(R"("cells":{"A1":{"t":"s","v":"","s":1}},"styles":[{},{"fill":{"type":"solid","color":"#FF0000"}}],)"
+        R"("pageSetup":{"headerFooter":{"header":"none","footer":"none"}})");
+  EXPECT_TRUE(has("1 0 0 rg\n0 0 64 20 re f\n")) << content();
+  EXPECT_FALSE(has("BT")) << content();
+  EXPECT_EQ(testing::pdfFonts(file).find("Type 3"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brivane::render

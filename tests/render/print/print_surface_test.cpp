@@ -1,0 +1,97 @@
+// The PDF surface of the print renderer: what each operation writes on its page.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "layout/pinned_fonts.h"
+#include "render/cell/cell_text_layout.h"
+#include "render/pdf/pdf_document.h"
+#include "render/pdf/pdf_page.h"
+#include "render/print/print_renderer.h"
+
+namespace brivane::render {
+namespace {
+
+class PdfSurfaceTest : public ::testing::Test {
+ protected:
+  std::string drawn() const { return page->content().substr(flip.size()); }
+  CellTextLayout layoutOf(float fontHeight, std::vector<std::string> texts) {
+    CellTextLayout layout;
+    layout.font = juce::Font("Liberation Sans", fontHeight, juce::Font::plain);
+    layout.colour = 0xFF0000FF;
+    layout.clip = {0, 0, 100, 50};
+    float baseline = 20;
+    for (const std::string& text : texts) {
+      layout.lines.push_back({juce::String(text), 5, baseline - fontHeight, 40, fontHeight, baseline});
+      baseline += 30;
+    }
+    return layout;
+  }
+  PdfDocument document{false};
+  PdfPage* page = document.addPage(800, 1000);
+  std::string flip = page->content();
+  std::unique_ptr<PrintRenderer::Surface> surface = makePdfSurface(*page);
+};
+
+TEST_F(PdfSurfaceTest, ForwardsDrawingToThePage) {
+  surface->saveState();
+  surface->addTransform(juce::AffineTransform::translation(2, 3));
+  surface->clipToRect({0, 0, 10, 10});
+  surface->fillRect({1, 1, 2, 2}, juce::Colour(0xFFFFFFFF));
+  surface->drawLine(0, 0, 5, 0, 1, juce::Colour(0xFF000000), {});
+  surface->restoreState();
+  EXPECT_EQ(drawn(), "q\n1 0 0 1 2 3 cm\n0 0 10 10 re W n\n1 1 1 rg\n1 1 2 2 re f\nq\n1 w 0 J 0 j\n0 0 0 RG\n0 0 m\n5 0 l\nS\nQ\nQ\n");
+  EXPECT_EQ(surface->rasterScale(), 3);
+  juce::Image image(juce::Image::RGB, 1, 1, true, juce::SoftwareImageType());
+  surface->drawImage(image, {0, 0, 4, 4});
+  EXPECT_NE(drawn().find("q\n4 0 0 -4 0 4 cm /Im1 Do\nQ\n"), std::string::npos);
+  EXPECT_EQ(makePdfSurface(*document.addPage(100, 100))->rasterScale(), 3);
+}
+
+TEST_F(PdfSurfaceTest, LayoutsWithoutLinesOrRoomWriteNothing) {
+  surface->drawTextLayout(layoutOf(16, {}));
+  CellTextLayout noRoom = layoutOf(16, {"x"});
+  noRoom.clip = {0, 0, 0, 10};
+  surface->drawTextLayout(noRoom);
+  noRoom.clip = {0, 0, 10, -1};
+  surface->drawTextLayout(noRoom);
+  EXPECT_EQ(drawn(), "");
+}
+
+TEST_F(PdfSurfaceTest, LinesWithDecorations) {
+  CellTextLayout layout = layoutOf(32, {"ab", "", "c"});
+  layout.underline = true;
+  layout.strikethrough = true;
+  surface->drawTextLayout(layout);
+  const std::string text = drawn();
+  // Per line: the text, the underline 0.4 descent below the baseline, then the strike-through 0.3 ascent
+  // above it, both 2 pixels thick at height 32 (Liberation Sans: ascent 32 x 1854 / 2288, descent the rest).
+  const std::regex line(
+      "BT\n0 0 1 rg\n1 0 0 -1 5 (\\d+) Tm\n[^E]*ET\n0 0 1 rg\n5 ([0-9.]+) 40 2 re f\n0 0 1 rg\n5 ([0-9.]+) 40 2 re f\n");
+  std::vector<std::smatch> found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it) {
+    found.push_back(*it);
+  }
+  ASSERT_EQ(found.size(), 2u) << text;
+  EXPECT_EQ(found[0][1], "20");
+  EXPECT_EQ(found[1][1], "80");  // the empty second line draws nothing
+  EXPECT_NEAR(std::stod(found[0][2]), 20 + 0.4 * 32 * 434 / 2288, 0.001);
+  EXPECT_NEAR(std::stod(found[0][3]), 20 - 0.3 * 32 * 1854 / 2288, 0.001);
+  EXPECT_EQ(text.substr(0, 23), "q\n0 0 100 50 re W n\nBT\n");
+  EXPECT_EQ(text.substr(text.size() - 2), "Q\n");
+}
+
+TEST_F(PdfSurfaceTest, DecorationsAreOnePixelThickUpToHeight16) {
+  for (const float height : {8.0f, 16.0f}) {
+    PdfDocument doc(false);
+    PdfPage* p = doc.addPage(800, 1000);
+    CellTextLayout layout = layoutOf(height, {"a"});
+    layout.underline = true;
+    makePdfSurface(*p)->drawTextLayout(layout);
+    EXPECT_TRUE(std::regex_search(p->content(), std::regex("5 [0-9.]+ 40 1 re f\n"))) << height;
+  }
+}
+
+}  // namespace
+}  // namespace brivane::render
