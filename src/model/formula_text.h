@@ -77,6 +77,13 @@ class FormulaText {
   operator std::optional<std::string>() const {
     return shared_ ? std::optional<std::string>(shared_->text) : std::nullopt;
   }
+  // The shared text as an opaque handle, for a store that keeps formulas in records of its own:
+  // detach() hands this copy's ownership over, adopt() takes such an ownership back, and share()
+  // makes one more owner of a handle that stays held elsewhere.
+  void* detach() noexcept { return std::exchange(shared_, nullptr); }
+  static FormulaText adopt(void* handle) noexcept { return FormulaText(static_cast<Shared*>(handle)); }
+  static FormulaText share(void* handle) noexcept { return adopt(acquire(static_cast<Shared*>(handle))); }
+  static const std::string& textOf(const void* handle) noexcept { return static_cast<const Shared*>(handle)->text; }
   // Whether the two hold one text, not merely equal ones.
   bool sharesTextWith(const FormulaText& other) const noexcept {
     return shared_ != nullptr && shared_ == other.shared_;
@@ -97,6 +104,8 @@ class FormulaText {
     std::atomic<std::uint32_t> owners{1};
     std::string text;
   };
+
+  explicit FormulaText(Shared* shared) noexcept : shared_(shared) {}
 
   static Shared* acquire(Shared* shared) noexcept {
     if (shared != nullptr) shared->owners.fetch_add(1, std::memory_order_relaxed);

@@ -167,13 +167,15 @@ XmlPullScanner::XmlPullScanner(ByteSource& source) : source_(&source) {}
 
 bool XmlPullScanner::readChunk(std::string& target) {
   if (sourceExhausted_) return false;
-  chunk_.resize(kChunkSize);
-  const std::size_t got = source_->read(chunk_.data(), chunk_.size());
+  // Read in place, so that the bytes are copied once, from the source into the buffer.
+  const std::size_t before = target.size();
+  target.resize(before + kChunkSize);
+  const std::size_t got = std::min(source_->read(target.data() + before, kChunkSize), kChunkSize);
+  target.resize(before + got);
   if (got == 0) {
     sourceExhausted_ = true;
     return false;
   }
-  target.append(chunk_, 0, std::min(got, chunk_.size()));
   return true;
 }
 
@@ -257,9 +259,11 @@ bool XmlPullScanner::start() {
   while (buffer_.size() < 4 && addChunk()) {
   }
   if (buffer_.size() > 2 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) position_ = 3;
-  const std::string name = declaredXmlEncoding(std::string_view(buffer_).substr(position_));
+  const std::string name =
+      validUtf8Source ? std::string() : declaredXmlEncoding(std::string_view(buffer_).substr(position_));
   sourceEncoding_ = xmlEncodingOfName(name);
   encodingError_ = xmlEncodingFailureReason(name);
+  checkUtf8_ = sourceEncoding_ == XmlSourceEncoding::Utf8 && !validUtf8Source;
   if (sourceEncoding_ != XmlSourceEncoding::Utf8) {
     buffer_ = xmlBytesToUtf8(std::string_view(buffer_).substr(position_), sourceEncoding_);
     position_ = 0;
@@ -317,7 +321,7 @@ XmlPullEvent XmlPullScanner::next() {
       if (openEnds_.empty()) return fail("Extra content at the end of the document");
       text.assign(buffer_, position_ + 9, close - position_ - 9);
       position_ = close + 3;
-      if (sourceEncoding_ == XmlSourceEncoding::Utf8 && !core::isValidUtf8(text)) return fail(encodingError_);
+      if (checkUtf8_ && !core::isValidUtf8(text)) return fail(encodingError_);
       if (text.empty()) continue;
       depth = openCount();
       return XmlPullEvent::Text;
@@ -377,7 +381,7 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   if (name.empty() || name[0] == '-' || name[0] == '.' || (name[0] >= '0' && name[0] <= '9')) {
     return fail("StartTag: invalid element name");
   }
-  const bool utf8 = sourceEncoding_ == XmlSourceEncoding::Utf8;
+  const bool utf8 = checkUtf8_;
   if (utf8 && !core::isValidUtf8(name)) return fail(encodingError_);
   if (rootSeen_ && openEnds_.empty()) return fail("Extra content at the end of the document");
 
@@ -442,7 +446,7 @@ XmlPullEvent XmlPullScanner::readStartTag() {
 }
 
 bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute) {
-  if (sourceEncoding_ == XmlSourceEncoding::Utf8 && !core::isValidUtf8(raw)) {
+  if (checkUtf8_ && !core::isValidUtf8(raw)) {
     fail(encodingError_);
     return false;
   }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/ascii.h"
+#include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/shared_strings.h"
@@ -83,14 +84,21 @@ std::unique_ptr<XmlNode> readWorkbookTreePart(ZipPackage& package, const PartLis
   return root;
 }
 
+// The part is scanned as it is inflated; whatever the scan left is inflated too, as a whole read would.
 SharedStrings readSharedStringsPart(ZipPackage& package, const PartListing& listing, std::string_view path,
                                     XlsxWarningList& warnings) {
-  const std::optional<std::string> bytes = package.read(path);
-  if (bytes && hasDoctypeOrEntity(*bytes)) {
-    warnings.add(doctypeWarning("sharedStrings.xml"));
-    return {};
+  std::optional<SharedStrings> table;
+  if (const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path)) {
+    PartScanner part(*reader);
+    table = readSharedStrings(part);
+    part.drain();
+    if (reader->overBudget()) {
+      table.reset();
+    } else if (part.sawDoctypeOrEntity()) {
+      warnings.add(doctypeWarning("sharedStrings.xml"));
+      return {};
+    }
   }
-  std::optional<SharedStrings> table = bytes ? readSharedStrings(*bytes) : std::nullopt;
   if (!table) {
     if (listing.contains(path)) warnings.add(unreadablePartWarning(path));
     return {};
@@ -273,28 +281,45 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         continue;
       }
       const std::string& path = target->second;
-      std::optional<std::string> bytes = package.read(path);
-      if (!bytes && package.lastReadOverBudget()) {
+      const auto refuseTooLarge = [&] {
         // The part is there: it is the caps that keep it out, and the user is told so.
         tooLarge = "La hoja " + quotedName(name) + " es demasiado grande para abrirla: su parte " + path +
                    " se descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no "
                    "más de 1000 veces el tamaño del archivo)";
         warnings.add(*tooLarge);
-        continue;
-      }
-      if (!bytes) {
-        warnings.add("Hoja " + quotedName(name) + ": parte " + path + " no encontrada en el ZIP");
+      };
+      const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
+      if (reader == nullptr) {
+        if (package.lastReadOverBudget()) {
+          refuseTooLarge();
+        } else {
+          warnings.add("Hoja " + quotedName(name) + ": parte " + path + " no encontrada en el ZIP");
+        }
         continue;
       }
       auto sheet = std::make_unique<model::Sheet>("s" + std::to_string(workbook.sheetCount() + 1), name);
       sheet->state = model::parseSheetState(element->attribute("state")).value_or(model::SheetState::Visible);
+      // The part is read as it is inflated, and is known to be within the caps and free of a DOCTYPE only
+      // at its end: until then the sheet and its warnings are kept aside.
+      XlsxWarningList sheetWarnings;
       WorksheetRead read;
-      if (hasDoctypeOrEntity(*bytes)) {
-        warnings.add(doctypeWarning(path));
-      } else {
-        read = readWorksheet(*bytes, *sheet, context, warnings);
+      {
+        PartScanner part(*reader);
+        read = readWorksheet(part, *sheet, context, sheetWarnings);
+        part.drain();
+        if (reader->overBudget()) {
+          refuseTooLarge();
+          continue;
+        }
+        if (part.sawDoctypeOrEntity()) {
+          warnings.add(doctypeWarning(path));
+          read = WorksheetRead();
+        }
       }
-      bytes.reset();
+      if (read.root != nullptr) {
+        std::vector<std::string> readWarnings = sheetWarnings.take();
+        warnings.addAll(readWarnings);
+      }
       if (read.failure) return ImportResult::failure(std::move(*read.failure));
       if (read.root == nullptr) {
         warnings.add("Hoja " + quotedName(name) + ": XML inválido, descartada");

@@ -203,8 +203,13 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
 
 WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const XlsxReadContext& context,
                             XlsxWarningList& warnings) {
-  WorksheetRead result;
   PartScanner part(bytes);
+  return readWorksheet(part, sheet, context, warnings);
+}
+
+WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxReadContext& context,
+                            XlsxWarningList& warnings) {
+  WorksheetRead result;
   XmlPullScanner& scanner = part.scanner();
   auto root = std::make_unique<XmlNode>();
   XlsxWarningList sheetWarnings;

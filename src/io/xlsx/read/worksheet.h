@@ -16,6 +16,8 @@
 
 namespace brivane::io {
 
+class PartScanner;
+
 // Elements kept outside the cells, per worksheet; more makes the part unreadable.
 inline constexpr std::uint64_t kMaxWorksheetElements = 500'000;
 
@@ -29,6 +31,9 @@ struct WorksheetRead {
 
 // Warnings are added only when the part was read through.
 WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const XlsxReadContext& context,
+                            XlsxWarningList& warnings);
+// The same over a scanner set up on the part.
+WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxReadContext& context,
                             XlsxWarningList& warnings);
 
 // The steps that follow the cells, on the kept elements: tab colour, view, default sizes, columns,
