@@ -108,14 +108,18 @@ std::string_view CellStore::textOf(Form form, const std::uint64_t& payload) {
           static_cast<std::size_t>(form) - static_cast<std::size_t>(Form::InlineText)};
 }
 
-Cell& CellStore::unpack(const Entry& entry, Cell& scratch) {
+Cell& CellStore::unpack(const Entry& entry, Cell& scratch, bool own) {
   scratch.type = static_cast<CellType>(entry.type);
   scratch.styleIndex = entry.style;
   Form form = entry.form;
   const std::uint64_t* payload = &entry.payload;
   if (isFormulaForm(form)) {
     const FormulaRecord* record = recordOf(entry);
-    scratch.formula = FormulaText::share(record->formula);
+    if (own) {
+      scratch.formula = FormulaText::share(record->formula);
+    } else {
+      scratch.formula.borrow(record->formula);
+    }
     form = static_cast<Form>(static_cast<std::uint8_t>(form) - kFormulaForms);
     payload = &record->payload;
   } else if (scratch.formula) {
@@ -241,7 +245,7 @@ void CellStore::store(Entry& entry, std::int32_t row, Cell&& cell) const {
 Cell& CellStore::pin(Entry& entry) const {
   if (entry.form != Form::Pooled) {
     const std::uint32_t index = allocateCell();
-    unpack(entry, cellAt(index));
+    unpack(entry, cellAt(index), true);
     releaseValue(entry.form, entry.payload);
     entry.form = Form::Pooled;
     entry.payload = index;

@@ -156,7 +156,8 @@ class CellStore {
   static std::string_view textOf(Form form, const std::uint64_t& payload);
   // The arena capacity of a text array of that many bytes.
   static std::uint32_t textCapacity(std::size_t textBytes);
-  static Cell& unpack(const Entry& entry, Cell& scratch);
+  // The entry's cell into `into`; a formula is lent (see FormulaText) unless `own`.
+  static Cell& unpack(const Entry& entry, Cell& into, bool own = false);
   // Holds the value as a form and payload (a text of more than 8 bytes in an arena array); false,
   // allocating nothing, for a text too long for the arena.
   bool holdValue(const CellValue& value, Form& form, std::uint64_t& payload) const;

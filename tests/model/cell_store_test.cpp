@@ -191,6 +191,28 @@ TEST(CellStore, AssignValueKeepsFormulaAndStyle) {
   EXPECT_EQ(store.size(), 4u);
 }
 
+// A peeked formula cell lends its text; every copy or move of it owns its text, and outlives the cell.
+TEST(CellStore, CopiesOfAPeekedFormulaOwnTheirText) {
+  CellStore store;
+  store.assign(1, 1, Cell{CellType::Number, 4.0, std::string("=SUMA(B1:B9)*2"), 0});
+  Cell scratch;
+  const Cell* peeked = store.peek(1, 1, scratch);
+  ASSERT_EQ(peeked, &scratch);
+  const Cell copied = *peeked;
+  Cell moved = std::move(scratch);
+  FormulaText assigned;
+  assigned = moved.formula;
+  store.peek(1, 1, scratch);
+  std::string& written = *scratch.formula;  // writing through a borrowed text copies it first
+  written += "+1";
+  store.erase(1, 1);
+  const FormulaText* kept[] = {&copied.formula, &moved.formula, &assigned};
+  for (const FormulaText* text : kept) EXPECT_EQ(*text, "=SUMA(B1:B9)*2");
+  EXPECT_EQ(scratch.formula, "=SUMA(B1:B9)*2+1");
+  store.assign(2, 1, Cell(copied));
+  EXPECT_EQ(store.peek(2, 1, scratch)->formula, "=SUMA(B1:B9)*2");
+}
+
 TEST(CellStore, InsertLeavesAStoredCellAndItsArgumentAlone) {
   CellStore store;
   store.assign(4, 4, Cell::number(1));
