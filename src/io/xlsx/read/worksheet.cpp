@@ -32,7 +32,6 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
   if (scanner.selfClosing) return true;
   bool inRow = false;
   XmlNode row;
-  XmlNode element;
   for (;;) {
     switch (part.next()) {
       case XmlPullEvent::Error:
@@ -52,9 +51,7 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
             if (!part.skipElement()) return false;
             break;
           }
-          std::uint64_t budget = kMaxCellElements;
-          if (!part.readElement(element, budget)) return false;
-          cells.addCell(element);
+          if (!cells.readCell(part)) return false;
         } else if (!part.skipElement()) {
           return false;
         }
@@ -83,11 +80,105 @@ void WorksheetCellReader::startRow(const XmlNode& row) {
 }
 
 void WorksheetCellReader::addCell(const XmlNode& c) {
+  std::string formula;
+  std::string value;
+  XlsxCellParts parts;
+  parts.style = c.findAttribute("s");
+  parts.type = c.findAttribute("t");
+  if (const XmlNode* f = c.firstChild("f")) {
+    formula = f->text();
+    parts.formula = &formula;
+    parts.formulaType = f->findAttribute("t");
+    parts.sharedIndex = f->findAttribute("si");
+  }
+  if (const XmlNode* v = c.firstChild("v")) {
+    value = v->text();
+    parts.value = &value;
+  }
+  parts.inlineString = c.firstChild("is");
+  addCell(c.findAttribute("r"), parts);
+}
+
+bool WorksheetCellReader::readText(PartScanner& part, std::string& text, std::uint64_t& budget) {
+  XmlPullScanner& scanner = part.scanner();
+  text.clear();
+  if (scanner.selfClosing) return true;
+  const std::uint64_t depth = scanner.depth;
+  for (;;) {
+    switch (part.next()) {
+      case XmlPullEvent::Text:
+        text += scanner.text;
+        break;
+      case XmlPullEvent::StartElement:
+        if (budget == 0) return false;
+        --budget;
+        break;
+      case XmlPullEvent::EndElement:
+        if (scanner.depth == depth) return true;
+        break;
+      default:
+        return false;
+    }
+  }
+}
+
+bool WorksheetCellReader::readCell(PartScanner& part) {
+  XmlPullScanner& scanner = part.scanner();
+  // The attributes of `c` are taken before its children's replace them.
+  const auto keep = [&](const std::vector<XmlAttribute>& attributes, std::string_view name, std::string& into) {
+    const std::string* found = findXmlAttribute(attributes, name);
+    if (found != nullptr) into.assign(*found);
+    return found != nullptr ? &into : nullptr;
+  };
+  const std::string* r = keep(scanner.attributes, "r", reference_);
+  XlsxCellParts parts;
+  parts.style = keep(scanner.attributes, "s", style_);
+  parts.type = keep(scanner.attributes, "t", type_);
+  // Like a tree read: a cell of more elements than kMaxCellElements makes the part unreadable, and the
+  // first `v`, `f` and `is` count, the rest of the children are passed over.
+  std::uint64_t budget = kMaxCellElements;
+  if (!scanner.selfClosing) {
+    const std::uint64_t depth = scanner.depth;
+    for (bool done = false; !done;) {
+      switch (part.next()) {
+        case XmlPullEvent::StartElement: {
+          if (budget == 0) return false;
+          --budget;
+          const std::string_view name = scanner.localName;
+          if (scanner.depth == depth + 1 && name == "v" && parts.value == nullptr) {
+            if (!readText(part, value_, budget)) return false;
+            parts.value = &value_;
+          } else if (scanner.depth == depth + 1 && name == "f" && parts.formula == nullptr) {
+            parts.formulaType = keep(scanner.attributes, "t", formulaType_);
+            parts.sharedIndex = keep(scanner.attributes, "si", sharedIndex_);
+            if (!readText(part, formula_, budget)) return false;
+            parts.formula = &formula_;
+          } else if (scanner.depth == depth + 1 && name == "is" && parts.inlineString == nullptr) {
+            if (!part.readElement(inlineString_, budget)) return false;
+            parts.inlineString = &inlineString_;
+          }
+          break;
+        }
+        case XmlPullEvent::EndElement:
+          if (scanner.depth == depth) done = true;
+          break;
+        case XmlPullEvent::Text:
+          break;
+        default:
+          return false;
+      }
+    }
+  }
+  addCell(r, parts);
+  return true;
+}
+
+void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& parts) {
   ++column_;
   std::int64_t row = rowNumber_;
   std::int64_t col = column_;
   bool referenced = false;
-  if (const std::string* r = c.findAttribute("r")) {
+  if (r != nullptr) {
     auto ref = core::parseCellRef(*r);
     if (ref.ok()) {
       row = ref.value().row;
@@ -100,7 +191,7 @@ void WorksheetCellReader::addCell(const XmlNode& c) {
   const auto r32 = static_cast<std::int32_t>(row);
   const auto c32 = static_cast<std::int32_t>(col);
   std::optional<model::Cell> cell =
-      readXlsxCell(c, r32, c32, *context_, mapper_, sharedFormulas_, formulaWarnings_, *warnings_);
+      readXlsxCell(parts, r32, c32, *context_, mapper_, sharedFormulas_, formulaWarnings_, *warnings_);
   if (cell) sheet_->setCell(r32, c32, std::move(*cell));
 }
 
