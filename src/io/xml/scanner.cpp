@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -23,6 +24,15 @@ constexpr std::size_t kMaxTokenBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxOpenElements = 512;
 // Up to this many attributes, duplicates are found by comparing with each earlier one.
 constexpr std::size_t kLinearAttributeCheck = 16;
+
+// The bytes decodeCharacterData must look at, in text and in attribute values.
+constexpr std::array<bool, 256> attentionTable(std::string_view bytes) {
+  std::array<bool, 256> table{};
+  for (const char c : bytes) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kTextAttention = attentionTable("&\r");
+constexpr std::array<bool, 256> kAttributeAttention = attentionTable("&\r\t\n<");
 
 constexpr std::string_view kTokenTooLarge =
     "El archivo XML contiene una etiqueta o un bloque de texto de más de 64 MiB seguidos; no se "
@@ -220,6 +230,17 @@ std::size_t XmlPullScanner::find(std::string_view pattern, std::size_t from) {
   }
 }
 
+std::size_t XmlPullScanner::findByte(char byte, std::size_t from) {
+  for (;;) {
+    if (from < buffer_.size()) {
+      const void* at = std::memchr(buffer_.data() + from, byte, buffer_.size() - from);
+      if (at != nullptr) return static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+    }
+    from = std::max(from, buffer_.size());
+    if (!addChunk()) return std::string_view::npos;
+  }
+}
+
 std::string_view XmlPullScanner::innermostName() const {
   if (openEnds_.empty()) return {};
   const std::size_t begin = openEnds_.size() > 1 ? openEnds_[openEnds_.size() - 2] : 0;
@@ -237,6 +258,9 @@ void XmlPullScanner::popOpen() {
 }
 
 void XmlPullScanner::setName(std::string_view name) {
+  // Neighbouring events often name the same element (a start after the end of its twin, an end after
+  // the text in it): then both names stand as they are.
+  if (qualifiedName == name) return;
   qualifiedName.assign(name);
   localName.assign(afterFirstColon(name));
 }
@@ -291,14 +315,14 @@ XmlPullEvent XmlPullScanner::next() {
   for (;;) {
     if (position_ >= buffer_.size() && !addChunk()) return endOfInput();
     if (buffer_[position_] != '<') {
-      std::size_t end = find("<", position_);
+      std::size_t end = findByte('<', position_);
       if (end == std::string_view::npos) {
         if (tokenTooLarge_) return fail({});
         end = buffer_.size();
       }
       const std::string_view run = std::string_view(buffer_).substr(position_, end - position_);
       position_ = end;
-      if (isXmlBlank(run) && (!keepBlankText || openEnds_.empty())) continue;
+      if ((!keepBlankText || openEnds_.empty()) && isXmlBlank(run)) continue;
       if (openEnds_.empty()) {
         return fail(rootSeen_ ? "Extra content at the end of the document" : "Start tag expected, '<' not found");
       }
@@ -342,7 +366,7 @@ XmlPullEvent XmlPullScanner::next() {
       return XmlPullEvent::Error;
     }
     if (rest[1] == '/') {
-      const std::size_t close = find(">", position_ + 2);
+      const std::size_t close = findByte('>', position_ + 2);
       if (close == std::string_view::npos) return fail("expected '>'");
       std::string_view name = std::string_view(buffer_).substr(position_ + 2, close - position_ - 2);
       while (!name.empty() && isAsciiSpace(name.back())) name.remove_suffix(1);
@@ -450,21 +474,21 @@ bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out,
     fail(encodingError_);
     return false;
   }
-  out.reserve(out.size() + raw.size());
+  const auto& attention = inAttribute ? kAttributeAttention : kTextAttention;
+  const auto plainEnd = [&](std::size_t plain) {
+    while (plain < raw.size() && !attention[static_cast<unsigned char>(raw[plain])]) ++plain;
+    return plain;
+  };
   std::size_t i = 0;
   const std::size_t size = raw.size();
+  if (plainEnd(0) == size) {
+    out.append(raw);  // the common case: nothing to decode
+    return true;
+  }
+  out.reserve(out.size() + raw.size());
   while (i < size) {
     // Copy the plain bytes up to the next one that needs attention in one piece.
-    std::size_t plain = i;
-    if (inAttribute) {
-      while (plain < size) {
-        const char c = raw[plain];
-        if (c == '&' || c == '\r' || c == '\t' || c == '\n' || c == '<') break;
-        ++plain;
-      }
-    } else {
-      while (plain < size && raw[plain] != '&' && raw[plain] != '\r') ++plain;
-    }
+    const std::size_t plain = plainEnd(i);
     out.append(raw, i, plain - i);
     i = plain;
     if (i >= size) break;

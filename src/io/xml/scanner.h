@@ -65,6 +65,7 @@ class XmlPullScanner {
   bool addChunk();
   bool ensureAvailable(std::size_t count);
   std::size_t find(std::string_view pattern, std::size_t from);
+  std::size_t findByte(char byte, std::size_t from);
   XmlPullEvent endOfInput();
   XmlPullEvent readStartTag();
   bool decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "core/ascii.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/read/sheet_rules.h"
 #include "io/xlsx/text_helpers.h"
@@ -19,6 +21,23 @@ constexpr std::array<std::string_view, 13> kKeptElements = {
 
 // One cell element's own elements; a `c` holding more makes the part unreadable.
 constexpr std::uint64_t kMaxCellElements = 500'000;
+
+// The position a cell reference names, as core::parseCellRef reads it; the usual form (upper-case
+// letters, then digits) is read here without building a result.
+std::optional<model::CellKey> cellPosition(std::string_view text) {
+  std::size_t i = 0;
+  std::int32_t col = 0;
+  while (i < text.size() && i < 3 && text[i] >= 'A' && text[i] <= 'Z') col = col * 26 + (text[i++] - 'A' + 1);
+  const std::size_t letters = i;
+  std::int32_t row = 0;
+  while (i < text.size() && i < letters + 7 && core::isAsciiDigit(text[i])) row = row * 10 + (text[i++] - '0');
+  if (letters > 0 && i > letters && i == text.size() && row >= 1 && row <= core::kMaxRows && col <= core::kMaxColumns) {
+    return model::CellKey{row, col};
+  }
+  auto ref = core::parseCellRef(text);
+  if (!ref.ok()) return std::nullopt;
+  return model::CellKey{ref.value().row, ref.value().col};
+}
 
 bool isKeptElement(std::string_view name) {
   return std::find(kKeptElements.begin(), kKeptElements.end(), name) != kKeptElements.end();
@@ -107,7 +126,11 @@ bool WorksheetCellReader::readText(PartScanner& part, std::string& text, std::ui
   for (;;) {
     switch (part.next()) {
       case XmlPullEvent::Text:
-        text += scanner.text;
+        if (text.empty()) {
+          text.swap(scanner.text);  // the scanner refills whichever string it holds
+        } else {
+          text += scanner.text;
+        }
         break;
       case XmlPullEvent::StartElement:
         if (budget == 0) return false;
@@ -130,10 +153,20 @@ bool WorksheetCellReader::readCell(PartScanner& part) {
     if (found != nullptr) into.assign(*found);
     return found != nullptr ? &into : nullptr;
   };
-  const std::string* r = keep(scanner.attributes, "r", reference_);
+  const std::string* r = nullptr;
   XlsxCellParts parts;
-  parts.style = keep(scanner.attributes, "s", style_);
-  parts.type = keep(scanner.attributes, "t", type_);
+  for (const XmlAttribute& attribute : scanner.attributes) {
+    // One pass for the three, each the first of its local name as a lookup finds it.
+    if (attribute.localName.size() != 1 || isNamespaceDeclaration(attribute)) continue;
+    const char name = attribute.localName[0];
+    if (name == 'r' && r == nullptr) {
+      r = &reference_.assign(attribute.value);
+    } else if (name == 's' && parts.style == nullptr) {
+      parts.style = &style_.assign(attribute.value);
+    } else if (name == 't' && parts.type == nullptr) {
+      parts.type = &type_.assign(attribute.value);
+    }
+  }
   // Like a tree read: a cell of more elements than kMaxCellElements makes the part unreadable, and the
   // first `v`, `f` and `is` count, the rest of the children are passed over.
   std::uint64_t budget = kMaxCellElements;
@@ -179,10 +212,9 @@ void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& par
   std::int64_t col = column_;
   bool referenced = false;
   if (r != nullptr) {
-    auto ref = core::parseCellRef(*r);
-    if (ref.ok()) {
-      row = ref.value().row;
-      col = ref.value().col;
+    if (const std::optional<model::CellKey> key = cellPosition(*r)) {
+      row = key->row;
+      col = key->col;
       column_ = col;
       referenced = true;
     }
