@@ -281,6 +281,38 @@ TEST(XlsxImport, SharedStringsFollowTheirRelationshipAndKeepBlankTexts) {
   EXPECT_TRUE(result.value().warnings.empty());
 }
 
+// Sheets are read as they inflate, and what is known only at the end of a part decides as before: a
+// part that inflates past its budget though it declared a small size, and a declaration hidden in a
+// comment far into the part, drop the sheet with the same warnings, and nothing of it is kept.
+TEST(XlsxImport, WhatAPartHoldsAtItsEndStillDecides) {
+  std::string rows;
+  for (int row = 1; row <= 3000; ++row) {
+    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><f>B1*2</f><v>1</v></c></row>";
+  }
+  const std::string sheet = sheetDataXml(rows);
+  const std::string hidden = sheet.substr(0, sheet.size() - 12) + "<!-- <!DOCTYPE x> -->" + sheet.substr(sheet.size() - 12);
+  const std::string bigSheet = sheetDataXml(rows + rows);
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", kOneCell}, {"Grande", bigSheet}, {"Oculta", hidden}};
+  std::vector<FixtureEntry> entries = book.entries();
+  for (FixtureEntry& entry : entries) {
+    if (entry.name == "xl/worksheets/sheet2.xml") entry.declaredSize = 10u;
+  }
+  // Every part but the lying one is within the budget of a part.
+  const auto package = ZipPackage::open(buildZip(entries), ZipLimits{hidden.size(), 100'000'000, 0, 0});
+  ASSERT_TRUE(package);
+  auto result = readWorkbookPackage(*package, XlsxImportOptions{0, "libro.xlsx"});
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"La hoja \"Grande\" es demasiado grande para abrirla: su parte xl/worksheets/sheet2.xml se "
+                     "descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de "
+                     "1000 veces el tamaño del archivo)",
+                     "Parte xl/worksheets/sheet3.xml con DOCTYPE (posible XXE): descartada",
+                     "Hoja \"Oculta\": XML inválido, descartada"}));
+  ASSERT_EQ(result.value().workbook.sheetCount(), 1u);
+  EXPECT_EQ(result.value().workbook.sheetAt(0)->name, "Hoja1");
+}
+
 TEST(XlsxImport, ASheetOverTheCellLimitFailsTheImport) {
   std::string rows = "<row r=\"1\">";
   for (int i = 0; i < 5; ++i) rows += "<c/>";

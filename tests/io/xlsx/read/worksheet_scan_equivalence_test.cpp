@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "io/common/byte_source.h"
 #include "io/native/workbook_json_sheets.h"
+#include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/zip_reader.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/read/worksheet.h"
@@ -94,14 +96,32 @@ XlsxReadContext testContext() {
   return context;
 }
 
+// The part fed to the scanner a few bytes at a time, as a zip entry is inflated window by window.
+Outcome readThroughWindows(std::string_view bytes, std::size_t pieceSize, const XlsxReadContext& context) {
+  Outcome out;
+  model::Sheet sheet("s1", "Hoja1");
+  XlsxWarningList warnings;
+  MemorySource source(bytes, pieceSize);
+  PartScanner part(source);
+  WorksheetRead read = readWorksheet(part, sheet, context, warnings);
+  out.failure = read.failure;
+  if (read.root == nullptr) return out;
+  out.readable = true;
+  out.sheet = sheetToJson(sheet).dump(-1);
+  out.warnings = warnings.texts();
+  return out;
+}
+
 void expectSameWorksheet(std::string_view bytes, const std::string& label) {
   const XlsxReadContext context = testContext();
   const Outcome tree = readThroughTree(bytes, context);
-  const Outcome scan = readThroughScanner(bytes, context);
-  EXPECT_EQ(scan.readable, tree.readable) << label;
-  EXPECT_EQ(scan.failure, tree.failure) << label;
-  EXPECT_EQ(scan.sheet, tree.sheet) << label;
-  EXPECT_EQ(scan.warnings, tree.warnings) << label;
+  for (const std::size_t pieceSize : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
+    const Outcome scan = pieceSize == 0 ? readThroughScanner(bytes, context) : readThroughWindows(bytes, pieceSize, context);
+    EXPECT_EQ(scan.readable, tree.readable) << label << " " << pieceSize;
+    EXPECT_EQ(scan.failure, tree.failure) << label << " " << pieceSize;
+    EXPECT_EQ(scan.sheet, tree.sheet) << label << " " << pieceSize;
+    EXPECT_EQ(scan.warnings, tree.warnings) << label << " " << pieceSize;
+  }
 }
 
 std::string utf16le(std::string_view ascii) {
