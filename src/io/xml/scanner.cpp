@@ -385,76 +385,7 @@ XmlPullEvent XmlPullScanner::next() {
   }
 }
 
-bool XmlPullScanner::readPlainStartTag() {
-  const std::string_view bytes = buffer_;
-  std::size_t at = position_ + 1;
-  while (at < bytes.size() && !isNameEnd(bytes[at])) ++at;
-  const std::string_view name = bytes.substr(position_ + 1, at - position_ - 1);
-  if (name.empty() || name[0] == '-' || name[0] == '.' || (name[0] >= '0' && name[0] <= '9')) return false;
-  if (checkUtf8_ && !core::isValidUtf8(name)) return false;
-  if ((rootSeen_ && openEnds_.empty()) || openCount() >= kMaxOpenElements) return false;
-  std::array<std::string_view, kLinearAttributeCheck> names;
-  std::array<std::string_view, kLinearAttributeCheck> values;
-  std::size_t count = 0;
-  bool closesItself = false;
-  for (;;) {
-    if (at >= bytes.size()) return false;
-    if (bytes[at] == '>') break;
-    if (bytes[at] == '/' && at + 1 < bytes.size() && bytes[at + 1] == '>') {
-      closesItself = true;
-      ++at;
-      break;
-    }
-    // One space, a name, "=", and a quoted value with nothing to decode.
-    if (bytes[at] != ' ' || count == kLinearAttributeCheck) return false;
-    const std::size_t nameStart = ++at;
-    while (at < bytes.size() && !isNameEnd(bytes[at])) ++at;
-    if (at == nameStart || at + 1 >= bytes.size() || bytes[at] != '=') return false;
-    const char quote = bytes[at + 1];
-    if (quote != '"' && quote != '\'') return false;
-    const std::size_t valueStart = at + 2;
-    std::size_t valueEnd = valueStart;
-    while (valueEnd < bytes.size() && bytes[valueEnd] != quote) {
-      if (kAttributeAttention[static_cast<unsigned char>(bytes[valueEnd])]) return false;
-      ++valueEnd;
-    }
-    if (valueEnd >= bytes.size()) return false;
-    const std::string_view attributeName = bytes.substr(nameStart, at - nameStart);
-    const std::string_view value = bytes.substr(valueStart, valueEnd - valueStart);
-    if (checkUtf8_ && (!core::isValidUtf8(attributeName) || !core::isValidUtf8(value))) return false;
-    for (std::size_t k = 0; k < count; ++k) {
-      if (names[k] == attributeName) return false;
-    }
-    names[count] = attributeName;
-    values[count] = value;
-    ++count;
-    at = valueEnd + 1;
-  }
-
-  selfClosing = closesItself;
-  setName(name);
-  if (attributes.size() < count) attributes.resize(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    XmlAttribute& attribute = attributes[k];
-    attribute.value.assign(values[k]);
-    attribute.namespaceUri.clear();
-    if (attribute.qualifiedName != names[k]) {
-      attribute.qualifiedName.assign(names[k]);
-      attribute.localName.assign(afterFirstColon(names[k]));
-    }
-  }
-  attributes.resize(count);
-  depth = openCount();
-  if (!selfClosing) pushOpen(name);
-  rootSeen_ = true;
-  position_ = at + 1;
-  text.clear();
-  return true;
-}
-
 XmlPullEvent XmlPullScanner::readStartTag() {
-  // Most tags are plain; any other is read by the general rules below, errors reported in their order.
-  if (readPlainStartTag()) return XmlPullEvent::StartElement;
   // The tag ends at the first '>' outside a quoted run; after more input the search resumes.
   std::size_t searched = position_ + 1;
   char quote = 0;

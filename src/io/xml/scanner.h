@@ -68,10 +68,6 @@ class XmlPullScanner {
   std::size_t findByte(char byte, std::size_t from);
   XmlPullEvent endOfInput();
   XmlPullEvent readStartTag();
-  // A start tag of one name and attributes each after one space, written name="value" with nothing to
-  // decode, that lies whole in the buffer and breaks no rule, read in one pass. False, with nothing
-  // changed, for any other tag.
-  bool readPlainStartTag();
   bool decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute);
   void setName(std::string_view name);
   XmlPullEvent fail(std::string_view reason);

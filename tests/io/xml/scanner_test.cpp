@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -245,70 +244,6 @@ TEST(XmlPullScanner, ManyAttributesAndRepeats) {
   EXPECT_EQ(errorOf(doc + " n3='x'/>"), kBad + "Attribute n3 redefined");
   // A later tag with few attributes is judged afresh.
   EXPECT_EQ(errorOf("<r>" + doc + "/><b n1='1' n2='2'/></r>"), "end");
-}
-
-// The local names of every start tag and its attributes, which scan leaves out.
-std::vector<std::string> localNames(std::string_view doc, std::size_t step) {
-  MemorySource source(doc, step);
-  XmlPullScanner scanner(source);
-  scanner.start();
-  std::vector<std::string> names;
-  for (XmlPullEvent event; (event = scanner.next()) != XmlPullEvent::EndOfDocument && event != XmlPullEvent::Error;) {
-    if (event != XmlPullEvent::StartElement) continue;
-    names.push_back(scanner.localName);
-    for (const XmlAttribute& a : scanner.attributes) names.push_back("@" + a.localName);
-  }
-  return names;
-}
-
-// Start tags written plainly (one space before each attribute, name="value") and the same tags written
-// with other white space, which a plain reading does not take, give the same events and the same
-// failures: names, local names, values decoded, duplicates, bad names, nesting and stray characters.
-TEST(XmlPullScanner, PlainAndSpacedTagsReadAlike) {
-  const char* names[] = {"c", "v", "x:c", "row", "a1", "1bad", "-x"};
-  const char* attributeNames[] = {"r", "s", "t", "x:r", "xmlns:x", "9"};
-  const char* values[] = {"A1", "", "&amp;", "a&lt;b", ">", "\t", "<", "&x;", "\xC3\xB1"};
-  std::mt19937 random(31);
-  const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
-  for (int i = 0; i < 2000; ++i) {
-    std::string plain;
-    std::string spaced;
-    std::vector<std::string> open;
-    for (int n = static_cast<int>(random() % 12); n >= 0 || !open.empty(); --n) {
-      const unsigned choice = random() % 6;
-      if (n < 0 || (choice == 0 && !open.empty())) {
-        plain += "</" + open.back() + ">";
-        spaced += "</" + open.back() + ">";
-        open.pop_back();
-        continue;
-      }
-      if (choice == 1) {
-        const std::string text = random() % 2 == 0 ? "12,5" : " ";
-        plain += text;
-        spaced += text;
-        continue;
-      }
-      const std::string name = pick(names);
-      plain += "<" + name;
-      spaced += "<" + name;
-      for (unsigned a = random() % 4; a > 0; --a) {
-        const char quote = random() % 2 == 0 ? '"' : '\'';
-        const std::string attribute = pick(attributeNames);
-        const std::string value = pick(values);
-        plain += " " + attribute + "=" + quote + value + quote;
-        spaced += "\n  " + attribute + " = " + quote + value + quote;
-      }
-      const bool closes = random() % 3 == 0;
-      plain += closes ? "/>" : ">";
-      spaced += closes ? " />" : "\t>";
-      if (!closes) open.push_back(name);
-    }
-    if (random() % 10 == 0) plain += "<x/>", spaced += "<x />";  // after the root: extra content
-    for (const std::size_t step : {std::size_t{3}, std::size_t{1} << 20}) {
-      EXPECT_EQ(scan(plain, step), scan(spaced, step)) << plain << "\n" << spaced;
-      EXPECT_EQ(localNames(plain, step), localNames(spaced, step)) << plain << "\n" << spaced;
-    }
-  }
 }
 
 std::string dump(const XmlNode& node) {
