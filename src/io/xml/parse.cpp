@@ -27,9 +27,10 @@ XmlParseResult failedXmlParse(std::int32_t code, std::string message) {
   return result;
 }
 
-// The glyph layout of the renderers tells spaces from other characters through the C library's wide
-// classification, which in the "C" locale knows nothing beyond ASCII; documents read through this
-// parser have always been drawn with a UTF-8 classification, switched on here once.
+// The parser needs no locale, but the renderers' glyph layout tells spaces from other characters
+// through the C library's wide classification, which in the "C" locale knows nothing beyond ASCII
+// (an ideographic space would print as a missing glyph). Imported documents are drawn after this
+// switch to a UTF-8 classification, made once per process.
 bool setUpCharacterLocale() {
   if (std::iswalnum(static_cast<wint_t>(0xF1))) return true;
   for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "es_ES.UTF-8"}) {
