@@ -151,25 +151,26 @@ class TreeBuilder {
   }
 
  private:
+  // An element whose end has not come. It is the last child of its parent, which gains no other child
+  // before it ends, so its address holds until then.
   struct OpenElement {
-    std::size_t index;        // in pending_, or npos for the root
-    std::size_t declarations; // namespace bindings it made
-    std::size_t firstChild;   // where its children begin in pending_
-    std::string block;       // text not yet placed
+    XmlNode* node;
+    std::size_t declarations;  // namespace bindings it made
+    std::string block;         // text not yet placed
     bool blockHasContent = false;
     bool hasOtherChildren = false;
   };
 
-  XmlNode& nodeOf(const OpenElement& open) {
-    return open.index == std::string::npos ? *root_ : pending_[open.index];
+  static void addTextNode(XmlNode& parent, std::string&& text) {
+    XmlNode& node = parent.childNodes.emplace_back();
+    node.kind = XmlNode::Kind::Text;
+    node.value = std::move(text);
   }
 
   void placeBlock(OpenElement& open, bool atEnd) {
     if (open.block.empty()) return;
     if (open.blockHasContent || (keepBlankContent_ && atEnd && !open.hasOtherChildren)) {
-      XmlNode& text = pending_.emplace_back();
-      text.kind = XmlNode::Kind::Text;
-      text.value = std::move(open.block);
+      addTextNode(*open.node, std::move(open.block));
     }
     open.block.clear();
     open.blockHasContent = false;
@@ -180,9 +181,7 @@ class TreeBuilder {
     OpenElement& open = open_.back();
     if (scanner_.cdata) {
       placeBlock(open, false);
-      XmlNode& text = pending_.emplace_back();
-      text.kind = XmlNode::Kind::Text;
-      text.value = std::move(scanner_.text);
+      addTextNode(*open.node, std::move(scanner_.text));
       open.hasOtherChildren = true;
       return;
     }
@@ -197,24 +196,22 @@ class TreeBuilder {
   }
 
   void startElement() {
-    std::size_t index = std::string::npos;
+    XmlNode* node = root_;
     if (!open_.empty()) {
       OpenElement& parent = open_.back();
       placeBlock(parent, false);
       parent.hasOtherChildren = true;
-      index = pending_.size();
-      pending_.emplace_back();
+      node = &parent.node->childNodes.emplace_back();
     }
-    XmlNode& node = index == std::string::npos ? *root_ : pending_[index];
-    node.kind = XmlNode::Kind::Element;
+    node->kind = XmlNode::Kind::Element;
     // The scanner refills its fields for the next event, so they are taken rather than copied.
-    node.qualifiedName = std::move(scanner_.qualifiedName);
-    node.localName = std::move(scanner_.localName);
-    node.attributes = std::move(scanner_.attributes);
+    node->qualifiedName = std::move(scanner_.qualifiedName);
+    node->localName = std::move(scanner_.localName);
+    node->attributes = std::move(scanner_.attributes);
 
-    const std::size_t declarations = namespaces_.declare(node.attributes);
-    node.namespaceUri = namespaces_.uriOf(prefixOf(node.qualifiedName));
-    for (XmlAttribute& attribute : node.attributes) {
+    const std::size_t declarations = namespaces_.declare(node->attributes);
+    node->namespaceUri = namespaces_.uriOf(prefixOf(node->qualifiedName));
+    for (XmlAttribute& attribute : node->attributes) {
       const std::string_view prefix = prefixOf(attribute.qualifiedName);
       if (prefix == "xml") {
         attribute.namespaceUri = kXmlNamespaceUri;
@@ -225,19 +222,17 @@ class TreeBuilder {
     if (scanner_.selfClosing) {
       namespaces_.release(declarations);
     } else {
-      open_.push_back({index, declarations, pending_.size(), {}});
+      open_.push_back({node, declarations, {}});
     }
   }
 
   void endElement() {
     OpenElement& open = open_.back();
     placeBlock(open, true);
-    XmlNode& node = nodeOf(open);
-    // Children move into a vector of their final size, where their addresses no longer change: the
-    // parent pointers of their own children can be set now.
-    node.childNodes.reserve(pending_.size() - open.firstChild);
-    for (std::size_t i = open.firstChild; i < pending_.size(); ++i) node.childNodes.push_back(std::move(pending_[i]));
-    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(open.firstChild), pending_.end());
+    XmlNode& node = *open.node;
+    // The children are complete: their vector loses its spare room and no longer moves, so the parent
+    // pointers of their own children can be set now.
+    if (node.childNodes.capacity() > node.childNodes.size()) node.childNodes.shrink_to_fit();
     for (XmlNode& child : node.childNodes) {
       for (XmlNode& grandchild : child.childNodes) grandchild.parent = &child;
     }
@@ -253,8 +248,6 @@ class TreeBuilder {
   XmlNode* root_ = nullptr;
   NamespaceBindings namespaces_;
   std::vector<OpenElement> open_;
-  // The children of the open elements, innermost last, until their element ends.
-  std::vector<XmlNode> pending_;
 };
 
 }  // namespace
