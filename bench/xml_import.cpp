@@ -20,8 +20,8 @@ namespace {
 using namespace brivane::io;
 
 constexpr int kRecords = 200'000;
-// About 4.1 MB of the same records: the largest file still read whole.
-constexpr int kWholeRecords = 20'400;
+// About 4 MB of the same records, just below the size up to which files are read whole.
+constexpr int kWholeRecords = 19'500;
 
 std::string recordsDocument(int records) {
   std::mt19937_64 random(20240517);
