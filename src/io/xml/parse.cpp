@@ -279,20 +279,23 @@ XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits) {
   const std::string_view text = scannableText(bytes, owned);
   if (isXmlBlank(text)) return failedXmlParse(1, {});
   if (containsDoctypeOrEntity(text)) return failedXmlParse(2, {});
+  // A NUL is refused before the other checks, in the scanner's words.
   if (text.find('\0') != std::string_view::npos) return failedXmlParse(5, "Char 0x0 out of allowed range");
   if (checkXmlReferences(text)) return failedXmlParse(3, {});
   if (measureXmlDepth(text, limits.maxDepth)) return failedXmlParse(4, {});
   if (checkXmlStructure(text)) return failedXmlParse(5, "content outside the document element");
-
-  static const bool characterLocaleReady = setUpCharacterLocale();
-  (void)characterLocaleReady;
 
   MemorySource source(text);
   XmlPullScanner scanner(source);
   scanner.keepBlankText = true;
   scanner.rawAttributeWhitespace = true;
   scanner.start();
-  return TreeBuilder(scanner, limits.protectAttributeWhitespace).build();
+  XmlParseResult result = TreeBuilder(scanner, limits.protectAttributeWhitespace).build();
+  if (result.root != nullptr) {
+    static const bool characterLocaleReady = setUpCharacterLocale();
+    (void)characterLocaleReady;
+  }
+  return result;
 }
 
 }  // namespace brivane::io
