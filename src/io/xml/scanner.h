@@ -54,8 +54,8 @@ class XmlPullScanner {
   // Whitespace-only text inside the root element comes out as Text events too (the XLSX readers keep
   // it, as their tree parser does); otherwise it is skipped.
   bool keepBlankText = false;
-  // Attribute values keep their TABs, line feeds and carriage returns as written (the node tree's
-  // readers have always seen them so); otherwise each of them, or a CR LF pair, becomes one space.
+  // Attribute values keep their TABs, line feeds and carriage returns as written, as the node tree
+  // holds them; otherwise each of them, or a CR LF pair, becomes one space.
   bool rawAttributeWhitespace = false;
 
   XmlSourceEncoding encoding() const { return sourceEncoding_; }
