@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <future>
 #include <limits>
+#include <new>
+#include <stdexcept>
+#include <thread>
 
 #include "core/ascii.h"
 
@@ -68,6 +73,36 @@ void putCommonFields(std::string& out, const EntryFields& entry) {
   put16(out, 0);  // no extra field
 }
 
+constexpr std::size_t kBlockBytes = 1'048'576;
+constexpr std::size_t kDictionaryBytes = 32'768;  // deflate's whole window
+
+std::size_t deflateThreads() {
+  static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  return threads;
+}
+
+// One block of a part's text as raw deflate data: primed with the text before it, and ended by a sync
+// flush (which leaves the stream open on a byte boundary) unless it is the last.
+std::string deflateBlock(std::string text, std::string dictionary, int level, bool last) {
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+  if (!dictionary.empty()) {
+    deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
+  }
+  std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 16, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(text.data());
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const std::size_t produced = out.size() - stream.avail_out;
+  const bool complete = stream.avail_in == 0 && stream.avail_out > 0;
+  deflateEnd(&stream);
+  if (status != (last ? Z_STREAM_END : Z_OK) || !complete) throw std::runtime_error("PartDeflater: the compressor failed");
+  out.resize(produced);
+  return out;
+}
+
 // The archive's bytes on their way to the sink, refused once they would pass the size bound.
 class BoundedWriter {
  public:
@@ -88,26 +123,56 @@ class BoundedWriter {
 
 }  // namespace
 
-PartDeflater::PartDeflater(int level) : level_(std::clamp(level, 0, 9)), crc_(crcOf({})) {
-  if (level_ > 0) deflate_.emplace(level_, DeflateStream::Framing::Raw, data_);
+struct PartDeflater::Pending {
+  std::deque<std::future<std::string>> blocks;
+};
+
+PartDeflater::PartDeflater(int level)
+    : level_(std::clamp(level, 0, 9)), pending_(std::make_unique<Pending>()), crc_(crcOf({})) {}
+
+// Blocks still being deflated are waited for: their threads read this deflater's strings.
+PartDeflater::~PartDeflater() {
+  for (auto& block : pending_->blocks) {
+    if (block.valid()) block.wait();
+  }
 }
 
 void PartDeflater::append(std::string_view text) {
   size_ += text.size();
   crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(text.data()), text.size()));
-  if (deflate_) {
-    deflate_->feed(text);
-  } else {
-    data_.write(text);
+  if (level_ == 0) {
+    data_.append(text);
+    return;
+  }
+  while (!text.empty()) {
+    // A full block goes only once more text follows it, so that a text of one block stays one stream.
+    if (block_.size() == kBlockBytes) dispatch(false);
+    if (block_.capacity() < kBlockBytes) block_.reserve(kBlockBytes);
+    const std::size_t piece = std::min(kBlockBytes - block_.size(), text.size());
+    block_.append(text.substr(0, piece));
+    text.remove_prefix(piece);
   }
 }
 
-XlsxPart PartDeflater::finish(std::string name) {
-  if (deflate_) {
-    deflate_->finish();
-    deflate_.reset();
+void PartDeflater::dispatch(bool last) {
+  std::deque<std::future<std::string>>& blocks = pending_->blocks;
+  if (blocks.size() >= deflateThreads()) {
+    data_ += blocks.front().get();
+    blocks.pop_front();
   }
-  return XlsxPart{std::move(name), data_.take(), XlsxPart::Packed{size_, crc_, level_}};
+  std::string dictionary = std::move(previous_);
+  if (!last) previous_.assign(block_, block_.size() - std::min(block_.size(), kDictionaryBytes));
+  blocks.push_back(std::async(std::launch::async, deflateBlock, std::move(block_), std::move(dictionary), level_, last));
+  block_ = std::string();
+}
+
+XlsxPart PartDeflater::finish(std::string name) {
+  if (level_ > 0) {
+    dispatch(true);
+    for (auto& block : pending_->blocks) data_ += block.get();
+    pending_->blocks.clear();
+  }
+  return XlsxPart{std::move(name), std::move(data_), XlsxPart::Packed{size_, crc_, level_}};
 }
 
 std::uint64_t xlsxPartRank(std::string_view name) {

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/common/byte_sink.h"
-#include "io/common/deflate_stream.h"
 
 namespace brivane::io {
 
@@ -30,18 +30,29 @@ struct XlsxPart {
 
 // Packs a part as its text is written, so that a large part (a worksheet) is never held whole: the
 // text is deflated as it comes, at the level the zip writer would use (clamped to 0..9; 0 stores).
-// The entry's data are the same bytes the writer makes of the whole text.
+// A text of up to one block (1 MiB) gives the bytes zlib makes of it at once. A longer one is cut into
+// blocks deflated on several cores, each primed with the 32 KiB of text before it and ended by a sync
+// flush, so that together they are one deflate stream that depends only on the text.
 class PartDeflater {
  public:
   explicit PartDeflater(int level);
+  ~PartDeflater();
+  PartDeflater(const PartDeflater&) = delete;
+  PartDeflater& operator=(const PartDeflater&) = delete;
+
   void append(std::string_view text);
   // The packed part; the deflater is spent.
   XlsxPart finish(std::string name);
 
  private:
+  void dispatch(bool last);
+
   int level_;
-  StringSink data_;
-  std::optional<DeflateStream> deflate_;
+  std::string data_;      // the entry's data so far
+  std::string block_;     // the text of the block being gathered
+  std::string previous_;  // the end of the block before it, its dictionary
+  struct Pending;
+  std::unique_ptr<Pending> pending_;  // blocks being deflated, in order
   std::uint64_t size_ = 0;
   std::uint32_t crc_;
 };
