@@ -89,18 +89,19 @@ std::string deflateBlock(std::string text, std::string dictionary, int level, bo
   if (!dictionary.empty()) {
     deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
   }
-  std::string out(deflateBound(&stream, static_cast<uLong>(text.size())) + 16, '\0');
+  // Room for the worst case, left uncleared: only the pages the data reach take memory.
+  const std::size_t room = deflateBound(&stream, static_cast<uLong>(text.size())) + 16;
+  const std::unique_ptr<Bytef[]> out(new Bytef[room]);
   stream.next_in = reinterpret_cast<Bytef*>(text.data());
   stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
+  stream.next_out = out.get();
+  stream.avail_out = static_cast<uInt>(room);
   const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-  const std::size_t produced = out.size() - stream.avail_out;
+  const std::size_t produced = room - stream.avail_out;
   const bool complete = stream.avail_in == 0 && stream.avail_out > 0;
   deflateEnd(&stream);
   if (status != (last ? Z_STREAM_END : Z_OK) || !complete) throw std::runtime_error("PartDeflater: the compressor failed");
-  out.resize(produced);
-  return out;
+  return std::string(reinterpret_cast<const char*>(out.get()), produced);
 }
 
 // The archive's bytes on their way to the sink, refused once they would pass the size bound.

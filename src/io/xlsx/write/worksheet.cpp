@@ -304,7 +304,9 @@ void XlsxSheetWriter::writeSheetData() {
   auto visitHeader = [&](const XlsxHeaderCell& cell, std::int32_t style) {
     visit(cell.row, cell.col, model::Cell::text(cell.text, style));
   };
-  sheet_.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  // Peeked, not pinned: a cell is read once, and pinning would give every compact cell of a large sheet
+  // its full size for the rest of the run.
+  sheet_.peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) return;
     for (; header != headers.end() && std::pair(header->row, header->col) < std::pair(row, col); ++header) {
       visitHeader(*header, 0);
