@@ -49,15 +49,22 @@ void BM_DeflatePartsOnly(benchmark::State& state) {
   io::XlsxExportOptions stored = fixedOptions();
   stored.compressionLevel = 0;
   const auto parts = io::buildXlsxParts(workbook(), nullptr, stored);
+  std::vector<std::string> texts;
+  for (const io::XlsxPart& part : parts.value()) {
+    texts.push_back(part.bytes);
+    if (part.packed) {
+      for (const std::string& piece : part.packed->data) texts.back() += piece;
+    }
+  }
   std::size_t text = 0;
-  for (const io::XlsxPart& part : parts.value()) text += part.bytes.size();
+  for (const std::string& part : texts) text += part.size();
   std::vector<unsigned char> out;
   for (auto _ : state) {
     std::size_t total = 0;
-    for (const io::XlsxPart& part : parts.value()) {
-      uLongf size = compressBound(static_cast<uLong>(part.bytes.size()));
+    for (const std::string& part : texts) {
+      uLongf size = compressBound(static_cast<uLong>(part.size()));
       out.resize(size);
-      compress2(out.data(), &size, reinterpret_cast<const Bytef*>(part.bytes.data()), static_cast<uLong>(part.bytes.size()), 6);
+      compress2(out.data(), &size, reinterpret_cast<const Bytef*>(part.data()), static_cast<uLong>(part.size()), 6);
       total += size;
     }
     benchmark::DoNotOptimize(total);

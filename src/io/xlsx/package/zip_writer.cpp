@@ -77,7 +77,7 @@ constexpr std::size_t kBlockBytes = 1'048'576;
 constexpr std::size_t kDictionaryBytes = 32'768;  // deflate's whole window
 
 std::size_t deflateThreads() {
-  static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
   return threads;
 }
 
@@ -142,7 +142,8 @@ void PartDeflater::append(std::string_view text) {
   size_ += text.size();
   crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(text.data()), text.size()));
   if (level_ == 0) {
-    data_.append(text);
+    if (data_.empty()) data_.emplace_back();
+    data_.front().append(text);
     return;
   }
   while (!text.empty()) {
@@ -158,7 +159,7 @@ void PartDeflater::append(std::string_view text) {
 void PartDeflater::dispatch(bool last) {
   std::deque<std::future<std::string>>& blocks = pending_->blocks;
   if (blocks.size() >= deflateThreads()) {
-    data_ += blocks.front().get();
+    data_.push_back(blocks.front().get());
     blocks.pop_front();
   }
   std::string dictionary = std::move(previous_);
@@ -170,10 +171,10 @@ void PartDeflater::dispatch(bool last) {
 XlsxPart PartDeflater::finish(std::string name) {
   if (level_ > 0) {
     dispatch(true);
-    for (auto& block : pending_->blocks) data_ += block.get();
+    for (auto& block : pending_->blocks) data_.push_back(block.get());
     pending_->blocks.clear();
   }
-  return XlsxPart{std::move(name), std::move(data_), XlsxPart::Packed{size_, crc_, level_}};
+  return XlsxPart{std::move(name), {}, XlsxPart::Packed{std::move(data_), size_, crc_, level_}};
 }
 
 std::uint64_t xlsxPartRank(std::string_view name) {
@@ -214,7 +215,7 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
                                 ByteSink& sink) {
   if (parts.size() > bounds.maxParts) return ZipWriteFailure::TooManyParts;
   for (const XlsxPart& part : parts) {
-    if (part.bytes.size() > bounds.maxPartBytes || (part.packed && part.packed->size > bounds.maxPartBytes)) {
+    if ((part.packed ? part.packed->size : part.bytes.size()) > bounds.maxPartBytes) {
       return ZipWriteFailure::TooLarge;
     }
   }
@@ -236,15 +237,19 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
       std::string().swap(part->bytes);
       *part = packer.finish(std::move(part->name));
     }
-    const XlsxPart::Packed& packed = *part->packed;
-    const EntryFields entry{part->name, packed.size, part->bytes.size(), packed.crc, packed.level > 0, out.position()};
+    XlsxPart::Packed& packed = *part->packed;
+    std::uint64_t dataSize = 0;
+    for (const std::string& piece : packed.data) dataSize += piece.size();
+    const EntryFields entry{part->name, packed.size, dataSize, packed.crc, packed.level > 0, out.position()};
     header.clear();
     put32(header, 0x04034b50);
     putCommonFields(header, entry);
     header += entry.name;
     if (const auto failure = out.write(header); failure != ZipWriteFailure::None) return failure;
-    if (const auto failure = out.write(part->bytes); failure != ZipWriteFailure::None) return failure;
-    std::string().swap(part->bytes);
+    for (std::string& piece : packed.data) {
+      if (const auto failure = out.write(piece); failure != ZipWriteFailure::None) return failure;
+      std::string().swap(piece);
+    }
     entries.push_back(entry);
   }
 

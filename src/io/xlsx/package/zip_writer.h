@@ -13,19 +13,21 @@
 
 namespace brivane::io {
 
-// One part of a package being written: its stored path and its content.
+// One part of a package being written: its stored path and its content, or the entry's data once
+// packed (PartDeflater).
 struct XlsxPart {
-  // What PartDeflater records of a part it packed: the content's length and CRC-32, and the level it
-  // was compressed at (0: stored as it is).
+  // A packed part: its entry's data in pieces (one per deflated block), the content's length and
+  // CRC-32, and the level it was compressed at (0: stored as it is).
   struct Packed {
+    std::vector<std::string> data;
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
     int level = 0;
   };
 
   std::string name;
-  std::string bytes;              // the content, or the entry's data once packed
-  std::optional<Packed> packed{};  // set when the bytes are already the entry's data
+  std::string bytes;               // the content; empty once packed
+  std::optional<Packed> packed{};
 };
 
 // Packs a part as its text is written, so that a large part (a worksheet) is never held whole: the
@@ -48,7 +50,7 @@ class PartDeflater {
   void dispatch(bool last);
 
   int level_;
-  std::string data_;      // the entry's data so far
+  std::vector<std::string> data_;  // the entry's data so far
   std::string block_;     // the text of the block being gathered
   std::string previous_;  // the end of the block before it, its dictionary
   struct Pending;
