@@ -164,7 +164,9 @@ void PartDeflater::dispatch(bool last) {
   }
   std::string dictionary = std::move(previous_);
   if (!last) previous_.assign(block_, block_.size() - std::min(block_.size(), kDictionaryBytes));
-  blocks.push_back(std::async(std::launch::async, deflateBlock, std::move(block_), std::move(dictionary), level_, last));
+  // On a thread of its own; where no thread can be started, the block is deflated when it is asked for.
+  blocks.push_back(std::async(std::launch::async | std::launch::deferred, deflateBlock, std::move(block_),
+                              std::move(dictionary), level_, last));
   block_ = std::string();
 }
 
