@@ -25,7 +25,7 @@ constexpr std::size_t kMaxOpenElements = 512;
 // Up to this many attributes, duplicates are found by comparing with each earlier one.
 constexpr std::size_t kLinearAttributeCheck = 16;
 
-// The bytes decodeCharacterData must look at, in text and in attribute values.
+// The bytes decodeCharacterData must look at, in text and in attribute values (white space kept raw or not).
 constexpr std::array<bool, 256> attentionTable(std::string_view bytes) {
   std::array<bool, 256> table{};
   for (const char c : bytes) table[static_cast<unsigned char>(c)] = true;
@@ -33,6 +33,7 @@ constexpr std::array<bool, 256> attentionTable(std::string_view bytes) {
 }
 constexpr std::array<bool, 256> kTextAttention = attentionTable("&\r");
 constexpr std::array<bool, 256> kAttributeAttention = attentionTable("&\r\t\n<");
+constexpr std::array<bool, 256> kRawAttributeAttention = attentionTable("&<");
 
 constexpr std::string_view kTokenTooLarge =
     "El archivo XML contiene una etiqueta o un bloque de texto de más de 64 MiB seguidos; no se "
@@ -322,13 +323,16 @@ XmlPullEvent XmlPullScanner::next() {
       }
       const std::string_view run = std::string_view(buffer_).substr(position_, end - position_);
       position_ = end;
-      if ((!keepBlankText || openEnds_.empty()) && isXmlBlank(run)) continue;
+      const bool blank = isXmlBlank(run);
+      if (blank && (!keepBlankText || openEnds_.empty())) continue;
       if (openEnds_.empty()) {
         return fail(rootSeen_ ? "Extra content at the end of the document" : "Start tag expected, '<' not found");
       }
       text.clear();
       if (!decodeCharacterData(run, text, false)) return XmlPullEvent::Error;
       depth = openCount();
+      cdata = false;
+      blankAsWritten = blank;
       return XmlPullEvent::Text;
     }
     ensureAvailable(9);
@@ -348,6 +352,8 @@ XmlPullEvent XmlPullScanner::next() {
       if (checkUtf8_ && !core::isValidUtf8(text)) return fail(encodingError_);
       if (text.empty()) continue;
       depth = openCount();
+      cdata = true;
+      blankAsWritten = false;
       return XmlPullEvent::Text;
     }
     if (rest.size() < 2) return readStartTag();
@@ -474,7 +480,8 @@ bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out,
     fail(encodingError_);
     return false;
   }
-  const auto& attention = inAttribute ? kAttributeAttention : kTextAttention;
+  const auto& attention =
+      !inAttribute ? kTextAttention : rawAttributeWhitespace ? kRawAttributeAttention : kAttributeAttention;
   const auto plainEnd = [&](std::size_t plain) {
     while (plain < raw.size() && !attention[static_cast<unsigned char>(raw[plain])]) ++plain;
     return plain;

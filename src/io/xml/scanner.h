@@ -46,6 +46,8 @@ class XmlPullScanner {
   std::vector<XmlAttribute> attributes;  // of the current start tag; namespaceUri always empty
   bool selfClosing = false;
   std::string text;  // decoded text of a Text event
+  bool cdata = false;  // the Text event is a CDATA section (an empty one gives no event)
+  bool blankAsWritten = false;  // the Text event is only XML white space as written (no reference)
   // Open elements around the event: a start or end event counts its ancestors, a text event all.
   std::uint64_t depth = 0;
   std::string error;  // set once the scan failed
@@ -56,6 +58,9 @@ class XmlPullScanner {
   // as they read them): the declared encoding is not looked at and no text is checked again. Set before
   // start().
   bool validUtf8Source = false;
+  // Attribute values keep their TABs, line feeds and carriage returns as written, as the node tree
+  // holds them; otherwise each of them, or a CR LF pair, becomes one space.
+  bool rawAttributeWhitespace = false;
 
   XmlSourceEncoding encoding() const { return sourceEncoding_; }
 
