@@ -215,21 +215,23 @@ TEST_F(EngineTest, ResultsOfEveryKind) {
 // Results go through the store: a formula cell read only by peeks stays in its compact record (a peek
 // answers with the scratch), and one whose address was handed out keeps that address.
 TEST_F(EngineTest, ResultsDoNotPinFormulaCells) {
+  const struct {
+    const char* formula;
+    model::CellValue result;
+  } cases[] = {{"=A1*3", model::CellValue(6.0)},
+               {"=B1&\"x\"", typed("6x")},
+               {"=B1>5", model::CellValue(true)},
+               {"=B9/0", typed("#DIV/0!")},
+               {"=B5", typed("#¡CIRCULAR!")}};
   set(sheet1, 1, 1, model::Cell::number(2));
-  formula(sheet1, 1, 2, "=A1*3");
-  formula(sheet1, 2, 2, "=B1&\"x\"");
-  formula(sheet1, 3, 2, "=B1>5");
-  formula(sheet1, 4, 2, "=B9/0");
-  formula(sheet1, 5, 2, "=B5");
+  for (std::int32_t row = 1; row <= 5; ++row) formula(sheet1, row, 2, cases[row - 1].formula);
   formula(sheet1, 6, 2, "=A1+1");
   const model::Cell* pinned = sheet1->findCell(6, 2);
   engine().recalculateAll();
-  const model::CellValue expected[] = {model::CellValue(6.0), typed("6x"), model::CellValue(true), typed("#DIV/0!"),
-                                       typed("#¡CIRCULAR!")};
   for (std::int32_t row = 1; row <= 5; ++row) {
     model::Cell scratch;
     EXPECT_EQ(sheet1->peekCell(row, 2, scratch), &scratch) << row;
-    EXPECT_EQ(scratch.value, expected[row - 1]) << row;
+    EXPECT_EQ(scratch.value, cases[row - 1].result) << row;
   }
   EXPECT_EQ(sheet1->findCell(6, 2), pinned);
   EXPECT_EQ(pinned->value, model::CellValue(3.0));

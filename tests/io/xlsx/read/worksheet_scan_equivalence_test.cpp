@@ -58,19 +58,6 @@ Outcome readThroughTree(std::string_view bytes, const XlsxReadContext& context) 
   return out;
 }
 
-Outcome readThroughScanner(std::string_view bytes, const XlsxReadContext& context) {
-  Outcome out;
-  model::Sheet sheet("s1", "Hoja1");
-  XlsxWarningList warnings;
-  WorksheetRead read = readWorksheet(bytes, sheet, context, warnings);
-  out.failure = read.failure;
-  if (read.root == nullptr) return out;
-  out.readable = true;
-  out.sheet = sheetToJson(sheet).dump(-1);
-  out.warnings = warnings.texts();
-  return out;
-}
-
 std::optional<std::vector<std::string>> stringsThroughTree(std::string_view bytes) {
   const XmlParseResult parsed = parseXml(bytes, XmlParseLimits{512, true});
   if (parsed.root == nullptr) return std::nullopt;
@@ -96,8 +83,9 @@ XlsxReadContext testContext() {
   return context;
 }
 
-// The part fed to the scanner a few bytes at a time, as a zip entry is inflated window by window.
-Outcome readThroughWindows(std::string_view bytes, std::size_t pieceSize, const XlsxReadContext& context) {
+// The part scanned as it is read, a few bytes at a time as a zip entry is inflated window by window,
+// or in one piece.
+Outcome readThroughScanner(std::string_view bytes, std::size_t pieceSize, const XlsxReadContext& context) {
   Outcome out;
   model::Sheet sheet("s1", "Hoja1");
   XlsxWarningList warnings;
@@ -115,8 +103,8 @@ Outcome readThroughWindows(std::string_view bytes, std::size_t pieceSize, const 
 void expectSameWorksheet(std::string_view bytes, const std::string& label) {
   const XlsxReadContext context = testContext();
   const Outcome tree = readThroughTree(bytes, context);
-  for (const std::size_t pieceSize : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
-    const Outcome scan = pieceSize == 0 ? readThroughScanner(bytes, context) : readThroughWindows(bytes, pieceSize, context);
+  for (const std::size_t pieceSize : {bytes.size() + 1, std::size_t{1}, std::size_t{5}}) {
+    const Outcome scan = readThroughScanner(bytes, pieceSize, context);
     EXPECT_EQ(scan.readable, tree.readable) << label << " " << pieceSize;
     EXPECT_EQ(scan.failure, tree.failure) << label << " " << pieceSize;
     EXPECT_EQ(scan.sheet, tree.sheet) << label << " " << pieceSize;
