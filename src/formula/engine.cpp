@@ -176,11 +176,11 @@ void Engine::rebuildSheet(model::Sheet& target) {
     for (const CellId id : own) forgetFormula(id);
   }
   std::size_t formulaCells = 0;
-  sheet->peekEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) { formulaCells += cell.formula ? 1 : 0; });
+  sheet->peekEachFormulaCell([&](std::int32_t, std::int32_t, const model::Cell&) { ++formulaCells; });
   graph_.reserve(formulaCells);
   trees_.reserve(formulaCells);
   TreeSharing sharing;
-  sheet->peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);
     if (!id) return;
@@ -378,7 +378,7 @@ std::vector<CellId> Engine::allFormulaCells() const {
   std::vector<CellId> seeds;
   seeds.reserve(trees_.size());
   for (const model::Sheet* sheet : workbook_.sheets()) {
-    sheet->peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       if (!hasFormula(cell)) return;
       if (const auto id = graph_.idOf(sheet->id, row, col)) seeds.push_back(*id);
     });

@@ -98,6 +98,19 @@ class CellStore {
       fn(row, col, std::as_const(entry.form == Form::Pooled ? cellAt(entry.payload) : unpack(entry, scratch)));
     });
   }
+  // Like peekEach, over the cells that hold a formula only; the others are passed over without being
+  // read into a cell.
+  template <class Fn>
+  void peekEachFormula(Fn&& fn) const {
+    Cell scratch;
+    walk(kWholeSheet, [&](std::int32_t row, std::int32_t col, const Entry& entry) {
+      if (isFormulaForm(entry.form)) {
+        fn(row, col, std::as_const(unpack(entry, scratch)));
+      } else if (entry.form == Form::Pooled && cellAt(entry.payload).formula) {
+        fn(row, col, std::as_const(cellAt(entry.payload)));
+      }
+    });
+  }
 
  private:
   static constexpr int kPageBits = 6;  // 1 KB of row slots a page: a sheet of a few cells stays small

@@ -146,6 +146,11 @@ TEST(CellStore, KeepsEveryKindOfCellExactly) {
   store.peekEach(check);
   store.forEach(check);
   EXPECT_EQ(visited, 4 * count);
+  // The formula walk visits the formula cells, and only them, whichever way they are held.
+  visited = 0;
+  store.peekEachFormula(check);
+  const auto withFormula = std::count_if(std::begin(cases), std::end(cases), [](const Cell& c) { return c.formula.has_value(); });
+  EXPECT_EQ(visited, 2 * withFormula);
 }
 
 // A value written with assignValue keeps the cell's formula and style; a formula cell held in its record
