@@ -424,7 +424,8 @@ unsigned unsupportedReferences(std::string_view text) {
       }
       if (sheetEnd != std::string_view::npos) {
         const std::string_view prefix = text.substr(i, sheetEnd - i);
-        if (prefix.find('\'') == std::string_view::npos && prefix.find(':') != std::string_view::npos) kinds |= kSheetRange;
+        const bool quoted = prefix.find('\'') != std::string_view::npos;  // looked into above
+        if (!quoted && prefix.find(':') != std::string_view::npos) kinds |= kSheetRange;
       }
       i = end;
       afterOperand = afterWord = true;

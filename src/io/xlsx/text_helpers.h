@@ -45,7 +45,8 @@ std::string readRichText(const XmlNode& element);
 std::string decodeXstringEscapes(std::string_view text);
 
 // The formula in the model's Spanish form without a leading "=" (every leading "=" of the file text
-// is dropped), the format texts given to TEXT converted as cell number formats are. Each function it does not recognise adds, once, the warning
+// is dropped), the format texts given to TEXT converted as cell number formats are. Each function it
+// does not recognise adds, once, the warning
 // Función desconocida "F": la fórmula se conserva pero dará #NAME? al recalcular
 std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings);
 // The same with an add-once list, which stays linear however many distinct names a formula holds.

@@ -254,11 +254,13 @@ TEST(XlsxImport, Date1904WithATextSection) {
   EXPECT_EQ(model::numfmt::formatNumber(serial, code, model::numfmt::defaultLocale()).text, "1904-01-02");
 }
 
+// The namespace of the worksheet extensions that hold the newer rules and validations.
+const std::string kX14Ns = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+
 // What the model does not hold is named, each kind once, in the order met: rules and validations kept
 // in the worksheet's extension list, hyperlinks, a footer the page setup replaces, a table style
 // outside the model's list, and formulas with references the language does not evaluate (by cells).
 TEST(XlsxImport, WarningsForWhatIsDropped) {
-  const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
   XlsxFixture book;
   book.sheets = {{"Hoja1", worksheetXml(
       "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\"><f>SUM(Tabla1[Importe])</f><v>5</v></c>"
@@ -267,11 +269,11 @@ TEST(XlsxImport, WarningsForWhatIsDropped) {
       "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId9\"/></hyperlinks>"
       "<headerFooter><oddFooter>&amp;LConfidencial</oddFooter></headerFooter>"
       "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"
-      "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"" + x14 + "\">"
+      "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"" + kX14Ns + "\">"
       "<x14:conditionalFormattings><x14:conditionalFormatting><x14:cfRule type=\"iconSet\" priority=\"1\" "
       "id=\"{00000000-0000-0000-0000-000000000001}\"><x14:iconSet iconSet=\"3Stars\"/></x14:cfRule>"
       "</x14:conditionalFormatting></x14:conditionalFormattings></ext>"
-      "<ext uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\" xmlns:x14=\"" + x14 + "\"><x14:dataValidations count=\"1\">"
+      "<ext uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\" xmlns:x14=\"" + kX14Ns + "\"><x14:dataValidations count=\"1\">"
       "<x14:dataValidation type=\"list\"><x14:formula1><xm:f xmlns:xm=\"m\">Otra!$A$1:$A$3</xm:f></x14:formula1>"
       "<xm:sqref xmlns:xm=\"m\">D1</xm:sqref></x14:dataValidation></x14:dataValidations></ext></extLst>")}};
   book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = fixture::relationshipsXml({{"rId1", "../tables/table1.xml"}}, "table");
@@ -297,16 +299,15 @@ TEST(XlsxImport, WarningsForWhatIsDropped) {
 // An extension rule that only adds details to a rule read from the sheet (a data bar's colours)
 // drops no rule; notes drawn by a VML part named as one peer names it drop no drawing.
 TEST(XlsxImport, NothingDroppedGivesNoWarning) {
-  const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
   XlsxFixture book;
   book.sheets = {{"Hoja1", worksheetXml(
       "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>"
       "<conditionalFormatting sqref=\"A1:A9\"><cfRule type=\"dataBar\" priority=\"1\"><dataBar><cfvo type=\"min\"/>"
       "<cfvo type=\"max\"/><color rgb=\"FF638EC6\"/></dataBar><extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\" "
-      "xmlns:x14=\"" + x14 + "\"><x14:id>{00000000-0000-0000-0000-00000000000A}</x14:id></ext></extLst></cfRule>"
+      "xmlns:x14=\"" + kX14Ns + "\"><x14:id>{00000000-0000-0000-0000-00000000000A}</x14:id></ext></extLst></cfRule>"
       "</conditionalFormatting><headerFooter><oddHeader>&amp;C&amp;A</oddHeader><oddFooter>&amp;CPage &amp;P</oddFooter>"
       "</headerFooter><legacyDrawing r:id=\"anysvml\"/>"
-      "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"" + x14 + "\">"
+      "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"" + kX14Ns + "\">"
       "<x14:conditionalFormattings><x14:conditionalFormatting><x14:cfRule type=\"dataBar\" "
       "id=\"{00000000-0000-0000-0000-00000000000A}\"><x14:dataBar/></x14:cfRule></x14:conditionalFormatting>"
       "</x14:conditionalFormattings></ext></extLst>")}};
