@@ -21,6 +21,22 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 65'536;
 
+// Written as an escape: XML 1.0 has no place for these characters.
+bool isEscapedControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte > 0 && byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// Whether the "_" at `at` would be read as the start of an escape once the text is written: "_x",
+// four hexadecimal digits, then a "_" or a control character (whose own escape begins with "_").
+bool beginsEscape(std::string_view text, std::size_t at) {
+  if (text.size() - at < 7 || text[at + 1] != 'x') return false;
+  for (std::size_t k = at + 2; k < at + 6; ++k) {
+    if (core::asciiHexValue(text[k]) < 0) return false;
+  }
+  return text[at + 6] == '_' || isEscapedControl(text[at + 6]);
+}
+
 }  // namespace
 
 std::string writeSharedStringsXml(const XlsxSharedStrings& table) {
@@ -49,26 +65,6 @@ void writeSharedStringsXml(const XlsxSharedStrings& table, const std::function<v
   xml.endElement("sst");
   consume(xml.take());
 }
-
-namespace {
-
-// Written as an escape: XML 1.0 has no place for these characters.
-bool isEscapedControl(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte > 0 && byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-// Whether the "_" at `at` would be read as the start of an escape once the text is written: "_x",
-// four hexadecimal digits, then a "_" or a control character (whose own escape begins with "_").
-bool beginsEscape(std::string_view text, std::size_t at) {
-  if (text.size() - at < 7 || text[at + 1] != 'x') return false;
-  for (std::size_t k = at + 2; k < at + 6; ++k) {
-    if (core::asciiHexValue(text[k]) < 0) return false;
-  }
-  return text[at + 6] == '_' || isEscapedControl(text[at + 6]);
-}
-
-}  // namespace
 
 std::string xstringXml(std::string_view text) {
   const bool plain = text.find("_x") == std::string_view::npos &&
