@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "io/xlsx/read/cells.h"
+#include "io/xlsx/read/formula_references.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 #include "model/sheet.h"
@@ -27,6 +28,8 @@ struct WorksheetRead {
   std::unique_ptr<XmlNode> root;
   // Present when the sheet has more cells than the limit: the import fails with it.
   std::optional<std::string> failure;
+  // Its cells whose formulas the formula language cannot evaluate, by kind.
+  UnsupportedReferenceCount unsupportedReferences;
 };
 
 // Warnings are added only when the part was read through.
@@ -59,6 +62,7 @@ class WorksheetCellReader {
   // cell may.
   bool readCell(PartScanner& part);
   bool overLimit() const { return cellCount_ > context_->maxCells; }
+  const UnsupportedReferenceCount& unsupportedReferences() const { return unsupportedReferences_; }
 
  private:
   // The cell whose `c` has this `r` (null when it has none) made from its parts.
@@ -72,6 +76,7 @@ class WorksheetCellReader {
   XlsxStyleMapper mapper_;
   SharedFormulaMap sharedFormulas_;
   std::vector<std::string> formulaWarnings_;
+  UnsupportedReferenceCount unsupportedReferences_;
   std::int32_t lastRow_ = 0;
   std::int32_t rowNumber_ = 0;
   bool rowValid_ = false;
