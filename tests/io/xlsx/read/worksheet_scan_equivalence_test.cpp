@@ -66,12 +66,22 @@ std::optional<std::vector<std::string>> stringsThroughTree(std::string_view byte
   return items;
 }
 
-std::optional<std::vector<std::string>> stringsThroughScanner(std::string_view bytes) {
-  const std::optional<SharedStrings> table = readSharedStrings(bytes);
+// The part scanned as it is read, `pieceSize` bytes at a time, or in one piece.
+std::optional<std::vector<std::string>> stringsThroughScanner(std::string_view bytes, std::size_t pieceSize) {
+  MemorySource source(bytes, pieceSize);
+  PartScanner part(source);
+  const std::optional<SharedStrings> table = readSharedStrings(part);
   if (!table) return std::nullopt;
   std::vector<std::string> items;
   for (std::size_t i = 0; i < table->size(); ++i) items.emplace_back(table->at(i));
   return items;
+}
+
+void expectSameStrings(std::string_view bytes, const std::string& label) {
+  const std::optional<std::vector<std::string>> tree = stringsThroughTree(bytes);
+  for (const std::size_t pieceSize : {bytes.size() + 1, std::size_t{1}, std::size_t{5}}) {
+    EXPECT_EQ(stringsThroughScanner(bytes, pieceSize), tree) << label << " " << pieceSize;
+  }
 }
 
 XlsxReadContext testContext() {
@@ -184,7 +194,7 @@ TEST(XlsxScanEquivalence, SharedStrings) {
       utf16le("<sst><si><t>u</t></si></sst>"),
       "",
   };
-  for (const std::string& part : parts) EXPECT_EQ(stringsThroughScanner(part), stringsThroughTree(part)) << part;
+  for (const std::string& part : parts) expectSameStrings(part, part);
 }
 
 TEST(XlsxScanEquivalence, FuzzCorpusParts) {
@@ -206,7 +216,7 @@ TEST(XlsxScanEquivalence, FuzzCorpusParts) {
       if (worksheet) {
         expectSameWorksheet(*part, label);
       } else {
-        EXPECT_EQ(stringsThroughScanner(*part), stringsThroughTree(*part)) << label;
+        expectSameStrings(*part, label);
       }
       ++compared;
     }
