@@ -119,13 +119,13 @@ TEST_F(PrintedSheet, GridLinesAndBorderStyles) {
       "q\n0.6667 w 0 J 0 j\n0.749 0.749 0.749 RG\n63.6667 0 m\n63.6667 20 l\nS\nQ\n",
       "q\n0.6667 w 0 J 0 j\n0.749 0.749 0.749 RG\n64.3333 0 m\n64.3333 20 l\nS\nQ\n",
       "q\n1 w 0 J 0 j\n0 0 0 RG\n0 0.5 m\n64 0.5 l\nS\nQ\n",
-      "q\n2 w 0 J 0 j\n[6 6 ] 0 d\n0 0 0 RG\n0 19 m\n64 19 l\nS\nQ\n",
+      "q\n2 w 0 J 0 j\n[6 4 ] 0 d\n0 0 0 RG\n0 19 m\n64 19 l\nS\nQ\n",
       "q\n1 w 0 J 0 j\n0 0 0 RG\n0.5 0 m\n0.5 20 l\nS\nQ\nq\n1 w 0 J 0 j\n0 0 0 RG\n2.5 0 m\n2.5 20 l\nS\nQ\n",
       "q\n1 w 0 J 0 j\n[1 1 ] 0 d\n1 0 0 RG\n63.5 0 m\n63.5 20 l\nS\nQ\n",
   };
   for (const std::string& piece : expected) EXPECT_TRUE(has(piece)) << piece << "\n" << content();
   // Borders come after every cell's grid lines.
-  EXPECT_GT(content().find("[6 6 ] 0 d"), content().rfind("0.749 0.749 0.749 RG"));
+  EXPECT_GT(content().find("[6 4 ] 0 d"), content().rfind("0.749 0.749 0.749 RG"));
 }
 
 TEST_F(PrintedSheet, FillsFromStylesAndConditionalFormats) {
