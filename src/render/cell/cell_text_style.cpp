@@ -50,15 +50,20 @@ CellTextStyle cellTextStyle(const model::CellLook& look, std::int32_t valueAlign
   style.italic = font.italic;
   style.underline = font.underline;
   style.strike = font.strike;
-  std::optional<std::uint32_t> colour = font.colour ? std::optional<std::uint32_t>(kOpaque | *font.colour) : std::nullopt;
+  std::uint32_t colour = kOpaque | font.colour.value_or(0);
+  bool hasColour = font.colour.has_value();
   if (cf != nullptr) {
-    if (cf->format.fontColor) colour = parseHexColour(*cf->format.fontColor);
+    if (cf->format.fontColor) {
+      const std::optional<std::uint32_t> override = parseHexColour(*cf->format.fontColor);
+      colour = override.value_or(0);
+      hasColour = override.has_value();
+    }
     if (cf->format.bold) style.bold = *cf->format.bold;
     if (cf->format.italic) style.italic = *cf->format.italic;
     if (cf->format.underline) style.underline = *cf->format.underline;
   }
-  if (colour && *colour != kOpaque) {
-    style.colour = *colour;
+  if (hasColour && colour != kOpaque) {
+    style.colour = colour;
     style.hasColour = true;
   }
   style.hAlign = horizontalCode(look.horizontal, valueAlign);
