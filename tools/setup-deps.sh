@@ -3,7 +3,8 @@
 # Usage: tools/setup-deps.sh [extra-package ...]
 set -euo pipefail
 packages=(cmake ninja-build g++ juce-modules-source-data libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
-  fontconfig-config fonts-liberation2 fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev qpdf poppler-utils python3 python3-openpyxl pngcheck "$@")
+  fontconfig-config fonts-liberation2 fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev qpdf poppler-utils
+  python3 python3-openpyxl pngcheck "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

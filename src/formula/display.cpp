@@ -62,17 +62,8 @@ ShownValue shownValue(const model::Cell* cell, const model::CellLook& look) {
 }
 
 std::string alignName(std::int32_t valueAlign, model::HorizontalAlign horizontal) {
-  switch (horizontal) {
-    case model::HorizontalAlign::General: return valueAlign == 1 ? "center" : valueAlign == 2 ? "right" : "left";
-    case model::HorizontalAlign::Left: return "left";
-    case model::HorizontalAlign::Center: return "center";
-    case model::HorizontalAlign::Right: return "right";
-    case model::HorizontalAlign::Fill: return "fill";
-    case model::HorizontalAlign::Justify: return "justify";
-    case model::HorizontalAlign::CenterContinuous: return "centerContinuous";
-    case model::HorizontalAlign::Distributed: return "distributed";
-  }
-  return "left";
+  if (horizontal != model::HorizontalAlign::General) return std::string(model::horizontalAlignName(horizontal));
+  return valueAlign == 1 ? "center" : valueAlign == 2 ? "right" : "left";
 }
 
 CellDisplay displayOf(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {

@@ -14,8 +14,12 @@ namespace {
 using core::Json;
 
 constexpr std::array<std::string_view, 14> kBorderNames = {
-    "none",         "hair",    "thin",          "medium",     "thick",           "double",       "dashed",
-    "dotted",       "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot",
+    "none",   "hair",         "thin",    "medium",        "thick",      "double",           "dashed",
+    "dotted", "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot",
+};
+
+constexpr std::array<std::string_view, 8> kHorizontalNames = {
+    "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed",
 };
 
 const std::string* textOf(const Json& value) {
@@ -39,14 +43,10 @@ BorderLine borderLineOf(const Json& side) {
 
 HorizontalAlign horizontalOf(const Json& h) {
   const std::string* text = textOf(h);
-  if (text == nullptr || text->empty() || *text == "general") return HorizontalAlign::General;
-  if (*text == "left") return HorizontalAlign::Left;
-  if (*text == "center") return HorizontalAlign::Center;
-  if (*text == "right") return HorizontalAlign::Right;
-  if (*text == "fill") return HorizontalAlign::Fill;
-  if (*text == "justify") return HorizontalAlign::Justify;
-  if (*text == "centerContinuous") return HorizontalAlign::CenterContinuous;
-  if (*text == "distributed") return HorizontalAlign::Distributed;
+  if (text == nullptr || text->empty()) return HorizontalAlign::General;
+  for (std::size_t i = 0; i < kHorizontalNames.size(); ++i) {
+    if (kHorizontalNames[i] == *text) return static_cast<HorizontalAlign>(i);
+  }
   return HorizontalAlign::Left;  // what the painters have always shown for a name they do not know
 }
 
@@ -112,6 +112,11 @@ BorderStyle borderStyleFromName(std::string_view name) {
 std::string_view borderStyleName(BorderStyle style) {
   const auto code = static_cast<std::size_t>(style);
   return code < kBorderNames.size() ? kBorderNames[code] : kBorderNames[0];
+}
+
+std::string_view horizontalAlignName(HorizontalAlign horizontal) {
+  const auto index = static_cast<std::size_t>(horizontal);
+  return index < kHorizontalNames.size() ? kHorizontalNames[index] : kHorizontalNames[0];
 }
 
 std::optional<Argb> parseColour(std::string_view text) {

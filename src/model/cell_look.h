@@ -44,8 +44,20 @@ struct BorderLine {
 };
 
 // The file formats' horizontal alignments; General leaves it to the kind of value.
-enum class HorizontalAlign : std::uint8_t { General, Left, Center, Right, Fill, Justify, CenterContinuous, Distributed };
+enum class HorizontalAlign : std::uint8_t {
+  General,
+  Left,
+  Center,
+  Right,
+  Fill,
+  Justify,
+  CenterContinuous,
+  Distributed,
+};
 enum class VerticalAlign : std::uint8_t { Top, Middle, Bottom, Justify, Distributed };
+
+// "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed".
+std::string_view horizontalAlignName(HorizontalAlign horizontal);
 
 struct FontLook {
   std::string family = "Aptos";  // empty: the renderer's default family

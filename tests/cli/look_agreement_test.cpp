@@ -60,7 +60,9 @@ std::vector<Case> cases() {
            {"\"0\"", "regular"}, {"0", "regular"}, {"null", "regular"}, {"false", "regular"}}) {
     list.push_back({Aspect::Bold, kText, bold(value), verdict});
   }
-  for (const auto& [name, verdict] : kBorderTable) list.push_back({Aspect::Border, kEmpty, bottom('"' + name + '"'), verdict});
+  for (const auto& [name, verdict] : kBorderTable) {
+    list.push_back({Aspect::Border, kEmpty, bottom('"' + name + '"'), verdict});
+  }
   list.push_back({Aspect::Border, kEmpty, bottom("\"wavy\""), "1:solid"});  // an unknown name is thin
   list.push_back({Aspect::Border, kEmpty, bottom("true"), "1:solid"});
   list.push_back({Aspect::Border, kEmpty, bottom("\"none\""), "none"});
@@ -71,8 +73,11 @@ std::vector<Case> cases() {
   }
   list.push_back({Aspect::FontColour, kText, fontColour("rojo"), "default"});
   // The model's "middle" and the file's "center" are one alignment; the file is written "center".
-  for (const auto& [value, verdict] : std::vector<std::pair<std::string, std::string>>{
-           {"\"middle\"", "middle"}, {"\"center\"", "middle"}, {"\"top\"", "top"}, {"\"arriba\"", "bottom"}, {"null", "bottom"}}) {
+  for (const auto& [value, verdict] : std::vector<std::pair<std::string, std::string>>{{"\"middle\"", "middle"},
+                                                                                       {"\"center\"", "middle"},
+                                                                                       {"\"top\"", "top"},
+                                                                                       {"\"arriba\"", "bottom"},
+                                                                                       {"null", "bottom"}}) {
     list.push_back({Aspect::Vertical, kText, R"({"align":{"v":)" + value + "}}", verdict});
   }
   list.push_back({Aspect::Fill, kEmpty, fill("rojo"), "none"});
@@ -103,7 +108,8 @@ std::vector<Reference> references() {
       {R"("t":"s","v":"12,50%")", R"({"align":{"h":"right"}})", "12,50%"},
   };
   for (std::size_t n = 3; n <= 10; ++n) {
-    list.push_back({R"("t":"s","v":")" + std::string(n, '#') + "\"", R"({"align":{"h":"right"}})", std::string(n, '#')});
+    const std::string signs(n, '#');
+    list.push_back({R"("t":"s","v":")" + signs + "\"", R"({"align":{"h":"right"}})", signs});
   }
   return list;
 }
@@ -190,7 +196,9 @@ class PngPixels {
       pixels_.push_back(std::move(line));
     }
   }
-  const std::string& at(int x, int y) const { return pixels_.at(static_cast<std::size_t>(y)).at(static_cast<std::size_t>(x)); }
+  const std::string& at(int x, int y) const {
+    return pixels_.at(static_cast<std::size_t>(y)).at(static_cast<std::size_t>(x));
+  }
   // Every channel below 0x80.
   bool dark(int x, int y) const {
     if (y < 0 || y >= static_cast<int>(pixels_.size())) return false;
@@ -279,7 +287,8 @@ struct PdfRows {
       textColour.emplace(row, (*it)[1]);
       baseline.emplace(row, std::stod((*it)[3]) - (row - 1) * kRowHeight);
     }
-    const std::regex line(R"(q\n([0-9.]+) w 0 J 0 j\n(?:\[([0-9. ]+)\] 0 d\n)?[0-9. ]+ RG\n(-?[0-9.]+) (-?[0-9.]+) m\n(-?[0-9.]+) (-?[0-9.]+) l\n)");
+    const std::regex line(R"(q\n([0-9.]+) w 0 J 0 j\n(?:\[([0-9. ]+)\] 0 d\n)?[0-9. ]+ RG\n)"
+                          R"((-?[0-9.]+) (-?[0-9.]+) m\n(-?[0-9.]+) (-?[0-9.]+) l\n)");
     for (auto it = std::sregex_iterator(content.begin(), content.end(), line); it != std::sregex_iterator(); ++it) {
       if ((*it)[4] != (*it)[6]) continue;  // horizontal lines only
       Line drawn{std::stod((*it)[1]), {}};
@@ -311,7 +320,8 @@ std::map<int, std::string> pdfTexts(const std::filesystem::path& file) {
       render::testing::runCommand("pdftotext -bbox -f 1 -l 1 " + render::testing::quoted(file) + " -");
   EXPECT_EQ(out.code, 0) << out.text;
   std::map<int, std::string> texts;
-  const std::regex word(R"raw(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)raw");
+  const std::regex word(
+      R"raw(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">([^<]*)</word>)raw");
   // Points to page pixels, less the normal top margin of 1.91 cm (72.189 pixels), at the sheet's scale of 30 %.
   for (auto it = std::sregex_iterator(out.text.begin(), out.text.end(), word); it != std::sregex_iterator(); ++it) {
     const double middle = ((std::stod((*it)[1]) + std::stod((*it)[2])) / 2 / 0.75 - 72.189) / 0.3;
@@ -372,7 +382,9 @@ TEST_F(LookAgreement, PngPdfAndXlsxAgreeOnEveryCase) {
     const auto found = printedTexts.find(row);
     return found == printedTexts.end() ? std::string() : normalised(found->second);
   };
-  const auto rgb = [](const Json& value) { return value.kind() == Json::Kind::String ? value.stringValue().substr(2) : std::string(); };
+  const auto rgb = [](const Json& value) {
+    return value.kind() == Json::Kind::String ? value.stringValue().substr(2) : std::string();
+  };
 
   for (const Case& c : all) {
     const int row = rowOf(c);
@@ -381,7 +393,9 @@ TEST_F(LookAgreement, PngPdfAndXlsxAgreeOnEveryCase) {
     switch (c.aspect) {
       case Aspect::Bold:
         fromPng = pngShown(row);
-        fromPdf = printed.font.at(row) == printed.font.at(2) ? "bold" : printed.font.at(row) == printed.font.at(1) ? "regular" : "?";
+        fromPdf = printed.font.at(row) == printed.font.at(2)   ? "bold"
+                  : printed.font.at(row) == printed.font.at(1) ? "regular"
+                                                               : "?";
         fromXlsx = cell["bold"].asBool(false) ? "bold" : "regular";
         break;
       case Aspect::Border: {
@@ -395,7 +409,9 @@ TEST_F(LookAgreement, PngPdfAndXlsxAgreeOnEveryCase) {
       }
       case Aspect::FontColour:
         fromPng = pixels.has(row, "ff0000") ? "red" : pixels.has(row, "201f1e") ? "default" : "?";
-        fromPdf = printed.textColour.at(row) == "1 0 0" ? "red" : printed.textColour.at(row) == "0 0 0" ? "default" : "?";
+        fromPdf = printed.textColour.at(row) == "1 0 0"   ? "red"
+                  : printed.textColour.at(row) == "0 0 0" ? "default"
+                                                          : "?";
         fromXlsx = rgb(cell["color"]) == "FF0000" ? "red" : rgb(cell["color"]) == "000000" ? "default" : "?";
         break;
       case Aspect::Fill: {
@@ -408,7 +424,9 @@ TEST_F(LookAgreement, PngPdfAndXlsxAgreeOnEveryCase) {
       }
       case Aspect::Vertical: {
         fromPng = pngShown(row) == "regular" ? "bottom" : pngShown(row);
-        const auto near = [&](int reference) { return std::fabs(printed.baseline.at(row) - printed.baseline.at(reference)) < 0.01; };
+        const auto near = [&](int reference) {
+          return std::fabs(printed.baseline.at(row) - printed.baseline.at(reference)) < 0.01;
+        };
         fromPdf = near(1) ? "bottom" : near(3) ? "top" : near(4) ? "middle" : "?";
         const Json& v = cell["vertical"];
         fromXlsx = v.kind() == Json::Kind::Null ? "bottom" : v.stringValue() == "center" ? "middle" : v.stringValue();

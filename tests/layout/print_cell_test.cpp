@@ -63,7 +63,8 @@ TEST(PrintCellContext, MakesCellsThatShareTheirLook) {
   sheet.setCell(3, 2, Cell::text("a", static_cast<std::int32_t>(bold)));
   sheet.setCell(4, 2, Cell::text("b", static_cast<std::int32_t>(bold)));
   sheet.setCell(5, 2, Cell::number(7));
-  sheet.setCell(6, 2, Cell::number(-7, static_cast<std::int32_t>(sheet.styles.intern(parse(R"({"numFmt":"0;[Rojo]-0"})")))));
+  const std::size_t red = sheet.styles.intern(parse(R"({"numFmt":"0;[Rojo]-0"})"));
+  sheet.setCell(6, 2, Cell::number(-7, static_cast<std::int32_t>(red)));
 
   PrintCellContext context(sheet, {});
   const PrintCell a = context.makePrintCell(3, 2, 1, 2, 3);

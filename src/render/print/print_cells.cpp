@@ -65,16 +65,23 @@ class PageGrid {
     const std::uint64_t columnEnd = std::min<std::uint64_t>(page.columnBand.first + page.columnBand.count,
                                                             model.columnWidths.size());
     columns_ = columnEnd > page.columnBand.first ? static_cast<std::size_t>(columnEnd - page.columnBand.first) : 0;
-    const std::uint64_t bodyEnd = std::min<std::uint64_t>(page.rowBand.first + page.rowBand.count, model.bodyRows.size());
+    const std::uint64_t bodyEnd =
+        std::min<std::uint64_t>(page.rowBand.first + page.rowBand.count, model.bodyRows.size());
     bodyRows_ = bodyEnd > page.rowBand.first ? static_cast<std::size_t>(bodyEnd - page.rowBand.first) : 0;
     rows_ = model.titleRows.size() + bodyRows_;
     owners_.assign(rows_ * columns_, kNone);
     double x = 0;
     xs_.push_back(0);
-    for (std::size_t j = 0; j < columns_; ++j) xs_.push_back(static_cast<float>(x += model.columnWidths[page.columnBand.first + j]));
+    for (std::size_t j = 0; j < columns_; ++j) {
+      x += model.columnWidths[page.columnBand.first + j];
+      xs_.push_back(static_cast<float>(x));
+    }
     double y = 0;
     ys_.push_back(0);
-    for (std::size_t i = 0; i < rows_; ++i) ys_.push_back(static_cast<float>(y += rowAt(i).height));
+    for (std::size_t i = 0; i < rows_; ++i) {
+      y += rowAt(i).height;
+      ys_.push_back(static_cast<float>(y));
+    }
   }
 
   std::size_t rows() const { return rows_; }
@@ -113,8 +120,9 @@ class PageGrid {
     const std::uint64_t first = std::max(index, page_.rowBand.first);
     const std::uint64_t last = std::min<std::uint64_t>(end, page_.rowBand.first + bodyRows_);
     if (first >= last) return std::nullopt;
-    const std::size_t offset = model_.titleRows.size();
-    return std::pair<std::size_t, std::size_t>(offset + (first - page_.rowBand.first), offset + (last - page_.rowBand.first));
+    const std::size_t titles = model_.titleRows.size();
+    const std::uint64_t top = page_.rowBand.first;
+    return std::pair<std::size_t, std::size_t>(titles + (first - top), titles + (last - top));
   }
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -164,7 +172,9 @@ void resolveBorders(const PageGrid& grid, std::vector<PaintEntry>& entries) {
 void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) {
   const std::vector<layout::PageItem> items = model.pageItems(page);
   const bool gridlines = model.setup.gridlines;
-  PageGrid grid(model, page);
+  // Built only when some cell of the page has a border: most pages of a long sheet have none.
+  std::optional<PageGrid> grid;
+  bool anyBorder = false;
   std::vector<PaintEntry> entries;
   entries.reserve(items.size());
   for (const layout::PageItem& item : items) {
@@ -191,6 +201,7 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
     entry.bottom.side = borders.bottom;
     entry.left.side = borders.left;
     entry.right.side = borders.right;
+    anyBorder = anyBorder || !borders.empty();
 
     surface.saveState();
     surface.clipToRect(entry.clip);
@@ -208,10 +219,15 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
                        grey, {});
     }
     surface.restoreState();
-    grid.place(cell, item.title, entry, entries.size());
     entries.push_back(std::move(entry));
   }
-  resolveBorders(grid, entries);
+  if (anyBorder) {
+    grid.emplace(model, page);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      grid->place(*entries[i].item->cell, entries[i].item->title, entries[i], i);
+    }
+    resolveBorders(*grid, entries);
+  }
 
   for (const PaintEntry& entry : entries) {
     const layout::PrintCell& cell = *entry.item->cell;
@@ -223,12 +239,12 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
     const auto xAt = [&](std::size_t line) {
       return line == entry.columnFirst ? r.getX()
              : line == entry.columnEnd ? r.getRight()
-                                       : r.getX() + (grid.x(line) - grid.x(entry.columnFirst));
+                                       : r.getX() + (grid->x(line) - grid->x(entry.columnFirst));
     };
     const auto yAt = [&](std::size_t line) {
       return line == entry.rowFirst ? r.getY()
              : line == entry.rowEnd ? r.getBottom()
-                                    : r.getY() + (grid.y(line) - grid.y(entry.rowFirst));
+                                    : r.getY() + (grid->y(line) - grid->y(entry.rowFirst));
     };
     for (const auto& [first, end] : entry.top.runs) {
       drawBorderSide(surface, entry.top.side, xAt(first), r.getY(), xAt(end), r.getY(), 0, 1);

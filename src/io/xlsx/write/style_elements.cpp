@@ -23,20 +23,6 @@ void appendSide(std::string& out, std::string_view name, const model::BorderLine
   out += '>';
 }
 
-std::string_view horizontalName(model::HorizontalAlign horizontal) {
-  switch (horizontal) {
-    case model::HorizontalAlign::Left: return "left";
-    case model::HorizontalAlign::Center: return "center";
-    case model::HorizontalAlign::Right: return "right";
-    case model::HorizontalAlign::Fill: return "fill";
-    case model::HorizontalAlign::Justify: return "justify";
-    case model::HorizontalAlign::CenterContinuous: return "centerContinuous";
-    case model::HorizontalAlign::Distributed: return "distributed";
-    case model::HorizontalAlign::General: break;
-  }
-  return {};
-}
-
 // The file's vertical names: the model's "middle" is the file's center.
 std::string_view verticalName(model::VerticalAlign vertical) {
   switch (vertical) {
@@ -95,9 +81,9 @@ std::string borderXml(const model::CellLook& look) {
 
 std::string alignmentXml(const model::CellLook& look) {
   std::string attributes;
-  if (const std::string_view h = horizontalName(look.horizontal); !h.empty()) {
+  if (look.horizontal != model::HorizontalAlign::General) {
     attributes += " horizontal=\"";
-    attributes += h;
+    attributes += model::horizontalAlignName(look.horizontal);
     attributes += '"';
   }
   if (const std::string_view v = verticalName(look.vertical); !v.empty()) {

@@ -53,7 +53,8 @@ std::int32_t XlsxStyles::fill(std::optional<model::Argb> colour) {
   if (!colour) return 0;
   const std::string rgb = argbText(*colour);
   return fills_.find("solid:" + rgb, [&] {
-    return R"(<fill><patternFill patternType="solid"><fgColor rgb=")" + rgb + R"("/><bgColor indexed="64"/></patternFill></fill>)";
+    return R"(<fill><patternFill patternType="solid"><fgColor rgb=")" + rgb +
+           R"("/><bgColor indexed="64"/></patternFill></fill>)";
   });
 }
 
@@ -96,7 +97,9 @@ std::int32_t XlsxStyles::dxf(const core::Json& format) {
     flag("italic", "<i/>");
     flag("strike", "<strike/>");
     flag("underline", "<u/>");
-    if (memberOrNull(font, "color").truthy()) inner += "<color rgb=\"" + xlsxColor(jsonText(memberOrNull(font, "color"))) + "\"/>";
+    if (const core::Json& color = memberOrNull(font, "color"); color.truthy()) {
+      inner += "<color rgb=\"" + xlsxColor(jsonText(color)) + "\"/>";
+    }
     if (!inner.empty()) text += "<font>" + inner + "</font>";
   }
   if (const core::Json& color = memberOrNull(memberOrNull(format, "fill"), "color"); color.truthy()) {

@@ -17,7 +17,8 @@ model::CellLook look(const char* style) { return model::readCellLook(parse(style
 TEST(XlsxStyles, EmptyRegistry) {
   XlsxStyles styles;
   EXPECT_EQ(styles.cellXf(model::readCellLook(model::defaultCellStyle()), false), 0);
-  EXPECT_EQ(styles.cellXf(look(R"({"font":{"bold":false,"size":11},"fill":{"type":"none","color":"#ff0000"}})"), false), 0);
+  EXPECT_EQ(styles.cellXf(look(R"({"font":{"bold":false,"size":11},"fill":{"type":"none","color":"#ff0000"}})"), false),
+            0);
   EXPECT_EQ(styles.cellXf(model::CellLook(), false), 0);
   EXPECT_EQ(styles.toXml(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -117,8 +118,10 @@ TEST(XlsxStyles, Colours) {
 
 TEST(XlsxStyles, Fonts) {
   EXPECT_EQ(jsonText(core::Json(8.5)), "8.5");
-  EXPECT_EQ(fontXml(look(R"({"font":{"italic":1,"strike":"1","underline":"0","size":12.5,"color":"#00f","name":"A&B"}})").font),
-            "<font><i/><strike/><sz val=\"12.5\"/><color rgb=\"FF0000FF\"/><name val=\"A&amp;B\"/><family val=\"2\"/></font>");
+  const model::CellLook flags =
+      look(R"({"font":{"italic":1,"strike":"1","underline":"0","size":12.5,"color":"#00f","name":"A&B"}})");
+  EXPECT_EQ(fontXml(flags.font), "<font><i/><strike/><sz val=\"12.5\"/><color rgb=\"FF0000FF\"/>"
+                                 "<name val=\"A&amp;B\"/><family val=\"2\"/></font>");
   // A size that is no positive number is 11, as the painters draw it; a name that is no text is the default.
   EXPECT_EQ(fontXml(look(R"({"font":{"size":"12,5","name":null,"color":"nada"}})").font),
             "<font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Aptos\"/><family val=\"2\"/></font>");
