@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "io/file_fixture.h"
 
@@ -185,6 +186,101 @@ TEST(AtomicWrite, AReadOnlyTargetIsNotReplaced) {
   EXPECT_EQ(result.message(), failureFor(target, std::strerror(EACCES)));
   EXPECT_EQ(readBytes(target), "antes");
   expectOnly(dir.path(), {"libro.json"});
+}
+
+// A file written in pieces reaches the target only when committed; one dropped before that leaves the
+// old file and no temporary. The temporary file appears at the first byte, not before.
+TEST(ReplacementFile, PiecesReachTheTargetOnlyOnCommit) {
+  TempDir dir;
+  const auto target = dir / "libro.json";
+  writeBytes(target, "antes");
+  const std::string big = patternBytes(300'000);  // larger than the write buffer
+  {
+    ReplacementFile file(target);
+    EXPECT_EQ(fixture::namesIn(dir.path()), std::vector<std::string>{"libro.json"});
+    ASSERT_TRUE(file.write("uno "));
+    ASSERT_TRUE(file.write(big));
+    EXPECT_EQ(fixture::namesIn(dir.path()), (std::vector<std::string>{"libro.json", "libro.json.tmp"}));
+    EXPECT_EQ(readBytes(target), "antes");
+  }
+  expectOnly(dir.path(), {"libro.json"});
+  EXPECT_EQ(readBytes(target), "antes");
+
+  ReplacementFile file(target);
+  std::string expected;
+  for (const std::string& piece : {std::string("a"), big, std::string("b"), patternBytes(70'000), std::string()}) {
+    ASSERT_TRUE(file.write(piece));
+    expected += piece;
+  }
+  EXPECT_EQ(file.size(), expected.size());
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(readBytes(target), expected);
+  EXPECT_FALSE(file.write("tarde"));
+  expectOnly(dir.path(), {"libro.json"});
+}
+
+// Bytes put right after they were written land where they belong, whether they have reached the file or
+// still wait in the buffer, or straddle the two; a range beyond what was written is refused.
+TEST(ReplacementFile, OverwritePutsBytesInPlace) {
+  TempDir dir;
+  const auto target = dir / "libro.xlsx";
+  ReplacementFile file(target);
+  std::string expected = patternBytes(200'000) + patternBytes(10'000);
+  ASSERT_TRUE(file.write(std::string_view(expected).substr(0, 200'000)));
+  ASSERT_TRUE(file.write(std::string_view(expected).substr(200'000)));
+  const struct {
+    std::uint64_t offset;
+    std::string bytes;
+  } patches[] = {{0, "ABCD"}, {100'000, "on disk"}, {205'000, "buffered"}, {199'998, "across"}, {209'999, "Z"}};
+  for (const auto& patch : patches) {
+    ASSERT_TRUE(file.overwrite(patch.offset, patch.bytes)) << patch.offset;
+    expected.replace(patch.offset, patch.bytes.size(), patch.bytes);
+  }
+  EXPECT_EQ(file.size(), expected.size());
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(readBytes(target), expected);
+
+  ReplacementFile other(dir / "otro.xlsx");
+  ASSERT_TRUE(other.write("abc"));
+  EXPECT_FALSE(other.overwrite(2, "xy"));
+}
+
+// Content written again in another form: what came before the restart is gone, buffered or not.
+TEST(ReplacementFile, RestartDropsWhatWasWritten) {
+  TempDir dir;
+  const auto target = dir / "libro.brivane";
+  ReplacementFile file(target);
+  ASSERT_TRUE(file.write(patternBytes(500'000)));
+  ASSERT_TRUE(file.write("pendiente"));
+  ASSERT_TRUE(file.restart());
+  EXPECT_EQ(file.size(), 0u);
+  ASSERT_TRUE(file.write("texto plano"));
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(readBytes(target), "texto plano");
+}
+
+// A write that fails midway (past a file-size limit) stops everything after it: later pieces and the
+// commit fail with the system's reason, the target keeps its bytes and the temporary file is gone.
+TEST(ReplacementFile, AFailedPieceEndsTheFile) {
+  TempDir dir;
+  const auto target = dir / "libro.xlsx";
+  const std::string before = patternBytes(4'000);
+  writeBytes(target, before);
+  bool allWritten = true;
+  bool committed = true;
+  std::string reason;
+  {
+    ReplacementFile file(target);
+    const fixture::FileSizeLimit limit(1'000'000, true);
+    for (int i = 0; i < 20; ++i) allWritten = file.write(patternBytes(100'000)) && allWritten;
+    committed = file.commit();
+    reason = file.reason();
+  }
+  EXPECT_FALSE(allWritten);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(reason, std::strerror(EFBIG));
+  EXPECT_EQ(readBytes(target), before);
+  expectOnly(dir.path(), {"libro.xlsx"});
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // Writing side of the zip layer: the OOXML part order, the fixed entry date and the limits of a zip
-// without Zip64, around JUCE's zip builder. The builder itself writes 16-bit counts and 32-bit sizes
-// and offsets without checking them, so everything beyond is refused here instead of written wrong.
+// without Zip64. Parts are deflated here (zlib, in blocks on several cores for large parts) and handed to
+// minizip as raw entries, which lays out the headers, the central directory and its end record; its
+// output goes to the byte sink through the few file functions below.
 #include "io/xlsx/package/zip_writer.h"
 
-#include <juce_core/juce_core.h>
+#include <minizip/zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <future>
 #include <limits>
+#include <new>
+#include <stdexcept>
+#include <thread>
 
 #include "core/ascii.h"
 
@@ -23,37 +30,167 @@ constexpr std::uint64_t kLastRank = std::numeric_limits<std::uint64_t>::max();
 constexpr std::string_view kSheetPrefix = "xl/worksheets/sheet";
 constexpr std::string_view kSheetSuffix = ".xml";
 
-// Collects the archive in a string and refuses, by a flag, every byte that would reach the size
-// limit; the builder ignores write results, so the flag is read once it has finished.
-class BoundedOutput : public juce::OutputStream {
- public:
-  explicit BoundedOutput(std::uint64_t limit) : limit_(limit) { bytes_.reserve(256); }
+// 2000-01-01 00:00:00 in the MS-DOS time and date fields every entry carries.
+constexpr std::uint16_t kDosTime = 0;
+constexpr std::uint16_t kDosDate = 1 | (1 << 5) | ((2000 - 1980) << 9);
+constexpr std::uint16_t kVersionMadeBy = 20;
+constexpr std::uint16_t kUtf8Names = 1 << 11;
 
-  void flush() override {}
-  bool setPosition(juce::int64) override { return false; }
-  juce::int64 getPosition() override { return static_cast<juce::int64>(position_); }
-  bool write(const void* data, std::size_t count) override {
-    position_ += count;
-    if (overflowed_ || position_ > limit_) {
-      overflowed_ = true;
-      std::string().swap(bytes_);
-      return false;
+std::uint32_t crcOf(std::string_view text) {
+  return static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+}
+
+constexpr std::size_t kBlockBytes = 1'048'576;
+constexpr std::size_t kDictionaryBytes = 32'768;  // deflate's whole window
+
+std::size_t deflateThreads() {
+  static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  return threads;
+}
+
+// One block of a part's text as raw deflate data: primed with the text before it, and ended by a sync
+// flush (which leaves the stream open on a byte boundary) unless it is the last.
+std::string deflateBlock(std::string text, std::string dictionary, int level, bool last) {
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+  if (!dictionary.empty()) {
+    deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
+  }
+  // Room for the worst case, left uncleared: only the pages the data reach take memory.
+  const std::size_t room = deflateBound(&stream, static_cast<uLong>(text.size())) + 16;
+  const std::unique_ptr<Bytef[]> out(new Bytef[room]);
+  stream.next_in = reinterpret_cast<Bytef*>(text.data());
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = out.get();
+  stream.avail_out = static_cast<uInt>(room);
+  const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const std::size_t produced = room - stream.avail_out;
+  const bool complete = stream.avail_in == 0 && stream.avail_out > 0;
+  deflateEnd(&stream);
+  if (status != (last ? Z_STREAM_END : Z_OK) || !complete) throw std::runtime_error("PartDeflater: the compressor failed");
+  return std::string(reinterpret_cast<const char*>(out.get()), produced);
+}
+
+// minizip's file, over the byte sink: bytes at the end are appended (refused once they would pass the size
+// bound); minizip goes back only to fill in an entry's local header once its sizes are known, which the
+// sink overwrites in place.
+class ZipOutput {
+ public:
+  ZipOutput(ByteSink& sink, std::uint64_t limit) : sink_(sink), limit_(limit) {}
+
+  zlib_filefunc64_def functions() {
+    zlib_filefunc64_def f{};
+    f.zopen64_file = [](voidpf opaque, const void*, int) -> voidpf { return opaque; };
+    f.zread_file = [](voidpf, voidpf, void*, uLong) -> uLong { return 0; };
+    f.zwrite_file = [](voidpf, voidpf stream, const void* data, uLong size) -> uLong {
+      return static_cast<ZipOutput*>(stream)->write(std::string_view(static_cast<const char*>(data), size)) ? size : 0;
+    };
+    f.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T { return static_cast<ZipOutput*>(stream)->at_; };
+    f.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+      return static_cast<ZipOutput*>(stream)->seek(offset, origin) ? 0 : -1;
+    };
+    f.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    f.zerror_file = [](voidpf, voidpf stream) -> int {
+      return static_cast<ZipOutput*>(stream)->failure_ == ZipWriteFailure::None ? 0 : 1;
+    };
+    f.opaque = this;
+    return f;
+  }
+
+  ZipWriteFailure failure() const { return failure_; }
+
+ private:
+  bool write(std::string_view bytes) {
+    if (failure_ != ZipWriteFailure::None) return false;
+    if (at_ == end_) {
+      if (bytes.size() > limit_ - std::min(limit_, end_)) return fail(ZipWriteFailure::TooLarge);
+      if (!sink_.write(bytes)) return fail(ZipWriteFailure::Output);
+      end_ += bytes.size();
+      at_ = end_;
+      return true;
     }
-    bytes_.append(static_cast<const char*>(data), count);
+    if (bytes.size() > end_ - at_ || !sink_.overwrite(at_, bytes)) return fail(ZipWriteFailure::Output);
+    at_ += bytes.size();
     return true;
   }
 
-  bool overflowed() const { return overflowed_; }
-  std::string take() { return std::move(bytes_); }
+  bool seek(ZPOS64_T offset, int origin) {
+    std::uint64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = at_;
+    if (origin == ZLIB_FILEFUNC_SEEK_END) base = end_;
+    if (offset > end_ - std::min(end_, base)) return false;
+    at_ = base + offset;
+    return true;
+  }
 
- private:
+  bool fail(ZipWriteFailure failure) {
+    failure_ = failure;
+    return false;
+  }
+
+  ByteSink& sink_;
   std::uint64_t limit_;
-  std::uint64_t position_ = 0;
-  bool overflowed_ = false;
-  std::string bytes_;
+  std::uint64_t at_ = 0;   // where the next bytes go
+  std::uint64_t end_ = 0;  // how many bytes the sink holds
+  ZipWriteFailure failure_ = ZipWriteFailure::None;
 };
 
 }  // namespace
+
+struct PartDeflater::Pending {
+  std::deque<std::future<std::string>> blocks;
+};
+
+PartDeflater::PartDeflater(int level)
+    : level_(std::clamp(level, 0, 9)), pending_(std::make_unique<Pending>()), crc_(crcOf({})) {}
+
+// Blocks still being deflated are waited for: their threads read this deflater's strings.
+PartDeflater::~PartDeflater() {
+  for (auto& block : pending_->blocks) {
+    if (block.valid()) block.wait();
+  }
+}
+
+void PartDeflater::append(std::string_view text) {
+  size_ += text.size();
+  crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+  if (level_ == 0) {
+    if (data_.empty()) data_.emplace_back();
+    data_.front().append(text);
+    return;
+  }
+  while (!text.empty()) {
+    // A full block goes only once more text follows it, so that a text of one block stays one stream.
+    if (block_.size() == kBlockBytes) dispatch(false);
+    if (block_.capacity() < kBlockBytes) block_.reserve(kBlockBytes);
+    const std::size_t piece = std::min(kBlockBytes - block_.size(), text.size());
+    block_.append(text.substr(0, piece));
+    text.remove_prefix(piece);
+  }
+}
+
+void PartDeflater::dispatch(bool last) {
+  std::deque<std::future<std::string>>& blocks = pending_->blocks;
+  if (blocks.size() >= deflateThreads()) {
+    data_.push_back(blocks.front().get());
+    blocks.pop_front();
+  }
+  std::string dictionary = std::move(previous_);
+  if (!last) previous_.assign(block_, block_.size() - std::min(block_.size(), kDictionaryBytes));
+  // On a thread of its own; where no thread can be started, the block is deflated when it is asked for.
+  blocks.push_back(std::async(std::launch::async | std::launch::deferred, deflateBlock, std::move(block_),
+                              std::move(dictionary), level_, last));
+  block_ = std::string();
+}
+
+XlsxPart PartDeflater::finish(std::string name) {
+  if (level_ > 0) {
+    dispatch(true);
+    for (auto& block : pending_->blocks) data_.push_back(block.get());
+    pending_->blocks.clear();
+  }
+  return XlsxPart{std::move(name), {}, XlsxPart::Packed{std::move(data_), size_, crc_, level_}};
+}
 
 std::uint64_t xlsxPartRank(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -83,32 +220,67 @@ ZipWriteResult writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel
 }
 
 ZipWriteResult writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel, const ZipWriteBounds& bounds) {
-  if (parts.size() > bounds.maxParts) return {std::nullopt, ZipWriteFailure::TooManyParts};
+  StringSink sink;
+  const ZipWriteFailure failure = writeZipPackage(std::move(parts), compressionLevel, bounds, sink);
+  if (failure != ZipWriteFailure::None) return {std::nullopt, failure};
+  return {sink.take(), ZipWriteFailure::None};
+}
+
+ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel, const ZipWriteBounds& bounds,
+                                ByteSink& sink) {
+  if (parts.size() > bounds.maxParts) return ZipWriteFailure::TooManyParts;
   for (const XlsxPart& part : parts) {
-    if (part.bytes.size() > bounds.maxPartBytes) return {std::nullopt, ZipWriteFailure::TooLarge};
+    if ((part.packed ? part.packed->size : part.bytes.size()) > bounds.maxPartBytes) {
+      return ZipWriteFailure::TooLarge;
+    }
   }
 
-  std::vector<std::pair<std::uint64_t, const XlsxPart*>> order;
+  std::vector<std::pair<std::uint64_t, XlsxPart*>> order;
   order.reserve(parts.size());
-  for (const XlsxPart& part : parts) order.emplace_back(xlsxPartRank(part.name), &part);
+  for (XlsxPart& part : parts) order.emplace_back(xlsxPartRank(part.name), &part);
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   const int level = std::clamp(compressionLevel, 0, 9);
-  // Local midnight: the builder writes the date and time fields from local time, so every entry
-  // carries 2000-01-01 00:00:00 whatever the machine's zone.
-  const juce::Time date(2000, 0, 1, 0, 0, 0, 0, true);
-  juce::ZipFile::Builder builder;
+  ZipOutput out(sink, bounds.maxArchiveBytes);
+  zlib_filefunc64_def functions = out.functions();
+  zipFile zip = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &functions);
+  if (zip == nullptr) return out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
+  // What went wrong: the output's own failure when it has one, else minizip's.
+  const auto failed = [&]() {
+    zipClose(zip, nullptr);
+    return out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
+  };
+  zip_fileinfo info{};
+  info.dosDate = (static_cast<uLong>(kDosDate) << 16) | kDosTime;
   for (const auto& [rank, part] : order) {
-    // The parts outlive the builder, so the streams read them where they are.
-    builder.addEntry(new juce::MemoryInputStream(part->bytes.data(), part->bytes.size(), false), level,
-                     juce::String::fromUTF8(part->name.data(), static_cast<int>(part->name.size())), date);
+    if (!part->packed) {
+      PartDeflater packer(level);
+      packer.append(part->bytes);
+      std::string().swap(part->bytes);
+      *part = packer.finish(std::move(part->name));
+    }
+    XlsxPart::Packed& packed = *part->packed;
+    const int method = packed.level > 0 ? Z_DEFLATED : 0;
+    if (zipOpenNewFileInZip4_64(zip, part->name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, packed.level,
+                                1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, kUtf8Names,
+                                0) != ZIP_OK) {
+      return failed();
+    }
+    for (std::string& piece : packed.data) {
+      // A stored part is one piece, which may pass what one call takes.
+      for (std::string_view rest = piece; !rest.empty();) {
+        const auto size = static_cast<unsigned>(std::min<std::size_t>(rest.size(), kBlockBytes));
+        if (zipWriteInFileInZip(zip, rest.data(), size) != ZIP_OK) return failed();
+        rest.remove_prefix(size);
+      }
+      std::string().swap(piece);
+    }
+    if (zipCloseFileInZipRaw64(zip, packed.size, packed.crc) != ZIP_OK) return failed();
   }
-
-  BoundedOutput output(bounds.maxArchiveBytes);
-  const bool written = builder.writeToStream(output, nullptr);
-  if (output.overflowed()) return {std::nullopt, ZipWriteFailure::TooLarge};
-  if (!written) return {std::nullopt, ZipWriteFailure::Writer};
-  return {output.take(), ZipWriteFailure::None};
+  if (zipClose(zip, nullptr) != ZIP_OK) {
+    return out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
+  }
+  return ZipWriteFailure::None;
 }
 
 }  // namespace brivane::io
