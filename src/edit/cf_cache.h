@@ -34,6 +34,9 @@ using CfValueCounts = std::unordered_map<std::string, std::int32_t>;
 // A walk over a rule's cells visits at most this many positions, over all its ranges together.
 inline constexpr std::int64_t kCfWalkBudget = 200'000;
 
+// At most this many shifted formulas are kept at once.
+inline constexpr std::size_t kMaxShiftedFormulas = 16'384;
+
 // Serves one sheet: rules are known by their position in that sheet's array. Facts are computed on
 // first use and kept until reset, so later changes to the sheet are not seen. One thread at a time.
 class CfCache {

@@ -169,6 +169,9 @@ std::optional<Value> evaluateFormulaRule(const CfContext& ctx, const CfRule& rul
   const CfCache::FormulaKey key{dCol, dRow, valueIndex, rule.position};
   auto it = ctx.cache.formulas.find(key);
   if (it == ctx.cache.formulas.end()) {
+    // One entry per rule and cell: a rule over a whole sheet would otherwise keep a parsed tree for
+    // every cell ever drawn, so the map starts again once it is full.
+    if (ctx.cache.formulas.size() >= kMaxShiftedFormulas) ctx.cache.formulas.clear();
     std::string source(text);
     if (source.empty() || source.front() != '=') source.insert(source.begin(), '=');
     const std::string translated = formula::translateFormula(source, dRow, dCol, formula::FormulaLocale::Spanish);
