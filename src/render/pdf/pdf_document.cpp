@@ -28,8 +28,8 @@ std::string reference(int object) { return std::to_string(object) + " 0 R"; }
 
 }  // namespace
 
-PdfDocument::PdfDocument(bool compress)
-    : objects_(std::make_unique<PdfObjectTable>(compress)),
+PdfDocument::PdfDocument(bool compress, unsigned deflateThreads)
+    : objects_(std::make_unique<PdfObjectTable>(compress, deflateThreads)),
       resources_(std::make_unique<PdfResources>(*objects_)),
       catalogObject_(objects_->reserve()),
       pageTreeObject_(objects_->reserve()),
@@ -52,12 +52,14 @@ PdfPage* PdfDocument::addPage(double widthPx, double heightPx) {
 }
 
 // A long document would otherwise hold every page's raw content until the end; the stored (compressed)
-// body is what the file needs, and it is the same whenever it is made.
+// body is what the file needs, and it is the same whenever it is made, so pages are deflated a batch at
+// a time.
 void PdfDocument::closeLastPage() {
   if (pages_.empty() || pages_.back().closed) return;
-  PageEntry& entry = pages_.back();
-  entry.contentBody = pdfStreamBody(objects_->compress(), "", entry.page->takeContent(), "");
-  entry.closed = true;
+  const std::size_t index = pages_.size() - 1;
+  pages_.back().closed = true;
+  objects_->makeStreamBody(pages_.back().page->takeContent(),
+                           [this, index](std::string body) { pages_[index].contentBody = std::move(body); });
 }
 
 std::vector<std::uint8_t> PdfDocument::finish(const PdfMetadata& metadata) {
@@ -65,6 +67,7 @@ std::vector<std::uint8_t> PdfDocument::finish(const PdfMetadata& metadata) {
   finished_ = true;
 
   closeLastPage();
+  objects_->flushStreams();
   std::string kids;
   for (PageEntry& entry : pages_) {
     const int content = objects_->add(std::move(entry.contentBody));

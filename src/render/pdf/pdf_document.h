@@ -27,7 +27,9 @@ struct PdfMetadata {
 
 class PdfDocument {
  public:
-  explicit PdfDocument(bool compress);
+  // Streams are deflated on up to `deflateThreads` threads (0: one per core, at most 8), with the same
+  // bytes whatever their number.
+  explicit PdfDocument(bool compress, unsigned deflateThreads = 0);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;

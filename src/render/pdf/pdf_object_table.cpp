@@ -25,7 +25,21 @@ int PdfObjectTable::addStream(std::string_view extraDictionary, std::string_view
 
 void PdfObjectTable::writeStreamObject(int number, std::string_view extraDictionary, std::string_view data,
                                        std::string_view filter) {
-  setBody(number, pdfStreamBody(compress_, extraDictionary, data, filter));
+  if (!deflatesStream(compress_, data, filter)) {
+    setBody(number, pdfStreamBody(compress_, extraDictionary, data, filter));
+    return;
+  }
+  setBody(number, std::string());  // checks the number now
+  streams_.add(std::string(extraDictionary), std::string(data),
+               [this, number](std::string body) { setBody(number, std::move(body)); });
+}
+
+void PdfObjectTable::makeStreamBody(std::string data, std::function<void(std::string)> deliver) {
+  if (!deflatesStream(compress_, data, "")) {
+    deliver(pdfStreamBody(compress_, "", data, ""));
+    return;
+  }
+  streams_.add(std::string(), std::move(data), std::move(deliver));
 }
 
 void PdfObjectTable::setBody(int number, std::string body) {
@@ -49,7 +63,8 @@ std::string pdfFileIdentifier(std::string_view bytes) {
   return text;
 }
 
-std::vector<std::uint8_t> PdfObjectTable::writeHeaderAndXref(int rootObject, int infoObject) const {
+std::vector<std::uint8_t> PdfObjectTable::writeHeaderAndXref(int rootObject, int infoObject) {
+  flushStreams();
   std::string file = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   std::size_t total = file.size() + 64 + bodies_.size() * 40;
   for (const std::string& body : bodies_) total += body.size();

@@ -3,32 +3,43 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "render/pdf/pdf_streams.h"
 
 namespace brivane::render {
 
 class PdfObjectTable {
  public:
-  // compress: streams without an explicit filter are deflated when longer than 32 bytes.
-  explicit PdfObjectTable(bool compress) : compress_(compress) {}
+  // compress: streams without an explicit filter are deflated when longer than 32 bytes, on up to
+  // `deflateThreads` threads (0: one per core, at most 8).
+  explicit PdfObjectTable(bool compress, unsigned deflateThreads = 0)
+      : compress_(compress), streams_(deflateThreads) {}
 
   bool compress() const { return compress_; }
   // Object numbers are positions + 1, never reused, generation 0. An entry left empty is written "null".
   int reserve();
   int add(std::string body);
+  // A deflated stream's body is set once its batch is deflated, at the latest by flushStreams().
   int addStream(std::string_view extraDictionary, std::string_view data, std::string_view filter);
   void writeStreamObject(int number, std::string_view extraDictionary, std::string_view data,
                          std::string_view filter);
+  // A stream body that is no object of the table (a page's content, numbered later), made as
+  // writeStreamObject makes one and handed to `deliver` at the latest by flushStreams().
+  void makeStreamBody(std::string data, std::function<void(std::string)> deliver);
+  void flushStreams() { streams_.flush(); }
   void setBody(int number, std::string body);
   std::size_t size() const { return bodies_.size(); }
 
-  // The whole file, the objects in number order.
-  std::vector<std::uint8_t> writeHeaderAndXref(int rootObject, int infoObject) const;
+  // The whole file, the objects in number order; waiting streams are finished first.
+  std::vector<std::uint8_t> writeHeaderAndXref(int rootObject, int infoObject);
 
  private:
   bool compress_;
+  PdfStreamBatch streams_;
   std::vector<std::string> bodies_;
 };
 

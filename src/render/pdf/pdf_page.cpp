@@ -40,9 +40,29 @@ std::string colourOperator(juce::Colour colour, const char* op) {
          formatPdfNumber(colour.getFloatBlue()) + " " + op + "\n";
 }
 
-void PdfPage::saveState() { content_ += "q\n"; }
+void PdfPage::saveState() {
+  saves_.push_back({content_.size(), false});
+  content_ += "q\n";
+}
 
-void PdfPage::restoreState() { content_ += "Q\n"; }
+void PdfPage::restoreState() {
+  if (saves_.empty()) {
+    content_ += "Q\n";
+    return;
+  }
+  const OpenSave save = saves_.back();
+  saves_.pop_back();
+  if (!save.painted) {
+    content_.resize(save.at);
+    return;
+  }
+  content_ += "Q\n";
+  painted();
+}
+
+void PdfPage::painted() {
+  if (!saves_.empty()) saves_.back().painted = true;
+}
 
 void PdfPage::addTransform(const juce::AffineTransform& t) {
   content_ += formatPdfNumber(t.mat00) + " " + formatPdfNumber(t.mat10) + " " + formatPdfNumber(t.mat01) + " " +
@@ -69,6 +89,7 @@ void PdfPage::fillRect(juce::Rectangle<float> r, juce::Colour colour) {
   appendRect(content_, r);
   content_ += " re f\n";
   if (pushed) content_ += "Q\n";
+  painted();
 }
 
 void PdfPage::strokePath(const juce::Path& path, float thickness, juce::Colour colour,
@@ -86,6 +107,7 @@ void PdfPage::strokePath(const juce::Path& path, float thickness, juce::Colour c
   content_ += colourOperator(colour, "RG");
   appendPath(path);
   content_ += "S\nQ\n";
+  painted();
 }
 
 void PdfPage::drawLine(float x1, float y1, float x2, float y2, float thickness, juce::Colour colour,
@@ -109,6 +131,7 @@ void PdfPage::drawImage(const juce::Image& image, juce::Rectangle<float> r, floa
   content_ += formatPdfNumber(r.getWidth()) + " 0 0 " + formatPdfNumber(-r.getHeight()) + " " +
               formatPdfNumber(r.getX()) + " " + formatPdfNumber(r.getY() + r.getHeight()) + " cm /" + name +
               " Do\nQ\n";
+  painted();
 }
 
 std::vector<PdfGlyph> layoutGlyphs(const std::string& utf8, const juce::Font& font, float x, float baselineY) {
@@ -173,6 +196,7 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
   closeArray();
   content_ += "ET\n";
   if (pushed) content_ += "Q\n";
+  painted();
 }
 
 }  // namespace brivane::render

@@ -27,6 +27,8 @@ class PdfPage {
   std::string takeContent() { return std::move(content_); }
   PdfResources* resources() const { return resources_; }
 
+  // A save whose restore comes before anything was painted inside it leaves nothing in the content: a
+  // clip with nothing under it is a no-op, and printed pages hold thousands of them.
   void saveState();
   void restoreState();
   void addTransform(const juce::AffineTransform& transform);
@@ -46,8 +48,16 @@ class PdfPage {
   void drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour);
 
  private:
+  void painted();
+
+  struct OpenSave {
+    std::size_t at;  // the content's size before its "q"
+    bool painted;
+  };
+
   PdfResources* resources_;
   std::string content_;  // one operator per line, in call order
+  std::vector<OpenSave> saves_;
 };
 
 // The glyphs of one line of text as JUCE places them, each with the requested font.

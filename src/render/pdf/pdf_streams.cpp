@@ -1,8 +1,14 @@
 #include "render/pdf/pdf_streams.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -32,22 +38,8 @@ void appendNumbers(std::string& out, std::initializer_list<float> values) {
   }
 }
 
-}  // namespace
-
-std::string pdfStreamBody(bool compress, std::string_view extraDictionary, std::string_view data,
-                          std::string_view filter) {
-  std::string stored;
-  std::string_view bytes = data;
-  std::string filterText;
-  if (!filter.empty()) {
-    filterText = " /Filter " + std::string(filter);
-  } else if (compress && data.size() > kLargestPlainStream) {
-    stored = deflated(data);
-    bytes = stored;
-    filterText = " /Filter /FlateDecode";
-  }
-
-  std::string body = "<< /Length " + std::to_string(bytes.size()) + filterText;
+std::string streamBody(std::string_view bytes, std::string_view filterText, std::string_view extraDictionary) {
+  std::string body = "<< /Length " + std::to_string(bytes.size()) + std::string(filterText);
   if (!extraDictionary.empty()) {
     body += ' ';
     body += extraDictionary;
@@ -56,6 +48,68 @@ std::string pdfStreamBody(bool compress, std::string_view extraDictionary, std::
   body += bytes;
   body += "\nendstream";
   return body;
+}
+
+constexpr std::string_view kFlateFilter = " /Filter /FlateDecode";
+// A batch holds at most this much data waiting, so that memory stays a few pages' worth.
+constexpr std::size_t kBatchBytes = 8u << 20;
+constexpr std::size_t kBatchStreams = 512;
+constexpr unsigned kMostThreads = 8;
+
+}  // namespace
+
+bool deflatesStream(bool compress, std::string_view data, std::string_view filter) {
+  return filter.empty() && compress && data.size() > kLargestPlainStream;
+}
+
+std::string pdfStreamBody(bool compress, std::string_view extraDictionary, std::string_view data,
+                          std::string_view filter) {
+  if (deflatesStream(compress, data, filter)) return streamBody(deflated(data), kFlateFilter, extraDictionary);
+  if (!filter.empty()) return streamBody(data, " /Filter " + std::string(filter), extraDictionary);
+  return streamBody(data, "", extraDictionary);
+}
+
+void PdfStreamBatch::add(std::string extraDictionary, std::string data, std::function<void(std::string)> deliver) {
+  pendingBytes_ += data.size();
+  pending_.push_back({std::move(extraDictionary), std::move(data), std::move(deliver)});
+  if (pendingBytes_ >= kBatchBytes || pending_.size() >= kBatchStreams) flush();
+}
+
+void PdfStreamBatch::flush() {
+  if (pending_.empty()) return;
+  std::vector<Pending> work;
+  work.swap(pending_);
+  pendingBytes_ = 0;
+  std::vector<std::string> bodies(work.size());
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const auto run = [&] {
+    try {
+      for (std::size_t i = next++; i < work.size(); i = next++) {
+        bodies[i] = streamBody(deflated(work[i].data), kFlateFilter, work[i].extraDictionary);
+        std::string().swap(work[i].data);
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+      next = work.size();
+    }
+  };
+  const unsigned cores = threads_ != 0 ? threads_ : std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
+  const auto helpers = static_cast<unsigned>(std::min<std::size_t>(cores, work.size())) - 1;
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(helpers);
+    try {
+      for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(run);
+    } catch (const std::system_error&) {
+      // Fewer helpers than cores: the work is shared among those that started.
+    }
+    run();
+  }  // joined here
+  if (failure) std::rethrow_exception(failure);
+  for (std::size_t i = 0; i < work.size(); ++i) work[i].deliver(std::move(bodies[i]));
 }
 
 std::string formatPdfNumber(double value) {

@@ -31,9 +31,24 @@ TEST_F(PdfPageContent, StateTransformAndClip) {
   page->addTransform(juce::AffineTransform::scale(0.5f).translated(67.2756f, 72.189f));
   page->addTransform(juce::AffineTransform(1, 2, 3, 4, 5, 6));
   page->clipRect({1.5f, 2, 3, 4.25f});
+  page->saveState();
+  page->clipRect({0, 0, 1, 1});
+  page->restoreState();  // nothing painted inside: leaves nothing
+  page->fillRect({1, 2, 3, 4}, juce::Colour(0xFFFF0000));
+  page->saveState();
+  page->clipRect({0, 0, 2, 2});
+  page->fillRect({0, 0, 0, 4}, juce::Colour(0xFFFF0000));  // empty: paints nothing
+  page->restoreState();
   page->restoreState();
   EXPECT_EQ(flip, "0.75 0 0 -0.75 0 750 cm\n");
-  EXPECT_EQ(drawn(), "q\n0.5 0 0 0.5 67.2756 72.189 cm\n1 4 2 5 3 6 cm\n1.5 2 3 4.25 re W n\nQ\n");
+  EXPECT_EQ(drawn(), "q\n0.5 0 0 0.5 67.2756 72.189 cm\n1 4 2 5 3 6 cm\n1.5 2 3 4.25 re W n\n1 0 0 rg\n1 2 3 4 re f\nQ\n");
+
+  // A clip with nothing under it is no content at all.
+  const std::size_t before = page->content().size();
+  page->saveState();
+  page->clipRect({1, 1, 5, 5});
+  page->restoreState();
+  EXPECT_EQ(page->content().size(), before);
 }
 
 TEST_F(PdfPageContent, FillsByAlpha) {
