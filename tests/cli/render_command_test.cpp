@@ -107,13 +107,18 @@ TEST_F(CliRender, PagesFollowTheLayout) {
     const char* mediaBox;
   };
   const Case cases[] = {
-      {"two column bands, three row bands", R"("A1":{"t":"n","v":1},"O100":{"t":"s","v":"fin"})", "null", {},
-       "6 pages", "[0,0,595.2756,841.8897]"},
+      {"two column bands, three row bands: the pages of A1 and O100", R"("A1":{"t":"n","v":1},"O100":{"t":"s","v":"fin"})",
+       "null", {}, "2 pages", "[0,0,595.2756,841.8897]"},
+      {"six pages with something on each",
+       R"("A1":{"t":"n","v":1},"A50":{"t":"n","v":1},"A100":{"t":"n","v":1},"K1":{"t":"n","v":1},)"
+       R"("K50":{"t":"n","v":1},"O100":{"t":"s","v":"fin"})",
+       "null", {}, "6 pages", "[0,0,595.2756,841.8897]"},
       {"fit: one column band at 494.36/720", R"("A1":{"t":"n","v":1},"O100":{"t":"s","v":"fin"})", "null",
        {"--fit"}, "2 pages", "[0,0,595.2756,841.8897]"},
-      {"whole columns on an empty sheet", "", R"({"printArea":"A:C"})", {}, "209 pages", "[0,0,595.2756,841.8897]"},
-      {"title rows above the area", R"("B7":{"f":"=1+2"})", R"({"printArea":"A5:D200","titleRows":"1:2"})", {},
-       "5 pages", "[0,0,595.2756,841.8897]"},
+      {"whole columns on an empty sheet: one blank page", "", R"({"printArea":"A:C"})", {}, "1 page",
+       "[0,0,595.2756,841.8897]"},
+      {"title rows above the area", R"("B7":{"f":"=1+2"},"C200":{"t":"n","v":1})",
+       R"({"printArea":"A5:D200","titleRows":"1:2"})", {}, "2 pages", "[0,0,595.2756,841.8897]"},
       {"letter landscape", R"("A1":{"t":"b","v":true})", R"({"paperSize":"letter","orientation":"landscape"})", {},
        "1 page", "[0,0,792,612]"},
   };
@@ -153,7 +158,14 @@ TEST_F(CliRender, FilesThatCannotBeWritten) {
 }
 
 TEST_F(CliRender, TooManyPagesAreRefusedBeforeWriting) {
-  book("m.json", "", R"({"printArea":"A1:IV10000","margins":{"top":100,"right":100,"bottom":100,"left":100}})");
+  // Merged cells with a value print over their whole span, and margins that leave no room make every
+  // cell a page.
+  const std::string margins = R"("margins":{"top":100,"right":100,"bottom":100,"left":100})";
+  const auto merged = [&](const std::string& id, const std::string& area) {
+    return sheetJson(id, "H" + id, R"(,"cells":{"A1":{"t":"s","v":"x"}},"merged":[")" + area +
+                                       R"("],"pageSetup":{"printArea":")" + area + "\"," + margins + "}");
+  };
+  write("m.json", bookJson(merged("s1", "A1:IV10000")));
   const RunResult r = run({"render", "m.json", "m.pdf"});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
@@ -162,9 +174,7 @@ TEST_F(CliRender, TooManyPagesAreRefusedBeforeWriting) {
   EXPECT_FALSE(exists("m.pdf"));
 
   // The total counts every sheet printed so far: 50,000 pages, then 60,000 more pass the limit.
-  const std::string margins = R"("margins":{"top":100,"right":100,"bottom":100,"left":100})";
-  write("dos.json", bookJson(sheetJson("s1", "A", R"(,"cells":{},"pageSetup":{"printArea":"A1:E10000",)" + margins + "}") + "," +
-                             sheetJson("s2", "B", R"(,"cells":{},"pageSetup":{"printArea":"A1:F10000",)" + margins + "}")));
+  write("dos.json", bookJson(merged("s1", "A1:E10000") + "," + merged("s2", "A1:F10000")));
   const RunResult two = run({"render", "dos.json", "dos.pdf"});
   EXPECT_EQ(two.err,
             "error: El PDF tendría 110000 páginas; el máximo es 100.000. Reduzca el área de impresión o la escala.\n");

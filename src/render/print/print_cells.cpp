@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "edit/cf_evaluate.h"
+#include "formula/engine.h"
 #include "model/date_serial.h"
 #include "render/cell/cell_decorations.h"
 #include "render/cell/cell_text_layout.h"
@@ -75,8 +76,11 @@ juce::Rectangle<float> intersection(juce::Rectangle<float> a, juce::Rectangle<fl
 }  // namespace
 
 void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) {
-  const std::vector<layout::PageItem> items = model.pageItems(page);
+  const layout::PageContent content = model.pageContent(page);
+  const std::vector<layout::PageItem>& items = content.items;
   const bool gridlines = model.setup.gridlines;
+  // The run's clock, as the formulas read it, so that date rules agree with TODAY() in the cells.
+  const std::function<core::LocalTime()> clock = engine != nullptr ? engine->clock() : model::systemClock();
   std::vector<PaintEntry> entries;
   entries.reserve(items.size());
   for (const layout::PageItem& item : items) {
@@ -88,10 +92,9 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
                      {toDrawingFloat(item.clipX), toDrawingFloat(item.clipY), toDrawingFloat(item.clipWidth),
                       toDrawingFloat(item.clipHeight)},
                      std::nullopt};
-    // The machine's clock on purpose: printed colours of date rules follow the day of printing.
     if (options.conditionalFormats && workbook != nullptr &&
         edit::hasConditionalFormatAt(sheet, cell.row, cell.col, cfCache)) {
-      entry.cf = edit::evaluateConditionalFormats(sheet, workbook, cell.row, cell.col, cfCache, model::systemClock());
+      entry.cf = edit::evaluateConditionalFormats(sheet, workbook, cell.row, cell.col, cfCache, clock);
     }
     std::optional<std::string> fillText = cell.printStyle->fillColor;
     if (entry.cf && entry.cf->format.fill) {

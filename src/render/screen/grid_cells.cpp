@@ -215,7 +215,7 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
   const bool conditional = pane.options->conditionalFormats &&
                            sheet.conditionalFormatting.kind() == core::Json::Kind::Array &&
                            !sheet.conditionalFormatting.empty();
-  const auto clock = model::systemClock();
+  const std::function<core::LocalTime()> clock = this->clock ? this->clock : model::systemClock();
   const auto conditionalAt = [&](std::int32_t r, std::int32_t c) -> std::optional<edit::CfResult> {
     if (!conditional || !edit::hasConditionalFormatAt(sheet, r, c, cfCache_)) return std::nullopt;
     return edit::evaluateConditionalFormats(sheet, workbook, r, c, cfCache_, clock);

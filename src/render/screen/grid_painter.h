@@ -96,6 +96,8 @@ class GridPainter {
                        const GridPaintOptions& options);
 
   const model::Workbook* workbook = nullptr;  // for the formula rules of conditional formats
+  // The run's clock for the date rules of conditional formats; empty: the machine's.
+  std::function<core::LocalTime()> clock;
   CellDisplay cellDisplay;                    // when set, replaces the built-in display of values
 
  private:

@@ -81,7 +81,7 @@ TEST_F(ChartPlacement, ImagesAtThreePixelsAPixel) {
 
 TEST_F(ChartPlacement, OnEveryPageTheFrameOverlaps) {
   // Rows 1-48 on page 1, 49-96 on page 2, 97-100 on page 3.
-  book("A1 A100", R"({"sheetId":"s1","pos":{"x":0,"y":900}})");
+  book("A1 A50 A100", R"({"sheetId":"s1","pos":{"x":0,"y":900}})");
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(images(0), "1440x900");
   EXPECT_EQ(images(1), "1440x900");
@@ -127,7 +127,8 @@ TEST_F(ChartPlacement, OnlyTheSheetsOwnCharts) {
 TEST_F(ChartPlacement, AbsurdFramesRasteriseOnlyWhatShows) {
   // 2e9 x 2e9 is laid out in 10922.67 a side; only the part inside each page body is rasterised, at the
   // same density, while the chart beside it keeps its whole image.
-  book("A1 T100", R"({"sheetId":"s1","pos":{"x":-5,"y":-7,"w":2e9,"h":2e9}},{"sheetId":"s1","pos":{"x":20,"y":30}})");
+  book("A1 A50 A100 T1 T50 T100",
+       R"({"sheetId":"s1","pos":{"x":-5,"y":-7,"w":2e9,"h":2e9}},{"sheetId":"s1","pos":{"x":20,"y":30}})");
   ASSERT_EQ(pages.size(), 6u);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const auto plans = charts->onPage(pages[i], kPdfRasterScale);
@@ -146,7 +147,7 @@ TEST_F(ChartPlacement, AbsurdFramesRasteriseOnlyWhatShows) {
 
   // 10,000 x 10,000 would be 900 M pixels: each page gets its own 3-a-pixel part. Page 1 shows the
   // frame from (100, 200) to the body's edge (640, 960).
-  book("A1 T100", R"({"sheetId":"s1","pos":{"x":100,"y":200,"w":10000,"h":10000}})");
+  book("A1 A50 A100 T1 T50 T100", R"({"sheetId":"s1","pos":{"x":100,"y":200,"w":10000,"h":10000}})");
   const ChartImagePlan first = charts->onPage(pages[0], kPdfRasterScale).at(0);
   EXPECT_EQ(first.imageWidth, 540 * 3);
   EXPECT_EQ(first.imageHeight, 760 * 3);
