@@ -10,6 +10,7 @@
 
 #include "cli_runner.h"
 #include "render/pdf/pdf_oracle.h"
+#include "render/png_oracle.h"
 
 namespace brivane::cli::testing {
 namespace {
@@ -95,6 +96,37 @@ TEST_F(CliRender, VisibleSheetsOrTheOneNamed) {
   EXPECT_EQ(r.err, "error: no sheet called 'nope'\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_FALSE(exists("n.pdf"));
+}
+
+TEST_F(CliRender, TheRunsClockReachesConditionalFormats) {
+  // A "today" rule over 15/03/2026 (46096), =HOY() and 16/03/2026 (46097), whatever the machine's date.
+  write("hoy.json", bookJson(sheetJson(
+                        "s1", "Hoja1",
+                        R"j(,"cells":{"A1":{"t":"d","v":46096},"A2":{"t":"n","f":"=HOY()"},"A3":{"t":"d","v":46097}},)j"
+                        R"("conditionalFormatting":[{"type":"date","operator":"today","ranges":["A1:A3"],)"
+                        R"("format":{"fill":"#00FF00"}}])")));
+  ASSERT_EQ(run({"render", "hoy.json", "a.pdf", "--now", "2026-03-15"}).code, 0);
+  const std::string content = checkPdf(dir / "a.pdf")["pages"].at(0)["content"].stringValue();
+  for (const char* cell : {"0 0 64 20", "0 20 64 20"}) {
+    EXPECT_NE(content.find(std::string(cell) + " re W n\n0 1 0 rg\n" + cell + " re f\n"), std::string::npos)
+        << cell << "\n" << content;
+  }
+  EXPECT_EQ(content.find("0 40 64 20 re f"), std::string::npos) << content;
+  // Nothing else in the file reads the clock.
+  ASSERT_EQ(run({"render", "hoy.json", "b.pdf", "--now", "2026-03-15"}).code, 0);
+  EXPECT_EQ(readBytes(dir / "a.pdf"), readBytes(dir / "b.pdf"));
+
+  // The PNG's cells agree: A1 and A2 green, A3 white, now with the next day the other way round for A1.
+  ASSERT_EQ(run({"render", "hoy.json", "a.png", "--now", "2026-03-15", "--range", "A1:A3"}).code, 0);
+  core::Json png = render::testing::checkPng(dir / "a.png", {"p:2,5", "p:2,25", "p:2,45"});
+  EXPECT_EQ(png["p:2,5"].stringValue(), "00ff00");
+  EXPECT_EQ(png["p:2,25"].stringValue(), "00ff00");
+  EXPECT_EQ(png["p:2,45"].stringValue(), "ffffff");
+  ASSERT_EQ(run({"render", "hoy.json", "b.png", "--now", "2026-03-16", "--range", "A1:A3"}).code, 0);
+  png = render::testing::checkPng(dir / "b.png", {"p:2,5", "p:2,25", "p:2,45"});
+  EXPECT_EQ(png["p:2,5"].stringValue(), "ffffff");
+  EXPECT_EQ(png["p:2,25"].stringValue(), "00ff00");
+  EXPECT_EQ(png["p:2,45"].stringValue(), "00ff00");
 }
 
 TEST_F(CliRender, PagesFollowTheLayout) {

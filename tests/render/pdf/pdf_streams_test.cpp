@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -85,6 +86,39 @@ TEST(PdfStreams, CompressedFromThirtyThreeBytes) {
   EXPECT_EQ(pdfStreamBody(true, "/Type /XObject", "JPEGDATA", "/DCTDecode"),
             "<< /Length 8 /Filter /DCTDecode /Type /XObject >>\nstream\nJPEGDATA\nendstream");
   EXPECT_EQ(pdfStreamBody(true, "/Subtype /Image", "", ""), "<< /Length 0 /Subtype /Image >>\nstream\n\nendstream");
+}
+
+TEST(PdfStreams, BatchesGiveTheBytesOfOneCore) {
+  // Streams of assorted sizes and contents, more than one batch holds, on one and on several threads.
+  std::vector<std::string> data;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 600; ++i) {
+    std::string text;
+    const int length = 33 + (i * 977) % 6000;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += static_cast<char>(i % 3 == 0 ? 'a' + (seed >> 16) % 4 : (seed >> 16) & 0xFF);
+    }
+    data.push_back(std::move(text));
+  }
+  for (const unsigned threads : {1u, 4u}) {
+    PdfStreamBatch batch(threads);
+    std::vector<std::string> bodies(data.size());
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      batch.add("/N " + std::to_string(i), data[i], [&, i](std::string body) {
+        bodies[i] = std::move(body);
+        order.push_back(i);
+      });
+    }
+    batch.flush();
+    EXPECT_TRUE(batch.empty());
+    ASSERT_EQ(order.size(), data.size()) << threads;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      EXPECT_EQ(order[i], i) << threads;
+      EXPECT_EQ(bodies[i], pdfStreamBody(true, "/N " + std::to_string(i), data[i], "")) << threads << " " << i;
+    }
+  }
 }
 
 TEST(PdfPaths, ConstructionOperators) {
