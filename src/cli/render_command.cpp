@@ -74,6 +74,7 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
       return 1;
     }
     renderer.renderPdf(document);
+    for (const std::string& warning : renderer.warnings) printWarning(warning);
   }
 
   // Without any installed font the text still takes its place in the file (blank glyphs that readers

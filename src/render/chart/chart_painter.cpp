@@ -76,7 +76,9 @@ chart::ChartPaintResult paintChart(layout::FontCache& fonts, juce::Graphics& g, 
     return result;
   }
   const lc::ChartSpec spec{chartType(chartJson), width, height, textMember(chartJson, "title")};
-  return chart::paintChartBody(fonts, g, data.value(), spec, withRegions);
+  chart::ChartPaintResult result = chart::paintChartBody(fonts, g, data.value(), spec, withRegions);
+  result.valuesLeftOut += data.value().valuesLeftOut;
+  return result;
 }
 
 }  // namespace brivane::render

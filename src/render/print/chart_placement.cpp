@@ -173,15 +173,18 @@ std::uint64_t SheetCharts::rasterPixels(const std::vector<layout::PrintPage>& pa
   return total;
 }
 
-void paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts, const layout::PrintPage& page,
-                       layout::FontCache& fonts, const model::Workbook& workbook, const formula::Engine* engine) {
+std::vector<ChartLeftOut> paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts,
+                                           const layout::PrintPage& page, layout::FontCache& fonts,
+                                           const model::Workbook& workbook, const formula::Engine* engine) {
+  std::vector<ChartLeftOut> leftOut;
   for (const ChartImagePlan& plan : charts.onPage(page, surface.rasterScale())) {
     juce::Image image(juce::Image::ARGB, plan.imageWidth, plan.imageHeight, true);
     {
       juce::Graphics g(image);
       g.addTransform(plan.transform);
       g.fillAll(juce::Colours::white);
-      paintChart(fonts, g, workbook, engine, *plan.chart, false);
+      const chart::ChartPaintResult painted = paintChart(fonts, g, workbook, engine, *plan.chart, false);
+      if (painted.valuesLeftOut > 0) leftOut.push_back({plan.chart, painted.valuesLeftOut});
     }
     const auto f = [](double v) { return toDrawingFloat(v); };
     const float left = f(plan.frame.getX());
@@ -199,6 +202,7 @@ void paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& chart
     surface.drawLine(right, top, right, bottom, 1, frameColour, {});
     surface.restoreState();
   }
+  return leftOut;
 }
 
 }  // namespace brivane::render

@@ -29,6 +29,15 @@ constexpr double kSmallFontPoints = 9;
 
 std::string utf8Of(const juce::String& text) { return text.toStdString(); }
 
+// How a message names a chart: its title, else its id.
+std::string chartName(const core::Json& chart) {
+  for (const char* key : {"title", "id"}) {
+    const core::Json& text = chart[key];
+    if (text.kind() == core::Json::Kind::String && !text.stringValue().empty()) return text.stringValue();
+  }
+  return "sin título";
+}
+
 juce::String stringOf(const std::string& utf8) {
   return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
 }
@@ -125,7 +134,13 @@ void PrintRenderer::renderPage(Surface& surface, std::size_t pageIndex) {
 }
 
 void PrintRenderer::paintDrawings(Surface& surface, const layout::PrintPage& page) {
-  if (charts && !charts->empty()) paintChartsOnPage(surface, *charts, page, fonts, *workbook, engine);
+  if (!charts || charts->empty()) return;
+  for (const ChartLeftOut& left : paintChartsOnPage(surface, *charts, page, fonts, *workbook, engine)) {
+    if (std::find(warnedCharts_.begin(), warnedCharts_.end(), left.chart) != warnedCharts_.end()) continue;
+    warnedCharts_.push_back(left.chart);
+    warnings.push_back("El gráfico «" + chartName(*left.chart) + "» no muestra " + std::to_string(left.values) +
+                       " de sus valores; amplíe el gráfico o reduzca su rango.");
+  }
 }
 
 std::uint64_t PrintRenderer::chartRasterPixels() const {
