@@ -57,6 +57,8 @@ class TemplateSheet {
   core::Json comments = core::Json::object();
   core::Json tabColor;
   std::string activeCell = "A1";
+  core::Json pageSetup;  // null: the defaults
+  std::vector<std::int32_t> hiddenRows;  // ascending
 
   // The sheet object of the workbook JSON document.
   core::Json toJson() const;
@@ -128,5 +130,10 @@ class TemplateBook {
   // The chart with "id" "c<N>" first, then its own members; an "id" of its own replaces that value.
   TemplateBook& addChart(core::Json chart);
 };
+
+// Each sheet whose printed width (its columns from the first to the last that hold a cell, stretched over
+// the frames of its charts) passes one A4 portrait page with normal margins gets the page setup
+// {"fitToWidth": true}, so that it prints one page wide here and in the peers that open its XLSX.
+void fitWideSheetsToPageWidth(TemplateBook& book);
 
 }  // namespace brivane::templates
