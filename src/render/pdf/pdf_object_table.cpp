@@ -65,34 +65,38 @@ std::string pdfFileIdentifier(std::string_view bytes) {
 
 std::vector<std::uint8_t> PdfObjectTable::writeHeaderAndXref(int rootObject, int infoObject) {
   flushStreams();
-  std::string file = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::size_t total = file.size() + 64 + bodies_.size() * 40;
+  std::vector<std::uint8_t> file;
+  const auto append = [&file](std::string_view text) { file.insert(file.end(), text.begin(), text.end()); };
+  append("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+  std::size_t total = file.size() + 64 + bodies_.size() * 60;
   for (const std::string& body : bodies_) total += body.size();
   file.reserve(total);
 
+  // Each body leaves the table once it is in the file, so the file is not held twice.
   std::vector<std::size_t> offsets;
   offsets.reserve(bodies_.size());
   for (std::size_t i = 0; i < bodies_.size(); ++i) {
     offsets.push_back(file.size());
-    file += std::to_string(i + 1);
-    file += " 0 obj\n";
-    file += bodies_[i].empty() ? std::string_view("null") : std::string_view(bodies_[i]);
-    file += "\nendobj\n";
+    append(std::to_string(i + 1));
+    append(" 0 obj\n");
+    append(bodies_[i].empty() ? std::string_view("null") : std::string_view(bodies_[i]));
+    append("\nendobj\n");
+    std::string().swap(bodies_[i]);
   }
 
   const std::size_t xref = file.size();
-  file += "xref\n0 " + std::to_string(bodies_.size() + 1) + "\n0000000000 65535 f \n";
+  append("xref\n0 " + std::to_string(bodies_.size() + 1) + "\n0000000000 65535 f \n");
   for (std::size_t offset : offsets) {
     char line[32];
     std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
-    file += line;
+    append(line);
   }
 
-  const std::string id = pdfFileIdentifier(file);
-  file += "trailer\n<< /Size " + std::to_string(bodies_.size() + 1) + " /Root " + std::to_string(rootObject) +
-          " 0 R /Info " + std::to_string(infoObject) + " 0 R /ID [<" + id + "> <" + id + ">] >>\n";
-  file += "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return std::vector<std::uint8_t>(file.begin(), file.end());
+  const std::string id = pdfFileIdentifier(std::string_view(reinterpret_cast<const char*>(file.data()), file.size()));
+  append("trailer\n<< /Size " + std::to_string(bodies_.size() + 1) + " /Root " + std::to_string(rootObject) +
+         " 0 R /Info " + std::to_string(infoObject) + " 0 R /ID [<" + id + "> <" + id + ">] >>\n");
+  append("startxref\n" + std::to_string(xref) + "\n%%EOF\n");
+  return file;
 }
 
 }  // namespace brivane::render

@@ -34,7 +34,8 @@ class PdfObjectTable {
   void setBody(int number, std::string body);
   std::size_t size() const { return bodies_.size(); }
 
-  // The whole file, the objects in number order; waiting streams are finished first.
+  // The whole file, the objects in number order; waiting streams are finished first. The table gives up
+  // its bodies to the file: nothing more may be written with it.
   std::vector<std::uint8_t> writeHeaderAndXref(int rootObject, int infoObject);
 
  private:

@@ -13,9 +13,18 @@ namespace {
 constexpr float kInvisible = 0.0005f;
 constexpr float kOpaque = 0.9995f;
 
+// Numbers separated by single spaces.
+void appendNumbers(std::string& out, std::initializer_list<double> values) {
+  bool first = true;
+  for (const double v : values) {
+    if (!first) out += ' ';
+    first = false;
+    appendPdfNumber(out, v);
+  }
+}
+
 void appendRect(std::string& out, juce::Rectangle<float> r) {
-  out += formatPdfNumber(r.getX()) + " " + formatPdfNumber(r.getY()) + " " + formatPdfNumber(r.getWidth()) + " " +
-         formatPdfNumber(r.getHeight());
+  appendNumbers(out, {r.getX(), r.getY(), r.getWidth(), r.getHeight()});
 }
 
 bool hasArea(juce::Rectangle<float> r) { return r.getWidth() > 0 && r.getHeight() > 0; }
@@ -36,8 +45,12 @@ PdfPage::PdfPage(PdfResources* resources, double heightPx)
     : resources_(resources), content_("0.75 0 0 -0.75 0 " + formatPdfNumber(heightPx * 0.75) + " cm\n") {}
 
 std::string colourOperator(juce::Colour colour, const char* op) {
-  return formatPdfNumber(colour.getFloatRed()) + " " + formatPdfNumber(colour.getFloatGreen()) + " " +
-         formatPdfNumber(colour.getFloatBlue()) + " " + op + "\n";
+  std::string out;
+  appendNumbers(out, {colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue()});
+  out += ' ';
+  out += op;
+  out += '\n';
+  return out;
 }
 
 void PdfPage::saveState() {
@@ -65,8 +78,8 @@ void PdfPage::painted() {
 }
 
 void PdfPage::addTransform(const juce::AffineTransform& t) {
-  content_ += formatPdfNumber(t.mat00) + " " + formatPdfNumber(t.mat10) + " " + formatPdfNumber(t.mat01) + " " +
-              formatPdfNumber(t.mat11) + " " + formatPdfNumber(t.mat02) + " " + formatPdfNumber(t.mat12) + " cm\n";
+  appendNumbers(content_, {t.mat00, t.mat10, t.mat01, t.mat11, t.mat02, t.mat12});
+  content_ += " cm\n";
 }
 
 void PdfPage::clipRect(juce::Rectangle<float> r) {
@@ -98,10 +111,14 @@ void PdfPage::strokePath(const juce::Path& path, float thickness, juce::Colour c
   if (alpha <= kInvisible || path.isEmpty() || !(thickness > 0)) return;
   content_ += "q\n";
   if (alpha < kOpaque) content_ += "/" + resources_->alphaStateName(alpha) + " gs\n";
-  content_ += formatPdfNumber(thickness) + " w 0 J 0 j\n";
+  appendPdfNumber(content_, thickness);
+  content_ += " w 0 J 0 j\n";
   if (usableDashes(dashes)) {
     content_ += "[";
-    for (const float d : dashes) content_ += formatPdfNumber(d) + " ";
+    for (const float d : dashes) {
+      appendPdfNumber(content_, d);
+      content_ += ' ';
+    }
     content_ += "] 0 d\n";
   }
   content_ += colourOperator(colour, "RG");
@@ -128,9 +145,8 @@ void PdfPage::drawImage(const juce::Image& image, juce::Rectangle<float> r, floa
   const std::string name = resources_->imageXObject(image, sourceBytes);
   content_ += "q\n";
   if (alpha < kOpaque) content_ += "/" + resources_->alphaStateName(alpha) + " gs\n";
-  content_ += formatPdfNumber(r.getWidth()) + " 0 0 " + formatPdfNumber(-r.getHeight()) + " " +
-              formatPdfNumber(r.getX()) + " " + formatPdfNumber(r.getY() + r.getHeight()) + " cm /" + name +
-              " Do\nQ\n";
+  appendNumbers(content_, {r.getWidth(), 0, 0, -r.getHeight(), r.getX(), r.getY() + r.getHeight()});
+  content_ += " cm /" + name + " Do\nQ\n";
   painted();
 }
 
@@ -174,14 +190,20 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
     const double size = points > 0.01f ? points : 0.01;
     if (!haveLine || std::abs(glyph.baseline - lineY) > 0.0005f) {
       closeArray();
-      content_ += "1 0 0 -1 " + formatPdfNumber(glyph.x) + " " + formatPdfNumber(glyph.baseline) + " Tm\n";
+      content_ += "1 0 0 -1 ";
+      appendNumbers(content_, {glyph.x, glyph.baseline});
+      content_ += " Tm\n";
       haveLine = true;
       lineY = glyph.baseline;
       penX = glyph.x;
     }
     if (ref.fontName != fontName || std::abs(size - currentSize) > 0.000001) {
       closeArray();
-      content_ += "/" + ref.fontName + " " + formatPdfNumber(size) + " Tf\n";
+      content_ += '/';
+      content_ += ref.fontName;
+      content_ += ' ';
+      appendPdfNumber(content_, size);
+      content_ += " Tf\n";
       fontName = ref.fontName;
       currentSize = size;
     }
@@ -189,8 +211,13 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
       content_ += "[";
       arrayOpen = true;
     }
-    if (std::abs(glyph.x - penX) > 0.001) content_ += formatPdfNumber(-(glyph.x - penX) * 1000 / size) + " ";
-    content_ += "<" + hexByte(ref.code) + ">";
+    if (std::abs(glyph.x - penX) > 0.001) {
+      appendPdfNumber(content_, -(glyph.x - penX) * 1000 / size);
+      content_ += ' ';
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const char code[4] = {'<', kHex[(ref.code >> 4) & 0xF], kHex[ref.code & 0xF], '>'};
+    content_.append(code, 4);
     penX = glyph.x + ref.advance * size / 1000;
   }
   closeArray();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -34,7 +35,7 @@ void appendNumbers(std::string& out, std::initializer_list<float> values) {
   for (float v : values) {
     if (!first) out += ' ';
     first = false;
-    out += formatPdfNumber(v);
+    appendPdfNumber(out, v);
   }
 }
 
@@ -52,7 +53,7 @@ std::string streamBody(std::string_view bytes, std::string_view filterText, std:
 
 constexpr std::string_view kFlateFilter = " /Filter /FlateDecode";
 // A batch holds at most this much data waiting, so that memory stays a few pages' worth.
-constexpr std::size_t kBatchBytes = 8u << 20;
+constexpr std::size_t kBatchBytes = 4u << 20;
 constexpr std::size_t kBatchStreams = 512;
 constexpr unsigned kMostThreads = 8;
 
@@ -112,19 +113,68 @@ void PdfStreamBatch::flush() {
   for (std::size_t i = 0; i < work.size(); ++i) work[i].deliver(std::move(bodies[i]));
 }
 
-std::string formatPdfNumber(double value) {
-  if (!std::isfinite(value)) return "0";
+namespace {
+
+// The correctly rounded text through to_chars, for what the quick way cannot decide.
+void appendSlowly(std::string& out, double value) {
   // Fixed notation of the largest doubles takes 309 digits; the buffer holds every finite value.
   std::array<char, 330> buffer;
-  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                     std::chars_format::fixed, 4);
-  std::string text(buffer.data(), written.ptr);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 4);
+  std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+  if (text.find('.') != std::string_view::npos) {
+    while (text.back() == '0') text.remove_suffix(1);
+    if (text.back() == '.') text.remove_suffix(1);
   }
-  if (text == "-0" || text.empty()) return "0";
-  return text;
+  if (text == "-0" || text.empty()) text = "0";
+  out += text;
+}
+
+}  // namespace
+
+void appendPdfNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += '0';
+    return;
+  }
+  // Page coordinates are small: below 800,000 the value in ten-thousandths is off by less than 2^-19, so
+  // away from a tie its rounding gives the digits to_chars would. Ties and large values take that way.
+  const double scaled = std::abs(value) * 10000;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (!(scaled < 8e9) || std::abs(fraction - 0.5) < 1e-5) {
+    appendSlowly(out, value);
+    return;
+  }
+  auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  if (units == 0) {
+    out += '0';
+    return;
+  }
+  if (value < 0) out += '-';
+  const std::uint64_t integer = units / 10000;
+  std::uint64_t decimals = units % 10000;
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, integer);
+  out.append(digits, written.ptr);
+  if (decimals == 0) return;
+  int count = 4;
+  while (decimals % 10 == 0) {
+    decimals /= 10;
+    --count;
+  }
+  out += '.';
+  char fractionDigits[4];
+  for (int i = count - 1; i >= 0; --i) {
+    fractionDigits[i] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  out.append(fractionDigits, static_cast<std::size_t>(count));
+}
+
+std::string formatPdfNumber(double value) {
+  std::string out;
+  appendPdfNumber(out, value);
+  return out;
 }
 
 std::string formatPdfNumber(float value) { return formatPdfNumber(static_cast<double>(value)); }

@@ -53,6 +53,8 @@ class PdfStreamBatch {
 
 // At most four decimals, trailing zeros dropped; NaN, infinities and what rounds to zero give "0".
 std::string formatPdfNumber(double value);
+// The same text appended to `out`, without a string of its own: content streams are mostly numbers.
+void appendPdfNumber(std::string& out, double value);
 std::string formatPdfNumber(float value);
 std::string formatPdfPoint(float x, float y);
 

@@ -66,8 +66,12 @@ class PdfSurface final : public PrintRenderer::Surface {
 
   void drawTextLayout(const CellTextLayout& layout) override {
     if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return;
-    page_->saveState();
-    page_->clipRect(layout.clip);
+    // Most texts lie well inside their clip, which then changes nothing but the file's size.
+    const bool clipped = !layout.clip.contains(layout.inkBounds);
+    if (clipped) {
+      page_->saveState();
+      page_->clipRect(layout.clip);
+    }
     const juce::Colour colour(layout.colour);
     for (const TextLine& line : layout.lines) {
       if (line.text.isEmpty()) continue;
@@ -75,7 +79,7 @@ class PdfSurface final : public PrintRenderer::Surface {
       if (layout.underline) page_->fillRect(underlineRect(layout, line), colour);
       if (layout.strikethrough) page_->fillRect(strikeRect(layout, line), colour);
     }
-    page_->restoreState();
+    if (clipped) page_->restoreState();
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -40,6 +41,26 @@ TEST(PdfNumbers, FourDecimalsWithoutTrailingZeros) {
   const std::string lowest = formatPdfNumber(std::numeric_limits<double>::lowest());
   EXPECT_EQ(lowest.size(), 310u);
   EXPECT_TRUE(lowest.starts_with("-17976931348623157081452742373"));
+
+  // Many values, ties and near-ties included, agree with printf("%.4f") of the C library.
+  std::uint64_t seed = 11;
+  std::string appended;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
+    double value = (unit - 0.5) * (i % 3 == 0 ? 2e4 : i % 3 == 1 ? 2e6 : 20);
+    if (i % 5 == 0) value = std::round(value * 10000) / 10000 + 0.00005;  // a tie in decimal
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.4f", value);
+    std::string text = expected;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    ASSERT_EQ(formatPdfNumber(value), text) << std::hexfloat << value;
+    appended.clear();
+    appendPdfNumber(appended, value);
+    ASSERT_EQ(appended, text);
+  }
 }
 
 TEST(PdfTextStrings, Utf16WithByteOrderMark) {
