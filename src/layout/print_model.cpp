@@ -121,7 +121,7 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
 
   const auto printedRow = [&](std::int32_t row) {
     const double height = sheet.rowHeight(row);
-    return PrintRow{row, std::isnan(height) || height == 0.0 ? kFallbackRowHeight : height, {}};
+    return PrintRow{row, std::isnan(height) || height == 0.0 ? kFallbackRowHeight : height};
   };
   if (const std::optional<RowSpan> titles = parseTitleRows(model.setup.titleRows)) {
     for (std::int32_t row = titles->first; row <= std::min(titles->last, core::kMaxRows); ++row) {

@@ -25,11 +25,19 @@ namespace brivane::layout {
 // more pages is written).
 inline constexpr std::int64_t kMaxListedPages = 100'000;
 
+// A printed row of the model: its cells are made per page (PrintModel::pageContent), so that a sheet of a
+// million rows costs the model 16 bytes a row.
 struct PrintRow {
   std::int32_t row = 0;
-  double height = 0;              // pixels
-  std::vector<PrintCell> cells;   // one per printed column unless covered by a merge; kept empty by the
-                                  // model, whose cells are made per page (PrintModel::pageContent)
+  double height = 0;  // pixels
+};
+
+// A row of one page with its cells: one per printed column of the page's band unless covered by a merge,
+// and the anchors of merged cells that reach into the page from the left.
+struct PageRow {
+  std::int32_t row = 0;
+  double height = 0;  // pixels
+  std::vector<PrintCell> cells;
 };
 
 // Positions into the model's body rows or printed columns.
@@ -67,7 +75,7 @@ struct PageItem {
 // A page's cells, made when it is printed: the rows of its bands (and those holding the anchors of merged
 // cells that reach into them), and the page's items, which point into those rows.
 struct PageContent {
-  std::vector<PrintRow> rows;
+  std::vector<PageRow> rows;
   std::vector<PageItem> items;
 };
 

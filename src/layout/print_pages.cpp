@@ -43,7 +43,7 @@ double prefixAt(const std::vector<double>& prefix, std::uint64_t position) {
 
 // Places the cells of one row group's block, rows[fromRow..] at the group positions given: `tops` are
 // the group's row tops, and the group's rows [first, first + count) start at y0.
-void placeBlock(const std::vector<PrintRow>& rows, std::size_t fromRow, const std::vector<std::size_t>& positions,
+void placeBlock(const std::vector<PageRow>& rows, std::size_t fromRow, const std::vector<std::size_t>& positions,
                 const std::vector<double>& tops, std::uint64_t first, std::uint64_t count, double y0, bool title,
                 const std::vector<double>& x, const PrintBand& columnBand, std::vector<PageItem>& items) {
   const std::uint64_t total = tops.size() - 1;
@@ -133,7 +133,7 @@ PageContent PrintModel::pageContent(const PrintPage& page) const {
   const auto take = [&](std::vector<BlockRow>& block, const std::vector<PrintRow>& group,
                         std::vector<std::size_t>& positions) {
     for (BlockRow& row : block) {
-      content.rows.push_back(PrintRow{group[row.position].row, group[row.position].height, std::move(row.cells)});
+      content.rows.push_back(PageRow{group[row.position].row, group[row.position].height, std::move(row.cells)});
       positions.push_back(row.position);
     }
   };

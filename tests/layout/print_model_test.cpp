@@ -117,7 +117,7 @@ TEST(PrintModelRows, TitlesHiddenRowsAndSizes) {
   EXPECT_EQ(m.columns, (std::vector<std::int32_t>{1, 3, 4}));
   const PageContent content = m.pageContent(firstBands(m));
   ASSERT_EQ(content.rows.size(), 6u);
-  for (const PrintRow& row : content.rows) EXPECT_EQ(row.cells.size(), 3u);
+  for (const PageRow& row : content.rows) EXPECT_EQ(row.cells.size(), 3u);
 
   // Unusable widths and heights print at the defaults; others as stored.
   sheet.colWidths = {{"A", std::nan("")}, {"C", 0}, {"D", 100}};
@@ -326,7 +326,7 @@ TEST(PrintModelPages, MergesThatDoNotAnchorHere) {
     const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
     const PageContent content = m.pageContent(firstBands(m));
     std::vector<std::string> row3;
-    for (const PrintRow& row : content.rows) {
+    for (const PageRow& row : content.rows) {
       if (row.row != 3) continue;
       for (const PrintCell& cell : row.cells) {
         row3.push_back(cell.address + " " + std::to_string(cell.colSpan) + "x" + std::to_string(cell.rowSpan));

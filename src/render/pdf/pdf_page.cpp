@@ -172,12 +172,22 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
   const float alpha = colour.getFloatAlpha();
   if (glyphs.empty() || alpha <= kInvisible) return;
   const bool pushed = pushAlpha(alpha);
-  content_ += "BT\n";
-  setFillColour(colour);
-  bool haveLine = false;
-  float lineY = 0;
+  // Text right after the previous text (nothing drawn between; an empty save leaves nothing) goes on in
+  // its text object, which keeps its colour and font: a page of cells is then one text object.
+  const bool goOn = !pushed && text_.end == content_.size();
   std::string fontName;
   double currentSize = -1;
+  if (goOn) {
+    content_.resize(content_.size() - 3);  // "ET\n"
+    if (colour.getARGB() != text_.colour.getARGB()) setFillColour(colour);
+    fontName = text_.font;
+    currentSize = text_.size;
+  } else {
+    content_ += "BT\n";
+    setFillColour(colour);
+  }
+  bool haveLine = false;
+  float lineY = 0;
   bool arrayOpen = false;
   double penX = 0;
   const auto closeArray = [&] {
@@ -222,7 +232,11 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
   }
   closeArray();
   content_ += "ET\n";
-  if (pushed) content_ += "Q\n";
+  if (pushed) {
+    content_ += "Q\n";
+  } else {
+    text_ = {content_.size(), colour, fontName, currentSize};
+  }
   painted();
 }
 

@@ -55,9 +55,18 @@ class PdfPage {
     bool painted;
   };
 
+  // The last text object: where it ends ("ET\n" included) and the fill colour and font it ends with.
+  struct LastText {
+    std::size_t end = std::string::npos;
+    juce::Colour colour;
+    std::string font;
+    double size = -1;
+  };
+
   PdfResources* resources_;
   std::string content_;  // one operator per line, in call order
   std::vector<OpenSave> saves_;
+  LastText text_;
 };
 
 // The glyphs of one line of text as JUCE places them, each with the requested font.

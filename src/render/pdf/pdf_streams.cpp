@@ -53,7 +53,7 @@ std::string streamBody(std::string_view bytes, std::string_view filterText, std:
 
 constexpr std::string_view kFlateFilter = " /Filter /FlateDecode";
 // A batch holds at most this much data waiting, so that memory stays a few pages' worth.
-constexpr std::size_t kBatchBytes = 4u << 20;
+constexpr std::size_t kBatchBytes = 2u << 20;
 constexpr std::size_t kBatchStreams = 512;
 constexpr unsigned kMostThreads = 8;
 
@@ -81,16 +81,15 @@ void PdfStreamBatch::flush() {
   std::vector<Pending> work;
   work.swap(pending_);
   pendingBytes_ = 0;
-  std::vector<std::string> bodies(work.size());
+  // Workers only deflate; the bodies that stay are made here, so that what the document keeps comes from
+  // this thread's heap and not from each worker's, which would hold it apart from the memory freed here.
+  std::vector<std::string> deflatedData(work.size());
   std::atomic<std::size_t> next{0};
   std::exception_ptr failure;
   std::mutex failureLock;
   const auto run = [&] {
     try {
-      for (std::size_t i = next++; i < work.size(); i = next++) {
-        bodies[i] = streamBody(deflated(work[i].data), kFlateFilter, work[i].extraDictionary);
-        std::string().swap(work[i].data);
-      }
+      for (std::size_t i = next++; i < work.size(); i = next++) deflatedData[i] = deflated(work[i].data);
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failureLock);
       if (!failure) failure = std::current_exception();
@@ -110,7 +109,12 @@ void PdfStreamBatch::flush() {
     run();
   }  // joined here
   if (failure) std::rethrow_exception(failure);
-  for (std::size_t i = 0; i < work.size(); ++i) work[i].deliver(std::move(bodies[i]));
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    std::string().swap(work[i].data);
+    std::string body = streamBody(deflatedData[i], kFlateFilter, work[i].extraDictionary);
+    std::string().swap(deflatedData[i]);
+    work[i].deliver(std::move(body));
+  }
 }
 
 namespace {
