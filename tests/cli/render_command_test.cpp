@@ -153,6 +153,8 @@ TEST_F(CliRender, PagesFollowTheLayout) {
        R"({"printArea":"A5:D200","titleRows":"1:2"})", {}, "2 pages", "[0,0,595.2756,841.8897]"},
       {"letter landscape", R"("A1":{"t":"b","v":true})", R"({"paperSize":"letter","orientation":"landscape"})", {},
        "1 page", "[0,0,792,612]"},
+      {"two far cells: two pages", R"("A1":{"t":"n","v":1},"XFD1048576":{"t":"n","v":2})", "null", {}, "2 pages",
+       "[0,0,595.2756,841.8897]"},
   };
   for (const auto& c : cases) {
     book("l.json", c.cells, c.pageSetup);
@@ -166,6 +168,21 @@ TEST_F(CliRender, PagesFollowTheLayout) {
       EXPECT_EQ(page["mediaBox"].dump(-1), c.mediaBox) << c.name;
     }
   }
+}
+
+TEST_F(CliRender, EveryRowPrints) {
+  // 20,000 rows of a number each: 417 pages of 48 rows (the last of 32), the last row on the last page.
+  std::string cells;
+  for (int r = 1; r <= 20000; ++r) {
+    cells += std::string(r > 1 ? "," : "") + "\"A" + std::to_string(r) + R"(":{"t":"n","v":)" + std::to_string(r * 7) + "}";
+  }
+  book("rows.json", cells, "null");
+  const RunResult r = run({"render", "rows.json", "rows.pdf"});
+  EXPECT_EQ(r.out, "rows.pdf: 417 pages\n");
+  checkPdf(dir / "rows.pdf");
+  const std::string last = render::testing::pdfText(dir / "rows.pdf", 417, 417);
+  EXPECT_NE(last.find("140000"), std::string::npos) << last;
+  EXPECT_NE(last.find("139783"), std::string::npos) << last;  // row 19,969, the first of the last page
 }
 
 TEST_F(CliRender, FilesThatCannotBeWritten) {
