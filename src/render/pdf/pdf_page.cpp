@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "render/pdf/pdf_resources.h"
 #include "render/pdf/pdf_streams.h"
@@ -165,13 +166,45 @@ std::vector<PdfGlyph> layoutGlyphs(const std::string& utf8, const juce::Font& fo
 }
 
 void PdfPage::drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour) {
-  drawGlyphRuns(layoutGlyphs(utf8, font, x, baselineY), colour);
+  drawText(utf8, font, x, baselineY, colour, {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()});
+}
+
+void PdfPage::drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour,
+                       juce::Range<float> visible) {
+  const float alpha = colour.getFloatAlpha();
+  if (utf8.empty() || alpha <= kInvisible) return;
+  const TextRun& run = resources_->textRun(utf8, font);
+  // The pen positions as JUCE gives them for a line started at x: x plus the offset from 0.
+  const auto left = [&](std::size_t i) { return x + run.glyphs[i].x; };
+  const auto right = [&](std::size_t i) { return left(i) + run.glyphs[i].advance * run.size / 1000; };
+  std::size_t first = 0;
+  std::size_t end = run.glyphs.size();
+  while (first < end && right(first) <= visible.getStart()) ++first;
+  while (end > first && left(end - 1) >= visible.getEnd()) --end;
+  if (first == end) return;
+  const std::vector<Type3Font>& fonts = resources_->fonts;
+  writeGlyphs(end - first, colour, [&](std::size_t i) {
+    const TextRunGlyph& g = run.glyphs[first + i];
+    return PlacedGlyph{left(first + i), baselineY, &fonts[static_cast<std::size_t>(g.font)].name, g.code, g.advance,
+                       run.size};
+  });
 }
 
 void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour) {
-  const float alpha = colour.getFloatAlpha();
-  if (glyphs.empty() || alpha <= kInvisible) return;
-  const bool pushed = pushAlpha(alpha);
+  if (glyphs.empty() || colour.getFloatAlpha() <= kInvisible) return;
+  std::string name;
+  writeGlyphs(glyphs.size(), colour, [&](std::size_t i) {
+    const PdfGlyph& glyph = glyphs[i];
+    const GlyphRef ref = resources_->registerGlyph(glyph);
+    name = ref.fontName;
+    const float points = glyph.font.getHeightInPoints();
+    return PlacedGlyph{glyph.x, glyph.baseline, &name, ref.code, ref.advance, points > 0.01f ? points : 0.01};
+  });
+}
+
+template <class GlyphAt>
+void PdfPage::writeGlyphs(std::size_t count, juce::Colour colour, GlyphAt&& glyphAt) {
+  const bool pushed = pushAlpha(colour.getFloatAlpha());
   // Text right after the previous text (nothing drawn between; an empty save leaves nothing) goes on in
   // its text object, which keeps its colour and font: a page of cells is then one text object.
   const bool goOn = !pushed && text_.end == content_.size();
@@ -194,10 +227,9 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
     if (arrayOpen) content_ += "] TJ\n";
     arrayOpen = false;
   };
-  for (const PdfGlyph& glyph : glyphs) {
-    const GlyphRef ref = resources_->registerGlyph(glyph);
-    const float points = glyph.font.getHeightInPoints();
-    const double size = points > 0.01f ? points : 0.01;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlacedGlyph glyph = glyphAt(i);
+    const double size = glyph.size;
     if (!haveLine || std::abs(glyph.baseline - lineY) > 0.0005f) {
       closeArray();
       content_ += "1 0 0 -1 ";
@@ -207,14 +239,14 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
       lineY = glyph.baseline;
       penX = glyph.x;
     }
-    if (ref.fontName != fontName || std::abs(size - currentSize) > 0.000001) {
+    if (*glyph.fontName != fontName || std::abs(size - currentSize) > 0.000001) {
       closeArray();
       content_ += '/';
-      content_ += ref.fontName;
+      content_ += *glyph.fontName;
       content_ += ' ';
       appendPdfNumber(content_, size);
       content_ += " Tf\n";
-      fontName = ref.fontName;
+      fontName = *glyph.fontName;
       currentSize = size;
     }
     if (!arrayOpen) {
@@ -226,9 +258,9 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
       content_ += ' ';
     }
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const char code[4] = {'<', kHex[(ref.code >> 4) & 0xF], kHex[ref.code & 0xF], '>'};
+    const char code[4] = {'<', kHex[(glyph.code >> 4) & 0xF], kHex[glyph.code & 0xF], '>'};
     content_.append(code, 4);
-    penX = glyph.x + ref.advance * size / 1000;
+    penX = glyph.x + glyph.advance * size / 1000;
   }
   closeArray();
   content_ += "ET\n";

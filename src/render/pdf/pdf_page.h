@@ -45,10 +45,26 @@ class PdfPage {
   void drawImage(const juce::Image& image, juce::Rectangle<float> r, float opacity,
                  const std::vector<std::uint8_t>* sourceBytes = nullptr);
   void drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour);
+  // Only the glyphs of which some part lies between visible.getStart() and visible.getEnd() (page pixels).
+  void drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour,
+                juce::Range<float> visible);
   void drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour);
 
  private:
   void painted();
+
+  // One glyph to write: pen position, font resource name, code, advance (thousandths of the size), size.
+  struct PlacedGlyph {
+    float x;
+    float baseline;
+    const std::string* fontName;
+    int code;
+    double advance;
+    double size;  // points
+  };
+  // The glyphs glyphAt(0 .. count - 1) gives, as text in the colour.
+  template <class GlyphAt>
+  void writeGlyphs(std::size_t count, juce::Colour colour, GlyphAt&& glyphAt);
 
   struct OpenSave {
     std::size_t at;  // the content's size before its "q"

@@ -75,7 +75,14 @@ class PdfSurface final : public PrintRenderer::Surface {
     const juce::Colour colour(layout.colour);
     for (const TextLine& line : layout.lines) {
       if (line.text.isEmpty()) continue;
-      page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
+      // What the clip hides stays out of the file, so that the text a reader finds is the text shown.
+      if (clipped && (line.y >= layout.clip.getBottom() || line.y + line.height <= layout.clip.getY())) continue;
+      if (clipped) {
+        page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour,
+                        {layout.clip.getX(), layout.clip.getRight()});
+      } else {
+        page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
+      }
       if (layout.underline) page_->fillRect(underlineRect(layout, line), colour);
       if (layout.strikethrough) page_->fillRect(strikeRect(layout, line), colour);
     }

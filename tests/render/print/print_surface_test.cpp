@@ -98,6 +98,24 @@ TEST_F(PdfSurfaceTest, TextInsideItsClipIsNotClipped) {
   EXPECT_EQ(drawn().substr(before, 19), "q\n0 0 30 50 re W n\n") << drawn();
 }
 
+TEST_F(PdfSurfaceTest, GlyphsTheClipHidesAreLeftOut) {
+  // Liberation Sans at height 16 has an em of 16 x 2048 / 2288 = 14.32 pixels; "a" and "b" advance 1139
+  // units (7.96 pixels). From x 5 in a clip 20 pixels wide, "a" shows whole, "b" in part and the rest not
+  // at all: the text a reader finds is "ab".
+  CellTextLayout layout = layoutOf(16, {"abcdefgh"});
+  layout.clip = {0, 0, 20, 50};
+  surface->drawTextLayout(layout);
+  EXPECT_NE(drawn().find("[<00><01>] TJ\n"), std::string::npos) << drawn();
+  EXPECT_EQ(drawn().find("<02>"), std::string::npos) << drawn();
+  // A line wholly below the clip writes nothing: "x" (code 08 after a..h) shows, "y" (09) does not.
+  CellTextLayout below = layoutOf(16, {"x", "y"});
+  below.clip = {0, 0, 100, 25};
+  const std::size_t before = drawn().size();
+  surface->drawTextLayout(below);
+  EXPECT_NE(drawn().substr(before).find("<08>"), std::string::npos) << drawn();
+  EXPECT_EQ(drawn().substr(before).find("<09>"), std::string::npos) << drawn();
+}
+
 TEST_F(PdfSurfaceTest, DecorationsAreOnePixelThickUpToHeight16) {
   for (const float height : {8.0f, 16.0f}) {
     PdfDocument doc(false);
