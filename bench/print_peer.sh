@@ -8,15 +8,7 @@
 # and two formulas a row), and 10,000 rows x 20 columns of numbers and short texts written by our convert.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
-runs="${RUNS:-3}"
-"$root/run" --version >/dev/null
-cli="$root/build/release/brivane-cli"
+source "$root/bench/measure.sh" "${1:-}"
 cd "$work"
 
 python3 "$root/bench/make_xlsx_bench.py" "$work" 100001 >/dev/null
