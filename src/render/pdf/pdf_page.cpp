@@ -202,41 +202,72 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
   });
 }
 
+namespace {
+
+// Where a reader puts a number written here: at most four decimals. What a relative move is measured from.
+double writtenValue(double v) { return std::round(v * 10000) / 10000; }
+
+}  // namespace
+
 template <class GlyphAt>
 void PdfPage::writeGlyphs(std::size_t count, juce::Colour colour, GlyphAt&& glyphAt) {
   const bool pushed = pushAlpha(colour.getFloatAlpha());
   // Text right after the previous text (nothing drawn between; an empty save leaves nothing) goes on in
-  // its text object, which keeps its colour and font: a page of cells is then one text object.
+  // its text object, which keeps its colour, font and line: a page of cells is then one text object,
+  // each cell's line a short move from the one before.
   const bool goOn = !pushed && text_.end == content_.size();
   std::string fontName;
   double currentSize = -1;
+  bool lineKnown = false;
+  double lineX = 0;  // the text line's origin as written
+  double lineY = 0;
   if (goOn) {
     content_.resize(content_.size() - 3);  // "ET\n"
     if (colour.getARGB() != text_.colour.getARGB()) setFillColour(colour);
     fontName = text_.font;
     currentSize = text_.size;
+    lineKnown = true;
+    lineX = text_.lineX;
+    lineY = text_.lineY;
   } else {
     content_ += "BT\n";
     setFillColour(colour);
   }
   bool haveLine = false;
-  float lineY = 0;
+  float baseline = 0;
   bool arrayOpen = false;
+  bool stringOpen = false;
   double penX = 0;
+  const auto closeString = [&] {
+    if (stringOpen) content_ += ')';
+    stringOpen = false;
+  };
   const auto closeArray = [&] {
+    closeString();
     if (arrayOpen) content_ += "] TJ\n";
     arrayOpen = false;
   };
   for (std::size_t i = 0; i < count; ++i) {
     const PlacedGlyph glyph = glyphAt(i);
     const double size = glyph.size;
-    if (!haveLine || std::abs(glyph.baseline - lineY) > 0.0005f) {
+    if (!haveLine || std::abs(glyph.baseline - baseline) > 0.0005f) {
       closeArray();
-      content_ += "1 0 0 -1 ";
-      appendNumbers(content_, {glyph.x, glyph.baseline});
-      content_ += " Tm\n";
+      const double x = writtenValue(glyph.x);
+      const double y = writtenValue(glyph.baseline);
+      if (lineKnown) {
+        // The text matrix flips y, so a move down the page is a negative move in text space.
+        appendNumbers(content_, {x - lineX, lineY - y});
+        content_ += " Td\n";
+      } else {
+        content_ += "1 0 0 -1 ";
+        appendNumbers(content_, {x, y});
+        content_ += " Tm\n";
+      }
+      lineKnown = true;
+      lineX = x;
+      lineY = y;
       haveLine = true;
-      lineY = glyph.baseline;
+      baseline = glyph.baseline;
       penX = glyph.x;
     }
     if (*glyph.fontName != fontName || std::abs(size - currentSize) > 0.000001) {
@@ -250,16 +281,29 @@ void PdfPage::writeGlyphs(std::size_t count, juce::Colour colour, GlyphAt&& glyp
       currentSize = size;
     }
     if (!arrayOpen) {
-      content_ += "[";
+      content_ += '[';
       arrayOpen = true;
     }
     if (std::abs(glyph.x - penX) > 0.001) {
+      closeString();
       appendPdfNumber(content_, -(glyph.x - penX) * 1000 / size);
       content_ += ' ';
     }
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const char code[4] = {'<', kHex[(glyph.code >> 4) & 0xF], kHex[glyph.code & 0xF], '>'};
-    content_.append(code, 4);
+    if (!stringOpen) {
+      content_ += '(';
+      stringOpen = true;
+    }
+    // A literal string of the codes themselves: deflate finds runs of such bytes far sooner than runs of
+    // hexadecimal pairs. Only what a reader would take otherwise is escaped.
+    const auto code = static_cast<char>(glyph.code & 0xFF);
+    switch (code) {
+      case '(': content_ += "\\("; break;
+      case ')': content_ += "\\)"; break;
+      case '\\': content_ += "\\\\"; break;
+      case '\r': content_ += "\\r"; break;
+      case '\n': content_ += "\\n"; break;
+      default: content_ += code;
+    }
     penX = glyph.x + glyph.advance * size / 1000;
   }
   closeArray();
@@ -267,7 +311,7 @@ void PdfPage::writeGlyphs(std::size_t count, juce::Colour colour, GlyphAt&& glyp
   if (pushed) {
     content_ += "Q\n";
   } else {
-    text_ = {content_.size(), colour, fontName, currentSize};
+    text_ = {content_.size(), colour, fontName, currentSize, lineX, lineY};
   }
   painted();
 }

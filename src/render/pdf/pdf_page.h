@@ -71,12 +71,15 @@ class PdfPage {
     bool painted;
   };
 
-  // The last text object: where it ends ("ET\n" included) and the fill colour and font it ends with.
+  // The last text object: where it ends ("ET\n" included), and the fill colour, font and line origin (as
+  // written) it ends with.
   struct LastText {
     std::size_t end = std::string::npos;
     juce::Colour colour;
     std::string font;
     double size = -1;
+    double lineX = 0;
+    double lineY = 0;
   };
 
   PdfResources* resources_;

@@ -105,15 +105,15 @@ TEST_F(PdfSurfaceTest, GlyphsTheClipHidesAreLeftOut) {
   CellTextLayout layout = layoutOf(16, {"abcdefgh"});
   layout.clip = {0, 0, 20, 50};
   surface->drawTextLayout(layout);
-  EXPECT_NE(drawn().find("[<00><01>] TJ\n"), std::string::npos) << drawn();
-  EXPECT_EQ(drawn().find("<02>"), std::string::npos) << drawn();
+  EXPECT_NE(drawn().find("[(" + std::string("\0\1", 2) + ")] TJ\n"), std::string::npos) << drawn();
+  EXPECT_EQ(drawn().find('\2'), std::string::npos) << drawn();
   // A line wholly below the clip writes nothing: "x" (code 08 after a..h) shows, "y" (09) does not.
   CellTextLayout below = layoutOf(16, {"x", "y"});
   below.clip = {0, 0, 100, 25};
   const std::size_t before = drawn().size();
   surface->drawTextLayout(below);
-  EXPECT_NE(drawn().substr(before).find("<08>"), std::string::npos) << drawn();
-  EXPECT_EQ(drawn().substr(before).find("<09>"), std::string::npos) << drawn();
+  EXPECT_NE(drawn().substr(before).find("[(\b)] TJ"), std::string::npos) << drawn();
+  EXPECT_EQ(drawn().substr(before).find('\t'), std::string::npos) << drawn();
 }
 
 TEST_F(PdfSurfaceTest, DecorationsAreOnePixelThickUpToHeight16) {
