@@ -122,8 +122,12 @@ PageContent PrintModel::pageContent(const PrintPage& page) const {
   const std::vector<double> x = prefixSums(columnWidths);
   const std::size_t colFirst = page.columnBand.first;
   const std::size_t colEnd = colFirst + page.columnBand.count;
-  std::vector<BlockRow> titles =
-      titleGroup->block(*cellContext, titleRows, columns, 0, titleRows.size(), colFirst, colEnd);
+  // Title rows that start below the printable height never show: a title span of thousands of rows makes
+  // no page build them all.
+  const double printablePixels = printableHeight / (kPointsPerPixel * (scale > 0 ? scale : 1));
+  const auto shownTitles = static_cast<std::size_t>(
+      std::lower_bound(titleTops.begin(), titleTops.end() - 1, printablePixels) - titleTops.begin());
+  std::vector<BlockRow> titles = titleGroup->block(*cellContext, titleRows, columns, 0, shownTitles, colFirst, colEnd);
   std::vector<BlockRow> bodies = bodyGroup->block(*cellContext, bodyRows, columns, page.rowBand.first,
                                                         page.rowBand.first + page.rowBand.count, colFirst, colEnd);
   // Every row is in place before the first item points into it.
