@@ -1,7 +1,6 @@
 #include "layout/print_content.h"
 
 #include <algorithm>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -30,7 +29,7 @@ struct BandMap {
   std::vector<double> columnEdges;        // left edge of each column band and the right edge of the last
   std::vector<double> rowEdges;
 
-  BandMap(const PrintModel& model) {
+  explicit BandMap(const PrintModel& model) {
     const auto fill = [](const std::vector<PrintBand>& bands, std::size_t count, std::vector<std::uint32_t>& out) {
       out.assign(count, 0);
       for (std::size_t b = 0; b < bands.size(); ++b) {
