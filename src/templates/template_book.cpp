@@ -1,11 +1,5 @@
 #include "templates/template_book.h"
 
-#include <algorithm>
-#include <utility>
-
-#include "layout/chart/chart_frame.h"
-#include "layout/page_setup.h"
-#include "model/a1.h"
 #include "model/json_merge.h"
 #include "model/style_table.h"
 #include "templates/template_addresses.h"
@@ -93,33 +87,9 @@ TemplateSheet& TemplateBook::addSheet(std::string name) {
   return sheets.emplace_back("s" + std::to_string(sheets.size() + 1), std::move(name));
 }
 
-void fitWideSheetsToPageWidth(TemplateBook& book) {
-  const double printable = layout::printableSizePt(layout::readPageSetup(Json::object(), Json())).width;
-  constexpr double kPointsPerPixel = 0.75;
-  constexpr double kTolerance = 0.5;  // as the print model's column bands allow
+void fitSheetsToPageWidth(TemplateBook& book) {
   for (TemplateSheet& sheet : book.sheets) {
-    std::int32_t first = 0;
-    std::int32_t last = 0;
-    for (const TemplateCell& cell : sheet.cells) {
-      const std::int32_t column = parseCellAddress(cell.address).col;
-      first = first == 0 ? column : std::min(first, column);
-      last = std::max(last, column);
-    }
-    const auto widthOf = [&](std::int32_t column) {
-      const Json& width = std::as_const(sheet.colWidths)[core::columnLetters(column)];
-      return width.kind() == Json::Kind::Number && width.asNumber(0) > 0 ? width.asNumber(0) : 64.0;
-    };
-    double left = 0;  // sheet pixels before the first printed column
-    for (std::int32_t column = 1; column < first; ++column) left += widthOf(column);
-    double right = left;
-    for (std::int32_t column = std::max(first, 1); column <= last; ++column) right += widthOf(column);
-    for (const Json& chart : book.charts) {
-      if (chart["sheetId"].kind() != Json::Kind::String || chart["sheetId"].stringValue() != sheet.id) continue;
-      const layout::chart::ChartFrameRect frame = layout::chart::chartFrameOnSheet(chart);
-      left = std::min(left, frame.x);
-      right = std::max(right, frame.x + frame.width);
-    }
-    if ((right - left) * kPointsPerPixel > printable + kTolerance) sheet.pageSetup = Json{{"fitToWidth", true}};
+    if (!sheet.cells.empty()) sheet.pageSetup = Json{{"fitToWidth", true}};
   }
 }
 

@@ -131,9 +131,11 @@ class TemplateBook {
   TemplateBook& addChart(core::Json chart);
 };
 
-// Each sheet whose printed width (its columns from the first to the last that hold a cell, stretched over
-// the frames of its charts) passes one A4 portrait page with normal margins gets the page setup
-// {"fitToWidth": true}, so that it prints one page wide here and in the peers that open its XLSX.
-void fitWideSheetsToPageWidth(TemplateBook& book);
+// Every sheet that holds cells gets the page setup {"fitToWidth": true}: one wider than an A4 page (its
+// columns from the first to the last that hold a cell, stretched over the frames of its charts) prints one
+// page wide, and one that fits prints at 100 % (fitting never enlarges). The peers that open its XLSX do
+// the same, though their fonts may widen the columns: LibreOffice's fallback for Aptos makes a 650-pixel
+// sheet pass the page.
+void fitSheetsToPageWidth(TemplateBook& book);
 
 }  // namespace brivane::templates

@@ -38,36 +38,13 @@ TEST(TemplateBook, ChartsGetNumberedIdsFirst) {
   EXPECT_EQ(book.charts[3].dump(-1), R"({"id":"propio","type":"area"})");
 }
 
-TEST(TemplateBook, SheetsWiderThanTheA4PageFitItsWidth) {
-  // A4 portrait with normal margins prints 494.36 points; a band takes 0.5 point more. Pixels are 0.75
-  // point, so 659 pixels fit and 660 do not.
-  struct Case {
-    const char* name;
-    std::vector<const char*> cells;
-    std::vector<ColumnWidth> widths;
-    const char* chartPos;  // none when null
-    bool fits;
-  };
-  const Case cases[] = {
-      {"ten default columns", {"A1", "J3"}, {}, nullptr, true},
-      {"eleven", {"A1", "K3"}, {}, nullptr, false},
-      {"659 pixels", {"A1"}, {{"A", 659}}, nullptr, true},
-      {"660 pixels", {"A1"}, {{"A", 660}}, nullptr, false},
-      {"columns before the first cell do not print", {"E2", "N2"}, {}, nullptr, true},
-      {"a chart beyond the cells", {"A1"}, {}, R"({"x":500,"y":0,"w":200,"h":100})", false},
-      {"a chart within the page", {"A1"}, {}, R"({"x":100,"y":0,"w":480,"h":100})", true},
-  };
-  for (const auto& c : cases) {
-    TemplateBook book(TemplateDate{});
-    TemplateSheet& sheet = book.addSheet("Hoja");
-    for (const char* address : c.cells) sheet.setText(address, "x");
-    if (!c.widths.empty()) sheet.setColumnWidths(c.widths);
-    if (c.chartPos != nullptr) {
-      book.addChart(Json{{"sheetId", "s1"}, {"pos", Json::parse(c.chartPos).value()}});
-    }
-    fitWideSheetsToPageWidth(book);
-    EXPECT_EQ(book.sheets.front().toJson()["pageSetup"].dump(-1), c.fits ? "null" : R"({"fitToWidth":true})") << c.name;
-  }
+TEST(TemplateBook, SheetsWithCellsFitThePageWidth) {
+  TemplateBook book(TemplateDate{});
+  book.addSheet("Datos").setText("A1", "x");
+  book.addSheet("Vacía");
+  fitSheetsToPageWidth(book);
+  EXPECT_EQ(book.sheets[0].toJson()["pageSetup"].dump(-1), R"({"fitToWidth":true})");
+  EXPECT_EQ(book.sheets[1].toJson()["pageSetup"].dump(-1), "null");
 }
 
 TEST(TemplateSheet, FreshSheetObject) {
