@@ -65,7 +65,14 @@ void PdfDocument::closeLastPage() {
 }
 
 std::vector<std::uint8_t> PdfDocument::finish(const PdfMetadata& metadata) {
-  if (finished_) return {};
+  io::StringSink sink;
+  if (!finishTo(sink, metadata)) return {};
+  const std::string file = sink.take();
+  return std::vector<std::uint8_t>(file.begin(), file.end());
+}
+
+bool PdfDocument::finishTo(io::ByteSink& sink, const PdfMetadata& metadata) {
+  if (finished_) return false;
   finished_ = true;
 
   closeLastPage();
@@ -99,17 +106,18 @@ std::vector<std::uint8_t> PdfDocument::finish(const PdfMetadata& metadata) {
   }
   info += " >>";
   const int infoObject = objects_->add(std::move(info));
-  return objects_->writeHeaderAndXref(catalogObject_, infoObject);
+  return objects_->writeFile(sink, catalogObject_, infoObject);
 }
 
 core::Result<std::string> PdfDocument::save(const std::filesystem::path& path, const PdfMetadata& metadata) {
   using Saved = core::Result<std::string>;
-  const std::vector<std::uint8_t> bytes = finish(metadata);
-  if (bytes.empty()) return Saved::failure("El PDF ya se había generado.");
-  // Written beside the target and moved over it once complete: a failed write leaves the old file.
+  if (finished_) return Saved::failure("El PDF ya se había generado.");
+  // Written beside the target and moved over it once complete: a failed write leaves the old file. The
+  // bytes go to the file as they are made, so that the document is not held twice.
   io::ReplacementFile file(path);
-  if (!file.open() || !file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ||
-      !file.commit()) {
+  const bool opened = file.open();
+  finished_ = finished_ || !opened;  // a document is finished by its first save, written or not
+  if (!opened || !finishTo(file, metadata) || !file.commit()) {
     return Saved::failure("No se pudo escribir el archivo «" + io::pathText(path) + "»: " + file.reason());
   }
   return Saved::success(std::string());

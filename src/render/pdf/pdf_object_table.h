@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/common/byte_sink.h"
 #include "render/pdf/pdf_streams.h"
 
 namespace brivane::render {
@@ -37,6 +38,9 @@ class PdfObjectTable {
   // The whole file, the objects in number order; waiting streams are finished first. The table gives up
   // its bodies to the file: nothing more may be written with it.
   std::vector<std::uint8_t> writeHeaderAndXref(int rootObject, int infoObject);
+  // The same bytes given to the sink as they are made, each body let go once written, so that a long
+  // document is never held twice; false when the sink failed.
+  bool writeFile(io::ByteSink& sink, int rootObject, int infoObject);
 
  private:
   bool compress_;
@@ -47,5 +51,16 @@ class PdfObjectTable {
 // The identifier of a file from its bytes up to the end of its cross-reference table: two 64-bit
 // accumulators over every byte, as 32 upper-case hexadecimal digits.
 std::string pdfFileIdentifier(std::string_view bytes);
+
+// The same accumulators fed piece by piece.
+class PdfFileIdentifier {
+ public:
+  void add(std::string_view bytes);
+  std::string text() const;
+
+ private:
+  std::uint64_t a_ = 0x14650FB0739D0383ULL;
+  std::uint64_t b_ = 0x100000001B3ULL;
+};
 
 }  // namespace brivane::render
