@@ -175,9 +175,24 @@ const TextRun& PdfResources::textRun(const std::string& utf8, const juce::Font& 
   run.size = points > 0.01f ? points : 0.01;
   const std::vector<PdfGlyph> glyphs = layoutGlyphs(utf8, font, 0, 0);
   run.glyphs.reserve(glyphs.size());
+  // One font for the whole line: its glyphs already known are found without asking JUCE for the typeface
+  // again; the others are registered in full.
+  const TypefaceEntry* entry = nullptr;
+  if (const auto found = typefaces.find(typeface.get()); found != typefaces.end()) entry = &found->second;
+  const int scaleKey = scaleKeyOf(font.getHorizontalScale());
   for (const PdfGlyph& glyph : glyphs) {
+    if (entry != nullptr) {
+      const auto known = entry->glyphMap.find(GlyphKey{scaleKey, glyph.character, static_cast<int>(glyph.character)});
+      if (known != entry->glyphMap.end()) {
+        const auto [index, code] = known->second;
+        const double advance = fonts[static_cast<std::size_t>(index)].glyphs[static_cast<std::size_t>(code)].advance;
+        run.glyphs.push_back({glyph.x, index, code, advance});
+        continue;
+      }
+    }
     const GlyphRef ref = registerGlyph(glyph);
     run.glyphs.push_back({glyph.x, ref.font, ref.code, ref.advance});
+    if (entry == nullptr) entry = &typefaces[typeface.get()];
   }
   return runs_.emplace(std::move(key), std::move(run)).first->second;
 }
