@@ -34,9 +34,6 @@ using CfValueCounts = std::unordered_map<std::string, std::int32_t>;
 // A walk over a rule's cells visits at most this many positions, over all its ranges together.
 inline constexpr std::int64_t kCfWalkBudget = 200'000;
 
-// At most this many shifted formulas are kept at once.
-inline constexpr std::size_t kMaxShiftedFormulas = 16'384;
-
 // Serves one sheet: rules are known by their position in that sheet's array. Facts are computed on
 // first use and kept until reset, so later changes to the sheet are not seen. One thread at a time.
 class CfCache {
@@ -54,26 +51,17 @@ class CfCache {
 
   // A literal operand: (rule position, value index).
   using OperandKey = std::pair<std::uint64_t, std::int32_t>;
-  // A formula as shifted to one cell: (column offset, row offset, value index, rule position); value
-  // index -1 is the rule's own formula.
-  struct FormulaKey {
-    std::int32_t dCol;
-    std::int32_t dRow;
-    std::int32_t valueIndex;
-    std::uint64_t position;
-    friend bool operator==(const FormulaKey&, const FormulaKey&) = default;
-  };
-  struct FormulaKeyHash {
-    std::size_t operator()(const FormulaKey& key) const noexcept;
-  };
+  // A rule's formula: (rule position, value index); value index -1 is the rule's own formula.
+  using FormulaKey = std::pair<std::uint64_t, std::int32_t>;
 
   bool loaded = false;
   std::vector<CfRule> rules;
   std::unordered_map<std::uint64_t, CfRangeStats> stats;
   std::unordered_map<std::uint64_t, CfValueCounts> counts;
   std::map<OperandKey, formula::Value> operands;
-  // Null where the shifted text did not parse.
-  std::unordered_map<FormulaKey, std::shared_ptr<const formula::Node>, FormulaKeyHash> formulas;
+  // Each formula parsed once where the rule is anchored, and evaluated for a cell with that cell's shift;
+  // null where it did not parse.
+  std::map<FormulaKey, std::shared_ptr<const formula::Node>> formulas;
 };
 
 // What every rule test and visual evaluator receives for one cell.

@@ -6,7 +6,6 @@
 #include "edit/cf_match.h"
 #include "formula/evaluator.h"
 #include "formula/parser.h"
-#include "formula/translate.h"
 #include "formula/context.h"
 #include "model/date_serial.h"
 #include "model/workbook.h"
@@ -166,21 +165,14 @@ std::optional<Value> evaluateFormulaRule(const CfContext& ctx, const CfRule& rul
   const std::int32_t anchorCol = rule.areas.empty() ? ctx.col : rule.areas.front().c1;
   const std::int32_t dRow = ctx.row - anchorRow;
   const std::int32_t dCol = ctx.col - anchorCol;
-  const CfCache::FormulaKey key{dCol, dRow, valueIndex, rule.position};
+  const CfCache::FormulaKey key{rule.position, valueIndex};
   auto it = ctx.cache.formulas.find(key);
   if (it == ctx.cache.formulas.end()) {
-    // One entry per rule and cell: a rule over a whole sheet would otherwise keep a parsed tree for
-    // every cell ever drawn, so the map starts again once it is full.
-    if (ctx.cache.formulas.size() >= kMaxShiftedFormulas) ctx.cache.formulas.clear();
     std::string source(text);
-    if (source.empty() || source.front() != '=') source.insert(source.begin(), '=');
-    const std::string translated = formula::translateFormula(source, dRow, dCol, formula::FormulaLocale::Spanish);
+    if (!source.empty() && source.front() == '=') source.erase(source.begin());
+    formula::ParseResult result = formula::parseFormula(source, formula::FormulaLocale::Spanish);
     std::shared_ptr<const formula::Node> parsed;
-    if (!translated.empty()) {
-      formula::ParseResult result =
-          formula::parseFormula(std::string_view(translated).substr(1), formula::FormulaLocale::Spanish);
-      if (auto* node = std::get_if<formula::Node>(&result)) parsed = std::make_shared<const formula::Node>(std::move(*node));
-    }
+    if (auto* node = std::get_if<formula::Node>(&result)) parsed = std::make_shared<const formula::Node>(std::move(*node));
     it = ctx.cache.formulas.emplace(key, std::move(parsed)).first;
   }
   if (!it->second || ctx.workbook == nullptr) return std::nullopt;
@@ -188,6 +180,9 @@ std::optional<Value> evaluateFormulaRule(const CfContext& ctx, const CfRule& rul
   formula::WorkbookContext context(const_cast<model::Workbook&>(*ctx.workbook), const_cast<model::Sheet*>(&ctx.sheet),
                                    ctx.row, ctx.col);
   if (ctx.clock) context.setClock(ctx.clock);
+  // Relative references move with the cell, as the formula written for it would read; those moved off
+  // the sheet read as #REF!.
+  const formula::FunctionContext::ShiftScope shift(context, formula::ReferenceShift{dRow, dCol});
   Value value = formula::evaluateToScalar(*it->second, context);
   if (value.isError()) return std::nullopt;
   return value;

@@ -20,8 +20,9 @@ class Workbook;
 namespace brivane::layout {
 
 // What may be spent on pages that only a conditional format could fill: one for every cell looked at and
-// the sheet's rule count for every cell evaluated. Once spent, such pages count as printed unseen.
-inline constexpr std::int64_t kConditionalCheckBudget = 250'000;
+// the sheet's rule count for every cell evaluated (about a second of work). Once spent, such pages count
+// as printed unseen.
+inline constexpr std::int64_t kConditionalCheckBudget = 2'000'000;
 
 struct PrintContentSources {
   std::vector<chart::ChartFrameRect> charts;   // the sheet's, in sheet pixels

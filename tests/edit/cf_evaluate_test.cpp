@@ -191,6 +191,8 @@ TEST_F(CfEvaluate, FormulaRules) {
       {"=$C$1", R"(["A1:A10"])", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {"=\"x\"", R"(["A1:A10"])", {}},
       {"=A1>5", "[]", {}},                         // covers no cell
+      {"=ESERROR(A1)", R"(["A2:A10","A1"])", {1}},  // moved above row 1 from A1, the reference is #REF!
+      {"=SUMA($A$1:A1)>10", R"(["A1:A10"])", {3, 4, 5, 6, 7, 8, 9, 10}},  // a range's relative end moves
   };
   for (const auto& c : cases) {
     setRules(std::string(R"([{"type":"formula","format":{"fill":"#FF0000"},"ranges":)") + c.ranges +
