@@ -47,6 +47,13 @@ void takeUnsetParts(CfFormat& into, const CfFormat& from) {
   }
 }
 
+// Whether every part the rule sets is already taken from an earlier rule.
+bool addsNothing(const CfFormat& into, const CfFormat& from) {
+  return (into.fill || !from.fill) && (into.fontColor || !from.fontColor) && (into.bold || !from.bold) &&
+         (into.italic || !from.italic) && (into.underline || !from.underline) &&
+         (into.border.kind() != core::Json::Kind::Null || from.border.kind() == core::Json::Kind::Null);
+}
+
 bool matches(const CfContext& ctx, const CfRule& rule, const model::Cell* cell) {
   switch (rule.kind) {
     case CfKind::CellIs:
@@ -100,6 +107,8 @@ std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, co
       default:
         break;
     }
+    // A match would change nothing: many rules over one range need not all be tested on each cell.
+    if (!rule.stopIfTrue && addsNothing(result.format, rule.format)) continue;
     if (!matches(ctx, rule, cell)) continue;
     takeUnsetParts(result.format, rule.format);
     if (rule.stopIfTrue) break;

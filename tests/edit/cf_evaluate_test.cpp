@@ -69,6 +69,16 @@ TEST_F(CfEvaluate, FormatPartsComeFromTheFirstMatchingRule) {
     {"type":"cellIs","operator":"lt","values":[0],"ranges":["A1"],"format":{"fill":"#FF0000"},"stopIfTrue":true},
     {"type":"cellIs","operator":"gt","values":[0],"ranges":["A1"],"format":{"fill":"#00FF00"}}])");
   EXPECT_EQ(eval(1)->format.fill, "#00FF00");
+
+  // A matching stopIfTrue rule stops the later ones even when what it sets was already taken.
+  setRules(R"([
+    {"type":"cellIs","operator":"gt","values":[0],"ranges":["A1"],"format":{"fill":"#FF0000"}},
+    {"type":"cellIs","operator":"gt","values":[0],"ranges":["A1"],"format":{"fill":"#0000FF"},"stopIfTrue":true},
+    {"type":"cellIs","operator":"gt","values":[0],"ranges":["A1"],"format":{"bold":true}}])");
+  result = eval(1);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->format.fill, "#FF0000");
+  EXPECT_FALSE(result->format.bold);
 }
 
 TEST_F(CfEvaluate, VisualRulesTakeTheFirstThatProducesSomething) {
