@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < pages.size() && i < 50; ++i) {
     const layout::PageContent content = model.pageContent(pages[i]);
     for (const layout::PageItem& item : content.items) {
-      require(item.cell != nullptr && item.cell->printStyle != nullptr, "an item without its cell");
+      require(item.cell != nullptr && item.cell->look != nullptr, "an item without its cell");
       require(!(item.clipX < 0), "an item clipped left of its band");
     }
   }

@@ -139,8 +139,9 @@ class PageFinder {
     if (position >= styleShows_.size()) styleShows_.resize(position + 1, -1);
     std::int8_t& known = styleShows_[position];
     if (known < 0) {
-      const PrintStyle look = resolvePrintStyle(sheet_.styles.at(position), formula::CellDisplay{});
-      known = look.fillColor || look.borderTop || look.borderRight || look.borderBottom || look.borderLeft ? 1 : 0;
+      const model::CellLook& look = sheet_.styles.look(position);
+      const auto drawn = [](const model::BorderLine& line) { return line.style != model::BorderStyle::None; };
+      known = look.fill || drawn(look.top) || drawn(look.right) || drawn(look.bottom) || drawn(look.left) ? 1 : 0;
     }
     return known == 1;
   }
