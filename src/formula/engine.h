@@ -39,6 +39,7 @@ struct CellDisplay {
   std::optional<std::uint32_t> color;  // chosen by the number format
   std::string align = "left";
   bool isNumber = false;  // "#" signs when too wide
+  bool isText = false;    // a text value: may spill into empty neighbours
 };
 
 class RecalcProgress;

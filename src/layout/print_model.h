@@ -61,6 +61,7 @@ struct PrintPage {
 // printable area (body rows start below the title rows). Points into the model that made it.
 struct PageItem {
   const PrintCell* cell = nullptr;
+  std::size_t row = 0;  // of the page's rows, the one the cell belongs to
   bool title = false;
   double x = 0;
   double y = 0;

@@ -66,6 +66,7 @@ void placeBlock(const std::vector<PageRow>& rows, std::size_t fromRow, const std
       if (cell.position + colSpan <= columnBand.first || cell.position >= bandEnd) continue;
       PageItem item;
       item.cell = &cell;
+      item.row = k;
       item.title = title;
       item.x = prefixAt(x, cell.position) - left;
       item.width = x[std::min(columnCount, cell.position + colSpan)] - prefixAt(x, cell.position);

@@ -131,6 +131,54 @@ TEST_F(CliRender, TheRunsClockReachesConditionalFormats) {
   EXPECT_EQ(png["p:2,45"].stringValue(), "00ff00");
 }
 
+TEST_F(CliRender, TextsSpillAndNumbersThatDoNotFitShowSigns) {
+  // Default columns of 64 pixels, ten to a page; A2 and J2 make the print area ten columns wide. What a reader
+  // finds is what the page shows: a cut text holds the glyphs up to its cut, a number too wide only "#"
+  // signs.
+  const std::string words = "Datos del cliente y de la factura emitida con todas sus condiciones FINAL";
+  const std::string styles = R"("styles":[{},{"numFmt":"#.##0,00"},{"numFmt":"dd/mm/yyyy"},{"align":{"h":"right"}},)"
+                             R"({"align":{"h":"center"}},{"align":{"rotate":90}}])";
+  const struct {
+    const char* name;
+    std::string cells;
+    std::string extra;  // more members of the sheet
+    std::vector<std::string> found;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"over empty neighbours to the band's end", R"("A1":{"t":"s","v":")" + words + "\"}", "", {words}, {}},
+      {"up to the next cell that holds something", R"("A1":{"t":"s","v":")" + words + R"("},"D1":{"t":"s","v":"x"})",
+       "", {"Datos del cliente"}, {"FINAL"}},
+      {"a formula that shows nothing stops it", R"("A1":{"t":"s","v":")" + words + R"("},"C1":{"f":"=\"\""})", "",
+       {"Datos del"}, {"condiciones", "FINAL"}},
+      {"a merged neighbour stops it", R"("A1":{"t":"s","v":")" + words + "\"}", R"("merged":["B1:C1"],)",
+       {"Datos"}, {"cliente y", "FINAL"}},
+      {"right-aligned text spills to the left", R"("D1":{"t":"s","v":"alineado a la derecha y largo","s":3})", "",
+       {"alineado a la derecha y largo"}, {}},
+      {"centred text both ways", R"("C1":{"t":"s","v":"centrado de verdad y largo","s":4})", "",
+       {"centrado de verdad y largo"}, {}},
+      {"turned text does not spill", R"("A1":{"t":"s","v":")" + words + R"(","s":5})", "", {"Datos"},
+       {"cliente y", "FINAL"}},
+      {"cut at the page's column band", R"("J1":{"t":"s","v":")" + words + R"("},"Z1":{"t":"n","v":1})", "",
+       {"Datos"}, {"cliente y", "FINAL"}},
+      {"a number too wide: signs", R"("A1":{"t":"n","v":1234567.89,"s":1},"B1":{"t":"n","v":98765432.1})",
+       R"("colWidths":{"A":40,"B":40},)", {"####"}, {"34.567", "567", "765", "432"}},
+      {"a date too wide: signs", R"("A1":{"t":"d","v":46096,"s":2})", R"("colWidths":{"A":30},)", {"###"},
+       {"2026", "03/"}},
+      {"a number beside empty cells does not spill", R"("A1":{"t":"n","v":1234567.89,"s":1})",
+       R"("colWidths":{"A":40},)", {"###"}, {"34.567"}},
+  };
+  for (const auto& c : cases) {
+    const std::string area = R"("A2":{"t":"s","v":"x"},"J2":{"t":"s","v":"x"},)";
+    write("s.json", bookJson(sheetJson("s1", "Hoja1", "," + c.extra + styles + R"(,"cells":{)" + area + c.cells + "}")));
+    const RunResult r = run({"render", "s.json", "s.pdf"});
+    ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+    checkPdf(dir / "s.pdf");
+    const std::string text = render::testing::pdfText(dir / "s.pdf", 1, 1);
+    for (const std::string& piece : c.found) EXPECT_NE(text.find(piece), std::string::npos) << c.name << "\n" << text;
+    for (const std::string& piece : c.absent) EXPECT_EQ(text.find(piece), std::string::npos) << c.name << "\n" << text;
+  }
+}
+
 TEST_F(CliRender, PagesFollowTheLayout) {
   struct Case {
     const char* name;

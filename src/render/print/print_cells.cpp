@@ -10,6 +10,7 @@
 #include "model/date_serial.h"
 #include "render/cell/cell_borders.h"
 #include "render/cell/cell_decorations.h"
+#include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_layout.h"
 #include "render/cell/cell_text_style.h"
 #include "render/cell/drawing_float.h"
@@ -232,6 +233,23 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
     resolveBorders(*grid, entries);
   }
 
+  // Which positions of the column band each row of the page leaves free for a neighbour's text: a cell
+  // of its own (not merged, not covered by a merge) that holds nothing. Made for a row when first asked.
+  const std::uint64_t bandEnd = page.columnBand.first + page.columnBand.count;
+  std::vector<std::vector<bool>> free(content.rows.size());
+  const auto spillFree = [&](std::size_t k, std::uint64_t position) {
+    std::vector<bool>& row = free[k];
+    if (row.empty()) {
+      row.assign(static_cast<std::size_t>(page.columnBand.count), false);
+      for (const layout::PrintCell& c : content.rows[k].cells) {
+        if (c.colSpan > 1 || c.rowSpan > 1 || c.position < page.columnBand.first || c.position >= bandEnd) continue;
+        row[static_cast<std::size_t>(c.position - page.columnBand.first)] =
+            !holdsContent(sheet.findCell(c.row, c.col));
+      }
+    }
+    return row[static_cast<std::size_t>(position - page.columnBand.first)];
+  };
+
   for (const PaintEntry& entry : entries) {
     const layout::PrintCell& cell = *entry.item->cell;
     surface.saveState();
@@ -267,15 +285,33 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
     CellText text;
     text.text = cell.text;
     text.isNumber = cell.isNumber;
+    text.isText = cell.isText;
     if (cell.look->textColour) {
       text.colour = 0xFF000000u | *cell.look->textColour;
       text.hasColour = true;
     }
     CellTextStyle style = cellTextStyle(cell.look->look, cell.look->valueAlign, entry.cf ? &*entry.cf : nullptr);
+    const bool spills = canOverflow(text, style, cell.colSpan > 1 || cell.rowSpan > 1) &&
+                        cell.position >= page.columnBand.first && cell.position < bandEnd;
     style.rotation = 0;  // the print surface draws no turned text
-    const CellTextRequest request = cellFontRequest(text, style, r, 1, kBlack);
+    CellTextRequest request = cellFontRequest(text, style, r, 1, kBlack);
+    juce::Rectangle<float> clip = entry.clip;
+    if (spills) {
+      // The screen's rule over the page's row, cut at the page's column band: columns are numbered from
+      // 1 at the band's first.
+      const std::uint64_t first = page.columnBand.first;
+      const auto column = static_cast<std::int32_t>(cell.position - first + 1);
+      const auto limit = static_cast<std::int32_t>(bandEnd - first);
+      const auto at = [first](std::int32_t n) { return first + static_cast<std::uint64_t>(n - 1); };
+      const auto isFree = [&](std::int32_t n) { return spillFree(entry.item->row, at(n)); };
+      const auto width = [&](std::int32_t n) { return model.columnWidths[at(n)]; };
+      if (style.hAlign != 2) request.overflowRight = static_cast<float>(overflowExtent(column, 1, limit, isFree, width));
+      if (style.hAlign != 0) request.overflowLeft = static_cast<float>(overflowExtent(column, -1, limit, isFree, width));
+      clip = {clip.getX() - request.overflowLeft, clip.getY(),
+              clip.getWidth() + request.overflowLeft + request.overflowRight, clip.getHeight()};
+    }
     CellTextLayout layout = layoutCellText(fonts, request);
-    layout.clip = intersection(layout.clip, entry.clip);
+    layout.clip = intersection(layout.clip, clip);
     surface.drawTextLayout(layout);
   }
 }
