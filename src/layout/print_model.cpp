@@ -29,6 +29,16 @@ std::vector<double> rowTops(const std::vector<PrintRow>& rows) {
 
 double usableWidth(double width) { return std::isnan(width) || width == 0.0 ? kFallbackColumnWidth : width; }
 
+// A column's and a row's size as printed and as charts are placed over them: hidden ones take none.
+double shownWidth(const model::Sheet& sheet, std::int32_t col) {
+  return sheet.hiddenCols.contains(col) ? 0.0 : usableWidth(sheet.columnWidth(col));
+}
+double shownHeight(const model::Sheet& sheet, std::int32_t row) {
+  if (sheet.hiddenRows.contains(row)) return 0.0;
+  const double height = sheet.rowHeight(row);
+  return std::isnan(height) || height == 0.0 ? kFallbackRowHeight : height;
+}
+
 // The cell rectangle a chart's frame covers: the columns and rows its left, top, right and bottom edges
 // fall in, at the sheet's sizes.
 core::Range chartCells(const model::Sheet& sheet, const chart::ChartFrameRect& frame) {
@@ -50,8 +60,8 @@ core::Range chartCells(const model::Sheet& sheet, const chart::ChartFrameRect& f
   };
   const double right = frame.x + frame.width;
   const double bottom = frame.y + frame.height;
-  const auto [c1, c2] = along(frame.x, right, core::kMaxColumns, [&](std::int32_t c) { return usableWidth(sheet.columnWidth(c)); });
-  const auto [r1, r2] = along(frame.y, bottom, core::kMaxRows, [&](std::int32_t r) { return sheet.rowHeight(r); });
+  const auto [c1, c2] = along(frame.x, right, core::kMaxColumns, [&](std::int32_t c) { return shownWidth(sheet, c); });
+  const auto [r1, r2] = along(frame.y, bottom, core::kMaxRows, [&](std::int32_t r) { return shownHeight(sheet, r); });
   return core::Range{r1, c1, r2, c2};
 }
 
@@ -116,13 +126,10 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   for (std::int32_t col = area->c1; col <= area->c2; ++col) {
     if (sheet.hiddenCols.contains(col)) continue;
     model.columns.push_back(col);
-    model.columnWidths.push_back(usableWidth(sheet.columnWidth(col)));
+    model.columnWidths.push_back(shownWidth(sheet, col));
   }
 
-  const auto printedRow = [&](std::int32_t row) {
-    const double height = sheet.rowHeight(row);
-    return PrintRow{row, std::isnan(height) || height == 0.0 ? kFallbackRowHeight : height};
-  };
+  const auto printedRow = [&](std::int32_t row) { return PrintRow{row, shownHeight(sheet, row)}; };
   if (const std::optional<RowSpan> titles = parseTitleRows(model.setup.titleRows)) {
     for (std::int32_t row = titles->first; row <= std::min(titles->last, core::kMaxRows); ++row) {
       if (!sheet.hiddenRows.contains(row)) model.titleRows.push_back(printedRow(row));
@@ -161,8 +168,8 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.rowBandCount = static_cast<std::int32_t>(model.rowBands.size());
   model.columnBandCount = static_cast<std::int32_t>(model.columnBands.size());
 
-  for (std::int32_t col = 1; col < area->c1; ++col) model.areaLeft += sheet.columnWidth(col);
-  for (std::int32_t row = 1; row < area->r1; ++row) model.areaTop += sheet.rowHeight(row);
+  for (std::int32_t col = 1; col < area->c1; ++col) model.areaLeft += shownWidth(sheet, col);
+  for (std::int32_t row = 1; row < area->r1; ++row) model.areaTop += shownHeight(sheet, row);
 
   const std::vector<core::Range> merges = sheet.mergedRanges();
   model.cellContext = std::make_shared<PrintCellContext>(sheet, std::move(display));

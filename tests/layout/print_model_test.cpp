@@ -470,6 +470,12 @@ TEST(PrintModelArea, ChartsWidenTheDefaultArea) {
       {"a chart alone", R"("cells":{})", R"({"x":140,"y":50,"w":120,"h":80})", {3, 3, 7, 5}},
       {"a print area of its own stays", cells + R"(,"pageSetup":{"printArea":"A1:B2"})",
        R"({"x":540,"y":420,"w":520,"h":260})", {1, 1, 2, 2}},
+      // Hidden rows and columns take no room under a chart: with rows 21 and 22 hidden, y 680 ends row
+      // 36; with column C hidden, x 540 lies in J and x 1060 in R.
+      {"below hidden rows", cells + R"(,"hiddenRows":[21,22])", R"({"x":540,"y":420,"w":520,"h":260})",
+       {1, 1, 36, 17}},
+      {"right of a hidden column", cells + R"(,"hiddenCols":[3])", R"({"x":540,"y":420,"w":520,"h":260})",
+       {1, 1, 34, 18}},
   };
   for (const auto& c : cases) {
     const PrintedBook book(c.members, std::string(R"([{"sheetId":"s1","type":"column","range":"A1:A2","pos":)") +

@@ -20,7 +20,7 @@ using core::Json;
 class ChartPlacement : public ::testing::Test {
  protected:
   // One sheet (id "s1") with numbers in the given cells, and the charts.
-  void book(const std::string& cells, const std::string& chartList) {
+  void book(const std::string& cells, const std::string& chartList, const std::string& sheetMembers = "") {
     std::string members;
     std::size_t start = 0;
     while (start < cells.size()) {
@@ -29,7 +29,7 @@ class ChartPlacement : public ::testing::Test {
       members += "\"" + cells.substr(start, end - start) + R"(":{"t":"n","v":1})";
       start = end + 1;
     }
-    auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos","cells":{)" +
+    auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" + sheetMembers + R"("cells":{)" +
                                      members + R"(}}],"charts":[)" + chartList + "]}");
     ASSERT_TRUE(read.ok()) << read.message();
     workbook = std::make_unique<model::Workbook>(std::move(read).value());
@@ -101,6 +101,15 @@ TEST_F(ChartPlacement, OnEveryPageTheFrameOverlaps) {
                  R"({"sheetId":"s1","pos":{"x":0,"y":960}},{"sheetId":"s1","pos":{"x":-1e308,"y":1e308}},)"
                  R"({"sheetId":"s1","pos":{"x":-479,"y":-299}})");
   EXPECT_EQ(images(0), "1440x900");
+}
+
+TEST_F(ChartPlacement, HiddenRowsAndColumnsTakeNoRoom) {
+  // Row 1 and column A hidden: the printed area B3:J48 starts at the sheet's left edge and 20 pixels
+  // (row 2) below its top, so a frame at (64, 20) sits at the top of the area's second column. Frames are
+  // at least 120 x 80.
+  book("B3 J48", R"({"sheetId":"s1","pos":{"x":64,"y":20,"w":50,"h":30}})", R"("hiddenRows":[1],"hiddenCols":[1],)");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(charts->onPage(pages[0], kPdfRasterScale).at(0).frame, juce::Rectangle<double>(64, 0, 120, 80));
 }
 
 TEST_F(ChartPlacement, OnlyTheSheetsOwnCharts) {
