@@ -88,7 +88,8 @@ std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, co
   if (rules.empty()) return std::nullopt;
   model::Cell scratch;
   const model::Cell* cell = sheet.peekCell(row, col, scratch);
-  const CfContext ctx{sheet, workbook, row, col, cache, clock};
+  std::optional<formula::WorkbookContext> formulaContext;
+  const CfContext ctx{sheet, workbook, row, col, cache, clock, &formulaContext};
   CfResult result;
   for (const CfRule& rule : rules) {
     if (!covers(rule, row, col)) continue;
@@ -174,7 +175,7 @@ std::optional<Value> evaluateFormulaRule(const CfContext& ctx, const CfRule& rul
   const std::int32_t anchorCol = rule.areas.empty() ? ctx.col : rule.areas.front().c1;
   const std::int32_t dRow = ctx.row - anchorRow;
   const std::int32_t dCol = ctx.col - anchorCol;
-  const CfCache::FormulaKey key{rule.position, valueIndex};
+  const std::uint64_t key = CfCache::formulaKey(rule.position, valueIndex);
   auto it = ctx.cache.formulas.find(key);
   if (it == ctx.cache.formulas.end()) {
     std::string source(text);
@@ -185,16 +186,29 @@ std::optional<Value> evaluateFormulaRule(const CfContext& ctx, const CfRule& rul
     it = ctx.cache.formulas.emplace(key, std::move(parsed)).first;
   }
   if (!it->second || ctx.workbook == nullptr) return std::nullopt;
-  // The context only reads; it takes the workbook and sheet as the engine's evaluation does.
-  formula::WorkbookContext context(const_cast<model::Workbook&>(*ctx.workbook), const_cast<model::Sheet*>(&ctx.sheet),
-                                   ctx.row, ctx.col);
-  if (ctx.clock) context.setClock(ctx.clock);
+  const formula::Node& tree = *it->second;
   // Relative references move with the cell, as the formula written for it would read; those moved off
   // the sheet read as #REF!.
-  const formula::FunctionContext::ShiftScope shift(context, formula::ReferenceShift{dRow, dCol});
-  Value value = formula::evaluateToScalar(*it->second, context);
-  if (value.isError()) return std::nullopt;
-  return value;
+  const auto evaluateIn = [&](formula::WorkbookContext& context) -> std::optional<Value> {
+    const formula::FunctionContext::ShiftScope shift(context, formula::ReferenceShift{dRow, dCol});
+    Value value = formula::evaluateToScalar(tree, context);
+    if (value.isError()) return std::nullopt;
+    return value;
+  };
+  // The context only reads; it takes the workbook and sheet as the engine's evaluation does.
+  auto* workbook = const_cast<model::Workbook*>(ctx.workbook);
+  auto* sheet = const_cast<model::Sheet*>(&ctx.sheet);
+  if (ctx.formulaContext == nullptr) {
+    formula::WorkbookContext context(*workbook, sheet, ctx.row, ctx.col);
+    if (ctx.clock) context.setClock(ctx.clock);
+    return evaluateIn(context);
+  }
+  std::optional<formula::WorkbookContext>& shared = *ctx.formulaContext;
+  if (!shared) {
+    shared.emplace(*workbook, sheet, ctx.row, ctx.col);
+    if (ctx.clock) shared->setClock(ctx.clock);
+  }
+  return evaluateIn(*shared);
 }
 
 bool isTruthy(const std::optional<Value>& value) {
