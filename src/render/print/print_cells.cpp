@@ -305,8 +305,16 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
       const auto at = [first](std::int32_t n) { return first + static_cast<std::uint64_t>(n - 1); };
       const auto isFree = [&](std::int32_t n) { return spillFree(entry.item->row, at(n)); };
       const auto width = [&](std::int32_t n) { return model.columnWidths[at(n)]; };
-      if (style.hAlign != 2) request.overflowRight = static_cast<float>(overflowExtent(column, 1, limit, isFree, width));
-      if (style.hAlign != 0) request.overflowLeft = static_cast<float>(overflowExtent(column, -1, limit, isFree, width));
+      // Kept within the band, so that sizes from the file cannot make the clip infinite.
+      const layout::PageItem& item = *entry.item;
+      const double roomRight = std::max(0.0, page.width - (item.x + item.width));
+      const double roomLeft = std::max(0.0, item.x);
+      if (style.hAlign != 2) {
+        request.overflowRight = static_cast<float>(std::min(roomRight, overflowExtent(column, 1, limit, isFree, width)));
+      }
+      if (style.hAlign != 0) {
+        request.overflowLeft = static_cast<float>(std::min(roomLeft, overflowExtent(column, -1, limit, isFree, width)));
+      }
       clip = {clip.getX() - request.overflowLeft, clip.getY(),
               clip.getWidth() + request.overflowLeft + request.overflowRight, clip.getHeight()};
     }
