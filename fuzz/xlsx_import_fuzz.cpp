@@ -23,6 +23,7 @@ bool knownFailure(std::string_view message) {
          message == "xl/workbook.xml no es XML válido" ||
          message == "El libro no contiene ninguna hoja de cálculo utilizable" ||
          (message.starts_with("La hoja \"") && message.ends_with(" celdas; importación abortada")) ||
+         message.starts_with("Las celdas del libro repiten más de 256 MiB de textos y fórmulas compartidos") ||
          (message.starts_with("La hoja \"") && message.find("\" es demasiado grande para abrirla: su parte ") !=
                                                    std::string_view::npos);
 }
