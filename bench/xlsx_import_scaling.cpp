@@ -7,6 +7,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #define BRIVANE_BENCH_COUNT_HEAP
@@ -45,47 +47,40 @@ std::string package(const std::string& rows, const std::string& workbookExtra, c
   return std::move(*zip.bytes);
 }
 
-const std::string& namesPackage(std::int64_t count) {
-  static std::map<std::int64_t, std::string> built;
-  std::string& bytes = built[count];
-  if (bytes.empty()) {
-    std::string names = "<definedNames>";
-    for (std::int64_t i = 0; i < count; ++i) {
-      names += "<definedName name=\"nombre" + std::to_string(i) + "\">Hoja1!$A$" + std::to_string(i % 1000 + 1) +
-               "</definedName>";
-    }
-    bytes = package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", names + "</definedNames>", "");
-  }
+// The package of one kind and size, built on first use.
+const std::string& packageOfSize(std::string_view kind, std::int64_t count, std::string (*build)(std::int64_t)) {
+  static std::map<std::pair<std::string, std::int64_t>, std::string> built;
+  std::string& bytes = built[{std::string(kind), count}];
+  if (bytes.empty()) bytes = build(count);
   return bytes;
 }
 
-const std::string& unknownFunctionsPackage(std::int64_t count) {
-  static std::map<std::int64_t, std::string> built;
-  std::string& bytes = built[count];
-  if (bytes.empty()) {
-    std::string formula;
-    for (std::int64_t i = 0; i < count; ++i) formula += (i > 0 ? "+FUNCX" : "FUNCX") + std::to_string(i) + "(1)";
-    bytes = package("<row r=\"1\"><c r=\"A1\"><f>" + formula + "</f><v>0</v></c></row>", "", "");
+std::string namesPackage(std::int64_t count) {
+  std::string names = "<definedNames>";
+  for (std::int64_t i = 0; i < count; ++i) {
+    names += "<definedName name=\"nombre" + std::to_string(i) + "\">Hoja1!$A$" + std::to_string(i % 1000 + 1) +
+             "</definedName>";
   }
-  return bytes;
+  return package("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", names + "</definedNames>", "");
 }
 
-const std::string& formatsPackage(std::int64_t count) {
-  static std::map<std::int64_t, std::string> built;
-  std::string& bytes = built[count];
-  if (bytes.empty()) {
-    std::string xfs;
-    for (std::int64_t i = 0; i < count; ++i) xfs += "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>";
-    std::string rows;
-    for (std::int64_t r = 1; r <= 20; ++r) {
-      rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" s=\"" +
-              std::to_string(r * 997 % count) + "\"><v>1</v></c></row>";
-    }
-    bytes = package(rows, "",
-                    "<styleSheet xmlns=\"" + std::string(kMain) + "\"><fonts><font/></fonts><fills><fill/></fills>"
-                    "<borders><border/></borders><cellXfs>" + xfs + "</cellXfs></styleSheet>");
+std::string unknownFunctionsPackage(std::int64_t count) {
+  std::string formula;
+  for (std::int64_t i = 0; i < count; ++i) formula += (i > 0 ? "+FUNCX" : "FUNCX") + std::to_string(i) + "(1)";
+  return package("<row r=\"1\"><c r=\"A1\"><f>" + formula + "</f><v>0</v></c></row>", "", "");
+}
+
+std::string formatsPackage(std::int64_t count) {
+  std::string xfs;
+  for (std::int64_t i = 0; i < count; ++i) xfs += "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>";
+  std::string rows;
+  for (std::int64_t r = 1; r <= 20; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\" s=\"" +
+            std::to_string(r * 997 % count) + "\"><v>1</v></c></row>";
   }
-  return bytes;
+  return package(rows, "",
+                 "<styleSheet xmlns=\"" + std::string(kMain) + "\"><fonts><font/></fonts><fills><fill/></fills>"
+                 "<borders><border/></borders><cellXfs>" + xfs + "</cellXfs></styleSheet>");
 }
 
 void importOnce(benchmark::State& state, const std::string& bytes) {
@@ -96,21 +91,21 @@ void importOnce(benchmark::State& state, const std::string& bytes) {
 }
 
 void BM_DefinedNames(benchmark::State& state) {
-  const std::string& bytes = namesPackage(state.range(0));
+  const std::string& bytes = packageOfSize("names", state.range(0), namesPackage);
   for (auto _ : state) importOnce(state, bytes);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_DefinedNames)->RangeMultiplier(2)->Range(12'500, 100'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_UnknownFunctions(benchmark::State& state) {
-  const std::string& bytes = unknownFunctionsPackage(state.range(0));
+  const std::string& bytes = packageOfSize("functions", state.range(0), unknownFunctionsPackage);
   for (auto _ : state) importOnce(state, bytes);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_UnknownFunctions)->RangeMultiplier(2)->Range(12'500, 100'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_CellFormats(benchmark::State& state) {
-  const std::string& bytes = formatsPackage(state.range(0));
+  const std::string& bytes = packageOfSize("formats", state.range(0), formatsPackage);
   std::int64_t peak = 0;
   for (auto _ : state) {
     bench::startHeapTracking();

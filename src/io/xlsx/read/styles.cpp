@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -18,17 +19,28 @@ namespace brivane::io {
 
 namespace {
 
-core::Json readAlignment(const XmlNode& alignment) {
-  const std::string horizontal = alignment.attribute("horizontal");
-  const std::string vertical = alignment.attribute("vertical");
-  return core::Json{
-      {"h", horizontal.empty() ? core::Json("general") : core::Json(horizontal)},
-      {"v", vertical.empty() ? core::Json("bottom") : core::Json(vertical)},
-      {"wrap", alignment.boolAttribute("wrapText")},
-      {"shrink", alignment.boolAttribute("shrinkToFit")},
-      {"indent", parseXmlInt(alignment.attribute("indent"))},
-      {"rotate", parseXmlInt(alignment.attribute("textRotation"))},
+// The element's markup, in a form that tells elements apart exactly: the names, attributes and texts
+// of its tree, each text preceded by its length. Equal markup reads as equal pieces.
+void appendMarkupKey(std::string& key, const XmlNode& node) {
+  const auto put = [&key](std::string_view text) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(text);
   };
+  if (!node.isElement()) {
+    key.push_back('t');
+    put(node.value);
+    return;
+  }
+  key.push_back('e');
+  put(node.qualifiedName);
+  for (const XmlAttribute& attribute : node.attributes) {
+    key.push_back('a');
+    put(attribute.qualifiedName);
+    put(attribute.value);
+  }
+  for (const XmlNode& child : node.childNodes) appendMarkupKey(key, child);
+  key.push_back(')');
 }
 
 // The lists of the root that are read, each from the first element of that name.
@@ -52,6 +64,11 @@ std::uint32_t XlsxStyleSheet::piece(core::Json value) {
   return found->second;
 }
 
+std::uint32_t XlsxStyleSheet::addPiece(core::Json value) {
+  pieces_.push_back(std::move(value));
+  return static_cast<std::uint32_t>(pieces_.size() - 1);
+}
+
 core::Json XlsxStyleSheet::cellStyle(std::size_t format) const {
   core::Json style = model::defaultCellStyle();
   if (format >= formats_.size()) return style;
@@ -60,15 +77,24 @@ core::Json XlsxStyleSheet::cellStyle(std::size_t format) const {
   if (f.font != kDefault) style.set("font", core::mergeJson(style["font"], pieces_[f.font]));
   if (f.fill != kDefault) style.set("fill", pieces_[f.fill]);
   if (f.border != kDefault) style.set("border", pieces_[f.border]);
-  if (f.align != kDefault) style.set("align", pieces_[f.align]);
+  if (f.align != kDefault) {
+    const Alignment& a = alignments_[f.align];
+    style.set("align", core::Json{{"h", pieces_[a.horizontal]},
+                                  {"v", pieces_[a.vertical]},
+                                  {"wrap", a.wrap},
+                                  {"shrink", a.shrink},
+                                  {"indent", a.indent},
+                                  {"rotate", a.rotate}});
+  }
   return style;
 }
 
 bool XlsxStyleSheet::isDate(std::size_t format) const { return format < formats_.size() && formats_[format].date; }
 
 // Reads a styles part element by element into a style sheet: the list items one at a time as small
-// trees, equal pieces stored once. The lists may come in any order, so a cell format keeps the ids it
-// names until the end, when each number format id is resolved once.
+// trees. A font, fill or border is read once for each distinct markup, found again by its markup after,
+// so that a part of millions of equal items costs a look-up for each. The lists may come in any order,
+// so a cell format keeps the ids it names until the end, when each number format id is resolved once.
 class XlsxStylesReader {
  public:
   explicit XlsxStylesReader(const ThemeColors& theme) : theme_(theme) { sheet_.formats_.clear(); }
@@ -79,13 +105,13 @@ class XlsxStylesReader {
         customFormats_.insert_or_assign(parseXmlInt(item.attribute("numFmtId")), item.attribute("formatCode"));
         break;
       case StyleList::Fonts:
-        fonts_.push_back(sheet_.piece(readXlsxFont(item, false, theme_)));
+        fonts_.push_back(itemPiece(list, item, [&] { return readXlsxFont(item, false, theme_); }));
         break;
       case StyleList::Fills:
-        fills_.push_back(sheet_.piece(readXlsxFill(item, false, theme_)));
+        fills_.push_back(itemPiece(list, item, [&] { return readXlsxFill(item, false, theme_); }));
         break;
       case StyleList::Borders:
-        borders_.push_back(sheet_.piece(readXlsxBorder(item, theme_)));
+        borders_.push_back(itemPiece(list, item, [&] { return readXlsxBorder(item, theme_); }));
         break;
       case StyleList::CellXfs:
         addCellFormat(item);
@@ -98,35 +124,48 @@ class XlsxStylesReader {
     }
   }
 
+  // The formats' ids resolved in place.
   XlsxStyleSheet finish() {
-    sheet_.formats_.reserve(std::max<std::size_t>(written_.size(), 1));
-    for (const WrittenFormat& written : written_) {
-      const NumberFormat& number = numberFormat(written.numFmt);
-      sheet_.formats_.push_back({number.code, pick(fonts_, written.font), pick(fills_, written.fill),
-                                 pick(borders_, written.border), written.align, number.date});
+    for (XlsxStyleSheet::Format& format : sheet_.formats_) {
+      const NumberFormat& number = numberFormat(static_cast<std::int32_t>(format.numFmt));
+      format.numFmt = number.code;
+      format.date = number.date;
+      format.font = pick(fonts_, format.font);
+      format.fill = pick(fills_, format.fill);
+      format.border = pick(borders_, format.border);
     }
     if (sheet_.formats_.empty()) sheet_.formats_.emplace_back();
     return std::move(sheet_);
   }
 
  private:
-  // A cell format's ids as written (an absent id reads as 0), and its alignment piece.
-  struct WrittenFormat {
-    std::int32_t numFmt;
-    std::int32_t font;
-    std::int32_t fill;
-    std::int32_t border;
-    std::uint32_t align;
-  };
   struct NumberFormat {
     std::uint32_t code;
     bool date;
   };
+  struct AlignmentHash {
+    std::size_t operator()(const XlsxStyleSheet::Alignment& a) const {
+      std::size_t h = std::hash<std::uint64_t>{}((std::uint64_t{a.horizontal} << 32) | a.vertical);
+      h = h * 31 + std::hash<std::uint64_t>{}((std::uint64_t{static_cast<std::uint32_t>(a.indent)} << 32) |
+                                               static_cast<std::uint32_t>(a.rotate));
+      return h * 4 + (a.wrap ? 2 : 0) + (a.shrink ? 1 : 0);
+    }
+  };
 
-  // The piece at a list position, or the default outside the list.
-  static std::uint32_t pick(const std::vector<std::uint32_t>& list, std::int32_t id) {
+  // The piece at a list position (an id as written), or the default outside the list.
+  static std::uint32_t pick(const std::vector<std::uint32_t>& list, std::uint32_t written) {
+    const auto id = static_cast<std::int32_t>(written);
     return id >= 0 && static_cast<std::size_t>(id) < list.size() ? list[static_cast<std::size_t>(id)]
                                                                   : XlsxStyleSheet::kDefault;
+  }
+
+  template <class Read>
+  std::uint32_t itemPiece(StyleList list, const XmlNode& item, Read read) {
+    key_.assign(1, static_cast<char>(list));
+    appendMarkupKey(key_, item);
+    const auto [found, added] = itemPieces_.try_emplace(key_, 0);
+    if (added) found->second = sheet_.addPiece(read());
+    return found->second;
   }
 
   // The number format of an id: the last custom entry with that id, else the built-in meaning.
@@ -141,11 +180,29 @@ class XlsxStylesReader {
         .first->second;
   }
 
+  std::uint32_t alignment(const XmlNode& element) {
+    const std::string horizontal = element.attribute("horizontal");
+    const std::string vertical = element.attribute("vertical");
+    const XlsxStyleSheet::Alignment read{sheet_.piece(core::Json(horizontal.empty() ? "general" : horizontal)),
+                                         sheet_.piece(core::Json(vertical.empty() ? "bottom" : vertical)),
+                                         parseXmlInt(element.attribute("indent")),
+                                         parseXmlInt(element.attribute("textRotation")),
+                                         element.boolAttribute("wrapText"),
+                                         element.boolAttribute("shrinkToFit")};
+    const auto [found, added] =
+        alignmentIndex_.try_emplace(read, static_cast<std::uint32_t>(sheet_.alignments_.size()));
+    if (added) sheet_.alignments_.push_back(read);
+    return found->second;
+  }
+
+  // The ids as written (an absent id reads as 0) stand in the format until finish().
   void addCellFormat(const XmlNode& xf) {
-    const XmlNode* alignment = xf.firstChild("alignment");
-    written_.push_back({parseXmlInt(xf.attribute("numFmtId")), parseXmlInt(xf.attribute("fontId")),
-                        parseXmlInt(xf.attribute("fillId")), parseXmlInt(xf.attribute("borderId")),
-                        alignment != nullptr ? sheet_.piece(readAlignment(*alignment)) : XlsxStyleSheet::kDefault});
+    const XmlNode* align = xf.firstChild("alignment");
+    sheet_.formats_.push_back({static_cast<std::uint32_t>(parseXmlInt(xf.attribute("numFmtId"))),
+                               static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fontId"))),
+                               static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fillId"))),
+                               static_cast<std::uint32_t>(parseXmlInt(xf.attribute("borderId"))),
+                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, false});
   }
 
   void addDifferentialStyle(const XmlNode& dxf) {
@@ -161,10 +218,12 @@ class XlsxStylesReader {
 
   const ThemeColors& theme_;
   XlsxStyleSheet sheet_;
-  std::vector<WrittenFormat> written_;
   // A later entry with an id replaces an earlier one.
   std::unordered_map<std::int32_t, std::string> customFormats_;
   std::unordered_map<std::int32_t, NumberFormat> numberFormats_;
+  std::unordered_map<std::string, std::uint32_t> itemPieces_;  // by list and markup
+  std::unordered_map<XlsxStyleSheet::Alignment, std::uint32_t, AlignmentHash> alignmentIndex_;
+  std::string key_;
   std::vector<std::uint32_t> fonts_;
   std::vector<std::uint32_t> fills_;
   std::vector<std::uint32_t> borders_;
@@ -184,7 +243,9 @@ bool xmlFlagElement(const XmlNode& element) {
 }
 
 core::Json readXlsxFont(const XmlNode& font, bool differential, const ThemeColors& theme) {
-  core::Json out = differential ? core::Json::object() : model::defaultCellStyle()["font"];
+  // Built once: a part may hold a million fonts.
+  static const core::Json defaultFont = model::defaultCellStyle()["font"];
+  core::Json out = differential ? core::Json::object() : defaultFont;
   if (const XmlNode* bold = font.firstChild("b")) out.set("bold", xmlFlagElement(*bold));
   if (const XmlNode* italic = font.firstChild("i")) out.set("italic", xmlFlagElement(*italic));
   if (const XmlNode* underline = font.firstChild("u")) {

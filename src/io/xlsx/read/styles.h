@@ -17,10 +17,10 @@
 
 namespace brivane::io {
 
-// A cell format holds the positions of its pieces (number format code, font, fill, border, alignment)
-// among the distinct pieces of the part, each kept once; its complete style is built when a sheet asks
-// for it. A part may list hundreds of thousands of formats, mostly alike, of which the cells use few:
-// each costs a few bytes, and a style is built only for the formats in use.
+// A cell format holds the positions of its pieces (number format code, font, fill, border) among the
+// distinct pieces of the part, each kept once, and of its alignment among the distinct alignments; its
+// complete style is built when a sheet asks for it. A part may list millions of formats, mostly alike, of
+// which the cells use few: each costs a few bytes, and a style is built only for the formats in use.
 class XlsxStyleSheet {
  public:
   // The default cell style alone, not a date, and no differential styles.
@@ -44,15 +44,27 @@ class XlsxStyleSheet {
     std::uint32_t font = kDefault;
     std::uint32_t fill = kDefault;
     std::uint32_t border = kDefault;
-    std::uint32_t align = kDefault;
+    std::uint32_t align = kDefault;  // among the alignments
     bool date = false;
   };
-  // The piece's position, the value stored first when it is new.
+  struct Alignment {
+    std::uint32_t horizontal;  // pieces of the two texts
+    std::uint32_t vertical;
+    std::int32_t indent;
+    std::int32_t rotate;
+    bool wrap;
+    bool shrink;
+    friend bool operator==(const Alignment&, const Alignment&) = default;
+  };
+  // The position of a piece equal to the value, the value stored first when none is.
   std::uint32_t piece(core::Json value);
+  // The position of the value stored as a new piece.
+  std::uint32_t addPiece(core::Json value);
 
   std::vector<Format> formats_;
+  std::vector<Alignment> alignments_;
   std::vector<core::Json> pieces_;
-  std::unordered_map<std::string, std::uint32_t> pieceIndex_;  // by canonical text
+  std::unordered_map<std::string, std::uint32_t> pieceIndex_;  // by canonical text, for piece()
 };
 
 // The default style sheet.

@@ -230,6 +230,26 @@ TEST(XlsxStyles, ListsInAnyOrder) {
   EXPECT_EQ(sheet.cellStyle(3).dump(-1), model::defaultCellStyle().dump(-1));  // no such format
 }
 
+// Equal fonts and alignments are kept once; items that differ in anything stay apart.
+TEST(XlsxStyles, EqualItemsAreSharedOnly) {
+  const XlsxStyleSheet sheet = readXlsxStyles(
+      R"(<styleSheet><fonts><font><b/></font><font><b/></font><font><b val="0"/></font></fonts><cellXfs>)"
+      R"(<xf fontId="0"><alignment indent="1"/></xf><xf fontId="1"><alignment indent="1"/></xf>)"
+      R"(<xf fontId="2"><alignment indent="2"/></xf><xf fontId="2"><alignment indent="2" wrapText="1"/></xf>)"
+      R"(</cellXfs></styleSheet>)",
+      nullptr);
+  ASSERT_EQ(sheet.cellFormatCount(), 4u);
+  const auto font = [&](std::size_t i) { return sheet.cellStyle(i)["font"]["bold"].asBool(false); };
+  const auto align = [&](std::size_t i) { return sheet.cellStyle(i)["align"].dump(-1); };
+  EXPECT_TRUE(font(0));
+  EXPECT_TRUE(font(1));
+  EXPECT_FALSE(font(2));
+  EXPECT_EQ(align(0), R"({"h":"general","v":"bottom","wrap":false,"shrink":false,"indent":1,"rotate":0})");
+  EXPECT_EQ(align(1), align(0));
+  EXPECT_EQ(align(2), R"({"h":"general","v":"bottom","wrap":false,"shrink":false,"indent":2,"rotate":0})");
+  EXPECT_EQ(align(3), R"({"h":"general","v":"bottom","wrap":true,"shrink":false,"indent":2,"rotate":0})");
+}
+
 TEST(XlsxStyles, CellFormatCountIsKept) {
   // Three formats whatever their ids, each a position a cell's `s` may name.
   const XlsxStyleSheet sheet = readXlsxStyles(
