@@ -97,18 +97,8 @@ for n in (20_000, 100_000):
     for i in range(2, n + 1):
         cells["A%d" % i] = {"t": "n", "v": 0, "f": "=MAX(A$1:A%d)+1" % (i - 1)}
     save("runmax-%d.json" % n, cells)
-# 350,000 rows of 8 fields: ids, dd/mm/yyyy dates, decimal-comma amounts and short texts.
-random.seed(350)
-words = ["norte", "sur", "este", "oeste", "centro", "alta", "baja"]
-with open(work + "/big.csv", "w") as f:
-    f.write("id;fecha;importe;zona;cliente;cantidad;precio;nota\n")
-    for r in range(1, 350_001):
-        f.write("%d;%02d/%02d/%d;%d,%02d;%s;c%05d;%d;%d,%d;%s %s\n" % (
-            r, random.randint(1, 28), random.randint(1, 12), random.randint(2015, 2025),
-            random.randint(0, 99_999), random.randint(0, 99), random.choice(words), random.randint(0, 99_999),
-            random.randint(1, 500), random.randint(0, 999), random.randint(0, 9),
-            random.choice(words), random.choice(words)))
 PY
+python3 "$root/bench/make_csv_bench.py" "$work/big.csv"
 cd "$work"
 local books="cumsum-20000 share-20000 runmax-20000 cumsum-100000 share-100000 runmax-100000 book"
 for b in $books; do

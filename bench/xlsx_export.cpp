@@ -43,18 +43,28 @@ void BM_ExportXlsx(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportXlsx)->Unit(benchmark::kMillisecond);
 
-// Only the deflating of the finished parts, as the zip writer's own compression would cost at best.
+// Only the deflating of the finished parts, as the zip writer's own compression would cost at best. The
+// parts are built at level 0, so that the packed ones hold their texts.
 void BM_DeflatePartsOnly(benchmark::State& state) {
-  const auto parts = io::buildXlsxParts(workbook(), nullptr, fixedOptions());
+  io::XlsxExportOptions stored = fixedOptions();
+  stored.compressionLevel = 0;
+  const auto parts = io::buildXlsxParts(workbook(), nullptr, stored);
+  std::vector<std::string> texts;
+  for (const io::XlsxPart& part : parts.value()) {
+    texts.push_back(part.bytes);
+    if (part.packed) {
+      for (const std::string& piece : part.packed->data) texts.back() += piece;
+    }
+  }
   std::size_t text = 0;
-  for (const io::XlsxPart& part : parts.value()) text += part.bytes.size();
+  for (const std::string& part : texts) text += part.size();
   std::vector<unsigned char> out;
   for (auto _ : state) {
     std::size_t total = 0;
-    for (const io::XlsxPart& part : parts.value()) {
-      uLongf size = compressBound(static_cast<uLong>(part.bytes.size()));
+    for (const std::string& part : texts) {
+      uLongf size = compressBound(static_cast<uLong>(part.size()));
       out.resize(size);
-      compress2(out.data(), &size, reinterpret_cast<const Bytef*>(part.bytes.data()), static_cast<uLong>(part.bytes.size()), 6);
+      compress2(out.data(), &size, reinterpret_cast<const Bytef*>(part.data()), static_cast<uLong>(part.size()), 6);
       total += size;
     }
     benchmark::DoNotOptimize(total);
@@ -63,9 +73,10 @@ void BM_DeflatePartsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DeflatePartsOnly)->Unit(benchmark::kMillisecond);
 
-// Building the part texts alone, without packing them.
+// Building the part texts alone, without packing them (level 0 stores them as they are).
 void BM_BuildPartsOnly(benchmark::State& state) {
-  const io::XlsxExportOptions options = fixedOptions();
+  io::XlsxExportOptions options = fixedOptions();
+  options.compressionLevel = 0;
   for (auto _ : state) {
     auto parts = io::buildXlsxParts(workbook(), nullptr, options);
     benchmark::DoNotOptimize(parts.ok());

@@ -11,6 +11,30 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
 
+# A short run (eval =1+2) spent most of its time in the dynamic loader, binding the symbols of FreeType,
+# libpng, libjpeg, brotli, zlib and the C++ runtime: the program links Debian's static archives of them
+# instead (the C++ runtime only into the program itself, see CMakeLists.txt). The sanitizer builds keep
+# the shared ones, as the sanitizers' own runtime must see the C++ runtime's allocations.
+option(BRIVANE_STATIC_DEPS "Link FreeType, libpng, libjpeg, zlib and the C++ runtime statically" ON)
+if(BRIVANE_STATIC_DEPS AND NOT BRIVANE_SANITIZE)
+  function(brivane_static_archive target archive)
+    find_library(BRIVANE_STATIC_${archive} NAMES lib${archive}.a)
+    if(NOT BRIVANE_STATIC_${archive})
+      message(FATAL_ERROR "lib${archive}.a not found (BRIVANE_STATIC_DEPS=OFF links the shared library)")
+    endif()
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${BRIVANE_STATIC_${archive}}
+      IMPORTED_LOCATION_RELEASE ${BRIVANE_STATIC_${archive}} IMPORTED_LOCATION_DEBUG ${BRIVANE_STATIC_${archive}})
+  endfunction()
+  brivane_static_archive(ZLIB::ZLIB z)
+  brivane_static_archive(PNG::PNG png16)
+  brivane_static_archive(JPEG::JPEG jpeg)
+  brivane_static_archive(Freetype::Freetype freetype)
+  find_library(BRIVANE_STATIC_brotlidec NAMES libbrotlidec.a REQUIRED)
+  find_library(BRIVANE_STATIC_brotlicommon NAMES libbrotlicommon.a REQUIRED)
+  set_property(TARGET Freetype::Freetype APPEND PROPERTY INTERFACE_LINK_LIBRARIES
+    ${BRIVANE_STATIC_brotlidec} ${BRIVANE_STATIC_brotlicommon} PNG::PNG ZLIB::ZLIB m)
+endif()
+
 add_library(juce STATIC
   ${JUCE_MODULES_DIR}/juce_core/juce_core.cpp
   ${JUCE_MODULES_DIR}/juce_events/juce_events.cpp

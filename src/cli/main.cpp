@@ -1,4 +1,5 @@
 // Program entry: everything happens in the dispatcher, under the top-level handler.
+#include <csignal>
 #include <cstdlib>
 
 #include <sys/stat.h>
@@ -38,6 +39,9 @@ void restartWithHugePages(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit (ulimit -f) would kill the program mid-save and leave its temporary file; ignored,
+  // it makes the write fail like a full disk, which every save reports with the old file untouched.
+  std::signal(SIGXFSZ, SIG_IGN);
   restartWithHugePages(argc, argv);
   return brivane::cli::guardedMain(argc, argv);
 }

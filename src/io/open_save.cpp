@@ -62,12 +62,14 @@ SaveResult exportData(FileFormat format, const model::Workbook& workbook, const 
     return SaveResult::success(SaveInfo{format, std::move(exported.warnings)});
   }
   if (format == kFormatXlsx) {
+    // The package goes to the file as it is made; the temporary file is created at its first byte,
+    // so a workbook that cannot be exported touches nothing.
     std::vector<std::string> warnings;
-    auto exported = exportXlsx(workbook, &warnings, options.xlsx);
-    if (!exported.ok()) return SaveResult::failure(std::move(exported).message());
-    auto written = writeFileAtomically(path, exported.value());
-    if (!written.ok()) return SaveResult::failure(std::move(written).message());
-    return SaveResult::success(SaveInfo{format, std::move(warnings)});
+    ReplacementFile file(path);
+    auto exported = writeXlsxPackage(workbook, &warnings, options.xlsx, file);
+    if (exported.ok() && file.commit()) return SaveResult::success(SaveInfo{format, std::move(warnings)});
+    if (!exported.ok() && exported.message() != kXlsxOutputFailed) return SaveResult::failure(std::move(exported).message());
+    return SaveResult::failure(saveFailure(file).message());
   }
   return SaveResult::failure("Formato no soportado: los archivos " + std::string(fileFormatExtension(format)) +
                              " aún no se pueden guardar");

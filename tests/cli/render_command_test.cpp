@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -133,23 +135,19 @@ TEST_F(CliRender, PagesFollowTheLayout) {
 
 TEST_F(CliRender, FilesThatCannotBeWritten) {
   std::filesystem::create_directory(dir / "carpeta.pdf");
-  for (const char* target : {"falta/e.pdf", "carpeta.pdf"}) {
-    const RunResult r = run({"render", "e.json", target});
-    EXPECT_EQ(r.out, "") << target;
-    EXPECT_EQ(r.err, "error: No se pudo crear el archivo PDF.\n") << target;
-    EXPECT_EQ(r.code, 1) << target;
+  const struct {
+    const char* target;
+    std::string reason;
+  } cases[] = {{"falta/e.pdf", std::strerror(ENOENT)}, {"carpeta.pdf", std::strerror(EISDIR)}};
+  for (const auto& c : cases) {
+    const RunResult r = run({"render", "e.json", c.target});
+    EXPECT_EQ(r.out, "") << c.target;
+    EXPECT_EQ(r.err, "error: No se pudo escribir el archivo «" + std::string(c.target) + "»: " + c.reason + "\n");
+    EXPECT_EQ(r.code, 1) << c.target;
   }
   EXPECT_FALSE(exists("falta"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "carpeta.pdf"));
-
-  if (::geteuid() != 0) {  // permission bits do not stop root
-    write("ro.pdf", "antes");
-    std::filesystem::permissions(dir / "ro.pdf", std::filesystem::perms::owner_read);
-    const RunResult r = run({"render", "e.json", "ro.pdf"});
-    EXPECT_EQ(r.err, "error: No se pudo crear el archivo PDF.\n");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(readBytes(dir / "ro.pdf"), "antes");
-  }
+  EXPECT_FALSE(exists("carpeta.pdf.tmp"));
 }
 
 TEST_F(CliRender, TooManyPagesAreRefusedBeforeWriting) {

@@ -2,6 +2,8 @@
 // pngcheck and the zlib-only pixel reader. Default cells are 64 x 20 pixels, headings 46 and 21.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -173,11 +175,15 @@ TEST_F(CliRenderPng, HeavyContent) {
 
 TEST_F(CliRenderPng, UnwritableTargets) {
   refused({"render", "b.json", "nodir/o.png"},
-          "error: No se pudo escribir el archivo «" + (dir / "nodir" / "o.png").string() + "».\n", 1);
+          "error: No se pudo escribir el archivo «" + (dir / "nodir" / "o.png").string() + "»: " +
+              std::strerror(ENOENT) + "\n",
+          1);
   EXPECT_FALSE(exists("nodir"));
   write("file", "x");
   refused({"render", "b.json", "file/o.png"},
-          "error: No se pudo escribir el archivo «" + (dir / "file" / "o.png").string() + "».\n", 1);
+          "error: No se pudo escribir el archivo «" + (dir / "file" / "o.png").string() + "»: " +
+              std::strerror(ENOTDIR) + "\n",
+          1);
 }
 
 }  // namespace

@@ -3,14 +3,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/native/workbook_json.h"
 
@@ -47,6 +51,44 @@ inline void writeBytes(const std::filesystem::path& path, std::string_view bytes
 inline std::string readBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Limits the size of every file this process (and a child it starts) writes, for the life of the object:
+// a write past the limit fails for real (EFBIG), as on a full disk, whoever runs the test. With
+// `ignoreSignal` the signal the limit raises is ignored here; without it, a child that does not ignore
+// it itself is killed by it.
+class FileSizeLimit {
+ public:
+  FileSizeLimit(rlim_t bytes, bool ignoreSignal) : ignored_(ignoreSignal) {
+    if (ignored_) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(SIGXFSZ, &ignore, &previousAction_);
+    }
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    if (ignored_) ::sigaction(SIGXFSZ, &previousAction_, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  bool ignored_;
+  struct sigaction previousAction_ {};
+  rlimit previous_{};
+};
+
+// The names in a directory, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 inline model::Workbook bookFrom(std::string_view text) {

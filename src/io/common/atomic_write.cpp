@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -17,14 +17,9 @@ namespace brivane::io {
 namespace {
 
 constexpr std::size_t kPieceBytes = 1'048'576;
+constexpr std::size_t kBufferBytes = 65'536;
 constexpr int kMoveAttempts = 5;
 constexpr auto kMoveWait = std::chrono::milliseconds(20);
-
-core::Result<void> saveFailure(const std::filesystem::path& target, const std::string& reason) {
-  std::string message = "No se pudo guardar el archivo: " + pathText(target);
-  if (!reason.empty()) message += " (" + reason + ")";
-  return core::Result<void>::failure(std::move(message));
-}
 
 std::string systemText(int code) { return std::system_category().message(code); }
 
@@ -46,47 +41,122 @@ std::string writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-core::Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temporary = path;
-  temporary += ".tmp";
+ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {
+  temporary_ = target_;
+  temporary_ += ".tmp";
+}
 
+ReplacementFile::~ReplacementFile() {
+  if (fd_ >= 0) discard();
+}
+
+void ReplacementFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
   std::error_code ec;
-  if (std::filesystem::symlink_status(temporary, ec).type() != std::filesystem::file_type::not_found && !ec) {
-    std::filesystem::remove(temporary, ec);
-    if (ec) return saveFailure(path, pathText(temporary));
+  std::filesystem::remove(temporary_, ec);
+}
+
+bool ReplacementFile::fail(std::string reason) {
+  const bool created = fd_ >= 0;
+  failed_ = true;
+  reason_ = std::move(reason);
+  if (created) discard();
+  return false;
+}
+
+bool ReplacementFile::open() {
+  if (failed_ || fd_ >= 0 || committed_) return fd_ >= 0;
+  std::error_code ec;
+  if (std::filesystem::symlink_status(temporary_, ec).type() != std::filesystem::file_type::not_found && !ec) {
+    std::filesystem::remove(temporary_, ec);
+    if (ec) return fail(pathText(temporary_));
   }
 
-  // The target's permission bits carry over to the file that replaces it. A target that nobody may
-  // write is read-only on purpose: it is not replaced (a rename alone would not stop at it).
-  mode_t mode = 0666;
-  bool keepMode = false;
+  // The target's permission bits carry over to the file that replaces it.
   struct stat targetStatus {};
-  if (::stat(path.c_str(), &targetStatus) == 0 && S_ISREG(targetStatus.st_mode)) {
-    if ((targetStatus.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return saveFailure(path, systemText(EACCES));
-    mode = targetStatus.st_mode & 07777;
-    keepMode = true;
+  if (::stat(target_.c_str(), &targetStatus) == 0 && S_ISREG(targetStatus.st_mode)) {
+    if ((targetStatus.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return fail(systemText(EACCES));
+    mode_ = targetStatus.st_mode & 07777;
+    keepMode_ = true;
   }
 
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return saveFailure(path, systemText(errno));
+  const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode_));
+  if (fd < 0) return fail(systemText(errno));
+  fd_ = fd;
+  buffer_.reserve(kBufferBytes);
+  return true;
+}
 
-  std::string reason = writeAll(fd, bytes);
-  if (reason.empty() && keepMode && ::fchmod(fd, mode) != 0) reason = systemText(errno);
-  if (reason.empty() && ::fsync(fd) != 0) reason = systemText(errno);
-  if (::close(fd) != 0 && reason.empty()) reason = systemText(errno);
-  if (!reason.empty()) {
-    std::filesystem::remove(temporary, ec);
-    return saveFailure(path, reason);
+bool ReplacementFile::drain() {
+  if (buffer_.empty()) return true;
+  std::string reason = writeAll(fd_, buffer_);
+  buffer_.clear();
+  return reason.empty() || fail(std::move(reason));
+}
+
+bool ReplacementFile::write(std::string_view bytes) {
+  if (!open()) return false;
+  size_ += bytes.size();
+  if (buffer_.size() + bytes.size() <= kBufferBytes) {
+    buffer_.append(bytes);
+    return true;
+  }
+  if (!drain()) return false;
+  if (bytes.size() < kBufferBytes) {
+    buffer_.append(bytes);
+    return true;
+  }
+  std::string reason = writeAll(fd_, bytes);
+  return reason.empty() || fail(std::move(reason));
+}
+
+bool ReplacementFile::restart() {
+  if (!open()) return false;
+  buffer_.clear();
+  size_ = 0;
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) return fail(systemText(errno));
+  return true;
+}
+
+bool ReplacementFile::commit() {
+  if (!open()) return false;
+  if (!drain()) return false;
+  if (keepMode_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) return fail(systemText(errno));
+  if (::fsync(fd_) != 0) return fail(systemText(errno));
+  const int closed = ::close(fd_);
+  const int closeError = errno;
+  fd_ = -1;
+  if (closed != 0) {
+    fail(systemText(closeError));
+    discard();
+    return false;
   }
 
   int lastError = 0;
   for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
-    if (::rename(temporary.c_str(), path.c_str()) == 0) return core::Result<void>::success();
+    if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
+      committed_ = true;
+      return true;
+    }
     lastError = errno;
     std::this_thread::sleep_for(kMoveWait);
   }
-  std::filesystem::remove(temporary, ec);
-  return saveFailure(path, systemText(lastError));
+  fail(systemText(lastError));
+  discard();
+  return false;
+}
+
+core::Result<void> saveFailure(const ReplacementFile& file) {
+  std::string message = "No se pudo guardar el archivo: " + pathText(file.target());
+  if (!file.reason().empty()) message += " (" + file.reason() + ")";
+  return core::Result<void>::failure(std::move(message));
+}
+
+core::Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+  ReplacementFile file(path);
+  if (file.open() && file.write(bytes) && file.commit()) return core::Result<void>::success();
+  return saveFailure(file);
 }
 
 }  // namespace brivane::io

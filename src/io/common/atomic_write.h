@@ -1,18 +1,70 @@
-// Putting a finished file on disk without ever leaving the target half written: the bytes go to a
-// temporary file beside the target, which then replaces the target in one move.
+// Putting a file on disk without ever leaving the target half written: the bytes go to a temporary file
+// beside the target, which then replaces the target in one move. The bytes may be given whole or be
+// written piece by piece as they are made, so a large file never has to be held in memory.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/result.h"
+#include "io/common/byte_sink.h"
 
 namespace brivane::io {
 
-// Writes the bytes to the target path with ".tmp" appended, flushes them to the device and moves that
-// file over the target (up to 5 attempts, 20 ms apart). An existing target keeps its permission bits.
-// On failure the target is as it was, the temporary file is gone, and the message is
+// A file written in pieces to the target path with ".tmp" appended and moved over the target by
+// commit(). Until then the target is untouched; a file that is never committed is removed when the
+// object goes. Every step returns false on failure and leaves its reason in reason(): the system's
+// text, or the temporary path when a stale temporary file could not be removed. After a failure the
+// later steps do nothing and fail too.
+class ReplacementFile final : public ByteSink {
+ public:
+  explicit ReplacementFile(std::filesystem::path target);
+  ~ReplacementFile() override;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  // Creates the temporary file, after removing a stale one; true when it is open. A regular target that
+  // nobody may write is read-only on purpose and is refused here (a rename alone would not stop at it).
+  // The other steps open the file first when it is not open yet.
+  bool open();
+  // Appends the bytes (buffered: a failure may show only at a later write or at commit).
+  bool write(std::string_view bytes) override;
+  // Drops what was written, for content that has to be written again in another form.
+  bool restart() override;
+  // Writes what is buffered, flushes it to the device, gives the file the target's permission bits
+  // and moves it over the target (up to 5 attempts, 20 ms apart).
+  bool commit();
+
+  const std::filesystem::path& target() const { return target_; }
+  const std::string& reason() const { return reason_; }
+  // Bytes written since the start (or the last restart), buffered ones included.
+  std::uint64_t size() const { return size_; }
+
+ private:
+  bool fail(std::string reason);
+  bool drain();
+  void discard();  // closes and removes the temporary file
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  int fd_ = -1;
+  unsigned mode_ = 0666;
+  bool keepMode_ = false;
+  bool failed_ = false;
+  bool committed_ = false;
+  std::string buffer_;
+  std::uint64_t size_ = 0;
+  std::string reason_;
+};
+
+// Writes the bytes through a ReplacementFile. An existing target keeps its permission bits. On failure
+// the target is as it was, the temporary file is gone, and the message is
 // "No se pudo guardar el archivo: <target> (<reason>)".
 core::Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// The failure message writeFileAtomically gives for a file that could not be saved.
+core::Result<void> saveFailure(const ReplacementFile& file);
 
 }  // namespace brivane::io

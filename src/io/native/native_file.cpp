@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "io/common/atomic_write.h"
+#include "io/common/deflate_stream.h"
 #include "io/native/json_blanks.h"
 #include "io/native/workbook_json.h"
 #include "model/date_serial.h"
@@ -25,6 +26,7 @@ namespace {
 constexpr std::size_t kPieceBytes = 1'048'576;
 constexpr std::size_t kInflateBufferBytes = 65'536;
 constexpr std::size_t kGzipMinimumBytes = 18;  // 10-byte header and 8-byte trailer
+constexpr int kGzipLevel = 6;
 
 constexpr const char* kDamaged = "El archivo está dañado: los datos comprimidos no son válidos";
 constexpr const char* kNotAWorkbook = "El archivo no es un libro de Brivane válido: ";
@@ -37,64 +39,6 @@ std::uint32_t readLittleEndian32(const char* bytes) {
 
 bool shouldCompress(std::size_t textBytes, const NativeWriteOptions& options) {
   return options.compress.value_or(textBytes > kCompressAboveBytes);
-}
-
-// One gzip member (level 6, window bits 31, memory level 8, default strategy) built in memory from text
-// given in pieces of any size; zlib is fed at most 1 MB at a time. zlib's output does not depend on how
-// its input is cut, so the bytes are those of compressing the whole text at once.
-class GzipBuilder {
- public:
-  // The output starts at most a piece long and doubles as needed: text that compresses well never
-  // touches the memory its own size would have taken.
-  explicit GzipBuilder(std::size_t expectedBytes) {
-    if (deflateInit2(&stream_, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    out_.resize(std::min(expectedBytes, kPieceBytes) + 4'096);
-  }
-  GzipBuilder(const GzipBuilder&) = delete;
-  GzipBuilder& operator=(const GzipBuilder&) = delete;
-  ~GzipBuilder() { deflateEnd(&stream_); }
-
-  void feed(std::string_view text) {
-    while (!text.empty()) {
-      const std::size_t piece = std::min(kPieceBytes, text.size());
-      run(text.substr(0, piece), Z_NO_FLUSH);
-      text.remove_prefix(piece);
-    }
-  }
-
-  std::string finish() {
-    run({}, Z_FINISH);
-    out_.resize(produced_);
-    return std::move(out_);
-  }
-
- private:
-  void run(std::string_view piece, int flush) {
-    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-    stream_.avail_in = static_cast<uInt>(piece.size());
-    for (;;) {
-      if (produced_ == out_.size()) out_.resize(out_.size() * 2);
-      const std::size_t room = std::min(kPieceBytes, out_.size() - produced_);
-      stream_.next_out = reinterpret_cast<Bytef*>(out_.data() + produced_);
-      stream_.avail_out = static_cast<uInt>(room);
-      const int status = deflate(&stream_, flush);
-      produced_ += room - stream_.avail_out;
-      if (status == Z_STREAM_END) return;
-      if (status != Z_OK && status != Z_BUF_ERROR) throw std::runtime_error("GzipBuilder: the compressor failed");
-      // Without Z_FINISH, done once the piece is taken and the output had room to spare.
-      if (flush == Z_NO_FLUSH && stream_.avail_in == 0 && stream_.avail_out != 0) return;
-    }
-  }
-
-  z_stream stream_{};
-  std::string out_;
-  std::size_t produced_ = 0;
-};
-
-std::string deflateText(std::string_view text) {
-  GzipBuilder gzip(text.size() / 4);
-  gzip.feed(text);
-  return gzip.finish();
 }
 
 // Room in `text` for `incoming` more bytes of a text said to be `claimed` bytes long. It grows as strings
@@ -262,7 +206,11 @@ core::Result<model::Workbook> readShrunk(const TextSource& source, std::vector<s
 
 std::string gzipIfRequested(std::string_view text, const NativeWriteOptions& options) {
   if (!shouldCompress(text.size(), options)) return std::string(text);
-  return deflateText(text);
+  StringSink bytes;
+  DeflateStream gzip(kGzipLevel, DeflateStream::Framing::Gzip, bytes);
+  gzip.feed(text);
+  gzip.finish();
+  return bytes.take();
 }
 
 core::Result<std::string> gunzipChecked(std::string_view bytes) {
@@ -272,14 +220,18 @@ core::Result<std::string> gunzipChecked(std::string_view bytes) {
   return core::Result<std::string>::success(std::move(out));
 }
 
-core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, const NativeWriteOptions& options,
-                                              std::size_t maxCompressedBytes) {
-  using R = core::Result<std::string>;
-  if (options.compress == false) return R::success(writeWorkbookJson(workbook, options.jsonIndent));
-  // The text goes into the compressor as it is written, once it is known to be compressed, so that a
-  // large document is never held as a whole text as well.
-  std::optional<GzipBuilder> gzip;
-  if (options.compress == true) gzip.emplace(kPieceBytes);
+core::Result<void> writeStoredDocument(const model::Workbook& workbook, const NativeWriteOptions& options,
+                                       ByteSink& sink, std::size_t maxCompressedBytes) {
+  using R = core::Result<void>;
+  const auto plain = [&](std::string_view piece) { sink.write(piece); };
+  if (options.compress == false) {
+    writeWorkbookJsonPieces(workbook, options.jsonIndent, plain);
+    return R::success();
+  }
+  // The text goes into the compressor as it is written, once it is known to be compressed, and the
+  // compressed bytes go on at once, so that a large document is never held whole in either form.
+  std::optional<DeflateStream> gzip;
+  if (options.compress == true) gzip.emplace(kGzipLevel, DeflateStream::Framing::Gzip, sink);
   std::string head;  // the text while it may still be stored plain
   std::size_t total = 0;
   writeWorkbookJsonPieces(workbook, options.jsonIndent, [&](std::string_view piece) {
@@ -294,16 +246,33 @@ core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, c
       return;
     }
     if (!gzip) {
-      gzip.emplace(head.size() + piece.size());
+      gzip.emplace(kGzipLevel, DeflateStream::Framing::Gzip, sink);
       gzip->feed(head);
       std::string().swap(head);
     }
     gzip->feed(piece);
   });
-  if (total <= maxCompressedBytes) return R::success(gzip ? gzip->finish() : std::move(head));
+  if (total <= maxCompressedBytes) {
+    if (gzip) {
+      gzip->finish();
+    } else {
+      sink.write(head);
+    }
+    return R::success();
+  }
   // Compressed, this text would not open again: it is stored plain, which opens at any size.
   if (options.compress == true) return R::failure(std::string(kTooLargeToCompress));
-  return R::success(writeWorkbookJson(workbook, options.jsonIndent));
+  sink.restart();
+  writeWorkbookJsonPieces(workbook, options.jsonIndent, plain);
+  return R::success();
+}
+
+core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, const NativeWriteOptions& options,
+                                              std::size_t maxCompressedBytes) {
+  StringSink bytes;
+  auto written = writeStoredDocument(workbook, options, bytes, maxCompressedBytes);
+  if (!written.ok()) return core::Result<std::string>::failure(std::move(written).message());
+  return core::Result<std::string>::success(bytes.take());
 }
 
 core::Result<std::string> readWholeFile(const std::filesystem::path& path) {
@@ -354,8 +323,10 @@ core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::fil
       workbook.modifiedAt = utcTimestampText(ticks.count());
     }
   }
-  auto bytes = storedDocumentBytes(workbook, options);
-  auto written = bytes.ok() ? writeFileAtomically(path, bytes.value()) : core::Result<void>::failure(bytes.message());
+  // Written to the file as it is made: the document is held neither as a whole text nor compressed.
+  ReplacementFile file(path);
+  auto written = writeStoredDocument(workbook, options, file);
+  if (written.ok() && !file.commit()) written = saveFailure(file);
   if (!written.ok() && previous) workbook.modifiedAt = std::move(*previous);
   return written;
 }

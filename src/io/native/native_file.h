@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "io/common/byte_sink.h"
 #include "io/common/file_formats.h"
 #include "model/workbook.h"
 
@@ -35,9 +36,13 @@ core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& pa
 core::Result<std::string> readWholeFile(const std::filesystem::path& path);
 core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vector<std::string>* warnings = nullptr);
 
-// The bytes to store for the workbook's document text: compressed as the options say, except that a text
-// longer than `maxCompressedBytes` is never compressed, as the reader would refuse to inflate it: it is
-// stored plain when the choice is open, and fails when compression was asked for.
+// The bytes to store for the workbook's document text, written to `sink` as they are made: compressed as
+// the options say, except that a text longer than `maxCompressedBytes` is never compressed, as the reader
+// would refuse to inflate it: it is stored plain when the choice is open (the sink is restarted for it),
+// and fails when compression was asked for.
+core::Result<void> writeStoredDocument(const model::Workbook& workbook, const NativeWriteOptions& options,
+                                       ByteSink& sink, std::size_t maxCompressedBytes = kMaxInflatedBytes);
+// The same bytes in memory.
 core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, const NativeWriteOptions& options,
                                               std::size_t maxCompressedBytes = kMaxInflatedBytes);
 // The bytes to store: one gzip member (level 6) or a plain copy, as the options decide.

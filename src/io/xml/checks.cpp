@@ -1,4 +1,4 @@
-// The safety checks that run over a whole XML text before it reaches the XML parser.
+// The safety checks that run over a whole XML text before it is parsed.
 #include "io/xml/checks.h"
 
 #include <optional>
@@ -135,43 +135,6 @@ bool checkXmlStructure(std::string_view text) {
         }
         return false;
       });
-}
-
-std::string protectWhitespaceContent(std::string_view text) {
-  std::string output;
-  std::size_t copied = 0;  // bytes of text already in output
-  bool changed = false;
-  walkXmlTags(
-      text,
-      [&](std::string_view tag) {
-        if (isXmlEndTag(tag) || isXmlSelfClosingTag(tag)) return false;
-        const std::size_t start = static_cast<std::size_t>(tag.data() - text.data()) + tag.size();
-        std::size_t end = start;
-        while (end < text.size() && isXmlSpace(text[end])) ++end;
-        if (end == start || text.compare(end, 2, "</") != 0) return false;
-        if (!changed) {
-          output.reserve(text.size() + text.size() / 8);
-          changed = true;
-        }
-        output.append(text.substr(copied, start - copied));
-        for (std::size_t k = start; k < end; ++k) {
-          const char c = text[k];
-          if (c == ' ') {
-            output += "&#32;";
-          } else if (c == '\t') {
-            output += "&#9;";
-          } else {
-            if (c == '\r' && k + 1 < end && text[k + 1] == '\n') ++k;
-            output += "&#10;";
-          }
-        }
-        copied = end;
-        return false;
-      },
-      [](std::string_view) { return false; });
-  if (!changed) return std::string(text);
-  output.append(text.substr(copied));
-  return output;
 }
 
 }  // namespace brivane::io

@@ -1,6 +1,6 @@
-// Byte-level checks run over a whole XML text before the XML parser sees it: refused declarations,
-// unknown references, nesting depth, content outside the root, and the protection of
-// whitespace-only element content. They share one tag walker; each is a single linear pass.
+// Byte-level checks run over a whole XML text before it is parsed: refused declarations, unknown
+// references, nesting depth and content outside the root. They share one tag walker; each is a
+// single linear pass.
 #pragma once
 
 #include <cstdint>
@@ -100,8 +100,5 @@ bool checkXmlReferences(std::string_view text);
 std::string badXmlReferenceReason(std::string_view text);
 bool measureXmlDepth(std::string_view text, std::int64_t maxDepth);
 bool checkXmlStructure(std::string_view text);
-
-// Whitespace-only content of an element becomes character references, so the parser keeps it.
-std::string protectWhitespaceContent(std::string_view text);
 
 }  // namespace brivane::io

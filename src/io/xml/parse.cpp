@@ -1,17 +1,13 @@
 // parseXml: a whole XML text to an owned node tree. The text is normalised to UTF-8 and checked
-// byte by byte first; JUCE's XmlDocument then does the parsing, and its elements are converted
-// with namespace resolution.
+// byte by byte first; the pull scanner then reads it, and the tree is built from its events with
+// namespace resolution.
 #include "io/xml/parse.h"
 
-#include <juce_core/juce_core.h>
-
-#include <algorithm>
-#include <array>
 #include <clocale>
 #include <cwctype>
 #include <map>
-#include <optional>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/utf.h"
 #include "io/common/byte_source.h"
@@ -24,18 +20,6 @@ namespace {
 
 constexpr std::string_view kXmlNamespaceUri = "http://www.w3.org/XML/1998/namespace";
 
-// JUCE keeps every element and attribute name in one sorted pool, so each new name costs time in
-// proportion to the names already there; past this many the parse would crawl.
-constexpr std::size_t kMaxDistinctNames = 50000;
-// JUCE rebuilds an attribute value at every reference in it, so a tag costs about its length times
-// its references. This bounds the sum over all tags to well under a second of work.
-constexpr std::uint64_t kMaxAttributeReferenceWork = std::uint64_t{1} << 32;
-// Elements with more attributes than this are read destructively, avoiding indexed list walks.
-constexpr int kIndexedAttributeLimit = 32;
-
-// Prefix to URI; the empty prefix is the default namespace.
-using XmlNamespaceScope = std::map<std::string, std::string, std::less<>>;
-
 XmlParseResult failedXmlParse(std::int32_t code, std::string message) {
   XmlParseResult result;
   result.errorCode = code;
@@ -43,9 +27,11 @@ XmlParseResult failedXmlParse(std::int32_t code, std::string message) {
   return result;
 }
 
-// JUCE tells name characters apart with the C library's wide classification, which in the "C"
-// locale knows no letters beyond ASCII.
-bool setUpNameLocale() {
+// The parser needs no locale, but the renderers' glyph layout tells spaces from other characters
+// through the C library's wide classification, which in the "C" locale knows nothing beyond ASCII
+// (an ideographic space would print as a missing glyph). Imported documents are drawn after this
+// switch to a UTF-8 classification, made once per process.
+bool setUpCharacterLocale() {
   if (std::iswalnum(static_cast<wint_t>(0xF1))) return true;
   for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "es_ES.UTF-8"}) {
     if (std::setlocale(LC_CTYPE, name) != nullptr && std::iswalnum(static_cast<wint_t>(0xF1))) return true;
@@ -53,182 +39,216 @@ bool setUpNameLocale() {
   return false;
 }
 
-// Counts distinct names; the last few seen are checked first, as documents repeat a handful.
-class NameCounter {
+// The normalised text (see normalizeXmlText), as a view of the bytes when they need no change. A
+// single-byte encoding named by the declaration is renamed UTF-8, since the text is UTF-8 already
+// and the scanner would convert it again.
+std::string_view scannableText(std::string_view bytes, std::string& owned) {
+  std::string_view text = bytes;
+  if (bytes.size() > 2 && bytes.starts_with("\xEF\xBB\xBF")) {
+    text.remove_prefix(3);
+  } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    owned = normalizeXmlText(bytes);
+    text = owned;
+  }
+  if (owned.empty() && !core::isValidUtf8(text)) {
+    owned = core::repairUtf8(text);
+    text = owned;
+  }
+  if (xmlEncodingOfName(declaredXmlEncoding(text)) != XmlSourceEncoding::Utf8) {
+    const auto place = findXmlDeclEncoding(text);
+    if (owned.empty()) owned.assign(text);
+    owned.replace(place->first, place->second, "UTF-8");
+    text = owned;
+  }
+  return text;
+}
+
+std::string_view prefixOf(std::string_view qualifiedName) {
+  const std::size_t colon = qualifiedName.find(':');
+  return colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
+}
+
+// The namespace bindings in force: every prefix with the URIs its open declarations gave it, the
+// innermost last, so that an element neither copies its parent's bindings nor searches them.
+class NamespaceBindings {
  public:
-  bool add(const std::string& name) {
-    for (const std::string& recent : recentNames_) {
-      if (recent == name) return true;
+  NamespaceBindings() { bind("xml", kXmlNamespaceUri); }
+
+  // Binds what the element's attributes declare, "xmlns" for the empty prefix; returns how many.
+  std::size_t declare(const std::vector<XmlAttribute>& attributes) {
+    std::size_t count = 0;
+    for (const XmlAttribute& attribute : attributes) {
+      const std::string_view name = attribute.qualifiedName;
+      if (name == "xmlns") {
+        bind({}, attribute.value);
+      } else if (name.starts_with("xmlns:")) {
+        bind(name.substr(6), attribute.value);
+      } else {
+        continue;
+      }
+      ++count;
     }
-    recentNames_[nextSlot_] = name;
-    nextSlot_ = (nextSlot_ + 1) % recentNames_.size();
-    names_.insert(name);
-    return names_.size() <= kMaxDistinctNames;
+    return count;
+  }
+
+  // Undoes the last count declarations.
+  void release(std::size_t count) {
+    for (; count > 0; --count) {
+      declared_.back()->second.pop_back();
+      declared_.pop_back();
+    }
+  }
+
+  // The URI bound to the prefix, or empty when it is not bound.
+  const std::string& uriOf(std::string_view prefix) const {
+    const auto found = uris_.find(prefix);
+    return found == uris_.end() || found->second.empty() ? kUnbound : found->second.back();
   }
 
  private:
-  std::array<std::string, 8> recentNames_;
-  std::size_t nextSlot_ = 0;
-  std::unordered_set<std::string> names_;
+  using UriStacks = std::map<std::string, std::vector<std::string>, std::less<>>;
+
+  void bind(std::string_view prefix, std::string_view uri) {
+    auto found = uris_.find(prefix);
+    if (found == uris_.end()) found = uris_.emplace(std::string(prefix), std::vector<std::string>()).first;
+    found->second.emplace_back(uri);
+    declared_.push_back(found);
+  }
+
+  static inline const std::string kUnbound;
+  UriStacks uris_;
+  std::vector<UriStacks::iterator> declared_;
 };
 
-// What keeps JUCE's parser within bounds: the text must be well formed by the pull scanner's rules
-// (then the parser's own tokens agree with the checked ones, so its recursion stays within the
-// scanner's nesting limit), hold a bounded number of distinct names, and keep reference-heavy
-// attribute values small. Returns a failed result (code 6 for a well-formed text that only the parser
-// cannot take), or nothing when the text may be parsed.
-std::optional<XmlParseResult> checkParserSafety(std::string_view text) {
-  MemorySource source(text);
-  XmlPullScanner scanner(source);
-  scanner.start();
-  NameCounter names;
-  for (;;) {
-    const XmlPullEvent event = scanner.next();
-    if (event == XmlPullEvent::EndOfDocument) break;
-    if (event == XmlPullEvent::Error) {
-      std::string_view reason = scanner.error;
-      if (reason.starts_with(kXmlNotWellFormed)) reason.remove_prefix(kXmlNotWellFormed.size());
-      if (reason == "nesting too deep") return failedXmlParse(4, {});
-      return failedXmlParse(5, std::string(reason));
-    }
-    if (event != XmlPullEvent::StartElement) continue;
-    bool withinLimit = names.add(scanner.qualifiedName);
-    for (const XmlAttribute& attribute : scanner.attributes) withinLimit = names.add(attribute.qualifiedName) && withinLimit;
-    if (!withinLimit) {
-      return failedXmlParse(6, "too many distinct element and attribute names (more than " +
-                                   std::to_string(kMaxDistinctNames) + ")");
-    }
-  }
-  std::uint64_t work = 0;
-  const bool tooMuch = walkXmlTags(
-      text,
-      [&](std::string_view tag) {
-        std::uint64_t references = 0;
-        for (const char c : tag) references += c == '&' ? 1 : 0;
-        work += references * tag.size();
-        return work > kMaxAttributeReferenceWork;
-      },
-      [](std::string_view) { return false; });
-  if (tooMuch) return failedXmlParse(6, "attribute values hold too many references");
-  return std::nullopt;
-}
+// Builds the tree from the scanner's events. Text that the scanner hands out in pieces (around
+// comments and processing instructions) is joined into one block. A block of nothing but XML white
+// space is left out, unless whitespace content is kept and the block either is all its element
+// holds or writes some of its white space as references. A CDATA section is a text node of its
+// own, kept whatever it holds.
+class TreeBuilder {
+ public:
+  TreeBuilder(XmlPullScanner& scanner, bool keepBlankContent)
+      : scanner_(scanner), keepBlankContent_(keepBlankContent) {}
 
-// JUCE's parser loops for ever on a processing instruction followed by text inside an element,
-// and ignores processing instructions everywhere else, so they are taken out before it runs (all
-// but a leading declaration). The text has passed the scanner, so its markup is well formed.
-void removeProcessingInstructions(std::string& text) {
-  std::size_t from = text.starts_with("<?") ? 2 : 0;
-  if (text.find("<?", from) == std::string::npos) return;
-  std::string kept;
-  kept.reserve(text.size());
-  std::size_t copied = 0;
-  std::size_t i = 0;
-  const auto skipPast = [&](std::string_view close, std::size_t start) {
-    const std::size_t at = text.find(close, start);
-    return at == std::string::npos ? text.size() : at + close.size();
-  };
-  while (i < text.size()) {
-    i = text.find('<', i);
-    if (i == std::string::npos) break;
-    const std::string_view rest = std::string_view(text).substr(i);
-    if (rest.starts_with("<!--")) {
-      i = skipPast("-->", i + 4);
-    } else if (rest.starts_with("<![CDATA[")) {
-      i = skipPast("]]>", i + 9);
-    } else if (rest.starts_with("<?")) {
-      const std::size_t end = skipPast("?>", i + 2);
-      if (i != 0) {
-        kept.append(text, copied, i - copied);
-        copied = end;
+  XmlParseResult build() {
+    XmlParseResult result;
+    result.root = std::make_unique<XmlNode>();
+    root_ = result.root.get();
+    for (;;) {
+      switch (scanner_.next()) {
+        case XmlPullEvent::StartElement: startElement(); break;
+        case XmlPullEvent::EndElement: endElement(); break;
+        case XmlPullEvent::Text: addText(); break;
+        case XmlPullEvent::EndOfDocument: return result;
+        case XmlPullEvent::Error: {
+          std::string_view reason = scanner_.error;
+          if (reason.starts_with(kXmlNotWellFormed)) reason.remove_prefix(kXmlNotWellFormed.size());
+          if (reason == "nesting too deep") return failedXmlParse(4, {});
+          return failedXmlParse(5, std::string(reason));
+        }
       }
-      i = end;
+    }
+  }
+
+ private:
+  // An element whose end has not come. It is the last child of its parent, which gains no other child
+  // before it ends, so its address holds until then.
+  struct OpenElement {
+    XmlNode* node;
+    std::size_t declarations;  // namespace bindings it made
+    std::string block;         // text not yet placed
+    bool blockHasContent = false;
+    bool hasOtherChildren = false;
+  };
+
+  static void addTextNode(XmlNode& parent, std::string&& text) {
+    XmlNode& node = parent.childNodes.emplace_back();
+    node.kind = XmlNode::Kind::Text;
+    node.value = std::move(text);
+  }
+
+  void placeBlock(OpenElement& open, bool atEnd) {
+    if (open.block.empty()) return;
+    if (open.blockHasContent || (keepBlankContent_ && atEnd && !open.hasOtherChildren)) {
+      addTextNode(*open.node, std::move(open.block));
+    }
+    open.block.clear();
+    open.blockHasContent = false;
+    open.hasOtherChildren = true;
+  }
+
+  void addText() {
+    OpenElement& open = open_.back();
+    if (scanner_.cdata) {
+      placeBlock(open, false);
+      addTextNode(*open.node, std::move(scanner_.text));
+      open.hasOtherChildren = true;
+      return;
+    }
+    // With whitespace content kept, white space written as a reference counts as content.
+    const bool blank = keepBlankContent_ ? scanner_.blankAsWritten : isXmlBlank(scanner_.text);
+    open.blockHasContent = open.blockHasContent || !blank;
+    if (open.block.empty()) {
+      open.block = std::move(scanner_.text);
     } else {
-      char quote = 0;
-      i = std::min(findTagEnd(text, i + 1, quote), text.size());
-    }
-  }
-  if (copied == 0) return;
-  kept.append(text, copied, std::string::npos);
-  text = std::move(kept);
-}
-
-std::pair<std::string_view, std::string_view> splitQualifiedName(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  if (colon == std::string_view::npos) return {std::string_view(), name};
-  return {name.substr(0, colon), name.substr(colon + 1)};
-}
-
-std::string lookUpNamespace(const XmlNamespaceScope& scope, std::string_view prefix) {
-  const auto found = scope.find(prefix);
-  return found != scope.end() ? found->second : std::string();
-}
-
-// Moves the attributes of a parsed element into the node, names and values only, in document order.
-void takeAttributes(juce::XmlElement& element, std::vector<XmlAttribute>& attributes) {
-  const int count = element.getNumAttributes();
-  attributes.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    // Indexed access walks the list from its head, so long lists are consumed from the front.
-    const int index = count <= kIndexedAttributeLimit ? i : 0;
-    XmlAttribute& attribute = attributes[static_cast<std::size_t>(i)];
-    const juce::String& name = element.getAttributeName(index);
-    attribute.qualifiedName = name.toStdString();
-    attribute.value = element.getAttributeValue(index).toStdString();
-    // A repeated name is removed first-match, which is still the head of the list.
-    if (count > kIndexedAttributeLimit) element.removeAttribute(juce::Identifier(name));
-  }
-}
-
-void convertXmlElement(XmlNode& node, juce::XmlElement& element, const XmlNamespaceScope& parentScope) {
-  node.kind = XmlNode::Kind::Element;
-  node.qualifiedName = element.getTagName().toStdString();
-  takeAttributes(element, node.attributes);
-
-  // The parent's scope serves as it is unless this element declares namespaces.
-  XmlNamespaceScope ownScope;
-  const XmlNamespaceScope* scope = &parentScope;
-  for (const XmlAttribute& attribute : node.attributes) {
-    const std::string_view name = attribute.qualifiedName;
-    const bool defaultDeclaration = name == "xmlns";
-    if (!defaultDeclaration && !name.starts_with("xmlns:")) continue;
-    if (scope != &ownScope) {
-      ownScope = parentScope;
-      scope = &ownScope;
-    }
-    ownScope[std::string(defaultDeclaration ? std::string_view() : name.substr(6))] = attribute.value;
-  }
-
-  const auto [prefix, localName] = splitQualifiedName(node.qualifiedName);
-  node.localName = localName;
-  node.namespaceUri = lookUpNamespace(*scope, prefix);
-
-  for (XmlAttribute& attribute : node.attributes) {
-    const auto [attributePrefix, attributeLocal] = splitQualifiedName(attribute.qualifiedName);
-    attribute.localName = attributeLocal;
-    if (attributePrefix == "xml") {
-      attribute.namespaceUri = kXmlNamespaceUri;
-    } else if (!attributePrefix.empty() && attributePrefix != "xmlns") {
-      attribute.namespaceUri = lookUpNamespace(*scope, attributePrefix);
+      open.block += scanner_.text;
     }
   }
 
-  std::size_t childCount = 0;
-  for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement()) ++childCount;
-  node.childNodes.reserve(childCount);
-  for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement()) {
-    XmlNode& converted = node.childNodes.emplace_back();
-    converted.parent = &node;
-    if (child->isTextElement()) {
-      converted.kind = XmlNode::Kind::Text;
-      converted.value = child->getText().toStdString();
+  void startElement() {
+    XmlNode* node = root_;
+    if (!open_.empty()) {
+      OpenElement& parent = open_.back();
+      placeBlock(parent, false);
+      parent.hasOtherChildren = true;
+      node = &parent.node->childNodes.emplace_back();
+    }
+    node->kind = XmlNode::Kind::Element;
+    // The scanner refills its fields for the next event, so they are taken rather than copied.
+    node->qualifiedName = std::move(scanner_.qualifiedName);
+    node->localName = std::move(scanner_.localName);
+    node->attributes = std::move(scanner_.attributes);
+
+    const std::size_t declarations = namespaces_.declare(node->attributes);
+    node->namespaceUri = namespaces_.uriOf(prefixOf(node->qualifiedName));
+    for (XmlAttribute& attribute : node->attributes) {
+      const std::string_view prefix = prefixOf(attribute.qualifiedName);
+      if (prefix == "xml") {
+        attribute.namespaceUri = kXmlNamespaceUri;
+      } else if (!prefix.empty() && prefix != "xmlns") {
+        attribute.namespaceUri = namespaces_.uriOf(prefix);
+      }
+    }
+    if (scanner_.selfClosing) {
+      namespaces_.release(declarations);
     } else {
-      convertXmlElement(converted, *child, *scope);
-      // The converted subtree is no longer needed; freeing it now keeps the peak near one tree.
-      child->deleteAllChildElements();
+      open_.push_back({node, declarations, {}});
     }
-    child->removeAllAttributes();
   }
-}
+
+  void endElement() {
+    OpenElement& open = open_.back();
+    placeBlock(open, true);
+    XmlNode& node = *open.node;
+    // The children are complete: their vector loses its spare room and no longer moves, so the parent
+    // pointers of their own children can be set now.
+    if (node.childNodes.capacity() > node.childNodes.size()) node.childNodes.shrink_to_fit();
+    for (XmlNode& child : node.childNodes) {
+      for (XmlNode& grandchild : child.childNodes) grandchild.parent = &child;
+    }
+    if (&node == root_) {
+      for (XmlNode& child : node.childNodes) child.parent = root_;
+    }
+    namespaces_.release(open.declarations);
+    open_.pop_back();
+  }
+
+  XmlPullScanner& scanner_;
+  bool keepBlankContent_;
+  XmlNode* root_ = nullptr;
+  NamespaceBindings namespaces_;
+  std::vector<OpenElement> open_;
+};
 
 }  // namespace
 
@@ -255,36 +275,26 @@ std::string normalizeXmlText(std::string_view bytes) {
 bool hasDoctypeOrEntity(std::string_view text) { return containsDoctypeOrEntity(text); }
 
 XmlParseResult parseXml(std::string_view bytes, const XmlParseLimits& limits) {
-  std::string text = normalizeXmlText(bytes);
+  std::string owned;
+  const std::string_view text = scannableText(bytes, owned);
   if (isXmlBlank(text)) return failedXmlParse(1, {});
   if (containsDoctypeOrEntity(text)) return failedXmlParse(2, {});
-  // The parser reads the text as a C string: a NUL would end the document where it stands.
-  if (text.find('\0') != std::string::npos) return failedXmlParse(5, "Char 0x0 out of allowed range");
+  // A NUL is refused before the other checks, in the scanner's words.
+  if (text.find('\0') != std::string_view::npos) return failedXmlParse(5, "Char 0x0 out of allowed range");
   if (checkXmlReferences(text)) return failedXmlParse(3, {});
   if (measureXmlDepth(text, limits.maxDepth)) return failedXmlParse(4, {});
   if (checkXmlStructure(text)) return failedXmlParse(5, "content outside the document element");
-  if (auto refused = checkParserSafety(text)) return std::move(*refused);
 
-  removeProcessingInstructions(text);
-  if (limits.protectAttributeWhitespace) text = protectWhitespaceContent(text);
-
-  static const bool nameLocaleReady = setUpNameLocale();
-  (void)nameLocaleReady;
-
-  juce::XmlDocument document(juce::String(juce::CharPointer_UTF8(text.data()),
-                                          juce::CharPointer_UTF8(text.data() + text.size())));
-  document.setEmptyTextElementsIgnored(!limits.protectAttributeWhitespace);
-  std::unique_ptr<juce::XmlElement> element = document.getDocumentElement(false);
-  const juce::String parserError = document.getLastParseError();
-  if (element == nullptr || parserError.isNotEmpty()) {
-    return failedXmlParse(5, parserError.isNotEmpty() ? parserError.toStdString() : "invalid structure");
+  MemorySource source(text);
+  XmlPullScanner scanner(source);
+  scanner.keepBlankText = true;
+  scanner.rawAttributeWhitespace = true;
+  scanner.start();
+  XmlParseResult result = TreeBuilder(scanner, limits.protectAttributeWhitespace).build();
+  if (result.root != nullptr) {
+    static const bool characterLocaleReady = setUpCharacterLocale();
+    (void)characterLocaleReady;
   }
-
-  XmlParseResult result;
-  result.root = std::make_unique<XmlNode>();
-  XmlNamespaceScope scope;
-  scope.emplace("xml", std::string(kXmlNamespaceUri));
-  convertXmlElement(*result.root, *element, scope);
   return result;
 }
 

@@ -12,15 +12,14 @@ namespace brivane::io {
 
 struct XmlParseLimits {
   std::int64_t maxDepth = 512;
-  // Keep whitespace-only element content (the XLSX reader's setting).
+  // Keep whitespace-only element content (the XLSX reader's setting). Other text of nothing but
+  // XML white space (between elements, say) is left out either way.
   bool protectAttributeWhitespace = false;
 };
 
 struct XmlParseResult {
   std::unique_ptr<XmlNode> root;
-  // 0 success, 1 blank text, 2 DOCTYPE or ENTITY, 3 unknown reference, 4 too deep, 5 malformed, 6 well
-  // formed but beyond what the tree parser takes in bounded work (too many distinct names, or
-  // attribute values too heavy with references): a streaming reader can still read it.
+  // 0 success, 1 blank text, 2 DOCTYPE or ENTITY, 3 unknown reference, 4 too deep, 5 malformed.
   std::int32_t errorCode = 0;
   std::string message;
 };

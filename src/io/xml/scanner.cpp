@@ -294,13 +294,16 @@ XmlPullEvent XmlPullScanner::next() {
       }
       const std::string_view run = std::string_view(buffer_).substr(position_, end - position_);
       position_ = end;
-      if (isXmlBlank(run) && (!keepBlankText || openEnds_.empty())) continue;
+      const bool blank = isXmlBlank(run);
+      if (blank && (!keepBlankText || openEnds_.empty())) continue;
       if (openEnds_.empty()) {
         return fail(rootSeen_ ? "Extra content at the end of the document" : "Start tag expected, '<' not found");
       }
       text.clear();
       if (!decodeCharacterData(run, text, false)) return XmlPullEvent::Error;
       depth = openCount();
+      cdata = false;
+      blankAsWritten = blank;
       return XmlPullEvent::Text;
     }
     ensureAvailable(9);
@@ -320,6 +323,8 @@ XmlPullEvent XmlPullScanner::next() {
       if (sourceEncoding_ == XmlSourceEncoding::Utf8 && !core::isValidUtf8(text)) return fail(encodingError_);
       if (text.empty()) continue;
       depth = openCount();
+      cdata = true;
+      blankAsWritten = false;
       return XmlPullEvent::Text;
     }
     if (rest.size() < 2) return readStartTag();
@@ -452,7 +457,9 @@ bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out,
   while (i < size) {
     // Copy the plain bytes up to the next one that needs attention in one piece.
     std::size_t plain = i;
-    if (inAttribute) {
+    if (inAttribute && rawAttributeWhitespace) {
+      while (plain < size && raw[plain] != '&' && raw[plain] != '<') ++plain;
+    } else if (inAttribute) {
       while (plain < size) {
         const char c = raw[plain];
         if (c == '&' || c == '\r' || c == '\t' || c == '\n' || c == '<') break;

@@ -46,12 +46,17 @@ class XmlPullScanner {
   std::vector<XmlAttribute> attributes;  // of the current start tag; namespaceUri always empty
   bool selfClosing = false;
   std::string text;  // decoded text of a Text event
+  bool cdata = false;  // the Text event is a CDATA section (an empty one gives no event)
+  bool blankAsWritten = false;  // the Text event is only XML white space as written (no reference)
   // Open elements around the event: a start or end event counts its ancestors, a text event all.
   std::uint64_t depth = 0;
   std::string error;  // set once the scan failed
   // Whitespace-only text inside the root element comes out as Text events too (the XLSX readers keep
   // it, as their tree parser does); otherwise it is skipped.
   bool keepBlankText = false;
+  // Attribute values keep their TABs, line feeds and carriage returns as written, as the node tree
+  // holds them; otherwise each of them, or a CR LF pair, becomes one space.
+  bool rawAttributeWhitespace = false;
 
   XmlSourceEncoding encoding() const { return sourceEncoding_; }
 

@@ -1,9 +1,11 @@
 #include "render/pdf/pdf_document.h"
 
 #include <cmath>
-#include <fstream>
+#include <string_view>
 
 #include "core/local_time.h"
+#include "io/common/atomic_write.h"
+#include "io/common/file_formats.h"
 #include "render/pdf/pdf_streams.h"
 
 namespace brivane::render {
@@ -101,11 +103,12 @@ core::Result<std::string> PdfDocument::save(const std::filesystem::path& path, c
   using Saved = core::Result<std::string>;
   const std::vector<std::uint8_t> bytes = finish(metadata);
   if (bytes.empty()) return Saved::failure("El PDF ya se había generado.");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) return Saved::failure("No se pudo crear el archivo PDF.");
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (out.fail()) return Saved::failure("No se pudo escribir el archivo PDF.");
+  // Written beside the target and moved over it once complete: a failed write leaves the old file.
+  io::ReplacementFile file(path);
+  if (!file.open() || !file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ||
+      !file.commit()) {
+    return Saved::failure("No se pudo escribir el archivo «" + io::pathText(path) + "»: " + file.reason());
+  }
   return Saved::success(std::string());
 }
 

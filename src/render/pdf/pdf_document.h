@@ -40,7 +40,8 @@ class PdfDocument {
 
   // The whole file; empty once the document has been finished.
   std::vector<std::uint8_t> finish(const PdfMetadata& metadata);
-  // finish() written to the path (created or truncated); success carries an empty text.
+  // finish() written to the path through a temporary file beside it, so that a failed write leaves the
+  // old file untouched; success carries an empty text.
   core::Result<std::string> save(const std::filesystem::path& path, const PdfMetadata& metadata);
 
   PdfObjectTable& objects() { return *objects_; }

@@ -1,6 +1,7 @@
 // A cell range of one sheet as a PNG file that looks like the grid on screen: the grid painter paints the
-// range onto a software image sized by the grid geometry, and JUCE's encoder writes it. Images are limited
-// to 32768 pixels a side, 100,000,000 pixels and 16,777,216 visible cells; failures carry Spanish messages.
+// range onto a software image sized by the grid geometry, and libpng encodes it straight into a file beside
+// the target that then replaces it. Images are limited to 32768 pixels a side, 100,000,000 pixels and
+// 16,777,216 visible cells; failures carry Spanish messages.
 #pragma once
 
 #include <cstdint>

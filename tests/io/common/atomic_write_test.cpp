@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "io/file_fixture.h"
 
@@ -185,6 +186,75 @@ TEST(AtomicWrite, AReadOnlyTargetIsNotReplaced) {
   EXPECT_EQ(result.message(), failureFor(target, std::strerror(EACCES)));
   EXPECT_EQ(readBytes(target), "antes");
   expectOnly(dir.path(), {"libro.json"});
+}
+
+// A file written in pieces reaches the target only when committed; one dropped before that leaves the
+// old file and no temporary. The temporary file appears at the first byte, not before.
+TEST(ReplacementFile, PiecesReachTheTargetOnlyOnCommit) {
+  TempDir dir;
+  const auto target = dir / "libro.json";
+  writeBytes(target, "antes");
+  const std::string big = patternBytes(300'000);  // larger than the write buffer
+  {
+    ReplacementFile file(target);
+    EXPECT_EQ(fixture::namesIn(dir.path()), std::vector<std::string>{"libro.json"});
+    ASSERT_TRUE(file.write("uno "));
+    ASSERT_TRUE(file.write(big));
+    EXPECT_EQ(fixture::namesIn(dir.path()), (std::vector<std::string>{"libro.json", "libro.json.tmp"}));
+    EXPECT_EQ(readBytes(target), "antes");
+  }
+  expectOnly(dir.path(), {"libro.json"});
+  EXPECT_EQ(readBytes(target), "antes");
+
+  ReplacementFile file(target);
+  std::string expected;
+  for (const std::string& piece : {std::string("a"), big, std::string("b"), patternBytes(70'000), std::string()}) {
+    ASSERT_TRUE(file.write(piece));
+    expected += piece;
+  }
+  EXPECT_EQ(file.size(), expected.size());
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(readBytes(target), expected);
+  EXPECT_FALSE(file.write("tarde"));
+  expectOnly(dir.path(), {"libro.json"});
+}
+
+// Content written again in another form: what came before the restart is gone, buffered or not.
+TEST(ReplacementFile, RestartDropsWhatWasWritten) {
+  TempDir dir;
+  const auto target = dir / "libro.brivane";
+  ReplacementFile file(target);
+  ASSERT_TRUE(file.write(patternBytes(500'000)));
+  ASSERT_TRUE(file.write("pendiente"));
+  ASSERT_TRUE(file.restart());
+  EXPECT_EQ(file.size(), 0u);
+  ASSERT_TRUE(file.write("texto plano"));
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(readBytes(target), "texto plano");
+}
+
+// A write that fails midway (past a file-size limit) stops everything after it: later pieces and the
+// commit fail with the system's reason, the target keeps its bytes and the temporary file is gone.
+TEST(ReplacementFile, AFailedPieceEndsTheFile) {
+  TempDir dir;
+  const auto target = dir / "libro.xlsx";
+  const std::string before = patternBytes(4'000);
+  writeBytes(target, before);
+  bool allWritten = true;
+  bool committed = true;
+  std::string reason;
+  {
+    ReplacementFile file(target);
+    const fixture::FileSizeLimit limit(1'000'000, true);
+    for (int i = 0; i < 20; ++i) allWritten = file.write(patternBytes(100'000)) && allWritten;
+    committed = file.commit();
+    reason = file.reason();
+  }
+  EXPECT_FALSE(allWritten);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(reason, std::strerror(EFBIG));
+  EXPECT_EQ(readBytes(target), before);
+  expectOnly(dir.path(), {"libro.xlsx"});
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Walks tests/data/xml/, whose file names say what the readers must do with each file (the names
 // are checked against libxml2 by tools/xml_conformance_oracle.sh): ok_ files are read by the pull
 // scanner and parsed whole; bad_ files are refused by both, but for the one that parseXml repairs;
-// refused_ files are well-formed but refused by both for safety; lenient_ files are read by the
-// scanner although libxml2 refuses.
+// refused_ files are well-formed but refused by both for safety; lenient_ files are read by both
+// although libxml2 refuses.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +57,7 @@ TEST(XmlConformance, FilesBehaveAsNamed) {
       EXPECT_NE(parsed.errorCode, 0) << name;
     } else if (name.starts_with("lenient_")) {
       EXPECT_TRUE(scanned) << name << ": " << error;
+      EXPECT_EQ(parsed.errorCode, 0) << name << ": " << parsed.message;
     } else {
       ADD_FAILURE() << "file name without a kind: " << name;
     }

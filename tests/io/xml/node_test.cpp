@@ -37,6 +37,7 @@ TEST(ParseXml, ErrorCodes) {
       {"<a>&amp</a>", 3},
       {"<a x='&bogus;'/>", 3},
       {"<a>&#x41;&#65;&#0000000065;&#x10FFFF;</a>", 0},
+      {"<a>&#x000000041;</a>", 0},
       {"<a><b><c/></b></a>", 0, 2},
       {"<a><b><c></c></b></a>", 4, 2},
       {"<a/><b/>", 5},
@@ -185,6 +186,13 @@ TEST(ParseXml, Namespaces) {
   EXPECT_EQ(children[2]->namespaceUri, "");
   EXPECT_EQ(children[2]->localName, "e");
   EXPECT_EQ(children[3]->namespaceUri, "");
+
+  // A declaration ends with its element, self-closing or not.
+  const XmlParseResult ended = parse("<r xmlns:p='one'><a xmlns:p='two'/><b xmlns:q='x'><q:c/></b><p:d/><q:e/></r>");
+  ASSERT_NE(ended.root, nullptr) << ended.message;
+  EXPECT_EQ(ended.root->firstChild("b")->firstChild("c")->namespaceUri, "x");
+  EXPECT_EQ(ended.root->firstChild("d")->namespaceUri, "one");
+  EXPECT_EQ(ended.root->firstChild("e")->namespaceUri, "");
 }
 
 TEST(ParseXml, TreeAndLookups) {
@@ -242,20 +250,13 @@ TEST(ParseXml, HostileInputsAreRefusedQuickly) {
     text += close;
     return text;
   };
-  std::vector<std::string> hostile = {
+  const std::vector<std::string> hostile = {
       // Quotes and comments that a tag walk reads differently from the parser.
       nested("<r><a \">", 200000, "\"></a></r>"),
       nested("<r></a \">", 200000, "\"></r>"),
       nested("<r><a <!-- ' -->>", 200000, "'></a></r>"),
       nested("<r><?x > <a ' ?>", 200000, "'></a></r>"),
   };
-  std::string names = "<r>";
-  for (int i = 0; i < 60000; ++i) names += "<n" + std::to_string(i) + "/>";
-  hostile.push_back(names + "</r>");
-  std::string references = "<r a='";
-  for (int i = 0; i < 60000; ++i) references += "xxxxxxxxxxxxxxxxxxxxxxxxx&amp;";
-  hostile.push_back(references + "'/>");
-
   for (const std::string& text : hostile) {
     const auto started = std::chrono::steady_clock::now();
     const XmlParseResult result = parse(text);
@@ -264,6 +265,106 @@ TEST(ParseXml, HostileInputsAreRefusedQuickly) {
     EXPECT_NE(result.errorCode, 0) << text.substr(0, 40);
     EXPECT_LT(seconds, 5.0) << text.substr(0, 40);
   }
+}
+
+// Many distinct names, attribute values dense with references and many namespace declarations are
+// well formed, and read whole.
+TEST(ParseXml, LargeNameSetsReferencesAndDeclarationsAreRead) {
+  std::string names = "<r>";
+  for (int i = 0; i < 60000; ++i) names += "<n" + std::to_string(i) + "/>";
+  const XmlParseResult named = parse(names + "</r>");
+  ASSERT_NE(named.root, nullptr) << named.message;
+  ASSERT_EQ(named.root->childNodes.size(), 60000u);
+  EXPECT_EQ(named.root->childNodes[59999].qualifiedName, "n59999");
+
+  std::string references = "<r a='";
+  for (int i = 0; i < 60000; ++i) references += "xxxxxxxxxxxxxxxxxxxxxxxxx&amp;";
+  const XmlParseResult referenced = parse(references + "'/>");
+  ASSERT_NE(referenced.root, nullptr) << referenced.message;
+  const std::string value = referenced.root->attribute("a");
+  EXPECT_EQ(value.size(), 60000u * 26);
+  EXPECT_EQ(value.substr(value.size() - 27), "&xxxxxxxxxxxxxxxxxxxxxxxxx&");
+
+  // Every child declares a prefix of its own besides the root's many.
+  std::string declared = "<r";
+  for (int i = 0; i < 20000; ++i) declared += " xmlns:p" + std::to_string(i) + "='u" + std::to_string(i) + "'";
+  declared += ">";
+  for (int i = 0; i < 20000; ++i) declared += "<p" + std::to_string(i) + ":c xmlns:q='v" + std::to_string(i) + "' q:a='1'/>";
+  const XmlParseResult scoped = parse(declared + "</r>");
+  ASSERT_NE(scoped.root, nullptr) << scoped.message;
+  ASSERT_EQ(scoped.root->childNodes.size(), 20000u);
+  for (const std::size_t i : {std::size_t{0}, std::size_t{12345}, std::size_t{19999}}) {
+    const XmlNode& child = scoped.root->childNodes[i];
+    EXPECT_EQ(child.namespaceUri, "u" + std::to_string(i));
+    EXPECT_EQ(child.attributes[1].namespaceUri, "v" + std::to_string(i));
+  }
+}
+
+// Text split by comments and processing instructions is one text; text of nothing but XML white space
+// between elements is left out; whitespace-only content is kept with protection on. Other spaces are
+// characters like any other.
+TEST(ParseXml, TextBlocksAndWhitespace) {
+  struct Case {
+    std::string text;
+    bool protect;
+    std::vector<std::string> texts;  // the root's text children in order
+  };
+  const std::vector<Case> cases = {
+      {"<a>x<!--c-->y<?p q?>z</a>", false, {"xyz"}},
+      {"<a>x<!--c-->y<?p q?>z</a>", true, {"xyz"}},
+      {"<a> <b/>\n\t<c/>\r\n</a>", false, {}},
+      {"<a> <b/>\n\t<c/>\r\n</a>", true, {}},
+      {"<a> x <b/></a>", false, {" x "}},
+      {"<a> <!--c-->\t</a>", false, {}},
+      {"<a> <!--c-->\t</a>", true, {" \t"}},
+      {"<a>\r<?p?>\n</a>", true, {"\n\n"}},
+      // White space written as a reference is content only where whitespace content is kept.
+      {"<a>&#32;<b/>&#10;</a>", false, {}},
+      {"<a>&#32;<b/>&#10;</a>", true, {" ", "\n"}},
+      // A CDATA section is a text of its own, blank or not; an empty one splits nothing.
+      {"<a> <![CDATA[ ]]> </a>", false, {" "}},
+      {"<a> <![CDATA[ ]]> </a>", true, {" "}},
+      {"<a>x<![CDATA[]]>\t</a>", false, {"x\t"}},
+      {"<a>x<![CDATA[y]]>z</a>", false, {"x", "y", "z"}},
+      // Spaces that are not XML white space: ideographic space, em space, line separator.
+      {"<a>\u3000</a>", false, {"\u3000"}},
+      {"<a>\u2003\u2028<b/></a>", true, {"\u2003\u2028"}},
+  };
+  for (const Case& c : cases) {
+    const XmlParseResult result = parse(c.text, 512, c.protect);
+    ASSERT_NE(result.root, nullptr) << c.text << ": " << result.message;
+    std::vector<std::string> texts;
+    for (const XmlNode& child : result.root->childNodes) {
+      if (!child.isElement()) texts.push_back(child.value);
+    }
+    EXPECT_EQ(texts, c.texts) << c.text << (c.protect ? " (protected)" : "");
+  }
+}
+
+// Children are placed as their parents end, in vectors of any size: every parent pointer must name
+// the node that holds the child.
+TEST(ParseXml, ParentsOfAWideTree) {
+  std::string text = "<r>";
+  for (int i = 0; i < 3000; ++i) text += "<a>t<b><c/>u</b></a>v";
+  const XmlParseResult result = parse(text + "</r>");
+  ASSERT_NE(result.root, nullptr) << result.message;
+  std::size_t checked = 0;
+  const auto check = [&](const auto& self, const XmlNode& node) -> void {
+    for (const XmlNode& child : node.childNodes) {
+      EXPECT_EQ(child.parent, &node);
+      ++checked;
+      self(self, child);
+    }
+  };
+  check(check, *result.root);
+  EXPECT_EQ(checked, 3000u * 6);
+}
+
+TEST(ParseXml, DeclaredEncodingIsNotConsulted) {
+  // The bytes are UTF-8 whatever the declaration says; callers convert before parsing.
+  const XmlParseResult result = parse("<?xml version='1.0' encoding='ISO-8859-1'?><a>\xC3\xB1</a>");
+  ASSERT_NE(result.root, nullptr) << result.message;
+  EXPECT_EQ(result.root->text(), "\xC3\xB1");
 }
 
 TEST(XmlEscape, DropsControlsAndEscapesSpecials) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -152,7 +154,8 @@ TEST(PdfDocumentSave, OnceAndOnlyWhereItCanWrite) {
     PdfDocument document(true);
     const auto missing = document.save(dir / "no" / "a.pdf", PdfMetadata{});
     ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.message(), "No se pudo crear el archivo PDF.");
+    EXPECT_EQ(missing.message(),
+              "No se pudo escribir el archivo «" + (dir / "no" / "a.pdf").string() + "»: " + std::strerror(ENOENT));
     EXPECT_FALSE(std::filesystem::exists(dir / "no"));
     const auto after = document.save(dir / "b.pdf", PdfMetadata{});
     ASSERT_FALSE(after.ok());
@@ -164,7 +167,9 @@ TEST(PdfDocumentSave, OnceAndOnlyWhereItCanWrite) {
     PdfDocument document(true);
     const auto directory = document.save(dir / "carpeta.pdf", PdfMetadata{});
     ASSERT_FALSE(directory.ok());
-    EXPECT_EQ(directory.message(), "No se pudo crear el archivo PDF.");
+    EXPECT_EQ(directory.message(),
+              "No se pudo escribir el archivo «" + (dir / "carpeta.pdf").string() + "»: " + std::strerror(EISDIR));
+    EXPECT_FALSE(std::filesystem::exists(dir / "carpeta.pdf.tmp"));
   }
   {
     // An existing file is replaced in place.
@@ -176,16 +181,18 @@ TEST(PdfDocumentSave, OnceAndOnlyWhereItCanWrite) {
   }
 }
 
+// A file nobody may write is read-only on purpose: it is not replaced, whoever runs the program.
 TEST(PdfDocumentSave, ReadOnlyTargetIsLeftAlone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   TempDir dir;
   writeBytes(dir / "ro.pdf", "antes");
   std::filesystem::permissions(dir / "ro.pdf", std::filesystem::perms::owner_read);
   PdfDocument document(true);
   const auto saved = document.save(dir / "ro.pdf", PdfMetadata{});
   ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(saved.message(), "No se pudo crear el archivo PDF.");
+  EXPECT_EQ(saved.message(),
+            "No se pudo escribir el archivo «" + (dir / "ro.pdf").string() + "»: " + std::strerror(EACCES));
   EXPECT_EQ(readBytes(dir / "ro.pdf"), "antes");
+  EXPECT_FALSE(std::filesystem::exists(dir / "ro.pdf.tmp"));
 }
 
 }  // namespace

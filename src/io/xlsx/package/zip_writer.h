@@ -3,17 +3,60 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/common/byte_sink.h"
+
 namespace brivane::io {
 
-// One part of a package being written: its stored path and its content.
+// One part of a package being written: its stored path and its content, or the entry's data once
+// packed (PartDeflater).
 struct XlsxPart {
+  // A packed part: its entry's data in pieces (one per deflated block), the content's length and
+  // CRC-32, and the level it was compressed at (0: stored as it is).
+  struct Packed {
+    std::vector<std::string> data;
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    int level = 0;
+  };
+
   std::string name;
-  std::string bytes;
+  std::string bytes;               // the content; empty once packed
+  std::optional<Packed> packed{};
+};
+
+// Packs a part as its text is written, so that a large part (a worksheet) is never held whole: the
+// text is deflated as it comes, at the level the zip writer would use (clamped to 0..9; 0 stores).
+// A text of up to one block (1 MiB) gives the bytes zlib makes of it at once. A longer one is cut into
+// blocks deflated on several cores, each primed with the 32 KiB of text before it and ended by a sync
+// flush, so that together they are one deflate stream that depends only on the text.
+class PartDeflater {
+ public:
+  explicit PartDeflater(int level);
+  ~PartDeflater();
+  PartDeflater(const PartDeflater&) = delete;
+  PartDeflater& operator=(const PartDeflater&) = delete;
+
+  void append(std::string_view text);
+  // The packed part; the deflater is spent.
+  XlsxPart finish(std::string name);
+
+ private:
+  void dispatch(bool last);
+
+  int level_;
+  std::vector<std::string> data_;  // the entry's data so far
+  std::string block_;     // the text of the block being gathered
+  std::string previous_;  // the end of the block before it, its dictionary
+  struct Pending;
+  std::unique_ptr<Pending> pending_;  // blocks being deflated, in order
+  std::uint64_t size_ = 0;
+  std::uint32_t crc_;
 };
 
 // Why writeZipPackage gave no archive. A zip without Zip64 holds at most 65,535 entries and sizes and
@@ -22,7 +65,8 @@ enum class ZipWriteFailure : std::uint8_t {
   None = 0,
   TooManyParts = 1,  // more than 65,535 parts
   TooLarge = 2,      // a part of 4 GiB or more, or an archive that would reach 4 GiB
-  Writer = 3,        // the zip writer reported a failure
+  Writer = 3,        // the compressor failed
+  Output = 4,        // the byte sink refused the archive's bytes (it keeps the reason)
 };
 
 struct ZipWriteResult {
@@ -38,9 +82,14 @@ struct ZipWriteBounds {
 };
 
 // Packs the parts, sorted stably by xlsxPartRank, each dated 2000-01-01 00:00:00 and compressed at
-// the level clamped to 0..9 (0 stores). Two calls with the same parts give the same bytes.
+// the level clamped to 0..9 (0 stores); packed parts keep the level they were packed at. Two calls with
+// the same parts give the same bytes. An archive that would pass the bounds is refused: no bytes, or
+// for a sink, no bytes beyond the entries that fitted.
 ZipWriteResult writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel);
 ZipWriteResult writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel, const ZipWriteBounds& bounds);
+// The same archive handed to `sink` entry by entry; each part's text is let go once it is written.
+ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel, const ZipWriteBounds& bounds,
+                                ByteSink& sink);
 
 // Sort key of a part name: 0 to 8 for the fixed package parts, 9 + n for xl/worksheets/sheet<n>.xml,
 // and the largest value for every other name.

@@ -35,7 +35,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   XlsxStyles styles;
   XlsxSharedStrings strings;
   XlsxPartCounters counters;
-  std::vector<std::string> worksheets;
+  std::vector<XlsxPart> worksheets;
   std::vector<XlsxSheetParts> records;
   std::vector<std::string> autofilterRefs;
   worksheets.reserve(sheetCount);
@@ -46,7 +46,10 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     const bool active = workbook.activeSheetId && *workbook.activeSheetId == sheet.id;
     records.push_back(writeXlsxSheetParts(sheet, counters, warnings));
     XlsxSheetWriter writer(sheet, active, styles, strings, warnings, options, records.back());
-    worksheets.push_back(writer.writeSheet());
+    // Deflated as it is written: a large sheet's text is never held whole.
+    PartDeflater packer(options.compressionLevel);
+    writer.writeSheet([&](std::string_view piece) { packer.append(piece); });
+    worksheets.push_back(packer.finish("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"));
     autofilterRefs.push_back(writer.autofilterRef());
   }
   warnChartsNotExported(workbook, warnings);
@@ -61,11 +64,13 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   parts.push_back({"xl/workbook.xml", writeWorkbookXml(workbook, activeTab, sheetNames, autofilterRefs, records, warnings)});
   parts.push_back({"xl/_rels/workbook.xml.rels", writeWorkbookRelsXml(sheetCount, hasSharedStrings)});
   parts.push_back({"xl/styles.xml", styles.toXml()});
-  if (hasSharedStrings) parts.push_back({"xl/sharedStrings.xml", writeSharedStringsXml(strings)});
-  parts.push_back({"xl/theme/theme1.xml", writeThemeXml()});
-  for (std::size_t i = 0; i < sheetCount; ++i) {
-    parts.push_back({"xl/worksheets/sheet" + std::to_string(i + 1) + ".xml", std::move(worksheets[i])});
+  if (hasSharedStrings) {
+    PartDeflater packer(options.compressionLevel);
+    writeSharedStringsXml(strings, [&](std::string_view piece) { packer.append(piece); });
+    parts.push_back(packer.finish("xl/sharedStrings.xml"));
   }
+  parts.push_back({"xl/theme/theme1.xml", writeThemeXml()});
+  for (XlsxPart& worksheet : worksheets) parts.push_back(std::move(worksheet));
   for (std::size_t i = 0; i < sheetCount; ++i) {
     XlsxSheetParts& record = records[i];
     if (!record.rels.empty()) {
@@ -76,9 +81,9 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   return R::success(std::move(parts));
 }
 
-core::Result<std::string> exportXlsx(const model::Workbook& workbook, std::vector<std::string>* warnings,
-                                     const XlsxExportOptions& options) {
-  using R = core::Result<std::string>;
+core::Result<void> writeXlsxPackage(const model::Workbook& workbook, std::vector<std::string>* warnings,
+                                    const XlsxExportOptions& options, ByteSink& sink) {
+  using R = core::Result<void>;
   // The caller's warnings seed the list, so a text already there is not added again.
   std::optional<XlsxWarningList> list;
   std::size_t known = 0;
@@ -94,13 +99,21 @@ core::Result<std::string> exportXlsx(const model::Workbook& workbook, std::vecto
   if (!built.ok()) return R::failure(std::move(built).message());
 
   const int level = std::clamp(options.compressionLevel, 0, 9);
-  ZipWriteResult zip = writeZipPackage(std::move(built.value()), level);
-  if (zip.bytes) return R::success(std::move(*zip.bytes));
-  switch (zip.failure) {
+  switch (writeZipPackage(std::move(built.value()), level, ZipWriteBounds{}, sink)) {
+    case ZipWriteFailure::None: return R::success();
     case ZipWriteFailure::TooManyParts: return R::failure("El archivo .xlsx tendría más de 65.535 partes; no se puede crear");
     case ZipWriteFailure::TooLarge: return R::failure("El archivo .xlsx superaría los 4 GiB; no se puede crear");
+    case ZipWriteFailure::Output: return R::failure(std::string(kXlsxOutputFailed));
     default: return R::failure("No se pudo crear el archivo .xlsx");
   }
+}
+
+core::Result<std::string> exportXlsx(const model::Workbook& workbook, std::vector<std::string>* warnings,
+                                     const XlsxExportOptions& options) {
+  StringSink sink;
+  auto written = writeXlsxPackage(workbook, warnings, options, sink);
+  if (!written.ok()) return core::Result<std::string>::failure(std::move(written).message());
+  return core::Result<std::string>::success(sink.take());
 }
 
 }  // namespace brivane::io

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "io/common/byte_sink.h"
 #include "io/common/file_formats.h"
 #include "io/xlsx/package/zip_writer.h"
 #include "io/xlsx/warning_list.h"
@@ -20,7 +21,14 @@ namespace brivane::io {
 core::Result<std::string> exportXlsx(const model::Workbook& workbook, std::vector<std::string>* warnings,
                                      const XlsxExportOptions& options);
 
-// Every part of the package in its order.
+// The same package written to `sink` as it is made, for a caller that saves it. A sink that refuses
+// bytes gives kXlsxOutputFailed; the sink itself knows why.
+core::Result<void> writeXlsxPackage(const model::Workbook& workbook, std::vector<std::string>* warnings,
+                                    const XlsxExportOptions& options, ByteSink& sink);
+inline constexpr std::string_view kXlsxOutputFailed = "No se pudo escribir el archivo .xlsx";
+
+// Every part of the package in its order; the worksheets and the shared strings already packed
+// (PartDeflater) at the options' level.
 core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbook, XlsxWarningList* warnings,
                                                    const XlsxExportOptions& options);
 

@@ -15,7 +15,19 @@ std::size_t XlsxSharedStrings::add(std::string_view text) {
   return position;
 }
 
+namespace {
+
+constexpr std::size_t kPieceBytes = 65'536;
+
+}  // namespace
+
 std::string writeSharedStringsXml(const XlsxSharedStrings& table) {
+  std::string text;
+  writeSharedStringsXml(table, [&](std::string_view piece) { text.append(piece); });
+  return text;
+}
+
+void writeSharedStringsXml(const XlsxSharedStrings& table, const std::function<void(std::string_view)>& consume) {
   XmlWriter xml;
   xml.declaration(true);
   xml.startElement("sst", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
@@ -31,9 +43,10 @@ std::string writeSharedStringsXml(const XlsxSharedStrings& table) {
     // Protected after escaping: a control character that escaping drops cannot join a pattern.
     xml.raw(protectXstringEscapes(xmlEscape(text, false)));
     xml.raw("</t></si>");
+    if (xml.size() >= kPieceBytes) consume(xml.take());
   }
   xml.endElement("sst");
-  return xml.take();
+  consume(xml.take());
 }
 
 std::string protectXstringEscapes(std::string_view text) {

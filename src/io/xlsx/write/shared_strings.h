@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,8 @@ class XlsxSharedStrings {
 // The text of xl/sharedStrings.xml: one `si` with one `t` per text, `xml:space="preserve"` when the
 // text begins or ends with white space.
 std::string writeSharedStringsXml(const XlsxSharedStrings& table);
+// The same text handed to `consume` in pieces as it is written.
+void writeSharedStringsXml(const XlsxSharedStrings& table, const std::function<void(std::string_view)>& consume);
 
 // The text a reader that decodes _xHHHH_ escapes reads back unchanged: every "_" that begins such a
 // pattern is written as the escape of "_" itself, "_x005F_".

@@ -20,6 +20,8 @@ constexpr std::int32_t kMaxColumns = core::kMaxColumns;
 // The largest sizes the file form allows; larger ones make readers repair the sheet.
 constexpr double kMaxColumnChars = 255;
 constexpr double kMaxRowPoints = 409.5;
+// A streamed part is handed on in pieces of about this size.
+constexpr std::size_t kPieceBytes = 65'536;
 
 std::int64_t roundHalfAway(double x) { return static_cast<std::int64_t>(std::round(x)); }
 
@@ -89,6 +91,24 @@ XlsxSheetWriter::XlsxSheetWriter(const model::Sheet& sheet, bool tabSelected, Xl
       parts_(parts) {}
 
 std::string XlsxSheetWriter::writeSheet() {
+  write();
+  return std::move(out_);
+}
+
+void XlsxSheetWriter::writeSheet(const std::function<void(std::string_view)>& consume) {
+  consume_ = &consume;
+  write();
+  handOn(true);
+  consume_ = nullptr;
+}
+
+void XlsxSheetWriter::handOn(bool all) {
+  if (consume_ == nullptr || out_.empty() || (!all && out_.size() < kPieceBytes)) return;
+  (*consume_)(out_);
+  out_.clear();
+}
+
+void XlsxSheetWriter::write() {
   SheetRulesXml rules = writeXlsxSheetRules(sheet_, styles_, warnings_, options_.clock);
   autofilterRef_ = refAttributeValue(rules.autofilter);
   if (!autofilterRef_.empty()) {
@@ -109,7 +129,7 @@ std::string XlsxSheetWriter::writeSheet() {
   }
 
   out_.clear();
-  out_.reserve(256 + sheet_.cellCount() * 24);
+  out_.reserve(consume_ != nullptr ? kPieceBytes + 4'096 : 256 + sheet_.cellCount() * 24);
   out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
@@ -140,7 +160,6 @@ std::string XlsxSheetWriter::writeSheet() {
   out_ += parts_.legacyDrawing;
   out_ += parts_.tableParts;
   out_ += "</worksheet>";
-  return std::move(out_);
 }
 
 std::string XlsxSheetWriter::dimensionRef() const {
@@ -276,6 +295,7 @@ void XlsxSheetWriter::writeSheetData() {
       openRowNumber = row;
     }
     writeCell(cell, row, col);
+    handOn(false);
   };
   // Table header cells hold their column names as texts, keeping the cell's style; the ones the
   // model lacks are merged into the row order.
@@ -284,7 +304,9 @@ void XlsxSheetWriter::writeSheetData() {
   auto visitHeader = [&](const XlsxHeaderCell& cell, std::int32_t style) {
     visit(cell.row, cell.col, model::Cell::text(cell.text, style));
   };
-  sheet_.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  // Peeked, not pinned: a cell is read once, and pinning would give every compact cell of a large sheet
+  // its full size for the rest of the run.
+  sheet_.peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (row < 1 || row > kMaxRows || col < 1 || col > kMaxColumns) return;
     for (; header != headers.end() && std::pair(header->row, header->col) < std::pair(row, col); ++header) {
       visitHeader(*header, 0);

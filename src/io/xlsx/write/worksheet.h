@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,11 @@ class XlsxSheetWriter {
   XlsxSheetWriter(const model::Sheet& sheet, bool tabSelected, XlsxStyles& styles, XlsxSharedStrings& strings,
                   XlsxWarningList* warnings, const XlsxExportOptions& options, const XlsxSheetParts& parts);
 
-  // The worksheet part; called once.
+  // The worksheet part; called once, in one of its two forms.
   std::string writeSheet();
+  // The same text handed to `consume` in pieces of about 64 KiB as it is written, so that a large
+  // part is never held whole.
+  void writeSheet(const std::function<void(std::string_view)>& consume);
   // The exported autofilter's range, "" when there is none; set by writeSheet.
   const std::string& autofilterRef() const { return autofilterRef_; }
 
@@ -41,11 +45,14 @@ class XlsxSheetWriter {
   std::int32_t cellXfIndex(const model::Cell& cell);
 
  private:
+  void write();
   void writeSheetViews();
   void writeCols();
   void writeSheetData();
   void writeCell(const model::Cell& cell, std::int32_t row, std::int32_t col);
   void writeMergeCells();
+  // Hands what was written to the consumer, when there is one and enough has gathered (or `all`).
+  void handOn(bool all);
 
   const model::Sheet& sheet_;
   bool tabSelected_;
@@ -57,6 +64,7 @@ class XlsxSheetWriter {
   std::vector<std::int32_t> formatCache_;  // per style index and date flag; -1 until asked
   std::string autofilterRef_;
   std::string out_;
+  const std::function<void(std::string_view)>* consume_ = nullptr;
 };
 
 }  // namespace brivane::io

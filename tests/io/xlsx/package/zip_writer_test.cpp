@@ -254,5 +254,48 @@ TEST(ZipWriter, SizeLimits) {
   }
 }
 
+// A part packed as its text comes, in pieces of any size, takes the place of its text without changing a
+// byte of the archive; what a sink receives is the archive made in memory. A part of several blocks
+// (deflated on several cores) depends only on its text, and Python's zipfile reads it back.
+TEST(ZipWriter, PackedPartsAndSinksGiveTheSameArchive) {
+  const std::string sheet = fixture::pseudoText(3'500'000);
+  const std::vector<XlsxPart> plain = {{"xl/worksheets/sheet1.xml", sheet}, {"[Content_Types].xml", "<Types/>"},
+                                       {"xl/sharedStrings.xml", ""}, {"xl/worksheets/sheet2.xml", sheet.substr(0, 1'048'576)}};
+  std::vector<std::string> archives;
+  for (const int level : {0, 1, 6}) {
+    const std::string expected = written(plain, level);
+    for (const std::size_t cut : {std::size_t{65'537}, std::size_t{1'048'576}, std::size_t{3'000'001}}) {
+      std::vector<XlsxPart> packed = plain;
+      PartDeflater sheetPacker(level);
+      for (std::size_t at = 0; at < sheet.size(); at += cut) sheetPacker.append(std::string_view(sheet).substr(at, cut));
+      packed[0] = sheetPacker.finish("xl/worksheets/sheet1.xml");
+      packed[2] = PartDeflater(level).finish("xl/sharedStrings.xml");
+      EXPECT_EQ(written(packed, level), expected) << level << " " << cut;
+    }
+    StringSink sink;
+    EXPECT_EQ(writeZipPackage(plain, level, ZipWriteBounds{}, sink), ZipWriteFailure::None);
+    EXPECT_EQ(sink.take(), expected) << level;
+
+    const auto package = ZipPackage::open(expected, kXlsxImportZipLimits);
+    ASSERT_TRUE(package);
+    for (const XlsxPart& part : plain) EXPECT_EQ(package->read(part.name), part.bytes) << part.name << level;
+    archives.push_back(expected);
+  }
+  if (!havePython()) GTEST_SKIP() << "python3 not installed";
+  for (const std::string& listing : pythonListings(archives)) {
+    EXPECT_NE(listing.find("xl/worksheets/sheet1.xml 2000,1,1,0,0,0"), std::string::npos) << listing;
+  }
+}
+
+TEST(ZipWriter, ASinkThatRefusesIsReported) {
+  class Refusing final : public ByteSink {
+   public:
+    bool write(std::string_view) override { return false; }
+    bool restart() override { return true; }
+  };
+  Refusing sink;
+  EXPECT_EQ(writeZipPackage(namedParts({"a.xml", "b.xml"}), 6, ZipWriteBounds{}, sink), ZipWriteFailure::Output);
+}
+
 }  // namespace
 }  // namespace brivane::io

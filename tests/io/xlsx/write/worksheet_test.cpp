@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace brivane::io {
 namespace {
@@ -197,6 +199,39 @@ TEST(XlsxSheetWriter, RefAttribute) {
   EXPECT_EQ(refAttributeValue("ref="), "");
   EXPECT_EQ(refAttributeValue("<a ref=\"A1"), "");
   EXPECT_EQ(refAttributeValue("<a x=\"1\"/>"), "");
+}
+
+// Streamed, a large sheet arrives in pieces of about 64 KiB that make up the very text written whole,
+// and the shared strings it adds are the same.
+TEST(XlsxSheetWriter, StreamedPiecesMakeUpTheWholeText) {
+  const auto fill = [](model::Sheet& sheet) {
+    for (std::int32_t row = 1; row <= 3'000; ++row) {
+      sheet.setCell(row, 1, model::Cell::number(row * 1.5));
+      sheet.setCell(row, 2, model::Cell::text("texto " + std::to_string(row % 97)));
+      model::Cell product = model::Cell::number(0);
+      product.formula = "=A" + std::to_string(row) + "*2";
+      sheet.setCell(row, 3, std::move(product));
+    }
+    sheet.merged.push_back("D1:E2");
+  };
+  SheetFixture whole;
+  fill(whole.sheet);
+  const std::string expected = whole.write();
+
+  SheetFixture streamed;
+  fill(streamed.sheet);
+  XlsxSheetWriter writer(streamed.sheet, false, streamed.styles, streamed.strings, &streamed.warnings,
+                         streamed.options, streamed.parts);
+  std::vector<std::string> pieces;
+  writer.writeSheet([&](std::string_view piece) { pieces.emplace_back(piece); });
+  ASSERT_GT(pieces.size(), 2u);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_LT(piece.size(), 70'000u);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, expected);
+  EXPECT_EQ(streamed.strings.strings(), whole.strings.strings());
 }
 
 }  // namespace
