@@ -10,6 +10,12 @@ find_package(Freetype REQUIRED)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(ZLIB REQUIRED)
+# minizip (zlib's contrib, Debian's libminizip-dev) lays out the zip archives the XLSX writer makes.
+find_path(MINIZIP_INCLUDE_DIR minizip/zip.h REQUIRED)
+find_library(MINIZIP_LIBRARY NAMES minizip REQUIRED)
+add_library(minizip::minizip UNKNOWN IMPORTED)
+set_target_properties(minizip::minizip PROPERTIES IMPORTED_LOCATION ${MINIZIP_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${MINIZIP_INCLUDE_DIR} INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 
 # A short run (eval =1+2) spent most of its time in the dynamic loader, binding the symbols of FreeType,
 # libpng, libjpeg, brotli, zlib and the C++ runtime: the program links Debian's static archives of them
@@ -26,6 +32,7 @@ if(BRIVANE_STATIC_DEPS AND NOT BRIVANE_SANITIZE)
       IMPORTED_LOCATION_RELEASE ${BRIVANE_STATIC_${archive}} IMPORTED_LOCATION_DEBUG ${BRIVANE_STATIC_${archive}})
   endfunction()
   brivane_static_archive(ZLIB::ZLIB z)
+  brivane_static_archive(minizip::minizip minizip)
   brivane_static_archive(PNG::PNG png16)
   brivane_static_archive(JPEG::JPEG jpeg)
   brivane_static_archive(Freetype::Freetype freetype)

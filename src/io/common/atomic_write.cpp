@@ -111,6 +111,25 @@ bool ReplacementFile::write(std::string_view bytes) {
   return reason.empty() || fail(std::move(reason));
 }
 
+bool ReplacementFile::overwrite(std::uint64_t offset, std::string_view bytes) {
+  if (!open()) return false;
+  if (offset > size_ || bytes.size() > size_ - offset) return fail("overwrite beyond the end");
+  // What is still buffered is patched there; what has reached the file is written at its place.
+  const std::uint64_t onDisk = size_ - buffer_.size();
+  while (!bytes.empty() && offset < onDisk) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), onDisk - offset));
+    const ssize_t written = ::pwrite(fd_, bytes.data(), count, static_cast<off_t>(offset));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail(systemText(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+    offset += static_cast<std::uint64_t>(written);
+  }
+  if (!bytes.empty()) std::copy(bytes.begin(), bytes.end(), buffer_.begin() + static_cast<std::ptrdiff_t>(offset - onDisk));
+  return true;
+}
+
 bool ReplacementFile::restart() {
   if (!open()) return false;
   buffer_.clear();

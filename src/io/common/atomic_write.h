@@ -31,6 +31,7 @@ class ReplacementFile final : public ByteSink {
   bool open();
   // Appends the bytes (buffered: a failure may show only at a later write or at commit).
   bool write(std::string_view bytes) override;
+  bool overwrite(std::uint64_t offset, std::string_view bytes) override;
   // Drops what was written, for content that has to be written again in another form.
   bool restart() override;
   // Writes what is buffered, flushes it to the device, gives the file the target's permission bits

@@ -1,7 +1,10 @@
-// The minimal writing interface of the savers that stream: bytes appended in order, or everything
-// dropped to start again. A file (ReplacementFile) and a string in memory are the two destinations.
+// The minimal writing interface of the savers that stream: bytes appended in order, bytes already
+// written put right in place (a zip entry's header once its sizes are known), or everything dropped to
+// start again. A file (ReplacementFile) and a string in memory are the two destinations.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +15,9 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Appends the bytes; false once the destination has failed (it keeps its own reason).
   virtual bool write(std::string_view bytes) = 0;
+  // Replaces written bytes, starting `offset` bytes from the start; the range lies within what was
+  // written. False once the destination has failed.
+  virtual bool overwrite(std::uint64_t offset, std::string_view bytes) = 0;
   // Drops everything written, for content that has to be written again in another form.
   virtual bool restart() = 0;
 };
@@ -21,6 +27,11 @@ class StringSink final : public ByteSink {
  public:
   bool write(std::string_view bytes) override {
     bytes_.append(bytes);
+    return true;
+  }
+  bool overwrite(std::uint64_t offset, std::string_view bytes) override {
+    if (offset > bytes_.size() || bytes.size() > bytes_.size() - offset) return false;
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
     return true;
   }
   bool restart() override {

@@ -219,6 +219,32 @@ TEST(ReplacementFile, PiecesReachTheTargetOnlyOnCommit) {
   expectOnly(dir.path(), {"libro.json"});
 }
 
+// Bytes put right after they were written land where they belong, whether they have reached the file or
+// still wait in the buffer, or straddle the two; a range beyond what was written is refused.
+TEST(ReplacementFile, OverwritePutsBytesInPlace) {
+  TempDir dir;
+  const auto target = dir / "libro.xlsx";
+  ReplacementFile file(target);
+  std::string expected = patternBytes(200'000) + patternBytes(10'000);
+  ASSERT_TRUE(file.write(std::string_view(expected).substr(0, 200'000)));
+  ASSERT_TRUE(file.write(std::string_view(expected).substr(200'000)));
+  const struct {
+    std::uint64_t offset;
+    std::string bytes;
+  } patches[] = {{0, "ABCD"}, {100'000, "on disk"}, {205'000, "buffered"}, {199'998, "across"}, {209'999, "Z"}};
+  for (const auto& patch : patches) {
+    ASSERT_TRUE(file.overwrite(patch.offset, patch.bytes)) << patch.offset;
+    expected.replace(patch.offset, patch.bytes.size(), patch.bytes);
+  }
+  EXPECT_EQ(file.size(), expected.size());
+  ASSERT_TRUE(file.commit());
+  EXPECT_EQ(readBytes(target), expected);
+
+  ReplacementFile other(dir / "otro.xlsx");
+  ASSERT_TRUE(other.write("abc"));
+  EXPECT_FALSE(other.overwrite(2, "xy"));
+}
+
 // Content written again in another form: what came before the restart is gone, buffered or not.
 TEST(ReplacementFile, RestartDropsWhatWasWritten) {
   TempDir dir;

@@ -73,6 +73,7 @@ TEST(DeflateStream, ASinkThatRefusesEndsTheStream) {
       ++calls;
       return false;
     }
+    bool overwrite(std::uint64_t, std::string_view) override { return false; }
     bool restart() override { return true; }
     int calls = 0;
   };

@@ -1,9 +1,10 @@
 // Writing side of the zip layer: the OOXML part order, the fixed entry date and the limits of a zip
-// without Zip64. Entries are laid out as a plain zip of that kind: each local header with its sizes and
-// CRC-32 (the data are compressed before the header is written), the UTF-8 name flag on every entry, no
-// extra fields, then the central directory and its end record. Compression is zlib's raw deflate.
+// without Zip64. Parts are deflated here (zlib, in blocks on several cores for large parts) and handed to
+// minizip as raw entries, which lays out the headers, the central directory and its end record; its
+// output goes to the byte sink through the few file functions below.
 #include "io/xlsx/package/zip_writer.h"
 
+#include <minizip/zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -32,45 +33,11 @@ constexpr std::string_view kSheetSuffix = ".xml";
 // 2000-01-01 00:00:00 in the MS-DOS time and date fields every entry carries.
 constexpr std::uint16_t kDosTime = 0;
 constexpr std::uint16_t kDosDate = 1 | (1 << 5) | ((2000 - 1980) << 9);
-constexpr std::uint16_t kVersionNeeded = 10;
 constexpr std::uint16_t kVersionMadeBy = 20;
 constexpr std::uint16_t kUtf8Names = 1 << 11;
 
 std::uint32_t crcOf(std::string_view text) {
   return static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
-}
-
-void put16(std::string& out, std::uint64_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::uint64_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, (value >> 16) & 0xFFFF);
-}
-
-// What the local header and the central directory both say of an entry.
-struct EntryFields {
-  std::string_view name;
-  std::uint64_t size;
-  std::uint64_t dataSize;
-  std::uint32_t crc;
-  bool deflated;
-  std::uint64_t offset;
-};
-
-void putCommonFields(std::string& out, const EntryFields& entry) {
-  put16(out, kVersionNeeded);
-  put16(out, kUtf8Names);
-  put16(out, entry.deflated ? 8 : 0);
-  put16(out, kDosTime);
-  put16(out, kDosDate);
-  put32(out, entry.crc);
-  put32(out, entry.dataSize);
-  put32(out, entry.size);
-  put16(out, entry.name.size());
-  put16(out, 0);  // no extra field
 }
 
 constexpr std::size_t kBlockBytes = 1'048'576;
@@ -104,22 +71,68 @@ std::string deflateBlock(std::string text, std::string dictionary, int level, bo
   return std::string(reinterpret_cast<const char*>(out.get()), produced);
 }
 
-// The archive's bytes on their way to the sink, refused once they would pass the size bound.
-class BoundedWriter {
+// minizip's file, over the byte sink: bytes at the end are appended (refused once they would pass the size
+// bound); minizip goes back only to fill in an entry's local header once its sizes are known, which the
+// sink overwrites in place. A refusal is kept here and never reported to minizip, which would leave
+// the entry it was opening allocated; the writer looks at failure() after each call instead.
+class ZipOutput {
  public:
-  BoundedWriter(ByteSink& sink, std::uint64_t limit) : sink_(sink), limit_(limit) {}
+  ZipOutput(ByteSink& sink, std::uint64_t limit) : sink_(sink), limit_(limit) {}
 
-  ZipWriteFailure write(std::string_view bytes) {
-    if (bytes.size() > limit_ - std::min(limit_, position_)) return ZipWriteFailure::TooLarge;
-    position_ += bytes.size();
-    return sink_.write(bytes) ? ZipWriteFailure::None : ZipWriteFailure::Output;
+  zlib_filefunc64_def functions() {
+    zlib_filefunc64_def f{};
+    f.zopen64_file = [](voidpf opaque, const void*, int) -> voidpf { return opaque; };
+    f.zread_file = [](voidpf, voidpf, void*, uLong) -> uLong { return 0; };
+    f.zwrite_file = [](voidpf, voidpf stream, const void* data, uLong size) -> uLong {
+      return static_cast<ZipOutput*>(stream)->write(std::string_view(static_cast<const char*>(data), size)) ? size : 0;
+    };
+    f.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T { return static_cast<ZipOutput*>(stream)->at_; };
+    f.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+      return static_cast<ZipOutput*>(stream)->seek(offset, origin) ? 0 : -1;
+    };
+    f.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    f.zerror_file = [](voidpf, voidpf) -> int { return 0; };
+    f.opaque = this;
+    return f;
   }
-  std::uint64_t position() const { return position_; }
+
+  ZipWriteFailure failure() const { return failure_; }
 
  private:
+  // True even after a failure (the bytes are dropped), see above.
+  bool write(std::string_view bytes) {
+    if (failure_ != ZipWriteFailure::None) return true;
+    if (at_ == end_) {
+      if (bytes.size() > limit_ - std::min(limit_, end_)) return fail(ZipWriteFailure::TooLarge);
+      if (!sink_.write(bytes)) return fail(ZipWriteFailure::Output);
+      end_ += bytes.size();
+      at_ = end_;
+      return true;
+    }
+    if (bytes.size() > end_ - at_ || !sink_.overwrite(at_, bytes)) return fail(ZipWriteFailure::Output);
+    at_ += bytes.size();
+    return true;
+  }
+
+  bool seek(ZPOS64_T offset, int origin) {
+    std::uint64_t base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = at_;
+    if (origin == ZLIB_FILEFUNC_SEEK_END) base = end_;
+    if (offset > end_ - std::min(end_, base)) return false;
+    at_ = base + offset;
+    return true;
+  }
+
+  bool fail(ZipWriteFailure failure) {
+    failure_ = failure;
+    return true;
+  }
+
   ByteSink& sink_;
   std::uint64_t limit_;
-  std::uint64_t position_ = 0;
+  std::uint64_t at_ = 0;   // where the next bytes go
+  std::uint64_t end_ = 0;  // how many bytes the sink holds
+  ZipWriteFailure failure_ = ZipWriteFailure::None;
 };
 
 }  // namespace
@@ -228,10 +241,20 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 
   const int level = std::clamp(compressionLevel, 0, 9);
-  BoundedWriter out(sink, bounds.maxArchiveBytes);
-  std::vector<EntryFields> entries;
-  entries.reserve(order.size());
-  std::string header;
+  ZipOutput out(sink, bounds.maxArchiveBytes);
+  zlib_filefunc64_def functions = out.functions();
+  zipFile zip = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &functions);
+  if (zip == nullptr) return out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
+  // Whether a call went wrong, by minizip's status or the output's own failure.
+  const auto wrong = [&](int status) { return status != ZIP_OK || out.failure() != ZipWriteFailure::None; };
+  // Lets minizip go (an open entry is closed with it; the output drops every byte by now) and says why.
+  const auto failed = [&]() {
+    const ZipWriteFailure failure = out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
+    zipClose(zip, nullptr);
+    return failure;
+  };
+  zip_fileinfo info{};
+  info.dosDate = (static_cast<uLong>(kDosDate) << 16) | kDosTime;
   for (const auto& [rank, part] : order) {
     if (!part->packed) {
       PartDeflater packer(level);
@@ -240,44 +263,26 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
       *part = packer.finish(std::move(part->name));
     }
     XlsxPart::Packed& packed = *part->packed;
-    std::uint64_t dataSize = 0;
-    for (const std::string& piece : packed.data) dataSize += piece.size();
-    const EntryFields entry{part->name, packed.size, dataSize, packed.crc, packed.level > 0, out.position()};
-    header.clear();
-    put32(header, 0x04034b50);
-    putCommonFields(header, entry);
-    header += entry.name;
-    if (const auto failure = out.write(header); failure != ZipWriteFailure::None) return failure;
+    const int method = packed.level > 0 ? Z_DEFLATED : 0;
+    if (wrong(zipOpenNewFileInZip4_64(zip, part->name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                      packed.level, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
+                                      kUtf8Names, 0))) {
+      return failed();
+    }
     for (std::string& piece : packed.data) {
-      if (const auto failure = out.write(piece); failure != ZipWriteFailure::None) return failure;
+      // A stored part is one piece, which may pass what one call takes.
+      for (std::string_view rest = piece; !rest.empty();) {
+        const auto size = static_cast<unsigned>(std::min<std::size_t>(rest.size(), kBlockBytes));
+        if (wrong(zipWriteInFileInZip(zip, rest.data(), size))) return failed();
+        rest.remove_prefix(size);
+      }
       std::string().swap(piece);
     }
-    entries.push_back(entry);
+    if (wrong(zipCloseFileInZipRaw64(zip, packed.size, packed.crc))) return failed();
   }
-
-  const std::uint64_t directoryStart = out.position();
-  std::string directory;
-  for (const EntryFields& entry : entries) {
-    put32(directory, 0x02014b50);
-    put16(directory, kVersionMadeBy);
-    putCommonFields(directory, entry);
-    put16(directory, 0);  // comment length
-    put16(directory, 0);  // disk number
-    put16(directory, 0);  // internal attributes
-    put32(directory, 0);  // external attributes
-    put32(directory, entry.offset);
-    directory += entry.name;
-  }
-  const std::uint64_t directorySize = directory.size();
-  put32(directory, 0x06054b50);
-  put16(directory, 0);
-  put16(directory, 0);
-  put16(directory, entries.size());
-  put16(directory, entries.size());
-  put32(directory, directorySize);
-  put32(directory, directoryStart);
-  put16(directory, 0);
-  return out.write(directory);
+  const int closed = zipClose(zip, nullptr);
+  if (out.failure() != ZipWriteFailure::None) return out.failure();
+  return closed == ZIP_OK ? ZipWriteFailure::None : ZipWriteFailure::Writer;
 }
 
 }  // namespace brivane::io

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "io/xlsx/read/cells.h"
+#include "io/xlsx/read/formula_references.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 #include "model/sheet.h"
@@ -28,6 +29,8 @@ struct WorksheetRead {
   std::optional<std::string> failure;
   // The bytes its cells copied from shared strings and shared formulas.
   std::uint64_t copiedText = 0;
+  // Its cells whose formulas the formula language cannot evaluate, by kind.
+  UnsupportedReferenceCount unsupportedReferences;
 };
 
 // Warnings are added only when the part was read through.
@@ -56,6 +59,7 @@ class WorksheetCellReader {
   bool overLimit() const { return cellCount_ > context_->maxCells; }
   bool overTextBudget() const { return copiedText_ > context_->copiedTextBudget; }
   std::uint64_t copiedText() const { return copiedText_; }
+  const UnsupportedReferenceCount& unsupportedReferences() const { return unsupportedReferences_; }
 
  private:
   model::Sheet* sheet_;
@@ -64,6 +68,7 @@ class WorksheetCellReader {
   XlsxStyleMapper mapper_;
   SharedFormulaMap sharedFormulas_;
   std::vector<std::string> formulaWarnings_;
+  UnsupportedReferenceCount unsupportedReferences_;
   std::int32_t lastRow_ = 0;
   std::int32_t rowNumber_ = 0;
   bool rowValid_ = false;

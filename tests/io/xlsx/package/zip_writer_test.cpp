@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "io/common/atomic_write.h"
 #include "io/file_fixture.h"
 #include "io/xlsx/package/zip_reader.h"
 #include "io/xlsx/package/zip_writer.h"
@@ -275,6 +276,12 @@ TEST(ZipWriter, PackedPartsAndSinksGiveTheSameArchive) {
     StringSink sink;
     EXPECT_EQ(writeZipPackage(plain, level, ZipWriteBounds{}, sink), ZipWriteFailure::None);
     EXPECT_EQ(sink.take(), expected) << level;
+    // A file sink: entry headers are completed on disk once their data has gone past the write buffer.
+    fixture::TempDir dir;
+    ReplacementFile file(dir / "libro.xlsx");
+    EXPECT_EQ(writeZipPackage(plain, level, ZipWriteBounds{}, file), ZipWriteFailure::None);
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(fixture::readBytes(dir / "libro.xlsx"), expected) << level;
 
     const auto package = ZipPackage::open(expected, kXlsxImportZipLimits);
     ASSERT_TRUE(package);
@@ -291,6 +298,7 @@ TEST(ZipWriter, ASinkThatRefusesIsReported) {
   class Refusing final : public ByteSink {
    public:
     bool write(std::string_view) override { return false; }
+    bool overwrite(std::uint64_t, std::string_view) override { return false; }
     bool restart() override { return true; }
   };
   Refusing sink;
