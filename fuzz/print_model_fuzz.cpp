@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(static_cast<std::int32_t>(pages.size()) == model.pageCount, "page list and count differ");
   for (std::size_t i = 0; i < pages.size() && i < 50; ++i) {
     for (const layout::PageItem& item : model.pageItems(pages[i])) {
-      require(item.cell != nullptr && item.cell->printStyle != nullptr, "an item without its cell");
+      require(item.cell != nullptr && item.cell->look != nullptr, "an item without its cell");
       require(!(item.clipX < 0), "an item clipped left of its band");
     }
   }

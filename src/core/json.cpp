@@ -194,7 +194,7 @@ bool Json::truthy() const noexcept {
     case Kind::Number:
       return payload_.number != 0.0 && !std::isnan(payload_.number);
     case Kind::String:
-      return !payload_.text->empty();
+      return !payload_.text->empty() && *payload_.text != "0";
     default:
       return true;
   }

@@ -69,7 +69,8 @@ class Json {
   const std::vector<Member>& members() const noexcept;
   std::size_t size() const noexcept;
   bool empty() const noexcept { return size() == 0; }
-  // null false; a boolean its value; a number unless 0 or NaN; a string unless empty; arrays and objects true.
+  // The one truth of a flag or option: null false; a boolean its value; a number unless 0 or NaN; a string
+  // unless it is empty or "0"; arrays and objects true.
   bool truthy() const noexcept;
   const Json* find(std::string_view key) const noexcept;
   Json* find(std::string_view key) noexcept;

@@ -2,6 +2,7 @@
 // toPrecision. "." is the decimal point, there is no grouping, nothing depends on the locale.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ std::string numberToFixed(double x, int fractionDigits);
 // `digits` (clamped to 1..100) significant digits, rounded half up on the exact binary value; exponent
 // form when the decimal exponent is below -6 or not below the digit count.
 std::string numberToPrecision(double x, int digits);
+
+// To the nearest whole number, halves away from zero; NaN and infinities unchanged.
+inline double roundHalfAway(double x) { return std::round(x); }
 
 // The number numberToPrecision(x, 15) reads back as, without building the text; zero, infinities and NaN
 // unchanged.

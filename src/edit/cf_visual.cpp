@@ -153,22 +153,4 @@ std::string interpolateColor(std::string_view from, std::string_view to, double 
   return formatHexColor(mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b));
 }
 
-core::Json cfFormatToStyle(const CfResult& result) {
-  core::Json style = core::Json::object();
-  const std::optional<std::string>& fill = result.format.fill ? result.format.fill : result.scaleColor;
-  if (fill) {
-    core::Json solid = core::Json::object();
-    solid.set("type", core::Json("solid"));
-    solid.set("color", core::Json(*fill));
-    style.set("fill", std::move(solid));
-  }
-  core::Json font = core::Json::object();
-  if (result.format.fontColor) font.set("color", core::Json(*result.format.fontColor));
-  if (result.format.bold) font.set("bold", core::Json(*result.format.bold));
-  if (result.format.italic) font.set("italic", core::Json(*result.format.italic));
-  if (result.format.underline) font.set("underline", core::Json(*result.format.underline));
-  if (font.size() > 0) style.set("font", std::move(font));
-  return style;
-}
-
 }  // namespace brivane::edit

@@ -60,7 +60,4 @@ std::string formatHexColor(double r, double g, double b);
 // The colour at `t` (not limited) on the straight line from `from` to `to`.
 std::string interpolateColor(std::string_view from, std::string_view to, double t);
 
-// The result's fill (or colour-scale colour) and font settings as a cell-style patch.
-core::Json cfFormatToStyle(const CfResult& result);
-
 }  // namespace brivane::edit

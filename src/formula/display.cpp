@@ -1,73 +1,88 @@
-// Cell display: a stored value through its cell's number format, with the format's colour and the
-// alignment of its kind or of the cell's style.
-#include "core/json.h"
-#include "core/number_text.h"
+// The one shown value of a cell, and the engine's display built on it.
+#include "formula/display.h"
+
+#include <cmath>
+
 #include "formula/engine.h"
 #include "model/numfmt/format_value.h"
+#include "model/sheet.h"
 
 namespace brivane::formula {
+namespace {
 
-std::string cellValueText(const model::CellValue* value) {
-  if (value == nullptr) return "null";
-  if (const auto* number = std::get_if<double>(value)) return core::numberToString(*number);
-  if (const auto* text = std::get_if<std::string>(value)) return *text;
-  if (const auto* flag = std::get_if<bool>(value)) return *flag ? "true" : "false";
-  return "null";
+namespace numfmt = model::numfmt;
+
+// A boolean cell's truth whatever value it ended up holding.
+bool truthOf(const model::CellValue& value) {
+  if (const bool* flag = std::get_if<bool>(&value)) return *flag;
+  if (const double* number = std::get_if<double>(&value)) return *number != 0 && !std::isnan(*number);
+  if (const std::string* text = std::get_if<std::string>(&value)) return !text->empty();
+  return false;
 }
 
-CellDisplay Engine::cellDisplay(const model::Sheet& sheet, std::int32_t row, std::int32_t col) const {
-  CellDisplay display;
-  model::Cell scratch;
-  const model::Cell* cell = sheet.peekCell(row, col, scratch);
-  if (cell == nullptr || std::holds_alternative<std::monostate>(cell->value)) return display;
+}  // namespace
 
-  const core::Json& style = sheet.styleAt(row, col);
-  const core::Json* numFmt = style.find("numFmt");
-  const std::string_view code =
-      numFmt != nullptr && numFmt->kind() == core::Json::Kind::String ? std::string_view(numFmt->stringValue())
-                                                                      : std::string_view("General");
-  std::optional<std::string> alignOverride;
-  if (const core::Json* align = style.find("align"); align != nullptr && align->kind() == core::Json::Kind::Object) {
-    if (const core::Json* h = align->find("h"); h != nullptr && h->kind() == core::Json::Kind::String &&
-                                                !h->stringValue().empty() && h->stringValue() != "general") {
-      alignOverride = h->stringValue();
-    }
+std::string_view shownText(const model::Cell& cell, const model::CellLook& look, std::string& scratch,
+                           std::optional<std::uint32_t>* colour) {
+  const model::CellValue& value = cell.value;
+  const numfmt::FormatLocale& locale = numfmt::defaultLocale();
+  if (std::holds_alternative<std::monostate>(value)) return {};
+  if (cell.type == model::CellType::Boolean) return numfmt::booleanText(truthOf(value), locale);
+  if (const std::string* text = std::get_if<std::string>(&value)) return *text;
+  if (const bool* flag = std::get_if<bool>(&value)) return numfmt::booleanText(*flag, locale);
+  const double number = std::get<double>(value);
+  if (cell.type == model::CellType::Number || cell.type == model::CellType::Date) {
+    numfmt::FormatResult formatted = numfmt::formatNumber(number, look.numFmt, locale);
+    if (colour != nullptr) *colour = formatted.color;
+    return scratch = std::move(formatted.text);
   }
+  return scratch = numfmt::formatNumber(number, "General", locale).text;
+}
 
-  const model::CellValue& value = cell->value;
+ShownValue shownValue(const model::Cell* cell, const model::CellLook& look) {
+  ShownValue shown;
+  if (cell == nullptr || std::holds_alternative<std::monostate>(cell->value)) return shown;
+  std::string scratch;
+  shown.text = shownText(*cell, look, scratch, &shown.colour);
   switch (cell->type) {
     case model::CellType::Number:
     case model::CellType::Date:
-      if (const auto* number = std::get_if<double>(&value)) {
-        model::numfmt::FormatResult formatted =
-            model::numfmt::formatNumber(*number, code, model::numfmt::defaultLocale());
-        display.text = std::move(formatted.text);
-        display.color = formatted.color;
-      } else {
-        display.text = cellValueText(&value);
-      }
-      display.align = "right";
+      shown.align = 2;
+      shown.isNumber = std::holds_alternative<double>(cell->value);
       break;
-    case model::CellType::Boolean: {
-      bool shown = false;
-      if (const auto* flag = std::get_if<bool>(&value)) shown = *flag;
-      if (const auto* number = std::get_if<double>(&value)) shown = *number != 0 && *number == *number;
-      if (const auto* text = std::get_if<std::string>(&value)) shown = !text->empty();
-      display.text = shown ? "VERDADERO" : "FALSO";
-      display.align = "center";
-      break;
-    }
+    case model::CellType::Boolean:
     case model::CellType::Error:
-      display.text = cellValueText(&value);
-      display.align = "center";
+      shown.align = 1;
       break;
     default:
-      display.text = cellValueText(&value);
-      display.align = "left";
       break;
   }
-  if (alignOverride) display.align = std::move(*alignOverride);
+  shown.isText = std::holds_alternative<std::string>(cell->value);
+  return shown;
+}
+
+std::string alignName(std::int32_t valueAlign, model::HorizontalAlign horizontal) {
+  if (horizontal != model::HorizontalAlign::General) return std::string(model::horizontalAlignName(horizontal));
+  return valueAlign == 1 ? "center" : valueAlign == 2 ? "right" : "left";
+}
+
+CellDisplay displayOf(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
+  model::Cell scratch;
+  const model::Cell* cell = sheet.peekCell(row, col, scratch);
+  CellDisplay display;
+  if (cell == nullptr || std::holds_alternative<std::monostate>(cell->value)) return display;
+  const model::CellLook& look =
+      sheet.styles.look(cell->styleIndex < 0 ? 0 : static_cast<std::size_t>(cell->styleIndex));
+  ShownValue shown = shownValue(cell, look);
+  display.text = std::move(shown.text);
+  display.color = shown.colour;
+  display.align = alignName(shown.align, look.horizontal);
+  display.isNumber = shown.isNumber;
   return display;
+}
+
+CellDisplay Engine::cellDisplay(const model::Sheet& sheet, std::int32_t row, std::int32_t col) const {
+  return displayOf(sheet, row, col);
 }
 
 }  // namespace brivane::formula

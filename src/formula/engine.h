@@ -32,10 +32,13 @@ struct EvalResult {
   std::optional<std::string> error;  // the parser's message for a formula that does not parse
 };
 
+// A cell as shown (formula/display.h): the shown value's text and colour, and the alignment name of its
+// kind of value or of its style.
 struct CellDisplay {
   std::string text;
   std::optional<std::uint32_t> color;  // chosen by the number format
   std::string align = "left";
+  bool isNumber = false;  // "#" signs when too wide
 };
 
 class RecalcProgress;
@@ -107,7 +110,7 @@ bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model:
 std::string cellAddressText(std::int32_t row, std::int32_t col);
 model::CellPatch errorCellPatch(ErrorCode code);
 model::CellPatch cellPatchFromResult(const CellResult& result);
-// A double by the ECMAScript rules, a string as it is, "true"/"false", and "null" for no value.
-std::string cellValueText(const model::CellValue* value);
+// What Engine::cellDisplay answers, for callers without an engine: it reads nothing of the engine.
+CellDisplay displayOf(const model::Sheet& sheet, std::int32_t row, std::int32_t col);
 
 }  // namespace brivane::formula

@@ -33,6 +33,12 @@ const core::Json& Sheet::styleAt(std::int32_t row, std::int32_t col) const {
   return styles.at(static_cast<std::size_t>(cell->styleIndex));
 }
 
+const CellLook& Sheet::lookAt(std::int32_t row, std::int32_t col) const {
+  Cell scratch;
+  const Cell* cell = peekCell(row, col, scratch);
+  return styles.look(cell == nullptr || cell->styleIndex < 0 ? 0 : static_cast<std::size_t>(cell->styleIndex));
+}
+
 void Sheet::announce(std::int32_t row, std::int32_t col) {
   // Building the address costs more than storing a cell; skip it when nobody would hear the event.
   if (bus == nullptr || !bus->delivers("cell:changed")) return;

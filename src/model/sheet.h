@@ -101,6 +101,7 @@ class Sheet {
     return cellValueOf(peekCell(row, col, scratch));
   }
   const core::Json& styleAt(std::int32_t row, std::int32_t col) const;
+  const CellLook& lookAt(std::int32_t row, std::int32_t col) const;  // the typed look of styleAt
 
   void setCell(std::int32_t row, std::int32_t col, Cell&& cell);
   void patchCell(std::int32_t row, std::int32_t col, const CellPatch& patch);

@@ -112,8 +112,6 @@ std::optional<AutoFilterColumn> autoFilterColumnFromJson(const Json& f) {
   return column;
 }
 
-bool jsonTruthy(const Json& value) { return value.truthy(); }
-
 Comment commentsFromJson(const Json& c) {
   Comment comment;
   if (c.kind() != Json::Kind::Object) return comment;
@@ -124,7 +122,7 @@ Comment commentsFromJson(const Json& c) {
   }
   comment.author = stringMember(c, "author");
   comment.text = stringMember(c, "text");
-  if (const Json* resolved = c.find("resolved")) comment.resolved = jsonTruthy(*resolved);
+  if (const Json* resolved = c.find("resolved")) comment.resolved = resolved->truthy();
   if (c["date"].kind() == Json::Kind::String) comment.date = c["date"].stringValue();
   if (c["replies"].kind() == Json::Kind::Array) {
     std::vector<CommentReply> replies;

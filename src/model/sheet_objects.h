@@ -56,7 +56,6 @@ std::optional<AutoFilterColumn> autoFilterColumnFromJson(const core::Json& filte
 
 Comment commentsFromJson(const core::Json& comment);
 bool isThreadedComment(const core::Json& comment);
-bool jsonTruthy(const core::Json& value);
 
 ChartFrame chartFrameFromJson(const core::Json& chart);
 

@@ -24,26 +24,42 @@ Json defaultCellStyle() {
   };
 }
 
+namespace {
+
+const std::string& defaultKey() {
+  static const std::string key = core::canonicalJson(defaultCellStyle());
+  return key;
+}
+
+}  // namespace
+
+std::shared_ptr<const CellLook> StyleTable::lookOf(const Json& style, const std::string& key) {
+  static const auto kDefaultLook = std::make_shared<const CellLook>(readCellLook(defaultCellStyle()));
+  return key == defaultKey() ? kDefaultLook : std::make_shared<const CellLook>(readCellLook(style));
+}
+
 StyleTable::StyleTable() : StyleTable(std::vector<Json>{}) {}
 
 StyleTable::StyleTable(const std::vector<Json>& styles) {
   if (styles.empty()) {
-    Json style = defaultCellStyle();
-    std::string key = core::canonicalJson(style);
-    append(std::move(style), std::move(key));
+    append(defaultCellStyle(), defaultKey());
     return;
   }
   styles_.reserve(styles.size());
+  looks_.reserve(styles.size());
   const Json base = defaultCellStyle();
   for (const Json& given : styles) {
     Json merged = core::mergeJson(base, given);
     std::string key = core::canonicalJson(merged);
+    // A repeat shares the look of its first copy.
+    const auto [found, added] = index_.try_emplace(key, styles_.size());
+    looks_.push_back(added ? lookOf(merged, key) : looks_[found->second]);
     styles_.push_back(std::move(merged));
-    index_.try_emplace(std::move(key), styles_.size() - 1);
   }
 }
 
 std::size_t StyleTable::append(Json style, std::string key) {
+  looks_.push_back(lookOf(style, key));
   styles_.push_back(std::move(style));
   index_.emplace(std::move(key), styles_.size() - 1);
   return styles_.size() - 1;

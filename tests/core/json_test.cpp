@@ -179,18 +179,17 @@ TEST(Json, AssignFromInsideOwnTree) {
   EXPECT_EQ(self.stringValue(), "ab");
 }
 
+// One truth for every flag and option of the model's Json: the text "0" is false like the number 0,
+// and any array or object is true.
 TEST(Json, Truthy) {
-  EXPECT_FALSE(Json().truthy());
-  EXPECT_FALSE(Json(false).truthy());
-  EXPECT_TRUE(Json(true).truthy());
-  EXPECT_FALSE(Json(0.0).truthy());
-  EXPECT_FALSE(Json(-0.0).truthy());
+  for (const char* yes : {"true", "1", "-0.5", "1e300", "\"a\"", "\"00\"", "\"false\"", "[]", "{}", "[0]"}) {
+    EXPECT_TRUE(Json::parse(yes).value().truthy()) << yes;
+  }
+  for (const char* no : {"null", "false", "0", "-0", "\"\"", "\"0\""}) {
+    EXPECT_FALSE(Json::parse(no).value().truthy()) << no;
+  }
   EXPECT_FALSE(Json(std::nan("")).truthy());
   EXPECT_TRUE(Json(std::numeric_limits<double>::infinity()).truthy());
-  EXPECT_FALSE(Json("").truthy());
-  EXPECT_TRUE(Json("0").truthy());
-  EXPECT_TRUE(Json::array().truthy());
-  EXPECT_TRUE(Json::object().truthy());
 }
 
 TEST(Json, FromStrings) {

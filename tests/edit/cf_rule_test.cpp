@@ -64,7 +64,7 @@ TEST(CfRule, MembersOfTheirKinds) {
   EXPECT_EQ(rule.values[2].kind(), Json::Kind::Null);
   EXPECT_EQ(rule.formula, "=A1>2");
   EXPECT_EQ(rule.rank.stringValue(), "7");
-  EXPECT_TRUE(rule.percent);  // a non-empty string is true
+  EXPECT_FALSE(rule.percent);  // the text "0" is false, as in every flag
   EXPECT_TRUE(rule.bottom);
   EXPECT_TRUE(rule.equal);
   EXPECT_TRUE(rule.stopIfTrue);

@@ -9,8 +9,6 @@
 namespace brivane::edit {
 namespace {
 
-using model::parse;
-
 TEST(CfColor, ParseHex) {
   const struct {
     const char* text;
@@ -52,30 +50,6 @@ TEST(CfColor, FormatAndInterpolate) {
       {"#F00", "#0F0", 0, "#FF0000"},
   };
   for (const auto& c : cases) EXPECT_EQ(interpolateColor(c.from, c.to, c.t), c.expected) << c.from << " " << c.t;
-}
-
-TEST(CfColor, FormatToStyle) {
-  CfResult result;
-  EXPECT_EQ(cfFormatToStyle(result).dump(-1), "{}");
-  result.scaleColor = "#ABCDEF";
-  EXPECT_EQ(cfFormatToStyle(result).dump(-1), R"({"fill":{"type":"solid","color":"#ABCDEF"}})");
-  result.format.fill = "#FF0000";
-  EXPECT_EQ(cfFormatToStyle(result).dump(-1), R"({"fill":{"type":"solid","color":"#FF0000"}})");
-
-  CfResult bold;
-  bold.format.bold = false;
-  EXPECT_EQ(cfFormatToStyle(bold).dump(-1), R"({"font":{"bold":false}})");
-
-  CfResult all;
-  all.format.underline = true;
-  all.format.italic = false;
-  all.format.fontColor = "#010203";
-  all.format.fill = "#FFFFFF";
-  all.format.border = parse(R"({"style":"thin"})");
-  all.dataBar = CfDataBar{};
-  all.icon = CfIcon{"arrows", 0, 5};
-  EXPECT_EQ(cfFormatToStyle(all).dump(-1),
-            R"({"fill":{"type":"solid","color":"#FFFFFF"},"font":{"color":"#010203","italic":false,"underline":true}})");
 }
 
 TEST(CfColor, ResultIsEmpty) {

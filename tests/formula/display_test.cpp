@@ -1,3 +1,4 @@
+#include "formula/display.h"
 #include "formula/engine.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,45 @@ TEST_F(Display, ByKindFormatAndAlignment) {
     EXPECT_EQ(display.align, c.align) << c.row;
     EXPECT_EQ(display.color, c.color) << c.row;
   }
+}
+
+// The one shown value: the text every output shows, with the inputs of the "#" decision. A boolean value
+// shows the locale's word in any kind of cell; a number outside number and date cells its General form.
+TEST(ShownValue, TextAlignmentAndFlagsByKind) {
+  const model::CellLook plain;
+  model::CellLook percent;
+  percent.numFmt = "0%";
+  struct Case {
+    model::Cell cell;
+    const model::CellLook* look;
+    const char* text;
+    std::int32_t align;
+    bool isNumber;
+    bool isText;
+  };
+  const Case cases[] = {
+      {model::Cell{model::CellType::Boolean, 1.0, {}, 0}, &plain, "VERDADERO", 1, false, false},
+      {model::Cell{model::CellType::Boolean, std::string(), {}, 0}, &plain, "FALSO", 1, false, true},
+      {model::Cell{model::CellType::Error, std::string("#N/A"), {}, 0}, &plain, "#N/A", 1, false, true},
+      {model::Cell::number(1234.5), &plain, "1234,5", 2, true, false},
+      {model::Cell::number(0.25), &percent, "25%", 2, true, false},
+      {model::Cell{model::CellType::Number, std::string("n/d"), {}, 0}, &percent, "n/d", 2, false, true},
+      {model::Cell{model::CellType::Number, true, {}, 0}, &plain, "VERDADERO", 2, false, false},
+      {model::Cell{model::CellType::Text, false, {}, 0}, &plain, "FALSO", 0, false, false},
+      {model::Cell{model::CellType::Text, 1.5, {}, 0}, &percent, "1,5", 0, false, false},
+      {model::Cell{model::CellType::Error, 2.0, {}, 0}, &plain, "2", 1, false, false},
+      {model::Cell::text("abc"), &percent, "abc", 0, false, true},
+      {model::Cell{model::CellType::Number, {}, {}, 0}, &plain, "", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    const ShownValue shown = shownValue(&c.cell, *c.look);
+    EXPECT_EQ(shown.text, c.text) << c.text;
+    EXPECT_EQ(shown.align, c.align) << c.text;
+    EXPECT_EQ(shown.isNumber, c.isNumber) << c.text;
+    EXPECT_EQ(shown.isText, c.isText) << c.text;
+    EXPECT_FALSE(shown.colour) << c.text;
+  }
+  EXPECT_EQ(shownValue(nullptr, plain).text, "");
 }
 
 }  // namespace

@@ -257,11 +257,6 @@ TEST_F(EngineTest, VolatileThroughNamesAtAnyDepth) {
 TEST(EngineFunctions, Helpers) {
   EXPECT_EQ(cellAddressText(3, 2), "B3");
   EXPECT_EQ(cellAddressText(1048576, 16384), "XFD1048576");
-  const model::CellValue number = 1.5;
-  const model::CellValue flag = false;
-  EXPECT_EQ(cellValueText(&number), "1.5");
-  EXPECT_EQ(cellValueText(&flag), "false");
-  EXPECT_EQ(cellValueText(nullptr), "null");
   const model::CellPatch patch = errorCellPatch(ErrorCode::Circular);
   EXPECT_EQ(patch.type, model::CellType::Error);
   EXPECT_FALSE(patch.formula.has_value());

@@ -100,16 +100,15 @@ TEST(Comments, Reading) {
   EXPECT_FALSE(commentsFromJson(Json("x")).kind);
 }
 
-TEST(Comments, ThreadedAndTruthy) {
+TEST(Comments, ThreadedAndResolved) {
   for (const char* yes : {R"({"kind":"thread"})", R"({"replies":[]})", R"({"kind":"x","replies":[]})"}) {
     EXPECT_TRUE(isThreadedComment(parse(yes))) << yes;
   }
   for (const char* no : {R"({"kind":"note","replies":[]})", R"({})", R"({"replies":{}})", R"([])"}) {
     EXPECT_FALSE(isThreadedComment(parse(no))) << no;
   }
-  for (const char* yes : {"true", "1", "-0.5", "\"a\"", "[]", "{}"}) EXPECT_TRUE(jsonTruthy(parse(yes))) << yes;
-  for (const char* no : {"false", "0", "\"\"", "null"}) EXPECT_FALSE(jsonTruthy(parse(no))) << no;
-  EXPECT_FALSE(jsonTruthy(Json(std::nan(""))));
+  EXPECT_TRUE(commentsFromJson(parse(R"({"resolved":1})")).resolved);
+  EXPECT_FALSE(commentsFromJson(parse(R"({"resolved":"0"})")).resolved);
 }
 
 TEST(ChartFrame, Defaults) {

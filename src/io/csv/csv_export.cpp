@@ -1,7 +1,8 @@
 // CSV and TSV export. The sheet's stored cells are walked in row order (once to find where content
 // ends, once to write it) and the gaps between them are filled with delimiters and empty lines, so the
-// cost follows the cells and the output, not lookups over the whole used rectangle; number format codes
-// are resolved once per style.
+// cost follows the cells and the output, not lookups over the whole used rectangle. Cells are written as
+// they are shown (formula/display.h), except that numbers shown in General form keep the digits that read
+// back as the same number.
 #include "io/csv/csv_export.h"
 
 #include <algorithm>
@@ -11,39 +12,16 @@
 #include <variant>
 
 #include "core/number_text.h"
+#include "formula/display.h"
 #include "io/common/import_helpers.h"
 #include "io/csv/text_sniff.h"
 #include "model/numfmt/format_code.h"
-#include "model/numfmt/format_value.h"
 
 namespace brivane::io {
 namespace {
 
 constexpr const char* kOtherSheetsWarning = "El archivo CSV solo contiene la hoja activa; las demás hojas no se exportan";
 constexpr const char* kFormulasWarning = "Las fórmulas se exportan como valores: un archivo CSV no guarda fórmulas";
-
-// The number format code of each style position, looked up on first use; null means General.
-class StyleCodes {
- public:
-  explicit StyleCodes(const model::StyleTable& styles) : styles_(styles), codes_(styles.size()), known_(styles.size()) {}
-
-  std::string_view codeOf(std::int32_t styleIndex) {
-    std::size_t index = 0;
-    if (styleIndex > 0 && static_cast<std::size_t>(styleIndex) < codes_.size()) index = static_cast<std::size_t>(styleIndex);
-    if (index >= codes_.size()) return "General";  // an empty table
-    if (!known_[index]) {
-      const core::Json* code = styles_.at(index).find("numFmt");
-      codes_[index] = code != nullptr && code->kind() == core::Json::Kind::String ? &code->stringValue() : nullptr;
-      known_[index] = true;
-    }
-    return codes_[index] != nullptr ? std::string_view(*codes_[index]) : std::string_view("General");
-  }
-
- private:
-  const model::StyleTable& styles_;
-  std::vector<const std::string*> codes_;
-  std::vector<bool> known_;
-};
 
 // The truth of a boolean cell whatever value it ended up holding.
 bool truthOf(const model::CellValue& value) {
@@ -146,21 +124,16 @@ void generalNumberText(double x, std::string& out) {
 }
 
 // The text a cell shows: a view of the cell's own text, or of `scratch`, which holds any other.
-std::string_view shownText(const model::Cell& cell, StyleCodes& codes, std::string& scratch) {
+std::string_view shownText(const model::Cell& cell, const model::StyleTable& styles, std::string& scratch) {
+  const model::CellLook& look = styles.look(cell.styleIndex > 0 ? static_cast<std::size_t>(cell.styleIndex) : 0);
   const double* number = std::get_if<double>(&cell.value);
-  if (number != nullptr && (cell.type == model::CellType::Number || cell.type == model::CellType::Date)) {
-    const std::string_view code = codes.codeOf(cell.styleIndex);
-    if (std::isfinite(*number) && model::numfmt::isGeneral(code)) {
-      generalNumberText(*number, scratch);
-      return scratch;
-    }
-    return scratch = model::numfmt::formatNumber(*number, code, model::numfmt::defaultLocale()).text;
+  const bool formatted = cell.type == model::CellType::Number || cell.type == model::CellType::Date;
+  if (number != nullptr && std::isfinite(*number) && cell.type != model::CellType::Boolean &&
+      (!formatted || model::numfmt::isGeneral(look.numFmt))) {
+    generalNumberText(*number, scratch);
+    return scratch;
   }
-  if (cell.type == model::CellType::Boolean) return truthOf(cell.value) ? "VERDADERO" : "FALSO";
-  if (number != nullptr) return scratch = core::numberToString(*number);
-  if (const std::string* text = std::get_if<std::string>(&cell.value)) return *text;
-  if (const bool* flag = std::get_if<bool>(&cell.value)) return *flag ? "true" : "false";
-  return {};
+  return formula::shownText(cell, look, scratch);
 }
 
 // The cell's stored value as text, likewise.
@@ -283,7 +256,6 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
     slot = 0;
   };
 
-  StyleCodes codes(sheet.styles);
   sheet.peekEachCellIn(*extent, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (cell.formula) formulas = true;
     if (!rowWritten(row)) return;
@@ -294,7 +266,7 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
       if (slot > 0) out.push_back(delimiter);
     }
     const std::string_view text =
-        options.rawValues != 0 ? storedText(cell, delimiter, scratch) : shownText(cell, codes, scratch);
+        options.rawValues != 0 ? storedText(cell, delimiter, scratch) : shownText(cell, sheet.styles, scratch);
     appendField(out, text, delimiter);
   });
   closeLine();
@@ -311,9 +283,8 @@ std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::
   model::Cell scratch;
   const model::Cell* cell = sheet.peekCell(row, col, scratch);
   if (cell == nullptr) return {};
-  StyleCodes codes(sheet.styles);
   std::string text;
-  return std::string(shownText(*cell, codes, text));
+  return std::string(shownText(*cell, sheet.styles, text));
 }
 
 std::string rawCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, char delimiter) {

@@ -1,41 +1,27 @@
-// Cell borders: reading them from styles and drawing a pane's borders, the heavier of two touching sides
-// winning.
+// Cell borders: the table of styles, the sides of a look, the rule between touching sides and the
+// screen's drawing of a pane's borders.
 #include "render/cell/cell_borders.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "render/cell/cell_decorations.h"
-
 namespace brivane::render {
 namespace {
 
 struct BorderKind {
-  std::string_view name;
   std::int32_t width;
   std::int32_t weight;
 };
 
-// By code; code 2 ("thin") also stands for every name missing from the table.
+// By code (model::BorderStyle).
 constexpr BorderKind kKinds[] = {
-    {"none", 0, 0},           {"hair", 1, 10},         {"thin", 1, 15},          {"medium", 2, 25},
-    {"thick", 3, 35},         {"double", 3, 36},       {"dashed", 1, 12},        {"dotted", 1, 11},
-    {"mediumDashed", 2, 22},  {"dashDot", 1, 14},      {"mediumDashDot", 2, 24}, {"dashDotDot", 1, 13},
-    {"mediumDashDotDot", 2, 23}, {"slantDashDot", 2, 24},
+    {0, 0},  {1, 10}, {1, 15}, {2, 25}, {3, 35}, {3, 36}, {1, 12},
+    {1, 11}, {2, 22}, {1, 14}, {2, 24}, {1, 13}, {2, 23}, {2, 24},
 };
-constexpr std::int32_t kDouble = 5;
 
 bool validCode(std::int32_t code) { return code >= 0 && code < static_cast<std::int32_t>(std::size(kKinds)); }
 
 }  // namespace
-
-std::int32_t borderStyleCode(std::string_view name) {
-  if (name.empty()) return 0;
-  for (std::size_t code = 0; code < std::size(kKinds); ++code) {
-    if (kKinds[code].name == name) return static_cast<std::int32_t>(code);
-  }
-  return 2;
-}
 
 std::int32_t borderWidth(std::int32_t code) { return validCode(code) ? kKinds[code].width : 0; }
 
@@ -60,73 +46,52 @@ std::vector<std::int32_t> dashPattern(std::int32_t code) {
   }
 }
 
-BorderSide borderSideFromJson(const core::Json& side) {
-  if (side.kind() != core::Json::Kind::Object) return {};
-  const core::Json& style = side["style"];
-  std::int32_t code = 0;
-  switch (style.kind()) {
-    case core::Json::Kind::String:
-      code = borderStyleCode(style.stringValue());
-      break;
-    case core::Json::Kind::Bool:
-    case core::Json::Kind::Number:
-      code = style.truthy() ? 2 : 0;
-      break;
-    case core::Json::Kind::Array:
-    case core::Json::Kind::Object:
-      code = 2;
-      break;
-    case core::Json::Kind::Null:
-      break;
-  }
-  if (code == 0) return {};
-  BorderSide result;
-  result.style = code;
-  const core::Json& colour = side["color"];
-  if (colour.kind() == core::Json::Kind::String) {
-    if (const auto parsed = parseHexColour(colour.stringValue())) result.colour = *parsed;
-  }
-  return result;
+BorderSide borderSideOf(const model::BorderLine& line) {
+  if (line.style == model::BorderStyle::None) return {};
+  return BorderSide{static_cast<std::int32_t>(line.style), line.colour.value_or(0xff000000u) | 0xff000000u};
 }
 
-CellBorders cellBordersFromStyle(const core::Json& style) {
-  const core::Json& border = style["border"];
-  if (border.kind() != core::Json::Kind::Object) return {};
-  return CellBorders{borderSideFromJson(border["top"]), borderSideFromJson(border["right"]),
-                     borderSideFromJson(border["bottom"]), borderSideFromJson(border["left"])};
+CellBorders cellBordersOf(const model::CellLook& look) {
+  return CellBorders{borderSideOf(look.top), borderSideOf(look.right), borderSideOf(look.bottom),
+                     borderSideOf(look.left)};
 }
 
-void paintBorders(juce::Graphics& g, const std::vector<std::int32_t>& xEdges, const std::vector<std::int32_t>& yEdges,
-                  const BordersAt& bordersAt, float zoom) {
-  if (xEdges.size() < 2 || yEdges.size() < 2 || !bordersAt) return;
-  const std::size_t columns = xEdges.size() - 1;
-  const std::size_t rows = yEdges.size() - 1;
+void forEachBorderSegment(std::size_t rows, std::size_t columns, const BordersAt& bordersAt,
+                          const std::function<void(const BorderSegment&)>& visit) {
+  if (rows == 0 || columns == 0 || !bordersAt) return;
   std::vector<CellBorders> grid;
   grid.reserve(rows * columns);
   for (std::size_t i = 0; i < rows; ++i) {
     for (std::size_t j = 0; j < columns; ++j) grid.push_back(bordersAt(i, j));
   }
   const auto at = [&](std::size_t i, std::size_t j) -> const CellBorders& { return grid[i * columns + j]; };
-  // Ties go to the upper (or left) cell: the lower one wins only when strictly heavier.
-  const auto heavier = [](const BorderSide& later, const BorderSide& earlier) {
-    return borderWeight(later.style) > borderWeight(earlier.style) ? later : earlier;
+  const auto segment = [&](bool horizontal, std::size_t line, std::size_t cell, const BorderSide* earlier,
+                           const BorderSide* later) {
+    const bool fromEarlier = later == nullptr || (earlier != nullptr && !laterSideWins(*earlier, *later));
+    visit(BorderSegment{horizontal, line, cell, fromEarlier ? *earlier : *later, fromEarlier});
   };
   for (std::size_t i = 0; i <= rows; ++i) {
     for (std::size_t j = 0; j < columns; ++j) {
-      const BorderSide side = i == 0      ? at(0, j).top
-                              : i == rows ? at(rows - 1, j).bottom
-                                          : heavier(at(i, j).top, at(i - 1, j).bottom);
-      drawBorderSegment(g, true, xEdges[j], xEdges[j + 1], yEdges[i], side, zoom);
+      segment(true, i, j, i > 0 ? &at(i - 1, j).bottom : nullptr, i < rows ? &at(i, j).top : nullptr);
     }
   }
   for (std::size_t i = 0; i <= columns; ++i) {
     for (std::size_t j = 0; j < rows; ++j) {
-      const BorderSide side = i == 0         ? at(j, 0).left
-                              : i == columns ? at(j, columns - 1).right
-                                             : heavier(at(j, i).left, at(j, i - 1).right);
-      drawBorderSegment(g, false, yEdges[j], yEdges[j + 1], xEdges[i], side, zoom);
+      segment(false, i, j, i > 0 ? &at(j, i - 1).right : nullptr, i < columns ? &at(j, i).left : nullptr);
     }
   }
+}
+
+void paintBorders(juce::Graphics& g, const std::vector<std::int32_t>& xEdges, const std::vector<std::int32_t>& yEdges,
+                  const BordersAt& bordersAt, float zoom) {
+  if (xEdges.size() < 2 || yEdges.size() < 2) return;
+  forEachBorderSegment(yEdges.size() - 1, xEdges.size() - 1, bordersAt, [&](const BorderSegment& s) {
+    if (s.horizontal) {
+      drawBorderSegment(g, true, xEdges[s.cell], xEdges[s.cell + 1], yEdges[s.line], s.side, zoom);
+    } else {
+      drawBorderSegment(g, false, yEdges[s.cell], yEdges[s.cell + 1], xEdges[s.line], s.side, zoom);
+    }
+  });
 }
 
 void drawBorderSegment(juce::Graphics& g, bool horizontal, std::int32_t from, std::int32_t to, std::int32_t at,
@@ -142,7 +107,7 @@ void drawBorderSegment(juce::Graphics& g, bool horizontal, std::int32_t from, st
   const std::int32_t length = to - from + t;
   const std::int32_t across = at - half;
   const std::vector<std::int32_t> dashes = dashPattern(side.style);
-  if (side.style == kDouble) {
+  if (side.style == kDoubleBorder) {
     const std::int32_t f = std::max(1, t / 3);
     fillDashedRun(g, horizontal, start, length, across, f, dashes, 1);
     fillDashedRun(g, horizontal, start, length, across + t - f, f, dashes, 1);

@@ -1,6 +1,6 @@
-// Cell borders: their styles, widths and dash patterns, reading them from styles, and drawing a
-// grid's borders with the rule that decides which of two touching sides wins. Pixels with y down;
-// colours are ARGB.
+// Cell borders for every renderer: the one table of widths and dash patterns by border style, the one
+// rule that decides which of two touching sides is drawn, and the screen's drawing of a pane's borders.
+// Pixels with y down; colours are ARGB.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,11 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "core/json.h"
+#include "model/cell_look.h"
 
 namespace brivane::render {
 
-// Style codes 0..13: none, hair, thin (and any unknown name), medium, thick, double, dashed, dotted,
+// Style codes 0..13, those of model::BorderStyle: none, hair, thin, medium, thick, double, dashed, dotted,
 // mediumDashed, dashDot, mediumDashDot, dashDotDot, mediumDashDotDot, slantDashDot.
 struct BorderSide {
   std::int32_t style = 0;
@@ -30,15 +30,40 @@ struct CellBorders {
   bool empty() const { return top.style == 0 && right.style == 0 && bottom.style == 0 && left.style == 0; }
 };
 
-std::int32_t borderStyleCode(std::string_view name);
-std::int32_t borderWidth(std::int32_t code);   // pixels at zoom 1
-std::int32_t borderWeight(std::int32_t code);  // the heavier side wins between neighbours
-std::vector<std::int32_t> dashPattern(std::int32_t code);  // drawn, skipped, ...; empty for solid
+inline constexpr std::int32_t kDoubleBorder = 5;
 
-BorderSide borderSideFromJson(const core::Json& side);
-CellBorders cellBordersFromStyle(const core::Json& style);
+std::int32_t borderWidth(std::int32_t code);   // pixels at zoom 1: thickness of the line, or of both lines of a double
+std::int32_t borderWeight(std::int32_t code);  // the heavier side wins between neighbours
+// Drawn, skipped, ... in units of the line's thickness; empty for solid.
+std::vector<std::int32_t> dashPattern(std::int32_t code);
+
+// A side of no style (or a look's automatic colour) is drawn black.
+BorderSide borderSideOf(const model::BorderLine& line);
+CellBorders cellBordersOf(const model::CellLook& look);
+
+// The one rule for the side two cells share: the later cell's side (the lower, or the right one) is drawn
+// only when it is strictly heavier; ties go to the upper (or left) cell.
+inline bool laterSideWins(const BorderSide& earlier, const BorderSide& later) {
+  return borderWeight(later.style) > borderWeight(earlier.style);
+}
 
 using BordersAt = std::function<CellBorders(std::size_t row, std::size_t column)>;
+
+// One cell's stretch of a grid line and the side drawn there. Horizontal lines are numbered 0..rows from
+// the top, vertical ones 0..columns from the left; `cell` is the column (or row) the stretch runs along.
+// `fromEarlier` tells whose side won: the cell above (or left of) the line, else the one below (or right).
+struct BorderSegment {
+  bool horizontal = true;
+  std::size_t line = 0;
+  std::size_t cell = 0;
+  BorderSide side;
+  bool fromEarlier = false;
+};
+
+// Every stretch of every line of a rows x columns grid with its winning side (also a side of no style),
+// horizontal lines first, each line cell by cell.
+void forEachBorderSegment(std::size_t rows, std::size_t columns, const BordersAt& bordersAt,
+                          const std::function<void(const BorderSegment&)>& visit);
 
 // The borders of a grid whose column and row boundaries are the given whole-pixel edges.
 void paintBorders(juce::Graphics& g, const std::vector<std::int32_t>& xEdges, const std::vector<std::int32_t>& yEdges,

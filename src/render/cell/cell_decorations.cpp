@@ -40,18 +40,11 @@ void fillIconCircle(juce::Graphics& g, const juce::AffineTransform& design, juce
 }  // namespace
 
 std::optional<std::uint32_t> parseHexColour(std::string_view text) {
-  if ((text.size() != 7 && text.size() != 4) || text.front() != '#') return std::nullopt;
-  std::uint32_t rgb = 0;
-  for (const char c : text.substr(1)) {
-    const int digit = core::asciiHexValue(c);
-    if (digit < 0) return std::nullopt;
-    const auto value = static_cast<std::uint32_t>(digit);
-    rgb = text.size() == 7 ? (rgb << 4) | value : (rgb << 8) | (value << 4) | value;
-  }
-  return 0xff000000u | rgb;
+  const std::optional<model::Argb> colour = model::parseColour(text);
+  return colour ? std::optional<std::uint32_t>(*colour | 0xff000000u) : std::nullopt;
 }
 
-CfDecoration cfDecorationFor(const core::Json& style, const edit::CfResult* cf) {
+CfDecoration cfDecorationFor(const model::CellLook& look, const edit::CfResult* cf) {
   CfDecoration decoration;
   if (cf != nullptr) {
     decoration.fill = colourOf(cf->format.fill);
@@ -74,12 +67,7 @@ CfDecoration cfDecorationFor(const core::Json& style, const edit::CfResult* cf) 
     }
     if (cf->icon) decoration.icon = CfDecorationIcon{cf->icon->set, cf->icon->index, cf->icon->count};
   }
-  if (!decoration.fill) {
-    const core::Json& fill = style["fill"];
-    if (fill.kind() == core::Json::Kind::Object && nonEmptyText(fill["type"]) == "solid") {
-      decoration.fill = parseHexColour(nonEmptyText(fill["color"]));
-    }
-  }
+  if (!decoration.fill && look.fill) decoration.fill = *look.fill | 0xff000000u;
   return decoration;
 }
 

@@ -1,5 +1,5 @@
-// Cell decorations: the colour texts of styles and conditional formats, and the decorations conditional
-// formats add to a cell (fill, outline, data bar, icon). Pixels with y down; colours are ARGB.
+// Cell decorations: the colour texts of conditional formats, and the decorations conditional formats add
+// to a cell (fill, outline, data bar, icon). Pixels with y down; colours are ARGB.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "core/json.h"
+#include "model/cell_look.h"
 #include "render/cell/cell_borders.h"
 
 namespace brivane::edit {
@@ -20,7 +20,7 @@ struct CfResult;
 
 namespace brivane::render {
 
-// "#rrggbb" or "#rgb" (each digit doubled), either case, as an opaque ARGB colour; anything else is no colour.
+// A colour text read by model::parseColour, made opaque; anything else is no colour.
 std::optional<std::uint32_t> parseHexColour(std::string_view text);
 
 struct CfDecorationBar {
@@ -38,7 +38,7 @@ struct CfDecorationIcon {
   std::int32_t count = 0;
 };
 
-// What conditional formats add to one cell, with the style's own solid fill.
+// What conditional formats add to one cell, with the look's own solid fill.
 struct CfDecoration {
   std::optional<std::uint32_t> fill;
   std::optional<BorderSide> border;
@@ -49,7 +49,7 @@ struct CfDecoration {
 
 enum class IconKind : std::int32_t { Arrows5 = 0, Arrows3, TrafficLights, Symbols, Flags, Ratings, Unknown };
 
-CfDecoration cfDecorationFor(const core::Json& style, const edit::CfResult* cf);
+CfDecoration cfDecorationFor(const model::CellLook& look, const edit::CfResult* cf);
 void paintCfDecoration(juce::Graphics& g, juce::Rectangle<float> rect, const CfDecoration& decoration, float zoom);
 void paintDataBar(juce::Graphics& g, juce::Rectangle<float> rect, const CfDecorationBar& bar);
 IconKind iconSetKind(std::string_view name, std::int32_t count);

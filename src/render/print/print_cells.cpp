@@ -1,13 +1,16 @@
 // Printed cells: fills and grid lines first for every cell of the page, then borders and text, so that
-// no neighbour's fill covers a border. Conditional formats give fills, font colours and font flags;
-// their data bars, icons and borders are not printed.
+// no neighbour's fill covers a border. Looks, conditional-format overrides, border widths and the side
+// two cells share follow the same rules as the screen; data bars, icons and conditional-format borders
+// are not printed.
 #include <algorithm>
 #include <optional>
 
 #include "edit/cf_evaluate.h"
 #include "model/date_serial.h"
+#include "render/cell/cell_borders.h"
 #include "render/cell/cell_decorations.h"
 #include "render/cell/cell_text_layout.h"
+#include "render/cell/cell_text_style.h"
 #include "render/cell/drawing_float.h"
 #include "render/print/print_renderer.h"
 
@@ -18,49 +21,30 @@ constexpr std::uint32_t kBlack = 0xFF000000;
 constexpr std::uint32_t kGridLine = 0xFFBFBFBF;
 constexpr float kGridThickness = 2.0f / 3;
 constexpr float kGridInset = 1.0f / 3;
-constexpr std::int32_t kDoubleBorder = 3;
-constexpr std::int32_t kDashedBorder = 1;
-constexpr std::int32_t kDottedBorder = 2;
-constexpr const char* kDefaultFamily = "Aptos";
-constexpr double kDefaultPoints = 11;
+
+// One side of one cell as it is printed: the runs of grid cells along it where this cell's side won.
+struct PrintedSide {
+  BorderSide side;
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // [first, end) grid positions along the side
+
+  void add(std::size_t at) {
+    if (!runs.empty() && runs.back().second == at) {
+      ++runs.back().second;
+    } else {
+      runs.emplace_back(at, at + 1);
+    }
+  }
+};
 
 struct PaintEntry {
   const layout::PageItem* item;
   juce::Rectangle<float> cell;
   juce::Rectangle<float> clip;
   std::optional<edit::CfResult> cf;
+  PrintedSide top, bottom, left, right;
+  // The grid rows and columns [first, end) the cell takes on the page.
+  std::size_t rowFirst = 0, rowEnd = 0, columnFirst = 0, columnEnd = 0;
 };
-
-std::optional<juce::Colour> colourOf(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  if (const auto argb = parseHexColour(*text)) return juce::Colour(*argb);
-  return std::nullopt;
-}
-
-CellTextStyle textStyleOf(const layout::PrintStyle& style, const std::optional<edit::CfResult>& cf) {
-  CellTextStyle out;
-  out.family = style.fontName.value_or(kDefaultFamily);
-  out.size = style.fontSize.value_or(kDefaultPoints);
-  out.bold = style.bold;
-  out.italic = style.italic;
-  out.underline = style.underline;
-  out.strike = style.strike;
-  std::optional<std::string> colour = style.fontColor;
-  if (cf) {
-    if (cf->format.fontColor) colour = cf->format.fontColor;
-    if (cf->format.bold) out.bold = *cf->format.bold;
-    if (cf->format.italic) out.italic = *cf->format.italic;
-    if (cf->format.underline) out.underline = *cf->format.underline;
-  }
-  if (const auto parsed = colour ? parseHexColour(*colour) : std::nullopt) {
-    out.colour = *parsed;
-    out.hasColour = true;
-  }
-  out.hAlign = style.hAlign == 1 || style.hAlign == 2 ? style.hAlign : 0;
-  out.vAlign = style.vAlign == 0 || style.vAlign == 1 ? style.vAlign : 2;
-  out.wrap = style.wrap;
-  return out;
-}
 
 // As juce::Rectangle::getIntersection, except that no overlap gives the zero rectangle at the origin.
 juce::Rectangle<float> intersection(juce::Rectangle<float> a, juce::Rectangle<float> b) {
@@ -72,11 +56,125 @@ juce::Rectangle<float> intersection(juce::Rectangle<float> a, juce::Rectangle<fl
   return {x, y, width, height};
 }
 
+// The page as a grid: its rows (every title row, then the page's body rows) by printed row, its columns
+// those of the column band, with the entry that covers each grid cell and the whole-cell positions of
+// the lines between them.
+class PageGrid {
+ public:
+  PageGrid(const layout::PrintModel& model, const layout::PrintPage& page) : model_(model), page_(page) {
+    const std::uint64_t columnEnd = std::min<std::uint64_t>(page.columnBand.first + page.columnBand.count,
+                                                            model.columnWidths.size());
+    columns_ = columnEnd > page.columnBand.first ? static_cast<std::size_t>(columnEnd - page.columnBand.first) : 0;
+    const std::uint64_t bodyEnd =
+        std::min<std::uint64_t>(page.rowBand.first + page.rowBand.count, model.bodyRows.size());
+    bodyRows_ = bodyEnd > page.rowBand.first ? static_cast<std::size_t>(bodyEnd - page.rowBand.first) : 0;
+    rows_ = model.titleRows.size() + bodyRows_;
+    owners_.assign(rows_ * columns_, kNone);
+    double x = 0;
+    xs_.push_back(0);
+    for (std::size_t j = 0; j < columns_; ++j) {
+      x += model.columnWidths[page.columnBand.first + j];
+      xs_.push_back(static_cast<float>(x));
+    }
+    double y = 0;
+    ys_.push_back(0);
+    for (std::size_t i = 0; i < rows_; ++i) {
+      y += rowAt(i).height;
+      ys_.push_back(static_cast<float>(y));
+    }
+  }
+
+  std::size_t rows() const { return rows_; }
+  std::size_t columns() const { return columns_; }
+  float x(std::size_t line) const { return xs_[line]; }
+  float y(std::size_t line) const { return ys_[line]; }
+
+  // Records which grid cells the entry (at `index` of the list) covers on this page.
+  void place(const layout::PrintCell& cell, bool title, PaintEntry& entry, std::size_t index) {
+    const auto span = rowsOf(cell, title);
+    const std::uint64_t band = page_.columnBand.first;
+    const std::uint64_t first = std::max<std::uint64_t>(cell.position, band);
+    const std::uint64_t end =
+        std::min<std::uint64_t>(cell.position + static_cast<std::uint64_t>(std::max(1, cell.colSpan)), band + columns_);
+    if (!span || first >= end) return;
+    entry.rowFirst = span->first;
+    entry.rowEnd = span->second;
+    entry.columnFirst = static_cast<std::size_t>(first - band);
+    entry.columnEnd = static_cast<std::size_t>(end - band);
+    for (std::size_t i = entry.rowFirst; i < entry.rowEnd; ++i) {
+      for (std::size_t j = entry.columnFirst; j < entry.columnEnd; ++j) owners_[i * columns_ + j] = index;
+    }
+  }
+
+  std::size_t owner(std::size_t i, std::size_t j) const { return owners_[i * columns_ + j]; }
+
+  // The grid rows [first, end) the cell takes on this page, none when it lies outside it.
+  std::optional<std::pair<std::size_t, std::size_t>> rowsOf(const layout::PrintCell& cell, bool title) const {
+    const std::vector<layout::PrintRow>& group = title ? model_.titleRows : model_.bodyRows;
+    const auto found = std::lower_bound(group.begin(), group.end(), cell.row,
+                                        [](const layout::PrintRow& row, std::int32_t r) { return row.row < r; });
+    if (found == group.end() || found->row != cell.row) return std::nullopt;
+    const auto index = static_cast<std::uint64_t>(found - group.begin());
+    const std::uint64_t end = index + static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
+    if (title) return std::pair<std::size_t, std::size_t>(index, std::min<std::uint64_t>(end, group.size()));
+    const std::uint64_t first = std::max(index, page_.rowBand.first);
+    const std::uint64_t last = std::min<std::uint64_t>(end, page_.rowBand.first + bodyRows_);
+    if (first >= last) return std::nullopt;
+    const std::size_t titles = model_.titleRows.size();
+    const std::uint64_t top = page_.rowBand.first;
+    return std::pair<std::size_t, std::size_t>(titles + (first - top), titles + (last - top));
+  }
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+ private:
+  const layout::PrintRow& rowAt(std::size_t i) const {
+    return i < model_.titleRows.size() ? model_.titleRows[i]
+                                       : model_.bodyRows[page_.rowBand.first + (i - model_.titleRows.size())];
+  }
+
+  const layout::PrintModel& model_;
+  const layout::PrintPage& page_;
+  std::size_t columns_ = 0;
+  std::size_t bodyRows_ = 0;
+  std::size_t rows_ = 0;
+  std::vector<std::size_t> owners_;
+  std::vector<float> xs_;
+  std::vector<float> ys_;
+};
+
+// Decides, with the screen's rule, which of two touching sides prints, and hands each side's winning
+// stretches to the cell that owns it. A merged cell's sides count only on the range's outer edges.
+void resolveBorders(const PageGrid& grid, std::vector<PaintEntry>& entries) {
+  const auto bordersAt = [&](std::size_t i, std::size_t j) {
+    const std::size_t owner = grid.owner(i, j);
+    if (owner == PageGrid::kNone) return CellBorders{};
+    const PaintEntry& entry = entries[owner];
+    return CellBorders{i == 0 || grid.owner(i - 1, j) != owner ? entry.top.side : BorderSide{},
+                       j + 1 == grid.columns() || grid.owner(i, j + 1) != owner ? entry.right.side : BorderSide{},
+                       i + 1 == grid.rows() || grid.owner(i + 1, j) != owner ? entry.bottom.side : BorderSide{},
+                       j == 0 || grid.owner(i, j - 1) != owner ? entry.left.side : BorderSide{}};
+  };
+  forEachBorderSegment(grid.rows(), grid.columns(), bordersAt, [&](const BorderSegment& s) {
+    if (s.side.style == 0) return;
+    if (s.horizontal) {
+      const std::size_t owner = grid.owner(s.fromEarlier ? s.line - 1 : s.line, s.cell);
+      if (owner != PageGrid::kNone) (s.fromEarlier ? entries[owner].bottom : entries[owner].top).add(s.cell);
+    } else {
+      const std::size_t owner = grid.owner(s.cell, s.fromEarlier ? s.line - 1 : s.line);
+      if (owner != PageGrid::kNone) (s.fromEarlier ? entries[owner].right : entries[owner].left).add(s.cell);
+    }
+  });
+}
+
 }  // namespace
 
 void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) {
   const std::vector<layout::PageItem> items = model.pageItems(page);
   const bool gridlines = model.setup.gridlines;
+  // Built only when some cell of the page has a border: most pages of a long sheet have none.
+  std::optional<PageGrid> grid;
+  bool anyBorder = false;
   std::vector<PaintEntry> entries;
   entries.reserve(items.size());
   for (const layout::PageItem& item : items) {
@@ -87,22 +185,29 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
                       toDrawingFloat(item.height)},
                      {toDrawingFloat(item.clipX), toDrawingFloat(item.clipY), toDrawingFloat(item.clipWidth),
                       toDrawingFloat(item.clipHeight)},
-                     std::nullopt};
+                     std::nullopt,
+                     {},
+                     {},
+                     {},
+                     {}};
     // The machine's clock on purpose: printed colours of date rules follow the day of printing.
     if (options.conditionalFormats && workbook != nullptr &&
         edit::hasConditionalFormatAt(sheet, cell.row, cell.col, cfCache)) {
       entry.cf = edit::evaluateConditionalFormats(sheet, workbook, cell.row, cell.col, cfCache, model::systemClock());
     }
-    std::optional<std::string> fillText = cell.printStyle->fillColor;
-    if (entry.cf && entry.cf->format.fill) {
-      fillText = entry.cf->format.fill;
-    } else if (entry.cf && entry.cf->scaleColor) {
-      fillText = entry.cf->scaleColor;
-    }
+    const model::CellLook& look = cell.look->look;
+    const CellBorders borders = cellBordersOf(look);
+    entry.top.side = borders.top;
+    entry.bottom.side = borders.bottom;
+    entry.left.side = borders.left;
+    entry.right.side = borders.right;
+    anyBorder = anyBorder || !borders.empty();
 
     surface.saveState();
     surface.clipToRect(entry.clip);
-    if (const auto fill = colourOf(fillText)) surface.fillRect(entry.cell, *fill);
+    if (const auto fill = cfDecorationFor(look, entry.cf ? &*entry.cf : nullptr).fill) {
+      surface.fillRect(entry.cell, juce::Colour(*fill));
+    }
     if (gridlines) {
       const juce::Rectangle<float> r = entry.cell;
       const juce::Colour grey(kGridLine);
@@ -116,46 +221,74 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
     surface.restoreState();
     entries.push_back(std::move(entry));
   }
+  if (anyBorder) {
+    grid.emplace(model, page);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      grid->place(*entries[i].item->cell, entries[i].item->title, entries[i], i);
+    }
+    resolveBorders(*grid, entries);
+  }
 
   for (const PaintEntry& entry : entries) {
     const layout::PrintCell& cell = *entry.item->cell;
-    const layout::PrintStyle& style = *cell.printStyle;
-    const juce::Rectangle<float> r = entry.cell;
     surface.saveState();
     surface.clipToRect(entry.clip);
-    if (style.borderTop) drawBorderSide(surface, *style.borderTop, r.getX(), r.getY(), r.getRight(), r.getY(), 0, 1);
-    if (style.borderBottom) {
-      drawBorderSide(surface, *style.borderBottom, r.getX(), r.getBottom(), r.getRight(), r.getBottom(), 0, -1);
+    // A stretch along a side lies inside the cell against its edge; one that reaches a corner of the cell
+    // ends where the cell's own box does.
+    const juce::Rectangle<float> r = entry.cell;
+    const auto xAt = [&](std::size_t line) {
+      return line == entry.columnFirst ? r.getX()
+             : line == entry.columnEnd ? r.getRight()
+                                       : r.getX() + (grid->x(line) - grid->x(entry.columnFirst));
+    };
+    const auto yAt = [&](std::size_t line) {
+      return line == entry.rowFirst ? r.getY()
+             : line == entry.rowEnd ? r.getBottom()
+                                    : r.getY() + (grid->y(line) - grid->y(entry.rowFirst));
+    };
+    for (const auto& [first, end] : entry.top.runs) {
+      drawBorderSide(surface, entry.top.side, xAt(first), r.getY(), xAt(end), r.getY(), 0, 1);
     }
-    if (style.borderLeft) drawBorderSide(surface, *style.borderLeft, r.getX(), r.getY(), r.getX(), r.getBottom(), 1, 0);
-    if (style.borderRight) {
-      drawBorderSide(surface, *style.borderRight, r.getRight(), r.getY(), r.getRight(), r.getBottom(), -1, 0);
+    for (const auto& [first, end] : entry.bottom.runs) {
+      drawBorderSide(surface, entry.bottom.side, xAt(first), r.getBottom(), xAt(end), r.getBottom(), 0, -1);
+    }
+    for (const auto& [first, end] : entry.left.runs) {
+      drawBorderSide(surface, entry.left.side, r.getX(), yAt(first), r.getX(), yAt(end), 1, 0);
+    }
+    for (const auto& [first, end] : entry.right.runs) {
+      drawBorderSide(surface, entry.right.side, r.getRight(), yAt(first), r.getRight(), yAt(end), -1, 0);
     }
     surface.restoreState();
     if (cell.text.empty()) continue;
 
     CellText text;
     text.text = cell.text;
-    const CellTextRequest request = cellFontRequest(text, textStyleOf(style, entry.cf), r, 1, kBlack);
+    text.isNumber = cell.isNumber;
+    if (cell.look->textColour) {
+      text.colour = 0xFF000000u | *cell.look->textColour;
+      text.hasColour = true;
+    }
+    CellTextStyle style = cellTextStyle(cell.look->look, cell.look->valueAlign, entry.cf ? &*entry.cf : nullptr);
+    style.rotation = 0;  // the print surface draws no turned text
+    const CellTextRequest request = cellFontRequest(text, style, r, 1, kBlack);
     CellTextLayout layout = layoutCellText(fonts, request);
     layout.clip = intersection(layout.clip, entry.clip);
     surface.drawTextLayout(layout);
   }
 }
 
-void PrintRenderer::drawBorderSide(Surface& surface, const layout::PrintBorder& side, float x1, float y1, float x2,
-                                   float y2, float nx, float ny) {
-  const juce::Colour colour(parseHexColour(side.color).value_or(kBlack));
-  if (side.pattern == kDoubleBorder) {
+void PrintRenderer::drawBorderSide(Surface& surface, const BorderSide& side, float x1, float y1, float x2, float y2,
+                                   float nx, float ny) {
+  const juce::Colour colour(side.colour);
+  if (side.style == kDoubleBorder) {
     for (const float offset : {0.5f, 2.5f}) {
       surface.drawLine(x1 + offset * nx, y1 + offset * ny, x2 + offset * nx, y2 + offset * ny, 1, colour, {});
     }
     return;
   }
-  const auto w = static_cast<float>(std::max<std::int32_t>(1, side.width));
+  const auto w = static_cast<float>(std::max<std::int32_t>(1, borderWidth(side.style)));
   std::vector<float> dashes;
-  if (side.pattern == kDashedBorder) dashes = {3 * w, 3 * w};
-  if (side.pattern == kDottedBorder) dashes = {w, w};
+  for (const std::int32_t length : dashPattern(side.style)) dashes.push_back(static_cast<float>(length) * w);
   const float offset = w / 2;
   surface.drawLine(x1 + offset * nx, y1 + offset * ny, x2 + offset * nx, y2 + offset * ny, w, colour, dashes);
 }

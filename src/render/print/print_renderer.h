@@ -30,6 +30,7 @@ namespace brivane::render {
 class PdfDocument;
 class PdfPage;
 class SheetCharts;
+struct BorderSide;
 struct CellTextLayout;
 
 struct PrintRenderOptions {
@@ -86,7 +87,7 @@ class PrintRenderer {
   std::uint64_t chartRasterPixels() const;
   void paintHeaderFooter(Surface& surface, std::size_t pageIndex);
   // One border line of a cell from (x1, y1) to (x2, y2); (nx, ny) is the unit vector into the cell.
-  void drawBorderSide(Surface& surface, const layout::PrintBorder& side, float x1, float y1, float x2, float y2,
+  void drawBorderSide(Surface& surface, const BorderSide& side, float x1, float y1, float x2, float y2,
                       float nx, float ny);
   void drawHeadingCell(Surface& surface, const std::string& text, juce::Rectangle<float> r);
   // Centred on the whole paper width.

@@ -8,10 +8,9 @@
 #include "edit/cf_evaluate.h"
 #include "edit/cf_visual.h"
 #include "model/date_serial.h"
-#include "model/json_merge.h"
-#include "model/numfmt/format_value.h"
 #include "model/sheet.h"
 #include "render/cell/cell_decorations.h"
+#include "render/cell/cell_text_style.h"
 #include "render/screen/grid_painter.h"
 
 namespace brivane::render {
@@ -32,17 +31,6 @@ bool hasContent(const model::Cell* cell) {
   return cell->formula && !cell->formula->empty();
 }
 
-std::int32_t alignFromText(const core::Json& h, std::int32_t current) {
-  if (h.kind() != core::Json::Kind::String) return current;
-  const std::string& text = h.stringValue();
-  if (text.empty() || text == "general") return current;
-  if (text == "center") return 1;
-  if (text == "right") return 2;
-  return 0;
-}
-
-std::int32_t roundHalfAway(double x) { return static_cast<std::int32_t>(std::round(x)); }
-
 juce::Rectangle<int> enclosing(juce::Rectangle<float> r) {
   const auto left = static_cast<int>(std::floor(r.getX()));
   const auto top = static_cast<int>(std::floor(r.getY()));
@@ -60,7 +48,7 @@ void appendNumber(std::string& key, double x) {
 
 struct GridPainter::CellTextJob {
   const model::Cell* cell = nullptr;
-  const core::Json* style = nullptr;
+  const model::CellLook* look = nullptr;
   const edit::CfResult* cf = nullptr;  // in the cell pass's list of results
   std::int32_t row = 0;
   std::int32_t col = 0;
@@ -68,109 +56,6 @@ struct GridPainter::CellTextJob {
   bool merged = false;
   std::size_t rowIndex = 0;  // in the pane's rows; only for cells that are not merged
 };
-
-std::string valueToText(const model::CellValue& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  if (const auto* flag = std::get_if<bool>(&value)) return *flag ? "true" : "false";
-  if (const auto* number = std::get_if<double>(&value)) {
-    return model::numfmt::formatNumber(*number, "General", model::numfmt::defaultLocale()).text;
-  }
-  return {};
-}
-
-CellText displayCellText(const model::Cell& cell, const core::Json& style, const model::numfmt::FormatLocale& locale) {
-  CellText result;
-  if (std::holds_alternative<std::monostate>(cell.value)) return result;
-  const core::Json& numFmt = style["numFmt"];
-  const std::string format = numFmt.kind() == core::Json::Kind::String ? numFmt.stringValue() : "General";
-  switch (cell.type) {
-    case model::CellType::Number:
-    case model::CellType::Date: {
-      model::numfmt::FormatInput input;
-      if (const auto* number = std::get_if<double>(&cell.value)) {
-        input = *number;
-      } else if (const auto* text = std::get_if<std::string>(&cell.value)) {
-        input = std::string_view(*text);
-      } else if (const auto* flag = std::get_if<bool>(&cell.value)) {
-        input = *flag;
-      }
-      model::numfmt::FormatResult formatted = model::numfmt::formatValue(input, format, locale);
-      result.text = std::move(formatted.text);
-      if (formatted.color) {
-        result.colour = 0xff000000u | *formatted.color;
-        result.hasColour = true;
-      }
-      result.align = 2;
-      result.isNumber = std::holds_alternative<double>(cell.value);
-      break;
-    }
-    case model::CellType::Boolean: {
-      bool truth = true;
-      if (const auto* flag = std::get_if<bool>(&cell.value)) {
-        truth = *flag;
-      } else if (const auto* number = std::get_if<double>(&cell.value)) {
-        truth = *number != 0 && !std::isnan(*number);
-      } else if (const auto* text = std::get_if<std::string>(&cell.value)) {
-        truth = !text->empty();
-      }
-      result.text = std::string(truth ? locale.trueWord : locale.falseWord);
-      result.align = 1;
-      break;
-    }
-    case model::CellType::Error:
-      result.text = valueToText(cell.value);
-      result.align = 1;
-      break;
-    default:
-      result.text = valueToText(cell.value);
-      break;
-  }
-  result.isText = std::holds_alternative<std::string>(cell.value);
-  result.align = alignFromText(style["align"]["h"], result.align);
-  return result;
-}
-
-CellTextStyle fontFromStyle(const core::Json& style, const CellText& text) {
-  CellTextStyle result;
-  const core::Json& font = style["font"];
-  if (font.kind() == core::Json::Kind::Object) {
-    if (font["name"].kind() == core::Json::Kind::String) result.family = font["name"].stringValue();
-    const double size = font["size"].asNumber(0);
-    result.size = size > 0 ? size : 11;
-    result.bold = font["bold"].asBool(false);
-    result.italic = font["italic"].asBool(false);
-    result.underline = font["underline"].asBool(false);
-    result.strike = font["strike"].asBool(false);
-    const core::Json& colour = font["color"];
-    if (colour.kind() == core::Json::Kind::String && colour.stringValue() != "#000000") {
-      if (const auto parsed = parseHexColour(colour.stringValue())) {
-        result.colour = *parsed;
-        result.hasColour = true;
-      }
-    }
-  }
-  result.hAlign = text.align;
-  const core::Json& align = style["align"];
-  if (align.kind() == core::Json::Kind::Object) {
-    result.hAlign = alignFromText(align["h"], text.align);
-    const core::Json& v = align["v"];
-    const std::string vertical = v.kind() == core::Json::Kind::String ? v.stringValue() : std::string();
-    result.vAlign = vertical == "top" ? 0 : vertical == "middle" || vertical == "center" ? 1 : 2;
-    result.wrap = align["wrap"].asBool(false);
-    const double indent = align["indent"].asNumber(NAN);
-    if (std::isfinite(indent)) result.indent = std::clamp(roundHalfAway(std::clamp(indent, -1e6, 1e6)), 0, 250);
-    const core::Json& rotate = align["rotate"];
-    if (rotate.kind() == core::Json::Kind::Number && std::isfinite(rotate.asNumber(0))) {
-      const std::int32_t d = roundHalfAway(std::clamp(rotate.asNumber(0), -1000.0, 1000.0));
-      if ((d >= -90 && d <= 90) || d == 255) {
-        result.rotation = d;
-      } else if (d >= 91 && d <= 180) {
-        result.rotation = 90 - d;
-      }
-    }
-  }
-  return result;
-}
 
 bool canOverflow(const CellText& text, const CellTextStyle& style, bool merged) {
   return !merged && !style.wrap && style.rotation == 0 && !text.text.empty() && text.isText;
@@ -238,24 +123,26 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
       const model::Cell* cell = sheet.findCell(r, c);
       std::optional<edit::CfResult> cf = conditionalAt(r, c);
       if (cell == nullptr && !cf) continue;
-      const core::Json& style = sheet.styleAt(r, c);
+      const model::CellLook& look = sheet.styles.look(cell != nullptr && cell->styleIndex > 0
+                                                          ? static_cast<std::size_t>(cell->styleIndex)
+                                                          : 0);
       const juce::Rectangle<float> rect(
           static_cast<float>(pane.columnX(c)), static_cast<float>(pane.rowY(r)),
           static_cast<float>(pane.columnRight(c) - pane.columnX(c)), static_cast<float>(pane.rowBottom(r) - pane.rowY(r)));
-      const CfDecoration decoration = cfDecorationFor(style, cf ? &*cf : nullptr);
+      const CfDecoration decoration = cfDecorationFor(look, cf ? &*cf : nullptr);
       if (!decoration.empty()) paintCfDecoration(g, rect, decoration, zf);
-      if (cell != nullptr) jobs.push_back(CellTextJob{cell, &style, kept(cf), r, c, rect, false, i});
+      if (cell != nullptr) jobs.push_back(CellTextJob{cell, &look, kept(cf), r, c, rect, false, i});
     }
   }
 
   std::vector<CellTextJob> mergedJobs;
   for (const core::Range& range : pane.merged) {
     const model::Cell* cell = sheet.findCell(range.r1, range.c1);
-    const core::Json& style = sheet.styleAt(range.r1, range.c1);
+    const model::CellLook& look = sheet.lookAt(range.r1, range.c1);
     std::optional<edit::CfResult> cf = conditionalAt(range.r1, range.c1);
     const juce::Rectangle<float> rect = pane.rangeRect(range).toFloat();
     if (!(rect.getWidth() > 0) || !(rect.getHeight() > 0)) continue;
-    const CfDecoration decoration = cfDecorationFor(style, cf ? &*cf : nullptr);
+    const CfDecoration decoration = cfDecorationFor(look, cf ? &*cf : nullptr);
     if (!decoration.fill) {
       // Hides the inner grid lines and keeps the range's right and bottom ones.
       g.setColour(juce::Colours::white);
@@ -263,39 +150,41 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
     }
     paintCfDecoration(g, rect, decoration, zf);
     ++stats.mergedRanges;
-    if (cell != nullptr) mergedJobs.push_back(CellTextJob{cell, &style, kept(cf), range.r1, range.c1, rect, true});
+    if (cell != nullptr) mergedJobs.push_back(CellTextJob{cell, &look, kept(cf), range.r1, range.c1, rect, true});
   }
 
   if (!pane.rows.empty() && !pane.cols.empty()) {
-    std::unordered_map<const core::Json*, CellBorders> borders;
+    std::vector<CellBorders> borders(sheet.styles.size());
     bool anyBorder = false;
     for (std::size_t i = 0; i < sheet.styles.size(); ++i) {
-      const core::Json& style = sheet.styles.at(i);
-      const CellBorders found = cellBordersFromStyle(style);
-      anyBorder = anyBorder || !found.empty();
-      borders.emplace(&style, found);
+      borders[i] = cellBordersOf(sheet.styles.look(i));
+      anyBorder = anyBorder || !borders[i].empty();
     }
     if (anyBorder) {
       std::vector<std::int32_t> xEdges{pane.columnX(pane.cols.front())};
       for (const std::int32_t c : pane.cols) xEdges.push_back(pane.columnRight(c));
       std::vector<std::int32_t> yEdges{pane.rowY(pane.rows.front())};
       for (const std::int32_t r : pane.rows) yEdges.push_back(pane.rowBottom(r));
-      const auto bordersOf = [&](const core::Json& style) {
-        const auto found = borders.find(&style);
-        return found != borders.end() ? found->second : cellBordersFromStyle(style);
+      const auto bordersOf = [&](const model::Cell* cell) {
+        return borders[cell != nullptr && cell->styleIndex > 0 &&
+                               static_cast<std::size_t>(cell->styleIndex) < borders.size()
+                           ? static_cast<std::size_t>(cell->styleIndex)
+                           : 0];
       };
+      model::Cell scratch;
       const BordersAt bordersAt = [&](std::size_t i, std::size_t j) {
         const std::int32_t r = pane.rows[i];
         const std::int32_t c = pane.cols[j];
         if (const core::Range* m = pane.mergeCovering(i, c)) {
-          CellBorders outer = bordersOf(sheet.styleAt(m->r1, m->c1));
+          CellBorders outer = bordersOf(sheet.peekCell(m->r1, m->c1, scratch));
           if (r != m->r1) outer.top = {};
           if (r != m->r2) outer.bottom = {};
           if (c != m->c1) outer.left = {};
           if (c != m->c2) outer.right = {};
           return outer;
         }
-        return sheet.findCell(r, c) != nullptr ? bordersOf(sheet.styleAt(r, c)) : CellBorders{};
+        const model::Cell* cell = sheet.peekCell(r, c, scratch);
+        return cell != nullptr ? bordersOf(cell) : CellBorders{};
       };
       paintBorders(g, xEdges, yEdges, bordersAt, zf);
     }
@@ -309,28 +198,20 @@ void GridPainter::paintCellText(juce::Graphics& g, PaneContext& pane, const Cell
   if (!hasContent(job.cell)) return;
   const model::Sheet& sheet = *pane.sheet;
   const GridPaintOptions& options = *pane.options;
-  core::Json merged;
-  const core::Json* style = job.style;
-  if (job.cf && !job.cf->isEmpty()) {
-    const core::Json overrides = edit::cfFormatToStyle(*job.cf);
-    if (overrides.kind() == core::Json::Kind::Object && !overrides.empty()) {
-      merged = core::mergeJson(*style, overrides);
-      style = &merged;
-    }
-  }
+  const edit::CfResult* cf = job.cf != nullptr && !job.cf->isEmpty() ? job.cf : nullptr;
   CellText text;
   if (options.showFormulas && job.cell->formula) {
     text.text = *job.cell->formula;
     text.isText = true;
   } else if (cellDisplay) {
-    text = cellDisplay(*job.cell, *style, job.row, job.col);
+    text = cellDisplay(*job.cell, *job.look, job.row, job.col);
   } else {
-    text = displayCellText(*job.cell, *style, model::numfmt::defaultLocale());
+    text = cellTextOf(formula::shownValue(job.cell, *job.look));
   }
   if (text.text.empty()) return;
   if (options.collectedTexts != nullptr) options.collectedTexts->push_back(text.text);
 
-  const CellTextStyle textStyle = fontFromStyle(*style, text);
+  const CellTextStyle textStyle = cellTextStyle(*job.look, text.align, cf);
   CellTextRequest request = cellFontRequest(text, textStyle, job.rect, static_cast<float>(pane.zoom), kDefaultTextColour);
   if (canOverflow(text, textStyle, job.merged)) {
     const auto isFree = [&](std::int32_t n) {

@@ -20,7 +20,7 @@
 #include "layout/font_cache.h"
 #include "layout/grid_geometry.h"
 #include "model/cell.h"
-#include "model/numfmt/format_code.h"
+#include "model/cell_look.h"
 #include "render/cell/cell_text_layout.h"
 
 namespace brivane::model {
@@ -74,10 +74,6 @@ struct CachedTextLayout {
   std::int32_t uses = 0;
 };
 
-// The displayed text of a cell in the given number-format locale.
-CellText displayCellText(const model::Cell& cell, const core::Json& style, const model::numfmt::FormatLocale& locale);
-std::string valueToText(const model::CellValue& value);
-CellTextStyle fontFromStyle(const core::Json& style, const CellText& text);
 bool canOverflow(const CellText& text, const CellTextStyle& style, bool merged);
 // The room a text may borrow from free neighbours in one direction: at most 40 columns up to the first
 // taken one. Summed in double; the caller limits it before it becomes a float.
@@ -87,7 +83,7 @@ std::string layoutCacheKey(const CellTextRequest& request);
 
 class GridPainter {
  public:
-  using CellDisplay = std::function<CellText(const model::Cell&, const core::Json&, std::int32_t, std::int32_t)>;
+  using CellDisplay = std::function<CellText(const model::Cell&, const model::CellLook&, std::int32_t, std::int32_t)>;
 
   explicit GridPainter(layout::FontCache& fonts);
 

@@ -112,11 +112,11 @@ TEST(CsvExport, OtherKindsOfValue) {
   model::Sheet& sheet = first(book);
   sheet.setCell(1, 1, Cell{model::CellType::Error, std::string("#DIV/0!"), {}, 0});
   sheet.setCell(1, 2, Cell{model::CellType::Boolean, 2.0, {}, 0});              // truth by value
-  sheet.setCell(1, 3, Cell{model::CellType::Text, 0.25, {}, 0});                // a number in a text cell
+  sheet.setCell(1, 3, Cell{model::CellType::Text, 0.25, {}, 0});                // a number in a text cell: General
   sheet.setCell(1, 4, Cell{model::CellType::Number, std::string("x"), {}, 0});  // no number to format
   sheet.setCell(1, 5, Cell::date(k20240115 + 0.5));                             // General shows the serial
   sheet.setCell(1, 6, Cell::number(1234567.891, 99));                           // a style the table lacks
-  EXPECT_EQ(csvOf(book), kBom + "#DIV/0!;VERDADERO;0.25;x;\"45306,5\";\"1234567,891\"\r\n");
+  EXPECT_EQ(csvOf(book), kBom + "#DIV/0!;VERDADERO;\"0,25\";x;\"45306,5\";\"1234567,891\"\r\n");
   EXPECT_EQ(formattedCellText(sheet, 1, 5), "45306,5");
   EXPECT_EQ(formattedCellText(sheet, 9, 9), "");
   EXPECT_EQ(rawCellText(sheet, 1, 2, ';'), "TRUE");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "edit/cf_visual.h"
+#include "model/cell_look.h"
 
 namespace brivane::render {
 namespace {
@@ -26,6 +27,11 @@ std::string column(const juce::Image& image, int x, int y0, int y1) {
   for (int y = y0; y < y1; ++y) out += at(image, x, y) == kWhite ? '.' : '#';
   return out;
 }
+
+model::CellLook lookOf(const std::string& style) { return model::readCellLook(core::Json::parse(style).value()); }
+
+// The top side of a look whose border has that side.
+BorderSide sideOf(const std::string& side) { return cellBordersOf(lookOf(R"({"border":{"top":)" + side + "}}")).top; }
 
 std::string row(const juce::Image& image, int y, int x0, int x1) {
   std::string out;
@@ -50,38 +56,41 @@ TEST(CellBorders, StyleNamesAndSides) {
       {R"({"style":false})", 0, 0xff000000},
       {R"({"style":0})", 0, 0xff000000},
       {R"({"style":[1]})", 2, 0xff000000},
+      {R"({"style":"0"})", 0, 0xff000000},  // the text "0" is false, as for every flag
       {R"({"style":"dashed","color":"red"})", 6, 0xff000000},
+      {R"({"style":"thin","color":"FF0000"})", 2, 0xffff0000},      // the "#" may be left out
+      {R"({"style":"thin","color":"#80FF0000"})", 2, 0xffff0000},  // alpha first; borders are opaque
       {R"("thin")", 0, 0xff000000},
   };
   for (const Case& c : cases) {
-    const BorderSide side = borderSideFromJson(core::Json::parse(c.side).value());
+    const BorderSide side = sideOf(c.side);
     EXPECT_EQ(side.style, c.code) << c.side;
     EXPECT_EQ(side.colour, c.colour) << c.side;
   }
-  const CellBorders borders =
-      cellBordersFromStyle(core::Json::parse(R"({"border":{"top":{"style":"hair"},"left":{"style":"double"}}})").value());
+  const CellBorders borders = cellBordersOf(lookOf(R"({"border":{"top":{"style":"hair"},"left":{"style":"double"}}})"));
   EXPECT_EQ(borders.top.style, 1);
   EXPECT_EQ(borders.left.style, 5);
   EXPECT_EQ(borders.right.style, 0);
-  EXPECT_TRUE(cellBordersFromStyle(core::Json::parse(R"({"border":"thin"})").value()).empty());
+  EXPECT_TRUE(cellBordersOf(lookOf(R"({"border":"thin"})")).empty());
 }
 
 TEST(CellBorders, WidthsWeightsAndDashes) {
-  EXPECT_EQ(borderWeight(borderStyleCode("hair")), 10);
-  EXPECT_EQ(borderWeight(borderStyleCode("thin")), 15);
-  EXPECT_EQ(borderWeight(borderStyleCode("double")), 36);
-  EXPECT_EQ(borderWeight(borderStyleCode("mediumDashDotDot")), 23);
-  EXPECT_EQ(borderWidth(borderStyleCode("slantDashDot")), 2);
-  EXPECT_EQ(dashPattern(borderStyleCode("dashDotDot")), (std::vector<std::int32_t>{3, 1, 1, 1, 1, 1}));
-  EXPECT_TRUE(dashPattern(borderStyleCode("thick")).empty());
+  const auto code = [](std::string_view name) { return static_cast<std::int32_t>(model::borderStyleFromName(name)); };
+  EXPECT_EQ(borderWeight(code("hair")), 10);
+  EXPECT_EQ(borderWeight(code("thin")), 15);
+  EXPECT_EQ(borderWeight(code("double")), 36);
+  EXPECT_EQ(borderWeight(code("mediumDashDotDot")), 23);
+  EXPECT_EQ(borderWidth(code("slantDashDot")), 2);
+  EXPECT_EQ(dashPattern(code("dashDotDot")), (std::vector<std::int32_t>{3, 1, 1, 1, 1, 1}));
+  EXPECT_TRUE(dashPattern(code("thick")).empty());
 }
 
 // Two cells stacked, A1 over A2, with the given bottom of A1 and top of A2.
 juce::Image stacked(const char* bottomOfUpper, const char* topOfLower, float zoom) {
   juce::Image image = blank(40, 60);
   juce::Graphics g(image);
-  const CellBorders upper{{}, {}, borderSideFromJson(core::Json::parse(bottomOfUpper).value()), {}};
-  const CellBorders lower{borderSideFromJson(core::Json::parse(topOfLower).value()), {}, {}, {}};
+  const CellBorders upper{{}, {}, sideOf(bottomOfUpper), {}};
+  const CellBorders lower{sideOf(topOfLower), {}, {}, {}};
   paintBorders(g, {10, 30}, {10, 30, 50}, [&](std::size_t i, std::size_t) { return i == 0 ? upper : lower; }, zoom);
   return image;
 }
@@ -113,10 +122,11 @@ TEST(CellBorders, ZoomAndPatterns) {
 }
 
 TEST(CfDecoration, FillsAndOutlines) {
-  const core::Json solid = core::Json::parse(R"({"fill":{"type":"solid","color":"#00FF00"}})").value();
+  const model::CellLook solid = lookOf(R"({"fill":{"type":"solid","color":"#00FF00"}})");
   EXPECT_EQ(cfDecorationFor(solid, nullptr).fill, 0xff00ff00u);
-  EXPECT_FALSE(cfDecorationFor(core::Json::parse(R"({"fill":{"type":"pattern","color":"#00FF00"}})").value(), nullptr)
-                   .fill);
+  // Any fill type but "none" paints its colour, as the file export writes it.
+  EXPECT_EQ(cfDecorationFor(lookOf(R"({"fill":{"type":"pattern","color":"#00FF00"}})"), nullptr).fill, 0xff00ff00u);
+  EXPECT_FALSE(cfDecorationFor(lookOf(R"({"fill":{"type":"none","color":"#00FF00"}})"), nullptr).fill);
   edit::CfResult cf;
   cf.scaleColor = "#FF0000";
   EXPECT_EQ(cfDecorationFor(solid, &cf).fill, 0xffff0000u);
@@ -127,7 +137,7 @@ TEST(CfDecoration, FillsAndOutlines) {
 
   edit::CfResult outlined;
   outlined.format.border = core::Json::parse(R"({"style":"dashed","color":"#FF0000"})").value();
-  const CfDecoration decoration = cfDecorationFor(core::Json(), &outlined);
+  const CfDecoration decoration = cfDecorationFor(model::CellLook(), &outlined);
   ASSERT_TRUE(decoration.border);
   EXPECT_EQ(decoration.border->style, 6);
   // A dashed outline is 1 px and 3 on, 2 off at every zoom.

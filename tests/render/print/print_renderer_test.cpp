@@ -119,13 +119,42 @@ TEST_F(PrintedSheet, GridLinesAndBorderStyles) {
       "q\n0.6667 w 0 J 0 j\n0.749 0.749 0.749 RG\n63.6667 0 m\n63.6667 20 l\nS\nQ\n",
       "q\n0.6667 w 0 J 0 j\n0.749 0.749 0.749 RG\n64.3333 0 m\n64.3333 20 l\nS\nQ\n",
       "q\n1 w 0 J 0 j\n0 0 0 RG\n0 0.5 m\n64 0.5 l\nS\nQ\n",
-      "q\n2 w 0 J 0 j\n[6 6 ] 0 d\n0 0 0 RG\n0 19 m\n64 19 l\nS\nQ\n",
+      "q\n2 w 0 J 0 j\n[6 4 ] 0 d\n0 0 0 RG\n0 19 m\n64 19 l\nS\nQ\n",
       "q\n1 w 0 J 0 j\n0 0 0 RG\n0.5 0 m\n0.5 20 l\nS\nQ\nq\n1 w 0 J 0 j\n0 0 0 RG\n2.5 0 m\n2.5 20 l\nS\nQ\n",
       "q\n1 w 0 J 0 j\n[1 1 ] 0 d\n1 0 0 RG\n63.5 0 m\n63.5 20 l\nS\nQ\n",
   };
   for (const std::string& piece : expected) EXPECT_TRUE(has(piece)) << piece << "\n" << content();
   // Borders come after every cell's grid lines.
-  EXPECT_GT(content().find("[6 6 ] 0 d"), content().rfind("0.749 0.749 0.749 RG"));
+  EXPECT_GT(content().find("[6 4 ] 0 d"), content().rfind("0.749 0.749 0.749 RG"));
+}
+
+// Two cells that touch print their shared side once, as on screen: the lower (or right) cell's side only
+// when it is strictly heavier, each line inside the cell that owns it. Widths and dashes by the border table.
+TEST_F(PrintedSheet, SharedSidesPrintOnce) {
+  print(R"("cells":{"A1":{"t":"n","v":1,"s":1},"A2":{"t":"n","v":1,"s":2},"B1":{"t":"n","v":1,"s":3},)"
+        R"("B2":{"t":"n","v":1,"s":2},"C1":{"t":"n","v":1,"s":4},"D1":{"t":"n","v":1,"s":5},)"
+        R"("A3":{"t":"n","v":1,"s":6},"E1":{"t":"n","v":1,"s":3},"E2":{"t":"n","v":1},"F2":{"t":"n","v":1,"s":7}},)"
+        R"("merged":["E1:F1"],"styles":[{},)"
+        R"({"border":{"bottom":{"style":"thick","color":"#FF0000"}}},)"
+        R"({"border":{"top":{"style":"thin","color":"#0000FF"}}},)"
+        R"({"border":{"bottom":{"style":"thin","color":"#FF0000"}}},)"
+        R"({"border":{"right":{"style":"medium","color":"#00FF00"}}},)"
+        R"({"border":{"left":{"style":"thin","color":"#0000FF"}}},)"
+        R"({"border":{"top":{"style":"slantDashDot"}}},)"
+        R"({"border":{"top":{"style":"medium","color":"#0000FF"}}}])");
+  const std::vector<std::string> printed = {
+      "q\n3 w 0 J 0 j\n1 0 0 RG\n0 18.5 m\n64 18.5 l\nS\nQ\n",      // A1's thick bottom over A2's thin top
+      "q\n1 w 0 J 0 j\n1 0 0 RG\n64 19.5 m\n128 19.5 l\nS\nQ\n",    // B1 keeps a tie with B2
+      "q\n2 w 0 J 0 j\n0 1 0 RG\n191 0 m\n191 20 l\nS\nQ\n",        // C1's medium right over D1's thin left
+      "q\n2 w 0 J 0 j\n[6 2 2 2 ] 0 d\n0 0 0 RG\n0 41 m\n64 41 l\nS\nQ\n",  // slantDashDot: 2 px, 3-1-1-1
+      "q\n1 w 0 J 0 j\n1 0 0 RG\n256 19.5 m\n320 19.5 l\nS\nQ\n",   // the merge's bottom above E2
+      "q\n2 w 0 J 0 j\n0 0 1 RG\n320 21 m\n384 21 l\nS\nQ\n",       // F2's heavier top under the merge
+  };
+  for (const std::string& piece : printed) EXPECT_TRUE(has(piece)) << piece << "\n" << content();
+  for (const char* lost : {"0 0 1 RG\n0 20.5 m", "0 0 1 RG\n64 20.5 m", "0 0 1 RG\n192.5 0 m",
+                                  "1 0 0 RG\n256 19.5 m\n384 19.5 l", "1 0 0 RG\n320 19.5 m"}) {
+    EXPECT_FALSE(has(lost)) << lost << "\n" << content();
+  }
 }
 
 TEST_F(PrintedSheet, FillsFromStylesAndConditionalFormats) {

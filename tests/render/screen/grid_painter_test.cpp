@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "edit/cf_visual.h"
 #include "layout/pinned_fonts.h"
 #include "model/numfmt/format_code.h"
 #include "model/sheet.h"
+#include "render/cell/cell_text_style.h"
 
 namespace brivane::render {
 namespace {
@@ -22,6 +24,7 @@ layout::FontCache& fonts() {
 }
 
 core::Json json(const char* text) { return core::Json::parse(text).value(); }
+model::CellLook look(const char* style) { return model::readCellLook(json(style)); }
 
 struct Painted {
   juce::Image image;
@@ -193,43 +196,20 @@ TEST(GridPainter, SelectionAndActiveCell) {
 }
 
 TEST(GridPainter, DisplayedTexts) {
-  const model::numfmt::FormatLocale& locale = model::numfmt::defaultLocale();
-  const core::Json plain = core::Json::object();
-  struct Case {
-    model::Cell cell;
-    const char* style;
-    const char* text;
-    std::int32_t align;
-    bool isNumber;
-    bool isText;
-  };
-  const Case cases[] = {
-      {model::Cell{model::CellType::Boolean, 1.0, {}, 0}, "{}", "VERDADERO", 1, false, false},
-      {model::Cell{model::CellType::Boolean, std::string(), {}, 0}, "{}", "FALSO", 1, false, true},
-      {model::Cell{model::CellType::Error, std::string("#N/A"), {}, 0}, "{}", "#N/A", 1, false, true},
-      {model::Cell::number(1234.5), "{}", "1234,5", 2, true, false},
-      {model::Cell::number(1234.5), R"({"align":{"h":"left"}})", "1234,5", 0, true, false},
-      {model::Cell::number(0.25), R"({"numFmt":"0%"})", "25%", 2, true, false},
-      {model::Cell::text("abc"), R"({"align":{"h":"justify"}})", "abc", 0, false, true},
-      {model::Cell::text("abc"), R"({"align":{"h":"general"}})", "abc", 0, false, true},
-      {model::Cell::text("abc"), R"({"align":{"h":"center"}})", "abc", 1, false, true},
-      {model::Cell{model::CellType::Text, true, {}, 0}, "{}", "true", 0, false, false},
-  };
-  for (const Case& c : cases) {
-    const CellText text = displayCellText(c.cell, json(c.style), locale);
-    EXPECT_EQ(text.text, c.text) << c.text;
-    EXPECT_EQ(text.align, c.align) << c.text;
-    EXPECT_EQ(text.isNumber, c.isNumber) << c.text;
-    EXPECT_EQ(text.isText, c.isText) << c.text;
-  }
-  const CellText red = displayCellText(model::Cell::number(-3), json(R"({"numFmt":"0;[Red]-0"})"), locale);
+  const model::Cell negative = model::Cell::number(-3);
+  const CellText red = cellTextOf(formula::shownValue(&negative, look(R"({"numFmt":"0;[Red]-0"})")));
   EXPECT_EQ(red.text, "-3");
   EXPECT_TRUE(red.hasColour);
   EXPECT_EQ(red.colour, 0xffff0000u);
+  EXPECT_EQ(red.align, 2);
+  EXPECT_TRUE(red.isNumber);
+  const model::Cell word = model::Cell::text("abc");
+  const CellText text = cellTextOf(formula::shownValue(&word, look("{}")));
+  EXPECT_FALSE(text.hasColour);
+  EXPECT_TRUE(text.isText);
 }
 
 TEST(GridPainter, StylesOfText) {
-  const CellText text{"x", 0, false, 2, true, false};
   struct Case {
     const char* style;
     std::int32_t rotation;
@@ -244,19 +224,39 @@ TEST(GridPainter, StylesOfText) {
       {R"({"align":{"indent":-4,"v":"bottom"}})", 0, 0, 2},
   };
   for (const Case& c : cases) {
-    const CellTextStyle style = fontFromStyle(json(c.style), text);
+    const CellTextStyle style = cellTextStyle(look(c.style), 2, nullptr);
     EXPECT_EQ(style.rotation, c.rotation) << c.style;
     EXPECT_EQ(style.indent, c.indent) << c.style;
     EXPECT_EQ(style.vAlign, c.vAlign) << c.style;
     EXPECT_EQ(style.hAlign, 2) << c.style;
   }
+  // Horizontal names the painters do not lay out are left-aligned; General keeps the value's alignment.
+  EXPECT_EQ(cellTextStyle(look(R"({"align":{"h":"justify"}})"), 2, nullptr).hAlign, 0);
+  EXPECT_EQ(cellTextStyle(look(R"({"align":{"h":"center"}})"), 2, nullptr).hAlign, 1);
+  EXPECT_EQ(cellTextStyle(look(R"({"align":{"h":"general"}})"), 1, nullptr).hAlign, 1);
+
   const CellTextStyle font =
-      fontFromStyle(json(R"({"font":{"name":"Arial","size":-3,"bold":true,"color":"#000000"}})"), text);
+      cellTextStyle(look(R"({"font":{"name":"Arial","size":-3,"bold":true,"color":"#000000"}})"), 0, nullptr);
   EXPECT_EQ(font.family, "Arial");
   EXPECT_EQ(font.size, 11);
   EXPECT_TRUE(font.bold);
-  EXPECT_FALSE(font.hasColour);
-  EXPECT_EQ(fontFromStyle(json(R"({"font":{"color":"#00F"}})"), text).colour, 0xff0000ffu);
+  EXPECT_FALSE(font.hasColour);  // black text takes the painter's own text colour
+  EXPECT_EQ(cellTextStyle(look(R"({"font":{"color":"#00F"}})"), 0, nullptr).colour, 0xff0000ffu);
+}
+
+// A conditional format's font colour and flags replace the look's; a colour it cannot read leaves none.
+TEST(GridPainter, ConditionalFormatsOverTheLook) {
+  const model::CellLook styled = look(R"({"font":{"bold":true,"italic":true,"color":"#00FF00"}})");
+  edit::CfResult cf;
+  cf.format.fontColor = "#FF0000";
+  cf.format.bold = false;
+  CellTextStyle style = cellTextStyle(styled, 0, &cf);
+  EXPECT_EQ(style.colour, 0xffff0000u);
+  EXPECT_FALSE(style.bold);
+  EXPECT_TRUE(style.italic);
+  cf.format.fontColor = "rojo";
+  EXPECT_FALSE(cellTextStyle(styled, 0, &cf).hasColour);
+  EXPECT_EQ(cellTextStyle(styled, 0, nullptr).colour, 0xff00ff00u);
 }
 
 TEST(GridPainter, SpillStopsAtFortyColumnsAndTakenCells) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/number_text.h"
 #include "model/page_setup_defaults.h"
 
 namespace brivane::io {
@@ -15,9 +16,6 @@ using core::Json;
 namespace {
 
 constexpr double kCmPerInch = 2.54;
-
-// Halves away from zero.
-double roundHalfAway(double x) { return std::round(x); }
 
 bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
@@ -92,7 +90,7 @@ std::string marginsSetting(double top, double right, double bottom, double left,
       return model::marginPresetName(code);
     }
   }
-  auto twoDecimals = [](double x) { return roundHalfAway(x * 100.0) / 100.0; };
+  auto twoDecimals = [](double x) { return core::roundHalfAway(x * 100.0) / 100.0; };
   out = Json::object();
   out.set("top", twoDecimals(top));
   out.set("right", twoDecimals(right));
@@ -158,7 +156,7 @@ Json readXlsxPageSetup(const XmlNode& worksheet) {
     }
     const double scale = readDoubleAttribute(*pageSetup, "scale", 100.0);
     if (scale != 100.0) {
-      setup.set("scale", static_cast<std::int32_t>(std::clamp(roundHalfAway(scale), 10.0, 400.0)));
+      setup.set("scale", static_cast<std::int32_t>(std::clamp(core::roundHalfAway(scale), 10.0, 400.0)));
       changed = true;
     }
     if (fitToPage && pageSetup->attribute("fitToWidth") != "0") {

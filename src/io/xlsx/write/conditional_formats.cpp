@@ -124,7 +124,7 @@ void appendIconSet(std::string& out, const Json& record) {
   const Json* setMember = nestedOrOwn(record, "iconSet", "set");
   const std::string set = setMember != nullptr ? jsonScalarText(*setMember) : std::string("3TrafficLights1");
   out += "<iconSet iconSet=\"" + escaped(set) + '"';
-  if (jsonTruthy(memberOrNull(icons, "reverse"))) out += " reverse=\"1\"";
+  if (memberOrNull(icons, "reverse").truthy()) out += " reverse=\"1\"";
   out += '>';
   const Json& points = memberOrNull(icons, "points");
   if (points.kind() == Json::Kind::Array && !points.empty()) {
@@ -157,7 +157,7 @@ std::string cfRuleXml(const Json& record, std::string_view type, std::int32_t pr
   if (const Json& style = memberOrNull(record, "style"); style.kind() == Json::Kind::Object && !style.empty()) {
     out += " dxfId=\"" + std::to_string(styles.dxf(style)) + '"';
   }
-  if (jsonTruthy(memberOrNull(record, "stopIfTrue"))) out += " stopIfTrue=\"1\"";
+  if (memberOrNull(record, "stopIfTrue").truthy()) out += " stopIfTrue=\"1\"";
 
   std::string children;
   if (type == "cellIs") {
@@ -174,12 +174,12 @@ std::string cfRuleXml(const Json& record, std::string_view type, std::int32_t pr
   } else if (type == "top10") {
     const Json* rank = nonNullMember(record, "rank");
     out += " rank=\"" + std::to_string(rank != nullptr ? jsonToInteger(*rank) : 10) + '"';
-    if (jsonTruthy(memberOrNull(record, "percent"))) out += " percent=\"1\"";
-    if (jsonTruthy(memberOrNull(record, "bottom"))) out += " bottom=\"1\"";
+    if (memberOrNull(record, "percent").truthy()) out += " percent=\"1\"";
+    if (memberOrNull(record, "bottom").truthy()) out += " bottom=\"1\"";
   } else if (type == "aboveAverage") {
     const Json& above = memberOrNull(record, "above");
     if (above.kind() == Json::Kind::Bool && !above.asBool(true)) out += " aboveAverage=\"0\"";
-    if (jsonTruthy(memberOrNull(record, "equalAverage"))) out += " equalAverage=\"1\"";
+    if (memberOrNull(record, "equalAverage").truthy()) out += " equalAverage=\"1\"";
   } else if (type == "dataBar") {
     appendDataBar(children, record);
   } else if (type == "colorScale") {

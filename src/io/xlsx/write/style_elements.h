@@ -1,36 +1,33 @@
-// The element texts of the style registry (fonts, borders, alignment, collections) and the value rules
-// it reads model styles with.
+// The element texts of the style registry: fonts, borders and alignment written from a cell's typed look,
+// colours in the file's ARGB form, and the collections that hold them.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.h"
+#include "model/cell_look.h"
 
 namespace brivane::io {
 
-// A colour as eight upper-case hex digits (ARGB): "#abc" FFAABBCC, "#1f4e79" FF1F4E79, "80ff0000"
-// unchanged; anything else opaque black.
+// Eight upper-case hex digits (ARGB).
+std::string argbText(model::Argb colour);
+// A colour text read by model::parseColour, as argbText; no colour is opaque black: "#abc" FFAABBCC,
+// "#1f4e79" FF1F4E79, "80ff0000" unchanged, "red" FF000000.
 std::string xlsxColor(std::string_view text);
 
-// A boolean 1 or 0, a number itself, a text's leading decimal number (0 when it has none); null,
-// arrays and objects the fallback.
-double jsonNumber(const core::Json& value, double fallback);
-// jsonNumber(value, 0) truncated; 0 when not finite or beyond 9e18.
-std::int64_t jsonInteger(const core::Json& value);
 // A boolean "1" or "", a number xmlNumber, a text itself, anything else "".
 std::string jsonText(const core::Json& value);
 
-// The default cell style with the style's number format, font, fill and alignment members laid
-// over it; a border object replaces the default border, side by side.
-core::Json effectiveCellStyle(const core::Json& style);
-
-std::string fontXml(const core::Json& font);
-std::string borderXml(const core::Json& border);
+std::string fontXml(const model::FontLook& font);
+// Left, right, top, bottom and diagonal, each empty or with its style name and colour (automatic when the
+// look has none).
+std::string borderXml(const model::CellLook& look);
 // The `alignment` element, or "" when it would have no attribute.
-std::string alignmentXml(const core::Json& align);
+std::string alignmentXml(const model::CellLook& look);
 
 // <name count="n">items</name>, also without items.
 void writeXmlCollection(std::string& out, std::string_view name, const std::vector<std::string>& items);

@@ -6,7 +6,6 @@
 #include "io/xlsx/write/style_elements.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/node.h"
-#include "model/style_table.h"
 
 namespace brivane::io {
 namespace {
@@ -24,11 +23,11 @@ std::int32_t XlsxStyles::Entries::find(std::string key, Make&& make) {
 }
 
 XlsxStyles::XlsxStyles() {
-  const core::Json style = model::defaultCellStyle();
-  font(style["font"]);
+  const model::CellLook look;
+  font(look.font);
   fills_.find("none", [] { return std::string(kNoFill); });
   fills_.find("gray125", [] { return std::string(kGrayFill); });
-  borders_.find(style["border"].dump(-1), [] { return std::string("<border><left/><right/><top/><bottom/><diagonal/></border>"); });
+  border(look);
   cellXfs_.find("0|0|0|0|", [] { return std::string(R"(<xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"); });
 }
 
@@ -44,36 +43,34 @@ std::int32_t XlsxStyles::numFmt(std::string_view modelCode) {
   return at->second;
 }
 
-std::int32_t XlsxStyles::font(const core::Json& font) {
-  return fonts_.find(font.dump(-1), [&] { return fontXml(font); });
+// Equal element texts are one entry: the text is the key.
+std::int32_t XlsxStyles::font(const model::FontLook& font) {
+  std::string xml = fontXml(font);
+  return fonts_.find(xml, [&] { return xml; });
 }
 
-std::int32_t XlsxStyles::fill(const core::Json& fill) {
-  const core::Json& type = memberOrNull(fill, "type");
-  const std::string typeText = type.kind() == core::Json::Kind::Null ? "none" : jsonText(type);
-  const core::Json& color = memberOrNull(fill, "color");
-  if (typeText == "none" || typeText.empty() || color.kind() == core::Json::Kind::Null) return 0;
-  const std::string colorText = jsonText(color);
-  return fills_.find("solid:" + toUpperAscii(colorText), [&] {
-    return R"(<fill><patternFill patternType="solid"><fgColor rgb=")" + xlsxColor(colorText) +
+std::int32_t XlsxStyles::fill(std::optional<model::Argb> colour) {
+  if (!colour) return 0;
+  const std::string rgb = argbText(*colour);
+  return fills_.find("solid:" + rgb, [&] {
+    return R"(<fill><patternFill patternType="solid"><fgColor rgb=")" + rgb +
            R"("/><bgColor indexed="64"/></patternFill></fill>)";
   });
 }
 
-std::int32_t XlsxStyles::border(const core::Json& border) {
-  return borders_.find(border.dump(-1), [&] { return borderXml(border); });
+std::int32_t XlsxStyles::border(const model::CellLook& look) {
+  std::string xml = borderXml(look);
+  return borders_.find(xml, [&] { return xml; });
 }
 
-std::int32_t XlsxStyles::cellXf(const core::Json& style, bool isDate) {
-  const core::Json effective = effectiveCellStyle(style);
-  const core::Json& codeValue = effective["numFmt"];
-  std::string code = codeValue.kind() == core::Json::Kind::String ? codeValue.stringValue() : std::string();
+std::int32_t XlsxStyles::cellXf(const model::CellLook& look, bool isDate) {
+  std::string_view code = look.numFmt;
   if (isDate && core::equalsIgnoringAsciiCase(code, "General")) code = "dd/mm/aaaa";
   const std::int32_t numFmtId = numFmt(code);
-  const std::int32_t fontId = font(effective["font"]);
-  const std::int32_t fillId = fill(effective["fill"]);
-  const std::int32_t borderId = border(effective["border"]);
-  const std::string align = alignmentXml(effective["align"]);
+  const std::int32_t fontId = font(look.font);
+  const std::int32_t fillId = fill(look.fill);
+  const std::int32_t borderId = border(look);
+  const std::string align = alignmentXml(look);
   std::string key = std::to_string(numFmtId) + '|' + std::to_string(fontId) + '|' + std::to_string(fillId) + '|' +
                     std::to_string(borderId) + '|' + align;
   return cellXfs_.find(std::move(key), [&] {
@@ -94,20 +91,22 @@ std::int32_t XlsxStyles::dxf(const core::Json& format) {
   if (const core::Json& font = memberOrNull(format, "font"); font.kind() == core::Json::Kind::Object) {
     std::string inner;
     auto flag = [&](std::string_view key, std::string_view element) {
-      if (jsonTruthy(memberOrNull(font, key))) inner += element;
+      if (memberOrNull(font, key).truthy()) inner += element;
     };
     flag("bold", "<b/>");
     flag("italic", "<i/>");
     flag("strike", "<strike/>");
     flag("underline", "<u/>");
-    if (jsonTruthy(memberOrNull(font, "color"))) inner += "<color rgb=\"" + xlsxColor(jsonText(memberOrNull(font, "color"))) + "\"/>";
+    if (const core::Json& color = memberOrNull(font, "color"); color.truthy()) {
+      inner += "<color rgb=\"" + xlsxColor(jsonText(color)) + "\"/>";
+    }
     if (!inner.empty()) text += "<font>" + inner + "</font>";
   }
-  if (const core::Json& color = memberOrNull(memberOrNull(format, "fill"), "color"); jsonTruthy(color)) {
+  if (const core::Json& color = memberOrNull(memberOrNull(format, "fill"), "color"); color.truthy()) {
     text += "<fill><patternFill><bgColor rgb=\"" + xlsxColor(jsonText(color)) + "\"/></patternFill></fill>";
   }
   if (const core::Json& border = memberOrNull(format, "border"); border.kind() == core::Json::Kind::Object) {
-    text += borderXml(border);
+    text += borderXml(model::readCellLook(core::Json{{"border", border}}));
   }
   text += "</dxf>";
   std::string item = text;

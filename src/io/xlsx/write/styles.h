@@ -1,16 +1,18 @@
-// The style registry of one XLSX export: the model's cell styles (Json objects in each sheet's style
-// table) become numbered, deduplicated lists of number formats, fonts, fills, borders, cell formats
-// and differential formats, written at the end as xl/styles.xml. Each list holds finished XML texts
-// and finds equal entries again through a text key.
+// The style registry of one XLSX export: the typed looks of the model's cell styles become numbered,
+// deduplicated lists of number formats, fonts, fills, borders and cell formats, and conditional formats
+// (Json rule documents) differential formats, written at the end as xl/styles.xml. Each list holds
+// finished XML texts and finds equal entries again through a text key.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/json.h"
+#include "model/cell_look.h"
 
 namespace brivane::io {
 
@@ -23,15 +25,15 @@ class XlsxStyles {
 
   XlsxStyles();
 
-  // The cell-format index of a model style; a date cell with "General" gets the day/month/year format.
-  std::int32_t cellXf(const core::Json& style, bool isDate);
+  // The cell-format index of a style's look; a date cell with "General" gets the day/month/year format.
+  std::int32_t cellXf(const model::CellLook& look, bool isDate);
   // The differential-format index of a conditional format.
   std::int32_t dxf(const core::Json& format);
 
   std::int32_t numFmt(std::string_view modelCode);
-  std::int32_t font(const core::Json& font);
-  std::int32_t fill(const core::Json& fill);
-  std::int32_t border(const core::Json& border);
+  std::int32_t font(const model::FontLook& font);
+  std::int32_t fill(std::optional<model::Argb> colour);  // a solid fill, or none
+  std::int32_t border(const model::CellLook& look);
 
   std::string toXml() const;
 

@@ -80,17 +80,6 @@ std::string localNumberText(double x) {
   return text;
 }
 
-bool jsonTruthy(const core::Json& value) {
-  switch (value.kind()) {
-    case core::Json::Kind::Bool: return value.asBool(false);
-    case core::Json::Kind::Number: return value.asNumber(0) != 0;  // NaN compares unequal: true
-    case core::Json::Kind::String: return !value.stringValue().empty() && value.stringValue() != "0";
-    case core::Json::Kind::Array:
-    case core::Json::Kind::Object: return !value.empty();
-    default: return false;
-  }
-}
-
 const core::Json* nonNullMember(const core::Json& object, std::string_view name) {
   if (object.kind() != core::Json::Kind::Object) return nullptr;
   const core::Json* member = object.find(name);

@@ -29,10 +29,6 @@ std::string jsonScalarText(const core::Json& value);
 // The shortest text of the number with "," for the decimal point: 0.5 gives "0,5".
 std::string localNumberText(double x);
 
-// Truth of a model flag: booleans themselves, numbers unless 0 (NaN counts as true), texts unless ""
-// or "0", arrays and objects unless empty, null false.
-bool jsonTruthy(const core::Json& value);
-
 // The member when the value is an object holding it with something other than null.
 const core::Json* nonNullMember(const core::Json& object, std::string_view name);
 

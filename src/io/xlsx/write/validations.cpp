@@ -241,7 +241,7 @@ std::string dataValidationsXml(const Json& records) {
     attribute("type", type);
     if (const std::string op = memberText(record, "operator"); !op.empty()) attribute("operator", op);
     const Json* allowBlank = record.find("allowBlank");
-    if (allowBlank == nullptr || jsonTruthy(*allowBlank)) attribute("allowBlank", "1");
+    if (allowBlank == nullptr || allowBlank->truthy()) attribute("allowBlank", "1");
     const Json& dropDown = memberOrNull(record, "showDropDown");
     if (dropDown.kind() == Json::Kind::Bool && !dropDown.asBool(true) && type == "list") attribute("showDropDown", "1");
     const Json& errorStyle = memberOrNull(record, "errorStyle");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/number_text.h"
 #include "io/common/text_keys.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/write/merge_ranges.h"
@@ -22,8 +23,6 @@ constexpr double kMaxColumnChars = 255;
 constexpr double kMaxRowPoints = 409.5;
 // A streamed part is handed on in pieces of about this size.
 constexpr std::size_t kPieceBytes = 65'536;
-
-std::int64_t roundHalfAway(double x) { return static_cast<std::int64_t>(std::round(x)); }
 
 void appendCellRef(std::string& out, std::int32_t col, std::int32_t row) {
   out += columnLetters(col);
@@ -58,7 +57,7 @@ std::int32_t columnOfKey(std::string_view key) {
 
 double columnWidthChars(double px) {
   if (!std::isfinite(px)) return 0;
-  const double width = static_cast<double>(roundHalfAway((px / 7 - 0.71) * 100)) / 100;
+  const double width = core::roundHalfAway((px / 7 - 0.71) * 100) / 100;
   return width < 0 ? 0 : width;
 }
 
@@ -332,7 +331,7 @@ std::int32_t XlsxSheetWriter::cellXfIndex(const model::Cell& cell) {
   const std::size_t slot = style * 2 + (isDate ? 1 : 0);
   if (formatCache_.size() <= slot) formatCache_.resize(std::max(slot + 1, sheet_.styles.size() * 2), -1);
   std::int32_t& cached = formatCache_[slot];
-  if (cached < 0) cached = styles_.cellXf(sheet_.styles.at(style), isDate);
+  if (cached < 0) cached = styles_.cellXf(sheet_.styles.look(style), isDate);
   return cached;
 }
 

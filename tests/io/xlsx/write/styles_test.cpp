@@ -12,11 +12,14 @@ namespace {
 using test::contains;
 using test::parse;
 
+model::CellLook look(const char* style) { return model::readCellLook(parse(style)); }
+
 TEST(XlsxStyles, EmptyRegistry) {
   XlsxStyles styles;
-  EXPECT_EQ(styles.cellXf(model::defaultCellStyle(), false), 0);
-  EXPECT_EQ(styles.cellXf(parse(R"({"font":{"bold":false,"size":11},"fill":{"type":"none","color":"#ff0000"}})"), false), 0);
-  EXPECT_EQ(styles.cellXf(core::Json(), false), 0);
+  EXPECT_EQ(styles.cellXf(model::readCellLook(model::defaultCellStyle()), false), 0);
+  EXPECT_EQ(styles.cellXf(look(R"({"font":{"bold":false,"size":11},"fill":{"type":"none","color":"#ff0000"}})"), false),
+            0);
+  EXPECT_EQ(styles.cellXf(model::CellLook(), false), 0);
   EXPECT_EQ(styles.toXml(),
             "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
             "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
@@ -33,7 +36,8 @@ TEST(XlsxStyles, EmptyRegistry) {
 
 TEST(XlsxStyles, BoldFontAndCustomFormats) {
   XlsxStyles styles;
-  EXPECT_EQ(styles.cellXf(parse(R"({"font":{"bold":true}})"), false), 1);
+  EXPECT_EQ(styles.cellXf(look(R"({"font":{"bold":true}})"), false), 1);
+  EXPECT_EQ(styles.cellXf(look(R"({"font":{"bold":1}})"), false), 1);  // the same look, the same format
   EXPECT_EQ(styles.numFmt("[Rojo]0,00;[AZUL]-0,00"), 164);
   EXPECT_EQ(styles.numFmt("#.##0,000"), 165);
   EXPECT_EQ(styles.numFmt("[Rojo]0,00;[AZUL]-0,00"), 164);
@@ -49,7 +53,7 @@ TEST(XlsxStyles, BoldFontAndCustomFormats) {
 
 TEST(XlsxStyles, DatesWithTheGeneralFormat) {
   XlsxStyles styles;
-  const core::Json general = parse(R"({"numFmt":"GENERAL"})");
+  const model::CellLook general = look(R"({"numFmt":"GENERAL"})");
   const std::int32_t date = styles.cellXf(general, true);
   const std::int32_t number = styles.cellXf(general, false);
   EXPECT_NE(date, number);
@@ -61,17 +65,22 @@ TEST(XlsxStyles, DatesWithTheGeneralFormat) {
 
 TEST(XlsxStyles, FillsBordersAndAlignment) {
   XlsxStyles styles;
-  EXPECT_EQ(styles.fill(parse(R"({"type":"pattern","color":"#c00"})")), 2);
-  EXPECT_EQ(styles.fill(parse(R"({"type":"solid","color":"#C00"})")), 2);
-  EXPECT_EQ(styles.fill(parse(R"({"type":"none","color":"#c00"})")), 0);
-  EXPECT_EQ(styles.fill(parse(R"({"type":"solid","color":null})")), 0);
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"pattern","color":"#c00"}})").fill), 2);
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"solid","color":"#C00"}})").fill), 2);
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"none","color":"#c00"}})").fill), 0);
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"solid","color":null}})").fill), 0);
   EXPECT_TRUE(contains(styles.toXml(), "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFCC0000\"/>"
                                        "<bgColor indexed=\"64\"/></patternFill></fill>"));
 
-  EXPECT_EQ(borderXml(parse(R"({"bottom":{"style":"thin","color":null}})")),
+  EXPECT_EQ(borderXml(look(R"({"border":{"bottom":{"style":"thin","color":null}}})")),
             "<border><left/><right/><top/><bottom style=\"thin\"><color auto=\"1\"/></bottom><diagonal/></border>");
-  EXPECT_EQ(borderXml(parse(R"({"left":{"style":"dashed","color":"#1f4e79"},"top":{"style":""}})")),
+  EXPECT_EQ(borderXml(look(R"({"border":{"left":{"style":"dashed","color":"#1f4e79"},"top":{"style":""}}})")),
             "<border><left style=\"dashed\"><color rgb=\"FF1F4E79\"/></left><right/><top/><bottom/><diagonal/></border>");
+  // Only the file's border names are written: a name the model does not know, or a style given as true,
+  // is the thin line the painters draw.
+  EXPECT_EQ(borderXml(look(R"({"border":{"top":{"style":"wavy"},"right":{"style":true,"color":"#0f0"}}})")),
+            "<border><left/><right style=\"thin\"><color rgb=\"FF00FF00\"/></right><top style=\"thin\">"
+            "<color auto=\"1\"/></top><bottom/><diagonal/></border>");
 
   const struct {
     const char* align;
@@ -82,15 +91,20 @@ TEST(XlsxStyles, FillsBordersAndAlignment) {
       {R"({"rotate":255})", "<alignment textRotation=\"255\"/>"},
       {R"({"rotate":-90})", "<alignment textRotation=\"180\"/>"},
       {R"({"h":"center","v":"bottom"})", "<alignment horizontal=\"center\"/>"},
-      {R"({"h":"general","v":"top","wrap":true,"shrink":1,"indent":"2"})",
+      {R"({"h":"general","v":"top","wrap":true,"shrink":1,"indent":2})",
        "<alignment vertical=\"top\" wrapText=\"1\" shrinkToFit=\"1\" indent=\"2\"/>"},
-      {R"({"h":"a\"b"})", "<alignment horizontal=\"a&quot;b\"/>"},
+      // The file knows no "middle": the model's middle is written as center.
+      {R"({"h":"distributed","v":"middle"})", "<alignment horizontal=\"distributed\" vertical=\"center\"/>"},
+      {R"({"v":"center"})", "<alignment vertical=\"center\"/>"},
+      {R"({"h":"a\"b","v":"abajo"})", "<alignment horizontal=\"left\"/>"},
   };
-  for (const auto& c : cases) EXPECT_EQ(alignmentXml(parse(c.align)), c.xml) << c.align;
+  for (const auto& c : cases) {
+    EXPECT_EQ(alignmentXml(look((std::string(R"({"align":)") + c.align + "}").c_str())), c.xml) << c.align;
+  }
 
-  const std::int32_t rotated = styles.cellXf(parse(R"({"align":{"rotate":-45}})"), false);
+  const std::int32_t rotated = styles.cellXf(look(R"({"align":{"rotate":-45}})"), false);
   EXPECT_TRUE(contains(styles.toXml(), "xfId=\"0\" applyAlignment=\"1\"><alignment textRotation=\"135\"/></xf>"));
-  EXPECT_EQ(styles.cellXf(parse(R"({"align":{"rotate":-45}})"), false), rotated);
+  EXPECT_EQ(styles.cellXf(look(R"({"align":{"rotate":-45}})"), false), rotated);
 }
 
 TEST(XlsxStyles, Colours) {
@@ -102,17 +116,15 @@ TEST(XlsxStyles, Colours) {
   for (const auto& c : cases) EXPECT_EQ(xlsxColor(c.in), c.out) << c.in;
 }
 
-TEST(XlsxStyles, ValueRules) {
-  EXPECT_EQ(jsonNumber(parse(R"(" \t+12.5e1xyz")"), 3), 125);
-  EXPECT_EQ(jsonNumber(parse(R"("-.5")"), 3), -0.5);
-  EXPECT_EQ(jsonNumber(parse(R"("x1")"), 3), 0);
-  EXPECT_EQ(jsonNumber(core::Json(), 3), 3);
-  EXPECT_EQ(jsonNumber(core::Json(true), 3), 1);
-  EXPECT_EQ(jsonInteger(core::Json(-7.9)), -7);
-  EXPECT_EQ(jsonInteger(core::Json(1e19)), 0);
+TEST(XlsxStyles, Fonts) {
   EXPECT_EQ(jsonText(core::Json(8.5)), "8.5");
-  EXPECT_EQ(fontXml(parse(R"({"italic":1,"strike":"1","underline":"0","size":"12,5","color":"#00f","name":"A&B"})")),
-            "<font><i/><strike/><sz val=\"12\"/><color rgb=\"FF0000FF\"/><name val=\"A&amp;B\"/><family val=\"2\"/></font>");
+  const model::CellLook flags =
+      look(R"({"font":{"italic":1,"strike":"1","underline":"0","size":12.5,"color":"#00f","name":"A&B"}})");
+  EXPECT_EQ(fontXml(flags.font), "<font><i/><strike/><sz val=\"12.5\"/><color rgb=\"FF0000FF\"/>"
+                                 "<name val=\"A&amp;B\"/><family val=\"2\"/></font>");
+  // A size that is no positive number is 11, as the painters draw it; a name that is no text is the default.
+  EXPECT_EQ(fontXml(look(R"({"font":{"size":"12,5","name":null,"color":"nada"}})").font),
+            "<font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Aptos\"/><family val=\"2\"/></font>");
 }
 
 TEST(XlsxStyles, DifferentialFormats) {

@@ -68,15 +68,7 @@ TEST(XlsxExportText, FormulasForTheFile) {
   EXPECT_EQ(formulaForXml("=SI(A1<2;\"a&b\";0)"), "IF(A1&lt;2,&quot;a&amp;b&quot;,0)");
 }
 
-TEST(XlsxExportText, TruthNumbersAndMembers) {
-  EXPECT_TRUE(jsonTruthy(core::Json(kNaN)));
-  EXPECT_FALSE(jsonTruthy(core::Json(0)));
-  EXPECT_FALSE(jsonTruthy(core::Json("0")));
-  EXPECT_TRUE(jsonTruthy(core::Json("00")));
-  EXPECT_FALSE(jsonTruthy(core::Json::array()));
-  EXPECT_TRUE(jsonTruthy(core::Json{{"a", core::Json()}}));
-  EXPECT_FALSE(jsonTruthy(core::Json()));
-
+TEST(XlsxExportText, NumbersAndMembers) {
   const struct {
     core::Json value;
     double result;

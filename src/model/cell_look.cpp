@@ -1,0 +1,163 @@
+// The typed look of a cell style, read once per distinct style by the style table.
+#include "model/cell_look.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/ascii.h"
+#include "core/number_text.h"
+
+namespace brivane::model {
+namespace {
+
+using core::Json;
+
+constexpr std::array<std::string_view, 14> kBorderNames = {
+    "none",   "hair",         "thin",    "medium",        "thick",      "double",           "dashed",
+    "dotted", "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot",
+};
+
+constexpr std::array<std::string_view, 8> kHorizontalNames = {
+    "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed",
+};
+
+const std::string* textOf(const Json& value) {
+  return value.kind() == Json::Kind::String ? &value.stringValue() : nullptr;
+}
+
+std::optional<Argb> colourOf(const Json& value) {
+  const std::string* text = textOf(value);
+  return text != nullptr ? parseColour(*text) : std::nullopt;
+}
+
+BorderLine borderLineOf(const Json& side) {
+  if (side.kind() != Json::Kind::Object) return {};
+  const Json& style = side["style"];
+  if (!style.truthy()) return {};
+  const std::string* name = textOf(style);
+  BorderLine line{name != nullptr ? borderStyleFromName(*name) : BorderStyle::Thin, std::nullopt};
+  if (line.style != BorderStyle::None) line.colour = colourOf(side["color"]);
+  return line;
+}
+
+HorizontalAlign horizontalOf(const Json& h) {
+  const std::string* text = textOf(h);
+  if (text == nullptr || text->empty()) return HorizontalAlign::General;
+  for (std::size_t i = 0; i < kHorizontalNames.size(); ++i) {
+    if (kHorizontalNames[i] == *text) return static_cast<HorizontalAlign>(i);
+  }
+  return HorizontalAlign::Left;  // what the painters have always shown for a name they do not know
+}
+
+VerticalAlign verticalOf(const Json& v) {
+  const std::string* text = textOf(v);
+  if (text == nullptr) return VerticalAlign::Bottom;
+  if (*text == "top") return VerticalAlign::Top;
+  if (*text == "middle" || *text == "center") return VerticalAlign::Middle;
+  if (*text == "justify") return VerticalAlign::Justify;
+  if (*text == "distributed") return VerticalAlign::Distributed;
+  return VerticalAlign::Bottom;
+}
+
+// A finite number rounded half away from zero within [-limit, limit]; anything else none.
+std::optional<std::int32_t> wholeNumberOf(const Json& value, double limit) {
+  if (value.kind() != Json::Kind::Number) return std::nullopt;
+  const double x = value.asNumber(0);
+  if (!std::isfinite(x)) return std::nullopt;
+  return static_cast<std::int32_t>(core::roundHalfAway(std::clamp(x, -limit, limit)));
+}
+
+// -90..90 and 255 (stacked) stay; 91..180, the file form of downward angles, become -1..-90.
+std::int32_t rotationOf(const Json& rotate) {
+  const std::optional<std::int32_t> d = wholeNumberOf(rotate, 1000);
+  if (!d) return 0;
+  if ((*d >= -90 && *d <= 90) || *d == 255) return *d;
+  if (*d >= 91 && *d <= 180) return 90 - *d;
+  return 0;
+}
+
+FontLook fontOf(const Json& font) {
+  FontLook look;
+  if (font.kind() != Json::Kind::Object) return look;
+  const std::string* family = textOf(font["name"]);
+  look.family = family != nullptr ? *family : std::string();
+  const double size = font["size"].asNumber(0);
+  if (std::isfinite(size) && size > 0) look.size = size;
+  look.bold = font["bold"].truthy();
+  look.italic = font["italic"].truthy();
+  look.underline = font["underline"].truthy();
+  look.strike = font["strike"].truthy();
+  look.colour = colourOf(font["color"]);
+  return look;
+}
+
+std::optional<Argb> fillOf(const Json& fill) {
+  if (fill.kind() != Json::Kind::Object) return std::nullopt;
+  const std::string* type = textOf(fill["type"]);
+  if (type == nullptr || type->empty() || *type == "none") return std::nullopt;
+  return colourOf(fill["color"]);
+}
+
+}  // namespace
+
+BorderStyle borderStyleFromName(std::string_view name) {
+  if (name.empty()) return BorderStyle::None;
+  for (std::size_t code = 0; code < kBorderNames.size(); ++code) {
+    if (kBorderNames[code] == name) return static_cast<BorderStyle>(code);
+  }
+  return BorderStyle::Thin;
+}
+
+std::string_view borderStyleName(BorderStyle style) {
+  const auto code = static_cast<std::size_t>(style);
+  return code < kBorderNames.size() ? kBorderNames[code] : kBorderNames[0];
+}
+
+std::string_view horizontalAlignName(HorizontalAlign horizontal) {
+  const auto index = static_cast<std::size_t>(horizontal);
+  return index < kHorizontalNames.size() ? kHorizontalNames[index] : kHorizontalNames[0];
+}
+
+std::optional<Argb> parseColour(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\n\r\v\f";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return std::nullopt;
+  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  while (!text.empty() && text.front() == '#') text.remove_prefix(1);
+  if (text.size() != 3 && text.size() != 6 && text.size() != 8) return std::nullopt;
+  Argb value = 0;
+  for (const char c : text) {
+    const int digit = core::asciiHexValue(c);
+    if (digit < 0) return std::nullopt;
+    const auto d = static_cast<Argb>(digit);
+    value = text.size() == 3 ? (value << 8) | (d << 4) | d : (value << 4) | d;
+  }
+  return text.size() == 8 ? value : 0xff000000u | value;
+}
+
+CellLook readCellLook(const Json& style) {
+  CellLook look;
+  if (style.kind() != Json::Kind::Object) return look;
+  if (const std::string* code = textOf(style["numFmt"]); code != nullptr && !code->empty()) look.numFmt = *code;
+  look.font = fontOf(style["font"]);
+  look.fill = fillOf(style["fill"]);
+  if (const Json& border = style["border"]; border.kind() == Json::Kind::Object) {
+    look.top = borderLineOf(border["top"]);
+    look.right = borderLineOf(border["right"]);
+    look.bottom = borderLineOf(border["bottom"]);
+    look.left = borderLineOf(border["left"]);
+    look.diagonal = borderLineOf(border["diagonal"]);
+  }
+  if (const Json& align = style["align"]; align.kind() == Json::Kind::Object) {
+    look.horizontal = horizontalOf(align["h"]);
+    look.vertical = verticalOf(align["v"]);
+    look.wrap = align["wrap"].truthy();
+    look.shrink = align["shrink"].truthy();
+    look.indent = std::clamp(wholeNumberOf(align["indent"], 1e6).value_or(0), 0, 250);
+    look.rotation = rotationOf(align["rotate"]);
+  }
+  return look;
+}
+
+}  // namespace brivane::model

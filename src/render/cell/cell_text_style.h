@@ -1,0 +1,26 @@
+// What the screen and print painters both take from a cell for its text: the shown value as a CellText,
+// and the text style of its look with the overrides of its conditional formats, combined by one rule.
+#pragma once
+
+#include <cstdint>
+
+#include "formula/display.h"
+#include "model/cell_look.h"
+#include "render/cell/cell_text_layout.h"
+
+namespace brivane::edit {
+struct CfResult;
+}
+
+namespace brivane::render {
+
+// The shown value's text, number-format colour (opaque), alignment and flags.
+CellText cellTextOf(formula::ShownValue shown);
+
+// The look's font and alignment; a conditional format's font colour (none when its text is no colour)
+// and bold, italic and underline flags replace the look's. Black text is left to the painter's default
+// colour. A horizontal alignment of General takes `valueAlign` (0 left, 1 centre, 2 right); the other
+// names the painters do not lay out (fill, justify, ...) are left-aligned.
+CellTextStyle cellTextStyle(const model::CellLook& look, std::int32_t valueAlign, const edit::CfResult* cf);
+
+}  // namespace brivane::render
