@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <variant>
 
 #include "core/ascii.h"
 #include "formula/xlsx_formula.h"
@@ -46,6 +47,17 @@ bool isKeptElement(std::string_view name) {
 }
 
 std::string upperTrimmed(std::string_view text) { return toUpperAscii(trimXmlSpace(text)); }
+
+// The bytes of the cell's text and formula that copy a shared string or a shared formula's master:
+// they cost next to nothing in the part, however long they are.
+std::uint64_t copiedTextOf(const XlsxCellParts& c, const model::Cell& cell) {
+  std::uint64_t bytes = 0;
+  if (c.type != nullptr && *c.type == "s") {
+    if (const auto* text = std::get_if<std::string>(&cell.value)) bytes += text->size();
+  }
+  if (cell.formula && c.formulaType != nullptr && *c.formulaType == "shared") bytes += cell.formula->size();
+  return bytes;
+}
 
 // The `sheetData` element at the scanner, row by row and cell by cell. False when the part failed.
 bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
@@ -227,6 +239,8 @@ void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& par
   std::optional<model::Cell> cell =
       readXlsxCell(parts, r32, c32, *context_, mapper_, sharedFormulas_, formulaWarnings_, *warnings_);
   if (!cell) return;
+  copiedText_ += copiedTextOf(parts, *cell);
+  if (overTextBudget()) return;
   if (cell->formula) unsupportedReferences_.countCell(formula::unsupportedReferences(*cell->formula));
   sheet_->setCell(r32, c32, std::move(*cell));
 }
@@ -373,6 +387,11 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
         break;
     }
   }
+  // The budget is checked first: once it is spent, later cells are only counted.
+  if (cells.overTextBudget()) {
+    result.failure = copiedTextLimitMessage(sheet.name);
+    return result;
+  }
   if (cells.overLimit()) {
     result.failure = cellLimitMessage(sheet.name, context.maxCells);
     return result;
@@ -383,6 +402,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   std::vector<std::string> texts = sheetWarnings.take();
   warnings.addAll(texts);
   result.root = std::move(root);
+  result.copiedText = cells.copiedText();
   return result;
 }
 

@@ -26,8 +26,11 @@ struct WorksheetRead {
   // The worksheet element with the elements kept outside its cells; null when the part is not well
   // formed, nests deeper than 512 or keeps too many elements (the sheet is then dropped).
   std::unique_ptr<XmlNode> root;
-  // Present when the sheet has more cells than the limit: the import fails with it.
+  // Present when the sheet has more cells than the limit, or its cells spend what is left of the
+  // copied-text budget: the import fails with it.
   std::optional<std::string> failure;
+  // The bytes its cells copied from shared strings and shared formulas.
+  std::uint64_t copiedText = 0;
   // Its cells whose formulas the formula language cannot evaluate, by kind.
   UnsupportedReferenceCount unsupportedReferences;
 };
@@ -53,8 +56,9 @@ class WorksheetCellReader {
       : sheet_(&sheet), context_(&context), warnings_(&warnings), mapper_(sheet, context.styles) {}
   // A `row` start tag: its number, height and hidden flag.
   void startRow(const XmlNode& row);
-  // Counts a `c` of the current row; false when it passes the cell limit (it is then not read).
-  bool countCell() { return ++cellCount_ <= context_->maxCells; }
+  // Counts a `c` of the current row; false when it passes the cell limit or the copied-text budget is
+  // spent (it is then not read).
+  bool countCell() { return ++cellCount_ <= context_->maxCells && !overTextBudget(); }
   // A counted `c` of the current row.
   void addCell(const XmlNode& c);
   // The same for a counted `c` at the scanner's start event, read from the scanner up to its end, so that
@@ -62,6 +66,8 @@ class WorksheetCellReader {
   // cell may.
   bool readCell(PartScanner& part);
   bool overLimit() const { return cellCount_ > context_->maxCells; }
+  bool overTextBudget() const { return copiedText_ > context_->copiedTextBudget; }
+  std::uint64_t copiedText() const { return copiedText_; }
   const UnsupportedReferenceCount& unsupportedReferences() const { return unsupportedReferences_; }
 
  private:
@@ -91,6 +97,7 @@ class WorksheetCellReader {
   std::string formulaType_;
   std::string sharedIndex_;
   XmlNode inlineString_;
+  std::uint64_t copiedText_ = 0;
 };
 
 }  // namespace brivane::io
