@@ -65,13 +65,20 @@ struct CellTextRequest {
   std::uint32_t colour = 0;  // ARGB, the final text colour
 };
 
+// A glyph as the grid painter draws it: x from the line's start rounded to a whole pixel.
+struct PlacedGlyph {
+  std::int32_t number = 0;
+  float x = 0;
+};
+
 struct TextLine {
-  juce::String text;
+  juce::String text;  // of a layout limited to a window: the piece whose glyphs can show
   float x = 0;
   float y = 0;
   float width = 0;
   float height = 0;
   float baseline = 0;
+  std::vector<PlacedGlyph> glyphs;  // only in a layout limited to a window; blank characters left out
 };
 
 struct CellTextLayout {
@@ -94,6 +101,13 @@ CellTextRequest cellFontRequest(const CellText& text, const CellTextStyle& style
                                 float zoom, std::uint32_t defaultColour);
 
 CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& request);
+// The same layout limited to what can show through `window` (in the request's coordinates; the clip
+// limits it further): lines and glyphs wholly outside are left out, and those kept carry their glyphs.
+// Time follows the text's length, memory only what shows, so a cell of megabytes draws its few glyphs.
+// The numbers kept (clip, ink bounds, centre, positions and widths of the lines) are those of the
+// whole layout.
+CellTextLayout layoutVisibleCellText(layout::FontCache& fonts, const CellTextRequest& request,
+                                     juce::Rectangle<float> window);
 
 // Where a line's underline and strike-through go, for every renderer: 0.4 of the descent below the
 // baseline and 0.3 of the ascent above it, a sixteenth of the font height thick and at least 1 pixel.

@@ -32,6 +32,33 @@ juce::String stringOf(const CodePoints& text, std::size_t begin, std::size_t end
   return juce::String(juce::CharPointer_UTF32(text.data() + begin), end - begin);
 }
 
+LineGlyphs::LineGlyphs(const juce::Font& font)
+    : typeface_(font.getTypefacePtr()),
+      scale_(font.getHeight() * font.getHorizontalScale()),
+      kerning_(font.getExtraKerningFactor()) {}
+
+// A character's spacing depends only on the character after it, so the typeface's answer for the pair
+// is its answer inside any text.
+LineGlyphs::Advance LineGlyphs::advance(juce::juce_wchar c, juce::juce_wchar next) {
+  constexpr std::size_t kPairLimit = 1 << 16;
+  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c)) << 32) |
+                            static_cast<std::uint32_t>(next);
+  if (const auto it = advances_.find(key); it != advances_.end()) return it->second;
+  if (advances_.size() >= kPairLimit) advances_.clear();
+  const juce::juce_wchar pair[] = {c, next, 0};
+  juce::Array<int> glyphs;
+  juce::Array<float> offsets;
+  if (typeface_ != nullptr) typeface_->getGlyphPositions(juce::String(juce::CharPointer_UTF32(pair)), glyphs, offsets);
+  const Advance result{glyphs.isEmpty() ? 0 : glyphs[0], offsets.size() > 1 ? offsets[1] : 0.0f};
+  advances_.emplace(key, result);
+  return result;
+}
+
+// As juce::Font::getGlyphPositions scales the typeface's offsets to pixels.
+float LineGlyphs::scaled(float x, std::size_t index) const {
+  return kerning_ != 0 ? (x + static_cast<float>(index) * kerning_) * scale_ : x * scale_;
+}
+
 PieceWidths::PieceWidths(const juce::Font& font, const CodePoints& text)
     : text_(text),
       typeface_(font.getTypefacePtr()),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,42 @@ float measureTextWidth(const juce::Font& font, const juce::String& text);
 // The code points of a text, in the order JUCE draws them.
 CodePoints codePointsOf(const juce::String& text);
 juce::String stringOf(const CodePoints& text, std::size_t begin, std::size_t end);
+
+// The glyphs GlyphArrangement::addLineOfText places for one line of text at x = 0, found one character
+// at a time with JUCE's own float arithmetic, so that a line of any length is measured, and the glyphs
+// that can show are picked out, without holding the glyphs of the whole line.
+class LineGlyphs {
+ public:
+  explicit LineGlyphs(const juce::Font& font);
+
+  struct Glyph {
+    std::int32_t number = 0;  // the typeface's glyph
+    float x = 0;              // left edge and advance, pixels from the line start
+    float width = 0;
+  };
+
+  // Calls visit(index, glyph) for every glyph JUCE keeps of [begin, end) (it drops those ending beyond
+  // 1e10 pixels), in order, until visit returns false. Returns the width measureTextWidth gives the
+  // piece, or, when stopped, of the glyphs visited.
+  template <typename Visit>
+  float walk(const juce::juce_wchar* begin, const juce::juce_wchar* end, Visit&& visit);
+  float width(const juce::juce_wchar* begin, const juce::juce_wchar* end) {
+    return walk(begin, end, [](std::size_t, const Glyph&) { return true; });
+  }
+
+ private:
+  struct Advance {
+    std::int32_t glyph = 0;
+    float spacing = 0;  // in units of the font height, kerned with the next character
+  };
+  Advance advance(juce::juce_wchar c, juce::juce_wchar next);
+  float scaled(float x, std::size_t index) const;
+
+  juce::Typeface::Ptr typeface_;
+  float scale_;
+  float kerning_;
+  std::unordered_map<std::uint64_t, Advance> advances_;  // by character pair, emptied when large
+};
 
 // measureTextWidth of pieces [begin, end) of one text, bit for bit, without laying out the whole piece
 // again for every query: line breaking asks for one start with a growing end, and remeasuring the piece
@@ -55,5 +92,37 @@ class PieceWidths {
   std::vector<Span> unions_;
   std::size_t curtailedAt_ = 0;  // first glyph beyond JUCE's 1e10-pixel line limit, or SIZE_MAX
 };
+
+// The x extent of a glyph box joined to others, as juce::Rectangle<float>::getUnion does it.
+struct GlyphSpan {
+  float x = 0;
+  float w = 0;  // empty when not above 0
+};
+inline GlyphSpan uniteSpans(GlyphSpan a, GlyphSpan b) {
+  if (b.w <= 0) return a;
+  if (a.w <= 0) return b;
+  const float x = a.x < b.x ? a.x : b.x;
+  const float right = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
+  return {x, right - x};
+}
+
+template <typename Visit>
+float LineGlyphs::walk(const juce::juce_wchar* begin, const juce::juce_wchar* end, Visit&& visit) {
+  constexpr float kLineLimit = 1.0e10f + 1.0f;  // addLineOfText drops every glyph from the first one ending beyond
+  GlyphSpan bounds;
+  float x = 0;  // accumulated as Typeface::getGlyphPositions does, in units of the font height
+  for (const juce::juce_wchar* c = begin; c < end; ++c) {
+    const std::size_t index = static_cast<std::size_t>(c - begin);
+    const Advance a = advance(*c, c + 1 < end ? c[1] : 0);
+    const float thisX = scaled(x, index);
+    x += a.spacing;
+    const float nextX = scaled(x, index + 1);
+    if (nextX > kLineLimit) break;
+    const Glyph glyph{a.glyph, 0.0f + thisX, nextX - thisX};
+    bounds = uniteSpans(bounds, {glyph.x, glyph.width});
+    if (!visit(index, glyph)) break;
+  }
+  return bounds.w > 0 ? bounds.w : 0;
+}
 
 }  // namespace brivane::render
