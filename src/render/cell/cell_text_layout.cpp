@@ -59,6 +59,20 @@ Box unite(const Box& a, const Box& b) {
   return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
 }
 
+// The code points JUCE draws for a text: as juce::String::fromUTF8 reads the text repaired, so up to
+// the first NUL; decoded straight from the bytes, without the two copies on the way.
+CodePoints drawnCodePoints(std::string_view text) {
+  CodePoints points;
+  points.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    at += core::nextCodePoint(text, at, c);
+    if (c == 0) break;
+    points.push_back(static_cast<juce::juce_wchar>(c));
+  }
+  return points;
+}
+
 TextLine makeLine(juce::String text, double x, double y, double width, const Frame& frame) {
   return {std::move(text), toDrawingFloat(x), toDrawingFloat(y), toDrawingFloat(width),
           toDrawingFloat(frame.lineHeight), toDrawingFloat(y + frame.baselineOffset), {}};
@@ -265,10 +279,10 @@ juce::Rectangle<float> clipOf(const CellTextRequest& request) {
 
 }  // namespace
 
-CellTextRequest cellFontRequest(const CellText& text, const CellTextStyle& style, juce::Rectangle<float> rect,
+CellTextRequest cellFontRequest(CellText text, const CellTextStyle& style, juce::Rectangle<float> rect,
                                 float zoom, std::uint32_t defaultColour) {
   CellTextRequest request;
-  request.text = text.text;
+  request.text = std::move(text.text);
   request.family = style.family;
   request.size = style.size;
   request.bold = style.bold;
@@ -324,7 +338,7 @@ CellTextLayout layOut(layout::FontCache& fonts, const CellTextRequest& request, 
     if (seen.isEmpty()) return layout;
   }
 
-  const CodePoints text = codePointsOf(juce::String::fromUTF8(core::repairUtf8(request.text).c_str()));
+  const CodePoints text = drawnCodePoints(request.text);
   if (request.rotation == kStacked) {
     layOutStacked(layout, text, request, frame, sight);
   } else if (request.rotation != 0) {

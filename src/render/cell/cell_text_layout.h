@@ -97,7 +97,7 @@ struct CellTextLayout {
 };
 
 // The request for a cell: colour from the value's format, else the style's, else defaultColour.
-CellTextRequest cellFontRequest(const CellText& text, const CellTextStyle& style, juce::Rectangle<float> rect,
+CellTextRequest cellFontRequest(CellText text, const CellTextStyle& style, juce::Rectangle<float> rect,
                                 float zoom, std::uint32_t defaultColour);
 
 CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& request);

@@ -18,7 +18,10 @@ namespace {
 constexpr std::uint32_t kDefaultTextColour = 0xff201f1e;
 constexpr std::size_t kLayoutCacheLimit = 8000;
 // Keys hold whole texts: a few cells of megabytes must not keep their texts alive for the whole sheet.
+// Longer texts than kCachedTextLimit are laid out for each cell (time linear in their length, once per
+// cell) and not copied into a key at all.
 constexpr std::size_t kLayoutCacheBytes = std::size_t{32} << 20;
+constexpr std::size_t kCachedTextLimit = std::size_t{64} << 10;
 constexpr std::int64_t kImagePixelLimit = 65536;
 constexpr std::int32_t kMaxSpillColumns = 40;
 
@@ -234,8 +237,10 @@ void GridPainter::paintCellText(juce::Graphics& g, PaneContext& pane, const Cell
   if (options.collectedTexts != nullptr) options.collectedTexts->push_back(text.text);
 
   const CellTextStyle textStyle = cellTextStyle(*job.look, text.align, cf);
-  CellTextRequest request = cellFontRequest(text, textStyle, job.rect, static_cast<float>(pane.zoom), kDefaultTextColour);
-  if (canOverflow(text, textStyle, job.merged)) {
+  const bool overflows = canOverflow(text, textStyle, job.merged);
+  CellTextRequest request =
+      cellFontRequest(std::move(text), textStyle, job.rect, static_cast<float>(pane.zoom), kDefaultTextColour);
+  if (overflows) {
     const auto isFree = [&](std::int32_t n) {
       // Merges beyond the pane make no difference: the spill is cut at the pane's edge below.
       return !hasContent(sheet.findCell(job.row, n)) && pane.mergeCovering(job.rowIndex, n) == nullptr;
@@ -264,22 +269,34 @@ void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request
   // that does not show whole (a cell cut by the image's edge, a merge far larger than the image) is laid
   // out only as far as it shows, and keyed by that part.
   const juce::Rectangle<float> window = visible.translated(-x, -y);
-  const bool whole = visible.contains(request.rect);
-  const std::string key = layoutCacheKey(request, whole ? nullptr : &window);
-  auto found = layoutCache_.find(key);
-  if (found == layoutCache_.end()) {
-    if (layoutCache_.size() >= kLayoutCacheLimit || layoutCacheBytes_ > kLayoutCacheBytes) {
-      layoutCache_.clear();
-      layoutCacheBytes_ = 0;
-    }
+  const auto layOut = [&] {
     CellTextRequest atOrigin = request;
     atOrigin.rect.setPosition(0, 0);
     CachedTextLayout entry;
     entry.layout = layoutVisibleCellText(*fonts_, atOrigin, window);
-    layoutCacheBytes_ += bytesOf(key, entry);
-    found = layoutCache_.emplace(key, std::move(entry)).first;
+    return entry;
+  };
+  CachedTextLayout single;
+  CachedTextLayout* cached = &single;
+  if (request.text.size() > kCachedTextLimit) {
+    single = layOut();
+    single.imaged = true;  // drawn once, never pre-rendered
+  } else {
+    const bool whole = visible.contains(request.rect);
+    const std::string key = layoutCacheKey(request, whole ? nullptr : &window);
+    auto found = layoutCache_.find(key);
+    if (found == layoutCache_.end()) {
+      if (layoutCache_.size() >= kLayoutCacheLimit || layoutCacheBytes_ > kLayoutCacheBytes) {
+        layoutCache_.clear();
+        layoutCacheBytes_ = 0;
+      }
+      CachedTextLayout entry = layOut();
+      layoutCacheBytes_ += bytesOf(key, entry);
+      found = layoutCache_.emplace(key, std::move(entry)).first;
+    }
+    cached = &found->second;
   }
-  CachedTextLayout& entry = found->second;
+  CachedTextLayout& entry = *cached;
   const CellTextLayout& layout = entry.layout;
   if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return;
 
