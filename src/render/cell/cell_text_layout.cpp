@@ -236,7 +236,7 @@ void layOutHorizontal(CellTextLayout& layout, const CodePoints& original, const 
   const double y0 = aligned(request.vAlign, frame.top, frame.bottom, total);
   // Left-aligned lines that run past the window need not be measured to their end: the rest of such a
   // line lies beyond every edge its width is used for.
-  const bool early = sight.limited && request.hAlign == 0 && !request.isNumber;
+  const bool early = sight.limited && request.hAlign == 0 && !wrapping && !request.isNumber;
   Box ink;
   std::size_t i = 0;
   eachLine([&](TextRange range) {

@@ -105,7 +105,7 @@ CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& r
 // limits it further): lines and glyphs wholly outside are left out, and those kept carry their glyphs.
 // Time follows the text's length, memory only what shows, so a cell of megabytes draws its few glyphs.
 // The numbers kept (clip, ink bounds, centre, positions and widths of the lines) are those of the
-// whole layout.
+// whole layout, but that a left-aligned line running past the window is measured only a little beyond it.
 CellTextLayout layoutVisibleCellText(layout::FontCache& fonts, const CellTextRequest& request,
                                      juce::Rectangle<float> window);
 
