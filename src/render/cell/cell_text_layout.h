@@ -65,12 +65,6 @@ struct CellTextRequest {
   std::uint32_t colour = 0;  // ARGB, the final text colour
 };
 
-// A glyph as the grid painter draws it: x from the line's start rounded to a whole pixel.
-struct PlacedGlyph {
-  std::int32_t number = 0;
-  float x = 0;
-};
-
 struct TextLine {
   juce::String text;  // of a layout limited to a window: the piece whose glyphs can show
   float x = 0;
@@ -78,7 +72,9 @@ struct TextLine {
   float width = 0;
   float height = 0;
   float baseline = 0;
-  std::vector<PlacedGlyph> glyphs;  // only in a layout limited to a window; blank characters left out
+  // Only in a layout limited to a window, blank characters left out; x from the line's start rounded to a
+  // whole pixel, as the grid painter draws them.
+  std::vector<PlacedGlyph> glyphs;
 };
 
 struct CellTextLayout {

@@ -32,6 +32,15 @@ juce::String stringOf(const CodePoints& text, std::size_t begin, std::size_t end
   return juce::String(juce::CharPointer_UTF32(text.data() + begin), end - begin);
 }
 
+void drawGlyphs(juce::Graphics& g, const juce::Font& font, float baseline, const std::vector<PlacedGlyph>& glyphs) {
+  if (glyphs.empty()) return;
+  juce::LowLevelGraphicsContext& context = g.getInternalContext();
+  const juce::Font previous = context.getFont();
+  context.setFont(font);
+  for (const PlacedGlyph& glyph : glyphs) context.drawGlyph(glyph.number, juce::AffineTransform::translation(glyph.x, baseline));
+  context.setFont(previous);
+}
+
 LineGlyphs::LineGlyphs(const juce::Font& font)
     : typeface_(font.getTypefacePtr()),
       scale_(font.getHeight() * font.getHorizontalScale()),
@@ -52,6 +61,19 @@ LineGlyphs::Advance LineGlyphs::advance(juce::juce_wchar c, juce::juce_wchar nex
   const Advance result{glyphs.isEmpty() ? 0 : glyphs[0], offsets.size() > 1 ? offsets[1] : 0.0f};
   advances_.emplace(key, result);
   return result;
+}
+
+void LineGlyphs::typefacePositions(const juce::juce_wchar* begin, const juce::juce_wchar* end) {
+  numbers_.clearQuick();
+  offsets_.clearQuick();
+  const auto count = static_cast<int>(end - begin);
+  if (typeface_ != nullptr) {
+    typeface_->getGlyphPositions(juce::String(juce::CharPointer_UTF32(begin), static_cast<std::size_t>(count)),
+                                 numbers_, offsets_);
+  }
+  // A typeface gives one glyph and one further offset per character; keep the walk within them if not.
+  while (numbers_.size() < count) numbers_.add(0);
+  while (offsets_.size() < count + 1) offsets_.add(offsets_.isEmpty() ? 0.0f : offsets_.getLast());
 }
 
 // As juce::Font::getGlyphPositions scales the typeface's offsets to pixels.

@@ -25,6 +25,16 @@ float measureTextWidth(const juce::Font& font, const juce::String& text);
 CodePoints codePointsOf(const juce::String& text);
 juce::String stringOf(const CodePoints& text, std::size_t begin, std::size_t end);
 
+// A glyph to draw at x on a baseline.
+struct PlacedGlyph {
+  std::int32_t number = 0;
+  float x = 0;
+};
+
+// Draws glyphs in the current colour as juce::GlyphArrangement::draw hands them to the graphics context,
+// pixel for pixel, with the font set once for all of them.
+void drawGlyphs(juce::Graphics& g, const juce::Font& font, float baseline, const std::vector<PlacedGlyph>& glyphs);
+
 // The glyphs GlyphArrangement::addLineOfText places for one line of text at x = 0, found one character
 // at a time with JUCE's own float arithmetic, so that a line of any length is measured, and the glyphs
 // that can show are picked out, without holding the glyphs of the whole line.
@@ -52,13 +62,17 @@ class LineGlyphs {
     std::int32_t glyph = 0;
     float spacing = 0;  // in units of the font height, kerned with the next character
   };
+  static constexpr std::size_t kWholeLine = 256;
   Advance advance(juce::juce_wchar c, juce::juce_wchar next);
   float scaled(float x, std::size_t index) const;
+  void typefacePositions(const juce::juce_wchar* begin, const juce::juce_wchar* end);
 
   juce::Typeface::Ptr typeface_;
   float scale_;
   float kerning_;
   std::unordered_map<std::uint64_t, Advance> advances_;  // by character pair, emptied when large
+  juce::Array<int> numbers_;     // of the last short line
+  juce::Array<float> offsets_;
 };
 
 // measureTextWidth of pieces [begin, end) of one text, bit for bit, without laying out the whole piece
@@ -110,17 +124,28 @@ template <typename Visit>
 float LineGlyphs::walk(const juce::juce_wchar* begin, const juce::juce_wchar* end, Visit&& visit) {
   constexpr float kLineLimit = 1.0e10f + 1.0f;  // addLineOfText drops every glyph from the first one ending beyond
   GlyphSpan bounds;
-  float x = 0;  // accumulated as Typeface::getGlyphPositions does, in units of the font height
-  for (const juce::juce_wchar* c = begin; c < end; ++c) {
-    const std::size_t index = static_cast<std::size_t>(c - begin);
-    const Advance a = advance(*c, c + 1 < end ? c[1] : 0);
-    const float thisX = scaled(x, index);
-    x += a.spacing;
-    const float nextX = scaled(x, index + 1);
-    if (nextX > kLineLimit) break;
-    const Glyph glyph{a.glyph, 0.0f + thisX, nextX - thisX};
+  const auto place = [&](std::size_t index, std::int32_t number, float thisX, float nextX) {
+    const Glyph glyph{number, 0.0f + thisX, nextX - thisX};
     bounds = uniteSpans(bounds, {glyph.x, glyph.width});
-    if (!visit(index, glyph)) break;
+    return visit(index, glyph);
+  };
+  const std::size_t count = static_cast<std::size_t>(end - begin);
+  if (count <= kWholeLine) {
+    // Short lines: the typeface's own positions for the whole line, as JUCE lays it out.
+    typefacePositions(begin, end);
+    for (std::size_t i = 0; i < count; ++i) {
+      const float nextX = scaled(offsets_[i + 1], i + 1);
+      if (nextX > kLineLimit || !place(i, numbers_[i], scaled(offsets_[i], i), nextX)) break;
+    }
+  } else {
+    float x = 0;  // accumulated as Typeface::getGlyphPositions does, in units of the font height
+    for (std::size_t i = 0; i < count; ++i) {
+      const Advance a = advance(begin[i], i + 1 < count ? begin[i + 1] : 0);
+      const float thisX = scaled(x, i);
+      x += a.spacing;
+      const float nextX = scaled(x, i + 1);
+      if (nextX > kLineLimit || !place(i, a.glyph, thisX, nextX)) break;
+    }
   }
   return bounds.w > 0 ? bounds.w : 0;
 }

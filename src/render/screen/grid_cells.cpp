@@ -339,24 +339,15 @@ void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request
   drawInto(g);
 }
 
-// The glyphs go to the graphics context one by one, as juce::GlyphArrangement::draw hands them over,
-// with the font set once for the whole text.
 void GridPainter::drawTextLines(const CachedTextLayout& entry, juce::Graphics& g) {
   const CellTextLayout& layout = entry.layout;
   g.setColour(juce::Colour(layout.colour));
-  juce::LowLevelGraphicsContext& context = g.getInternalContext();
-  const juce::Font previous = context.getFont();
-  context.setFont(layout.font);
   for (const TextLine& line : layout.lines) {
     if (line.text.isEmpty()) continue;
-    const float baseline = std::round(line.baseline);
-    for (const PlacedGlyph& glyph : line.glyphs) {
-      context.drawGlyph(glyph.number, juce::AffineTransform::translation(glyph.x, baseline));
-    }
+    drawGlyphs(g, layout.font, std::round(line.baseline), line.glyphs);
     if (layout.underline) g.fillRect(underlineRect(layout, line));
     if (layout.strikethrough) g.fillRect(strikeRect(layout, line));
   }
-  context.setFont(previous);
 }
 
 }  // namespace brivane::render

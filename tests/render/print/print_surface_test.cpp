@@ -23,7 +23,7 @@ class PdfSurfaceTest : public ::testing::Test {
     layout.clip = {0, 0, 100, 50};
     float baseline = 20;
     for (const std::string& text : texts) {
-      layout.lines.push_back({juce::String(text), 5, baseline - fontHeight, 40, fontHeight, baseline});
+      layout.lines.push_back({juce::String(text), 5, baseline - fontHeight, 40, fontHeight, baseline, {}});
       baseline += 30;
     }
     return layout;
