@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -227,41 +228,67 @@ TEST_F(CliRenderPng, LongTextsShowWhatTheirVisibleStartShows) {
   }
 }
 
-// Long texts placed from their end or their middle, and merges far larger than the image, text turned
-// or not: each image is written whole, with ink where the text crosses it.
-TEST_F(CliRenderPng, LongTextsAndHugeMergesDrawWithinTheImage) {
+// Long texts placed from their end or turned, and merges far larger than the image: each image is
+// written whole, with ink where the text crosses it. A case is a style, the text and the range drawn.
+struct FarText {
+  const char* name;
+  const char* members;
+  const std::string& text;
+  const char* range;
+  bool inked;
+};
+
+class CliRenderFarText : public CliRenderPng {
+ protected:
+  void drawEach(std::initializer_list<FarText> cases) {
+    for (const FarText& c : cases) {
+      const std::string name = c.name;
+      write(name + ".json",
+            book("," + std::string(c.members) + R"("cells":{"A1":{"t":"s","v":")" + c.text + R"(","s":1}})"));
+      const RunResult r = run({"render", name + ".json", name + ".png", "--range", c.range});
+      EXPECT_EQ(r.code, 0) << name;
+      EXPECT_EQ(r.err, "") << name;
+      const core::Json image = checkPng(dir / (name + ".png"), {"dark:0,0,64,20"});
+      if (c.inked) {
+        EXPECT_GT(image["dark:0,0,64,20"].asNumber(0), 0) << name;
+      }
+    }
+  }
+  const std::string xs = std::string(200'000, 'x');
+};
+
+TEST_F(CliRenderFarText, LongTextsPlacedFromTheirEndOrTurned) {
   std::string words;
   words.reserve(20'000'000);
   while (words.size() < 20'000'000) words += "abc def ";
-  const std::string xs(200'000, 'x');
-  const struct {
-    const char* name;
-    const char* members;
-    const std::string& text;
-    const char* range;
-    bool inked;
-  } cases[] = {
+  drawEach({
       {"right", R"("styles":[{},{"align":{"h":"right"}}],)", words, "A1:A1", true},
       {"bottom", R"("styles":[{},{"align":{"wrap":true}}],"rowHeights":{"1":409},)", xs, "A1:A1", true},
       {"turned", R"("styles":[{},{"align":{"rotate":90}}],)", xs, "A1:A1", true},
       {"slanted", R"("styles":[{},{"align":{"rotate":30,"h":"right"}}],)", xs, "A1:A1", false},
+  });
+}
+
+// Whole-sheet merges once handed JUCE translations beyond the int range.
+TEST_F(CliRenderFarText, WholeSheetMerges) {
+  drawEach({
       {"corner", R"("styles":[{},{"align":{"wrap":true,"v":"top"}}],"merged":["A1:XFD1048576"],)", xs, "A1:C3", true},
       {"sheet", R"("styles":[{},{"align":{"h":"center","v":"center"}}],"merged":["A1:XFD1048576"],)", xs,
        "XE1048570:XFD1048576", false},
       {"middle", R"("styles":[{},{"align":{"rotate":45,"h":"center","v":"center"}}],"merged":["A1:XFD1048576"],)",
        xs, "HZZ524280:IAB524290", false},
-  };
-  for (const auto& c : cases) {
-    const std::string name = c.name;
-    write(name + ".json",
-          book("," + std::string(c.members) + R"("cells":{"A1":{"t":"s","v":")" + c.text + R"(","s":1}})"));
-    const RunResult r = run({"render", name + ".json", name + ".png", "--range", c.range});
-    EXPECT_EQ(r.code, 0) << name;
-    EXPECT_EQ(r.err, "") << name;
-    const core::Json image = checkPng(dir / (name + ".png"), {"dark:0,0,64,20"});
-    if (c.inked) {
-      EXPECT_GT(image["dark:0,0,64,20"].asNumber(0), 0) << name;
-    }
+  });
+}
+
+// Spaces beyond ASCII and the word joiner draw nothing, as a plain space does, whatever locale the process
+// runs in: the C library's classification in the "C" locale knows no space beyond ASCII, and the font has
+// no glyph for an ideographic space, which then drew as missing-glyph boxes.
+TEST_F(CliRenderPng, BlankCharactersDrawNothing) {
+  const std::vector<std::string> empty = pixelRows(dir / "empty.png", 20);
+  for (const char* blank : {"\u3000\u3000\u3000", "\u2060\u2060", "\u00a0\u2007\u202f", "\u1680\u205f\u2028"}) {
+    write("blank.json", book(R"(,"cells":{"A1":{"t":"s","v":")" + std::string(blank) + R"("}})"));
+    rendered({"render", "blank.json", "blank.png"}, "blank.png: A1:A1, 64x20 px\n");
+    EXPECT_EQ(pixelRows(dir / "blank.png", 20), empty) << blank;
   }
 }
 
