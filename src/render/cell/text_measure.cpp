@@ -8,8 +8,6 @@
 namespace brivane::render {
 namespace {
 
-// GlyphArrangement::addLineOfText drops every glyph from the first one ending beyond this x.
-constexpr float kLineLimit = 1.0e10f + 1.0f;
 constexpr std::size_t kNotCurtailed = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
@@ -76,29 +74,11 @@ void LineGlyphs::typefacePositions(const juce::juce_wchar* begin, const juce::ju
   while (offsets_.size() < count + 1) offsets_.add(offsets_.isEmpty() ? 0.0f : offsets_.getLast());
 }
 
-// As juce::Font::getGlyphPositions scales the typeface's offsets to pixels.
-float LineGlyphs::scaled(float x, std::size_t index) const {
-  return kerning_ != 0 ? (x + static_cast<float>(index) * kerning_) * scale_ : x * scale_;
-}
-
 PieceWidths::PieceWidths(const juce::Font& font, const CodePoints& text)
     : text_(text),
       typeface_(font.getTypefacePtr()),
       scale_(font.getHeight() * font.getHorizontalScale()),
       kerning_(font.getExtraKerningFactor()) {}
-
-// The same steps as juce::Rectangle<float>::getUnion along x (a glyph box always has a positive height).
-PieceWidths::Span PieceWidths::unite(Span a, Span b) {
-  if (b.w <= 0) return a;
-  if (a.w <= 0) return b;
-  const float x = std::min(a.x, b.x);
-  return {x, std::max(a.x + a.w, b.x + b.w) - x};
-}
-
-// As juce::Font::getGlyphPositions scales the typeface's offsets to pixels.
-float PieceWidths::scaled(float x, std::size_t index) const {
-  return kerning_ != 0 ? (x + static_cast<float>(index) * kerning_) * scale_ : x * scale_;
-}
 
 float PieceWidths::widthAlone(juce::juce_wchar c) {
   if (const auto it = alone_.find(c); it != alone_.end()) return it->second;
@@ -127,7 +107,7 @@ float PieceWidths::width(std::size_t begin, std::size_t end) {
   const std::size_t room = text_.size() - begin;
   if (begin != begin_ || positions_.empty()) {
     begin_ = begin;
-    unions_.assign(1, Span{});
+    unions_.assign(1, GlyphSpan{});
     curtailedAt_ = kNotCurtailed;
     layOut(begin, std::min(room, std::max<std::size_t>(count, 16)));
   } else if (positions_.size() - 1 < count) {
@@ -143,7 +123,7 @@ float PieceWidths::width(std::size_t begin, std::size_t end) {
       curtailedAt_ = j;
       break;
     }
-    unions_.push_back(unite(unions_.back(), {0.0f + thisX, nextX - thisX}));
+    unions_.push_back(uniteSpans(unions_.back(), {0.0f + thisX, nextX - thisX}));
   }
   if (curtailedAt_ < count - 1) return unions_[curtailedAt_].w;
 
@@ -152,7 +132,7 @@ float PieceWidths::width(std::size_t begin, std::size_t end) {
   const float thisX = scaled(positions_[last], last);
   const float nextX = scaled(positions_[last] + widthAlone(text_[end - 1]), count);
   if (nextX > kLineLimit) return unions_[last].w;
-  return unite(unions_[last], {0.0f + thisX, nextX - thisX}).w;
+  return uniteSpans(unions_[last], {0.0f + thisX, nextX - thisX}).w;
 }
 
 }  // namespace brivane::render

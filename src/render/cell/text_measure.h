@@ -25,6 +25,27 @@ float measureTextWidth(const juce::Font& font, const juce::String& text);
 CodePoints codePointsOf(const juce::String& text);
 juce::String stringOf(const CodePoints& text, std::size_t begin, std::size_t end);
 
+// The x extent of a glyph box joined to others, as juce::Rectangle<float>::getUnion does it.
+struct GlyphSpan {
+  float x = 0;
+  float w = 0;  // empty when not above 0
+};
+inline GlyphSpan uniteSpans(GlyphSpan a, GlyphSpan b) {
+  if (b.w <= 0) return a;
+  if (a.w <= 0) return b;
+  const float x = a.x < b.x ? a.x : b.x;
+  const float right = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
+  return {x, right - x};
+}
+
+// GlyphArrangement::addLineOfText drops every glyph from the first one ending beyond this x.
+inline constexpr float kLineLimit = 1.0e10f + 1.0f;
+
+// A typeface's offset in units of the font height, scaled to pixels as juce::Font::getGlyphPositions does.
+inline float scaledOffset(float x, std::size_t index, float scale, float kerning) {
+  return kerning != 0 ? (x + static_cast<float>(index) * kerning) * scale : x * scale;
+}
+
 // A glyph to draw at x on a baseline.
 struct PlacedGlyph {
   std::int32_t number = 0;
@@ -64,7 +85,7 @@ class LineGlyphs {
   };
   static constexpr std::size_t kWholeLine = 256;
   Advance advance(juce::juce_wchar c, juce::juce_wchar next);
-  float scaled(float x, std::size_t index) const;
+  float scaled(float x, std::size_t index) const { return scaledOffset(x, index, scale_, kerning_); }
   void typefacePositions(const juce::juce_wchar* begin, const juce::juce_wchar* end);
 
   juce::Typeface::Ptr typeface_;
@@ -84,12 +105,7 @@ class PieceWidths {
   float width(std::size_t begin, std::size_t end);
 
  private:
-  struct Span {  // one dimension of a juce::Rectangle<float>: empty when w is not above 0
-    float x = 0;
-    float w = 0;
-  };
-  static Span unite(Span a, Span b);
-  float scaled(float x, std::size_t index) const;
+  float scaled(float x, std::size_t index) const { return scaledOffset(x, index, scale_, kerning_); }
   float widthAlone(juce::juce_wchar c);
   void layOut(std::size_t begin, std::size_t length);
 
@@ -103,26 +119,12 @@ class PieceWidths {
   std::size_t begin_ = 0;
   std::vector<float> positions_;
   // unions_[j]: the bounding box of glyphs 0..j-1 from begin_, each kerned with its successor.
-  std::vector<Span> unions_;
+  std::vector<GlyphSpan> unions_;
   std::size_t curtailedAt_ = 0;  // first glyph beyond JUCE's 1e10-pixel line limit, or SIZE_MAX
 };
 
-// The x extent of a glyph box joined to others, as juce::Rectangle<float>::getUnion does it.
-struct GlyphSpan {
-  float x = 0;
-  float w = 0;  // empty when not above 0
-};
-inline GlyphSpan uniteSpans(GlyphSpan a, GlyphSpan b) {
-  if (b.w <= 0) return a;
-  if (a.w <= 0) return b;
-  const float x = a.x < b.x ? a.x : b.x;
-  const float right = a.x + a.w > b.x + b.w ? a.x + a.w : b.x + b.w;
-  return {x, right - x};
-}
-
 template <typename Visit>
 float LineGlyphs::walk(const juce::juce_wchar* begin, const juce::juce_wchar* end, Visit&& visit) {
-  constexpr float kLineLimit = 1.0e10f + 1.0f;  // addLineOfText drops every glyph from the first one ending beyond
   GlyphSpan bounds;
   const auto place = [&](std::size_t index, std::int32_t number, float thisX, float nextX) {
     const Glyph glyph{number, 0.0f + thisX, nextX - thisX};
