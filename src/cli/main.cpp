@@ -9,6 +9,7 @@
 
 namespace {
 
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 // Whether an argument names a file large enough for its loading to outweigh a second start (about
 // 10 ms): 1 MiB, which a compressed workbook of some 100,000 cells reaches.
 bool namesLargeFile(int argc, char** argv) {
@@ -18,6 +19,7 @@ bool namesLargeFile(int argc, char** argv) {
   }
   return false;
 }
+#endif
 
 // glibc reads its allocator settings once, when the process starts, from GLIBC_TUNABLES. With the heap
 // backed by transparent huge pages, opening a large workbook takes a fraction of the page faults that

@@ -88,22 +88,72 @@ std::optional<std::string_view> extraLocalName(std::string_view fileName) {
   return row->spanish;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Characters of a reference, a name or a number: what may stand on either side of an intersection.
+bool isOperandCharacter(char c) {
+  return isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '.' || c == '$' || c == ':' || c == '!' ||
+         c == '#' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Just after the closing quote of the quoted text that starts at `at` (doubled quotes stand inside),
+// or npos when it is not closed.
+std::size_t closingQuoteEnd(std::string_view text, std::size_t at) {
+  const char quote = text[at];
+  for (std::size_t k = at + 1; k < text.size(); ++k) {
+    if (text[k] != quote) continue;
+    if (k + 1 < text.size() && text[k + 1] == quote) {
+      ++k;
+      continue;
+    }
+    return k + 1;
+  }
+  return std::string_view::npos;
+}
+
+// The same, the end of the text for one that is not closed.
+std::size_t endOfQuoted(std::string_view text, std::size_t at) {
+  return std::min(closingQuoteEnd(text, at), text.size());
+}
+
+// The end of the bracketed text that starts at `at`, nested brackets included.
+std::size_t endOfBrackets(std::string_view text, std::size_t at) {
+  std::size_t depth = 0;
+  for (std::size_t k = at; k < text.size(); ++k) {
+    if (text[k] == '[') ++depth;
+    if (text[k] == ']' && --depth == 0) return k + 1;
+  }
+  return text.size();
+}
+
 class Converter {
  public:
-  Converter(std::string_view text, Direction direction, std::vector<std::string>* warnings)
+  Converter(std::string_view text, Direction direction, std::vector<std::string>* warnings,
+            FormatCodeConversion formats)
       : text_(text),
         direction_(direction),
         warnings_(warnings),
+        formats_(formats),
         sourceSeparator_(direction == Direction::ToLocal ? '.' : ','),
-        targetSeparator_(direction == Direction::ToLocal ? ',' : '.') {
+        targetSeparator_(direction == Direction::ToLocal ? ',' : '.'),
+        argumentSeparator_(direction == Direction::ToLocal ? ',' : ';') {
     out_.reserve(text.size() + text.size() / 4);
   }
 
   std::string run() {
     while (i_ < text_.size()) {
       const char c = text_[i_];
-      if (c == '"' || c == '\'') {
-        quoted(c);
+      if (isBlank(c)) {
+        out_ += c;  // blanks keep an argument's start
+        ++i_;
+        continue;
+      }
+      const bool atArgumentStart = argumentStart_;
+      argumentStart_ = false;
+      if (c == '"' && atArgumentStart && atFormatArgument()) {
+        formatLiteral();
+      } else if (c == '"' || c == '\'') {
+        quoted();
       } else if (c == '#') {
         errorText();
       } else if (isAsciiDigit(c) || (c == sourceSeparator_ && i_ + 1 < text_.size() && isAsciiDigit(text_[i_ + 1]))) {
@@ -118,22 +168,40 @@ class Converter {
   }
 
  private:
-  void quoted(char quote) {
-    std::size_t k = i_ + 1;
-    while (true) {
-      const std::size_t close = text_.find(quote, k);
-      if (close == std::string_view::npos) {
-        k = text_.size();
-        break;
-      }
-      if (close + 1 < text_.size() && text_[close + 1] == quote) {
-        k = close + 2;
-        continue;
-      }
-      k = close + 1;
-      break;
-    }
+  void quoted() {
+    const std::size_t k = endOfQuoted(text_, i_);
     out_.append(text_.substr(i_, k - i_));
+    i_ = k;
+  }
+
+  // In the second argument of a TEXT call, directly (not inside a nested group or an array).
+  bool atFormatArgument() const {
+    return formats_ != nullptr && braceDepth_ == 0 && !textCalls_.empty() && textCalls_.back().depth == depth_ &&
+           textCalls_.back().argument == 1;
+  }
+
+  // The format argument of TEXT: converted when the literal is the whole argument, else copied.
+  void formatLiteral() {
+    const std::size_t k = closingQuoteEnd(text_, i_);
+    std::size_t after = std::min(k, text_.size());
+    while (after < text_.size() && isBlank(text_[after])) ++after;
+    const bool whole = k != std::string_view::npos &&
+                       (after == text_.size() || text_[after] == ')' || text_[after] == argumentSeparator_);
+    if (!whole || k - i_ == 2) {
+      quoted();
+      return;
+    }
+    std::string code;
+    for (std::size_t p = i_ + 1; p + 1 < k; ++p) {
+      code += text_[p];
+      if (text_[p] == '"') ++p;  // a doubled quote stands for one
+    }
+    out_ += '"';
+    for (const char c : formats_(code)) {
+      out_ += c;
+      if (c == '"') out_ += '"';
+    }
+    out_ += '"';
     i_ = k;
   }
 
@@ -210,6 +278,7 @@ class Converter {
         prefixLength += prefix.size();
       }
     }
+    textCallPending_ = rest == "TEXT";
     if (const auto spanish = englishToSpanishName(rest)) {
       out_.append(*spanish);
     } else if (const auto local = extraLocalName(rest)) {
@@ -228,6 +297,7 @@ class Converter {
       if (const auto spanish = englishToSpanishName(upper)) english = spanishToEnglishName(*spanish);
     }
     if (!english && extraLocalName(upper)) english = std::string_view(upper);  // an English name typed as such
+    textCallPending_ = english == "TEXT";
     if (english) {
       out_.append(prefixFor(*english));
       out_.append(*english);
@@ -243,6 +313,18 @@ class Converter {
   }
 
   void other(char c) {
+    if (c == '(') {
+      ++depth_;
+      if (textCallPending_) textCalls_.push_back({depth_, 0});
+      textCallPending_ = false;
+      argumentStart_ = true;
+    } else if (c == ')') {
+      if (!textCalls_.empty() && textCalls_.back().depth == depth_) textCalls_.pop_back();
+      if (depth_ > 0) --depth_;
+    } else if (c == argumentSeparator_ && braceDepth_ == 0) {
+      if (!textCalls_.empty() && textCalls_.back().depth == depth_) ++textCalls_.back().argument;
+      argumentStart_ = true;
+    }
     if (c == '{') {
       ++braceDepth_;
     } else if (c == '}') {
@@ -262,24 +344,113 @@ class Converter {
     if (warnings_ != nullptr) warnings_->emplace_back(name);
   }
 
+  // A TEXT call being read: the parenthesis depth inside it and the argument reached.
+  struct TextCall {
+    std::size_t depth;
+    std::size_t argument;
+  };
+
   std::string_view text_;
   Direction direction_;
   std::vector<std::string>* warnings_;
+  FormatCodeConversion formats_;
   char sourceSeparator_;
   char targetSeparator_;
+  char argumentSeparator_;  // in the source form
   std::size_t i_ = 0;
   std::size_t braceDepth_ = 0;
+  std::size_t depth_ = 0;  // open parentheses
+  std::vector<TextCall> textCalls_;
+  bool textCallPending_ = false;  // the last name read was TEXT called
+  bool argumentStart_ = false;    // only blanks since "(" or an argument separator
   std::string out_;
 };
 
 }  // namespace
 
-std::string xlsxFormulaToLocal(std::string_view text, std::vector<std::string>* warnings) {
-  return Converter(text, Direction::ToLocal, warnings).run();
+unsigned unsupportedReferences(std::string_view text) {
+  if (text.find_first_of(" \t\n\r['") == std::string_view::npos && text.find('!') == std::string_view::npos) return 0;
+  unsigned kinds = 0;
+  // What came last: an operand that an intersection may follow (a reference, a name or ")"), and
+  // whether that operand was a bare word, which blanks and "(" make a function call instead.
+  bool afterOperand = false;
+  bool afterWord = false;
+  bool blanks = false;
+  const auto startOperand = [&](bool parenthesis) {
+    if (afterOperand && blanks && !(parenthesis && afterWord)) kinds |= kIntersection;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (isBlank(c)) {
+      blanks = true;
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      i = endOfQuoted(text, i);
+      afterOperand = afterWord = false;
+    } else if (c == '\'' || c == '[' || isOperandCharacter(c)) {
+      // One operand: quoted sheet names, bracketed parts and word characters run together.
+      startOperand(false);
+      std::size_t end = i;
+      std::size_t sheetEnd = std::string_view::npos;  // where "!" ends a sheet prefix
+      while (end < text.size()) {
+        const char d = text[end];
+        if (d == '\'') {
+          const std::size_t close = endOfQuoted(text, end);
+          const std::string_view inside = text.substr(end, close - end);
+          if (close < text.size() && text[close] == '!') {
+            // A workbook's path and name come in brackets before the sheets ('C:\x\[a.xlsx]Hoja1').
+            const std::size_t book = inside.rfind(']');
+            if (book != std::string_view::npos) kinds |= kOtherWorkbook;
+            const std::string_view sheets = book == std::string_view::npos ? inside : inside.substr(book + 1);
+            if (sheets.find(':') != std::string_view::npos) kinds |= kSheetRange;
+          }
+          end = close;
+        } else if (d == '[') {
+          const std::size_t close = endOfBrackets(text, end);
+          std::size_t digits = end + 1;
+          while (digits < close && isAsciiDigit(text[digits])) ++digits;
+          const bool workbook = digits > end + 1 && digits < close && text[digits] == ']' && digits + 1 == close;
+          kinds |= workbook ? kOtherWorkbook : kTableReference;
+          end = close;
+        } else if (isOperandCharacter(d)) {
+          if (d == '!' && sheetEnd == std::string_view::npos) sheetEnd = end;
+          ++end;
+        } else {
+          break;
+        }
+      }
+      if (sheetEnd != std::string_view::npos) {
+        const std::string_view prefix = text.substr(i, sheetEnd - i);
+        const bool quoted = prefix.find('\'') != std::string_view::npos;  // looked into above
+        if (!quoted && prefix.find(':') != std::string_view::npos) kinds |= kSheetRange;
+      }
+      i = end;
+      afterOperand = afterWord = true;
+    } else if (c == '(') {
+      startOperand(true);
+      ++i;
+      afterOperand = afterWord = false;
+    } else {
+      ++i;
+      afterOperand = c == ')';
+      afterWord = false;
+    }
+    blanks = false;
+  }
+  return kinds;
 }
 
-std::string localFormulaToXlsx(std::string_view text, std::vector<std::string>* warnings) {
-  return Converter(text, Direction::ToFile, warnings).run();
+std::string xlsxFormulaToLocal(std::string_view text, std::vector<std::string>* warnings,
+                               FormatCodeConversion formats) {
+  return Converter(text, Direction::ToLocal, warnings, formats).run();
+}
+
+std::string localFormulaToXlsx(std::string_view text, std::vector<std::string>* warnings,
+                               FormatCodeConversion formats) {
+  return Converter(text, Direction::ToFile, warnings, formats).run();
 }
 
 }  // namespace brivane::formula

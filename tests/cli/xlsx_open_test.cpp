@@ -199,7 +199,7 @@ TEST_F(CliXlsx, PackageLayersThroughTheProgram) {
   const core::Json doc = parseJson(readBytes(dir / "out.json"));
   ASSERT_EQ(doc["sheets"].size(), 1u);
   const core::Json& estilo = doc["sheets"].at(0);
-  EXPECT_EQ(estilo["cells"]["A1"]["v"].asString(""), "a\r\nb");
+  EXPECT_EQ(estilo["cells"]["A1"]["v"].asString(""), "a\r\nb\x01");  // control characters are kept
   const core::Json& styles = estilo["styles"];
   const core::Json& text = styles.at(static_cast<std::size_t>(estilo["cells"]["A1"]["s"].asInt(0)));
   const core::Json& date = styles.at(static_cast<std::size_t>(estilo["cells"]["B1"]["s"].asInt(0)));

@@ -463,5 +463,46 @@ TEST_F(CliXlsxSave, SheetRulesNotesTablesAndPageSetupComeBack) {
   EXPECT_EQ(first["cells"]["K1"]["v"].stringValue(), "Columna2");
 }
 
+// What the file form cannot hold as it stands: control characters (escaped), texts past 32,767 UTF-16
+// units (cut, with one warning), numbers that are not finite (the #NUM! error) and format texts of
+// TEXTO (in the file's form). Our import reads each back.
+TEST_F(CliXlsxSave, TextsAndNumbersTheFileCannotHoldAsTheyAre) {
+  std::string emoji;
+  for (int i = 0; i < 16'384; ++i) emoji += "\xF0\x9F\x98\x80";  // U+1F600, two units each: 32,768 units
+  write("x.json", R"j({"sheets":[{"id":"s1","name":"Hoja1","cells":{
+      "A1":{"t":"s","v":"a\u0001b\u001Fc\u000bd\te"},"A2":{"t":"s","v":"_x0041_ y"},
+      "A3":{"t":"s","v":")j" + std::string(40'000, 'x') + R"j("},"A4":{"t":"s","v":")j" + emoji + R"j("},
+      "A5":{"t":"s","v":")j" + std::string(32'767, 'y') + R"j("},"A6":{"t":"n","v":1e400},
+      "B1":{"t":"d","v":46096},"B2":{"t":"s","v":"15/03/2026","f":"=TEXTO(B1;\"dd/mm/aaaa\")"},
+      "B3":{"t":"s","v":"1.234,50","f":"=TEXTO(1234,5;\"#.##0,00\")"}}}]})j");
+  RunResult r = run({"convert", "x.json", "y.xlsx"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(contains(r.err,
+                       "warning: Los textos de 2 celdas pasaban de 32.767 caracteres, el máximo de .xlsx, y se han "
+                       "recortado\n"))
+      << r.err;
+  std::map<std::string, std::string> p = parts("y.xlsx");
+  const std::string& sheet = p["xl/worksheets/sheet1.xml"];
+  EXPECT_TRUE(contains(sheet, "<c r=\"A6\" t=\"e\"><v>#NUM!</v></c>")) << sheet.substr(0, 2000);
+  EXPECT_TRUE(contains(sheet, "<f>TEXT(B1,&quot;dd/mm/yyyy&quot;)</f>"));
+  EXPECT_TRUE(contains(sheet, "<f>TEXT(1234.5,&quot;#,##0.00&quot;)</f>"));
+  EXPECT_TRUE(contains(p["xl/sharedStrings.xml"], "<t>a_x0001_b_x001F_c_x000B_d\te</t>"));
+
+  RunResult back = run({"convert", "y.xlsx", "z.json"});
+  ASSERT_EQ(back.code, 0) << back.err;
+  auto parsed = core::Json::parse(readBytes(dir / "z.json"));
+  ASSERT_TRUE(parsed.ok());
+  const core::Json& cells = std::move(parsed).value()["sheets"].at(0)["cells"];
+  EXPECT_EQ(cells["A1"]["v"].stringValue(), "a\x01" "b\x1F" "c\x0B" "d\te");
+  EXPECT_EQ(cells["A2"]["v"].stringValue(), "_x0041_ y");
+  EXPECT_EQ(cells["A3"]["v"].stringValue(), std::string(32'767, 'x'));
+  EXPECT_EQ(cells["A4"]["v"].stringValue(), emoji.substr(0, emoji.size() - 4));  // no half character
+  EXPECT_EQ(cells["A5"]["v"].stringValue(), std::string(32'767, 'y'));
+  EXPECT_EQ(cells["A6"]["t"].stringValue(), "e");
+  EXPECT_EQ(cells["A6"]["v"].stringValue(), "#NUM!");
+  EXPECT_EQ(cells["B2"]["f"].stringValue(), "=TEXTO(B1;\"dd/mm/aaaa\")");
+  EXPECT_EQ(cells["B3"]["f"].stringValue(), "=TEXTO(1234,5;\"#.##0,00\")");
+}
+
 }  // namespace
 }  // namespace brivane::cli::testing

@@ -69,6 +69,68 @@ TEST(XlsxFormula, UnknownFunctionsAreReported) {
   EXPECT_EQ(xlsxFormulaToLocal("=FOO(1)"), "=FOO(1)");  // no list given
 }
 
+// The format argument of TEXT goes through the conversion given; a stand-in that marks what it got
+// shows which literal it was handed and that quotes inside it stay doubled.
+std::string marked(std::string_view code) { return "<" + std::string(code) + ">"; }
+
+TEST(XlsxFormula, FormatTextsOfTextCalls) {
+  const Case toFile[] = {
+      {"=TEXTO(A1;\"0,0\")", "=TEXT(A1,\"<0,0>\")"},
+      {"=texto( A1 ; \"0,0\" )", "=TEXT( A1 , \"<0,0>\" )"},
+      {"=TEXTO(\"0,0\";\"0,0\")", "=TEXT(\"0,0\",\"<0,0>\")"},
+      {"=TEXTO(TEXTO(A1;\"a\");\"b\")&TEXTO(B1;\"c\")", "=TEXT(TEXT(A1,\"<a>\"),\"<b>\")&TEXT(B1,\"<c>\")"},
+      {"=TEXTO(A1;\"di \"\"x\"\"\")", "=TEXT(A1,\"<di \"\"x\"\">\")"},
+      {"=TEXT(A1;\"0,0\")", "=TEXT(A1,\"<0,0>\")"},
+      // Not a literal standing alone as the format argument: left as written.
+      {"=TEXTO(A1;\"a\"&\"b\")", "=TEXT(A1,\"a\"&\"b\")"},
+      {"=TEXTO(A1;SI(B1;\"a\";\"b\"))", "=TEXT(A1,IF(B1,\"a\",\"b\"))"},
+      {"=TEXTO(A1;(\"a\"))", "=TEXT(A1,(\"a\"))"},
+      {"=TEXTO(A1;\"\")", "=TEXT(A1,\"\")"},
+      {"=TEXTO(A1;\"0,0\";\"x\")", "=TEXT(A1,\"<0,0>\",\"x\")"},
+      {"=TEXTO(A1;\"abierto", "=TEXT(A1,\"abierto"},
+      {"=CONCATENAR(A1;\"0,0\")", "=CONCATENATE(A1,\"0,0\")"},
+      {"=TEXTO", "=TEXTO"},
+  };
+  for (const auto& c : toFile) EXPECT_EQ(localFormulaToXlsx(c.input, nullptr, marked), c.expected) << c.input;
+  const Case toLocal[] = {
+      {"=TEXT(A1,\"#,##0.00\")", "=TEXTO(A1;\"<#,##0.00>\")"},
+      {"=_xlfn.TEXT(A1,\"x\")+SUM(A1,\"y\")", "=TEXTO(A1;\"<x>\")+SUMA(A1;\"y\")"},
+      {"=TEXT({1,2},\"x\")", "=TEXTO({1;2};\"<x>\")"},
+  };
+  for (const auto& c : toLocal) EXPECT_EQ(xlsxFormulaToLocal(c.input, nullptr, marked), c.expected) << c.input;
+  EXPECT_EQ(localFormulaToXlsx("=TEXTO(A1;\"0,0\")"), "=TEXT(A1,\"0,0\")");  // no conversion given
+}
+
+TEST(XlsxFormula, ReferencesTheLanguageDoesNotHold) {
+  const struct {
+    const char* formula;
+    unsigned kinds;
+  } cases[] = {
+      {"=SUM(Tabla1[Importe])", kTableReference},
+      {"=[@Precio]*[@Cantidad]", kTableReference},
+      {"=SUM(Tabla1[[#Totals],[Importe]])", kTableReference},
+      {"=SUM(A1:B2 B2:C3)", kIntersection},
+      {"=Ventas Enero", kIntersection},
+      {"=(A1:B2) (B1:C2)", kIntersection},
+      {"=SUM(A:A 1:1)", kIntersection},
+      {"=SUM(Hoja1:Hoja3!A1)", kSheetRange},
+      {"=SUM('Hoja 1:Hoja 3'!A1:B2)", kSheetRange},
+      {"=[1]Hoja1!A1", kOtherWorkbook},
+      {"='[Libro.xlsx]Hoja 1'!A1+'C:\\x\\[b.xlsx]H'!B1", kOtherWorkbook},
+      {"=SUM(Tabla1[Importe] A1:A9)+SUM(H1:H3!A1)", kTableReference | kIntersection | kSheetRange},
+      // What the language holds, blanks and all.
+      {"=SUM( A1 , B1 ) + Hoja2!A1:B2", 0},
+      {"=SUMA(A1;\n B1) - 'Mi hoja'!C3", 0},
+      {"=SUMA (A1:A3)", 0},
+      {"=IF(A1 = 1, \"a b [x]\", 'Hoja:x'&\"!\")", 0},
+      {"=Hoja1!A1:Hoja1!B2", 0},
+      {"=#REF! + #N/A", 0},
+      {"=1.5E+3 * 2", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unsupportedReferences(c.formula), c.kinds) << c.formula;
+}
+
 // Every function name a user can write comes back from the file form as the catalogue shows it.
 TEST(XlsxFormula, EveryNameSurvivesTheRoundTrip) {
   const auto roundTrip = [](std::string_view name) {

@@ -303,6 +303,19 @@ bool containsIgnoringAsciiCase(std::string_view text, std::string_view part) {
   return false;
 }
 
+// The code without a last section that is the text section "@" alone: locale date formats end in
+// ";@" so that a text typed into the cell shows as typed, and the "@" must not make them numbers.
+std::string_view withoutTextSection(std::string_view code) {
+  std::size_t lastSeparator = std::string_view::npos;
+  for (std::size_t i = 0; i < code.size();) {
+    const Token token = tokenAt(code, i);
+    if (token.kind == TokenKind::Single && code[i] == ';') lastSeparator = i;
+    i += token.length;
+  }
+  if (lastSeparator == std::string_view::npos || code.substr(lastSeparator + 1) != "@") return code;
+  return code.substr(0, lastSeparator);
+}
+
 }  // namespace
 
 std::optional<std::string_view> builtinNumFmtCode(std::int32_t id) {
@@ -352,6 +365,7 @@ bool looksLikeDateFormat(std::string_view code) {
 }
 
 bool isDateFormatCode(std::string_view code) {
+  code = withoutTextSection(code);
   std::string copy;
   copy.reserve(code.size());
   bool afterSeconds = false;

@@ -40,8 +40,8 @@ NumFmtCodes numFmtForId(std::int32_t id, const std::vector<NumFmtEntry>& custom)
 
 // True when the package code shows a date or a time.
 bool looksLikeDateFormat(std::string_view code);
-// looksLikeDateFormat once the zeros of fractional seconds (ss.000) are taken out: the date flag of
-// a cell format.
+// looksLikeDateFormat once the zeros of fractional seconds (ss.000) and a last section that is only
+// the text section "@" are taken out: the date flag of a cell format.
 bool isDateFormatCode(std::string_view code);
 
 }  // namespace brivane::io

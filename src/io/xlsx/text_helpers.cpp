@@ -12,6 +12,7 @@
 #include "core/utf.h"
 #include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
+#include "io/xlsx/number_formats.h"
 #include "io/xlsx/warning_list.h"
 
 namespace brivane::io {
@@ -115,12 +116,10 @@ std::string readRichText(const XmlNode& element) {
 
 std::string decodeXstringEscapes(std::string_view text) {
   if (text.find("_x") == std::string_view::npos) return std::string(text);
+  // Control characters are kept: escapes are how a cell text carries them, and dropping them would
+  // lose what the writer put there. NUL and surrogates are no characters of a text.
   return decodeEscapesWith(text, [](std::string& out, int value, std::string_view) {
-    if (value == '\t' || value == '\n' || value == '\r') {
-      out.push_back(static_cast<char>(value));
-    } else if (value >= 0x20 && (value < 0xD800 || value > 0xDFFF)) {
-      core::appendUtf8(out, static_cast<std::uint32_t>(value));
-    }
+    if (value != 0 && (value < 0xD800 || value > 0xDFFF)) core::appendUtf8(out, static_cast<std::uint32_t>(value));
   });
 }
 
@@ -131,7 +130,7 @@ template <typename Warn>
 std::string importFormulaWith(std::string_view text, Warn warn) {
   while (!text.empty() && text.front() == '=') text.remove_prefix(1);
   std::vector<std::string> unknown;
-  std::string local = formula::xlsxFormulaToLocal(text, &unknown);
+  std::string local = formula::xlsxFormulaToLocal(text, &unknown, fromXlsxFormatCode);
   for (const std::string& name : unknown) {
     warn("Función desconocida \"" + name + "\": la fórmula se conserva pero dará #NAME? al recalcular");
   }

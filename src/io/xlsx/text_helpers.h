@@ -40,12 +40,13 @@ std::string toUpperAscii(std::string_view text);
 // order; escapes decoded, run formatting dropped.
 std::string readRichText(const XmlNode& element);
 
-// Decodes _xHHHH_ escapes: TAB, LF and CR and every code point from U+0020 up that is not a
-// surrogate become UTF-8; the other control characters and surrogates are dropped with their escape.
+// Decodes _xHHHH_ escapes: every code point but NUL and the surrogates becomes UTF-8 (control
+// characters included); NUL and surrogates are dropped with their escape.
 std::string decodeXstringEscapes(std::string_view text);
 
 // The formula in the model's Spanish form without a leading "=" (every leading "=" of the file text
-// is dropped). Each function it does not recognise adds, once, the warning
+// is dropped), the format texts given to TEXT converted as cell number formats are. Each function it
+// does not recognise adds, once, the warning
 // Función desconocida "F": la fórmula se conserva pero dará #NAME? al recalcular
 std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings);
 // The same with an add-once list, which stays linear however many distinct names a formula holds.

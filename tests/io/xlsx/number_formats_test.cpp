@@ -122,11 +122,14 @@ TEST(XlsxNumberFormats, NumFmtForId) {
 
 TEST(XlsxNumberFormats, DateDetection) {
   for (const char* code : {"m/d/yyyy", "mm:ss", "[h]:mm:ss", "mmss.0", "h:mm AM/PM", "[$-409]m/d/yy h:mm AM/PM;@",
-                           "mm:ss.000", "[ss].00", "a/p", "yyyy \"0\"", "d\\0", "[Red]dd/mm", "[mm]:ss"}) {
+                           "mm:ss.000", "[ss].00", "a/p", "yyyy \"0\"", "d\\0", "[Red]dd/mm", "[mm]:ss",
+                           // locale date formats keep typed texts in a last section "@"
+                           "yyyy\\-mm\\-dd;@", "[$-F800]dddd\\,\\ mmmm\\ dd\\,\\ yyyy;@", "dd/mm/yy;dd/mm/yy;@"}) {
     EXPECT_TRUE(isDateFormatCode(code)) << code;
   }
   for (const char* code : {"General", "0.00", "#,##0", "0.00E+00", "", "\"date\"", "@", "[Red]0.00",
-                           "h:mm 0", "ss.00x0", "[hh]0", "\\d"}) {
+                           "h:mm 0", "ss.00x0", "[hh]0", "\\d", "0.00;@", "General;@", "@;dd/mm",
+                           "dd/mm;@x"}) {
     EXPECT_FALSE(isDateFormatCode(code)) << code;
   }
   // Without the fractional-seconds rule a trailing zero makes it a number format.

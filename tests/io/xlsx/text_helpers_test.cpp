@@ -62,9 +62,9 @@ TEST(XlsxText, DecodeXstringEscapes) {
   const Case cases[] = {
       {"a_x000D__x000A_b", "a\r\nb"},
       {"_x0009_", "\t"},
-      {"x_x0001_y", "xy"},
+      {"x_x0001_y", "x\x01y"},
       {"_x0000_", ""},
-      {"_x001F__x0020_", " "},
+      {"_x001F__x0020_", "\x1F "},
       {"_x00e9_", "\xC3\xA9"},
       {"_x00E9_", "\xC3\xA9"},
       {"_x20AC_", "\xE2\x82\xAC"},
@@ -105,6 +105,10 @@ TEST(XlsxText, ImportXlsxFormula) {
   std::vector<std::string> warnings;
   EXPECT_EQ(importXlsxFormula("==SUM(A1:A3)", warnings), "SUMA(A1:A3)");
   EXPECT_EQ(importXlsxFormula("SUM(1.5,2)", warnings), "SUMA(1,5;2)");
+  // Format texts of TEXT as number formats convert them.
+  EXPECT_EQ(importXlsxFormula("TEXT(A1,\"#,##0.00\")", warnings), "TEXTO(A1;\"#.##0,00\")");
+  EXPECT_EQ(importXlsxFormula("TEXT(A1,\"dd/mm/yyyy\")&TEXT(A2,\"[Red]0.0;@\")", warnings),
+            "TEXTO(A1;\"dd/mm/aaaa\")&TEXTO(A2;\"[Red]0,0;@\")");
   EXPECT_TRUE(warnings.empty());
 
   EXPECT_EQ(importXlsxFormula("F(1)+F(2)", warnings), "F(1)+F(2)");

@@ -13,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <type_traits>
+#include <unordered_set>
 
 #include "core/ascii.h"
 #include "core/utf.h"
@@ -183,7 +184,13 @@ ZipPackage::ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& lim
   const std::vector<ZipStorage::Entry>& entries = storage_->entries;
   exactIndex_.reserve(entries.size());
   foldedIndex_.reserve(entries.size());
+  std::unordered_set<std::string_view> partNames;
+  partNames.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view part = withoutLeadingSlashes(entries[i].foldedName);
+    if (!repeatedName_ && !part.ends_with('/') && !partNames.insert(part).second) {
+      repeatedName_ = std::string(entries[i].name);
+    }
     exactIndex_.try_emplace(entries[i].name, static_cast<int>(i));
     if (entries[i].foldedName.data() != entries[i].name.data()) {
       foldedIndex_.try_emplace(entries[i].foldedName, static_cast<int>(i));

@@ -39,6 +39,9 @@ class ZipPackage {
 
   // Every entry name in directory order, as stored (UTF-8). Inflates nothing.
   std::vector<std::string> entryNames() const;
+  // The second of two entries whose names are equal apart from leading "/" and ASCII case, as
+  // stored, when there is one: such a package names one part twice and a read cannot tell which.
+  const std::optional<std::string>& repeatedName() const { return repeatedName_; }
 
   // The inflated bytes of the named entry, or no value when there is no such entry (leading "/" are
   // ignored; an exact name wins over one equal apart from ASCII case; of equal names the first), when
@@ -68,6 +71,7 @@ class ZipPackage {
   std::uint64_t archiveBytes_ = 0;
   std::uint64_t consumed_ = 0;
   bool lastReadOverBudget_ = false;
+  std::optional<std::string> repeatedName_;
   // Exact names, and the ASCII-lower-cased names of those that have upper-case letters, each to the
   // first directory index that has it; the keys point into the storage.
   std::unordered_map<std::string_view, int> exactIndex_;

@@ -73,7 +73,8 @@ std::string deflateBlock(std::string text, std::string dictionary, int level, bo
 
 // minizip's file, over the byte sink: bytes at the end are appended (refused once they would pass the size
 // bound); minizip goes back only to fill in an entry's local header once its sizes are known, which the
-// sink overwrites in place.
+// sink overwrites in place. A refusal is kept here and never reported to minizip, which would leave
+// the entry it was opening allocated; the writer looks at failure() after each call instead.
 class ZipOutput {
  public:
   ZipOutput(ByteSink& sink, std::uint64_t limit) : sink_(sink), limit_(limit) {}
@@ -90,9 +91,7 @@ class ZipOutput {
       return static_cast<ZipOutput*>(stream)->seek(offset, origin) ? 0 : -1;
     };
     f.zclose_file = [](voidpf, voidpf) -> int { return 0; };
-    f.zerror_file = [](voidpf, voidpf stream) -> int {
-      return static_cast<ZipOutput*>(stream)->failure_ == ZipWriteFailure::None ? 0 : 1;
-    };
+    f.zerror_file = [](voidpf, voidpf) -> int { return 0; };
     f.opaque = this;
     return f;
   }
@@ -100,8 +99,9 @@ class ZipOutput {
   ZipWriteFailure failure() const { return failure_; }
 
  private:
+  // True even after a failure (the bytes are dropped), see above.
   bool write(std::string_view bytes) {
-    if (failure_ != ZipWriteFailure::None) return false;
+    if (failure_ != ZipWriteFailure::None) return true;
     if (at_ == end_) {
       if (bytes.size() > limit_ - std::min(limit_, end_)) return fail(ZipWriteFailure::TooLarge);
       if (!sink_.write(bytes)) return fail(ZipWriteFailure::Output);
@@ -125,7 +125,7 @@ class ZipOutput {
 
   bool fail(ZipWriteFailure failure) {
     failure_ = failure;
-    return false;
+    return true;
   }
 
   ByteSink& sink_;
@@ -245,10 +245,13 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
   zlib_filefunc64_def functions = out.functions();
   zipFile zip = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &functions);
   if (zip == nullptr) return out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
-  // What went wrong: the output's own failure when it has one, else minizip's.
+  // Whether a call went wrong, by minizip's status or the output's own failure.
+  const auto wrong = [&](int status) { return status != ZIP_OK || out.failure() != ZipWriteFailure::None; };
+  // Lets minizip go (an open entry is closed with it; the output drops every byte by now) and says why.
   const auto failed = [&]() {
+    const ZipWriteFailure failure = out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
     zipClose(zip, nullptr);
-    return out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
+    return failure;
   };
   zip_fileinfo info{};
   info.dosDate = (static_cast<uLong>(kDosDate) << 16) | kDosTime;
@@ -261,26 +264,25 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
     }
     XlsxPart::Packed& packed = *part->packed;
     const int method = packed.level > 0 ? Z_DEFLATED : 0;
-    if (zipOpenNewFileInZip4_64(zip, part->name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, packed.level,
-                                1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy, kUtf8Names,
-                                0) != ZIP_OK) {
+    if (wrong(zipOpenNewFileInZip4_64(zip, part->name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                      packed.level, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
+                                      kUtf8Names, 0))) {
       return failed();
     }
     for (std::string& piece : packed.data) {
       // A stored part is one piece, which may pass what one call takes.
       for (std::string_view rest = piece; !rest.empty();) {
         const auto size = static_cast<unsigned>(std::min<std::size_t>(rest.size(), kBlockBytes));
-        if (zipWriteInFileInZip(zip, rest.data(), size) != ZIP_OK) return failed();
+        if (wrong(zipWriteInFileInZip(zip, rest.data(), size))) return failed();
         rest.remove_prefix(size);
       }
       std::string().swap(piece);
     }
-    if (zipCloseFileInZipRaw64(zip, packed.size, packed.crc) != ZIP_OK) return failed();
+    if (wrong(zipCloseFileInZipRaw64(zip, packed.size, packed.crc))) return failed();
   }
-  if (zipClose(zip, nullptr) != ZIP_OK) {
-    return out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
-  }
-  return ZipWriteFailure::None;
+  const int closed = zipClose(zip, nullptr);
+  if (out.failure() != ZipWriteFailure::None) return out.failure();
+  return closed == ZIP_OK ? ZipWriteFailure::None : ZipWriteFailure::Writer;
 }
 
 }  // namespace brivane::io

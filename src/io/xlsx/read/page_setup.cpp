@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "core/number_text.h"
 #include "model/page_setup_defaults.h"
@@ -36,6 +37,42 @@ std::optional<std::string> paperNameFromXlsx(int code) {
     case 11: return std::string("A5");
     default: return std::nullopt;
   }
+}
+
+bool hasCustomHeaderFooter(const XmlNode& worksheet) {
+  const XmlNode* headerFooter = worksheet.firstChild("headerFooter");
+  if (headerFooter == nullptr) return false;
+  // What a text shows once its section codes are gone; the kinds give back only these.
+  const auto isStandard = [](std::string_view text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '&' && i + 1 < text.size() && (text[i + 1] == 'L' || text[i + 1] == 'C' || text[i + 1] == 'R')) {
+        ++i;
+      } else {
+        shown += text[i];
+      }
+    }
+    const std::string_view trimmed = trimXmlSpace(shown);
+    for (std::string_view standard : {"&P", "&p", "Página &P", "Page &P", "&A", "&a"}) {
+      if (trimmed == standard) return true;
+    }
+    return trimmed.empty();
+  };
+  const auto textOf = [&](std::string_view name) {
+    const XmlNode* element = headerFooter->firstChild(name);
+    return element != nullptr ? element->text() : std::string();
+  };
+  const std::string oddHeader = textOf("oddHeader");
+  const std::string oddFooter = textOf("oddFooter");
+  if (!isStandard(oddHeader) || !isStandard(oddFooter)) return true;
+  // Other pages' texts count only when the file says they are used.
+  for (const auto& [flag, prefix] : {std::pair{"differentOddEven", "even"}, std::pair{"differentFirst", "first"}}) {
+    if (!headerFooter->boolAttribute(flag)) continue;
+    const std::string header = textOf(std::string(prefix) + "Header");
+    const std::string footer = textOf(std::string(prefix) + "Footer");
+    if ((!header.empty() && header != oddHeader) || (!footer.empty() && footer != oddFooter)) return true;
+  }
+  return false;
 }
 
 std::string headerFooterKind(std::string_view text) {

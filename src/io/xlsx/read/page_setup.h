@@ -19,6 +19,10 @@ core::Json readXlsxPageSetup(const XmlNode& worksheet);
 std::optional<std::string> paperNameFromXlsx(int code);
 // "page" when the text holds &P (either case), else "sheet" when it holds &A, else "none".
 std::string headerFooterKind(std::string_view text);
+// Whether the worksheet's header or footer holds a text that its kind does not give back: anything
+// but the page number (alone or after "Página" or "Page") or the sheet name, in any section, or
+// even-page and first-page texts that differ from the others.
+bool hasCustomHeaderFooter(const XmlNode& worksheet);
 // The preset whose four sides are each within 0.011 cm, or an empty text after `out` was set to the
 // margins object (centimetres to 2 decimals).
 std::string marginsSetting(double top, double right, double bottom, double left, core::Json& out);

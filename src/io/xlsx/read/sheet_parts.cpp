@@ -9,6 +9,7 @@
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/cells.h"
+#include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/page_setup.h"
 #include "model/a1.h"
 #include "model/json_merge.h"
@@ -78,8 +79,8 @@ std::int64_t cellsStoredIn(const model::Sheet& sheet, const core::Range& range) 
 
 }  // namespace
 
-bool isXlsxSheetAuxPart(std::string_view path) {
-  return path.starts_with("xl/tables/") || path.starts_with("xl/comments") ||
+bool isXlsxSheetAuxPart(std::string_view path, std::string_view contentType) {
+  return path.starts_with("xl/tables/") || path.starts_with("xl/comments") || contentType == kVmlDrawingContentType ||
          (path.starts_with("xl/drawings/") && path.find("vmlDrawing") != std::string_view::npos);
 }
 
@@ -111,7 +112,7 @@ std::unique_ptr<XmlNode> readRelatedXmlPart(ZipPackage& package, std::string_vie
   return parseXlsxTree(*bytes);
 }
 
-Json readXlsxTablePart(const XmlNode& root) {
+Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings) {
   const std::string ref = root.attribute("ref");
   const std::optional<core::Range> range = core::tryParseRange(ref);
   if (!range) return Json();
@@ -123,7 +124,11 @@ Json readXlsxTablePart(const XmlNode& root) {
   bool banded = true;
   if (const XmlNode* info = root.firstChild("tableStyleInfo")) {
     const std::string styleName = info->attribute("name");
-    if (!styleName.empty() && model::findTableStyle(styleName).name == styleName) style = styleName;
+    if (!styleName.empty() && model::findTableStyle(styleName).name == styleName) {
+      style = styleName;
+    } else if (!styleName.empty() && warnings != nullptr) {
+      appendUnique(*warnings, "Estilo de tabla \"" + styleName + "\" no disponible: la tabla usa " + style);
+    }
     if (const std::string* stripes = info->findAttribute("showRowStripes")) banded = isXmlTrue(*stripes);
   }
   const bool headerRow = root.attribute("headerRowCount") != "0";
@@ -206,6 +211,9 @@ std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::str
                                               std::vector<std::string>& warnings, std::int64_t maxCells) {
   Json pageSetup = readXlsxPageSetup(worksheet);
   if (pageSetup.kind() == Json::Kind::Object) sheet.pageSetup = std::move(pageSetup);
+  if (hasCustomHeaderFooter(worksheet)) {
+    appendUnique(warnings, "Encabezados o pies de página personalizados sustituidos por los predeterminados");
+  }
 
   const std::unique_ptr<XmlNode> rels = readRelatedXmlPart(package, sheetRelsPath(sheetPath));
   if (rels == nullptr) return std::nullopt;
@@ -221,7 +229,7 @@ std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::str
       const std::string* id = part->findAttribute("id");
       const auto rel = id != nullptr ? relationships.find(*id) : relationships.end();
       std::unique_ptr<XmlNode> root = rel != relationships.end() ? readRelatedXmlPart(package, rel->second.target) : nullptr;
-      Json table = root != nullptr ? readXlsxTablePart(*root) : Json();
+      Json table = root != nullptr ? readXlsxTablePart(*root, &warnings) : Json();
       if (table.kind() != Json::Kind::Object) {
         appendUnique(warnings, std::string(kTableWarning));
         continue;

@@ -26,15 +26,17 @@ std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::str
                                               std::vector<std::string>& warnings, std::int64_t maxCells);
 // Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded).
 void nameImportedTables(model::Workbook& workbook);
-// Tables, comments and VML drawings: the parts read through the sheets' relationships.
-bool isXlsxSheetAuxPart(std::string_view path);
+// Tables, comments and VML drawings: the parts read through the sheets' relationships. A VML drawing
+// is known by its content type (given when the package states one) or by the name it usually has.
+bool isXlsxSheetAuxPart(std::string_view path, std::string_view contentType = {});
 
 // The pieces, for their own use and tests.
 std::string sheetRelsPath(std::string_view partPath);
 std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view target);
 std::unique_ptr<XmlNode> readRelatedXmlPart(ZipPackage& package, std::string_view path);
-// The table object of a table part's root, or the null Json when its ref is not a range.
-core::Json readXlsxTablePart(const XmlNode& root);
+// The table object of a table part's root, or the null Json when its ref is not a range. A style
+// outside the model's list becomes TableStyleMedium2, with a warning naming it (when a list is given).
+core::Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings = nullptr);
 // Merges the table's style over every cell of its range; every cell of the range exists afterwards.
 void applyImportedTableStyle(model::Sheet& sheet, const core::Json& table);
 // The notes of a comments part's root, keyed by cell address.

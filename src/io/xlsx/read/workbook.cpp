@@ -10,6 +10,7 @@
 
 #include "core/ascii.h"
 #include "io/xlsx/package/part_tree.h"
+#include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/text_helpers.h"
@@ -40,7 +41,7 @@ constexpr std::array<DroppedKind, 8> kDroppedKinds{{
     {"xl/media/", "Imágenes incrustadas descartadas"},
     {"xl/pivotTables/", "Tablas dinámicas descartadas (no soportadas)"},
     {"xl/pivotCache/", "Caché de tabla dinámica descartada"},
-    {"xl/threadedComments/", "Comentarios modernos descartados (llegan en FASE 19)"},
+    {"xl/threadedComments/", "Comentarios modernos descartados"},
     {"xl/vbaProject", "Macros VBA descartadas"},
     {"xl/externalLinks/", "Vínculos externos descartados"},
 }};
@@ -201,6 +202,9 @@ bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::strin
 
 ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& options) {
   XlsxWarningList warnings;
+  if (const std::optional<std::string>& repeated = package.repeatedName()) {
+    return ImportResult::failure("El archivo .xlsx es ambiguo: la parte " + *repeated + " aparece dos veces");
+  }
 
   const std::optional<std::string> contentTypes = package.read("[Content_Types].xml");
   if (!contentTypes || contentTypes->size() < 13 || contentTypes->find("spreadsheetml") == std::string::npos) {
@@ -218,9 +222,10 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   const std::vector<std::string> entries = package.entryNames();
   const PartListing listing(entries);
   {
+    const PackageContentTypes types(*contentTypes);
     std::vector<std::string> kept;
     for (const std::string& name : entries) {
-      if (!isXlsxSheetAuxPart(name)) kept.push_back(name);
+      if (!isXlsxSheetAuxPart(name, types.of(name))) kept.push_back(name);
     }
     std::vector<std::string> dropped = droppedPartWarnings(kept);
     warnings.addAll(dropped);
@@ -261,6 +266,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   std::unordered_map<std::int64_t, std::size_t> imported;  // sheet position to workbook index
   std::int64_t positions = 0;
   std::optional<std::string> tooLarge;  // the last sheet the zip caps kept out
+  UnsupportedReferenceCount unsupportedReferences;
   if (const XmlNode* sheets = root.firstChild("sheets")) {
     for (const XmlNode* element : sheets->children("sheet")) {
       const std::int64_t position = positions++;
@@ -296,6 +302,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       }
       bytes.reset();
       if (read.failure) return ImportResult::failure(std::move(*read.failure));
+      unsupportedReferences.add(read.unsupportedReferences);
       if (read.root == nullptr) {
         warnings.add("Hoja " + quotedName(name) + ": XML inválido, descartada");
         continue;
@@ -348,6 +355,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   workbook.activeSheetId = active->id;
 
   nameImportedTables(workbook);
+  unsupportedReferences.addWarnings(warnings);
   return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take()});
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "formula/xlsx_formula.h"
 #include "io/xlsx/package/part_scanner.h"
+#include "io/xlsx/read/dropped_sheet_content.h"
 #include "io/xlsx/read/sheet_rules.h"
 #include "io/xlsx/text_helpers.h"
 #include "model/a1.h"
@@ -101,7 +103,9 @@ void WorksheetCellReader::addCell(const XmlNode& c) {
   const auto c32 = static_cast<std::int32_t>(col);
   std::optional<model::Cell> cell =
       readXlsxCell(c, r32, c32, *context_, mapper_, sharedFormulas_, formulaWarnings_, *warnings_);
-  if (cell) sheet_->setCell(r32, c32, std::move(*cell));
+  if (!cell) return;
+  if (cell->formula) unsupportedReferences_.countCell(formula::unsupportedReferences(*cell->formula));
+  sheet_->setCell(r32, c32, std::move(*cell));
 }
 
 void readSheetView(const XmlNode& root, model::Sheet& sheet) {
@@ -211,6 +215,7 @@ WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const X
   WorksheetCellReader cells(sheet, context, sheetWarnings);
   std::uint64_t budget = kMaxWorksheetElements;
   bool sheetDataSeen = false;
+  DroppedSheetContent dropped;
   for (bool done = false; !done;) {
     switch (part.next()) {
       case XmlPullEvent::Error:
@@ -224,6 +229,8 @@ WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const X
         } else if (scanner.localName == "sheetData" && !sheetDataSeen) {
           sheetDataSeen = true;
           if (!readSheetData(part, cells)) return result;
+        } else if (scanner.depth == 1 && DroppedSheetContent::scans(scanner.localName)) {
+          if (!dropped.scan(part)) return result;
         } else if (isKeptElement(scanner.localName)) {
           if (budget == 0) return result;
           --budget;
@@ -243,6 +250,8 @@ WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const X
     return result;
   }
   readWorksheetSettings(*root, sheet, context, sheetWarnings);
+  dropped.addWarnings(*root, sheetWarnings);
+  result.unsupportedReferences = cells.unsupportedReferences();
   std::vector<std::string> texts = sheetWarnings.take();
   warnings.addAll(texts);
   result.root = std::move(root);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "io/xlsx/read/cells.h"
+#include "io/xlsx/read/formula_references.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 #include "model/sheet.h"
@@ -25,6 +26,8 @@ struct WorksheetRead {
   std::unique_ptr<XmlNode> root;
   // Present when the sheet has more cells than the limit: the import fails with it.
   std::optional<std::string> failure;
+  // Its cells whose formulas the formula language cannot evaluate, by kind.
+  UnsupportedReferenceCount unsupportedReferences;
 };
 
 // Warnings are added only when the part was read through.
@@ -50,6 +53,7 @@ class WorksheetCellReader {
   // A counted `c` of the current row.
   void addCell(const XmlNode& c);
   bool overLimit() const { return cellCount_ > context_->maxCells; }
+  const UnsupportedReferenceCount& unsupportedReferences() const { return unsupportedReferences_; }
 
  private:
   model::Sheet* sheet_;
@@ -58,6 +62,7 @@ class WorksheetCellReader {
   XlsxStyleMapper mapper_;
   SharedFormulaMap sharedFormulas_;
   std::vector<std::string> formulaWarnings_;
+  UnsupportedReferenceCount unsupportedReferences_;
   std::int32_t lastRow_ = 0;
   std::int32_t rowNumber_ = 0;
   bool rowValid_ = false;

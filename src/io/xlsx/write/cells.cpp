@@ -1,8 +1,10 @@
 // One `c` element of a worksheet: the cell's type in the file, its formula and its value.
 #include <cmath>
 
+#include "core/utf.h"
 #include "formula/xlsx_formula.h"
 #include "io/common/text_keys.h"
+#include "io/xlsx/number_formats.h"
 #include "io/xlsx/write/text.h"
 #include "io/xlsx/write/worksheet.h"
 #include "io/xml/node.h"
@@ -10,9 +12,22 @@
 namespace brivane::io {
 namespace {
 
-// Text written where a reader decodes _xHHHH_ escapes: escaped, then its escape patterns protected.
-void appendXstring(std::string& out, std::string_view text) {
-  out += protectXstringEscapes(xmlEscape(text, false));
+// The most UTF-16 units a cell text may have in the file form; readers refuse or cut longer ones.
+constexpr std::size_t kMaxCellTextUnits = 32'767;
+
+// The bytes of the longest start of the text that takes at most `units` UTF-16 units; no character
+// is cut.
+std::size_t prefixBytesForUnits(std::string_view text, std::size_t units) {
+  std::size_t at = 0;
+  std::size_t used = 0;
+  while (at < text.size()) {
+    char32_t codePoint = 0;
+    const std::size_t length = core::nextCodePoint(text, at, codePoint);
+    used += codePoint > 0xFFFF ? 2 : 1;
+    if (used > units) break;
+    at += length;
+  }
+  return at;
 }
 
 std::string textOfPayload(const model::CellValue& value) {
@@ -75,7 +90,12 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
           break;
         case 2:
           value = cellNumberText(std::get<double>(cell.value));
-          hasValue = !value.empty();
+          hasValue = true;
+          if (value.empty()) {
+            // Infinities and NaN have no number text: the error they stand for keeps the cell's value.
+            type = "e";
+            value = "#NUM!";
+          }
           break;
         case 3: asText = true; break;  // a text in a number cell would make readers repair the sheet
         default: break;
@@ -87,6 +107,11 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
   if (asText) {
     text = cell.type == model::CellType::Error && cell.value.index() != 3 ? std::string("#VALUE!")
                                                                           : textOfPayload(cell.value);
+    // A UTF-8 text has at least as many bytes as UTF-16 units, so only long ones need counting.
+    if (text.size() > kMaxCellTextUnits && core::utf16LengthOfUtf8(text) > kMaxCellTextUnits) {
+      text.resize(prefixBytesForUnits(text, kMaxCellTextUnits));
+      ++cutTexts_;
+    }
     if (hasFormula) {
       type = "str";
     } else if (!text.empty()) {
@@ -118,7 +143,7 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
     std::string_view formula = *cell.formula;
     if (formula.front() == '=') formula.remove_prefix(1);
     out_ += "<f>";
-    out_ += xmlEscape(formula::localFormulaToXlsx(formula), false);
+    out_ += xmlEscape(formula::localFormulaToXlsx(formula, nullptr, toXlsxFormatCode), false);
     out_ += "</f>";
   }
   if (asText) {
@@ -126,7 +151,7 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
     if (type == "s") {
       out_ += std::to_string(strings_.add(text));
     } else {
-      appendXstring(out_, text);
+      out_ += xstringXml(text);
     }
     out_ += "</v>";
   } else if (hasValue) {

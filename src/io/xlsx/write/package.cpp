@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "io/common/import_helpers.h"
 #include "io/xlsx/package/zip_writer.h"
 #include "io/xlsx/write/package_parts.h"
 #include "io/xlsx/write/shared_strings.h"
@@ -11,6 +12,16 @@
 #include "io/xlsx/write/worksheet.h"
 
 namespace brivane::io {
+
+namespace {
+
+std::string cutTextsWarning(std::uint64_t cells) {
+  if (cells == 1) return "El texto de 1 celda pasaba de 32.767 caracteres, el máximo de .xlsx, y se ha recortado";
+  return "Los textos de " + formatGroupedInteger(static_cast<std::int64_t>(cells)) +
+         " celdas pasaban de 32.767 caracteres, el máximo de .xlsx, y se han recortado";
+}
+
+}  // namespace
 
 void warnChartsNotExported(const model::Workbook& workbook, XlsxWarningList* warnings) {
   const core::Json::Kind kind = workbook.charts.kind();
@@ -38,6 +49,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   std::vector<XlsxPart> worksheets;
   std::vector<XlsxSheetParts> records;
   std::vector<std::string> autofilterRefs;
+  std::uint64_t cutTexts = 0;
   worksheets.reserve(sheetCount);
   records.reserve(sheetCount);
   autofilterRefs.reserve(sheetCount);
@@ -51,7 +63,9 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     writer.writeSheet([&](std::string_view piece) { packer.append(piece); });
     worksheets.push_back(packer.finish("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"));
     autofilterRefs.push_back(writer.autofilterRef());
+    cutTexts += writer.cutTexts();
   }
+  if (cutTexts > 0) appendWarningOnce(warnings, cutTextsWarning(cutTexts));
   warnChartsNotExported(workbook, warnings);
 
   const bool hasSharedStrings = !strings.empty();

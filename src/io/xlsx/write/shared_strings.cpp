@@ -1,6 +1,8 @@
 #include "io/xlsx/write/shared_strings.h"
 
-#include "io/common/import_helpers.h"
+#include <algorithm>
+
+#include "core/ascii.h"
 #include "io/xml/node.h"
 #include "io/xml/writer.h"
 
@@ -18,6 +20,22 @@ std::size_t XlsxSharedStrings::add(std::string_view text) {
 namespace {
 
 constexpr std::size_t kPieceBytes = 65'536;
+
+// Written as an escape: XML 1.0 has no place for these characters.
+bool isEscapedControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte > 0 && byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// Whether the "_" at `at` would be read as the start of an escape once the text is written: "_x",
+// four hexadecimal digits, then a "_" or a control character (whose own escape begins with "_").
+bool beginsEscape(std::string_view text, std::size_t at) {
+  if (text.size() - at < 7 || text[at + 1] != 'x') return false;
+  for (std::size_t k = at + 2; k < at + 6; ++k) {
+    if (core::asciiHexValue(text[k]) < 0) return false;
+  }
+  return text[at + 6] == '_' || isEscapedControl(text[at + 6]);
+}
 
 }  // namespace
 
@@ -40,8 +58,7 @@ void writeSharedStringsXml(const XlsxSharedStrings& table, const std::function<v
     } else {
       xml.raw("<t>");
     }
-    // Protected after escaping: a control character that escaping drops cannot join a pattern.
-    xml.raw(protectXstringEscapes(xmlEscape(text, false)));
+    xml.raw(xstringXml(text));
     xml.raw("</t></si>");
     if (xml.size() >= kPieceBytes) consume(xml.take());
   }
@@ -49,18 +66,36 @@ void writeSharedStringsXml(const XlsxSharedStrings& table, const std::function<v
   consume(xml.take());
 }
 
-std::string protectXstringEscapes(std::string_view text) {
-  if (text.find("_x") == std::string_view::npos) return std::string(text);
-  std::string out;
-  out.reserve(text.size() + 12);
+std::string xstringXml(std::string_view text) {
+  const bool plain = text.find("_x") == std::string_view::npos &&
+                     std::none_of(text.begin(), text.end(), [](char c) { return c == '\0' || isEscapedControl(c); });
+  if (plain) return xmlEscape(text, false);
+  std::string withoutNul;
+  if (text.find('\0') != std::string_view::npos) {
+    withoutNul.reserve(text.size());
+    for (const char c : text) {
+      if (c != '\0') withoutNul += c;
+    }
+    text = withoutNul;
+  }
+  std::string marked;
+  marked.reserve(text.size() + 14);
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '_' && ooxmlEscapeAt(text, i) >= 0) {
-      out += "_x005F_";
+    const char c = text[i];
+    if (isEscapedControl(c)) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      marked += "_x00";
+      marked += kHex[byte >> 4];
+      marked += kHex[byte & 0xF];
+      marked += '_';
+    } else if (c == '_' && beginsEscape(text, i)) {
+      marked += "_x005F_";
     } else {
-      out += text[i];
+      marked += c;
     }
   }
-  return out;
+  return xmlEscape(marked, false);
 }
 
 }  // namespace brivane::io

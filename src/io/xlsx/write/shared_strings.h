@@ -33,8 +33,10 @@ std::string writeSharedStringsXml(const XlsxSharedStrings& table);
 // The same text handed to `consume` in pieces as it is written.
 void writeSharedStringsXml(const XlsxSharedStrings& table, const std::function<void(std::string_view)>& consume);
 
-// The text a reader that decodes _xHHHH_ escapes reads back unchanged: every "_" that begins such a
-// pattern is written as the escape of "_" itself, "_x005F_".
-std::string protectXstringEscapes(std::string_view text);
+// A cell text as XML content that a reader decoding _xHHHH_ escapes reads back unchanged: escaped for
+// XML, the control characters that XML cannot hold (all below U+0020 but TAB, LF and CR) written as
+// escapes, and every "_" that would begin an escape written as the escape of "_" itself, "_x005F_".
+// NUL is dropped.
+std::string xstringXml(std::string_view text);
 
 }  // namespace brivane::io

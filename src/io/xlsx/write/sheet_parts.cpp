@@ -90,6 +90,10 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
       continue;
     }
     ++counters.nextTable;
+    if (!part.renamedTo.empty()) {
+      appendWarningOnce(warnings, "La tabla \"" + tableLabel(table) + "\" se exporta como \"" + part.renamedTo +
+                                      "\": otra tabla del libro ya tiene ese nombre");
+    }
     const std::string name = "tables/table" + std::to_string(number) + ".xml";
     out.parts.push_back({"xl/" + name, std::move(part.xml)});
     out.contentTypeOverrides.emplace_back("/xl/" + name,

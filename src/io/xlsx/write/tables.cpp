@@ -31,12 +31,13 @@ std::string shortened(const std::string& name, std::size_t units) {
   return core::utf32ToUtf8(prefixInUtf16Units(core::utf8ToUtf32(name), units));
 }
 
-// The sanitised name, with "_2", "_3"... when the workbook already holds it.
-std::string uniqueTableName(std::string_view given, XlsxPartCounters& counters) {
+// The sanitised name, with "_2", "_3"... when the workbook already holds it (`renamed` is then set).
+std::string uniqueTableName(std::string_view given, XlsxPartCounters& counters, bool& renamed) {
   const std::string base = shortened(sanitizeTableName(given), kMaxTableNameUnits);
   std::string name = base;
   std::string key = lowerAscii(name);
-  if (counters.tableNames.contains(key)) {
+  renamed = counters.tableNames.contains(key);
+  if (renamed) {
     std::size_t& next = counters.nextSuffix.try_emplace(key, 2).first->second;
     for (;; ++next) {
       const std::string suffix = "_" + std::to_string(next);
@@ -131,9 +132,11 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
   }
 
   const Json& nameMember = table["name"];
-  const std::string name =
-      xmlEscape(uniqueTableName(nameMember.kind() == Json::Kind::String ? nameMember.stringValue() : std::string(), counters),
-                false);
+  const std::string given = nameMember.kind() == Json::Kind::String ? nameMember.stringValue() : std::string();
+  bool renamed = false;
+  const std::string unique = uniqueTableName(given, counters, renamed);
+  if (renamed) part.renamedTo = unique;
+  const std::string name = xmlEscape(unique, false);
   const std::string ref = rangeRef(range);
   std::string& out = part.xml;
   out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"

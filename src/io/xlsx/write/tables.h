@@ -19,6 +19,7 @@ struct TablePart {
   std::string xml;
   core::Range range;                     // ordered
   std::vector<std::string> headerNames;  // the column names, when the table has a header row
+  std::string renamedTo;                 // the name written, when the table's own was taken already
 };
 
 // The part of a table numbered `number`; not written when its range does not parse, is too short for

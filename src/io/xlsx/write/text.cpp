@@ -6,6 +6,7 @@
 
 #include "core/number_text.h"
 #include "formula/xlsx_formula.h"
+#include "io/xlsx/number_formats.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xml/node.h"
 
@@ -125,7 +126,7 @@ std::string trimSpaces(std::string_view text) {
 
 std::string formulaForXml(std::string_view text) {
   while (!text.empty() && text.front() == '=') text.remove_prefix(1);
-  return xmlEscape(formula::localFormulaToXlsx(text), false);
+  return xmlEscape(formula::localFormulaToXlsx(text, nullptr, toXlsxFormatCode), false);
 }
 
 std::optional<Sqref> sqrefFromRanges(const std::vector<std::string>& ranges) {

@@ -6,6 +6,7 @@
 #include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
 #include "io/common/text_keys.h"
+#include "io/xlsx/number_formats.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/writer.h"
@@ -95,7 +96,7 @@ void writeDefinedNames(std::string& out, const core::Json& names, std::string_vi
     } else {
       xml.startElement("definedName", {{"name", key}, {"localSheetId", localSheetId}});
     }
-    xml.text(formula::localFormulaToXlsx(formula));
+    xml.text(formula::localFormulaToXlsx(formula, nullptr, toXlsxFormatCode));
     xml.endElement("definedName");
   }
   out += xml.take();

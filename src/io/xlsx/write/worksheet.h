@@ -39,6 +39,8 @@ class XlsxSheetWriter {
   void writeSheet(const std::function<void(std::string_view)>& consume);
   // The exported autofilter's range, "" when there is none; set by writeSheet.
   const std::string& autofilterRef() const { return autofilterRef_; }
+  // Cells whose text was cut to the file form's 32,767 UTF-16 units; set by writeSheet.
+  std::uint64_t cutTexts() const { return cutTexts_; }
 
   std::string dimensionRef() const;
   // The cell-format index of a cell, asked of the registry once per style and date flag.
@@ -63,6 +65,7 @@ class XlsxSheetWriter {
   const XlsxSheetParts& parts_;
   std::vector<std::int32_t> formatCache_;  // per style index and date flag; -1 until asked
   std::string autofilterRef_;
+  std::uint64_t cutTexts_ = 0;
   std::string out_;
   const std::function<void(std::string_view)>* consume_ = nullptr;
 };

@@ -123,6 +123,29 @@ TEST(ZipPackageRead, NameLookup) {
   }
 }
 
+// Part names are compared without ASCII case and leading "/", so these are one part named twice.
+TEST(ZipPackageOpen, RepeatedNames) {
+  struct Case {
+    const char* what;
+    std::vector<FixtureEntry> entries;
+    std::optional<std::string> repeated;
+  };
+  const Case cases[] = {
+      {"distinct names", {{"a.xml", "1"}, {"b.xml", "2"}, {"a.xml.rels", "3"}}, std::nullopt},
+      {"the same name", {{"a.xml", "1"}, {"b.xml", "2"}, {"a.xml", "3"}}, "a.xml"},
+      {"equal apart from case", {{"xl/workbook.xml", "1"}, {"XL/Workbook.xml", "2"}}, "XL/Workbook.xml"},
+      {"equal apart from a leading slash", {{"xl/a.xml", "1"}, {"/xl/a.xml", "2"}}, "/xl/a.xml"},
+      {"non-ASCII letters differ in case", {{"\xC3\x91.xml", "1"}, {"\xC3\xB1.xml", "2"}}, std::nullopt},
+      {"folders listed twice", {{"xl/", ""}, {"xl/", ""}}, std::nullopt},
+      {"the first repeat of several", {{"a", "1"}, {"b", "2"}, {"b", "3"}, {"a", "4"}}, "b"},
+  };
+  for (const Case& c : cases) {
+    const auto package = ZipPackage::open(buildZip(c.entries), kXlsxImportZipLimits);
+    ASSERT_TRUE(package) << c.what;
+    EXPECT_EQ(package->repeatedName(), c.repeated) << c.what;
+  }
+}
+
 TEST(ZipPackageRead, OddNamesDoNotBreakTheReader) {
   const auto package = ZipPackage::open(
       buildZip({{"", "empty name"}, {"/", "slash"}, {"..", "dots"}, {"bad\xFF\xFE", "not UTF-8"}, {"ok.xml", "ok"}}),

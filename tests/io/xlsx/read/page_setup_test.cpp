@@ -74,5 +74,37 @@ TEST(XlsxPageSetup, DefaultsAndUnreadableValuesRecordNothing) {
   }
 }
 
+// The page setup keeps only a kind of header and footer; a text that kind does not give back is
+// replaced, and the import must say so.
+TEST(XlsxPageSetup, HeaderAndFooterTextsTheKindsDoNotKeep) {
+  const struct {
+    const char* headerFooter;
+    bool custom;
+  } cases[] = {
+      {"", false},
+      {"<headerFooter/>", false},
+      {"<headerFooter><oddHeader>&amp;CPágina &amp;P</oddHeader><oddFooter>&amp;C&amp;A</oddFooter></headerFooter>", false},
+      {"<headerFooter><oddHeader>&amp;C&amp;A</oddHeader><oddFooter>&amp;CPage &amp;P</oddFooter></headerFooter>", false},
+      {"<headerFooter><oddFooter>&amp;R &amp;p </oddFooter></headerFooter>", false},
+      {"<headerFooter differentOddEven=\"1\"><oddHeader>&amp;C&amp;A</oddHeader><evenHeader>&amp;C&amp;A</evenHeader>"
+       "</headerFooter>",
+       false},
+      {"<headerFooter><oddHeader>&amp;C&amp;A</oddHeader><firstHeader>Portada</firstHeader></headerFooter>", false},
+      {"<headerFooter><oddHeader>Informe</oddHeader></headerFooter>", true},
+      {"<headerFooter><oddFooter>&amp;CPágina &amp;P de &amp;N</oddFooter></headerFooter>", true},
+      {"<headerFooter><oddFooter>&amp;L&amp;D&amp;R&amp;P</oddFooter></headerFooter>", true},
+      {"<headerFooter><oddHeader>&amp;\"Arial,Negrita\"&amp;A</oddHeader></headerFooter>", true},
+      {"<headerFooter differentFirst=\"1\"><oddHeader>&amp;C&amp;A</oddHeader><firstHeader>Portada</firstHeader>"
+       "</headerFooter>",
+       true},
+      {"<headerFooter differentOddEven=\"true\"><evenFooter>&amp;P</evenFooter></headerFooter>", true},
+  };
+  const std::string ns = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  for (const auto& c : cases) {
+    EXPECT_EQ(hasCustomHeaderFooter(fixture::xmlElement(ns + c.headerFooter + "</worksheet>")), c.custom)
+        << c.headerFooter;
+  }
+}
+
 }  // namespace
 }  // namespace brivane::io

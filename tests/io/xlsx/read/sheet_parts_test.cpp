@@ -1,6 +1,7 @@
 // Tables and notes reached through a worksheet's relationships, and the names tables get.
 #include <gtest/gtest.h>
 
+#include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/xlsx_fixture.h"
@@ -173,6 +174,8 @@ TEST(XlsxSheetParts, TablePartsReadAsThePartSays) {
   EXPECT_EQ(sheetRelsPath("xl/worksheets/sheet2.xml"), "xl/worksheets/_rels/sheet2.xml.rels");
   EXPECT_EQ(sheetRelsPath("hoja.xml"), "_rels/hoja.xml.rels");
   EXPECT_TRUE(isXlsxSheetAuxPart("xl/drawings/vmlDrawing1.vml"));
+  EXPECT_TRUE(isXlsxSheetAuxPart("xl/drawings/commentsDrawing1.vml", kVmlDrawingContentType));
+  EXPECT_FALSE(isXlsxSheetAuxPart("xl/drawings/commentsDrawing1.vml"));
   EXPECT_TRUE(isXlsxSheetAuxPart("xl/comments1.xml"));
   EXPECT_FALSE(isXlsxSheetAuxPart("xl/drawings/drawing1.xml"));
   EXPECT_FALSE(isXlsxSheetAuxPart("xl/Tables/t.xml"));

@@ -5,6 +5,7 @@
 #include "io/file_fixture.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/xlsx_fixture.h"
+#include "model/numfmt/format_value.h"
 
 namespace brivane::io {
 namespace {
@@ -51,6 +52,11 @@ TEST(XlsxImport, PackagesThatAreNoUsableWorkbookFail) {
     if (entry.name == "xl/worksheets/sheet1.xml") entry.declaredSize = 268'435'457u;  // over the 256 MiB of a part
   }
 
+  XlsxFixture repeated;
+  repeated.sheets = {{"Hoja1", kOneCell}};
+  std::vector<FixtureEntry> repeatedEntries = repeated.entries();
+  repeatedEntries.emplace_back("xl/Worksheets/sheet1.xml", sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"));
+
   const std::string notXlsx = "El archivo no es un libro de Excel (.xlsx): ";
   const struct {
     const char* name;
@@ -61,6 +67,8 @@ TEST(XlsxImport, PackagesThatAreNoUsableWorkbookFail) {
       {"no workbook part", buildZip(withoutWorkbook), notXlsx + "falta xl/workbook.xml"},
       {"workbook part with a DOCTYPE", doctype.zip(), "xl/workbook.xml no es XML válido"},
       {"only a chart sheet", chartOnly.zip(), "El libro no contiene ninguna hoja de cálculo utilizable"},
+      {"a part named twice", buildZip(repeatedEntries),
+       "El archivo .xlsx es ambiguo: la parte xl/Worksheets/sheet1.xml aparece dos veces"},
       {"only a sheet too large to inflate", buildZip(tooLargeEntries),
        "La hoja \"Enorme\" es demasiado grande para abrirla: su parte xl/worksheets/sheet1.xml se descomprime en más "
        "de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces el tamaño del archivo)"},
@@ -224,6 +232,115 @@ TEST(XlsxImport, Date1904IsOnlyTheExactFlag) {
   }
 }
 
+// Locale date formats end in a text section ";@"; in a 1904 workbook such a cell must still move by
+// the 1462 days between the systems (value 1 is 1904-01-02, as the cached text of peers shows).
+TEST(XlsxImport, Date1904WithATextSection) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", sheetDataXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>")}};
+  book.workbookHead = "<workbookPr date1904=\"1\"/>";
+  book.parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + std::string(fixture::kMainNs) +
+                                "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd;@\"/>"
+                                "</numFmts><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>"
+                                "</styleSheet>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  const model::Cell* cell = sheet.findCell(1, 1);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->type, model::CellType::Date);
+  const double serial = std::get<double>(cell->value);
+  EXPECT_EQ(serial, 1463);
+  const std::string code = sheet.styles.at(static_cast<std::size_t>(cell->styleIndex))["numFmt"].asString("");
+  EXPECT_EQ(model::numfmt::formatNumber(serial, code, model::numfmt::defaultLocale()).text, "1904-01-02");
+}
+
+// The namespace of the worksheet extensions that hold the newer rules and validations.
+const std::string kX14Ns = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+
+// What the model does not hold is named, each kind once, in the order met: rules and validations kept
+// in the worksheet's extension list, hyperlinks, a footer the page setup replaces, a table style
+// outside the model's list, and formulas with references the language does not evaluate (by cells).
+TEST(XlsxImport, WarningsForWhatIsDropped) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", worksheetXml(
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\"><f>SUM(Tabla1[Importe])</f><v>5</v></c>"
+      "<c r=\"C1\"><f>SUM(A1:B2 B2:C3)</f><v>0</v></c></row>"
+      "<row r=\"2\"><c r=\"B2\"><f>SUM(Tabla1[Importe])*2</f><v>10</v></c></row></sheetData>"
+      "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId9\"/></hyperlinks>"
+      "<headerFooter><oddFooter>&amp;LConfidencial</oddFooter></headerFooter>"
+      "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"
+      "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"" + kX14Ns + "\">"
+      "<x14:conditionalFormattings><x14:conditionalFormatting><x14:cfRule type=\"iconSet\" priority=\"1\" "
+      "id=\"{00000000-0000-0000-0000-000000000001}\"><x14:iconSet iconSet=\"3Stars\"/></x14:cfRule>"
+      "</x14:conditionalFormatting></x14:conditionalFormattings></ext>"
+      "<ext uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\" xmlns:x14=\"" + kX14Ns + "\"><x14:dataValidations count=\"1\">"
+      "<x14:dataValidation type=\"list\"><x14:formula1><xm:f xmlns:xm=\"m\">Otra!$A$1:$A$3</xm:f></x14:formula1>"
+      "<xm:sqref xmlns:xm=\"m\">D1</xm:sqref></x14:dataValidation></x14:dataValidations></ext></extLst>")}};
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = fixture::relationshipsXml({{"rId1", "../tables/table1.xml"}}, "table");
+  book.parts["xl/tables/table1.xml"] =
+      "<table xmlns=\"" + std::string(fixture::kMainNs) + "\" id=\"1\" name=\"Tabla1\" displayName=\"Tabla1\" "
+      "ref=\"A1:A3\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"Importe\"/></tableColumns>"
+      "<tableStyleInfo name=\"TableStyleLight9\" showRowStripes=\"1\"/></table>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"Hipervínculos de celda descartados",
+                     "Reglas de formato condicional de una extensión del archivo (x14) descartadas",
+                     "Validaciones de datos de una extensión del archivo (x14) descartadas",
+                     "Encabezados o pies de página personalizados sustituidos por los predeterminados",
+                     "Estilo de tabla \"TableStyleLight9\" no disponible: la tabla usa TableStyleMedium2",
+                     "Referencias de tabla (Tabla1[Columna]) no soportadas en las fórmulas de 2 celdas: darán error al "
+                     "recalcular",
+                     "Intersecciones de rangos (A1:B2 B2:C3) no soportadas en las fórmulas de 1 celda: dará error al "
+                     "recalcular"}));
+  EXPECT_EQ(result.value().workbook.sheetAt(0)->findCell(1, 2)->formula, "=SUMA(Tabla1[Importe])");
+}
+
+// An extension rule that only adds details to a rule read from the sheet (a data bar's colours)
+// drops no rule; notes drawn by a VML part named as one peer names it drop no drawing.
+TEST(XlsxImport, NothingDroppedGivesNoWarning) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", worksheetXml(
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData>"
+      "<conditionalFormatting sqref=\"A1:A9\"><cfRule type=\"dataBar\" priority=\"1\"><dataBar><cfvo type=\"min\"/>"
+      "<cfvo type=\"max\"/><color rgb=\"FF638EC6\"/></dataBar><extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\" "
+      "xmlns:x14=\"" + kX14Ns + "\"><x14:id>{00000000-0000-0000-0000-00000000000A}</x14:id></ext></extLst></cfRule>"
+      "</conditionalFormatting><headerFooter><oddHeader>&amp;C&amp;A</oddHeader><oddFooter>&amp;CPage &amp;P</oddFooter>"
+      "</headerFooter><legacyDrawing r:id=\"anysvml\"/>"
+      "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"" + kX14Ns + "\">"
+      "<x14:conditionalFormattings><x14:conditionalFormatting><x14:cfRule type=\"dataBar\" "
+      "id=\"{00000000-0000-0000-0000-00000000000A}\"><x14:dataBar/></x14:cfRule></x14:conditionalFormatting>"
+      "</x14:conditionalFormattings></ext></extLst>")}};
+  book.parts["[Content_Types].xml"] =
+      std::string(fixture::kXmlHead) + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      std::string(fixture::kXmlHead) +
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Type=\"" + std::string(fixture::kRelNs) + "/comments\" Target=\"/xl/comments/comment1.xml\" "
+      "Id=\"comments\"/><Relationship Type=\"" + std::string(fixture::kRelNs) + "/vmlDrawing\" "
+      "Target=\"/xl/drawings/commentsDrawing1.vml\" Id=\"anysvml\"/></Relationships>";
+  book.parts["xl/comments/comment1.xml"] =
+      "<comments xmlns=\"" + std::string(fixture::kMainNs) + "\"><authors><author>Ana</author></authors><commentList>"
+      "<comment ref=\"A1\" authorId=\"0\"><text><t>hola</t></text></comment></commentList></comments>";
+  book.parts["xl/drawings/commentsDrawing1.vml"] = "<xml><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"/></xml>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings, Strings{});
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  EXPECT_EQ(sheet.comments["A1"]["text"].asString(""), "hola");
+  EXPECT_EQ(sheet.conditionalFormatting.size(), 1u);
+
+  // The same drawing without the content type that says what it is: the name alone tells nothing.
+  book.parts.erase("[Content_Types].xml");
+  auto unnamed = importZip(book.zip());
+  ASSERT_TRUE(unnamed.ok());
+  EXPECT_EQ(unnamed.value().warnings, Strings{"Dibujos/imágenes descartados (no soportados en la importación v1)"});
+}
+
 // Parts every sheet reads that cannot be read: the import goes on with empty strings, the default
 // theme or styles, and one warning that names the part.
 TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
@@ -346,7 +463,7 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
             (Strings{"Imágenes incrustadas descartadas", "Gráficos descartados (no soportados en la importación v1)",
                      "Vínculos externos descartados", "Caché de tabla dinámica descartada",
                      "Tablas dinámicas descartadas (no soportadas)",
-                     "Comentarios modernos descartados (llegan en FASE 19)"}));
+                     "Comentarios modernos descartados"}));
 }
 
 TEST(XlsxImport, PrintNamesOnASheet) {

@@ -136,10 +136,15 @@ TEST(XlsxTables, NamesUniqueInTheWorkbookAndNumbersOfWrittenTables) {
     EXPECT_TRUE(contains(*text, std::string(" name=\"") + n.name + '"')) << *text;
   }
   EXPECT_EQ(counters.nextTable, 9);
-  EXPECT_EQ(warnings.texts(), (std::vector<std::string>{"Una tabla con un rango no válido no se exporta: Mala",
-                                                        "Una tabla se superpone a otra y no se exporta: t9",
-                                                        "Una tabla con un rango no válido no se exporta: ?",
-                                                        "Los encabezados de una tabla se han ajustado a los nombres de sus columnas"}));
+  // A table renamed for a clash is named with both names; one whose name is only made valid is not.
+  EXPECT_EQ(warnings.texts(),
+            (std::vector<std::string>{
+                "Una tabla con un rango no válido no se exporta: Mala",
+                "La tabla \"Ventas_2024\" se exporta como \"Ventas_2024_2\": otra tabla del libro ya tiene ese nombre",
+                "Una tabla se superpone a otra y no se exporta: t9",
+                "Una tabla con un rango no válido no se exporta: ?",
+                "Los encabezados de una tabla se han ajustado a los nombres de sus columnas",
+                "La tabla \"tabla\" se exporta como \"tabla_2\": otra tabla del libro ya tiene ese nombre"}));
   EXPECT_EQ(sanitizeTableName(std::string(300, 'a')).size(), 300u);
 }
 

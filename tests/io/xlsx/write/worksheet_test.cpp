@@ -130,7 +130,7 @@ TEST(XlsxSheetWriter, TypedCells) {
   textInNumber.value = std::string("abc");
   f.sheet.setCell(1, 10, std::move(textInNumber));
   EXPECT_EQ(f.data(),
-            "<row r=\"1\"><c r=\"A1\"><v>1e+06</v></c><c r=\"B1\"><v>0</v></c><c r=\"C1\"/>"
+            "<row r=\"1\"><c r=\"A1\"><v>1e+06</v></c><c r=\"B1\"><v>0</v></c><c r=\"C1\" t=\"e\"><v>#NUM!</v></c>"
             "<c r=\"D1\" t=\"str\"><f>A1</f><v>x&lt;y</v></c><c r=\"E1\" t=\"s\"><v>0</v></c><c r=\"F1\"/>"
             "<c r=\"G1\" t=\"b\"><v>1</v></c><c r=\"H1\"><f>SUM(A1,B1)</f><v>6</v></c>"
             "<c r=\"I1\" s=\"1\"><v>45000</v></c><c r=\"J1\" t=\"s\"><v>1</v></c></row>");
@@ -152,6 +152,46 @@ TEST(XlsxSheetWriter, ErrorCells) {
             "<c r=\"C1\" t=\"e\"><v>#N/A</v></c><c r=\"D1\" t=\"e\"><v>#VALUE!</v></c>"
             "<c r=\"E1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>");
   EXPECT_EQ(f.strings.strings().at(0), "#¡CIRCULAR!");
+}
+
+// A number with no number text (shown as #¡NUM!) keeps its value as the file's #NUM! error.
+TEST(XlsxSheetWriter, NumbersThatAreNotFinite) {
+  SheetFixture f;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  f.sheet.setCell(1, 1, model::Cell::number(kInf));
+  model::Cell formula = model::Cell::number(-kInf);
+  formula.formula = "=-1E308*10";
+  f.sheet.setCell(1, 2, std::move(formula));
+  f.sheet.setCell(1, 3, model::Cell::date(std::nan("")));
+  EXPECT_EQ(f.data(),
+            "<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#NUM!</v></c>"
+            "<c r=\"B1\" t=\"e\"><f>-1E308*10</f><v>#NUM!</v></c>"
+            "<c r=\"C1\" s=\"1\" t=\"e\"><v>#NUM!</v></c></row>");
+}
+
+// The file form holds at most 32,767 UTF-16 units in a cell; longer texts are cut there, never
+// inside a character, and counted for the export's one warning.
+TEST(XlsxSheetWriter, LongTextsAreCut) {
+  SheetFixture f;
+  const std::string emoji = "\xF0\x9F\x98\x80";  // two units
+  std::string pairs;
+  for (int i = 0; i < 16'384; ++i) pairs += emoji;
+  std::string accents;
+  for (int i = 0; i < 32'767; ++i) accents += "\xC3\xA9";
+  f.sheet.setCell(1, 1, model::Cell::text(std::string(40'000, 'x')));
+  f.sheet.setCell(2, 1, model::Cell::text(pairs));
+  f.sheet.setCell(3, 1, model::Cell::text(accents));  // 65,534 bytes but 32,767 units: kept whole
+  model::Cell formula = model::Cell::text(std::string(32'768, 'z'));
+  formula.formula = "=A1";
+  f.sheet.setCell(4, 1, std::move(formula));
+  XlsxSheetWriter writer(f.sheet, false, f.styles, f.strings, &f.warnings, f.options, f.parts);
+  const std::string xml = writer.writeSheet();
+  EXPECT_EQ(writer.cutTexts(), 3u);
+  ASSERT_EQ(f.strings.strings().size(), 3u);
+  EXPECT_EQ(f.strings.strings().at(0), std::string(32'767, 'x'));
+  EXPECT_EQ(f.strings.strings().at(1), pairs.substr(0, 16'383 * emoji.size()));
+  EXPECT_EQ(f.strings.strings().at(2), accents);
+  EXPECT_TRUE(contains(xml, "<f>A1</f><v>" + std::string(32'767, 'z') + "</v>"));
 }
 
 TEST(XlsxSheetWriter, FormatsAreAskedOncePerStyleAndDateFlag) {

@@ -1,0 +1,70 @@
+#include "io/xlsx/read/dropped_sheet_content.h"
+
+#include "io/xlsx/text_helpers.h"
+
+namespace brivane::io {
+namespace {
+
+// The extension ids that the rules read from the worksheet carry (cfRule/extLst/ext/id).
+std::unordered_set<std::string> idsOfReadRules(const XmlNode& worksheet) {
+  std::unordered_set<std::string> ids;
+  for (const XmlNode* block : worksheet.children("conditionalFormatting")) {
+    for (const XmlNode* rule : block->children("cfRule")) {
+      const XmlNode* list = rule->firstChild("extLst");
+      if (list == nullptr) continue;
+      for (const XmlNode* ext : list->children("ext")) {
+        for (const XmlNode* id : ext->children("id")) ids.insert(std::string(trimXmlSpace(id->text())));
+      }
+    }
+  }
+  return ids;
+}
+
+}  // namespace
+
+bool DroppedSheetContent::scan(PartScanner& part) {
+  XmlPullScanner& scanner = part.scanner();
+  if (scanner.selfClosing) return true;
+  const std::uint64_t depth = scanner.depth;
+  for (;;) {
+    switch (part.next()) {
+      case XmlPullEvent::EndElement:
+        if (scanner.depth == depth) return true;
+        break;
+      case XmlPullEvent::EndOfDocument:
+      case XmlPullEvent::Error:
+        return false;
+      case XmlPullEvent::StartElement:
+        if (scanner.localName == "hyperlink") {
+          hyperlinks_ = true;
+        } else if (scanner.localName == "dataValidation") {
+          validations_ = true;
+        } else if (scanner.localName == "cfRule") {
+          std::string id;
+          for (const XmlAttribute& attribute : scanner.attributes) {
+            if (attribute.localName == "id") id = trimXmlSpace(attribute.value);
+          }
+          ruleIds_.insert(std::move(id));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void DroppedSheetContent::addWarnings(const XmlNode& worksheet, XlsxWarningList& warnings) const {
+  if (hyperlinks_) warnings.add("Hipervínculos de celda descartados");
+  if (!ruleIds_.empty()) {
+    const std::unordered_set<std::string> read = idsOfReadRules(worksheet);
+    for (const std::string& id : ruleIds_) {
+      if (id.empty() || !read.contains(id)) {
+        warnings.add("Reglas de formato condicional de una extensión del archivo (x14) descartadas");
+        break;
+      }
+    }
+  }
+  if (validations_) warnings.add("Validaciones de datos de una extensión del archivo (x14) descartadas");
+}
+
+}  // namespace brivane::io
