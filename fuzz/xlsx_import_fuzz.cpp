@@ -21,8 +21,10 @@ constexpr std::int64_t kMaxCells = 20'000;
 bool knownFailure(std::string_view message) {
   return message.starts_with("El archivo no es un libro de Excel (.xlsx): ") ||
          message == "xl/workbook.xml no es XML válido" ||
+         (message.starts_with("El archivo .xlsx es ambiguo: la parte ") && message.ends_with(" aparece dos veces")) ||
          message == "El libro no contiene ninguna hoja de cálculo utilizable" ||
          (message.starts_with("La hoja \"") && message.ends_with(" celdas; importación abortada")) ||
+         message.starts_with("Las celdas del libro repiten más de 256 MiB de textos y fórmulas compartidos") ||
          (message.starts_with("La hoja \"") && message.find("\" es demasiado grande para abrirla: su parte ") !=
                                                    std::string_view::npos);
 }

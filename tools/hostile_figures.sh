@@ -59,3 +59,20 @@ if [ "$skipGib" != 1 ]; then
 fi
 measure cells_in_row_one.json "recalc --out .json" recalc @ --out "$dir/cells_in_row_one.out.json"
 rm -f "$dir/cells_in_row_one.out.json"
+# The packages built against the XLSX import, through every command that reads them; what is written
+# must reopen.
+for file in many_names.xlsx unknown_functions.xlsx shared_text.xlsx many_styles.xlsx whole_sheet_table.xlsx \
+  far_formatted_cell.xlsx oversized_styles.xlsx; do
+  for target in json xlsx csv pdf png; do
+    out="$dir/${file%.xlsx}.out.$target"
+    measure "$file" "convert .$target" convert @ "$out"
+    case "$target" in
+      json | xlsx) [ ! -f "$out" ] || "$program" info "$out" >/dev/null 2>&1 || echo "  $out does not reopen" ;;
+      pdf) [ ! -f "$out" ] || qpdf --check "$out" >/dev/null 2>&1 || echo "  $out fails qpdf --check" ;;
+      png) [ ! -f "$out" ] || pngcheck -q "$out" >/dev/null 2>&1 || echo "  $out fails pngcheck" ;;
+    esac
+    rm -f "$out"
+  done
+done
+measure far_formatted_cell.xlsx "recalc --out .csv" recalc @ --out "$dir/far_formatted_cell.out.csv"
+rm -f "$dir/far_formatted_cell.out.csv"

@@ -55,11 +55,18 @@ def position_names(uses):
     return compact(document(cells, names=names))
 
 
-def xlsx_package(path, sheet_xml, defined_names=""):
-    """A minimal XLSX package of one sheet, written by Python's zipfile."""
+def xlsx_package(path, sheet_xml, defined_names="", parts=None, sheet_rels=None):
+    """A minimal XLSX package of one sheet, written by Python's zipfile. `parts` maps the names of further
+    workbook parts (styles, shared strings) or sheet parts (tables) to their text; the workbook's
+    relationships name the styles and shared strings among them, `sheet_rels` the sheet's own."""
     ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
     rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-    parts = {
+    parts = parts or {}
+    workbook_rels = [f'<Relationship Id="rId1" Type="{rel}/worksheet" Target="worksheets/sheet1.xml"/>']
+    for kind, name in (("styles", "xl/styles.xml"), ("sharedStrings", "xl/sharedStrings.xml")):
+        if name in parts:
+            workbook_rels.append(f'<Relationship Id="rId{kind}" Type="{rel}/{kind}" Target="{name[3:]}"/>')
+    package_parts = {
         "[Content_Types].xml": (
             '<?xml version="1.0" encoding="UTF-8"?>'
             '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
@@ -82,11 +89,16 @@ def xlsx_package(path, sheet_xml, defined_names=""):
         "xl/_rels/workbook.xml.rels": (
             '<?xml version="1.0" encoding="UTF-8"?>'
             '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-            f'<Relationship Id="rId1" Type="{rel}/worksheet" Target="worksheets/sheet1.xml"/>'
-            "</Relationships>"),
+            + "".join(workbook_rels) + "</Relationships>"),
     }
+    if sheet_rels:
+        package_parts["xl/worksheets/_rels/sheet1.xml.rels"] = (
+            '<?xml version="1.0" encoding="UTF-8"?>'
+            '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+            + sheet_rels + "</Relationships>")
+    package_parts.update(parts)
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as package:
-        for name, text in parts.items():
+        for name, text in package_parts.items():
             info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
             package.writestr(info, text, compress_type=zipfile.ZIP_DEFLATED)
         info = zipfile.ZipInfo("xl/worksheets/sheet1.xml", date_time=(2024, 1, 1, 0, 0, 0))
@@ -116,6 +128,76 @@ def whitespace_sheet_xlsx(path, total):
     """A sheet part of nearly `total` bytes of blanks around one cell: deflate shrinks it a thousandfold."""
     rows = repeated_pieces(b'<row r="1"><c r="A1"><v>1</v></c></row>', b" " * (1 << 20), total, b"")
     xlsx_package(path, sheet_xml(rows))
+
+
+def sheet_with(body, after=""):
+    """A worksheet part whose sheetData holds `body`, with `after` following it."""
+    ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    return [f'<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns="{ns}" xmlns:r="{rel}"><sheetData>'
+            f"{body}</sheetData>{after}</worksheet>".encode()]
+
+
+def styles_part(xfs, fonts='<font><sz val="11"/><name val="Calibri"/></font>'):
+    ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    return (f'<?xml version="1.0" encoding="UTF-8"?><styleSheet xmlns="{ns}"><fonts>{fonts}</fonts>'
+            '<fills><fill><patternFill patternType="none"/></fill></fills><borders><border/></borders>'
+            f"<cellXfs>{xfs}</cellXfs></styleSheet>")
+
+
+def many_names_xlsx(path, count):
+    """count defined names, each a reference to a cell of the one sheet."""
+    names = "".join(f'<definedName name="nombre{i}">Hoja1!$A${i % 1000 + 1}</definedName>' for i in range(count))
+    xlsx_package(path, sheet_with('<row r="1"><c r="A1"><v>1</v></c></row>'), f"<definedNames>{names}</definedNames>")
+
+
+def unknown_functions_xlsx(path, count):
+    """One formula naming `count` distinct functions that do not exist."""
+    formula = "+".join(f"FUNCX{i}(1)" for i in range(count))
+    xlsx_package(path, sheet_with(f'<row r="1"><c r="A1"><f>{formula}</f><v>0</v></c></row>'))
+
+
+def shared_text_xlsx(path, cells, text_bytes):
+    """`cells` cells that all point at one shared string of `text_bytes` letters."""
+    ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    strings = f'<?xml version="1.0" encoding="UTF-8"?><sst xmlns="{ns}"><si><t>{"abcdefghij" * (text_bytes // 10)}</t></si></sst>'
+    rows = "".join(f'<row r="{r}"><c r="A{r}" t="s"><v>0</v></c></row>' for r in range(1, cells + 1))
+    xlsx_package(path, sheet_with(rows), parts={"xl/sharedStrings.xml": strings})
+
+
+def many_styles_xlsx(path, count):
+    """`count` identical cell formats, a few cells using some of them."""
+    xfs = '<xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>' * count
+    rows = "".join(f'<row r="{r}"><c r="A{r}" s="{r * 997 % count}"><v>{r}</v></c></row>' for r in range(1, 21))
+    xlsx_package(path, sheet_with(rows), parts={"xl/styles.xml": styles_part(xfs)})
+
+
+def whole_sheet_table_xlsx(path):
+    """Two cells and a table over the whole sheet."""
+    ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    table = (f'<?xml version="1.0" encoding="UTF-8"?><table xmlns="{ns}" id="1" name="Todo" displayName="Todo" '
+             'ref="A1:XFD1048576"><tableColumns count="1"><tableColumn id="1" name="a"/></tableColumns></table>')
+    rows = '<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c></row>'
+    xlsx_package(path, sheet_with(rows, '<tableParts count="1"><tablePart r:id="rT"/></tableParts>'),
+                 parts={"xl/tables/table1.xml": table},
+                 sheet_rels=f'<Relationship Id="rT" Type="{rel}/table" Target="../tables/table1.xml"/>')
+
+
+def far_formatted_cell_xlsx(path):
+    """A1 = 1, B1 = A1*2 and one bold empty cell in the sheet's last position."""
+    rows = ('<row r="1"><c r="A1"><v>1</v></c><c r="B1"><f>A1*2</f><v>2</v></c></row>'
+            '<row r="1048576"><c r="XFD1048576" s="1"/></row>')
+    xfs = '<xf numFmtId="0" fontId="0" fillId="0" borderId="0"/><xf numFmtId="0" fontId="1" fillId="0" borderId="0"/>'
+    fonts = '<font><sz val="11"/><name val="Calibri"/></font><font><b/><sz val="11"/><name val="Calibri"/></font>'
+    xlsx_package(path, sheet_with(rows), parts={"xl/styles.xml": styles_part(xfs, fonts)})
+
+
+def oversized_styles_xlsx(path, part_bytes):
+    """A well-formed styles part just over `part_bytes` bytes (identical cell formats)."""
+    xf = '<xf numFmtId="0" fontId="0" fillId="0" borderId="0"/>'
+    xlsx_package(path, sheet_with('<row r="1"><c r="A1"><v>1</v></c></row>'),
+                 parts={"xl/styles.xml": styles_part(xf * (part_bytes // len(xf) + 1))})
 
 
 # ---- the workbook document ----
@@ -314,6 +396,13 @@ def large_files(out, rng, gib):
     write(out, "many_attributes.xml", many_attributes(400_000))
     write(out, "big_text_node.xml", big_text_node_xml(40 << 20, rng))
     whitespace_sheet_xlsx(out / "whitespace_sheet.xlsx", 250 << 20)
+    many_names_xlsx(out / "many_names.xlsx", 100_000)
+    unknown_functions_xlsx(out / "unknown_functions.xlsx", 100_000)
+    shared_text_xlsx(out / "shared_text.xlsx", 12_000, 1 << 20)
+    many_styles_xlsx(out / "many_styles.xlsx", 600_000)
+    whole_sheet_table_xlsx(out / "whole_sheet_table.xlsx")
+    far_formatted_cell_xlsx(out / "far_formatted_cell.xlsx")
+    oversized_styles_xlsx(out / "oversized_styles.xlsx", (32 << 20) + 4096)
     if not gib:
         return
     write(out, "whitespace_bomb.brivane", whitespace_bomb(GIB - 4096))

@@ -126,10 +126,6 @@ TEST_F(CliXlsx, FilesThatAreNoUsableWorkbookFailCleanly) {
   std::string row = "<row>";
   for (int i = 0; i < 3'000'001; ++i) row += "<c/>";
   tooManyCells.sheets = {{"Hoja1", sheetDataXml(row + "</row>")}};
-  XlsxFixture hugeTable;
-  hugeTable.sheets = {{"Hoja1", worksheetXml("<sheetData/><tableParts><tablePart r:id=\"rId1\"/></tableParts>")}};
-  hugeTable.parts["xl/worksheets/_rels/sheet1.xml.rels"] = io::fixture::relationshipsXml({{"rId1", "../tables/t.xml"}}, "table");
-  hugeTable.parts["xl/tables/t.xml"] = "<table name=\"T\" ref=\"A1:XFD1048576\"/>";
   const std::string prefix = "error: No se pudo importar el .xlsx: ";
   const std::string limit = "La hoja \"Hoja1\" supera el límite de 3.000.000 celdas; importación abortada\n";
   const struct {
@@ -140,7 +136,6 @@ TEST_F(CliXlsx, FilesThatAreNoUsableWorkbookFailCleanly) {
       {"vacio.xlsx", "", "El archivo no es un ZIP válido (.xlsx)\n"},
       {"texto.xlsx", "esto no es un zip", "El archivo no es un ZIP válido (.xlsx)\n"},
       {"celdas.xlsx", tooManyCells.zip(), limit},
-      {"tabla.xlsx", hugeTable.zip(), limit},
   };
   for (const auto& c : cases) {
     writeBytes(dir / c.name, c.bytes);

@@ -1,12 +1,14 @@
-// CSV and TSV export. The sheet's stored cells are walked once in row order and the gaps between them
-// are filled with delimiters and empty lines, so the cost follows the cells and the output, not lookups
-// over the whole used rectangle. Cells are written as they are shown (formula/display.h), except that
-// numbers shown in General form keep the digits that read back as the same number.
+// CSV and TSV export. The sheet's stored cells are walked in row order (once to find where content
+// ends, once to write it) and the gaps between them are filled with delimiters and empty lines, so the
+// cost follows the cells and the output, not lookups over the whole used rectangle. Cells are written as
+// they are shown (formula/display.h), except that numbers shown in General form keep the digits that read
+// back as the same number.
 #include "io/csv/csv_export.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 #include "core/number_text.h"
@@ -195,13 +197,32 @@ void quoteDeclarationLikeFirstLine(std::string& out, std::size_t start, char del
   out.insert(fieldStart, 1, '"');
 }
 
+// Whether the cell writes anything: a value or a formula. A cell that only carries a format does not.
+bool holdsContent(const model::Cell& cell) {
+  return cell.formula.has_value() || !std::holds_alternative<std::monostate>(cell.value);
+}
+
+// The last row and column that hold content. Lines and fields end there: a sheet formatted far beyond
+// its data (a styled cell in its last row and column, say) would otherwise write millions of empty
+// lines of thousands of delimiters each.
+std::optional<core::Range> contentExtent(const model::Sheet& sheet) {
+  std::optional<core::Range> extent;
+  sheet.peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    if (!holdsContent(cell)) return;
+    if (!extent) extent = core::Range{1, 1, row, col};
+    extent->r2 = row;
+    extent->c2 = std::max(extent->c2, col);
+  });
+  return extent;
+}
+
 // Appends the sheet's lines; tells whether any of its cells holds a formula.
 bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWriteOptions& options) {
-  const auto used = sheet.usedRange();
-  if (!used) return false;
+  const auto extent = contentExtent(sheet);
+  if (!extent) return false;
   const std::size_t start = out.size();
-  const std::int32_t lastRow = used->r2;
-  const std::int32_t lastCol = used->c2;
+  const std::int32_t lastRow = extent->r2;
+  const std::int32_t lastCol = extent->c2;
   const char delimiter = options.delimiter;
   const std::string_view lineEnd = options.crlf ? "\r\n" : "\n";
 
@@ -235,7 +256,7 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
     slot = 0;
   };
 
-  sheet.peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  sheet.peekEachCellIn(*extent, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (cell.formula) formulas = true;
     if (!rowWritten(row)) return;
     const std::int32_t position = slotOf[static_cast<std::size_t>(col)];

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 #include "core/ascii.h"
@@ -140,7 +141,17 @@ std::string importFormulaWith(std::string_view text, Warn warn) {
 }  // namespace
 
 std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings) {
-  return importFormulaWith(text, [&](std::string warning) { appendUnique(warnings, std::move(warning)); });
+  // A formula may name a great many unknown functions: from the first one on, the texts already listed
+  // are looked up in a set rather than by a search of the list each time.
+  std::unordered_set<std::string> listed;
+  bool indexed = false;
+  return importFormulaWith(text, [&](std::string warning) {
+    if (!indexed) {
+      listed.insert(warnings.begin(), warnings.end());
+      indexed = true;
+    }
+    if (listed.insert(warning).second) warnings.push_back(std::move(warning));
+  });
 }
 
 std::string importXlsxFormula(std::string_view text, XlsxWarningList& warnings) {

@@ -48,8 +48,9 @@ std::string decodeXstringEscapes(std::string_view text);
 // is dropped), the format texts given to TEXT converted as cell number formats are. Each function it
 // does not recognise adds, once, the warning
 // Función desconocida "F": la fórmula se conserva pero dará #NAME? al recalcular
+// Both forms stay linear however many distinct names a formula holds.
 std::string importXlsxFormula(std::string_view text, std::vector<std::string>& warnings);
-// The same with an add-once list, which stays linear however many distinct names a formula holds.
+// The same with the add-once list.
 std::string importXlsxFormula(std::string_view text, XlsxWarningList& warnings);
 
 }  // namespace brivane::io

@@ -79,6 +79,34 @@ TEST(CsvExport, LinesStartAtA1) {
   EXPECT_EQ(csvOf(empty), kBom);
 }
 
+// Cells that only carry a format write nothing: lines and fields end at the last row and column that
+// hold content, while the empty rows and columns between values stay. Expected texts from gnumeric's
+// ssconvert of the same sheets saved as XLSX.
+TEST(CsvExport, LinesEndAtTheLastContent) {
+  CsvWriteOptions plain;
+  plain.utf8Bom = false;
+  plain.crlf = false;
+
+  model::Workbook far = bookWithSheet();
+  first(far).setCell(1, 1, Cell::number(1));
+  first(far).setCell(1, 2, Cell{model::CellType::Number, 2.0, std::string("=A1*2"), 0});
+  first(far).setCell(core::kMaxRows, core::kMaxColumns, Cell::empty(1));
+  EXPECT_EQ(csvOf(far, plain), "1;2\n");
+
+  model::Workbook between = bookWithSheet();
+  model::Sheet& sheet = first(between);
+  sheet.setCell(1, 1, Cell::number(1));
+  sheet.setCell(1, 2, Cell::empty(1));
+  sheet.setCell(3, 3, Cell::text("x"));
+  sheet.setCell(6, 5, Cell::empty(1));
+  sheet.setCell(9, 1, Cell::empty(1));
+  EXPECT_EQ(csvOf(between, plain), "1;;\n;;\n;;x\n");
+
+  model::Workbook onlyFormats = bookWithSheet();
+  first(onlyFormats).setCell(2, 2, Cell::empty(1));
+  EXPECT_EQ(csvOf(onlyFormats, plain), "");
+}
+
 TEST(CsvExport, OtherKindsOfValue) {
   model::Workbook book = bookWithSheet();
   model::Sheet& sheet = first(book);

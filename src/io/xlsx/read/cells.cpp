@@ -22,8 +22,8 @@ std::int32_t XlsxStyleMapper::styleIndex(std::int32_t xf) {
   const auto found = indexes_.find(xf);
   if (found != indexes_.end()) return found->second;
   std::int32_t index = 0;
-  if (xf >= 0 && static_cast<std::size_t>(xf) < styles_->cellStyles.size()) {
-    index = static_cast<std::int32_t>(sheet_->styles.intern(styles_->cellStyles[static_cast<std::size_t>(xf)]));
+  if (xf >= 0 && static_cast<std::size_t>(xf) < styles_->cellFormatCount()) {
+    index = static_cast<std::int32_t>(sheet_->styles.intern(styles_->cellStyle(static_cast<std::size_t>(xf))));
   }
   indexes_.emplace(xf, index);
   return index;
@@ -104,8 +104,7 @@ std::optional<Cell> readXlsxCell(const XmlNode& c, std::int32_t row, std::int32_
       cell.value = *value;
     }
   } else if (value && !value->empty()) {
-    const bool date = xf >= 0 && static_cast<std::size_t>(xf) < context.styles.dateStyles.size() &&
-                      context.styles.dateStyles[static_cast<std::size_t>(xf)];
+    const bool date = xf >= 0 && context.styles.isDate(static_cast<std::size_t>(xf));
     double number = parseCellNumber(*value);
     if (date && context.date1904) number += kDate1904Offset;
     cell.type = date ? CellType::Date : CellType::Number;
@@ -141,6 +140,12 @@ std::string groupThousands(std::int64_t n) {
 std::string cellLimitMessage(std::string_view sheetName, std::int64_t maxCells) {
   return "La hoja \"" + std::string(sheetName) + "\" supera el límite de " + groupThousands(maxCells) +
          " celdas; importación abortada";
+}
+
+std::string copiedTextLimitMessage(std::string_view sheetName) {
+  static_assert(kMaxCopiedTextBytes == std::uint64_t{256} << 20, "the message says 256 MiB");
+  return "Las celdas del libro repiten más de 256 MiB de textos y fórmulas compartidos (límite alcanzado en la hoja \"" +
+         std::string(sheetName) + "\"); importación abortada";
 }
 
 }  // namespace brivane::io

@@ -21,6 +21,10 @@
 namespace brivane::io {
 
 inline constexpr std::int64_t kDefaultXlsxMaxCells = 3'000'000;
+// The most text the cells of one workbook may take from its shared strings and shared formulas. A
+// shared item is written once and may be pointed at by millions of cells, each of which holds a copy:
+// without a budget a small package asks for gigabytes.
+inline constexpr std::uint64_t kMaxCopiedTextBytes = std::uint64_t{256} << 20;
 
 // What every worksheet of one import shares.
 struct XlsxReadContext {
@@ -29,6 +33,8 @@ struct XlsxReadContext {
   ThemeColors theme = defaultThemeColors();
   bool date1904 = false;
   std::int64_t maxCells = kDefaultXlsxMaxCells;
+  // What is left of kMaxCopiedTextBytes for the sheets still to be read.
+  std::uint64_t copiedTextBudget = kMaxCopiedTextBytes;
 };
 
 // A sheet's cell formats (the `s` of a cell) to positions in its style table, interned on first use.
@@ -69,5 +75,7 @@ double columnWidthPixels(double width);
 std::string groupThousands(std::int64_t n);
 // The failure of a sheet with more cells than the limit.
 std::string cellLimitMessage(std::string_view sheetName, std::int64_t maxCells);
+// The failure of a workbook whose cells copy more than kMaxCopiedTextBytes, reached in that sheet.
+std::string copiedTextLimitMessage(std::string_view sheetName);
 
 }  // namespace brivane::io

@@ -8,7 +8,6 @@
 #include "core/ascii.h"
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_tree.h"
-#include "io/xlsx/read/cells.h"
 #include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/page_setup.h"
 #include "model/a1.h"
@@ -73,7 +72,7 @@ std::string noteText(const XmlNode& comment) {
 
 std::int64_t cellsStoredIn(const model::Sheet& sheet, const core::Range& range) {
   std::int64_t count = 0;
-  sheet.forEachCellIn(range, [&](std::int32_t, std::int32_t, const model::Cell&) { ++count; });
+  sheet.peekEachCellIn(range, [&](std::int32_t, std::int32_t, const model::Cell&) { ++count; });
   return count;
 }
 
@@ -206,9 +205,8 @@ Json readXlsxCommentsPart(const XmlNode& root) {
   return notes;
 }
 
-std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath,
-                                              ZipPackage& package, model::Sheet& sheet,
-                                              std::vector<std::string>& warnings, std::int64_t maxCells) {
+void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
+                        std::vector<std::string>& warnings, std::int64_t maxCells) {
   Json pageSetup = readXlsxPageSetup(worksheet);
   if (pageSetup.kind() == Json::Kind::Object) sheet.pageSetup = std::move(pageSetup);
   if (hasCustomHeaderFooter(worksheet)) {
@@ -216,7 +214,7 @@ std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::str
   }
 
   const std::unique_ptr<XmlNode> rels = readRelatedXmlPart(package, sheetRelsPath(sheetPath));
-  if (rels == nullptr) return std::nullopt;
+  if (rels == nullptr) return;
   std::map<std::string, Relationship> relationships;
   for (const XmlNode* rel : rels->children("Relationship")) {
     if (rel->attribute("TargetMode") == "External") continue;
@@ -235,10 +233,15 @@ std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::str
         continue;
       }
       if (const auto range = core::tryParseRange(table["range"].asString(""))) {
+        // Styling the table would store a cell in each of its positions: one whose cells would pass the
+        // limit keeps the sheet's cells as they are, without the table, rather than losing the workbook.
         const core::Range area = range->normalized();
         const std::int64_t size = std::int64_t{area.r2 - area.r1 + 1} * (area.c2 - area.c1 + 1);
         const auto stored = static_cast<std::int64_t>(sheet.cellCount());
-        if (stored + size - cellsStoredIn(sheet, area) > maxCells) return cellLimitMessage(sheet.name, maxCells);
+        if (stored + size - cellsStoredIn(sheet, area) > maxCells) {
+          appendUnique(warnings, std::string(kTableWarning));
+          continue;
+        }
       }
       applyImportedTableStyle(sheet, table);
       if (sheet.tables.kind() != Json::Kind::Array) sheet.tables = Json::array();
@@ -257,7 +260,6 @@ std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::str
     if (sheet.comments.kind() != Json::Kind::Object) sheet.comments = Json::object();
     for (auto& member : notes.objectMembers()) sheet.comments.set(member.first, std::move(member.second));
   }
-  return std::nullopt;
 }
 
 void nameImportedTables(model::Workbook& workbook) {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +18,11 @@
 
 namespace brivane::io {
 
-// Fills the sheet's page setup, tables and notes. Warnings are appended, each text once. A table
-// whose cells would take the sheet past maxCells stops the import: the cell-limit message is returned.
-std::optional<std::string> readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath,
-                                              ZipPackage& package, model::Sheet& sheet,
-                                              std::vector<std::string>& warnings, std::int64_t maxCells);
+// Fills the sheet's page setup, tables and notes. Warnings are appended, each text once. A table whose
+// cells would take the sheet past maxCells is left out, its cells as the worksheet gave them, with the
+// warning of an unreadable table.
+void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
+                        std::vector<std::string>& warnings, std::int64_t maxCells);
 // Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded).
 void nameImportedTables(model::Workbook& workbook);
 // Tables, comments and VML drawings: the parts read through the sheets' relationships. A VML drawing

@@ -2,10 +2,16 @@
 // styles, and the differential formats of conditional formatting.
 #include "io/xlsx/read/styles.h"
 
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <iterator>
+#include <utility>
+
 #include "io/common/style_json.h"
 #include "io/xlsx/number_formats.h"
 #include "io/xlsx/text_helpers.h"
-#include "io/xml/parse.h"
+#include "io/xlsx/package/part_scanner.h"
 #include "model/json_merge.h"
 #include "model/style_table.h"
 
@@ -13,45 +19,221 @@ namespace brivane::io {
 
 namespace {
 
-// The elements of one list child of the root (`fonts` > `font`, ...), in document order.
-std::vector<const XmlNode*> listItems(const XmlNode& root, std::string_view list, std::string_view item) {
-  const XmlNode* parent = root.firstChild(list);
-  return parent == nullptr ? std::vector<const XmlNode*>{} : parent->children(item);
-}
-
-// The entry an id attribute picks, or null when the id is outside the list (absent reads as 0).
-const core::Json* pick(const std::vector<core::Json>& list, const XmlNode& xf, std::string_view attribute) {
-  const std::int32_t id = parseXmlInt(xf.attribute(attribute));
-  return id >= 0 && static_cast<std::size_t>(id) < list.size() ? &list[static_cast<std::size_t>(id)] : nullptr;
-}
-
-core::Json readAlignment(const XmlNode& alignment) {
-  const std::string horizontal = alignment.attribute("horizontal");
-  const std::string vertical = alignment.attribute("vertical");
-  return core::Json{
-      {"h", horizontal.empty() ? core::Json("general") : core::Json(horizontal)},
-      {"v", vertical.empty() ? core::Json("bottom") : core::Json(vertical)},
-      {"wrap", alignment.boolAttribute("wrapText")},
-      {"shrink", alignment.boolAttribute("shrinkToFit")},
-      {"indent", parseXmlInt(alignment.attribute("indent"))},
-      {"rotate", parseXmlInt(alignment.attribute("textRotation"))},
+// The element's markup, in a form that tells elements apart exactly: the names, attributes and texts
+// of its tree, each text preceded by its length. Equal markup reads as equal pieces.
+void appendMarkupKey(std::string& key, const XmlNode& node) {
+  const auto put = [&key](std::string_view text) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(text);
   };
+  if (!node.isElement()) {
+    key.push_back('t');
+    put(node.value);
+    return;
+  }
+  key.push_back('e');
+  put(node.qualifiedName);
+  for (const XmlAttribute& attribute : node.attributes) {
+    key.push_back('a');
+    put(attribute.qualifiedName);
+    put(attribute.value);
+  }
+  for (const XmlNode& child : node.childNodes) appendMarkupKey(key, child);
+  key.push_back(')');
 }
 
-std::vector<core::Json> readList(const XmlNode& root, std::string_view list, std::string_view item,
-                                 core::Json (*read)(const XmlNode&, const ThemeColors&), const ThemeColors& theme) {
-  std::vector<core::Json> entries;
-  for (const XmlNode* element : listItems(root, list, item)) entries.push_back(read(*element, theme));
-  return entries;
-}
+// The lists of the root that are read, each from the first element of that name.
+enum class StyleList { NumFmts, Fonts, Fills, Borders, CellXfs, Dxfs, Count };
+
+struct ListName {
+  std::string_view list;
+  std::string_view item;
+};
+constexpr ListName kLists[] = {{"numFmts", "numFmt"}, {"fonts", "font"},    {"fills", "fill"},
+                               {"borders", "border"}, {"cellXfs", "xf"}, {"dxfs", "dxf"}};
 
 }  // namespace
+
+XlsxStyleSheet::XlsxStyleSheet() : formats_(1) {}
+
+std::uint32_t XlsxStyleSheet::piece(core::Json value) {
+  std::string key = core::canonicalJson(value);
+  const auto [found, added] = pieceIndex_.try_emplace(std::move(key), static_cast<std::uint32_t>(pieces_.size()));
+  if (added) pieces_.push_back(std::move(value));
+  return found->second;
+}
+
+std::uint32_t XlsxStyleSheet::addPiece(core::Json value) {
+  pieces_.push_back(std::move(value));
+  return static_cast<std::uint32_t>(pieces_.size() - 1);
+}
+
+core::Json XlsxStyleSheet::cellStyle(std::size_t format) const {
+  core::Json style = model::defaultCellStyle();
+  if (format >= formats_.size()) return style;
+  const Format& f = formats_[format];
+  if (f.numFmt != kDefault) style.set("numFmt", pieces_[f.numFmt]);
+  if (f.font != kDefault) style.set("font", core::mergeJson(style["font"], pieces_[f.font]));
+  if (f.fill != kDefault) style.set("fill", pieces_[f.fill]);
+  if (f.border != kDefault) style.set("border", pieces_[f.border]);
+  if (f.align != kDefault) {
+    const Alignment& a = alignments_[f.align];
+    style.set("align", core::Json{{"h", pieces_[a.horizontal]},
+                                  {"v", pieces_[a.vertical]},
+                                  {"wrap", a.wrap},
+                                  {"shrink", a.shrink},
+                                  {"indent", a.indent},
+                                  {"rotate", a.rotate}});
+  }
+  return style;
+}
+
+bool XlsxStyleSheet::isDate(std::size_t format) const { return format < formats_.size() && formats_[format].date; }
+
+// Reads a styles part element by element into a style sheet: the list items one at a time as small
+// trees. A font, fill or border is read once for each distinct markup, found again by its markup after,
+// so that a part of millions of equal items costs a look-up for each. The lists may come in any order,
+// so a cell format keeps the ids it names until the end, when each number format id is resolved once.
+class XlsxStylesReader {
+ public:
+  explicit XlsxStylesReader(const ThemeColors& theme) : theme_(theme) { sheet_.formats_.clear(); }
+
+  void add(StyleList list, const XmlNode& item) {
+    switch (list) {
+      case StyleList::NumFmts:
+        customFormats_.insert_or_assign(parseXmlInt(item.attribute("numFmtId")), item.attribute("formatCode"));
+        break;
+      case StyleList::Fonts:
+        fonts_.push_back(itemPiece(list, item, [&] { return readXlsxFont(item, false, theme_); }));
+        break;
+      case StyleList::Fills:
+        fills_.push_back(itemPiece(list, item, [&] { return readXlsxFill(item, false, theme_); }));
+        break;
+      case StyleList::Borders:
+        borders_.push_back(itemPiece(list, item, [&] { return readXlsxBorder(item, theme_); }));
+        break;
+      case StyleList::CellXfs:
+        addCellFormat(item);
+        break;
+      case StyleList::Dxfs:
+        addDifferentialStyle(item);
+        break;
+      case StyleList::Count:
+        break;
+    }
+  }
+
+  // The formats' ids resolved in place.
+  XlsxStyleSheet finish() {
+    for (XlsxStyleSheet::Format& format : sheet_.formats_) {
+      const NumberFormat& number = numberFormat(static_cast<std::int32_t>(format.numFmt));
+      format.numFmt = number.code;
+      format.date = number.date;
+      format.font = pick(fonts_, format.font);
+      format.fill = pick(fills_, format.fill);
+      format.border = pick(borders_, format.border);
+    }
+    if (sheet_.formats_.empty()) sheet_.formats_.emplace_back();
+    return std::move(sheet_);
+  }
+
+ private:
+  struct NumberFormat {
+    std::uint32_t code;
+    bool date;
+  };
+  struct AlignmentHash {
+    std::size_t operator()(const XlsxStyleSheet::Alignment& a) const {
+      std::size_t h = std::hash<std::uint64_t>{}((std::uint64_t{a.horizontal} << 32) | a.vertical);
+      h = h * 31 + std::hash<std::uint64_t>{}((std::uint64_t{static_cast<std::uint32_t>(a.indent)} << 32) |
+                                               static_cast<std::uint32_t>(a.rotate));
+      return h * 4 + (a.wrap ? 2 : 0) + (a.shrink ? 1 : 0);
+    }
+  };
+
+  // The piece at a list position (an id as written), or the default outside the list.
+  static std::uint32_t pick(const std::vector<std::uint32_t>& list, std::uint32_t written) {
+    const auto id = static_cast<std::int32_t>(written);
+    return id >= 0 && static_cast<std::size_t>(id) < list.size() ? list[static_cast<std::size_t>(id)]
+                                                                  : XlsxStyleSheet::kDefault;
+  }
+
+  template <class Read>
+  std::uint32_t itemPiece(StyleList list, const XmlNode& item, Read read) {
+    key_.assign(1, static_cast<char>(list));
+    appendMarkupKey(key_, item);
+    const auto [found, added] = itemPieces_.try_emplace(key_, 0);
+    if (added) found->second = sheet_.addPiece(read());
+    return found->second;
+  }
+
+  // The number format of an id: the last custom entry with that id, else the built-in meaning.
+  const NumberFormat& numberFormat(std::int32_t id) {
+    const auto known = numberFormats_.find(id);
+    if (known != numberFormats_.end()) return known->second;
+    std::vector<NumFmtEntry> custom;
+    if (const auto entry = customFormats_.find(id); entry != customFormats_.end()) custom.push_back({id, entry->second});
+    NumFmtCodes codes = numFmtForId(id, custom);
+    const bool date = isDateFormatCode(codes.xlsxCode);
+    return numberFormats_.emplace(id, NumberFormat{sheet_.piece(core::Json(std::move(codes.modelCode))), date})
+        .first->second;
+  }
+
+  std::uint32_t alignment(const XmlNode& element) {
+    const std::string horizontal = element.attribute("horizontal");
+    const std::string vertical = element.attribute("vertical");
+    const XlsxStyleSheet::Alignment read{sheet_.piece(core::Json(horizontal.empty() ? "general" : horizontal)),
+                                         sheet_.piece(core::Json(vertical.empty() ? "bottom" : vertical)),
+                                         parseXmlInt(element.attribute("indent")),
+                                         parseXmlInt(element.attribute("textRotation")),
+                                         element.boolAttribute("wrapText"),
+                                         element.boolAttribute("shrinkToFit")};
+    const auto [found, added] =
+        alignmentIndex_.try_emplace(read, static_cast<std::uint32_t>(sheet_.alignments_.size()));
+    if (added) sheet_.alignments_.push_back(read);
+    return found->second;
+  }
+
+  // The ids as written (an absent id reads as 0) stand in the format until finish().
+  void addCellFormat(const XmlNode& xf) {
+    const XmlNode* align = xf.firstChild("alignment");
+    sheet_.formats_.push_back({static_cast<std::uint32_t>(parseXmlInt(xf.attribute("numFmtId"))),
+                               static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fontId"))),
+                               static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fillId"))),
+                               static_cast<std::uint32_t>(parseXmlInt(xf.attribute("borderId"))),
+                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, false});
+  }
+
+  void addDifferentialStyle(const XmlNode& dxf) {
+    core::Json style = core::Json::object();
+    if (const XmlNode* font = dxf.firstChild("font")) style.set("font", readXlsxFont(*font, true, theme_));
+    if (const XmlNode* fill = dxf.firstChild("fill")) {
+      core::Json read = readXlsxFill(*fill, true, theme_);
+      if (read["type"].stringValue() != "none") style.set("fill", std::move(read));
+    }
+    if (const XmlNode* border = dxf.firstChild("border")) style.set("border", readXlsxBorder(*border, theme_));
+    sheet_.differentialStyles.push_back(std::move(style));
+  }
+
+  const ThemeColors& theme_;
+  XlsxStyleSheet sheet_;
+  // A later entry with an id replaces an earlier one.
+  std::unordered_map<std::int32_t, std::string> customFormats_;
+  std::unordered_map<std::int32_t, NumberFormat> numberFormats_;
+  std::unordered_map<std::string, std::uint32_t> itemPieces_;  // by list and markup
+  std::unordered_map<XlsxStyleSheet::Alignment, std::uint32_t, AlignmentHash> alignmentIndex_;
+  std::string key_;
+  std::vector<std::uint32_t> fonts_;
+  std::vector<std::uint32_t> fills_;
+  std::vector<std::uint32_t> borders_;
+};
 
 core::Json emptyBorderJson() {
   return core::Json{{"top", nullptr}, {"bottom", nullptr}, {"left", nullptr}, {"right", nullptr}, {"diagonal", nullptr}};
 }
 
-XlsxStyleSheet defaultXlsxStyleSheet() { return XlsxStyleSheet{{model::defaultCellStyle()}, {false}, {}}; }
+XlsxStyleSheet defaultXlsxStyleSheet() { return XlsxStyleSheet(); }
 
 bool xmlFlagElement(const XmlNode& element) {
   const std::string* value = element.findAttribute("val");
@@ -61,7 +243,9 @@ bool xmlFlagElement(const XmlNode& element) {
 }
 
 core::Json readXlsxFont(const XmlNode& font, bool differential, const ThemeColors& theme) {
-  core::Json out = differential ? core::Json::object() : model::defaultCellStyle()["font"];
+  // Built once: a part may hold a million fonts.
+  static const core::Json defaultFont = model::defaultCellStyle()["font"];
+  core::Json out = differential ? core::Json::object() : defaultFont;
   if (const XmlNode* bold = font.firstChild("b")) out.set("bold", xmlFlagElement(*bold));
   if (const XmlNode* italic = font.firstChild("i")) out.set("italic", xmlFlagElement(*italic));
   if (const XmlNode* underline = font.firstChild("u")) {
@@ -112,54 +296,80 @@ core::Json readXlsxBorder(const XmlNode& border, const ThemeColors& theme) {
   return out;
 }
 
-XlsxStyleSheet readXlsxStyles(std::string_view text, const ThemeColors* theme) {
-  const XmlParseResult parsed = parseXml(text, XmlParseLimits{512, true});
-  if (parsed.root == nullptr) return defaultXlsxStyleSheet();
-  return readXlsxStyles(*parsed.root, theme);
+namespace {
+
+// The items of the list element at the scanner, each read as a small tree and handed to the reader;
+// anything else in the list is passed over. False when the part failed.
+bool readListItems(PartScanner& part, StyleList list, std::string_view itemName, std::uint64_t maxElements,
+                   XlsxStylesReader& reader) {
+  XmlPullScanner& scanner = part.scanner();
+  if (scanner.selfClosing) return true;
+  XmlNode item;
+  for (;;) {
+    switch (part.next()) {
+      case XmlPullEvent::Error:
+      case XmlPullEvent::EndOfDocument:
+        return false;
+      case XmlPullEvent::EndElement:
+        if (scanner.depth == 1) return true;
+        break;
+      case XmlPullEvent::StartElement: {
+        if (scanner.localName != itemName) {
+          if (!part.skipElement()) return false;
+          break;
+        }
+        std::uint64_t budget = maxElements;
+        if (!part.readElement(item, budget)) return false;
+        reader.add(list, item);
+        break;
+      }
+      case XmlPullEvent::Text:
+        break;
+    }
+  }
 }
 
-XlsxStyleSheet readXlsxStyles(const XmlNode& root, const ThemeColors* theme) {
-  const ThemeColors& colors = theme != nullptr ? *theme : defaultThemeColors();
-  if (!root.isElement() || root.localName != "styleSheet") return defaultXlsxStyleSheet();
+}  // namespace
 
-  std::vector<NumFmtEntry> numberFormats;
-  for (const XmlNode* format : listItems(root, "numFmts", "numFmt")) {
-    numberFormats.push_back({parseXmlInt(format->attribute("numFmtId")), format->attribute("formatCode")});
-  }
-  const std::vector<core::Json> fonts = readList(
-      root, "fonts", "font", [](const XmlNode& e, const ThemeColors& t) { return readXlsxFont(e, false, t); }, colors);
-  const std::vector<core::Json> fills = readList(
-      root, "fills", "fill", [](const XmlNode& e, const ThemeColors& t) { return readXlsxFill(e, false, t); }, colors);
-  const std::vector<core::Json> borders = readList(root, "borders", "border", readXlsxBorder, colors);
-
-  XlsxStyleSheet sheet;
-  for (const XmlNode* xf : listItems(root, "cellXfs", "xf")) {
-    core::Json style = model::defaultCellStyle();
-    const NumFmtCodes codes = numFmtForId(parseXmlInt(xf->attribute("numFmtId")), numberFormats);
-    style.set("numFmt", codes.modelCode);
-    if (const core::Json* font = pick(fonts, *xf, "fontId")) style.set("font", core::mergeJson(style["font"], *font));
-    if (const core::Json* fill = pick(fills, *xf, "fillId")) style.set("fill", *fill);
-    if (const core::Json* border = pick(borders, *xf, "borderId")) style.set("border", *border);
-    if (const XmlNode* alignment = xf->firstChild("alignment")) style.set("align", readAlignment(*alignment));
-    sheet.cellStyles.push_back(std::move(style));
-    sheet.dateStyles.push_back(isDateFormatCode(codes.xlsxCode));
-  }
-  if (sheet.cellStyles.empty()) {
-    sheet.cellStyles.push_back(model::defaultCellStyle());
-    sheet.dateStyles.push_back(false);
-  }
-
-  for (const XmlNode* dxf : listItems(root, "dxfs", "dxf")) {
-    core::Json style = core::Json::object();
-    if (const XmlNode* font = dxf->firstChild("font")) style.set("font", readXlsxFont(*font, true, colors));
-    if (const XmlNode* fill = dxf->firstChild("fill")) {
-      core::Json read = readXlsxFill(*fill, true, colors);
-      if (read["type"].stringValue() != "none") style.set("fill", std::move(read));
+std::optional<XlsxStyleSheet> readXlsxStylesPart(std::string_view text, const ThemeColors* theme) {
+  XlsxStylesReader reader(theme != nullptr ? *theme : defaultThemeColors());
+  PartScanner part(text);
+  XmlPullScanner& scanner = part.scanner();
+  std::array<bool, static_cast<std::size_t>(StyleList::Count)> seen{};
+  bool otherRoot = false;
+  for (;;) {
+    switch (part.next()) {
+      case XmlPullEvent::Error:
+        return std::nullopt;
+      case XmlPullEvent::EndOfDocument:
+        return otherRoot ? defaultXlsxStyleSheet() : reader.finish();
+      case XmlPullEvent::StartElement: {
+        if (scanner.depth == 0) {
+          if (scanner.localName == "styleSheet") break;
+          // Another document: the defaults, once it is known to be well formed.
+          if (!part.skipElement()) return std::nullopt;
+          otherRoot = true;
+          break;
+        }
+        const auto found = std::find_if(std::begin(kLists), std::end(kLists),
+                                        [&](const ListName& name) { return name.list == scanner.localName; });
+        const auto list = static_cast<StyleList>(found - std::begin(kLists));
+        if (scanner.depth != 1 || found == std::end(kLists) || seen[static_cast<std::size_t>(list)]) {
+          if (!part.skipElement()) return std::nullopt;
+          break;
+        }
+        seen[static_cast<std::size_t>(list)] = true;
+        if (!readListItems(part, list, found->item, text.size(), reader)) return std::nullopt;
+        break;
+      }
+      default:
+        break;
     }
-    if (const XmlNode* border = dxf->firstChild("border")) style.set("border", readXlsxBorder(*border, colors));
-    sheet.differentialStyles.push_back(std::move(style));
   }
-  return sheet;
+}
+
+XlsxStyleSheet readXlsxStyles(std::string_view text, const ThemeColors* theme) {
+  return readXlsxStylesPart(text, theme).value_or(defaultXlsxStyleSheet());
 }
 
 }  // namespace brivane::io

@@ -4,7 +4,11 @@
 // defaults, never an error.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/json.h"
@@ -13,19 +17,65 @@
 
 namespace brivane::io {
 
-struct XlsxStyleSheet {
-  std::vector<core::Json> cellStyles;      // never empty
-  std::vector<bool> dateStyles;            // same length as cellStyles
+// A cell format holds the positions of its pieces (number format code, font, fill, border) among the
+// distinct pieces of the part, each kept once, and of its alignment among the distinct alignments; its
+// complete style is built when a sheet asks for it. A part may list millions of formats, mostly alike, of
+// which the cells use few: each costs a few bytes, and a style is built only for the formats in use.
+class XlsxStyleSheet {
+ public:
+  // The default cell style alone, not a date, and no differential styles.
+  XlsxStyleSheet();
+
+  // Never 0.
+  std::size_t cellFormatCount() const { return formats_.size(); }
+  // The complete style of a cell format, built on each call; the default style for a position
+  // outside the list.
+  core::Json cellStyle(std::size_t format) const;
+  // Whether the format's number format shows a date or a time; false outside the list.
+  bool isDate(std::size_t format) const;
+
   std::vector<core::Json> differentialStyles;
+
+ private:
+  friend class XlsxStylesReader;
+  static constexpr std::uint32_t kDefault = UINT32_MAX;  // the default style's own piece
+  struct Format {
+    std::uint32_t numFmt = kDefault;
+    std::uint32_t font = kDefault;
+    std::uint32_t fill = kDefault;
+    std::uint32_t border = kDefault;
+    std::uint32_t align = kDefault;  // among the alignments
+    bool date = false;
+  };
+  struct Alignment {
+    std::uint32_t horizontal;  // pieces of the two texts
+    std::uint32_t vertical;
+    std::int32_t indent;
+    std::int32_t rotate;
+    bool wrap;
+    bool shrink;
+    friend bool operator==(const Alignment&, const Alignment&) = default;
+  };
+  // The position of a piece equal to the value, the value stored first when none is.
+  std::uint32_t piece(core::Json value);
+  // The position of the value stored as a new piece.
+  std::uint32_t addPiece(core::Json value);
+
+  std::vector<Format> formats_;
+  std::vector<Alignment> alignments_;
+  std::vector<core::Json> pieces_;
+  std::unordered_map<std::string, std::uint32_t> pieceIndex_;  // by canonical text, for piece()
 };
 
-// The default cell style alone, not a date, and no differential styles.
+// The default style sheet.
 XlsxStyleSheet defaultXlsxStyleSheet();
 
-// The style sheet of a styles part; `theme` null means the built-in theme colours.
+// The style sheet of a styles part; `theme` null means the built-in theme colours. The part is read
+// element by element, not as a tree. No value when it is not well formed or nests deeper than 512; a
+// root other than `styleSheet` gives the default style sheet.
+std::optional<XlsxStyleSheet> readXlsxStylesPart(std::string_view text, const ThemeColors* theme);
+// The same with the default style sheet for a part that does not parse.
 XlsxStyleSheet readXlsxStyles(std::string_view text, const ThemeColors* theme);
-// The same of a parsed styles part.
-XlsxStyleSheet readXlsxStyles(const XmlNode& root, const ThemeColors* theme);
 
 // The pieces of the reader. A cell font is complete (the default font with what the file sets laid
 // over it); a differential font holds only what the file sets, and a differential fill prefers the

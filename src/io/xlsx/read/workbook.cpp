@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/ascii.h"
+#include "core/json_reader.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/sheet_parts.h"
@@ -52,6 +53,20 @@ std::string unreadablePartWarning(std::string_view path) {
   return "Parte " + std::string(path) + " ilegible: descartada";
 }
 
+// A part kept out by a size limit is named as too large, not as unreadable: the file is not damaged.
+std::string tooLargePartWarning(std::string_view path, std::string_view limit) {
+  return "Parte " + std::string(path) + " demasiado grande para leerla: " + std::string(limit) + "; descartada";
+}
+
+constexpr std::string_view kZipCapsLimit =
+    "se descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces "
+    "el tamaño del archivo)";
+
+// The warning of a listed workbook-wide part that gave nothing.
+std::string droppedPartWarning(const ZipPackage& package, std::string_view path) {
+  return package.lastReadOverBudget() ? tooLargePartWarning(path, kZipCapsLimit) : unreadablePartWarning(path);
+}
+
 std::string packageKey(std::string_view name) {
   while (name.starts_with('/')) name.remove_prefix(1);
   return core::asciiLowered(name);
@@ -70,33 +85,25 @@ class PartListing {
   std::unordered_set<std::string> keys_;
 };
 
-// One of the workbook-wide parts read into a tree: absent silently; a DOCTYPE warns as such; listed
-// but unreadable or unparsable warns once as unreadable.
-std::unique_ptr<XmlNode> readWorkbookTreePart(ZipPackage& package, const PartListing& listing, std::string_view path,
-                                              std::string_view doctypeName, XlsxWarningList& warnings) {
+// One of the workbook-wide parts (shared strings, theme, styles), read by `read`, which gives a value
+// that tests false when the part does not parse: absent silently; a DOCTYPE warns as such; a part over
+// `maxBytes` or the zip caps warns as too large; listed but unparsable warns once as unreadable.
+template <class Read>
+auto readWorkbookPart(ZipPackage& package, const PartListing& listing, std::string_view path,
+                      std::string_view doctypeName, std::size_t maxBytes, XlsxWarningList& warnings, Read read)
+    -> decltype(read(std::string_view())) {
   const std::optional<std::string> bytes = package.read(path);
   if (bytes && hasDoctypeOrEntity(*bytes)) {
     warnings.add(doctypeWarning(doctypeName));
-    return nullptr;
-  }
-  std::unique_ptr<XmlNode> root = bytes ? parseXlsxTree(*bytes) : nullptr;
-  if (root == nullptr && listing.contains(path)) warnings.add(unreadablePartWarning(path));
-  return root;
-}
-
-SharedStrings readSharedStringsPart(ZipPackage& package, const PartListing& listing, std::string_view path,
-                                    XlsxWarningList& warnings) {
-  const std::optional<std::string> bytes = package.read(path);
-  if (bytes && hasDoctypeOrEntity(*bytes)) {
-    warnings.add(doctypeWarning("sharedStrings.xml"));
     return {};
   }
-  std::optional<SharedStrings> table = bytes ? readSharedStrings(*bytes) : std::nullopt;
-  if (!table) {
-    if (listing.contains(path)) warnings.add(unreadablePartWarning(path));
+  if (bytes && bytes->size() > maxBytes) {
+    warnings.add(tooLargePartWarning(path, "más de " + std::to_string(maxBytes >> 20) + " MiB"));
     return {};
   }
-  return std::move(*table);
+  auto value = bytes ? read(*bytes) : decltype(read(std::string_view())){};
+  if (!value && listing.contains(path)) warnings.add(droppedPartWarning(package, path));
+  return value;
 }
 
 std::string_view afterLastSlash(std::string_view path) {
@@ -107,6 +114,37 @@ std::string_view afterLastSlash(std::string_view path) {
 const std::string* sheetRelationshipId(const XmlNode& sheet) {
   if (const std::string* id = sheet.findAttributeNs(kRelationshipsNamespace, "id")) return id;
   return sheet.findAttributeByQName("r:id");
+}
+
+// The definedName elements: print names onto their sheets, the others into the defined-names object of
+// the workbook or of their sheet (`imported` maps sheet positions to workbook indexes). The objects are
+// collected through key indexes, so that a workbook of many names opens in linear time; a repeated name
+// replaces the earlier value in its place, as Json::set would.
+void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
+                      const std::unordered_map<std::int64_t, std::size_t>& imported, XlsxWarningList& warnings) {
+  core::JsonObjectBuilder workbookNames;
+  std::vector<core::JsonObjectBuilder> sheetNames(workbook.sheetCount());
+  std::vector<std::string> formulaWarnings;
+  for (const XmlNode* definedName : names.children("definedName")) {
+    const std::string name = definedName->attribute("name");
+    const std::string text = definedName->text();
+    if (name.empty() || text.empty()) continue;
+    const std::string* local = definedName->findAttribute("localSheetId");
+    const auto scope = local != nullptr ? imported.find(parseLooseInt(*local)) : imported.end();
+    if (name.starts_with("_xlnm.") || name.starts_with("_XLNM.")) {
+      if (scope != imported.end()) readXlsxDefinedNames(*workbook.sheetAt(scope->second), name, text);
+      continue;
+    }
+    std::string formula = importXlsxFormula(text, formulaWarnings);
+    warnings.addAll(formulaWarnings);
+    if (local == nullptr) {
+      workbookNames.add(name, Json(std::move(formula)));
+    } else if (scope != imported.end()) {
+      sheetNames[scope->second].add(name, Json(std::move(formula)));
+    }
+  }
+  workbook.definedNames = workbookNames.finish();
+  for (std::size_t i = 0; i < sheetNames.size(); ++i) workbook.sheetAt(i)->definedNames = sheetNames[i].finish();
 }
 
 }  // namespace
@@ -242,14 +280,21 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
 
   XlsxReadContext context;
   const std::string sharedStringsPath = rels.sharedStringsPath.empty() ? "xl/sharedStrings.xml" : rels.sharedStringsPath;
-  context.sharedStrings = readSharedStringsPart(package, listing, sharedStringsPath, warnings);
+  // The shared strings are scanned, not built into a tree: only the zip caps bound them.
+  if (auto strings = readWorkbookPart(package, listing, sharedStringsPath, "sharedStrings.xml", SIZE_MAX, warnings,
+                                      readSharedStrings)) {
+    context.sharedStrings = std::move(*strings);
+  }
   const std::string themePath = rels.themePath.empty() ? "xl/theme/theme1.xml" : rels.themePath;
-  if (auto theme = readWorkbookTreePart(package, listing, themePath, afterLastSlash(themePath), warnings)) {
+  if (auto theme = readWorkbookPart(package, listing, themePath, afterLastSlash(themePath), kMaxTreePartBytes, warnings,
+                                    parseXlsxTree)) {
     if (auto colors = readXlsxTheme(*theme)) context.theme = std::move(*colors);
   }
+  // The styles are scanned too, but what they keep grows with their items: the tree cap bounds them.
   const std::string stylesPath = rels.stylesPath.empty() ? "xl/styles.xml" : rels.stylesPath;
-  if (auto styles = readWorkbookTreePart(package, listing, stylesPath, "styles.xml", warnings)) {
-    context.styles = readXlsxStyles(*styles, &context.theme);
+  if (auto styles = readWorkbookPart(package, listing, stylesPath, "styles.xml", kMaxTreePartBytes, warnings,
+                                     [&](std::string_view bytes) { return readXlsxStylesPart(bytes, &context.theme); })) {
+    context.styles = std::move(*styles);
   }
   context.maxCells = options.maxCells < 1 ? kDefaultXlsxMaxCells : options.maxCells;
   if (const XmlNode* properties = root.firstChild("workbookPr")) {
@@ -282,9 +327,8 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       std::optional<std::string> bytes = package.read(path);
       if (!bytes && package.lastReadOverBudget()) {
         // The part is there: it is the caps that keep it out, and the user is told so.
-        tooLarge = "La hoja " + quotedName(name) + " es demasiado grande para abrirla: su parte " + path +
-                   " se descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no "
-                   "más de 1000 veces el tamaño del archivo)";
+        tooLarge = "La hoja " + quotedName(name) + " es demasiado grande para abrirla: su parte " + path + " " +
+                   std::string(kZipCapsLimit);
         warnings.add(*tooLarge);
         continue;
       }
@@ -307,10 +351,9 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         warnings.add("Hoja " + quotedName(name) + ": XML inválido, descartada");
         continue;
       }
+      context.copiedTextBudget -= read.copiedText;
       std::vector<std::string> partWarnings;
-      if (auto failure = readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells)) {
-        return ImportResult::failure(std::move(*failure));
-      }
+      readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells);
       warnings.addAll(partWarnings);
       imported.emplace(position, workbook.sheetCount());
       workbook.adoptSheet(std::move(sheet));
@@ -325,27 +368,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     const auto found = imported.find(position);
     return found != imported.end() ? workbook.sheetAt(found->second) : nullptr;
   };
-  if (const XmlNode* names = root.firstChild("definedNames")) {
-    for (const XmlNode* definedName : names->children("definedName")) {
-      const std::string name = definedName->attribute("name");
-      const std::string text = definedName->text();
-      if (name.empty() || text.empty()) continue;
-      const std::string* local = definedName->findAttribute("localSheetId");
-      model::Sheet* scope = local != nullptr ? importedSheet(parseLooseInt(*local)) : nullptr;
-      if (name.starts_with("_xlnm.") || name.starts_with("_XLNM.")) {
-        if (scope != nullptr) readXlsxDefinedNames(*scope, name, text);
-        continue;
-      }
-      std::vector<std::string> formulaWarnings;
-      std::string formula = importXlsxFormula(text, formulaWarnings);
-      warnings.addAll(formulaWarnings);
-      if (local == nullptr) {
-        workbook.definedNames.set(name, Json(std::move(formula)));
-      } else if (scope != nullptr) {
-        scope->definedNames.set(name, Json(std::move(formula)));
-      }
-    }
-  }
+  if (const XmlNode* names = root.firstChild("definedNames")) readDefinedNames(*names, workbook, imported, warnings);
 
   model::Sheet* active = nullptr;
   for (std::int64_t position = activeTab; position < positions && active == nullptr; ++position) {

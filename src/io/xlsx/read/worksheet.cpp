@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <variant>
 
 #include "formula/xlsx_formula.h"
 #include "io/xlsx/package/part_scanner.h"
@@ -27,6 +28,22 @@ bool isKeptElement(std::string_view name) {
 }
 
 std::string upperTrimmed(std::string_view text) { return toUpperAscii(trimXmlSpace(text)); }
+
+// The bytes of the cell's text and formula that copy a shared string or a shared formula's master:
+// they cost next to nothing in the part, however long they are.
+std::uint64_t copiedTextOf(const XmlNode& c, const model::Cell& cell) {
+  std::uint64_t bytes = 0;
+  const std::string* type = c.findAttribute("t");
+  if (type != nullptr && *type == "s") {
+    if (const auto* text = std::get_if<std::string>(&cell.value)) bytes += text->size();
+  }
+  if (cell.formula) {
+    const XmlNode* f = c.firstChild("f");
+    const std::string* kind = f != nullptr ? f->findAttribute("t") : nullptr;
+    if (kind != nullptr && *kind == "shared") bytes += cell.formula->size();
+  }
+  return bytes;
+}
 
 // The `sheetData` element at the scanner, row by row and cell by cell. False when the part failed.
 bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
@@ -104,6 +121,8 @@ void WorksheetCellReader::addCell(const XmlNode& c) {
   std::optional<model::Cell> cell =
       readXlsxCell(c, r32, c32, *context_, mapper_, sharedFormulas_, formulaWarnings_, *warnings_);
   if (!cell) return;
+  copiedText_ += copiedTextOf(c, *cell);
+  if (overTextBudget()) return;
   if (cell->formula) unsupportedReferences_.countCell(formula::unsupportedReferences(*cell->formula));
   sheet_->setCell(r32, c32, std::move(*cell));
 }
@@ -245,6 +264,11 @@ WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const X
         break;
     }
   }
+  // The budget is checked first: once it is spent, later cells are only counted.
+  if (cells.overTextBudget()) {
+    result.failure = copiedTextLimitMessage(sheet.name);
+    return result;
+  }
   if (cells.overLimit()) {
     result.failure = cellLimitMessage(sheet.name, context.maxCells);
     return result;
@@ -255,6 +279,7 @@ WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const X
   std::vector<std::string> texts = sheetWarnings.take();
   warnings.addAll(texts);
   result.root = std::move(root);
+  result.copiedText = cells.copiedText();
   return result;
 }
 

@@ -24,8 +24,11 @@ struct WorksheetRead {
   // The worksheet element with the elements kept outside its cells; null when the part is not well
   // formed, nests deeper than 512 or keeps too many elements (the sheet is then dropped).
   std::unique_ptr<XmlNode> root;
-  // Present when the sheet has more cells than the limit: the import fails with it.
+  // Present when the sheet has more cells than the limit, or its cells spend what is left of the
+  // copied-text budget: the import fails with it.
   std::optional<std::string> failure;
+  // The bytes its cells copied from shared strings and shared formulas.
+  std::uint64_t copiedText = 0;
   // Its cells whose formulas the formula language cannot evaluate, by kind.
   UnsupportedReferenceCount unsupportedReferences;
 };
@@ -48,11 +51,14 @@ class WorksheetCellReader {
       : sheet_(&sheet), context_(&context), warnings_(&warnings), mapper_(sheet, context.styles) {}
   // A `row` start tag: its number, height and hidden flag.
   void startRow(const XmlNode& row);
-  // Counts a `c` of the current row; false when it passes the cell limit (it is then not read).
-  bool countCell() { return ++cellCount_ <= context_->maxCells; }
+  // Counts a `c` of the current row; false when it passes the cell limit or the copied-text budget is
+  // spent (it is then not read).
+  bool countCell() { return ++cellCount_ <= context_->maxCells && !overTextBudget(); }
   // A counted `c` of the current row.
   void addCell(const XmlNode& c);
   bool overLimit() const { return cellCount_ > context_->maxCells; }
+  bool overTextBudget() const { return copiedText_ > context_->copiedTextBudget; }
+  std::uint64_t copiedText() const { return copiedText_; }
   const UnsupportedReferenceCount& unsupportedReferences() const { return unsupportedReferences_; }
 
  private:
@@ -68,6 +74,7 @@ class WorksheetCellReader {
   bool rowValid_ = false;
   std::int64_t column_ = 0;
   std::int64_t cellCount_ = 0;
+  std::uint64_t copiedText_ = 0;
 };
 
 }  // namespace brivane::io

@@ -88,19 +88,34 @@ TEST(XlsxSheetParts, UnreadableTablesWarnOnceAndLeaveTheCells) {
   EXPECT_TRUE(silent.value().warnings.empty());
 }
 
-TEST(XlsxSheetParts, ASheetSizedTableFailsTheImportAtTheCellLimit) {
+// A table whose styled cells would pass the cell limit comes in as the plain cells it covers, so that a
+// sheet of two cells under a whole-sheet table still opens.
+TEST(XlsxSheetParts, ATableOverTheCellLimitIsAPlainRange) {
   XlsxFixture book;
   book.sheets = {{"Hoja1", sheetWithTable()}};
   book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = fixture::relationshipsXml({{"rId1", "../tables/t.xml"}}, "table");
-  book.parts["xl/tables/t.xml"] = tableXml("Todo", "A1:XFD1048576");
-  auto result = importFixture(book);
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.message(), "La hoja \"Hoja1\" supera el límite de 3.000.000 celdas; importación abortada");
-
-  // Cells already inside the range count once: a 2x3 range over one stored cell needs 6.
-  book.parts["xl/tables/t.xml"] = tableXml("Todo", "A1:B3");
-  EXPECT_TRUE(importFixture(book, 6).ok());
-  EXPECT_FALSE(importFixture(book, 5).ok());
+  const Strings plainRange{"Una tabla de Excel no se pudo leer y se importa como rango plano"};
+  const struct {
+    const char* ref;
+    std::int64_t maxCells;
+    bool table;
+  } cases[] = {
+      {"A1:XFD1048576", 0, false},
+      // Cells already inside the range count once: a 2x3 range over one stored cell needs 6.
+      {"A1:B3", 6, true},
+      {"A1:B3", 5, false},
+  };
+  for (const auto& c : cases) {
+    book.parts["xl/tables/t.xml"] = tableXml("Todo", c.ref);
+    auto result = importFixture(book, c.maxCells);
+    ASSERT_TRUE(result.ok()) << c.ref << ": " << result.message();
+    const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+    EXPECT_EQ(sheet.tables.size(), c.table ? 1u : 0u) << c.ref;
+    EXPECT_EQ(result.value().warnings, c.table ? Strings{} : plainRange) << c.ref;
+    EXPECT_EQ(sheet.cellCount(), c.table ? 6u : 1u) << c.ref;
+    EXPECT_EQ(sheet.valueAt(1, 1), model::CellValue(std::string("Mes"))) << c.ref;
+    EXPECT_EQ(sheet.findCell(1, 1)->styleIndex != 0, c.table) << c.ref;
+  }
 }
 
 TEST(XlsxSheetParts, NotesFromEveryCommentsPart) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/style_table.h"
 #include "io/xlsx/xml_fixture.h"
@@ -17,6 +18,12 @@ const std::string kDefaultFont =
 const std::string kNoneFill = R"({"type":"none","color":null})";
 const std::string kNoBorder = R"({"top":null,"bottom":null,"left":null,"right":null,"diagonal":null})";
 const std::string kDefaultAlign = R"({"h":"general","v":"bottom","wrap":false,"shrink":false,"indent":0,"rotate":0})";
+
+std::vector<bool> dateFlags(const XlsxStyleSheet& sheet) {
+  std::vector<bool> flags;
+  for (std::size_t i = 0; i < sheet.cellFormatCount(); ++i) flags.push_back(sheet.isDate(i));
+  return flags;
+}
 
 TEST(XlsxStyles, FlagElement) {
   struct Case {
@@ -137,9 +144,8 @@ const char* kStylesPart = R"(<?xml version="1.0" encoding="UTF-8" standalone="ye
 
 TEST(XlsxStyles, StylesPart) {
   const XlsxStyleSheet sheet = readXlsxStyles(kStylesPart, nullptr);
-  ASSERT_EQ(sheet.cellStyles.size(), 9u);
-  ASSERT_EQ(sheet.dateStyles.size(), 9u);
-  const auto style = [&](std::size_t i) { return sheet.cellStyles[i].dump(-1); };
+  ASSERT_EQ(sheet.cellFormatCount(), 9u);
+  const auto style = [&](std::size_t i) { return sheet.cellStyle(i).dump(-1); };
   const auto expected = [](const std::string& numFmt, const std::string& font, const std::string& fill,
                            const std::string& border, const std::string& align) {
     return R"({"numFmt":")" + numFmt + R"(","font":)" + font + R"(,"fill":)" + fill + R"(,"border":)" + border +
@@ -162,11 +168,11 @@ TEST(XlsxStyles, StylesPart) {
                                R"({"h":"center","v":"bottom","wrap":true,"shrink":false,"indent":2,"rotate":90})"));
   EXPECT_EQ(style(5), expected("mmss,0", calibri, kNoneFill, leftThin,
                                R"({"h":"general","v":"top","wrap":false,"shrink":true,"indent":0,"rotate":0})"));
-  EXPECT_EQ(sheet.cellStyles[6]["numFmt"].stringValue(), "#.##0,00");
-  EXPECT_EQ(sheet.cellStyles[7]["numFmt"].stringValue(), "dd/mm/aaaa");
-  EXPECT_EQ(sheet.cellStyles[8]["numFmt"].stringValue(), "@");
+  EXPECT_EQ(sheet.cellStyle(6)["numFmt"].stringValue(), "#.##0,00");
+  EXPECT_EQ(sheet.cellStyle(7)["numFmt"].stringValue(), "dd/mm/aaaa");
+  EXPECT_EQ(sheet.cellStyle(8)["numFmt"].stringValue(), "@");
 
-  EXPECT_EQ(sheet.dateStyles, (std::vector<bool>{false, false, true, true, true, true, false, true, false}));
+  EXPECT_EQ(dateFlags(sheet), (std::vector<bool>{false, false, true, true, true, true, false, true, false}));
 
   ASSERT_EQ(sheet.differentialStyles.size(), 4u);
   EXPECT_EQ(sheet.differentialStyles[0].dump(-1), "{}");
@@ -181,7 +187,7 @@ TEST(XlsxStyles, ThemeColoursArePassedOn) {
   ThemeColors theme = defaultThemeColors();
   theme[5] = "#123456";
   const XlsxStyleSheet sheet = readXlsxStyles(kStylesPart, &theme);
-  EXPECT_EQ(sheet.cellStyles[1]["fill"]["color"].stringValue(), "#123456");
+  EXPECT_EQ(sheet.cellStyle(1)["fill"]["color"].stringValue(), "#123456");
 }
 
 TEST(XlsxStyles, DefaultsForUnreadableParts) {
@@ -190,14 +196,58 @@ TEST(XlsxStyles, DefaultsForUnreadableParts) {
                            "<!DOCTYPE s><styleSheet><cellXfs><xf numFmtId=\"14\"/></cellXfs></styleSheet>",
                            "<styleSheet/>", "<styleSheet><cellXfs/></styleSheet>"}) {
     const XlsxStyleSheet sheet = readXlsxStyles(text, nullptr);
-    ASSERT_EQ(sheet.cellStyles.size(), 1u) << text;
-    EXPECT_EQ(sheet.cellStyles[0].dump(-1), defaults) << text;
-    EXPECT_EQ(sheet.dateStyles, std::vector<bool>{false}) << text;
+    ASSERT_EQ(sheet.cellFormatCount(), 1u) << text;
+    EXPECT_EQ(sheet.cellStyle(0).dump(-1), defaults) << text;
+    EXPECT_EQ(dateFlags(sheet), std::vector<bool>{false}) << text;
     EXPECT_TRUE(sheet.differentialStyles.empty()) << text;
   }
   const XlsxStyleSheet fallback = defaultXlsxStyleSheet();
-  EXPECT_EQ(fallback.cellStyles.size(), 1u);
-  EXPECT_EQ(fallback.cellStyles[0].dump(-1), defaults);
+  EXPECT_EQ(fallback.cellFormatCount(), 1u);
+  EXPECT_EQ(fallback.cellStyle(0).dump(-1), defaults);
+}
+
+// The part is read element by element: formats may come before the lists they name, and only the first
+// list of each name counts, as when the part is read whole.
+TEST(XlsxStyles, ListsInAnyOrder) {
+  const XlsxStyleSheet sheet = readXlsxStyles(
+      R"(<styleSheet><cellXfs><xf/><xf numFmtId="164" fontId="1"/><xf numFmtId="164" fontId="1"/></cellXfs>)"
+      R"(<fonts><font/><font><b/></font></fonts><fonts><font/><font><i/></font></fonts>)"
+      R"(<numFmts><numFmt numFmtId="164" formatCode="0.0"/></numFmts></styleSheet>)",
+      nullptr);
+  ASSERT_EQ(sheet.cellFormatCount(), 3u);
+  EXPECT_EQ(sheet.cellStyle(0).dump(-1), model::defaultCellStyle().dump(-1));
+  core::Json bold = model::defaultCellStyle();
+  bold.set("numFmt", "0,0");
+  bold.set("font", core::Json{{"bold", true},
+                              {"italic", false},
+                              {"underline", false},
+                              {"strike", false},
+                              {"color", "#000000"},
+                              {"name", "Aptos"},
+                              {"size", 11}});
+  EXPECT_EQ(sheet.cellStyle(1).dump(-1), bold.dump(-1));
+  EXPECT_EQ(sheet.cellStyle(2).dump(-1), bold.dump(-1));
+  EXPECT_EQ(sheet.cellStyle(3).dump(-1), model::defaultCellStyle().dump(-1));  // no such format
+}
+
+// Equal fonts and alignments are kept once; items that differ in anything stay apart.
+TEST(XlsxStyles, EqualItemsAreSharedOnly) {
+  const XlsxStyleSheet sheet = readXlsxStyles(
+      R"(<styleSheet><fonts><font><b/></font><font><b/></font><font><b val="0"/></font></fonts><cellXfs>)"
+      R"(<xf fontId="0"><alignment indent="1"/></xf><xf fontId="1"><alignment indent="1"/></xf>)"
+      R"(<xf fontId="2"><alignment indent="2"/></xf><xf fontId="2"><alignment indent="2" wrapText="1"/></xf>)"
+      R"(</cellXfs></styleSheet>)",
+      nullptr);
+  ASSERT_EQ(sheet.cellFormatCount(), 4u);
+  const auto font = [&](std::size_t i) { return sheet.cellStyle(i)["font"]["bold"].asBool(false); };
+  const auto align = [&](std::size_t i) { return sheet.cellStyle(i)["align"].dump(-1); };
+  EXPECT_TRUE(font(0));
+  EXPECT_TRUE(font(1));
+  EXPECT_FALSE(font(2));
+  EXPECT_EQ(align(0), R"({"h":"general","v":"bottom","wrap":false,"shrink":false,"indent":1,"rotate":0})");
+  EXPECT_EQ(align(1), align(0));
+  EXPECT_EQ(align(2), R"({"h":"general","v":"bottom","wrap":false,"shrink":false,"indent":2,"rotate":0})");
+  EXPECT_EQ(align(3), R"({"h":"general","v":"bottom","wrap":true,"shrink":false,"indent":2,"rotate":0})");
 }
 
 TEST(XlsxStyles, CellFormatCountIsKept) {
@@ -205,8 +255,7 @@ TEST(XlsxStyles, CellFormatCountIsKept) {
   const XlsxStyleSheet sheet = readXlsxStyles(
       R"(<styleSheet><cellXfs count="1"><xf fontId="9"/><xf numFmtId="x"/><xf numFmtId="99999999999"/></cellXfs></styleSheet>)",
       nullptr);
-  EXPECT_EQ(sheet.cellStyles.size(), 3u);
-  EXPECT_EQ(sheet.dateStyles.size(), 3u);
+  EXPECT_EQ(sheet.cellFormatCount(), 3u);
 }
 
 }  // namespace

@@ -360,7 +360,8 @@ TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
        {"Parte xl/sharedStrings.xml ilegible: descartada"}},
       {"shared strings with a DOCTYPE", "xl/sharedStrings.xml",
        "<!DOCTYPE sst><sst><si><t>hola</t></si></sst>", {"Parte sharedStrings.xml con DOCTYPE (posible XXE): descartada"}},
-      {"styles over the tree cap", "xl/styles.xml", bigStyles, {"Parte xl/styles.xml ilegible: descartada"}},
+      {"styles over the tree cap", "xl/styles.xml", bigStyles,
+       {"Parte xl/styles.xml demasiado grande para leerla: más de 32 MiB; descartada"}},
       {"styles not well formed", "xl/styles.xml", "<styleSheet>", {"Parte xl/styles.xml ilegible: descartada"}},
       {"styles with another root", "xl/styles.xml", "<hojaDeEstilos/>", {}},
       {"theme nested too deep", "xl/theme/theme1.xml", deepTheme, {"Parte xl/theme/theme1.xml ilegible: descartada"}},
@@ -377,6 +378,25 @@ TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
     ASSERT_NE(cell, nullptr) << c.name;
     EXPECT_EQ(cell->type, model::CellType::Text);
     EXPECT_EQ(std::get<std::string>(cell->value), "") << c.name;
+  }
+}
+
+// A part the zip caps keep out is too large, not unreadable: the file is not damaged.
+TEST(XlsxImport, WorkbookPartsOverTheZipCapsAreNamedTooLarge) {
+  for (const char* part : {"xl/sharedStrings.xml", "xl/styles.xml", "xl/theme/theme1.xml"}) {
+    XlsxFixture book;
+    book.sheets = {{"Hoja1", kOneCell}};
+    book.parts[part] = "<x/>";
+    std::vector<FixtureEntry> entries = book.entries();
+    for (FixtureEntry& entry : entries) {
+      if (entry.name == part) entry.declaredSize = 300u << 20;  // past the 256 MiB of one part
+    }
+    auto result = importZip(buildZip(entries));
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_EQ(result.value().warnings,
+              Strings{"Parte " + std::string(part) +
+                      " demasiado grande para leerla: se descomprime en más de lo que se lee de un .xlsx (256 MiB "
+                      "por parte, 1 GiB en total y no más de 1000 veces el tamaño del archivo); descartada"});
   }
 }
 
@@ -464,6 +484,34 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
                      "Vínculos externos descartados", "Caché de tabla dinámica descartada",
                      "Tablas dinámicas descartadas (no soportadas)",
                      "Comentarios modernos descartados"}));
+}
+
+// Names are many in some workbooks: each is kept in the scope it names, and a repeated name takes the
+// later text in the place of the first.
+TEST(XlsxImport, RepeatedDefinedNamesKeepTheirFirstPlace) {
+  constexpr int kNames = 40;
+  std::string names;
+  std::string expectedBook = "{";
+  for (int i = 0; i < kNames; ++i) {
+    const std::string n = std::to_string(i);
+    names += "<definedName name=\"n" + n + "\">Hoja1!$A$" + n + "</definedName>";
+    expectedBook += (i > 0 ? ",\"n" : "\"n") + n + "\":\"" + (i == 0 || i == kNames - 1 ? "Hoja1!$B$1" : "Hoja1!$A$" + n) + "\"";
+  }
+  expectedBook += "}";
+  names += "<definedName name=\"n0\" localSheetId=\"1\">2</definedName>"
+           "<definedName name=\"n0\">Hoja1!$B$1</definedName>"
+           "<definedName name=\"n39\">Hoja1!$B$1</definedName>"
+           "<definedName name=\"N0\" localSheetId=\"1\">SUM(1,2)</definedName>"
+           "<definedName name=\"n0\" localSheetId=\"1\">3</definedName>";
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", kOneCell}, {"Hoja2", kOneCell}};
+  book.workbookExtra = "<definedNames>" + names + "</definedNames>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  const model::Workbook& workbook = result.value().workbook;
+  EXPECT_EQ(workbook.definedNames.dump(-1), expectedBook);
+  EXPECT_EQ(workbook.sheetAt(0)->definedNames.dump(-1), "{}");
+  EXPECT_EQ(workbook.sheetAt(1)->definedNames.dump(-1), R"j({"n0":"3","N0":"SUMA(1;2)"})j");
 }
 
 TEST(XlsxImport, PrintNamesOnASheet) {

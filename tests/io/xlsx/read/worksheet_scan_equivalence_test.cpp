@@ -42,7 +42,8 @@ Outcome readThroughTree(std::string_view bytes, const XlsxReadContext& context) 
       cells.startRow(*row);
       for (const XmlNode* c : row->children("c")) {
         if (!cells.countCell()) {
-          out.failure = cellLimitMessage(sheet.name, context.maxCells);
+          out.failure = cells.overTextBudget() ? copiedTextLimitMessage(sheet.name)
+                                               : cellLimitMessage(sheet.name, context.maxCells);
           return out;
         }
         cells.addCell(*c);
@@ -88,8 +89,9 @@ std::optional<std::vector<std::string>> stringsThroughScanner(std::string_view b
 XlsxReadContext testContext() {
   XlsxReadContext context;
   for (const char* text : {"uno", " ", "tres"}) context.sharedStrings.append(text);
-  context.styles.cellStyles.push_back(core::Json{{"font", core::Json{{"italic", true}}}});
-  context.styles.dateStyles.push_back(true);
+  context.styles = readXlsxStyles("<styleSheet><fonts><font/><font><i/></font></fonts><cellXfs><xf/>"
+                                  "<xf numFmtId=\"14\" fontId=\"1\"/></cellXfs></styleSheet>",
+                                  nullptr);
   context.maxCells = 50;
   return context;
 }

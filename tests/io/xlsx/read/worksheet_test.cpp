@@ -33,8 +33,9 @@ XlsxReadContext contextWithStrings(const Strings& texts) {
 
 TEST(XlsxWorksheet, CellsOfEveryType) {
   XlsxReadContext context = contextWithStrings({"uno", "dos", "tres", "cuatro", "cinco"});
-  context.styles.cellStyles.push_back(core::Json{{"font", core::Json{{"bold", true}}}});
-  context.styles.dateStyles.push_back(false);
+  context.styles = readXlsxStyles(
+      "<styleSheet><fonts><font/><font><b/></font></fonts><cellXfs><xf/><xf fontId=\"1\"/></cellXfs></styleSheet>",
+      nullptr);
   const auto r = readSheet(sheetDataXml(
       "<row r=\"1\">"
       "<c r=\"A1\" t=\"s\"><v>1</v></c>"
@@ -185,6 +186,43 @@ TEST(XlsxWorksheet, CellLimitCountsEveryCellButReadsOnToTheEnd) {
   const auto brokenAfter = readSheet(sheetDataXml("<row><c/><c/><c/></row><row><c><v>1</c></row>"), context);
   EXPECT_FALSE(brokenAfter->read.failure);
   EXPECT_EQ(brokenAfter->read.root, nullptr);
+}
+
+// Texts copied from a shared string or from a shared formula's master cost next to nothing in the part:
+// the import holds them to a budget, which it checks before it stores the cell that passes it.
+TEST(XlsxWorksheet, CopiedTextsAreHeldToTheBudget) {
+  const std::string tooMuch = "Las celdas del libro repiten más de 256 MiB de textos y fórmulas compartidos (límite "
+                              "alcanzado en la hoja \"Hoja1\"); importación abortada";
+  const std::string strings = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>0</v></c>"
+                              "<c r=\"C1\" t=\"inlineStr\"><is><t>propio</t></is></c></row>";
+  // "=A1*100" is 7 bytes in each of the three cells, master included.
+  const std::string formulas = "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\">A1*100</f></c>"
+                               "<c r=\"B2\"><f t=\"shared\" si=\"0\"/></c><c r=\"C2\"><f t=\"shared\" si=\"0\"/></c>"
+                               "<c r=\"D2\"><f>A1*100</f></c></row>";
+  const struct {
+    std::string rows;
+    std::uint64_t budget;
+    std::uint64_t copied;  // when within the budget
+  } cases[] = {
+      {strings, 10, 10},     // "cinco" twice; the inline text is the part's own
+      {strings, 9, 0},
+      {formulas, 21, 21},    // the plain formula is the part's own
+      {formulas, 20, 0},
+      {strings + formulas, 31, 31},
+      {strings + formulas, 30, 0},
+  };
+  for (const auto& c : cases) {
+    XlsxReadContext context = contextWithStrings({"cinco"});
+    context.copiedTextBudget = c.budget;
+    const auto r = readSheet(sheetDataXml(c.rows), context);
+    if (c.copied == 0) {
+      ASSERT_TRUE(r->read.failure) << c.budget;
+      EXPECT_EQ(*r->read.failure, tooMuch);
+      continue;
+    }
+    ASSERT_FALSE(r->read.failure) << c.budget << ": " << *r->read.failure;
+    EXPECT_EQ(r->read.copiedText, c.copied);
+  }
 }
 
 TEST(XlsxWorksheet, NumbersAndUnits) {
