@@ -258,22 +258,22 @@ void GridPainter::paintCellText(juce::Graphics& g, PaneContext& pane, const Cell
           static_cast<float>(std::min(roomLeft, overflowExtent(job.col, -1, core::kMaxColumns, isFree, width)));
     }
   }
-  drawCellText(g, request, pane.clip);
+  drawCellText(g, std::move(request), pane.clip);
   ++stats.textsDrawn;
 }
 
-void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request, juce::Rectangle<float> visible) {
+void GridPainter::drawCellText(juce::Graphics& g, CellTextRequest request, juce::Rectangle<float> visible) {
   const float x = request.rect.getX();
   const float y = request.rect.getY();
   // Laid out with the box at the origin, so the layout serves every cell with the same request. A box
   // that does not show whole (a cell cut by the image's edge, a merge far larger than the image) is laid
   // out only as far as it shows, and keyed by that part.
   const juce::Rectangle<float> window = visible.translated(-x, -y);
+  const bool whole = visible.contains(request.rect);
+  request.rect.setPosition(0, 0);
   const auto layOut = [&] {
-    CellTextRequest atOrigin = request;
-    atOrigin.rect.setPosition(0, 0);
     CachedTextLayout entry;
-    entry.layout = layoutVisibleCellText(*fonts_, atOrigin, window);
+    entry.layout = layoutVisibleCellText(*fonts_, request, window);
     return entry;
   };
   CachedTextLayout single;
@@ -282,7 +282,6 @@ void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request
     single = layOut();
     single.imaged = true;  // drawn once, never pre-rendered
   } else {
-    const bool whole = visible.contains(request.rect);
     const std::string key = layoutCacheKey(request, whole ? nullptr : &window);
     auto found = layoutCache_.find(key);
     if (found == layoutCache_.end()) {

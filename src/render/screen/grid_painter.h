@@ -135,7 +135,7 @@ class GridPainter {
   void paintHeadings(juce::Graphics& g, layout::GridGeometry& geometry, const std::vector<layout::Pane>& panes,
                      const GridSelection* selection, GridPaintStats& stats);
   // Draws the text of the request as far as it shows through `visible`, in the graphics' coordinates.
-  void drawCellText(juce::Graphics& g, const CellTextRequest& request, juce::Rectangle<float> visible);
+  void drawCellText(juce::Graphics& g, CellTextRequest request, juce::Rectangle<float> visible);
   void drawTextLines(const CachedTextLayout& entry, juce::Graphics& g);
 
   layout::FontCache* fonts_;
