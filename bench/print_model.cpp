@@ -1,6 +1,6 @@
-// The print model of a capped sheet: 10,000 rows x 256 columns of numbers and short texts, every cell
-// shown through the engine's display, as the render command builds it before drawing. Checks the page
-// count and the cell count before timing.
+// The print model of a sheet of 10,000 rows x 256 columns of numbers and short texts, every cell shown
+// through the engine's display: the model, then the cells of every page as the renderer asks for them.
+// Checks the page count and the cell count before timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -52,7 +52,7 @@ void BM_BuildPrintModel(benchmark::State& state) {
   for (auto _ : state) {
     const layout::PrintModel model = layout::buildPrintModel(*b.sheet, engine, core::Json::object());
     std::size_t cells = 0;
-    for (const layout::PrintRow& row : model.bodyRows) cells += row.cells.size();
+    for (const layout::PrintPage& page : model.pages()) cells += model.pageContent(page).items.size();
     if (model.pageCount != 26 * 209 || cells != std::size_t{kRows} * kColumns) {
       throw std::runtime_error("unexpected print model");
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole `new --template` runs of the Release brivane-cli, each template saved as .json, run by hand: for
-# each template id the mean wall time of hyperfine and the peak memory of /usr/bin/time -v (best of
-# three), the sum of the means, and every one of them run one after another as a single measured command.
+# Whole `new --template` runs of the Release brivane-cli, each template saved as .json (or EXT=pdf,
+# printed), run by hand: for each template id the mean wall time of hyperfine and the peak memory of
+# /usr/bin/time -v (best of three), the sum of the means, and every one of them run one after another as a
+# single measured command.
 #   bench/template_runs.sh [ID...]      (default: every template that `templates` lists)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +20,7 @@ fi
 total=0
 loop=""
 for id in "${ids[@]}"; do
-  run="$cli new $id.json --template $id --date 2025-03-15 --force"
+  run="$cli new $id.${EXT:-json} --template $id --date 2025-03-15 --force"
   $run >/dev/null
   hyperfine -N --warmup 3 --runs 30 --export-json "$work/h.json" --style none "$run" >/dev/null
   mean="$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"] * 1000)' "$work/h.json")"

@@ -1,7 +1,7 @@
 // Page setup and the print model on arbitrary Json: {"options", "pageSetup", "cells": [[row, col]...],
 // "merged", "hiddenRows", "hiddenCols", "colWidths", "rowHeights"}. Reading a setup never fails and
-// reads its own Json back unchanged; a title-row span is ordered and at most 10 rows; the model keeps its
-// caps and band counts, and every page's items point at printed cells inside their clip.
+// reads its own Json back unchanged; a title-row span is ordered and at most 10 rows; the model lists at
+// most one page per pair of bands, and every page's items point at printed cells inside their clip.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,9 +30,7 @@ bool smallPrint(const layout::PageSetup& setup) {
   if (!setup.printArea) return true;
   const auto area = core::tryParseRange(*setup.printArea);
   if (!area) return true;
-  const double rows = std::min<double>(area->r2 - area->r1 + 1.0, layout::kMaxPrintedRows);
-  const double cols = std::min<double>(area->c2 - area->c1 + 1.0, layout::kMaxPrintedColumns);
-  return rows * cols <= 20'000;
+  return (area->r2 - area->r1 + 1.0) * (area->c2 - area->c1 + 1.0) <= 20'000;
 }
 
 }  // namespace
@@ -68,19 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const layout::PrintModel model = layout::buildPrintModel(sheet, nullptr, input["options"]);
-  require(model.pageCount == model.rowBandCount * model.columnBandCount, "page count is not bands x bands");
+  require(model.pageCount <= model.rowBandCount * model.columnBandCount, "more pages than bands x bands");
   require(model.scale >= 0.1 && model.scale <= 4, "scale outside 0.1..4");
   if (!model.hasArea) {
     require(model.pages().empty(), "pages without an area");
     return 0;
   }
-  require(model.area.r2 - model.area.r1 < layout::kMaxPrintedRows, "more rows than the cap");
-  require(model.area.c2 - model.area.c1 < layout::kMaxPrintedColumns, "more columns than the cap");
   if (model.pageCount > 2'000) return 0;
   const auto pages = model.pages();
   require(static_cast<std::int32_t>(pages.size()) == model.pageCount, "page list and count differ");
   for (std::size_t i = 0; i < pages.size() && i < 50; ++i) {
-    for (const layout::PageItem& item : model.pageItems(pages[i])) {
+    const layout::PageContent content = model.pageContent(pages[i]);
+    for (const layout::PageItem& item : content.items) {
       require(item.cell != nullptr && item.cell->look != nullptr, "an item without its cell");
       require(!(item.clipX < 0), "an item clipped left of its band");
     }

@@ -28,17 +28,6 @@
 namespace brivane::cli {
 namespace {
 
-// Today's serial for "&D": the day of "--now" when it reads, else the machine's.
-double printDate(const ParsedArgs& args) {
-  if (const auto now = args.value("--now")) {
-    if (const auto time = parseLocalTime(*now)) {
-      const core::LocalTime fixed = *time;
-      return core::serialToday([fixed] { return fixed; });
-    }
-  }
-  return core::serialToday(model::systemClock());
-}
-
 int renderPdf(edit::Session& session, const std::filesystem::path& path, const std::string& shownPath,
               const ParsedArgs& args) {
   model::Workbook& workbook = session.workbook();
@@ -58,7 +47,8 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   renderOptions.headings = args.hasFlag("--headers");
   renderOptions.drawings = true;
   renderOptions.conditionalFormats = true;
-  renderOptions.date = printDate(args);
+  // The run's clock ("--now", or "--date" of a new template), as the formulas read it.
+  renderOptions.date = core::serialToday(session.engine().clock());
 
   layout::FontCache fonts = layout::makeFontCache();
   render::PdfDocument document(true);
@@ -84,6 +74,7 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
       return 1;
     }
     renderer.renderPdf(document);
+    for (const std::string& warning : renderer.warnings) printWarning(warning);
   }
 
   // Without any installed font the text still takes its place in the file (blank glyphs that readers

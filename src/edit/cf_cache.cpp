@@ -45,15 +45,6 @@ void walkRuleCells(const model::Sheet& sheet, const CfRule& rule, Visit&& visit)
 
 }  // namespace
 
-std::size_t CfCache::FormulaKeyHash::operator()(const FormulaKey& key) const noexcept {
-  // Cells of one rule differ mostly in the row offset; mix all four into one word.
-  std::uint64_t h = static_cast<std::uint32_t>(key.dRow);
-  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(key.dCol);
-  h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(key.valueIndex);
-  h = h * 0x9E3779B97F4A7C15ull ^ key.position;
-  return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
 std::unique_ptr<CfCache> CfCache::create() { return std::make_unique<CfCache>(); }
 
 CfCache& CfCache::get(std::unique_ptr<CfCache>& slot) {

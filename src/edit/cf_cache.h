@@ -4,6 +4,7 @@
 
 #include "core/local_time.h"
 #include "edit/cf_rule.h"
+#include "formula/context.h"
 #include "formula/node.h"
 #include "formula/value.h"
 #include "model/cell.h"
@@ -51,26 +52,20 @@ class CfCache {
 
   // A literal operand: (rule position, value index).
   using OperandKey = std::pair<std::uint64_t, std::int32_t>;
-  // A formula as shifted to one cell: (column offset, row offset, value index, rule position); value
-  // index -1 is the rule's own formula.
-  struct FormulaKey {
-    std::int32_t dCol;
-    std::int32_t dRow;
-    std::int32_t valueIndex;
-    std::uint64_t position;
-    friend bool operator==(const FormulaKey&, const FormulaKey&) = default;
-  };
-  struct FormulaKeyHash {
-    std::size_t operator()(const FormulaKey& key) const noexcept;
-  };
+  // A rule's formula: the rule position in the high half, the value index in the low (-1, the rule's own
+  // formula, as 0xFFFFFFFF).
+  static std::uint64_t formulaKey(std::uint64_t position, std::int32_t valueIndex) {
+    return position << 32 | static_cast<std::uint32_t>(valueIndex);
+  }
 
   bool loaded = false;
   std::vector<CfRule> rules;
   std::unordered_map<std::uint64_t, CfRangeStats> stats;
   std::unordered_map<std::uint64_t, CfValueCounts> counts;
   std::map<OperandKey, formula::Value> operands;
-  // Null where the shifted text did not parse.
-  std::unordered_map<FormulaKey, std::shared_ptr<const formula::Node>, FormulaKeyHash> formulas;
+  // Each formula parsed once where the rule is anchored, and evaluated for a cell with that cell's shift;
+  // null where it did not parse.
+  std::unordered_map<std::uint64_t, std::shared_ptr<const formula::Node>> formulas;
 };
 
 // What every rule test and visual evaluator receives for one cell.
@@ -81,6 +76,9 @@ struct CfContext {
   std::int32_t col;
   CfCache& cache;
   const std::function<core::LocalTime()>& clock;
+  // Where the cell's formula context is made on the first formula of its rules and then shared by the
+  // others (none: one for each formula).
+  std::optional<formula::WorkbookContext>* formulaContext = nullptr;
 };
 
 // The number of a stored Number or Date cell that holds one (not NaN); what the numeric rules look at.

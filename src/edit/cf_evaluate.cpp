@@ -6,7 +6,6 @@
 #include "edit/cf_match.h"
 #include "formula/evaluator.h"
 #include "formula/parser.h"
-#include "formula/translate.h"
 #include "formula/context.h"
 #include "model/date_serial.h"
 #include "model/workbook.h"
@@ -48,6 +47,13 @@ void takeUnsetParts(CfFormat& into, const CfFormat& from) {
   }
 }
 
+// Whether every part the rule sets is already taken from an earlier rule.
+bool addsNothing(const CfFormat& into, const CfFormat& from) {
+  return (into.fill || !from.fill) && (into.fontColor || !from.fontColor) && (into.bold || !from.bold) &&
+         (into.italic || !from.italic) && (into.underline || !from.underline) &&
+         (into.border.kind() != core::Json::Kind::Null || from.border.kind() == core::Json::Kind::Null);
+}
+
 bool matches(const CfContext& ctx, const CfRule& rule, const model::Cell* cell) {
   switch (rule.kind) {
     case CfKind::CellIs:
@@ -82,7 +88,8 @@ std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, co
   if (rules.empty()) return std::nullopt;
   model::Cell scratch;
   const model::Cell* cell = sheet.peekCell(row, col, scratch);
-  const CfContext ctx{sheet, workbook, row, col, cache, clock};
+  std::optional<formula::WorkbookContext> formulaContext;
+  const CfContext ctx{sheet, workbook, row, col, cache, clock, &formulaContext};
   CfResult result;
   for (const CfRule& rule : rules) {
     if (!covers(rule, row, col)) continue;
@@ -101,6 +108,8 @@ std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, co
       default:
         break;
     }
+    // A match would change nothing: many rules over one range need not all be tested on each cell.
+    if (!rule.stopIfTrue && addsNothing(result.format, rule.format)) continue;
     if (!matches(ctx, rule, cell)) continue;
     takeUnsetParts(result.format, rule.format);
     if (rule.stopIfTrue) break;
@@ -166,28 +175,40 @@ std::optional<Value> evaluateFormulaRule(const CfContext& ctx, const CfRule& rul
   const std::int32_t anchorCol = rule.areas.empty() ? ctx.col : rule.areas.front().c1;
   const std::int32_t dRow = ctx.row - anchorRow;
   const std::int32_t dCol = ctx.col - anchorCol;
-  const CfCache::FormulaKey key{dCol, dRow, valueIndex, rule.position};
+  const std::uint64_t key = CfCache::formulaKey(rule.position, valueIndex);
   auto it = ctx.cache.formulas.find(key);
   if (it == ctx.cache.formulas.end()) {
     std::string source(text);
-    if (source.empty() || source.front() != '=') source.insert(source.begin(), '=');
-    const std::string translated = formula::translateFormula(source, dRow, dCol, formula::FormulaLocale::Spanish);
+    if (!source.empty() && source.front() == '=') source.erase(source.begin());
+    formula::ParseResult result = formula::parseFormula(source, formula::FormulaLocale::Spanish);
     std::shared_ptr<const formula::Node> parsed;
-    if (!translated.empty()) {
-      formula::ParseResult result =
-          formula::parseFormula(std::string_view(translated).substr(1), formula::FormulaLocale::Spanish);
-      if (auto* node = std::get_if<formula::Node>(&result)) parsed = std::make_shared<const formula::Node>(std::move(*node));
-    }
+    if (auto* node = std::get_if<formula::Node>(&result)) parsed = std::make_shared<const formula::Node>(std::move(*node));
     it = ctx.cache.formulas.emplace(key, std::move(parsed)).first;
   }
   if (!it->second || ctx.workbook == nullptr) return std::nullopt;
+  const formula::Node& tree = *it->second;
+  // Relative references move with the cell, as the formula written for it would read; those moved off
+  // the sheet read as #REF!.
+  const auto evaluateIn = [&](formula::WorkbookContext& context) -> std::optional<Value> {
+    const formula::FunctionContext::ShiftScope shift(context, formula::ReferenceShift{dRow, dCol});
+    Value value = formula::evaluateToScalar(tree, context);
+    if (value.isError()) return std::nullopt;
+    return value;
+  };
   // The context only reads; it takes the workbook and sheet as the engine's evaluation does.
-  formula::WorkbookContext context(const_cast<model::Workbook&>(*ctx.workbook), const_cast<model::Sheet*>(&ctx.sheet),
-                                   ctx.row, ctx.col);
-  if (ctx.clock) context.setClock(ctx.clock);
-  Value value = formula::evaluateToScalar(*it->second, context);
-  if (value.isError()) return std::nullopt;
-  return value;
+  auto* workbook = const_cast<model::Workbook*>(ctx.workbook);
+  auto* sheet = const_cast<model::Sheet*>(&ctx.sheet);
+  if (ctx.formulaContext == nullptr) {
+    formula::WorkbookContext context(*workbook, sheet, ctx.row, ctx.col);
+    if (ctx.clock) context.setClock(ctx.clock);
+    return evaluateIn(context);
+  }
+  std::optional<formula::WorkbookContext>& shared = *ctx.formulaContext;
+  if (!shared) {
+    shared.emplace(*workbook, sheet, ctx.row, ctx.col);
+    if (ctx.clock) shared->setClock(ctx.clock);
+  }
+  return evaluateIn(*shared);
 }
 
 bool isTruthy(const std::optional<Value>& value) {

@@ -78,6 +78,7 @@ CellDisplay displayOf(const model::Sheet& sheet, std::int32_t row, std::int32_t 
   display.color = shown.colour;
   display.align = alignName(shown.align, look.horizontal);
   display.isNumber = shown.isNumber;
+  display.isText = shown.isText;
   return display;
 }
 

@@ -228,6 +228,8 @@ void Engine::setFormula(CellId id, Node&& tree, model::Sheet& sheet) {
 
 void Engine::setClock(ClockFunction clock) { clock_ = clock ? std::move(clock) : model::systemClock(); }
 
+ClockFunction Engine::clock() const { return clock_ ? clock_ : model::systemClock(); }
+
 // ---- recalculation ----
 
 Value Engine::evaluateCell(model::Sheet& sheet, CellId id, const model::Cell& cell, TreeStore::CellTree tree,

@@ -39,6 +39,7 @@ struct CellDisplay {
   std::optional<std::uint32_t> color;  // chosen by the number format
   std::string align = "left";
   bool isNumber = false;  // "#" signs when too wide
+  bool isText = false;    // a text value: may spill into empty neighbours
 };
 
 class RecalcProgress;
@@ -65,6 +66,9 @@ class Engine {
   EvalResult setCellInput(model::Sheet& sheet, std::int32_t row, std::int32_t col, const model::CellValue* input);
   // The clock of NOW, TODAY and date input; an empty function installs the machine's clock.
   void setClock(ClockFunction clock);
+  // The clock in use: the one set, else the machine's. What everything dated in one run reads.
+  ClockFunction clock() const;
+  const model::Workbook& workbook() const { return workbook_; }
 
   CellDisplay cellDisplay(const model::Sheet& sheet, std::int32_t row, std::int32_t col) const;
 

@@ -54,6 +54,7 @@ PrintCell PrintCellContext::makePrintCell(std::int32_t row, std::int32_t col, st
                    std::move(display.text),
                    found->second,
                    display.isNumber,
+                   display.isText,
                    colSpan,
                    rowSpan};
 }

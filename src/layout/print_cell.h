@@ -40,6 +40,7 @@ struct PrintCell {
   std::string text;
   const PrintLook* look = nullptr;
   bool isNumber = false;  // "#" signs when too wide
+  bool isText = false;    // may run into empty neighbours
   std::int32_t colSpan = 1;
   std::int32_t rowSpan = 1;
 };

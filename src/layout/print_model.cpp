@@ -1,51 +1,112 @@
-// Building a sheet's print model: area, caps, columns, title and body rows, scale and bands.
+// Building a sheet's print model: area, columns, title and body rows, scale, bands and the printed pages.
 #include "layout/print_model.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 #include "formula/engine.h"
+#include "layout/chart/chart_frame.h"
+#include "layout/print_content.h"
 #include "layout/print_rows.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace brivane::layout {
 namespace {
 
 constexpr double kFallbackColumnWidth = 64.0;
+constexpr double kFallbackRowHeight = 20.0;
 constexpr double kPointsPerPixel = 0.75;
 
-std::int32_t largestRowSpan(const std::vector<PrintRow>& rows) {
-  std::int32_t largest = 1;
-  for (const PrintRow& row : rows) {
-    for (const PrintCell& cell : row.cells) largest = std::max(largest, cell.rowSpan);
-  }
-  return largest;
+// Tops of the rows from the first, and the bottom of the last.
+std::vector<double> rowTops(const std::vector<PrintRow>& rows) {
+  std::vector<double> tops(rows.size() + 1, 0.0);
+  for (std::size_t i = 0; i < rows.size(); ++i) tops[i + 1] = tops[i] + rows[i].height;
+  return tops;
 }
 
-double heightOf(const std::vector<PrintRow>& rows) {
-  double sum = 0;
-  for (const PrintRow& row : rows) sum += row.height;
-  return sum;
+double usableWidth(double width) { return std::isnan(width) || width == 0.0 ? kFallbackColumnWidth : width; }
+
+// A column's and a row's size as printed and as charts are placed over them: hidden ones take none.
+double shownWidth(const model::Sheet& sheet, std::int32_t col) {
+  return sheet.hiddenCols.contains(col) ? 0.0 : usableWidth(sheet.columnWidth(col));
+}
+double shownHeight(const model::Sheet& sheet, std::int32_t row) {
+  if (sheet.hiddenRows.contains(row)) return 0.0;
+  const double height = sheet.rowHeight(row);
+  return std::isnan(height) || height == 0.0 ? kFallbackRowHeight : height;
 }
 
-// The printed rectangle: the print area when it reads as a range, else the used range; whole columns
-// and rows shrink to the used cells; then the caps. None when there is nothing to print.
-std::optional<core::Range> printedArea(const model::Sheet& sheet, const PageSetup& setup) {
+// The cell rectangle a chart's frame covers: the columns and rows its left, top, right and bottom edges
+// fall in, at the sheet's sizes.
+core::Range chartCells(const model::Sheet& sheet, const chart::ChartFrameRect& frame) {
+  const auto along = [](double start, double end, std::int32_t count, const auto& sizeOf) {
+    std::int32_t first = 1;
+    double edge = 0;
+    std::int32_t index = 1;
+    for (; index < count; ++index) {
+      const double next = edge + sizeOf(index);
+      if (next > start) break;
+      edge = next;
+    }
+    first = index;
+    for (; index < count; ++index) {
+      edge += sizeOf(index);
+      if (edge >= end) break;
+    }
+    return std::pair{first, index};
+  };
+  const double right = frame.x + frame.width;
+  const double bottom = frame.y + frame.height;
+  const auto [c1, c2] = along(frame.x, right, core::kMaxColumns, [&](std::int32_t c) { return shownWidth(sheet, c); });
+  const auto [r1, r2] = along(frame.y, bottom, core::kMaxRows, [&](std::int32_t r) { return shownHeight(sheet, r); });
+  return core::Range{r1, c1, r2, c2};
+}
+
+// The printed rectangle: the print area when it reads as a range; else the used range stretched over
+// the frames of the sheet's charts. Whole columns and rows shrink to the used cells. None when there is
+// nothing to print.
+std::optional<core::Range> printedArea(const model::Sheet& sheet, const PageSetup& setup,
+                                       const std::vector<chart::ChartFrameRect>& charts) {
   std::optional<core::Range> area;
   if (setup.printArea) area = core::tryParseRange(*setup.printArea);
   const std::optional<core::Range> used = sheet.usedRange();
-  if (!area) area = used;
+  if (!area) {
+    area = used;
+    for (const chart::ChartFrameRect& frame : charts) {
+      const core::Range cells = chartCells(sheet, frame);
+      area = area ? core::Range{std::min(area->r1, cells.r1), std::min(area->c1, cells.c1),
+                                std::max(area->r2, cells.r2), std::max(area->c2, cells.c2)}
+                  : cells;
+    }
+  }
   if (!area) return std::nullopt;
   if (used) {
     if (area->r2 >= core::kMaxRows) area->r2 = std::max(area->r1, used->r2);
     if (area->c2 >= core::kMaxColumns) area->c2 = std::max(area->c1, used->c2);
   }
-  area->r2 = std::min(area->r2, area->r1 + kMaxPrintedRows - 1);
-  area->c2 = std::min(area->c2, area->c1 + kMaxPrintedColumns - 1);
   return area;
 }
 
-PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction display, const core::Json& options) {
+// The charts of the sheet, each by its frame on the sheet.
+std::vector<chart::ChartFrameRect> sheetCharts(const model::Sheet& sheet, const formula::Engine* engine) {
+  std::vector<chart::ChartFrameRect> frames;
+  if (engine == nullptr) return frames;
+  const core::Json& charts = engine->workbook().charts;
+  if (charts.kind() != core::Json::Kind::Array) return frames;
+  for (const core::Json& chart : charts.elements()) {
+    const core::Json& id = chart["sheetId"];
+    if ((id.kind() == core::Json::Kind::String ? id.stringValue() : std::string()) == sheet.id) {
+      frames.push_back(chart::chartFrameOnSheet(chart));
+    }
+  }
+  return frames;
+}
+
+PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction display, const core::Json& options,
+                                 PrintContentSources sources) {
   PrintModel model;
   model.setup = pageSetupForPrint(options, sheet);
   model.margins = parseMargins(model.setup.margins);
@@ -57,42 +118,36 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.printableHeight = printable.height;
   model.bodyHeight = printable.height;
 
-  const std::optional<core::Range> area = printedArea(sheet, model.setup);
+  const std::optional<core::Range> area = printedArea(sheet, model.setup, sources.charts);
   if (!area) return model;
   model.area = *area;
   model.hasArea = true;
 
   for (std::int32_t col = area->c1; col <= area->c2; ++col) {
     if (sheet.hiddenCols.contains(col)) continue;
-    const double width = sheet.columnWidth(col);
     model.columns.push_back(col);
-    model.columnWidths.push_back(std::isnan(width) || width == 0.0 ? kFallbackColumnWidth : width);
+    model.columnWidths.push_back(shownWidth(sheet, col));
   }
 
-  std::vector<std::int32_t> titleRowNumbers;
+  const auto printedRow = [&](std::int32_t row) { return PrintRow{row, shownHeight(sheet, row)}; };
   if (const std::optional<RowSpan> titles = parseTitleRows(model.setup.titleRows)) {
     for (std::int32_t row = titles->first; row <= std::min(titles->last, core::kMaxRows); ++row) {
-      if (!sheet.hiddenRows.contains(row)) titleRowNumbers.push_back(row);
+      if (!sheet.hiddenRows.contains(row)) model.titleRows.push_back(printedRow(row));
     }
   }
-  std::vector<std::int32_t> bodyRowNumbers;
+  const auto isTitle = [&](std::int32_t row) {
+    return std::ranges::binary_search(model.titleRows, row, {}, &PrintRow::row);
+  };
+  model.bodyRows.reserve(static_cast<std::size_t>(area->r2 - area->r1 + 1));
   for (std::int32_t row = area->r1; row <= area->r2; ++row) {
-    if (sheet.hiddenRows.contains(row)) continue;
-    if (std::binary_search(titleRowNumbers.begin(), titleRowNumbers.end(), row)) continue;
-    bodyRowNumbers.push_back(row);
+    if (!sheet.hiddenRows.contains(row) && !isTitle(row)) model.bodyRows.push_back(printedRow(row));
   }
-
-  PrintCellContext cells(sheet, std::move(display));
-  PrintRowContext rows{cells, *area, model.columns, sheet.mergedRanges()};
-  model.titleRows = buildPrintRows(rows, titleRowNumbers);
-  model.bodyRows = buildPrintRows(rows, bodyRowNumbers);
-  model.looks = cells.looks();
-  model.titleRowSpanMax = largestRowSpan(model.titleRows);
-  model.bodyRowSpanMax = largestRowSpan(model.bodyRows);
+  model.titleTops = rowTops(model.titleRows);
+  model.bodyTops = rowTops(model.bodyRows);
 
   for (double width : model.columnWidths) model.totalWidth += width;
-  const double titlePixels = heightOf(model.titleRows);
-  model.totalHeight = titlePixels + heightOf(model.bodyRows);
+  const double titlePixels = model.titleTops.back();
+  model.totalHeight = titlePixels + model.bodyTops.back();
 
   double scale = model.setup.scalePercent / 100.0;
   if (model.setup.fitToWidth) {
@@ -112,7 +167,18 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   if (model.columnBands.empty()) model.columnBands.push_back(PrintBand{0, 0});
   model.rowBandCount = static_cast<std::int32_t>(model.rowBands.size());
   model.columnBandCount = static_cast<std::int32_t>(model.columnBands.size());
-  model.pageCount = model.rowBandCount * model.columnBandCount;
+
+  for (std::int32_t col = 1; col < area->c1; ++col) model.areaLeft += shownWidth(sheet, col);
+  for (std::int32_t row = 1; row < area->r1; ++row) model.areaTop += shownHeight(sheet, row);
+
+  const std::vector<core::Range> merges = sheet.mergedRanges();
+  model.cellContext = std::make_shared<PrintCellContext>(sheet, std::move(display));
+  model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges);
+  model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges);
+
+  PrintedPages printed = findPrintedPages(model, sheet, sources);
+  model.pageCount = static_cast<std::int32_t>(std::min<std::int64_t>(printed.count, INT32_MAX));
+  model.pageSlots = std::move(printed.slots);
   return model;
 }
 
@@ -120,12 +186,16 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
 
 PrintModel buildPrintModel(const model::Sheet& sheet, const formula::Engine* engine, const core::Json& options) {
   CellDisplayFunction display;
+  PrintContentSources sources;
+  sources.charts = sheetCharts(sheet, engine);
   if (engine != nullptr) {
+    sources.workbook = &engine->workbook();
+    sources.clock = engine->clock();
     display = [engine](const model::Sheet& shown, std::int32_t row, std::int32_t col) {
       return std::optional<formula::CellDisplay>(engine->cellDisplay(shown, row, col));
     };
   }
-  return buildPrintModelImpl(sheet, std::move(display), options);
+  return buildPrintModelImpl(sheet, std::move(display), options, std::move(sources));
 }
 
 }  // namespace brivane::layout

@@ -1,6 +1,7 @@
-// One sheet laid out for print: the printed rectangle within its caps, the printed columns and rows, the
-// scale, the cut into page-wide and page-high bands, the pages in print order and the cells placed on each
-// page. Pure geometry and content; drawing belongs to the renderer. Building never fails on sheet content.
+// One sheet laid out for print: the printed rectangle, the printed columns and rows, the scale, the cut
+// into page-wide and page-high bands, the pages that have something on them in print order, and the cells
+// placed on each page, made when that page is asked for. Pure geometry and content; drawing belongs to
+// the renderer. Building never fails on sheet content.
 #pragma once
 
 #include <cstdint>
@@ -20,14 +21,23 @@ class Engine;
 
 namespace brivane::layout {
 
-// At most this many rows and columns of a sheet are printed, from the first of the area.
-inline constexpr std::int32_t kMaxPrintedRows = 10'000;
-inline constexpr std::int32_t kMaxPrintedColumns = 256;
+// A model lists its printed pages up to this many; past it only their number is known (no document of
+// more pages is written).
+inline constexpr std::int64_t kMaxListedPages = 100'000;
 
+// A printed row of the model: its cells are made per page (PrintModel::pageContent), so that a sheet of a
+// million rows costs the model 16 bytes a row.
 struct PrintRow {
   std::int32_t row = 0;
-  double height = 0;              // pixels
-  std::vector<PrintCell> cells;   // one per printed column unless covered by a merge
+  double height = 0;  // pixels
+};
+
+// A row of one page with its cells: one per printed column of the page's band unless covered by a merge,
+// and the anchors of merged cells that reach into the page from the left.
+struct PageRow {
+  std::int32_t row = 0;
+  double height = 0;  // pixels
+  std::vector<PrintCell> cells;
 };
 
 // Positions into the model's body rows or printed columns.
@@ -51,6 +61,7 @@ struct PrintPage {
 // printable area (body rows start below the title rows). Points into the model that made it.
 struct PageItem {
   const PrintCell* cell = nullptr;
+  std::size_t row = 0;  // of the page's rows, the one the cell belongs to
   bool title = false;
   double x = 0;
   double y = 0;
@@ -61,6 +72,22 @@ struct PageItem {
   double clipWidth = 0;
   double clipHeight = 0;
 };
+
+// A page's cells, made when it is printed: the rows of its bands (and those holding the anchors of merged
+// cells that reach into them), and the page's items, which point into those rows.
+struct PageContent {
+  std::vector<PageRow> rows;
+  std::vector<PageItem> items;
+};
+
+// One printed page as its bands.
+struct PageSlot {
+  std::uint32_t columnBand = 0;
+  std::uint32_t rowBand = 0;
+};
+
+class PrintRowGroup;
+class PrintCellContext;
 
 struct HeaderFooterContext {
   std::int32_t pageNumber = 0;
@@ -86,6 +113,8 @@ struct PrintModel {
   double bodyHeight = 0;       // points left for body rows on every page
   std::int32_t columnBandCount = 0;
   std::int32_t rowBandCount = 0;
+  // Pages with something on them (a value, fill, border, conditional-format fill or chart; title rows,
+  // headers and footers do not count), at most INT32_MAX. The others are not printed.
   std::int32_t pageCount = 0;
   std::vector<PrintBand> rowBands;
   std::vector<PrintBand> columnBands;
@@ -93,21 +122,28 @@ struct PrintModel {
   Margins margins{};
   double paperWidthMm = 0;
   double paperHeightMm = 0;
-  // The largest row span among the cells of titleRows and of bodyRows (at least 1), kept at building so
-  // that each page's items need not scan every row.
-  std::int32_t titleRowSpanMax = 1;
-  std::int32_t bodyRowSpanMax = 1;
-  // What the printed cells' style pointers point at.
-  std::shared_ptr<const PrintLooks> looks;
+  double areaLeft = 0;  // sheet pixels left of the area's first column
+  double areaTop = 0;   // and above its first row
+  // The printed pages in print order: down the sheet first, then across. Empty when there are more than
+  // kMaxListedPages.
+  std::vector<PageSlot> pageSlots;
+  // Tops of the title rows and of the body rows from the first of each (one more entry than rows).
+  std::vector<double> titleTops;
+  std::vector<double> bodyTops;
+  // What makes the cells of a page; they point at the looks it keeps. The sheet must outlive the model.
+  std::shared_ptr<PrintCellContext> cellContext;
+  std::shared_ptr<const PrintRowGroup> titleGroup;
+  std::shared_ptr<const PrintRowGroup> bodyGroup;
 
-  // Down the sheet first, then across: every row band of the first column band, then the next.
+  // The pages of pageSlots, numbered from 1.
   std::vector<PrintPage> pages() const;
-  // The title rows' items, then those of the page's body rows.
-  std::vector<PageItem> pageItems(const PrintPage& page) const;
+  // The title rows' items, then those of the page's body rows, each row's in column order.
+  PageContent pageContent(const PrintPage& page) const;
 };
 
 // The options (a Json object, {"fitToWidth": true} or empty) go before the sheet's own page setup.
-// Without an engine cells print their stored values.
+// Without an engine cells print their stored values; with one, the workbook's charts of the sheet widen
+// the default print area, and conditional formats (at the engine's clock) count as content of a page.
 PrintModel buildPrintModel(const model::Sheet& sheet, const formula::Engine* engine, const core::Json& options);
 
 // Groups items of size (pixels x 0.75 x scale) in order; a band closes when the next item would pass

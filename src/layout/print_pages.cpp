@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "layout/print_rows.h"
+
 namespace brivane::layout {
 namespace {
 
@@ -28,11 +30,10 @@ std::vector<PrintBand> splitBands(std::size_t count, double limit, double tolera
   return bands;
 }
 
-// Sums of widths (or heights) before each position; one more entry than items.
-template <class SizeOf>
-std::vector<double> prefixSums(std::size_t count, SizeOf sizeOf) {
-  std::vector<double> prefix(count + 1, 0.0);
-  for (std::size_t i = 0; i < count; ++i) prefix[i + 1] = prefix[i] + sizeOf(i);
+// Sums of widths before each position; one more entry than items.
+std::vector<double> prefixSums(const std::vector<double>& sizes) {
+  std::vector<double> prefix(sizes.size() + 1, 0.0);
+  for (std::size_t i = 0; i < sizes.size(); ++i) prefix[i + 1] = prefix[i] + sizes[i];
   return prefix;
 }
 
@@ -40,52 +41,43 @@ double prefixAt(const std::vector<double>& prefix, std::uint64_t position) {
   return prefix[std::min<std::uint64_t>(position, prefix.size() - 1)];
 }
 
-// Adds the items of one row group: rows [first, first + count) of `rows`, whose first row starts at y0,
-// walking from as many rows above as the tallest merge could reach down from.
-void placeRowGroup(const std::vector<PrintRow>& rows, std::uint64_t first, std::uint64_t count, double y0,
-                   std::int32_t rowSpanMax, bool title, const std::vector<double>& x, const PrintBand& columnBand,
-                   std::vector<PageItem>& items) {
-  const std::uint64_t total = rows.size();
-  if (first > total) first = total;
+// Places the cells of one row group's block, rows[fromRow..] at the group positions given: `tops` are
+// the group's row tops, and the group's rows [first, first + count) start at y0.
+void placeBlock(const std::vector<PageRow>& rows, std::size_t fromRow, const std::vector<std::size_t>& positions,
+                const std::vector<double>& tops, std::uint64_t first, std::uint64_t count, double y0, bool title,
+                const std::vector<double>& x, const PrintBand& columnBand, std::vector<PageItem>& items) {
+  const std::uint64_t total = tops.size() - 1;
+  first = std::min(first, total);
   const std::uint64_t end = std::min(total, first + count);
-  const std::uint64_t reach = static_cast<std::uint64_t>(std::max(1, rowSpanMax)) - 1;
-  const std::uint64_t walkStart = first > reach ? first - reach : 0;
-
   const double left = columnBand.first < x.size() ? x[columnBand.first] : 0.0;
   const double bandWidth = prefixAt(x, columnBand.first + columnBand.count) - left;
   const std::uint64_t bandEnd = columnBand.first + columnBand.count;
   const std::uint64_t columnCount = x.size() - 1;
-
-  double above = 0;  // heights of the walked rows before `first`
-  for (std::uint64_t r = walkStart; r < first; ++r) above += rows[r].height;
-  double groupHeight = 0;
-  for (std::uint64_t r = first; r < end; ++r) groupHeight += rows[r].height;
   const double top = y0;
-  const double bottom = y0 + groupHeight;
+  const double bottom = y0 + (tops[end] - tops[first]);
 
-  double rowTop = y0 - above;
-  for (std::uint64_t r = walkStart; r < end; ++r) {
-    for (const PrintCell& cell : rows[r].cells) {
+  for (std::size_t k = fromRow; k < fromRow + positions.size(); ++k) {
+    const std::uint64_t r = positions[k - fromRow];
+    const double rowTop = y0 + (tops[r] - tops[first]);
+    for (const PrintCell& cell : rows[k].cells) {
       const std::uint64_t rowSpan = static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
       const std::uint64_t colSpan = static_cast<std::uint64_t>(std::max(1, cell.colSpan));
       if (r + rowSpan <= first) continue;
       if (cell.position + colSpan <= columnBand.first || cell.position >= bandEnd) continue;
       PageItem item;
       item.cell = &cell;
+      item.row = k;
       item.title = title;
       item.x = prefixAt(x, cell.position) - left;
       item.width = x[std::min(columnCount, cell.position + colSpan)] - prefixAt(x, cell.position);
       item.y = rowTop;
-      double height = 0;
-      for (std::uint64_t k = r; k < std::min(total, r + rowSpan); ++k) height += rows[k].height;
-      item.height = height;
+      item.height = tops[std::min(total, r + rowSpan)] - tops[r];
       item.clipX = std::max(0.0, item.x);
       item.clipY = std::max(top, item.y);
       item.clipWidth = std::min(bandWidth, item.x + item.width) - item.clipX;
       item.clipHeight = std::min(bottom, item.y + item.height) - item.clipY;
       items.push_back(item);
     }
-    rowTop += rows[r].height;
   }
 }
 
@@ -106,37 +98,57 @@ std::vector<PrintBand> splitRowBands(std::size_t count, double limit, double tol
 std::vector<PrintPage> PrintModel::pages() const {
   std::vector<PrintPage> list;
   if (!hasArea) return list;
-  const std::vector<double> x = prefixSums(columnWidths.size(), [&](std::size_t i) { return columnWidths[i]; });
-  const std::vector<double> y = prefixSums(bodyRows.size(), [&](std::size_t i) { return bodyRows[i].height; });
-  double titlePixels = 0;
-  for (const PrintRow& row : titleRows) titlePixels += row.height;
-
-  list.reserve(columnBands.size() * rowBands.size());
+  const std::vector<double> x = prefixSums(columnWidths);
+  const double titlePixels = titleTops.empty() ? 0.0 : titleTops.back();
+  list.reserve(pageSlots.size());
   std::int32_t number = 0;
-  for (std::size_t c = 0; c < columnBands.size(); ++c) {
-    for (std::size_t r = 0; r < rowBands.size(); ++r) {
-      PrintPage page;
-      page.number = ++number;
-      page.columnBandIndex = c;
-      page.rowBandIndex = r;
-      page.rowBand = rowBands[r];
-      page.columnBand = columnBands[c];
-      page.width = prefixAt(x, page.columnBand.first + page.columnBand.count) - prefixAt(x, page.columnBand.first);
-      page.titleHeight = titlePixels;
-      page.bodyHeight = prefixAt(y, page.rowBand.first + page.rowBand.count) - prefixAt(y, page.rowBand.first);
-      list.push_back(page);
-    }
+  for (const PageSlot& slot : pageSlots) {
+    PrintPage page;
+    page.number = ++number;
+    page.columnBandIndex = slot.columnBand;
+    page.rowBandIndex = slot.rowBand;
+    page.rowBand = rowBands[slot.rowBand];
+    page.columnBand = columnBands[slot.columnBand];
+    page.width = prefixAt(x, page.columnBand.first + page.columnBand.count) - prefixAt(x, page.columnBand.first);
+    page.titleHeight = titlePixels;
+    page.bodyHeight = prefixAt(bodyTops, page.rowBand.first + page.rowBand.count) - prefixAt(bodyTops, page.rowBand.first);
+    list.push_back(page);
   }
   return list;
 }
 
-std::vector<PageItem> PrintModel::pageItems(const PrintPage& page) const {
-  std::vector<PageItem> items;
-  const std::vector<double> x = prefixSums(columnWidths.size(), [&](std::size_t i) { return columnWidths[i]; });
-  placeRowGroup(titleRows, 0, titleRows.size(), 0.0, titleRowSpanMax, true, x, page.columnBand, items);
-  placeRowGroup(bodyRows, page.rowBand.first, page.rowBand.count, page.titleHeight, bodyRowSpanMax, false, x,
-                page.columnBand, items);
-  return items;
+PageContent PrintModel::pageContent(const PrintPage& page) const {
+  PageContent content;
+  if (!hasArea || !cellContext) return content;
+  const std::vector<double> x = prefixSums(columnWidths);
+  const std::size_t colFirst = page.columnBand.first;
+  const std::size_t colEnd = colFirst + page.columnBand.count;
+  // Title rows that start below the printable height never show: a title span of thousands of rows makes
+  // no page build them all.
+  const double printablePixels = printableHeight / (kPointsPerPixel * (scale > 0 ? scale : 1));
+  const auto shownTitles = static_cast<std::size_t>(
+      std::lower_bound(titleTops.begin(), titleTops.end() - 1, printablePixels) - titleTops.begin());
+  std::vector<BlockRow> titles = titleGroup->block(*cellContext, titleRows, columns, 0, shownTitles, colFirst, colEnd);
+  std::vector<BlockRow> bodies = bodyGroup->block(*cellContext, bodyRows, columns, page.rowBand.first,
+                                                        page.rowBand.first + page.rowBand.count, colFirst, colEnd);
+  // Every row is in place before the first item points into it.
+  content.rows.reserve(titles.size() + bodies.size());
+  std::vector<std::size_t> titlePositions;
+  std::vector<std::size_t> bodyPositions;
+  const auto take = [&](std::vector<BlockRow>& block, const std::vector<PrintRow>& group,
+                        std::vector<std::size_t>& positions) {
+    for (BlockRow& row : block) {
+      content.rows.push_back(PageRow{group[row.position].row, group[row.position].height, std::move(row.cells)});
+      positions.push_back(row.position);
+    }
+  };
+  take(titles, titleRows, titlePositions);
+  take(bodies, bodyRows, bodyPositions);
+  placeBlock(content.rows, 0, titlePositions, titleTops, 0, titleRows.size(), 0.0, true, x, page.columnBand,
+             content.items);
+  placeBlock(content.rows, titles.size(), bodyPositions, bodyTops, page.rowBand.first, page.rowBand.count,
+             page.titleHeight, false, x, page.columnBand, content.items);
+  return content;
 }
 
 }  // namespace brivane::layout

@@ -1,62 +1,43 @@
 #include "layout/print_rows.h"
 
 #include <algorithm>
-#include <cmath>
-#include <unordered_set>
 
-#include "model/sheet.h"
+#include "layout/print_model.h"
 
 namespace brivane::layout {
 namespace {
 
-constexpr double kFallbackRowHeight = 20.0;
-
-// The index of the first merge (in the sheet's order) that contains each cell of a row group, found
-// without testing every merge at every cell: merges are laid over the group's grid in order and each
-// row skips the cells an earlier merge already took, so the work follows the merges' printed area and
-// not merges x cells. Nothing is allocated when no merge touches the group.
+// Which merge holds each cell of a block, found without testing every merge at every cell: merges are
+// laid over the block's grid in the sheet's order and each row skips the cells an earlier merge already
+// took, so the work follows the merges' printed area and not merges x cells. Nothing is allocated when
+// no merge meets the block.
 class MergeOwners {
  public:
-  MergeOwners(const std::vector<core::Range>& merges, const std::vector<std::int32_t>& rows,
-              const std::vector<std::int32_t>& columns)
-      : columnCount_(columns.size()) {
-    struct Span {
-      std::size_t r0, r1, c0, c1;
-      bool operator==(const Span&) const = default;
-    };
-    struct SpanHash {
-      std::size_t operator()(const Span& s) const noexcept {
-        return ((s.r0 * 1'000'003u + s.r1) * 1'000'003u + s.c0) * 1'000'003u + s.c1;
-      }
-    };
-    std::unordered_set<Span, SpanHash> seen;  // a merge covering the same printed cells as an earlier one never wins
-    for (std::size_t i = 0; i < merges.size(); ++i) {
-      const core::Range& m = merges[i];
-      const Span span{positionOf(rows, m.r1), endOf(rows, m.r2), positionOf(columns, m.c1), endOf(columns, m.c2)};
-      if (span.r0 >= span.r1 || span.c0 >= span.c1 || !seen.insert(span).second) continue;
-      if (owners_.empty()) start(rows.size());
-      for (std::size_t r = span.r0; r < span.r1; ++r) {
-        for (std::size_t c = freeFrom(r, span.c0); c < span.c1; c = freeFrom(r, c + 1)) {
-          owners_[r * columnCount_ + c] = static_cast<std::int32_t>(i);
+  struct Placed {
+    std::size_t span;  // position in the group's spans
+    std::size_t r0, r1, c0, c1;  // within the block
+  };
+
+  MergeOwners(const std::vector<Placed>& placed, std::size_t rowCount, std::size_t columnCount)
+      : columnCount_(columnCount) {
+    for (const Placed& p : placed) {
+      if (p.r0 >= p.r1 || p.c0 >= p.c1) continue;
+      if (owners_.empty()) start(rowCount);
+      for (std::size_t r = p.r0; r < p.r1; ++r) {
+        for (std::size_t c = freeFrom(r, p.c0); c < p.c1; c = freeFrom(r, c + 1)) {
+          owners_[r * columnCount_ + c] = static_cast<std::int64_t>(p.span);
           next_[r * (columnCount_ + 1) + c] = static_cast<std::uint32_t>(c + 1);
         }
       }
     }
   }
 
-  // -1 when no merge contains the cell.
-  std::int32_t at(std::size_t rowPosition, std::size_t columnPosition) const {
-    return owners_.empty() ? -1 : owners_[rowPosition * columnCount_ + columnPosition];
+  // -1 when no merge holds the cell.
+  std::int64_t at(std::size_t r, std::size_t c) const {
+    return owners_.empty() ? -1 : owners_[r * columnCount_ + c];
   }
 
  private:
-  static std::size_t positionOf(const std::vector<std::int32_t>& sorted, std::int32_t value) {
-    return static_cast<std::size_t>(std::lower_bound(sorted.begin(), sorted.end(), value) - sorted.begin());
-  }
-  static std::size_t endOf(const std::vector<std::int32_t>& sorted, std::int32_t value) {
-    return static_cast<std::size_t>(std::upper_bound(sorted.begin(), sorted.end(), value) - sorted.begin());
-  }
-
   void start(std::size_t rowCount) {
     owners_.assign(rowCount * columnCount_, -1);
     next_.resize(rowCount * (columnCount_ + 1));
@@ -65,7 +46,7 @@ class MergeOwners {
     }
   }
 
-  // The first column position at or after c in row r that no merge has taken yet (columnCount_ when none).
+  // The first column at or after c in row r that no merge has taken yet (columnCount_ when none).
   std::size_t freeFrom(std::size_t r, std::size_t c) {
     std::uint32_t* next = next_.data() + r * (columnCount_ + 1);
     std::size_t root = c;
@@ -79,52 +60,118 @@ class MergeOwners {
   }
 
   std::size_t columnCount_;
-  std::vector<std::int32_t> owners_;
+  std::vector<std::int64_t> owners_;
   std::vector<std::uint32_t> next_;
 };
 
-std::int32_t countWithin(const std::vector<std::int32_t>& sorted, std::int32_t first, std::int32_t last) {
-  if (last < first) return 0;
-  const auto begin = std::lower_bound(sorted.begin(), sorted.end(), first);
-  const auto end = std::upper_bound(begin, sorted.end(), last);
-  return static_cast<std::int32_t>(end - begin);
+std::size_t rowPositionOf(const std::vector<PrintRow>& rows, std::int32_t row) {
+  return static_cast<std::size_t>(std::ranges::lower_bound(rows, row, {}, &PrintRow::row) - rows.begin());
+}
+
+std::size_t rowEndOf(const std::vector<PrintRow>& rows, std::int32_t row) {
+  return static_cast<std::size_t>(std::ranges::upper_bound(rows, row, {}, &PrintRow::row) - rows.begin());
+}
+
+bool containsCell(const MergeSpan& s, std::size_t row, std::size_t col) {
+  return row >= s.row0 && row < s.row1 && col >= s.col0 && col < s.col1;
 }
 
 }  // namespace
 
-std::vector<PrintRow> buildPrintRows(PrintRowContext& context, const std::vector<std::int32_t>& rowNumbers) {
-  const model::Sheet& sheet = context.cells.sheet();
-  const std::vector<std::int32_t>& columns = context.columns;
-  const MergeOwners owners(context.merges, rowNumbers, columns);
-
-  std::vector<PrintRow> rows;
-  rows.reserve(rowNumbers.size());
-  for (std::size_t r = 0; r < rowNumbers.size(); ++r) {
-    PrintRow printed;
-    printed.row = rowNumbers[r];
-    const double height = sheet.rowHeight(printed.row);
-    printed.height = std::isnan(height) || height == 0.0 ? kFallbackRowHeight : height;
-    printed.cells.reserve(columns.size());
-    for (std::size_t j = 0; j < columns.size(); ++j) {
-      const std::int32_t col = columns[j];
-      const std::int32_t owner = owners.at(r, j);
-      if (owner >= 0) {
-        const core::Range& m = context.merges[static_cast<std::size_t>(owner)];
-        const bool anchored = std::binary_search(rowNumbers.begin(), rowNumbers.end(), m.r1) &&
-                              std::binary_search(columns.begin(), columns.end(), m.c1);
-        if (anchored) {
-          if (printed.row != m.r1 || col != m.c1) continue;  // printed by its anchor
-          const std::int32_t colSpan = countWithin(columns, m.c1, std::min(m.c2, context.area.c2));
-          const std::int32_t rowSpan = countWithin(rowNumbers, m.r1, m.r2);
-          printed.cells.push_back(context.cells.makePrintCell(printed.row, col, j, colSpan, rowSpan));
-          continue;
-        }
-      }
-      printed.cells.push_back(context.cells.makePrintCell(printed.row, col, j, 1, 1));
-    }
-    rows.push_back(std::move(printed));
+PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vector<std::int32_t>& columns,
+                             const std::vector<core::Range>& merges) {
+  for (const core::Range& m : merges) {
+    MergeSpan span;
+    span.row0 = rowPositionOf(rows, m.r1);
+    span.row1 = rowEndOf(rows, m.r2);
+    span.col0 = static_cast<std::size_t>(std::ranges::lower_bound(columns, m.c1) - columns.begin());
+    span.col1 = static_cast<std::size_t>(std::ranges::upper_bound(columns, m.c2) - columns.begin());
+    if (span.row0 >= span.row1 || span.col0 >= span.col1) continue;
+    span.anchored = span.row0 < rows.size() && rows[span.row0].row == m.r1 && span.col0 < columns.size() &&
+                    columns[span.col0] == m.c1;
+    tallest_ = std::max(tallest_, span.row1 - span.row0);
+    spans_.push_back(span);
   }
-  return rows;
+  byFirstRow_.resize(spans_.size());
+  for (std::size_t i = 0; i < spans_.size(); ++i) byFirstRow_[i] = i;
+  std::ranges::stable_sort(byFirstRow_, {}, [this](std::size_t i) { return spans_[i].row0; });
+  ownsAnchor_.assign(spans_.size(), -1);
+}
+
+bool PrintRowGroup::ownsAnchor(std::size_t span) const {
+  std::int8_t& known = ownsAnchor_[span];
+  if (known < 0) {
+    const MergeSpan& s = spans_[span];
+    known = 1;
+    for (std::size_t j = 0; j < span; ++j) {
+      if (containsCell(spans_[j], s.row0, s.col0)) {
+        known = 0;
+        break;
+      }
+    }
+  }
+  return known == 1;
+}
+
+std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const std::vector<PrintRow>& rows,
+                                           const std::vector<std::int32_t>& columns, std::size_t rowFirst,
+                                           std::size_t rowEnd, std::size_t colFirst, std::size_t colEnd) const {
+  rowEnd = std::min(rowEnd, rows.size());
+  colEnd = std::min(colEnd, columns.size());
+  std::vector<BlockRow> out;
+  if (rowFirst >= rowEnd || colFirst >= colEnd) return out;
+
+  // The spans meeting the block, in the sheet's order: only those starting at most `tallest_` rows above
+  // can reach it.
+  const std::size_t lowest = rowFirst + 1 > tallest_ ? rowFirst + 1 - tallest_ : 0;
+  auto from = std::ranges::lower_bound(byFirstRow_, lowest, {}, [this](std::size_t i) { return spans_[i].row0; });
+  std::vector<std::size_t> meeting;
+  for (auto it = from; it != byFirstRow_.end() && spans_[*it].row0 < rowEnd; ++it) {
+    const MergeSpan& s = spans_[*it];
+    if (s.row1 > rowFirst && s.col0 < colEnd && s.col1 > colFirst) meeting.push_back(*it);
+  }
+  std::ranges::sort(meeting);
+
+  std::vector<MergeOwners::Placed> placed;
+  std::vector<std::size_t> reaching;  // anchored spans whose anchor lies above or left of the block
+  placed.reserve(meeting.size());
+  for (const std::size_t i : meeting) {
+    const MergeSpan& s = spans_[i];
+    placed.push_back({i, std::max(s.row0, rowFirst) - rowFirst, std::min(s.row1, rowEnd) - rowFirst,
+                      std::max(s.col0, colFirst) - colFirst, std::min(s.col1, colEnd) - colFirst});
+    if (s.anchored && (s.row0 < rowFirst || s.col0 < colFirst) && ownsAnchor(i)) reaching.push_back(i);
+  }
+  const MergeOwners owners(placed, rowEnd - rowFirst, colEnd - colFirst);
+  std::ranges::sort(reaching, {}, [this](std::size_t i) { return std::pair(spans_[i].row0, spans_[i].col0); });
+
+  const auto anchorCell = [&](std::size_t i) {
+    const MergeSpan& s = spans_[i];
+    return cells.makePrintCell(rows[s.row0].row, columns[s.col0], s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
+                               static_cast<std::int32_t>(s.row1 - s.row0));
+  };
+
+  auto next = reaching.begin();
+  for (; next != reaching.end() && spans_[*next].row0 < rowFirst; ++next) {
+    if (out.empty() || out.back().position != spans_[*next].row0) out.push_back(BlockRow{spans_[*next].row0, {}});
+    out.back().cells.push_back(anchorCell(*next));
+  }
+  out.reserve(out.size() + rowEnd - rowFirst);
+  for (std::size_t r = rowFirst; r < rowEnd; ++r) {
+    BlockRow& row = out.emplace_back(BlockRow{r, {}});
+    row.cells.reserve(colEnd - colFirst);
+    for (; next != reaching.end() && spans_[*next].row0 == r; ++next) row.cells.push_back(anchorCell(*next));
+    const std::int32_t rowNumber = rows[r].row;
+    for (std::size_t c = colFirst; c < colEnd; ++c) {
+      const std::int64_t owner = owners.at(r - rowFirst, c - colFirst);
+      if (owner >= 0 && spans_[static_cast<std::size_t>(owner)].anchored) {
+        const MergeSpan& s = spans_[static_cast<std::size_t>(owner)];
+        if (r == s.row0 && c == s.col0) row.cells.push_back(anchorCell(static_cast<std::size_t>(owner)));
+        continue;  // printed by its anchor
+      }
+      row.cells.push_back(cells.makePrintCell(rowNumber, columns[c], c, 1, 1));
+    }
+  }
+  return out;
 }
 
 }  // namespace brivane::layout

@@ -1,26 +1,63 @@
-// The printed rows of a sheet: each row's height and one printed cell per printed column, with merged
-// ranges printed once from their anchor cell when the anchor is printed in the same row group.
+// The printed rows of one row group of a sheet (its title rows, or its body rows), made one block of rows
+// and columns at a time: a page needs the cells of its own rows and columns and of the merged cells that
+// reach into them, so the memory of printing follows the page and not the sheet.
+//
+// A merged range counts for the group when its first row is one of the group's rows and its first column
+// is printed: its anchor then spans the printed columns and the group's rows it covers, and its other
+// cells print nothing. The first merge (in the sheet's order) that holds a cell decides it; a cell held
+// by a merge that does not count prints on its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "layout/print_cell.h"
-#include "layout/print_model.h"
 #include "model/a1.h"
 
 namespace brivane::layout {
 
-struct PrintRowContext {
-  PrintCellContext& cells;
-  core::Range area;
-  const std::vector<std::int32_t>& columns;  // printed, ascending
-  std::vector<core::Range> merges;           // the sheet's, in its order, corners ordered
+struct PrintRow;
+
+// A merge in printed positions of the group: rows [row0, row1), columns [col0, col1).
+struct MergeSpan {
+  std::size_t row0 = 0;
+  std::size_t row1 = 0;
+  std::size_t col0 = 0;
+  std::size_t col1 = 0;
+  bool anchored = false;  // its first row is a group row and its first column is printed
 };
 
-// The rows, given ascending, become printed rows in that order. A merge counts for a row group when
-// its first row is one of the group's rows and its first column is printed; its anchor then spans the
-// printed columns and the group's rows it covers, and its other cells print nothing.
-std::vector<PrintRow> buildPrintRows(PrintRowContext& context, const std::vector<std::int32_t>& rowNumbers);
+// One row of a block with its position among the group's rows.
+struct BlockRow {
+  std::size_t position = 0;
+  std::vector<PrintCell> cells;  // in column order
+};
+
+class PrintRowGroup {
+ public:
+  // The group's rows ascending, the printed columns ascending, the sheet's merges in its order with
+  // their corners ordered.
+  PrintRowGroup(const std::vector<PrintRow>& rows, const std::vector<std::int32_t>& columns,
+                const std::vector<core::Range>& merges);
+
+  // The merges that meet the group, in the sheet's order.
+  const std::vector<MergeSpan>& spans() const { return spans_; }
+  // Whether the span's anchor cell is its own (no earlier merge holds it), so that it prints spanning.
+  bool ownsAnchor(std::size_t span) const;
+
+  // Rows [rowFirst, rowEnd) with their cells in printed columns [colFirst, colEnd), and before them, in
+  // row and column order, the anchors of merges that reach into that block from rows above it or from
+  // columns left of it. Rows are given ascending; a row above the block holds only such anchors.
+  std::vector<BlockRow> block(PrintCellContext& cells, const std::vector<PrintRow>& rows,
+                              const std::vector<std::int32_t>& columns, std::size_t rowFirst, std::size_t rowEnd,
+                              std::size_t colFirst, std::size_t colEnd) const;
+
+ private:
+  std::vector<MergeSpan> spans_;
+  std::vector<std::size_t> byFirstRow_;  // positions in spans_, ordered by row0
+  std::size_t tallest_ = 1;              // the most rows any span covers
+  mutable std::vector<std::int8_t> ownsAnchor_;  // per span: -1 not yet known, 0 or 1
+};
 
 }  // namespace brivane::layout

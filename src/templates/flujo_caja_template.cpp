@@ -15,6 +15,9 @@ namespace {
 using core::Json;
 using MonthFigures = std::array<std::int32_t, 12>;
 
+// The first of the two hidden rows the chart reads.
+constexpr std::int32_t kChartRow = 21;
+
 // The sample figures, January to December.
 struct FigureLine {
   std::int32_t row;
@@ -123,10 +126,19 @@ void buildFlujoCaja(TemplateBook& book) {
   sheet.addLessThanRule({"B16:N17"}, 0);
   sheet.addNote("A19", "El saldo inicial de cada mes es el saldo final del mes anterior (enero es un dato).");
   sheet.setFreeze(3, 1);
-  // The chart runs from the label to December; the yearly total would dwarf the months.
+  // What the chart reads, in two hidden rows: the month names over the net flow, from the label to
+  // December (the yearly total would dwarf the months), so that its categories are the months.
+  std::vector<CellSpec> months{CellSpec::ofText("Mes")};
+  for (std::size_t i = 1; i < headers.size() - 1; ++i) months.push_back(headers[i]);
+  sheet.setRow(kChartRow, months, RowOptions{"A", {}, 0});
+  std::vector<CellSpec> flow{CellSpec::ofText("Flujo neto del mes")};
+  for (std::size_t i = 0; i < 12; ++i) flow.push_back(CellSpec::ofFormula("=" + monthLetters(i) + "16"));
+  sheet.setRow(kChartRow + 1, flow, RowOptions{"A", {}, 0});
+  sheet.hiddenRows = {kChartRow, kChartRow + 1};
   book.addChart(Json{{"sheetId", sheet.id},
                      {"type", "column"},
-                     {"range", "'" + sheet.name + "'!A16:M16"},
+                     {"range", "'" + sheet.name + "'!A" + std::to_string(kChartRow) + ":M" + std::to_string(kChartRow + 1)},
+                     {"switchRC", true},
                      {"pos", Json{{"x", 540}, {"y", 420}, {"w", 520}, {"h", 260}}},
                      {"title", "Flujo neto del mes"}});
 }

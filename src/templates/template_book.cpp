@@ -20,6 +20,8 @@ Json TemplateSheet::toJson() const {
 
   Json merged = Json::array();
   for (const std::string& range : merges) merged.pushBack(range);
+  Json hidden = Json::array();
+  for (const std::int32_t row : hiddenRows) hidden.pushBack(row);
 
   Json cellsJson = Json::object();
   std::vector<Json::Member>& cellMembers = cellsJson.objectMembers();
@@ -42,13 +44,13 @@ Json TemplateSheet::toJson() const {
               {"colWidths", colWidths},
               {"rowHeights", std::move(heights)},
               {"hiddenCols", Json::array()},
-              {"hiddenRows", Json::array()},
+              {"hiddenRows", std::move(hidden)},
               {"merged", std::move(merged)},
               {"cells", std::move(cellsJson)},
               {"styles", Json(styles)},
               {"conditionalFormatting", conditionalFormats},
               {"dataValidations", dataValidations},
-              {"pageSetup", nullptr},
+              {"pageSetup", pageSetup},
               {"tables", Json::array()},
               {"autofilters", Json::array()},
               {"definedNames", Json::object()},
@@ -83,6 +85,12 @@ std::int32_t TemplateSheet::resolveStyle(const StyleRef& style) {
 
 TemplateSheet& TemplateBook::addSheet(std::string name) {
   return sheets.emplace_back("s" + std::to_string(sheets.size() + 1), std::move(name));
+}
+
+void fitSheetsToPageWidth(TemplateBook& book) {
+  for (TemplateSheet& sheet : book.sheets) {
+    if (!sheet.cells.empty()) sheet.pageSetup = Json{{"fitToWidth", true}};
+  }
 }
 
 TemplateBook& TemplateBook::addChart(Json chart) {

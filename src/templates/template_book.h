@@ -57,6 +57,8 @@ class TemplateSheet {
   core::Json comments = core::Json::object();
   core::Json tabColor;
   std::string activeCell = "A1";
+  core::Json pageSetup;  // null: the defaults
+  std::vector<std::int32_t> hiddenRows;  // ascending
 
   // The sheet object of the workbook JSON document.
   core::Json toJson() const;
@@ -128,5 +130,12 @@ class TemplateBook {
   // The chart with "id" "c<N>" first, then its own members; an "id" of its own replaces that value.
   TemplateBook& addChart(core::Json chart);
 };
+
+// Every sheet that holds cells gets the page setup {"fitToWidth": true}: one wider than an A4 page (its
+// columns from the first to the last that hold a cell, stretched over the frames of its charts) prints one
+// page wide, and one that fits prints at 100 % (fitting never enlarges). The peers that open its XLSX do
+// the same, though their fonts may widen the columns: LibreOffice's fallback for Aptos makes a 650-pixel
+// sheet pass the page.
+void fitSheetsToPageWidth(TemplateBook& book);
 
 }  // namespace brivane::templates

@@ -103,6 +103,7 @@ core::Result<Json> generateTemplateDocument(std::string_view id, const TemplateD
 
 Json toJsonDocument(TemplateBook& book, std::string timestamp) {
   if (book.sheets.empty()) book.addSheet("Hoja1");
+  fitSheetsToPageWidth(book);
   if (timestamp.empty()) timestamp = core::utcTimestamp();
   Json sheets = Json::array();
   for (const TemplateSheet& sheet : book.sheets) sheets.pushBack(sheet.toJson());

@@ -280,12 +280,34 @@ struct PdfRows {
 
   explicit PdfRows(const std::string& content) {
     const auto rowAt = [](const std::string& y) { return static_cast<int>(std::floor(std::stod(y) / kRowHeight)) + 1; };
-    const std::regex text(R"(BT\n([0-9. ]+) rg\n1 0 0 -1 (-?[0-9.]+) (-?[0-9.]+) Tm\n/(\w+) )");
-    for (auto it = std::sregex_iterator(content.begin(), content.end(), text); it != std::sregex_iterator(); ++it) {
-      const int row = rowAt((*it)[3]);
-      font.emplace(row, (*it)[4]);
-      textColour.emplace(row, (*it)[1]);
-      baseline.emplace(row, std::stod((*it)[3]) - (row - 1) * kRowHeight);
+    // Text state through each text object: the colour, the font, and the line set by Tm and moved by Td
+    // (the text matrix flips y); every shown string takes the state it is shown in.
+    {
+      std::istringstream in(content);
+      std::string colour, face;
+      double y = 0;
+      const auto ends = [](const std::string& l, const std::string& op) {
+        return l.size() > op.size() && l.compare(l.size() - op.size(), op.size(), op) == 0;
+      };
+      for (std::string l; std::getline(in, l);) {
+        std::istringstream words(l);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (ends(l, " TJ")) {
+          const int row = static_cast<int>(std::floor(y / kRowHeight)) + 1;
+          font.emplace(row, face);
+          textColour.emplace(row, colour);
+          baseline.emplace(row, y - (row - 1) * kRowHeight);
+        } else if (ends(l, " rg") && w.size() == 4) {
+          colour = w[0] + " " + w[1] + " " + w[2];
+        } else if (ends(l, " Tm") && w.size() == 7) {
+          y = std::stod(w[5]);
+        } else if (ends(l, " Td") && w.size() == 3) {
+          y -= std::stod(w[1]);
+        } else if (ends(l, " Tf") && w.size() == 3 && w[0].starts_with("/")) {
+          face = w[0].substr(1);
+        }
+      }
     }
     const std::regex line(R"(q\n([0-9.]+) w 0 J 0 j\n(?:\[([0-9. ]+)\] 0 d\n)?[0-9. ]+ RG\n)"
                           R"((-?[0-9.]+) (-?[0-9.]+) m\n(-?[0-9.]+) (-?[0-9.]+) l\n)");
@@ -378,9 +400,16 @@ TEST_F(LookAgreement, PngPdfAndXlsxAgreeOnEveryCase) {
     }
     return std::string("?");
   };
+  // As in the PNG, the same text as a reference row's: the file holds only the glyphs its cell shows, so a
+  // value cut at the cell's edge is cut as the reference text is.
   const auto pdfShown = [&](int row) {
     const auto found = printedTexts.find(row);
-    return found == printedTexts.end() ? std::string() : normalised(found->second);
+    if (found == printedTexts.end()) return std::string();
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+      const auto ref = printedTexts.find(static_cast<int>(i) + 1);
+      if (ref != printedTexts.end() && ref->second == found->second) return normalised(refs[i].verdict);
+    }
+    return normalised(found->second);
   };
   const auto rgb = [](const Json& value) {
     return value.kind() == Json::Kind::String ? value.stringValue().substr(2) : std::string();

@@ -6,6 +6,7 @@
 
 #include "cli/new_command.h"
 #include "cli_runner.h"
+#include "render/pdf/pdf_oracle.h"
 #include "templates/template_catalogue.h"
 
 namespace brivane::cli::testing {
@@ -97,6 +98,23 @@ TEST_F(CliNew, EveryTemplateRecalculatesWithoutErrors) {
     EXPECT_GE(report["formulas"].asNumber(-1), 0) << entry.id;  // the calendar and the timetable have none
     EXPECT_EQ(report["errors"].asNumber(-1), 0) << entry.id;
     EXPECT_EQ(report["circular"].asNumber(-1), 0) << entry.id;
+  }
+}
+
+TEST_F(CliNew, EveryTemplatePrintsOnePageWide) {
+  // The invoice's columns (710 pixels) pass A4's printable width, so it is fitted; every template's XLSX
+  // asks the peers to fit it too.
+  for (const templates::TemplateEntry& entry : templates::templateCatalog()) {
+    const RunResult pdf = run({entry.id + ".pdf", "--template", entry.id, "--date", "2025-03-15"});
+    EXPECT_EQ(pdf.out, entry.id + ".pdf: 1 page\n") << pdf.err;
+    ASSERT_EQ(run({entry.id + ".json", "--template", entry.id, "--date", "2025-03-15"}).code, 0);
+    ASSERT_EQ(run({entry.id + ".xlsx", "--template", entry.id, "--date", "2025-03-15"}).code, 0);
+    EXPECT_TRUE(document(entry.id + ".json")["sheets"].at(0)["pageSetup"]["fitToWidth"].asBool(false)) << entry.id;
+    const auto read = render::testing::runCommand(
+        "python3 -c \"import sys, zipfile, re; x = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml')."
+        "decode(); print(bool(re.search('<pageSetUpPr fitToPage=.1.', x)), bool(re.search('fitToWidth=.1.', x)))\" " +
+        render::testing::quoted(dir / (entry.id + ".xlsx")));
+    EXPECT_EQ(read.text, "True True\n") << entry.id;
   }
 }
 

@@ -132,8 +132,8 @@ TEST_F(CliNewTemplateFigures, ReadBackWithAFixedClock) {
 TEST_F(CliNewTemplateFigures, CashFlowChartAndDateIndependence) {
   const core::Json march = parseJson(readBytes(dir / make("flujo-caja", "2025-03-15")));
   const core::Json leap = parseJson(readBytes(dir / make("flujo-caja", "2024-02-29")));
-  EXPECT_EQ(march["charts"].dump(-1), R"([{"id":"c1","sheetId":"s1","type":"column","range":"'Flujo de caja'!A16:M16",)"
-                                      R"("pos":{"x":540,"y":420,"w":520,"h":260},"title":"Flujo neto del mes"}])");
+  EXPECT_EQ(march["charts"].dump(-1), R"([{"id":"c1","sheetId":"s1","type":"column","range":"'Flujo de caja'!A21:M22",)"
+                                      R"("switchRC":true,"pos":{"x":540,"y":420,"w":520,"h":260},"title":"Flujo neto del mes"}])");
   EXPECT_EQ(march["sheets"].dump(-1), leap["sheets"].dump(-1));
   EXPECT_EQ(march["sheets"].at(0)["styles"].size(), 12u);
   EXPECT_EQ(march["sheets"].at(0)["cells"]["B4"]["s"].asNumber(-1), 8);

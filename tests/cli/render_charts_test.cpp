@@ -3,6 +3,7 @@
 // normal margins: 48 default rows (20 pixels) a page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -95,6 +96,23 @@ TEST_F(CliRenderCharts, SeriesColoursAndMessages) {
   const core::Json second = colours(2);
   EXPECT_EQ(second["4472C4"].asNumber(-1), 0) << second.dump(-1);
   EXPECT_EQ(second["ED7D31"].asNumber(-1), 0) << second.dump(-1);
+}
+
+TEST_F(CliRenderCharts, ColumnsThatDoNotFitAreCountedOnce) {
+  // 5,000 numbers: the default 480-pixel frame has a plot 422 pixels wide, so at 3 image pixels a pixel
+  // 1,012 columns get a pixel of their own (80 % of 1,266) and 3,988 are left out. The chart crosses
+  // from page 1 into page 2 and is warned about once; the line over the same values shows them all.
+  std::string cells;
+  for (int r = 1; r <= 5000; ++r) cells += std::string(r > 1 ? "," : "") + "\"A" + std::to_string(r) + R"(":{"t":"n","v":)" + std::to_string(r % 97) + "}";
+  const RunResult r = render(bookJson(sheetJson("s1", cells),
+                                      R"({"sheetId":"s1","range":"A1:A5000","title":"Muchas","pos":{"x":100,"y":900}},)"
+                                      R"({"sheetId":"s1","range":"A1:A5000","type":"line","pos":{"x":100,"y":1300}})"));
+  EXPECT_EQ(r.err, "warning: El gráfico «Muchas» no muestra 3988 de sus valores; amplíe el gráfico o reduzca su rango.\n");
+  EXPECT_EQ(r.code, 0);
+  checkPdf(dir / "out.pdf");
+  const std::vector<std::string> list = images();
+  EXPECT_EQ(std::count(list.begin(), list.end(), "1:1440x900"), 1);
+  EXPECT_EQ(std::count(list.begin(), list.end(), "2:1440x900"), 2);
 }
 
 TEST_F(CliRenderCharts, RasterBudget) {

@@ -12,6 +12,7 @@
 
 #include "cli_runner.h"
 #include "render/pdf/pdf_oracle.h"
+#include "render/png_oracle.h"
 
 namespace brivane::cli::testing {
 namespace {
@@ -99,6 +100,85 @@ TEST_F(CliRender, VisibleSheetsOrTheOneNamed) {
   EXPECT_FALSE(exists("n.pdf"));
 }
 
+TEST_F(CliRender, TheRunsClockReachesConditionalFormats) {
+  // A "today" rule over 15/03/2026 (46096), =HOY() and 16/03/2026 (46097), whatever the machine's date.
+  write("hoy.json", bookJson(sheetJson(
+                        "s1", "Hoja1",
+                        R"j(,"cells":{"A1":{"t":"d","v":46096},"A2":{"t":"n","f":"=HOY()"},"A3":{"t":"d","v":46097}},)j"
+                        R"("conditionalFormatting":[{"type":"date","operator":"today","ranges":["A1:A3"],)"
+                        R"("format":{"fill":"#00FF00"}}])")));
+  ASSERT_EQ(run({"render", "hoy.json", "a.pdf", "--now", "2026-03-15"}).code, 0);
+  const std::string content = checkPdf(dir / "a.pdf")["pages"].at(0)["content"].stringValue();
+  for (const char* cell : {"0 0 64 20", "0 20 64 20"}) {
+    EXPECT_NE(content.find(std::string(cell) + " re W n\n0 1 0 rg\n" + cell + " re f\n"), std::string::npos)
+        << cell << "\n" << content;
+  }
+  EXPECT_EQ(content.find("0 40 64 20 re f"), std::string::npos) << content;
+  // Nothing else in the file reads the clock.
+  ASSERT_EQ(run({"render", "hoy.json", "b.pdf", "--now", "2026-03-15"}).code, 0);
+  EXPECT_EQ(readBytes(dir / "a.pdf"), readBytes(dir / "b.pdf"));
+
+  // The PNG's cells agree: A1 and A2 green, A3 white, now with the next day the other way round for A1.
+  ASSERT_EQ(run({"render", "hoy.json", "a.png", "--now", "2026-03-15", "--range", "A1:A3"}).code, 0);
+  core::Json png = render::testing::checkPng(dir / "a.png", {"p:2,5", "p:2,25", "p:2,45"});
+  EXPECT_EQ(png["p:2,5"].stringValue(), "00ff00");
+  EXPECT_EQ(png["p:2,25"].stringValue(), "00ff00");
+  EXPECT_EQ(png["p:2,45"].stringValue(), "ffffff");
+  ASSERT_EQ(run({"render", "hoy.json", "b.png", "--now", "2026-03-16", "--range", "A1:A3"}).code, 0);
+  png = render::testing::checkPng(dir / "b.png", {"p:2,5", "p:2,25", "p:2,45"});
+  EXPECT_EQ(png["p:2,5"].stringValue(), "ffffff");
+  EXPECT_EQ(png["p:2,25"].stringValue(), "00ff00");
+  EXPECT_EQ(png["p:2,45"].stringValue(), "00ff00");
+}
+
+TEST_F(CliRender, TextsSpillAndNumbersThatDoNotFitShowSigns) {
+  // Default columns of 64 pixels, ten to a page; A2 and J2 make the print area ten columns wide. What a reader
+  // finds is what the page shows: a cut text holds the glyphs up to its cut, a number too wide only "#"
+  // signs.
+  const std::string words = "Datos del cliente y de la factura emitida con todas sus condiciones FINAL";
+  const std::string styles = R"("styles":[{},{"numFmt":"#.##0,00"},{"numFmt":"dd/mm/yyyy"},{"align":{"h":"right"}},)"
+                             R"({"align":{"h":"center"}},{"align":{"rotate":90}}])";
+  const struct {
+    const char* name;
+    std::string cells;
+    std::string extra;  // more members of the sheet
+    std::vector<std::string> found;
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"over empty neighbours to the band's end", R"("A1":{"t":"s","v":")" + words + "\"}", "", {words}, {}},
+      {"up to the next cell that holds something", R"("A1":{"t":"s","v":")" + words + R"("},"D1":{"t":"s","v":"x"})",
+       "", {"Datos del cliente"}, {"FINAL"}},
+      {"a formula that shows nothing stops it", R"("A1":{"t":"s","v":")" + words + R"("},"C1":{"f":"=\"\""})", "",
+       {"Datos del"}, {"condiciones", "FINAL"}},
+      {"a merged neighbour stops it", R"("A1":{"t":"s","v":")" + words + "\"}", R"("merged":["B1:C1"],)",
+       {"Datos"}, {"cliente y", "FINAL"}},
+      {"right-aligned text spills to the left", R"("D1":{"t":"s","v":"alineado a la derecha y largo","s":3})", "",
+       {"alineado a la derecha y largo"}, {}},
+      {"centred text both ways", R"("C1":{"t":"s","v":"centrado de verdad y largo","s":4})", "",
+       {"centrado de verdad y largo"}, {}},
+      {"turned text does not spill", R"("A1":{"t":"s","v":")" + words + R"(","s":5})", "", {"Datos"},
+       {"cliente y", "FINAL"}},
+      {"cut at the page's column band", R"("J1":{"t":"s","v":")" + words + R"("},"Z1":{"t":"n","v":1})", "",
+       {"Datos"}, {"cliente y", "FINAL"}},
+      {"a number too wide: signs", R"("A1":{"t":"n","v":1234567.89,"s":1},"B1":{"t":"n","v":98765432.1})",
+       R"("colWidths":{"A":40,"B":40},)", {"####"}, {"34.567", "567", "765", "432"}},
+      {"a date too wide: signs", R"("A1":{"t":"d","v":46096,"s":2})", R"("colWidths":{"A":30},)", {"###"},
+       {"2026", "03/"}},
+      {"a number beside empty cells does not spill", R"("A1":{"t":"n","v":1234567.89,"s":1})",
+       R"("colWidths":{"A":40},)", {"###"}, {"34.567"}},
+  };
+  for (const auto& c : cases) {
+    const std::string area = R"("A2":{"t":"s","v":"x"},"J2":{"t":"s","v":"x"},)";
+    write("s.json", bookJson(sheetJson("s1", "Hoja1", "," + c.extra + styles + R"(,"cells":{)" + area + c.cells + "}")));
+    const RunResult r = run({"render", "s.json", "s.pdf"});
+    ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+    checkPdf(dir / "s.pdf");
+    const std::string text = render::testing::pdfText(dir / "s.pdf", 1, 1);
+    for (const std::string& piece : c.found) EXPECT_NE(text.find(piece), std::string::npos) << c.name << "\n" << text;
+    for (const std::string& piece : c.absent) EXPECT_EQ(text.find(piece), std::string::npos) << c.name << "\n" << text;
+  }
+}
+
 TEST_F(CliRender, PagesFollowTheLayout) {
   struct Case {
     const char* name;
@@ -109,15 +189,22 @@ TEST_F(CliRender, PagesFollowTheLayout) {
     const char* mediaBox;
   };
   const Case cases[] = {
-      {"two column bands, three row bands", R"("A1":{"t":"n","v":1},"O100":{"t":"s","v":"fin"})", "null", {},
-       "6 pages", "[0,0,595.2756,841.8897]"},
+      {"two column bands, three row bands: the pages of A1 and O100", R"("A1":{"t":"n","v":1},"O100":{"t":"s","v":"fin"})",
+       "null", {}, "2 pages", "[0,0,595.2756,841.8897]"},
+      {"six pages with something on each",
+       R"("A1":{"t":"n","v":1},"A50":{"t":"n","v":1},"A100":{"t":"n","v":1},"K1":{"t":"n","v":1},)"
+       R"("K50":{"t":"n","v":1},"O100":{"t":"s","v":"fin"})",
+       "null", {}, "6 pages", "[0,0,595.2756,841.8897]"},
       {"fit: one column band at 494.36/720", R"("A1":{"t":"n","v":1},"O100":{"t":"s","v":"fin"})", "null",
        {"--fit"}, "2 pages", "[0,0,595.2756,841.8897]"},
-      {"whole columns on an empty sheet", "", R"({"printArea":"A:C"})", {}, "209 pages", "[0,0,595.2756,841.8897]"},
-      {"title rows above the area", R"("B7":{"f":"=1+2"})", R"({"printArea":"A5:D200","titleRows":"1:2"})", {},
-       "5 pages", "[0,0,595.2756,841.8897]"},
+      {"whole columns on an empty sheet: one blank page", "", R"({"printArea":"A:C"})", {}, "1 page",
+       "[0,0,595.2756,841.8897]"},
+      {"title rows above the area", R"("B7":{"f":"=1+2"},"C200":{"t":"n","v":1})",
+       R"({"printArea":"A5:D200","titleRows":"1:2"})", {}, "2 pages", "[0,0,595.2756,841.8897]"},
       {"letter landscape", R"("A1":{"t":"b","v":true})", R"({"paperSize":"letter","orientation":"landscape"})", {},
        "1 page", "[0,0,792,612]"},
+      {"two far cells: two pages", R"("A1":{"t":"n","v":1},"XFD1048576":{"t":"n","v":2})", "null", {}, "2 pages",
+       "[0,0,595.2756,841.8897]"},
   };
   for (const auto& c : cases) {
     book("l.json", c.cells, c.pageSetup);
@@ -131,6 +218,21 @@ TEST_F(CliRender, PagesFollowTheLayout) {
       EXPECT_EQ(page["mediaBox"].dump(-1), c.mediaBox) << c.name;
     }
   }
+}
+
+TEST_F(CliRender, EveryRowPrints) {
+  // 20,000 rows of a number each: 417 pages of 48 rows (the last of 32), the last row on the last page.
+  std::string cells;
+  for (int r = 1; r <= 20000; ++r) {
+    cells += std::string(r > 1 ? "," : "") + "\"A" + std::to_string(r) + R"(":{"t":"n","v":)" + std::to_string(r * 7) + "}";
+  }
+  book("rows.json", cells, "null");
+  const RunResult r = run({"render", "rows.json", "rows.pdf"});
+  EXPECT_EQ(r.out, "rows.pdf: 417 pages\n");
+  checkPdf(dir / "rows.pdf");
+  const std::string last = render::testing::pdfText(dir / "rows.pdf", 417, 417);
+  EXPECT_NE(last.find("140000"), std::string::npos) << last;
+  EXPECT_NE(last.find("139783"), std::string::npos) << last;  // row 19,969, the first of the last page
 }
 
 TEST_F(CliRender, FilesThatCannotBeWritten) {
@@ -151,7 +253,14 @@ TEST_F(CliRender, FilesThatCannotBeWritten) {
 }
 
 TEST_F(CliRender, TooManyPagesAreRefusedBeforeWriting) {
-  book("m.json", "", R"({"printArea":"A1:IV10000","margins":{"top":100,"right":100,"bottom":100,"left":100}})");
+  // Merged cells with a value print over their whole span, and margins that leave no room make every
+  // cell a page.
+  const std::string margins = R"("margins":{"top":100,"right":100,"bottom":100,"left":100})";
+  const auto merged = [&](const std::string& id, const std::string& area) {
+    return sheetJson(id, "H" + id, R"(,"cells":{"A1":{"t":"s","v":"x"}},"merged":[")" + area +
+                                       R"("],"pageSetup":{"printArea":")" + area + "\"," + margins + "}");
+  };
+  write("m.json", bookJson(merged("s1", "A1:IV10000")));
   const RunResult r = run({"render", "m.json", "m.pdf"});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
@@ -160,9 +269,7 @@ TEST_F(CliRender, TooManyPagesAreRefusedBeforeWriting) {
   EXPECT_FALSE(exists("m.pdf"));
 
   // The total counts every sheet printed so far: 50,000 pages, then 60,000 more pass the limit.
-  const std::string margins = R"("margins":{"top":100,"right":100,"bottom":100,"left":100})";
-  write("dos.json", bookJson(sheetJson("s1", "A", R"(,"cells":{},"pageSetup":{"printArea":"A1:E10000",)" + margins + "}") + "," +
-                             sheetJson("s2", "B", R"(,"cells":{},"pageSetup":{"printArea":"A1:F10000",)" + margins + "}")));
+  write("dos.json", bookJson(merged("s1", "A1:E10000") + "," + merged("s2", "A1:F10000")));
   const RunResult two = run({"render", "dos.json", "dos.pdf"});
   EXPECT_EQ(two.err,
             "error: El PDF tendría 110000 páginas; el máximo es 100.000. Reduzca el área de impresión o la escala.\n");

@@ -69,6 +69,16 @@ TEST_F(CfEvaluate, FormatPartsComeFromTheFirstMatchingRule) {
     {"type":"cellIs","operator":"lt","values":[0],"ranges":["A1"],"format":{"fill":"#FF0000"},"stopIfTrue":true},
     {"type":"cellIs","operator":"gt","values":[0],"ranges":["A1"],"format":{"fill":"#00FF00"}}])");
   EXPECT_EQ(eval(1)->format.fill, "#00FF00");
+
+  // A matching stopIfTrue rule stops the later ones even when what it sets was already taken.
+  setRules(R"([
+    {"type":"cellIs","operator":"gt","values":[0],"ranges":["A1"],"format":{"fill":"#FF0000"}},
+    {"type":"cellIs","operator":"gt","values":[0],"ranges":["A1"],"format":{"fill":"#0000FF"},"stopIfTrue":true},
+    {"type":"cellIs","operator":"gt","values":[0],"ranges":["A1"],"format":{"bold":true}}])");
+  result = eval(1);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->format.fill, "#FF0000");
+  EXPECT_FALSE(result->format.bold);
 }
 
 TEST_F(CfEvaluate, VisualRulesTakeTheFirstThatProducesSomething) {
@@ -191,6 +201,8 @@ TEST_F(CfEvaluate, FormulaRules) {
       {"=$C$1", R"(["A1:A10"])", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {"=\"x\"", R"(["A1:A10"])", {}},
       {"=A1>5", "[]", {}},                         // covers no cell
+      {"=ESERROR(A1)", R"(["A2:A10","A1"])", {1}},  // moved above row 1 from A1, the reference is #REF!
+      {"=SUMA($A$1:A1)>10", R"(["A1:A10"])", {3, 4, 5, 6, 7, 8, 9, 10}},  // a range's relative end moves
   };
   for (const auto& c : cases) {
     setRules(std::string(R"([{"type":"formula","format":{"fill":"#FF0000"},"ranges":)") + c.ranges +

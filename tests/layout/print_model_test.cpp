@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "formula/engine.h"
+#include "io/native/workbook_json.h"
 #include "model/json_fixture.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace brivane::layout {
 namespace {
@@ -34,6 +37,15 @@ std::vector<std::int32_t> rowNumbers(const std::vector<PrintRow>& rows) {
   return out;
 }
 
+// The page of the first row band and column band, listed or not: how the cells of bands that print nothing
+// can still be looked at.
+PrintPage firstBands(const PrintModel& m) {
+  PrintPage page;
+  page.rowBand = m.rowBands.at(0);
+  page.columnBand = m.columnBands.at(0);
+  return page;
+}
+
 std::string bands(const std::vector<PrintBand>& list) {
   std::string out;
   for (const PrintBand& b : list) out += "{" + std::to_string(b.first) + "," + std::to_string(b.count) + "}";
@@ -47,17 +59,19 @@ TEST(PrintModelArea, WhatIsPrinted) {
     core::Range area;
     std::int32_t pages;
   };
+  // Every row and column of the area prints; only pages with something on them count.
   Case cases[] = {
       {"used range", sheetWith({{2, 3}, {40, 1}}), {2, 1, 40, 3}, 1},
       {"whole columns shrink to the used rows", sheetWith({{40, 2}}, R"({"printArea":"A:C"})"), {1, 1, 40, 3}, 1},
-      {"whole columns on an empty sheet keep their extent", sheetWith({}, R"({"printArea":"A:C"})"),
-       {1, 1, 10000, 3}, 209},
+      {"whole columns on an empty sheet keep their extent, all blank", sheetWith({}, R"({"printArea":"A:C"})"),
+       {1, 1, 1048576, 3}, 0},
       {"whole rows shrink to the used columns", sheetWith({{1, 5}}, R"({"printArea":"1:3"})"), {1, 1, 3, 5}, 1},
-      {"rows capped at 10,000", sheetWith({{1, 1}, {20000, 1}}), {1, 1, 10000, 1}, 209},
-      {"columns capped at 256", sheetWith({{1, 1}, {1, 300}}), {1, 1, 1, 256}, 26},
-      {"caps count from the first row", sheetWith({{30000, 2}, {50000, 2}}), {30000, 2, 39999, 2}, 209},
+      {"20,000 rows: the first and last pages", sheetWith({{1, 1}, {20000, 1}}), {1, 1, 20000, 1}, 2},
+      {"300 columns: the first and last bands", sheetWith({{1, 1}, {1, 300}}), {1, 1, 1, 300}, 2},
+      {"far rows from the first used row", sheetWith({{30000, 2}, {50000, 2}}), {30000, 2, 50000, 2}, 2},
       {"unreadable area prints the used range", sheetWith({{3, 3}}, R"({"printArea":"nada"})"), {3, 3, 3, 3}, 1},
-      {"an area beyond the used cells", sheetWith({{1, 1}}, R"({"printArea":"B2:C3"})"), {2, 2, 3, 3}, 1},
+      {"an area beyond the used cells holds nothing", sheetWith({{1, 1}}, R"({"printArea":"B2:C3"})"),
+       {2, 2, 3, 3}, 0},
   };
   for (auto& c : cases) {
     const PrintModel m = buildPrintModel(c.sheet, nullptr, Json::object());
@@ -90,7 +104,8 @@ TEST(PrintModelRows, TitlesHiddenRowsAndSizes) {
   EXPECT_EQ(m.bodyRows.front().row, 5);
   EXPECT_EQ(m.titleHeight, 30);
   EXPECT_NEAR(m.bodyHeight, 703.61, 0.005);
-  EXPECT_EQ(m.pageCount, 5);  // 46 body rows of 15 pt under 30 pt of titles
+  EXPECT_EQ(m.rowBandCount, 5);  // 46 body rows of 15 pt under 30 pt of titles
+  EXPECT_EQ(m.pageCount, 2);     // rows 5 and 200 hold the only values
 
   // Title rows inside the area print only as titles; hidden rows and columns are left out.
   sheet.pageSetup = parse(R"({"printArea":"A5:D12","titleRows":"$6:$5"})");
@@ -100,7 +115,9 @@ TEST(PrintModelRows, TitlesHiddenRowsAndSizes) {
   EXPECT_EQ(rowNumbers(m.titleRows), (std::vector<std::int32_t>{5, 6}));
   EXPECT_EQ(rowNumbers(m.bodyRows), (std::vector<std::int32_t>{7, 9, 11, 12}));
   EXPECT_EQ(m.columns, (std::vector<std::int32_t>{1, 3, 4}));
-  for (const PrintRow& row : m.bodyRows) EXPECT_EQ(row.cells.size(), 3u);
+  const PageContent content = m.pageContent(firstBands(m));
+  ASSERT_EQ(content.rows.size(), 6u);
+  for (const PageRow& row : content.rows) EXPECT_EQ(row.cells.size(), 3u);
 
   // Unusable widths and heights print at the defaults; others as stored.
   sheet.colWidths = {{"A", std::nan("")}, {"C", 0}, {"D", 100}};
@@ -113,15 +130,16 @@ TEST(PrintModelRows, TitlesHiddenRowsAndSizes) {
   EXPECT_EQ(heights, (std::vector<double>{20, 20, 33, 20}));
   EXPECT_EQ(m.totalHeight, 40 + 93);
 
-  // Every body row hidden: one page per column band, holding the title rows only.
+  // Every body row hidden: the title rows alone do not make a page.
   sheet.hiddenRows = {7, 8, 9, 10, 11, 12};
   m = buildPrintModel(sheet, nullptr, Json::object());
   EXPECT_TRUE(m.bodyRows.empty());
   EXPECT_EQ(bands(m.rowBands), "{0,0}");
-  ASSERT_EQ(m.pages().size(), 1u);
-  const std::vector<PageItem> items = m.pageItems(m.pages().front());
-  ASSERT_EQ(items.size(), 6u);
-  for (const PageItem& item : items) EXPECT_TRUE(item.title);
+  EXPECT_EQ(m.pageCount, 0);
+  EXPECT_TRUE(m.pages().empty());
+  const PageContent titlesOnly = m.pageContent(firstBands(m));
+  ASSERT_EQ(titlesOnly.items.size(), 6u);
+  for (const PageItem& item : titlesOnly.items) EXPECT_TRUE(item.title);
 }
 
 TEST(PrintModelScale, FitScaleAndBands) {
@@ -160,12 +178,12 @@ TEST(PrintModelScale, FitScaleAndBands) {
 }
 
 TEST(PrintModelScale, MarginsWiderThanThePaperMakeEveryCellAPage) {
-  const model::Sheet sheet =
-      sheetWith({}, R"({"printArea":"A1:J100","margins":{"top":100,"right":100,"bottom":100,"left":100}})");
+  const model::Sheet sheet = sheetWith(
+      {{1, 1}, {50, 5}, {100, 10}}, R"({"printArea":"A1:J100","margins":{"top":100,"right":100,"bottom":100,"left":100}})");
   const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
   EXPECT_EQ(m.columnBandCount, 10);
   EXPECT_EQ(m.rowBandCount, 100);
-  EXPECT_EQ(m.pageCount, 1000);
+  EXPECT_EQ(m.pageCount, 3);
   EXPECT_EQ(m.bodyHeight, 8);
 }
 
@@ -182,7 +200,10 @@ TEST(PrintModelBands, SplittingRules) {
 }
 
 TEST(PrintModelPages, DownThenAcross) {
-  const model::Sheet sheet = sheetWith({{1, 1}, {100, 15}});
+  model::Sheet sheet = sheetWith({});
+  for (std::int32_t row = 1; row <= 100; ++row) {
+    for (std::int32_t col = 1; col <= 15; ++col) sheet.setCell(row, col, Cell::number(row * 1000 + col));
+  }
   const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
   EXPECT_EQ(bands(m.columnBands), "{0,10}{10,5}");
   EXPECT_EQ(bands(m.rowBands), "{0,48}{48,48}{96,4}");
@@ -204,7 +225,8 @@ TEST(PrintModelPages, DownThenAcross) {
   }
 
   // Page 6: columns K..O from the band's left edge, rows 97..100 from the top.
-  const std::vector<PageItem> items = m.pageItems(pages[5]);
+  const PageContent content = m.pageContent(pages[5]);
+  const std::vector<PageItem>& items = content.items;
   ASSERT_EQ(items.size(), 20u);
   EXPECT_EQ(items.front().cell->address, "K97");
   EXPECT_EQ(items.front().x, 0);
@@ -225,22 +247,23 @@ TEST(PrintModelPages, MergedCellsAcrossBands) {
   sheet.setCell(2, 2, Cell::text("unida"));
   const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
   ASSERT_EQ(bands(m.rowBands), "{0,2}{2,2}");
-  EXPECT_EQ(m.bodyRowSpanMax, 2);
-  // Row 2 holds A2, the anchor B2 and D2; row 3 holds A3 and D3.
-  ASSERT_EQ(m.bodyRows[1].cells.size(), 3u);
-  EXPECT_EQ(m.bodyRows[1].cells[1].address, "B2");
-  EXPECT_EQ(m.bodyRows[1].cells[1].colSpan, 2);
-  EXPECT_EQ(m.bodyRows[1].cells[1].rowSpan, 2);
-  EXPECT_EQ(m.bodyRows[2].cells.size(), 2u);
-
   const std::vector<PrintPage> pages = m.pages();
+  ASSERT_EQ(pages.size(), 2u);
+  // Row 2 holds A2, the anchor B2 and D2.
+  const PageContent firstContent = m.pageContent(pages[0]);
+  ASSERT_EQ(firstContent.rows.size(), 2u);
+  ASSERT_EQ(firstContent.rows[1].cells.size(), 3u);
+  EXPECT_EQ(firstContent.rows[1].cells[1].address, "B2");
+  EXPECT_EQ(firstContent.rows[1].cells[1].colSpan, 2);
+  EXPECT_EQ(firstContent.rows[1].cells[1].rowSpan, 2);
+
   auto itemAt = [](const std::vector<PageItem>& items, const std::string& address) -> const PageItem* {
     for (const PageItem& item : items) {
       if (item.cell->address == address) return &item;
     }
     return nullptr;
   };
-  const std::vector<PageItem> first = m.pageItems(pages[0]);
+  const std::vector<PageItem>& first = firstContent.items;
   const PageItem* b2 = itemAt(first, "B2");
   ASSERT_NE(b2, nullptr);
   EXPECT_EQ(b2->x, 64);
@@ -251,7 +274,9 @@ TEST(PrintModelPages, MergedCellsAcrossBands) {
   EXPECT_EQ(b2->clipHeight, 950);  // cut at the band's bottom
   EXPECT_EQ(itemAt(first, "C2"), nullptr);
 
-  const std::vector<PageItem> second = m.pageItems(pages[1]);
+  // Row 3 holds A3 and D3; B2 reaches in from the row above.
+  const PageContent secondContent = m.pageContent(pages[1]);
+  const std::vector<PageItem>& second = secondContent.items;
   b2 = itemAt(second, "B2");
   ASSERT_NE(b2, nullptr);
   EXPECT_EQ(b2->y, -950);  // one row height above the band's top
@@ -261,6 +286,23 @@ TEST(PrintModelPages, MergedCellsAcrossBands) {
   EXPECT_EQ(itemAt(second, "B3"), nullptr);
   ASSERT_NE(itemAt(second, "A3"), nullptr);
   EXPECT_EQ(itemAt(second, "A3")->y, 0);
+
+  // Across: J1:L1 starts in the first column band (A..J) and reaches into the second, where its anchor
+  // is placed one column left of the band and clipped at the band's edge.
+  model::Sheet wide = sheetWith({{1, 1}, {2, 12}});
+  wide.merged = {"J1:L1"};
+  wide.setCell(1, 10, Cell::text("ancha"));
+  const PrintModel w = buildPrintModel(wide, nullptr, Json::object());
+  ASSERT_EQ(bands(w.columnBands), "{0,10}{10,2}");
+  const std::vector<PrintPage> widePages = w.pages();
+  ASSERT_EQ(widePages.size(), 2u);
+  const PageContent right = w.pageContent(widePages[1]);
+  ASSERT_EQ(right.items.size(), 3u);  // J1, then K2 and L2
+  EXPECT_EQ(right.items[0].cell->address, "J1");
+  EXPECT_EQ(right.items[0].x, -64);
+  EXPECT_EQ(right.items[0].width, 192);
+  EXPECT_EQ(right.items[0].clipX, 0);
+  EXPECT_EQ(right.items[0].clipWidth, 128);
 }
 
 TEST(PrintModelPages, MergesThatDoNotAnchorHere) {
@@ -282,8 +324,9 @@ TEST(PrintModelPages, MergesThatDoNotAnchorHere) {
     model::Sheet sheet = sheetWith({{1, 1}}, (std::string(R"({"printArea":")") + c.area + "\"}").c_str());
     sheet.merged = c.merged;
     const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
+    const PageContent content = m.pageContent(firstBands(m));
     std::vector<std::string> row3;
-    for (const PrintRow& row : m.bodyRows) {
+    for (const PageRow& row : content.rows) {
       if (row.row != 3) continue;
       for (const PrintCell& cell : row.cells) {
         row3.push_back(cell.address + " " + std::to_string(cell.colSpan) + "x" + std::to_string(cell.rowSpan));
@@ -293,6 +336,153 @@ TEST(PrintModelPages, MergesThatDoNotAnchorHere) {
     std::vector<std::string> expected(c.row3.begin(), c.row3.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(row3, expected) << c.name;
+  }
+}
+
+// A one-sheet workbook read from its Json members, with its engine: what the render command prints.
+struct PrintedBook {
+  explicit PrintedBook(const std::string& members, const std::string& charts = "[]") {
+    auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" + members +
+                                     R"(}],"charts":)" + charts + "}");
+    EXPECT_TRUE(read.ok()) << read.message();
+    book = std::make_unique<model::Workbook>(std::move(read).value());
+    engine = std::make_unique<formula::Engine>(*book);
+    engine->recalculateAll();
+  }
+  PrintModel model(const char* options = "{}") const {
+    return buildPrintModel(*book->sheets().at(0), engine.get(), parse(options));
+  }
+  std::unique_ptr<model::Workbook> book;
+  std::unique_ptr<formula::Engine> engine;
+};
+
+std::string slots(const PrintModel& m) {
+  std::string out;
+  for (const PrintPage& page : m.pages()) {
+    out += "(" + std::to_string(page.columnBandIndex) + "," + std::to_string(page.rowBandIndex) + ")";
+  }
+  return out;
+}
+
+TEST(PrintModelContent, PagesWithNothingOnThemAreLeftOut) {
+  // A1:T96 is two column bands by two row bands: pages (0,0), (0,1), (1,0) and (1,1). Each case puts
+  // something on the far page (1,1) (K49:T96) besides a value in A1.
+  struct Case {
+    const char* name;
+    const char* cells;   // besides A1
+    const char* extra;   // more sheet members
+    const char* charts;
+    const char* slots;
+  };
+  const Case cases[] = {
+      {"a value", R"("P60":{"t":"n","v":1})", "", "[]", "(0,0)(1,1)"},
+      {"a text", R"("P60":{"t":"s","v":"x"})", "", "[]", "(0,0)(1,1)"},
+      {"an empty text", R"("P60":{"t":"s","v":""})", "", "[]", "(0,0)"},
+      {"a fill", R"("P60":{"t":"s","v":"","s":1})", R"(,"styles":[{},{"fill":{"type":"solid","color":"#FFC000"}}])",
+       "[]", "(0,0)(1,1)"},
+      {"a border", R"("P60":{"t":"s","v":"","s":1})", R"(,"styles":[{},{"border":{"left":{"style":"thin"}}}])", "[]",
+       "(0,0)(1,1)"},
+      {"bold alone shows nothing", R"("P60":{"t":"s","v":"","s":1})", R"(,"styles":[{},{"font":{"bold":true}}])",
+       "[]", "(0,0)"},
+      {"a merge reaching from its anchor's page", R"("J48":{"t":"s","v":"unida"})", R"(,"merged":["J48:K49"])", "[]",
+       "(0,0)(0,1)(1,0)(1,1)"},
+      {"an empty merge", R"("J48":{"t":"s","v":""})", R"(,"merged":["J48:K49"])", "[]", "(0,0)"},
+      {"a chart's frame", "", "", R"([{"sheetId":"s1","type":"column","range":"A1:A2","pos":{"x":700,"y":1000,"w":200,"h":100}}])",
+       "(0,0)(1,1)"},
+      {"another sheet's chart", "", "", R"([{"sheetId":"s2","range":"A1:A2","pos":{"x":700,"y":1000,"w":200,"h":100}}])",
+       "(0,0)"},
+      {"a conditional fill of empty cells", "",
+       R"j(,"conditionalFormatting":[{"type":"formula","ranges":["P60:Q61"],"formula":"=ESBLANCO(P60)","format":{"fill":"#FFC7CE"}}])j",
+       "[]", "(0,0)(1,1)"},
+      {"a rule that fills nothing", "",
+       R"(,"conditionalFormatting":[{"type":"formula","ranges":["K49:T96"],"formula":"=K49>5","format":{"fill":"#FFC7CE"}}])",
+       "[]", "(0,0)"},
+      {"a rule without a fill", "",
+       R"(,"conditionalFormatting":[{"type":"formula","ranges":["P60"],"formula":"=VERDADERO","format":{"fontColor":"#FF0000"}}])",
+       "[]", "(0,0)"},
+  };
+  for (const auto& c : cases) {
+    std::string cells = R"({"A1":{"t":"n","v":1})";
+    if (*c.cells != '\0') cells += std::string(",") + c.cells;
+    const PrintedBook book(R"("cells":)" + cells + R"(},"pageSetup":{"printArea":"A1:T96"})" + c.extra, c.charts);
+    const PrintModel m = book.model();
+    ASSERT_EQ(m.columnBandCount, 2) << c.name;
+    ASSERT_EQ(m.rowBandCount, 2) << c.name;
+    EXPECT_EQ(slots(m), c.slots) << c.name;
+    EXPECT_EQ(m.pageCount, static_cast<std::int32_t>(m.pages().size())) << c.name;
+  }
+}
+
+TEST(PrintModelContent, FarCellsAndTitleRows) {
+  // Two cells at the sheet's corners: 1,639 x 21,846 bands, two of them printed, numbered 1 and 2.
+  const PrintedBook far(R"("cells":{"A1":{"t":"n","v":1},"XFD1048576":{"t":"n","v":2}})");
+  const PrintModel m = far.model();
+  EXPECT_EQ(m.area, (core::Range{1, 1, 1048576, 16384}));
+  EXPECT_EQ(m.columnBandCount, 1639);
+  EXPECT_EQ(m.rowBandCount, 21846);
+  EXPECT_EQ(slots(m), "(0,0)(1638,21845)");
+  const std::vector<PrintPage> pages = m.pages();
+  EXPECT_EQ(pages.back().number, 2);
+  const PageContent last = m.pageContent(pages.back());
+  ASSERT_FALSE(last.items.empty());
+  EXPECT_EQ(last.items.back().cell->address, "XFD1048576");
+  EXPECT_EQ(last.items.back().cell->text, "2");
+
+  // Title rows repeat on printed pages but print none of their own: a value in a title row only is
+  // no page.
+  const PrintedBook titles(R"("cells":{"A1":{"t":"s","v":"Título"},"A60":{"t":"n","v":1},"A200":{"t":"n","v":2}},)"
+                           R"("pageSetup":{"titleRows":"1:1"})");
+  const PrintModel t = titles.model();
+  EXPECT_EQ(t.rowBandCount, 5);
+  EXPECT_EQ(slots(t), "(0,1)(0,4)");
+  const PageContent first = t.pageContent(t.pages().front());
+  ASSERT_FALSE(first.items.empty());
+  EXPECT_TRUE(first.items.front().title);
+  EXPECT_EQ(first.items.front().cell->text, "Título");
+}
+
+TEST(PrintModelContent, TooManyPagesAreCountedNotListed) {
+  // Margins that leave no room make every row a page of its own.
+  model::Sheet sheet = sheetWith({}, R"({"margins":{"top":100,"right":1,"bottom":100,"left":1}})");
+  const auto rows = static_cast<std::int32_t>(kMaxListedPages) + 1;
+  for (std::int32_t row = 1; row <= rows; ++row) sheet.setCell(row, 1, Cell::number(row));
+  const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
+  EXPECT_EQ(m.rowBandCount, rows);
+  EXPECT_EQ(m.pageCount, rows);
+  EXPECT_TRUE(m.pageSlots.empty());
+  EXPECT_TRUE(m.pages().empty());
+}
+
+TEST(PrintModelArea, ChartsWidenTheDefaultArea) {
+  const std::string cells = R"("cells":{"A1":{"t":"n","v":1},"D5":{"t":"n","v":2}})";
+  struct Case {
+    const char* name;
+    std::string members;
+    const char* pos;
+    core::Range area;
+  };
+  // Default columns are 64 px and rows 20 px: x 540 lies in column I (512..576), x 1060 in Q
+  // (1024..1088); y 420 starts row 22, y 680 ends row 34.
+  const Case cases[] = {
+      {"below and right of the cells", cells, R"({"x":540,"y":420,"w":520,"h":260})", {1, 1, 34, 17}},
+      {"wider than the cells", cells, R"({"x":10,"y":10,"w":560,"h":80})", {1, 1, 5, 9}},
+      {"inside the cells", cells, R"({"x":0,"y":0,"w":150,"h":80})", {1, 1, 5, 4}},
+      {"a chart alone", R"("cells":{})", R"({"x":140,"y":50,"w":120,"h":80})", {3, 3, 7, 5}},
+      {"a print area of its own stays", cells + R"(,"pageSetup":{"printArea":"A1:B2"})",
+       R"({"x":540,"y":420,"w":520,"h":260})", {1, 1, 2, 2}},
+      // Hidden rows and columns take no room under a chart: with rows 21 and 22 hidden, y 680 ends row
+      // 36; with column C hidden, x 540 lies in J and x 1060 in R.
+      {"below hidden rows", cells + R"(,"hiddenRows":[21,22])", R"({"x":540,"y":420,"w":520,"h":260})",
+       {1, 1, 36, 17}},
+      {"right of a hidden column", cells + R"(,"hiddenCols":[3])", R"({"x":540,"y":420,"w":520,"h":260})",
+       {1, 1, 34, 18}},
+  };
+  for (const auto& c : cases) {
+    const PrintedBook book(c.members, std::string(R"([{"sheetId":"s1","type":"column","range":"A1:A2","pos":)") +
+                                          c.pos + "}]");
+    const PrintModel m = book.model();
+    ASSERT_TRUE(m.hasArea) << c.name;
+    EXPECT_EQ(m.area, c.area) << c.name;
   }
 }
 

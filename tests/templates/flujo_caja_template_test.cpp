@@ -1,6 +1,7 @@
 // The monthly cash flow. Monthly totals, flows and balances from python3 over the sample figures.
 #include <gtest/gtest.h>
 
+#include "layout/chart/chart_data.h"
 #include "template_checks.h"
 #include "templates/style_presets.h"
 #include "templates/template_builders.h"
@@ -62,6 +63,12 @@ TEST_F(FlujoCaja, Document) {
                  {"M17", "=M4+M16", "totalMoneda0"},
                  {"N17", "=M17", "totalMoneda0"},
                  {"A19", "El saldo inicial de cada mes es el saldo final del mes anterior (enero es un dato).", "nota"},
+                 {"A21", "Mes", ""},
+                 {"B21", "Ene", ""},
+                 {"M21", "Dic", ""},
+                 {"A22", "Flujo neto del mes", ""},
+                 {"B22", "=B16", ""},
+                 {"M22", "=M16", ""},
              });
   TemplateSheet& sheet = built.sheet();
 
@@ -76,13 +83,17 @@ TEST_F(FlujoCaja, Document) {
   EXPECT_EQ(built.cell("B4").value.asNumber(0), 5000);
   for (const TemplateCell& cell : sheet.cells) EXPECT_NE(cell.style, 7) << cell.address;
 
-  // Cells in first-write order: rows 1 to 17 from A to N, then the note.
+  // Cells in first-write order: rows 1 to 17 from A to N, the note, then the chart's two rows from A to M.
   std::vector<std::string> order;
   for (std::int32_t row = 1; row <= 17; ++row) {
     for (char column = 'A'; column <= 'N'; ++column) order.push_back(column + std::to_string(row));
   }
   order.push_back("A19");
+  for (std::int32_t row = 21; row <= 22; ++row) {
+    for (char column = 'A'; column <= 'M'; ++column) order.push_back(column + std::to_string(row));
+  }
   EXPECT_EQ(cellAddresses(sheet), order);
+  EXPECT_EQ(sheet.hiddenRows, (std::vector<std::int32_t>{21, 22}));
 
   expectShape(
       built,
@@ -95,7 +106,7 @@ TEST_F(FlujoCaja, Document) {
        .freezeCols = 1,
        .rules = R"([{"id":"cf1","priority":1,"type":"cellIs","operator":"lt","ranges":["B16:N17"],"values":[0],)"
                 R"("format":{"fontColor":"#C00000","bold":true}}])",
-       .charts = R"([{"id":"c1","sheetId":"s1","type":"column","range":"'Flujo de caja'!A16:M16",)"
+       .charts = R"([{"id":"c1","sheetId":"s1","type":"column","range":"'Flujo de caja'!A21:M22","switchRC":true,)"
                  R"("pos":{"x":540,"y":420,"w":520,"h":260},"title":"Flujo neto del mes"}])"});
   const Json document = toJsonDocument(built.book, "2025-03-15T10:00:00.000Z");
   EXPECT_EQ(document["charts"].dump(-1), Json(built.book.charts).dump(-1));
@@ -132,6 +143,19 @@ TEST_F(FlujoCaja, RecalculatedValues) {
     EXPECT_EQ(conditionalLook(built, address).fontColor.value_or(""), "#C00000") << address;
   }
   EXPECT_TRUE(conditionalLook(built, "N16").isEmpty());
+}
+
+TEST_F(FlujoCaja, TheChartShowsTheMonthsNetFlow) {
+  const core::Json& chart = built.session->workbook().charts.at(0);
+  const auto data = layout::chart::resolveSeries(built.session->workbook(), &built.session->engine(),
+                                                 chart["range"].stringValue(), {chart["switchRC"].asBool(false), "s1"});
+  ASSERT_TRUE(data.ok()) << data.message();
+  EXPECT_EQ(data.value().categories, (std::vector<std::string>{"Ene", "Feb", "Mar", "Abr", "May", "Jun", "Jul", "Ago",
+                                                                "Sep", "Oct", "Nov", "Dic"}));
+  ASSERT_EQ(data.value().series.size(), 1u);
+  EXPECT_EQ(data.value().series[0].name, "Flujo neto del mes");
+  EXPECT_EQ(data.value().series[0].values.front(), 420);
+  EXPECT_EQ(data.value().series[0].values.back(), 3110);
 }
 
 }  // namespace

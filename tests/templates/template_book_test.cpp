@@ -38,6 +38,15 @@ TEST(TemplateBook, ChartsGetNumberedIdsFirst) {
   EXPECT_EQ(book.charts[3].dump(-1), R"({"id":"propio","type":"area"})");
 }
 
+TEST(TemplateBook, SheetsWithCellsFitThePageWidth) {
+  TemplateBook book(TemplateDate{});
+  book.addSheet("Datos").setText("A1", "x");
+  book.addSheet("Vacía");
+  fitSheetsToPageWidth(book);
+  EXPECT_EQ(book.sheets[0].toJson()["pageSetup"].dump(-1), R"({"fitToWidth":true})");
+  EXPECT_EQ(book.sheets[1].toJson()["pageSetup"].dump(-1), "null");
+}
+
 TEST(TemplateSheet, FreshSheetObject) {
   TemplateBook book(TemplateDate{});
   const Json sheet = book.addSheet("Hoja").toJson();

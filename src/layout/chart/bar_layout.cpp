@@ -66,6 +66,14 @@ BarChartLayout layoutBarPlot(SeriesValues series, double width, double height, b
   return layout;
 }
 
+std::size_t barCategoriesThatFit(std::size_t categoryCount, std::size_t seriesCount, double extent,
+                                 double devicePixels) {
+  const double room = extent * kGroupShare * devicePixels / static_cast<double>(std::max<std::size_t>(seriesCount, 1));
+  if (!(room >= 1)) return std::min<std::size_t>(categoryCount, 1);
+  if (room >= static_cast<double>(categoryCount)) return categoryCount;
+  return static_cast<std::size_t>(room);
+}
+
 BarChartLayout layoutBarAxes(std::size_t categoryCount, SeriesValues series, double width, double height,
                              bool hasTitle, std::int32_t legendRows) {
   return layoutBars(true, categoryCount, series, width, height, hasTitle, legendRows);

@@ -38,6 +38,11 @@ struct BarChartLayout {
 BarChartLayout layoutBarPlot(SeriesValues series, double width, double height, bool hasTitle,
                              std::int32_t tickCount, std::int32_t legendRows);
 
+// How many of the first categories give every series' bar at least one device pixel of its own in a
+// plot `extent` pixels long at `devicePixels` device pixels a pixel: all of them when they fit, at least 1.
+std::size_t barCategoriesThatFit(std::size_t categoryCount, std::size_t seriesCount, double extent,
+                                 double devicePixels);
+
 // Horizontal bars: categories down the y axis, values along x.
 BarChartLayout layoutBarAxes(std::size_t categoryCount, SeriesValues series, double width, double height,
                              bool hasTitle, std::int32_t legendRows);

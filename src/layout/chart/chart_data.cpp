@@ -15,12 +15,10 @@
 namespace brivane::layout::chart {
 namespace {
 
-// Whole rows and columns are cut to the used part of the sheet past these sizes, and every range to the
-// caps, so that A:B or 1:1 never reads a million cells.
+// Whole rows and columns are cut to the used part of the sheet past these sizes, so that A:B or 1:1 on a
+// small sheet reads only its cells.
 constexpr std::int64_t kShrinkRowsBeyond = 256;
 constexpr std::int64_t kShrinkColumnsBeyond = 64;
-constexpr std::int64_t kMaxRows = 10'000;
-constexpr std::int64_t kMaxColumns = 255;
 
 // What a position without a stored cell holds.
 const model::CellValue kEmptyValue;
@@ -63,8 +61,8 @@ const model::Sheet* chartSheet(const model::Workbook& workbook, const std::optio
   return workbook.activeSheet();
 }
 
-// The range after shrinking whole rows and columns to the used range and applying the caps.
-core::Range cappedRange(const model::Sheet& sheet, core::Range range) {
+// The range after shrinking whole rows and columns to the used range.
+core::Range usedPart(const model::Sheet& sheet, core::Range range) {
   std::int64_t lastRow = range.r2;
   std::int64_t lastCol = range.c2;
   if (const std::optional<core::Range> used = sheet.usedRange()) {
@@ -75,14 +73,20 @@ core::Range cappedRange(const model::Sheet& sheet, core::Range range) {
       lastCol = std::min<std::int64_t>(lastCol, std::max(range.c1, used->c2));
     }
   }
-  range.r2 = static_cast<std::int32_t>(std::min(lastRow, range.r1 + kMaxRows - 1));
-  range.c2 = static_cast<std::int32_t>(std::min(lastCol, range.c1 + kMaxColumns - 1));
+  range.r2 = static_cast<std::int32_t>(lastRow);
+  range.c2 = static_cast<std::int32_t>(lastCol);
   return range;
 }
 
-// The capped range as the chart reads it: grid row r and column c after switching rows and columns and
-// after turning a single row into a column. Cells are looked up when asked for, so a range of 2.55 M
-// cells is never copied into a grid of its own.
+// Rows of the grid kept so that it holds at most kMaxChartPositions positions (at least one row).
+std::size_t rowsWithinBudget(std::size_t rows, std::size_t cols) {
+  const auto most = static_cast<std::size_t>(kMaxChartPositions) / std::max<std::size_t>(cols, 1);
+  return std::min(rows, std::max<std::size_t>(most, 1));
+}
+
+// The range as the chart reads it: grid row r and column c after switching rows and columns and after
+// turning a single row into a column, with the grid's rows cut to the budget. Cells are looked up when
+// asked for, so a range of millions of cells is never copied into a grid of its own.
 class RangeView {
  public:
   RangeView(const model::Sheet& sheet, const core::Range& range, bool switchRC) : sheet_(sheet), range_(range) {
@@ -95,7 +99,12 @@ class RangeView {
       transposed_ = !transposed_;
       std::swap(rows_, cols_);
     }
+    allRows_ = rows_;
+    rows_ = rowsWithinBudget(rows_, cols_);
   }
+
+  // Grid rows past the budget, left unread.
+  std::size_t rowsLeftOut() const { return allRows_ - rows_; }
 
   std::size_t rows() const { return rows_; }
   std::size_t cols() const { return cols_; }
@@ -112,13 +121,14 @@ class RangeView {
   ChartCell cell(std::size_t r, std::size_t c) const { return ChartCell{value(r, c), sheetRow(r, c), sheetCol(r, c)}; }
 
   // fn(r, c, value) for the stored cells only, in the sheet's order: what a full grid walk finds without
-  // a lookup per position.
+  // a lookup per position. Rows past the budget are given too when `all` is set.
   template <class Fn>
-  void forEachStored(Fn&& fn) const {
+  void forEachStored(Fn&& fn, bool all = false) const {
     sheet_.peekEachCellIn(range_, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       const auto down = static_cast<std::size_t>(row - range_.r1);
       const auto across = static_cast<std::size_t>(col - range_.c1);
-      fn(transposed_ ? across : down, transposed_ ? down : across, cell.value);
+      const std::size_t r = transposed_ ? across : down;
+      if (all || r < rows_) fn(r, transposed_ ? down : across, cell.value);
     });
   }
 
@@ -135,6 +145,7 @@ class RangeView {
   bool transposed_ = false;
   std::size_t rows_ = 0;
   std::size_t cols_ = 0;
+  std::size_t allRows_ = 0;
 };
 
 ChartData dataFromView(const formula::Engine* engine, const model::Sheet& sheet, const RangeView& view) {
@@ -170,10 +181,18 @@ ChartData dataFromView(const formula::Engine* engine, const model::Sheet& sheet,
     data.series.push_back(std::move(series));
   }
   // Positions without a stored cell stay absent.
-  view.forEachStored([&](std::size_t r, std::size_t c, const model::CellValue& value) {
-    if (r < firstRow || c < firstCol) return;
-    if (const double* number = finiteNumber(value)) data.series[c - firstCol].values[r - firstRow] = *number;
-  });
+  view.forEachStored(
+      [&](std::size_t r, std::size_t c, const model::CellValue& value) {
+        if (r < firstRow || c < firstCol) return;
+        const double* number = finiteNumber(value);
+        if (number == nullptr) return;
+        if (r < rowCount) {
+          data.series[c - firstCol].values[r - firstRow] = *number;
+        } else {
+          ++data.valuesLeftOut;
+        }
+      },
+      view.rowsLeftOut() > 0);
   return data;
 }
 
@@ -193,7 +212,7 @@ core::Result<ChartData> resolveSeries(const model::Workbook& workbook, const for
     return R::failure(std::move(message));
   }
 
-  const RangeView view(*sheet, cappedRange(*sheet, reference.value().range.normalized()), options.switchRC);
+  const RangeView view(*sheet, usedPart(*sheet, reference.value().range.normalized()), options.switchRC);
   if (view.rows() == 0 || view.cols() == 0) return R::success(ChartData{});
   return R::success(dataFromView(engine, *sheet, view));
 }

@@ -33,7 +33,13 @@ struct Series {
 struct ChartData {
   std::vector<std::string> categories;
   std::vector<Series> series;
+  // Numbers of the range that were not read: past kMaxChartPositions, the last rows are left out.
+  std::int64_t valuesLeftOut = 0;
 };
+
+// The most positions (rows x columns, after whole rows and columns shrink to the used cells) whose values
+// a chart reads: its data stays within a few tens of megabytes.
+inline constexpr std::int64_t kMaxChartPositions = 4'000'000;
 
 struct ChartSeriesOptions {
   bool switchRC = false;  // series by rows instead of by columns
@@ -51,7 +57,8 @@ struct ChartCell {
 using ChartGrid = std::vector<std::vector<ChartCell>>;
 
 // Reads the range ("A1:C4", "Hoja2!B2:E2", "A:B") from the sheet it names, else from the sheet with the
-// given id, else from the active sheet. Fails only for a range that does not parse (the parser's message)
+// given id, else from the active sheet, every row and column of it (whole rows and columns shrink to the
+// used cells) up to kMaxChartPositions. Fails only for a range that does not parse (the parser's message)
 // and for a missing sheet.
 core::Result<ChartData> resolveSeries(const model::Workbook& workbook, const formula::Engine* engine,
                                       std::string_view rangeText, const ChartSeriesOptions& options);

@@ -51,6 +51,32 @@ std::vector<SeriesRun> seriesRuns(const std::vector<std::optional<double>>& valu
   return runs;
 }
 
+SeriesRun reducedRun(const SeriesRun& run, double devicePixels) {
+  if (!(devicePixels > 0) || !std::isfinite(devicePixels) || run.size() <= 4) return run;
+  SeriesRun out;
+  std::size_t start = 0;
+  while (start < run.size()) {
+    const double column = std::floor(run[start].x * devicePixels);
+    std::size_t end = start + 1;
+    std::size_t low = start;
+    std::size_t high = start;
+    while (end < run.size() && std::floor(run[end].x * devicePixels) == column) {
+      if (run[end].y < run[low].y) low = end;
+      if (run[end].y > run[high].y) high = end;
+      ++end;
+    }
+    // First, the extremes in the order they come, last; each once.
+    std::size_t picks[4] = {start, std::min(low, high), std::max(low, high), end - 1};
+    std::size_t previous = run.size();
+    for (const std::size_t i : picks) {
+      if (i != previous) out.push_back(run[i]);
+      previous = i;
+    }
+    start = end;
+  }
+  return out;
+}
+
 LineChartLayout layoutLineChart(std::size_t categoryCount, SeriesValues series, double width, double height,
                                 bool hasTitle, std::int32_t legendRows, std::optional<bool> dots) {
   auto layout = withValueAxis<LineChartLayout>(series, width, height, hasTitle, legendRows);

@@ -45,6 +45,11 @@ struct AreaChartLayout {
 std::vector<SeriesRun> seriesRuns(const std::vector<std::optional<double>>& values, std::size_t categoryCount,
                                   const PlotRect& plot, const AxisScale& scale);
 
+// The points of a run that draw the same line at `devicePixels` device pixels a pixel: in each device
+// pixel column its first, lowest, highest and last point, in their order. A run of at most four points
+// a column comes back whole.
+SeriesRun reducedRun(const SeriesRun& run, double devicePixels);
+
 // Dots are shown when `dots` says so, else for at most 30 categories.
 LineChartLayout layoutLineChart(std::size_t categoryCount, SeriesValues series, double width, double height,
                                 bool hasTitle, std::int32_t legendRows, std::optional<bool> dots = std::nullopt);

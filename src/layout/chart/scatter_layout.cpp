@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_set>
 
 namespace brivane::layout::chart {
 namespace {
@@ -59,6 +61,24 @@ std::vector<ScatterSeries> scatterPoints(SeriesValues series) {
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+std::vector<std::size_t> visibleDots(const std::vector<PlotPoint>& pixels, double devicePixels) {
+  std::vector<std::size_t> kept;
+  const bool usable = devicePixels > 0 && std::isfinite(devicePixels);
+  std::unordered_set<std::uint64_t> taken;
+  for (std::size_t i = pixels.size(); i-- > 0;) {
+    const double x = std::floor(pixels[i].x * devicePixels);
+    const double y = std::floor(pixels[i].y * devicePixels);
+    if (usable && std::fabs(x) < 2e9 && std::fabs(y) < 2e9) {
+      const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::int64_t>(x)) << 32) ^
+                                static_cast<std::uint32_t>(static_cast<std::int64_t>(y));
+      if (!taken.insert(key).second) continue;
+    }
+    kept.push_back(i);
+  }
+  std::reverse(kept.begin(), kept.end());
+  return kept;
 }
 
 ScatterChartLayout layoutScatterChart(SeriesValues series, double width, double height, bool hasTitle,

@@ -30,6 +30,10 @@ struct ScatterChartLayout {
 // Points where both coordinates are present and finite; a series without any still gets its entry.
 std::vector<ScatterSeries> scatterPoints(SeriesValues series);
 
+// Positions into `pixels` of the dots that draw the same picture at `devicePixels` device pixels a pixel:
+// of the dots that fall on one device pixel only the last is kept, since it covers the others. In order.
+std::vector<std::size_t> visibleDots(const std::vector<PlotPoint>& pixels, double devicePixels);
+
 ScatterChartLayout layoutScatterChart(SeriesValues series, double width, double height, bool hasTitle,
                                       std::int32_t legendRows);
 

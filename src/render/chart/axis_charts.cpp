@@ -1,4 +1,5 @@
 // The painters of the charts with axes: columns and bars, lines, areas and scatter charts.
+#include <algorithm>
 #include <cmath>
 
 #include "layout/chart/bar_layout.h"
@@ -57,23 +58,42 @@ std::string valueText(const std::string& series, const std::vector<std::string>&
 }  // namespace
 
 void paintBarChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::ChartSpec& spec, bool horizontal) {
-  const AxisChart chart = startAxisChart(canvas, seriesNames(data), data, spec);
-  const std::size_t n = data.categories.size();
+  AxisChart chart = startAxisChart(canvas, seriesNames(data), data, spec);
+  std::size_t n = data.categories.size();
   const bool hasTitle = !spec.title.empty();
-  const lc::BarChartLayout layout =
-      horizontal ? lc::layoutBarAxes(n, chart.values, spec.width, spec.height, hasTitle, chart.legendRows())
-                 : lc::layoutColumnAxes(n, chart.values, spec.width, spec.height, hasTitle, chart.legendRows());
+  const auto lay = [&](std::size_t count) {
+    return horizontal ? lc::layoutBarAxes(count, chart.values, spec.width, spec.height, hasTitle, chart.legendRows())
+                      : lc::layoutColumnAxes(count, chart.values, spec.width, spec.height, hasTitle, chart.legendRows());
+  };
+  lc::BarChartLayout layout = lay(n);
+  // A bar thinner than a device pixel would not show: the categories that fit are drawn, the rest left
+  // out and counted.
+  const std::size_t fit = lc::barCategoriesThatFit(n, chart.values.size(), horizontal ? layout.plot.height : layout.plot.width,
+                                                   canvas.devicePixels());
+  std::vector<std::string> shownCategories;
+  const std::vector<std::string>* categories = &data.categories;
+  if (fit < n) {
+    for (auto& values : chart.values) {
+      if (values.size() <= fit) continue;
+      canvas.result.valuesLeftOut += std::count_if(values.begin() + static_cast<std::ptrdiff_t>(fit), values.end(), lc::isPlotted);
+      values.resize(fit);
+    }
+    shownCategories.assign(data.categories.begin(), data.categories.begin() + static_cast<std::ptrdiff_t>(fit));
+    categories = &shownCategories;
+    n = fit;
+    layout = lay(n);
+  }
   if (horizontal) {
     canvas.paintValueAxisX(layout.plot, layout.scale, layout.ticks);
-    canvas.paintCategoryAxisY(layout.plot, data.categories);
+    canvas.paintCategoryAxisY(layout.plot, *categories);
   } else {
-    paintColumnAxes(canvas, layout, data.categories);
+    paintColumnAxes(canvas, layout, *categories);
   }
   for (const lc::BarShape& bar : layout.bars) {
     canvas.fillRect(bar.x, bar.y, bar.width, bar.height, paletteColour(bar.seriesIndex));
     if (canvas.regions) {
       canvas.addRegion(rectPath(bar.x, bar.y, bar.width, bar.height),
-                       valueText(chart.names[bar.seriesIndex], data.categories, bar.categoryIndex, bar.value));
+                       valueText(chart.names[bar.seriesIndex], *categories, bar.categoryIndex, bar.value));
     }
   }
   finishChart(canvas, chart, spec);
@@ -89,7 +109,10 @@ void paintLineChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::Ch
     const juce::Colour colour = paletteColour(s);
     for (const lc::SeriesRun& run : layout.lines[s]) {
       if (run.size() >= 2) {
-        if (const auto path = polylinePath(run, false)) canvas.strokePath(*path, colour, stroke);
+        // A column of device pixels shows no more than its first, lowest, highest and last point.
+        if (const auto path = polylinePath(lc::reducedRun(run, canvas.devicePixels()), false)) {
+          canvas.strokePath(*path, colour, stroke);
+        }
       }
       if (!layout.showDots && run.size() != 1) continue;
       for (const lc::ChartPoint& point : run) {
@@ -114,12 +137,18 @@ void paintAreaChart(ChartCanvas& canvas, const lc::ChartData& data, const lc::Ch
   for (const lc::SeriesShape& shape : layout.shapes) {
     const juce::Colour colour = paletteColour(shape.seriesIndex);
     const std::string& name = chart.names[shape.seriesIndex];
-    if (auto polygon = polylinePath(shape.polygon, true)) {
-      canvas.fillPath(*polygon, colour.withMultipliedAlpha(kAreaAlpha));
-      canvas.addRegion(std::move(*polygon), name);
+    const lc::SeriesRun outline = lc::reducedRun(shape.points, canvas.devicePixels());
+    std::vector<lc::PlotPoint> polygon;
+    polygon.reserve(outline.size() + 2);
+    polygon.push_back(shape.polygon.front());
+    for (const lc::ChartPoint& point : outline) polygon.push_back(lc::PlotPoint{point.x, point.y});
+    polygon.push_back(shape.polygon.back());
+    if (auto path = polylinePath(polygon, true)) {
+      canvas.fillPath(*path, colour.withMultipliedAlpha(kAreaAlpha));
+      canvas.addRegion(std::move(*path), name);
     }
-    if (shape.points.size() >= 2) {
-      if (const auto path = polylinePath(shape.points, false)) canvas.strokePath(*path, colour, stroke);
+    if (outline.size() >= 2) {
+      if (const auto path = polylinePath(outline, false)) canvas.strokePath(*path, colour, stroke);
     }
     if (!canvas.regions) continue;
     for (const lc::ChartPoint& point : shape.points) {
@@ -145,7 +174,16 @@ void paintScatterChart(ChartCanvas& canvas, const lc::ChartData& data, const lc:
     const juce::Colour colour = paletteColour(k);
     const std::vector<lc::PlotPoint>& points = layout.series[k].points;
     const std::vector<lc::PlotPoint>& pixels = layout.screenPoints[k];
-    for (std::size_t j = 0; j < pixels.size() && j < points.size(); ++j) {
+    // Without hover regions, a dot under a later one on the same device pixel is not drawn.
+    std::vector<std::size_t> drawn;
+    if (canvas.regions) {
+      drawn.resize(pixels.size());
+      for (std::size_t j = 0; j < drawn.size(); ++j) drawn[j] = j;
+    } else {
+      drawn = lc::visibleDots(pixels, canvas.devicePixels());
+    }
+    for (const std::size_t j : drawn) {
+      if (j >= points.size()) continue;
       juce::Path dot = circlePath(pixels[j].x, pixels[j].y, kScatterDotRadius);
       canvas.fillPath(dot, colour);
       canvas.strokePath(dot, juce::Colour(kWhite), juce::PathStrokeType(1.0f));

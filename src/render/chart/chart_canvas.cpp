@@ -129,6 +129,8 @@ void ChartCanvas::addRegion(juce::Path path, std::string text) {
   if (regions && !path.isEmpty()) result.regions.push_back({std::move(path), std::move(text)});
 }
 
+double ChartCanvas::devicePixels() const { return g.getInternalContext().getPhysicalPixelScaleFactor(); }
+
 void ChartCanvas::paintValueAxisY(const lc::PlotRect& plot, const lc::AxisScale& scale,
                                   const std::vector<double>& ticks) {
   const double right = plot.left + plot.width;

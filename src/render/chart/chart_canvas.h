@@ -34,6 +34,9 @@ struct ChartPaintResult {
   ChartPaintStatus status = ChartPaintStatus::Painted;
   std::string message;  // empty when painted, else the text drawn instead of the chart
   std::vector<ChartRegion> regions;  // in drawing order
+  // Values of the range the chart could not show: past the positions it reads, or bars that would be
+  // thinner than a device pixel.
+  std::int64_t valuesLeftOut = 0;
 };
 
 enum class TextAlign { Left = 0, Centre = 1, Right = 2 };
@@ -70,6 +73,8 @@ struct ChartCanvas {
   layout::chart::LegendLayout measureLegend(const std::vector<std::string>& names, double width, double height);
   void paintLegend(const std::vector<std::string>& names, const layout::chart::LegendLayout& legend);
   void addRegion(juce::Path path, std::string text);
+  // Device pixels a chart pixel, from the graphics' transform.
+  double devicePixels() const;
 
   void paintValueAxisY(const layout::chart::PlotRect& plot, const layout::chart::AxisScale& scale,
                        const std::vector<double>& ticks);

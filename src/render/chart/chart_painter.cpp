@@ -5,26 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/chart/chart_frame.h"
 #include "layout/chart/chart_scale.h"
 #include "layout/chart/pie_layout.h"
 #include "layout/chart/scatter_layout.h"
-#include "model/sheet_objects.h"
 
 namespace brivane::render {
 namespace {
 
 namespace lc = layout::chart;
 
-constexpr double kMinChartWidth = 120;
-constexpr double kMinChartHeight = 80;
-constexpr double kFrameSizeLimit = 2147483648.0;  // 2^31
 constexpr const char* kInvalidRange = "Rango no válido: ";
 constexpr const char* kNoData = "Sin datos";
-
-double frameSide(double value, double minimum) {
-  const double whole = std::isfinite(value) && std::fabs(value) < kFrameSizeLimit ? std::trunc(value) : 0;
-  return std::max(whole, minimum);
-}
 
 const std::string& textMember(const core::Json& chart, std::string_view key) {
   static const std::string empty;
@@ -66,8 +58,8 @@ bool hasData(const lc::ChartData& data, lc::ChartType type) {
 }  // namespace
 
 juce::Rectangle<double> chartFrameSize(const core::Json& chart) {
-  const model::ChartFrame frame = model::chartFrameFromJson(chart);
-  return {0, 0, frameSide(frame.w, kMinChartWidth), frameSide(frame.h, kMinChartHeight)};
+  const lc::ChartFrameRect frame = lc::chartFrameOnSheet(chart);
+  return {0, 0, frame.width, frame.height};
 }
 
 chart::ChartPaintResult paintChart(layout::FontCache& fonts, juce::Graphics& g, const model::Workbook& workbook,
@@ -84,7 +76,9 @@ chart::ChartPaintResult paintChart(layout::FontCache& fonts, juce::Graphics& g, 
     return result;
   }
   const lc::ChartSpec spec{chartType(chartJson), width, height, textMember(chartJson, "title")};
-  return chart::paintChartBody(fonts, g, data.value(), spec, withRegions);
+  chart::ChartPaintResult result = chart::paintChartBody(fonts, g, data.value(), spec, withRegions);
+  result.valuesLeftOut += data.value().valuesLeftOut;
+  return result;
 }
 
 }  // namespace brivane::render

@@ -30,8 +30,8 @@ std::string reference(int object) { return std::to_string(object) + " 0 R"; }
 
 }  // namespace
 
-PdfDocument::PdfDocument(bool compress)
-    : objects_(std::make_unique<PdfObjectTable>(compress)),
+PdfDocument::PdfDocument(bool compress, unsigned deflateThreads)
+    : objects_(std::make_unique<PdfObjectTable>(compress, deflateThreads)),
       resources_(std::make_unique<PdfResources>(*objects_)),
       catalogObject_(objects_->reserve()),
       pageTreeObject_(objects_->reserve()),
@@ -54,19 +54,29 @@ PdfPage* PdfDocument::addPage(double widthPx, double heightPx) {
 }
 
 // A long document would otherwise hold every page's raw content until the end; the stored (compressed)
-// body is what the file needs, and it is the same whenever it is made.
+// body is what the file needs, and it is the same whenever it is made, so pages are deflated a batch at
+// a time.
 void PdfDocument::closeLastPage() {
   if (pages_.empty() || pages_.back().closed) return;
-  PageEntry& entry = pages_.back();
-  entry.contentBody = pdfStreamBody(objects_->compress(), "", entry.page->takeContent(), "");
-  entry.closed = true;
+  const std::size_t index = pages_.size() - 1;
+  pages_.back().closed = true;
+  objects_->makeStreamBody(pages_.back().page->takeContent(),
+                           [this, index](std::string body) { pages_[index].contentBody = std::move(body); });
 }
 
 std::vector<std::uint8_t> PdfDocument::finish(const PdfMetadata& metadata) {
-  if (finished_) return {};
+  io::StringSink sink;
+  if (!finishTo(sink, metadata)) return {};
+  const std::string file = sink.take();
+  return std::vector<std::uint8_t>(file.begin(), file.end());
+}
+
+bool PdfDocument::finishTo(io::ByteSink& sink, const PdfMetadata& metadata) {
+  if (finished_) return false;
   finished_ = true;
 
   closeLastPage();
+  objects_->flushStreams();
   std::string kids;
   for (PageEntry& entry : pages_) {
     const int content = objects_->add(std::move(entry.contentBody));
@@ -96,17 +106,18 @@ std::vector<std::uint8_t> PdfDocument::finish(const PdfMetadata& metadata) {
   }
   info += " >>";
   const int infoObject = objects_->add(std::move(info));
-  return objects_->writeHeaderAndXref(catalogObject_, infoObject);
+  return objects_->writeFile(sink, catalogObject_, infoObject);
 }
 
 core::Result<std::string> PdfDocument::save(const std::filesystem::path& path, const PdfMetadata& metadata) {
   using Saved = core::Result<std::string>;
-  const std::vector<std::uint8_t> bytes = finish(metadata);
-  if (bytes.empty()) return Saved::failure("El PDF ya se había generado.");
-  // Written beside the target and moved over it once complete: a failed write leaves the old file.
+  if (finished_) return Saved::failure("El PDF ya se había generado.");
+  // Written beside the target and moved over it once complete: a failed write leaves the old file. The
+  // bytes go to the file as they are made, so that the document is not held twice.
   io::ReplacementFile file(path);
-  if (!file.open() || !file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ||
-      !file.commit()) {
+  const bool opened = file.open();
+  finished_ = finished_ || !opened;  // a document is finished by its first save, written or not
+  if (!opened || !finishTo(file, metadata) || !file.commit()) {
     return Saved::failure("No se pudo escribir el archivo «" + io::pathText(path) + "»: " + file.reason());
   }
   return Saved::success(std::string());

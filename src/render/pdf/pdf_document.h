@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "io/common/byte_sink.h"
 #include "render/pdf/pdf_object_table.h"
 #include "render/pdf/pdf_page.h"
 #include "render/pdf/pdf_resources.h"
@@ -27,7 +28,9 @@ struct PdfMetadata {
 
 class PdfDocument {
  public:
-  explicit PdfDocument(bool compress);
+  // Streams are deflated on up to `deflateThreads` threads (0: one per core, at most 8), with the same
+  // bytes whatever their number.
+  explicit PdfDocument(bool compress, unsigned deflateThreads = 0);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;
@@ -48,6 +51,10 @@ class PdfDocument {
   PdfResources& resources() { return *resources_; }
 
  private:
+  // Makes the last objects and hands the whole file to the sink; false when the document was finished
+  // already or the sink failed.
+  bool finishTo(io::ByteSink& sink, const PdfMetadata& metadata);
+
   struct PageEntry {
     double widthPx;
     double heightPx;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/utf.h"
+#include "render/pdf/pdf_page.h"
 #include "render/pdf/pdf_object_table.h"
 #include "render/pdf/pdf_resources.h"
 #include "render/pdf/pdf_streams.h"
@@ -17,6 +18,7 @@ constexpr std::size_t kGlyphsPerFont = 256;
 constexpr int kBfCharBlock = 100;  // ToUnicode lines per "beginbfchar" block
 constexpr float kColourTestPixels = 32;
 constexpr float kColourImagePixels = 128;
+constexpr std::size_t kCachedRuns = 4096;
 
 int scaleKeyOf(float horizontalScale) {
   const double key = std::round(static_cast<double>(horizontalScale) * 1000);
@@ -100,7 +102,7 @@ GlyphRef PdfResources::registerGlyph(const PdfGlyph& glyph) {
   if (const auto found = entry.glyphMap.find(key); found != entry.glyphMap.end()) {
     const auto [font, code] = found->second;
     const Type3Font& known = fonts[static_cast<std::size_t>(font)];
-    return {known.name, code, known.glyphs[static_cast<std::size_t>(code)].advance};
+    return {known.name, code, known.glyphs[static_cast<std::size_t>(code)].advance, font};
   }
 
   const float heightInPoints = glyph.font.getHeightInPoints();
@@ -150,7 +152,49 @@ GlyphRef PdfResources::registerGlyph(const PdfGlyph& glyph) {
   const int code = static_cast<int>(font.glyphs.size());
   font.glyphs.push_back(std::move(made));
   entry.glyphMap.emplace(key, std::make_pair(index, code));
-  return {font.name, code, advance};
+  return {font.name, code, advance, index};
+}
+
+const TextRun& PdfResources::textRun(const std::string& utf8, const juce::Font& font) {
+  const juce::Typeface::Ptr typeface = font.getTypefacePtr();
+  std::string key;
+  key.reserve(utf8.size() + 32);
+  const auto bytesOf = [&key](const auto& value) {
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+  };
+  bytesOf(typeface.get());
+  bytesOf(font.getHeight());
+  bytesOf(font.getHorizontalScale());
+  bytesOf(font.getExtraKerningFactor());
+  key += utf8;
+  if (const auto found = runs_.find(key); found != runs_.end()) return found->second;
+
+  if (runs_.size() >= kCachedRuns) runs_.clear();
+  TextRun run;
+  const float points = font.getHeightInPoints();
+  run.size = points > 0.01f ? points : 0.01;
+  const std::vector<PdfGlyph> glyphs = layoutGlyphs(utf8, font, 0, 0);
+  run.glyphs.reserve(glyphs.size());
+  // One font for the whole line: its glyphs already known are found without asking JUCE for the typeface
+  // again; the others are registered in full.
+  const TypefaceEntry* entry = nullptr;
+  if (const auto found = typefaces.find(typeface.get()); found != typefaces.end()) entry = &found->second;
+  const int scaleKey = scaleKeyOf(font.getHorizontalScale());
+  for (const PdfGlyph& glyph : glyphs) {
+    if (entry != nullptr) {
+      const auto known = entry->glyphMap.find(GlyphKey{scaleKey, glyph.character, static_cast<int>(glyph.character)});
+      if (known != entry->glyphMap.end()) {
+        const auto [index, code] = known->second;
+        const double advance = fonts[static_cast<std::size_t>(index)].glyphs[static_cast<std::size_t>(code)].advance;
+        run.glyphs.push_back({glyph.x, index, code, advance});
+        continue;
+      }
+    }
+    const GlyphRef ref = registerGlyph(glyph);
+    run.glyphs.push_back({glyph.x, ref.font, ref.code, ref.advance});
+    if (entry == nullptr) entry = &typefaces[typeface.get()];
+  }
+  return runs_.emplace(std::move(key), std::move(run)).first->second;
 }
 
 void writeBfChars(int& pending, std::string& cmapBody, std::string& lines) {

@@ -27,6 +27,8 @@ class PdfPage {
   std::string takeContent() { return std::move(content_); }
   PdfResources* resources() const { return resources_; }
 
+  // A save whose restore comes before anything was painted inside it leaves nothing in the content: a
+  // clip with nothing under it is a no-op, and printed pages hold thousands of them.
   void saveState();
   void restoreState();
   void addTransform(const juce::AffineTransform& transform);
@@ -43,11 +45,47 @@ class PdfPage {
   void drawImage(const juce::Image& image, juce::Rectangle<float> r, float opacity,
                  const std::vector<std::uint8_t>* sourceBytes = nullptr);
   void drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour);
+  // Only the glyphs of which some part lies between visible.getStart() and visible.getEnd() (page pixels).
+  void drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour,
+                juce::Range<float> visible);
   void drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour);
 
  private:
+  void painted();
+
+  // One glyph to write: pen position, font resource name, code, advance (thousandths of the size), size.
+  struct PlacedGlyph {
+    float x;
+    float baseline;
+    const std::string* fontName;
+    int code;
+    double advance;
+    double size;  // points
+  };
+  // The glyphs glyphAt(0 .. count - 1) gives, as text in the colour.
+  template <class GlyphAt>
+  void writeGlyphs(std::size_t count, juce::Colour colour, GlyphAt&& glyphAt);
+
+  struct OpenSave {
+    std::size_t at;  // the content's size before its "q"
+    bool painted;
+  };
+
+  // The last text object: where it ends ("ET\n" included), and the fill colour, font and line origin (as
+  // written) it ends with.
+  struct LastText {
+    std::size_t end = std::string::npos;
+    juce::Colour colour;
+    std::string font;
+    double size = -1;
+    double lineX = 0;
+    double lineY = 0;
+  };
+
   PdfResources* resources_;
   std::string content_;  // one operator per line, in call order
+  std::vector<OpenSave> saves_;
+  LastText text_;
 };
 
 // The glyphs of one line of text as JUCE places them, each with the requested font.

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,22 @@ struct GlyphRef {
   std::string fontName;  // "F1", "F2", ...
   int code = 0;          // 0..255
   double advance = 0;    // thousandths of the font size
+  int font = 0;          // the font's position in the resources' fonts
+};
+
+// One glyph of a line laid out from x = 0, registered.
+struct TextRunGlyph {
+  float x = 0;  // pen position from the line's start
+  int font = 0;  // position in the resources' fonts
+  int code = 0;
+  double advance = 0;  // thousandths of the font size
+};
+
+// A line of text as JUCE lays it out in one font, from x = 0 on its baseline, with its glyphs registered:
+// what drawing the same text in the same font again needs.
+struct TextRun {
+  std::vector<TextRunGlyph> glyphs;
+  double size = 0;  // points
 };
 
 struct GlyphKey {
@@ -77,6 +94,9 @@ class PdfResources {
 
   // The glyph's font and code, creating its procedure (and a font when needed) the first time it is seen.
   GlyphRef registerGlyph(const PdfGlyph& glyph);
+  // The text laid out in the font, from a cache of the texts drawn last (sheets repeat their texts: labels,
+  // dates, codes), so that JUCE lays out and measures each of them once.
+  const TextRun& textRun(const std::string& utf8, const juce::Font& font);
   // The name of the image's XObject; identical images are stored once. `sourceBytes` may hold the encoded
   // file the image came from: a baseline grey or RGB JPEG is then stored as it is.
   std::string imageXObject(const juce::Image& image, const std::vector<std::uint8_t>* sourceBytes);
@@ -100,6 +120,8 @@ class PdfResources {
 
  private:
   int writeFont(const Type3Font& font);
+
+  std::unordered_map<std::string, TextRun> runs_;  // keyed by the font's identity and the text
 };
 
 juce::Image renderGlyphImage(const PdfGlyph& glyph, double size, juce::Rectangle<float> area, float pixelsPerEm);

@@ -1,8 +1,15 @@
 #include "render/pdf/pdf_streams.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
@@ -28,26 +35,12 @@ void appendNumbers(std::string& out, std::initializer_list<float> values) {
   for (float v : values) {
     if (!first) out += ' ';
     first = false;
-    out += formatPdfNumber(v);
+    appendPdfNumber(out, v);
   }
 }
 
-}  // namespace
-
-std::string pdfStreamBody(bool compress, std::string_view extraDictionary, std::string_view data,
-                          std::string_view filter) {
-  std::string stored;
-  std::string_view bytes = data;
-  std::string filterText;
-  if (!filter.empty()) {
-    filterText = " /Filter " + std::string(filter);
-  } else if (compress && data.size() > kLargestPlainStream) {
-    stored = deflated(data);
-    bytes = stored;
-    filterText = " /Filter /FlateDecode";
-  }
-
-  std::string body = "<< /Length " + std::to_string(bytes.size()) + filterText;
+std::string streamBody(std::string_view bytes, std::string_view filterText, std::string_view extraDictionary) {
+  std::string body = "<< /Length " + std::to_string(bytes.size()) + std::string(filterText);
   if (!extraDictionary.empty()) {
     body += ' ';
     body += extraDictionary;
@@ -58,19 +51,134 @@ std::string pdfStreamBody(bool compress, std::string_view extraDictionary, std::
   return body;
 }
 
-std::string formatPdfNumber(double value) {
-  if (!std::isfinite(value)) return "0";
+constexpr std::string_view kFlateFilter = " /Filter /FlateDecode";
+// A batch holds at most this much data waiting, so that memory stays a few pages' worth.
+constexpr std::size_t kBatchBytes = 2u << 20;
+constexpr std::size_t kBatchStreams = 512;
+constexpr unsigned kMostThreads = 8;
+
+}  // namespace
+
+bool deflatesStream(bool compress, std::string_view data, std::string_view filter) {
+  return filter.empty() && compress && data.size() > kLargestPlainStream;
+}
+
+std::string pdfStreamBody(bool compress, std::string_view extraDictionary, std::string_view data,
+                          std::string_view filter) {
+  if (deflatesStream(compress, data, filter)) return streamBody(deflated(data), kFlateFilter, extraDictionary);
+  if (!filter.empty()) return streamBody(data, " /Filter " + std::string(filter), extraDictionary);
+  return streamBody(data, "", extraDictionary);
+}
+
+void PdfStreamBatch::add(std::string extraDictionary, std::string data, std::function<void(std::string)> deliver) {
+  pendingBytes_ += data.size();
+  pending_.push_back({std::move(extraDictionary), std::move(data), std::move(deliver)});
+  if (pendingBytes_ >= kBatchBytes || pending_.size() >= kBatchStreams) flush();
+}
+
+void PdfStreamBatch::flush() {
+  if (pending_.empty()) return;
+  std::vector<Pending> work;
+  work.swap(pending_);
+  pendingBytes_ = 0;
+  // Workers only deflate; the bodies that stay are made here, so that what the document keeps comes from
+  // this thread's heap and not from each worker's, which would hold it apart from the memory freed here.
+  std::vector<std::string> deflatedData(work.size());
+  std::atomic<std::size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  const auto run = [&] {
+    try {
+      for (std::size_t i = next++; i < work.size(); i = next++) deflatedData[i] = deflated(work[i].data);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failureLock);
+      if (!failure) failure = std::current_exception();
+      next = work.size();
+    }
+  };
+  const unsigned cores = threads_ != 0 ? threads_ : std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
+  const auto helpers = static_cast<unsigned>(std::min<std::size_t>(cores, work.size())) - 1;
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(helpers);
+    try {
+      for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(run);
+    } catch (const std::system_error&) {
+      // Fewer helpers than cores: the work is shared among those that started.
+    }
+    run();
+  }  // joined here
+  if (failure) std::rethrow_exception(failure);
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    std::string().swap(work[i].data);
+    std::string body = streamBody(deflatedData[i], kFlateFilter, work[i].extraDictionary);
+    std::string().swap(deflatedData[i]);
+    work[i].deliver(std::move(body));
+  }
+}
+
+namespace {
+
+// The correctly rounded text through to_chars, for what the quick way cannot decide.
+void appendSlowly(std::string& out, double value) {
   // Fixed notation of the largest doubles takes 309 digits; the buffer holds every finite value.
   std::array<char, 330> buffer;
-  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                     std::chars_format::fixed, 4);
-  std::string text(buffer.data(), written.ptr);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
+  const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 4);
+  std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+  if (text.find('.') != std::string_view::npos) {
+    while (text.back() == '0') text.remove_suffix(1);
+    if (text.back() == '.') text.remove_suffix(1);
   }
-  if (text == "-0" || text.empty()) return "0";
-  return text;
+  if (text == "-0" || text.empty()) text = "0";
+  out += text;
+}
+
+}  // namespace
+
+void appendPdfNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += '0';
+    return;
+  }
+  // Page coordinates are small: below 800,000 the value in ten-thousandths is off by less than 2^-19, so
+  // away from a tie its rounding gives the digits to_chars would. Ties and large values take that way.
+  const double scaled = std::abs(value) * 10000;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (!(scaled < 8e9) || std::abs(fraction - 0.5) < 1e-5) {
+    appendSlowly(out, value);
+    return;
+  }
+  auto units = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  if (units == 0) {
+    out += '0';
+    return;
+  }
+  if (value < 0) out += '-';
+  const std::uint64_t integer = units / 10000;
+  std::uint64_t decimals = units % 10000;
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, integer);
+  out.append(digits, written.ptr);
+  if (decimals == 0) return;
+  int count = 4;
+  while (decimals % 10 == 0) {
+    decimals /= 10;
+    --count;
+  }
+  out += '.';
+  char fractionDigits[4];
+  for (int i = count - 1; i >= 0; --i) {
+    fractionDigits[i] = static_cast<char>('0' + decimals % 10);
+    decimals /= 10;
+  }
+  out.append(fractionDigits, static_cast<std::size_t>(count));
+}
+
+std::string formatPdfNumber(double value) {
+  std::string out;
+  appendPdfNumber(out, value);
+  return out;
 }
 
 std::string formatPdfNumber(float value) { return formatPdfNumber(static_cast<double>(value)); }

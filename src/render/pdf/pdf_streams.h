@@ -2,8 +2,11 @@
 // objects with their Flate rule, the one number format, text strings, the language tag and path operators.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace juce {
 class Path;
@@ -20,8 +23,38 @@ inline constexpr std::size_t kLargestPlainStream = 32;
 std::string pdfStreamBody(bool compress, std::string_view extraDictionary, std::string_view data,
                           std::string_view filter);
 
+// Whether pdfStreamBody would deflate the data: the costly case, worth doing apart.
+bool deflatesStream(bool compress, std::string_view data, std::string_view filter);
+
+// Stream bodies whose deflating waits until enough have gathered, then runs on several cores. Each
+// stream is deflated on its own, so the bytes are those pdfStreamBody gives; the threads live only
+// inside flush(), which joins them before it returns. One thread at a time uses a batch.
+class PdfStreamBatch {
+ public:
+  // threads 0: one per core, at most 8.
+  explicit PdfStreamBatch(unsigned threads = 0) : threads_(threads) {}
+
+  // `deliver` receives the body pdfStreamBody(true, extraDictionary, data, "") would give, in the order
+  // of adding, at the latest when the batch is flushed; a full batch flushes itself.
+  void add(std::string extraDictionary, std::string data, std::function<void(std::string)> deliver);
+  void flush();
+  bool empty() const { return pending_.empty(); }
+
+ private:
+  struct Pending {
+    std::string extraDictionary;
+    std::string data;
+    std::function<void(std::string)> deliver;
+  };
+  unsigned threads_;
+  std::vector<Pending> pending_;
+  std::size_t pendingBytes_ = 0;
+};
+
 // At most four decimals, trailing zeros dropped; NaN, infinities and what rounds to zero give "0".
 std::string formatPdfNumber(double value);
+// The same text appended to `out`, without a string of its own: content streams are mostly numbers.
+void appendPdfNumber(std::string& out, double value);
 std::string formatPdfNumber(float value);
 std::string formatPdfPoint(float x, float y);
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "layout/chart/chart_frame.h"
 #include "model/sheet.h"
 #include "model/sheet_objects.h"
 #include "render/cell/drawing_float.h"
@@ -84,13 +85,12 @@ SheetCharts::SheetCharts(const layout::PrintModel& model, const model::Sheet& sh
   if (!model.hasArea || charts.kind() != core::Json::Kind::Array) return;
   for (const core::Json& chart : charts.elements()) {
     if (sheetIdOf(chart) != sheet.id) continue;
-    const juce::Rectangle<double> frame = chartFrameSize(chart);
-    const core::Json& pos = chart["pos"];
-    entries_.push_back({&chart, pos["x"].asNumber(0), pos["y"].asNumber(0), frame.getWidth(), frame.getHeight()});
+    const layout::chart::ChartFrameRect frame = layout::chart::chartFrameOnSheet(chart);
+    entries_.push_back({&chart, frame.x, frame.y, frame.width, frame.height});
   }
   if (entries_.empty()) return;
-  for (std::int32_t col = 1; col < model.area.c1; ++col) areaLeft_ += sheet.columnWidth(col);
-  for (std::int32_t row = 1; row < model.area.r1; ++row) areaTop_ += sheet.rowHeight(row);
+  areaLeft_ = model.areaLeft;
+  areaTop_ = model.areaTop;
   columnStarts_.reserve(model.columnWidths.size() + 1);
   double sum = 0;
   for (const double width : model.columnWidths) {
@@ -143,43 +143,48 @@ std::vector<ChartImagePlan> SheetCharts::onPage(const layout::PrintPage& page, d
 
 std::uint64_t SheetCharts::rasterPixels(const std::vector<layout::PrintPage>& pages, double rasterScale) const {
   if (entries_.empty() || pages.empty()) return 0;
-  // Pages form a grid of column bands by row bands, and an image's width depends only on the column
-  // band and its height only on the row band, so each chart costs the two bands' sums multiplied.
-  std::vector<const layout::PrintPage*> columnBands;
-  std::vector<const layout::PrintPage*> rowBands;
-  for (const layout::PrintPage& page : pages) {
-    if (page.rowBandIndex == 0) columnBands.push_back(&page);
-    if (page.columnBandIndex == 0) rowBands.push_back(&page);
-  }
+  // An image's width depends only on its page's column band and its height only on the row band, so
+  // each band is measured once per chart.
   std::uint64_t total = 0;
   for (const Entry& entry : entries_) {
     const RasterSize size = rasterSize(entry.width, entry.height, rasterScale);
-    std::uint64_t widths = 0;
-    for (const layout::PrintPage* page : columnBands) {
-      const auto across = axisPlan(entry.x - columnOffset(*page), entry.width, 0, page->width, size.partial,
-                                   size.wholeWidth, size.densityX);
-      if (across) widths += static_cast<std::uint64_t>(across->pixels);
+    std::vector<std::int64_t> widths;   // by column band, -1 until measured
+    std::vector<std::int64_t> heights;  // by row band
+    const auto measured = [](std::vector<std::int64_t>& cache, std::uint64_t band, const auto& measure) {
+      if (band >= cache.size()) cache.resize(band + 1, -1);
+      if (cache[band] < 0) cache[band] = measure();
+      return static_cast<std::uint64_t>(cache[band]);
+    };
+    for (const layout::PrintPage& page : pages) {
+      const std::uint64_t width = measured(widths, page.columnBandIndex, [&]() -> std::int64_t {
+        const auto across = axisPlan(entry.x - columnOffset(page), entry.width, 0, page.width, size.partial,
+                                     size.wholeWidth, size.densityX);
+        return across ? across->pixels : 0;
+      });
+      if (width == 0) continue;
+      const std::uint64_t height = measured(heights, page.rowBandIndex, [&]() -> std::int64_t {
+        const auto down = axisPlan(entry.y - rowOffset(page) + page.titleHeight, entry.height, page.titleHeight,
+                                   page.bodyHeight, size.partial, size.wholeHeight, size.densityY);
+        return down ? down->pixels : 0;
+      });
+      total = saturatingAdd(total, saturatingMultiply(width, height));
     }
-    std::uint64_t heights = 0;
-    for (const layout::PrintPage* page : rowBands) {
-      const auto down = axisPlan(entry.y - rowOffset(*page) + page->titleHeight, entry.height, page->titleHeight,
-                                 page->bodyHeight, size.partial, size.wholeHeight, size.densityY);
-      if (down) heights += static_cast<std::uint64_t>(down->pixels);
-    }
-    total = saturatingAdd(total, saturatingMultiply(widths, heights));
   }
   return total;
 }
 
-void paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts, const layout::PrintPage& page,
-                       layout::FontCache& fonts, const model::Workbook& workbook, const formula::Engine* engine) {
+std::vector<ChartLeftOut> paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts,
+                                           const layout::PrintPage& page, layout::FontCache& fonts,
+                                           const model::Workbook& workbook, const formula::Engine* engine) {
+  std::vector<ChartLeftOut> leftOut;
   for (const ChartImagePlan& plan : charts.onPage(page, surface.rasterScale())) {
     juce::Image image(juce::Image::ARGB, plan.imageWidth, plan.imageHeight, true);
     {
       juce::Graphics g(image);
       g.addTransform(plan.transform);
       g.fillAll(juce::Colours::white);
-      paintChart(fonts, g, workbook, engine, *plan.chart, false);
+      const chart::ChartPaintResult painted = paintChart(fonts, g, workbook, engine, *plan.chart, false);
+      if (painted.valuesLeftOut > 0) leftOut.push_back({plan.chart, painted.valuesLeftOut});
     }
     const auto f = [](double v) { return toDrawingFloat(v); };
     const float left = f(plan.frame.getX());
@@ -197,6 +202,7 @@ void paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& chart
     surface.drawLine(right, top, right, bottom, 1, frameColour, {});
     surface.restoreState();
   }
+  return leftOut;
 }
 
 }  // namespace brivane::render

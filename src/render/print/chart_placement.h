@@ -60,9 +60,15 @@ class SheetCharts {
   std::vector<double> rowStarts_;     // by body row position, from the area's top
 };
 
+// A chart that could not show every value of its range, and how many it left out.
+struct ChartLeftOut {
+  const core::Json* chart = nullptr;
+  std::int64_t values = 0;
+};
+
 // Draws the charts of one page: each image painted by paintChart without hover regions, then drawn
-// clipped to the page body with a light frame.
-void paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts, const layout::PrintPage& page,
+// clipped to the page body with a light frame. Says which charts left values out.
+std::vector<ChartLeftOut> paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts, const layout::PrintPage& page,
                        layout::FontCache& fonts, const model::Workbook& workbook, const formula::Engine* engine);
 
 }  // namespace brivane::render

@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "edit/cf_evaluate.h"
+#include "formula/engine.h"
 #include "model/date_serial.h"
 #include "render/cell/cell_borders.h"
 #include "render/cell/cell_decorations.h"
+#include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_layout.h"
 #include "render/cell/cell_text_style.h"
 #include "render/cell/drawing_float.h"
@@ -170,8 +172,11 @@ void resolveBorders(const PageGrid& grid, std::vector<PaintEntry>& entries) {
 }  // namespace
 
 void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) {
-  const std::vector<layout::PageItem> items = model.pageItems(page);
+  const layout::PageContent content = model.pageContent(page);
+  const std::vector<layout::PageItem>& items = content.items;
   const bool gridlines = model.setup.gridlines;
+  // The run's clock, as the formulas read it, so that date rules agree with TODAY() in the cells.
+  const std::function<core::LocalTime()> clock = engine != nullptr ? engine->clock() : model::systemClock();
   // Built only when some cell of the page has a border: most pages of a long sheet have none.
   std::optional<PageGrid> grid;
   bool anyBorder = false;
@@ -190,10 +195,9 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
                      {},
                      {},
                      {}};
-    // The machine's clock on purpose: printed colours of date rules follow the day of printing.
     if (options.conditionalFormats && workbook != nullptr &&
         edit::hasConditionalFormatAt(sheet, cell.row, cell.col, cfCache)) {
-      entry.cf = edit::evaluateConditionalFormats(sheet, workbook, cell.row, cell.col, cfCache, model::systemClock());
+      entry.cf = edit::evaluateConditionalFormats(sheet, workbook, cell.row, cell.col, cfCache, clock);
     }
     const model::CellLook& look = cell.look->look;
     const CellBorders borders = cellBordersOf(look);
@@ -228,6 +232,23 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
     }
     resolveBorders(*grid, entries);
   }
+
+  // Which positions of the column band each row of the page leaves free for a neighbour's text: a cell
+  // of its own (not merged, not covered by a merge) that holds nothing. Made for a row when first asked.
+  const std::uint64_t bandEnd = page.columnBand.first + page.columnBand.count;
+  std::vector<std::vector<bool>> free(content.rows.size());
+  const auto spillFree = [&](std::size_t k, std::uint64_t position) {
+    std::vector<bool>& row = free[k];
+    if (row.empty()) {
+      row.assign(static_cast<std::size_t>(page.columnBand.count), false);
+      for (const layout::PrintCell& c : content.rows[k].cells) {
+        if (c.colSpan > 1 || c.rowSpan > 1 || c.position < page.columnBand.first || c.position >= bandEnd) continue;
+        row[static_cast<std::size_t>(c.position - page.columnBand.first)] =
+            !holdsContent(sheet.findCell(c.row, c.col));
+      }
+    }
+    return row[static_cast<std::size_t>(position - page.columnBand.first)];
+  };
 
   for (const PaintEntry& entry : entries) {
     const layout::PrintCell& cell = *entry.item->cell;
@@ -264,15 +285,41 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
     CellText text;
     text.text = cell.text;
     text.isNumber = cell.isNumber;
+    text.isText = cell.isText;
     if (cell.look->textColour) {
       text.colour = 0xFF000000u | *cell.look->textColour;
       text.hasColour = true;
     }
     CellTextStyle style = cellTextStyle(cell.look->look, cell.look->valueAlign, entry.cf ? &*entry.cf : nullptr);
+    const bool spills = canOverflow(text, style, cell.colSpan > 1 || cell.rowSpan > 1) &&
+                        cell.position >= page.columnBand.first && cell.position < bandEnd;
     style.rotation = 0;  // the print surface draws no turned text
-    const CellTextRequest request = cellFontRequest(text, style, r, 1, kBlack);
+    CellTextRequest request = cellFontRequest(text, style, r, 1, kBlack);
+    juce::Rectangle<float> clip = entry.clip;
+    if (spills) {
+      // The screen's rule over the page's row, cut at the page's column band: columns are numbered from
+      // 1 at the band's first.
+      const std::uint64_t first = page.columnBand.first;
+      const auto column = static_cast<std::int32_t>(cell.position - first + 1);
+      const auto limit = static_cast<std::int32_t>(bandEnd - first);
+      const auto at = [first](std::int32_t n) { return first + static_cast<std::uint64_t>(n - 1); };
+      const auto isFree = [&](std::int32_t n) { return spillFree(entry.item->row, at(n)); };
+      const auto width = [&](std::int32_t n) { return model.columnWidths[at(n)]; };
+      // Kept within the band, so that sizes from the file cannot make the clip infinite.
+      const layout::PageItem& item = *entry.item;
+      const double roomRight = std::max(0.0, page.width - (item.x + item.width));
+      const double roomLeft = std::max(0.0, item.x);
+      if (style.hAlign != 2) {
+        request.overflowRight = static_cast<float>(std::min(roomRight, overflowExtent(column, 1, limit, isFree, width)));
+      }
+      if (style.hAlign != 0) {
+        request.overflowLeft = static_cast<float>(std::min(roomLeft, overflowExtent(column, -1, limit, isFree, width)));
+      }
+      clip = {clip.getX() - request.overflowLeft, clip.getY(),
+              clip.getWidth() + request.overflowLeft + request.overflowRight, clip.getHeight()};
+    }
     CellTextLayout layout = layoutCellText(fonts, request);
-    layout.clip = intersection(layout.clip, entry.clip);
+    layout.clip = intersection(layout.clip, clip);
     surface.drawTextLayout(layout);
   }
 }

@@ -29,6 +29,15 @@ constexpr double kSmallFontPoints = 9;
 
 std::string utf8Of(const juce::String& text) { return text.toStdString(); }
 
+// How a message names a chart: its title, else its id.
+std::string chartName(const core::Json& chart) {
+  for (const char* key : {"title", "id"}) {
+    const core::Json& text = chart[key];
+    if (text.kind() == core::Json::Kind::String && !text.stringValue().empty()) return text.stringValue();
+  }
+  return "sin título";
+}
+
 juce::String stringOf(const std::string& utf8) {
   return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
 }
@@ -57,16 +66,27 @@ class PdfSurface final : public PrintRenderer::Surface {
 
   void drawTextLayout(const CellTextLayout& layout) override {
     if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return;
-    page_->saveState();
-    page_->clipRect(layout.clip);
+    // Most texts lie well inside their clip, which then changes nothing but the file's size.
+    const bool clipped = !layout.clip.contains(layout.inkBounds);
+    if (clipped) {
+      page_->saveState();
+      page_->clipRect(layout.clip);
+    }
     const juce::Colour colour(layout.colour);
     for (const TextLine& line : layout.lines) {
       if (line.text.isEmpty()) continue;
-      page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
+      // What the clip hides stays out of the file, so that the text a reader finds is the text shown.
+      if (clipped && (line.y >= layout.clip.getBottom() || line.y + line.height <= layout.clip.getY())) continue;
+      if (clipped) {
+        page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour,
+                        {layout.clip.getX(), layout.clip.getRight()});
+      } else {
+        page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
+      }
       if (layout.underline) page_->fillRect(underlineRect(layout, line), colour);
       if (layout.strikethrough) page_->fillRect(strikeRect(layout, line), colour);
     }
-    page_->restoreState();
+    if (clipped) page_->restoreState();
   }
 
  private:
@@ -125,7 +145,13 @@ void PrintRenderer::renderPage(Surface& surface, std::size_t pageIndex) {
 }
 
 void PrintRenderer::paintDrawings(Surface& surface, const layout::PrintPage& page) {
-  if (charts && !charts->empty()) paintChartsOnPage(surface, *charts, page, fonts, *workbook, engine);
+  if (!charts || charts->empty()) return;
+  for (const ChartLeftOut& left : paintChartsOnPage(surface, *charts, page, fonts, *workbook, engine)) {
+    if (std::find(warnedCharts_.begin(), warnedCharts_.end(), left.chart) != warnedCharts_.end()) continue;
+    warnedCharts_.push_back(left.chart);
+    warnings.push_back("El gráfico «" + chartName(*left.chart) + "» no muestra " + std::to_string(left.values) +
+                       " de sus valores; amplíe el gráfico o reduzca su rango.");
+  }
 }
 
 std::uint64_t PrintRenderer::chartRasterPixels() const {

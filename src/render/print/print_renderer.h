@@ -103,9 +103,13 @@ class PrintRenderer {
   std::vector<layout::PrintPage> pages;
   std::unique_ptr<edit::CfCache> cfCache;
   std::shared_ptr<const SheetCharts> charts;  // the sheet's charts; null without a workbook
+  // What the user should hear about: one line for each chart that left values out.
+  std::vector<std::string> warnings;
 
  private:
   juce::Font smallFont();  // headings, header and footer
+
+  std::vector<const core::Json*> warnedCharts_;
 };
 
 // The surface that draws on a PDF page; the page must outlive it.

@@ -9,6 +9,7 @@
 #include "model/date_serial.h"
 #include "model/sheet.h"
 #include "render/cell/cell_decorations.h"
+#include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_style.h"
 #include "render/screen/grid_painter.h"
 
@@ -23,17 +24,6 @@ constexpr std::size_t kLayoutCacheLimit = 8000;
 constexpr std::size_t kLayoutCacheBytes = std::size_t{32} << 20;
 constexpr std::size_t kCachedTextLimit = std::size_t{64} << 10;
 constexpr std::int64_t kImagePixelLimit = 65536;
-constexpr std::int32_t kMaxSpillColumns = 40;
-
-bool hasContent(const model::Cell* cell) {
-  if (cell == nullptr) return false;
-  if (const auto* text = std::get_if<std::string>(&cell->value)) {
-    if (!text->empty()) return true;
-  } else if (!std::holds_alternative<std::monostate>(cell->value)) {
-    return true;
-  }
-  return cell->formula && !cell->formula->empty();
-}
 
 // Whole pixels, kept where int arithmetic on them is safe (rectangles here lie near the image).
 int wholePixel(double x) {
@@ -74,24 +64,6 @@ struct GridPainter::CellTextJob {
   std::size_t rowIndex = 0;  // in the pane's rows; only for cells that are not merged
 };
 
-bool canOverflow(const CellText& text, const CellTextStyle& style, bool merged) {
-  return !merged && !style.wrap && style.rotation == 0 && !text.text.empty() && text.isText;
-}
-
-double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t limit,
-                      const std::function<bool(std::int32_t)>& isFree, const std::function<double(std::int32_t)>& width) {
-  double extent = 0;
-  std::int32_t added = 0;
-  for (std::int64_t c = static_cast<std::int64_t>(column) + direction; c >= 1 && c <= limit && added < kMaxSpillColumns;
-       c += direction) {
-    const auto n = static_cast<std::int32_t>(c);
-    if (!isFree(n)) break;
-    extent += width(n);
-    ++added;
-  }
-  return extent;
-}
-
 std::string layoutCacheKey(const CellTextRequest& request, const juce::Rectangle<float>* window) {
   // Fixed-size fields first, then the text with its length, then the family: no two requests share a key.
   std::string key;
@@ -125,7 +97,7 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
   const bool conditional = pane.options->conditionalFormats &&
                            sheet.conditionalFormatting.kind() == core::Json::Kind::Array &&
                            !sheet.conditionalFormatting.empty();
-  const auto clock = model::systemClock();
+  const std::function<core::LocalTime()> clock = this->clock ? this->clock : model::systemClock();
   const auto conditionalAt = [&](std::int32_t r, std::int32_t c) -> std::optional<edit::CfResult> {
     if (!conditional || !edit::hasConditionalFormatAt(sheet, r, c, cfCache_)) return std::nullopt;
     return edit::evaluateConditionalFormats(sheet, workbook, r, c, cfCache_, clock);
@@ -220,7 +192,7 @@ void GridPainter::paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStat
 }
 
 void GridPainter::paintCellText(juce::Graphics& g, PaneContext& pane, const CellTextJob& job, GridPaintStats& stats) {
-  if (!hasContent(job.cell)) return;
+  if (!holdsContent(job.cell)) return;
   const model::Sheet& sheet = *pane.sheet;
   const GridPaintOptions& options = *pane.options;
   const edit::CfResult* cf = job.cf != nullptr && !job.cf->isEmpty() ? job.cf : nullptr;
@@ -243,7 +215,7 @@ void GridPainter::paintCellText(juce::Graphics& g, PaneContext& pane, const Cell
   if (overflows) {
     const auto isFree = [&](std::int32_t n) {
       // Merges beyond the pane make no difference: the spill is cut at the pane's edge below.
-      return !hasContent(sheet.findCell(job.row, n)) && pane.mergeCovering(job.rowIndex, n) == nullptr;
+      return !holdsContent(sheet.findCell(job.row, n)) && pane.mergeCovering(job.rowIndex, n) == nullptr;
     };
     const auto width = [&](std::int32_t n) { return pane.geometry->columns.sizeOf(n) * pane.zoom; };
     // Summed in double and kept within the pane, so sizes from the file cannot make the clip infinite.

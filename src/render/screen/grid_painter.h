@@ -21,6 +21,7 @@
 #include "layout/grid_geometry.h"
 #include "model/cell.h"
 #include "model/cell_look.h"
+#include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_layout.h"
 
 namespace brivane::model {
@@ -73,11 +74,6 @@ struct CachedTextLayout {
   std::int32_t uses = 0;
 };
 
-bool canOverflow(const CellText& text, const CellTextStyle& style, bool merged);
-// The room a text may borrow from free neighbours in one direction: at most 40 columns up to the first
-// taken one. Summed in double; the caller limits it before it becomes a float.
-double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t limit,
-                      const std::function<bool(std::int32_t)>& isFree, const std::function<double(std::int32_t)>& width);
 // The request's fields but the box position, and the part of the box that shows when it is not all of it.
 std::string layoutCacheKey(const CellTextRequest& request, const juce::Rectangle<float>* window = nullptr);
 
@@ -92,6 +88,8 @@ class GridPainter {
                        const GridPaintOptions& options);
 
   const model::Workbook* workbook = nullptr;  // for the formula rules of conditional formats
+  // The run's clock for the date rules of conditional formats; empty: the machine's.
+  std::function<core::LocalTime()> clock;
   CellDisplay cellDisplay;                    // when set, replaces the built-in display of values
 
  private:

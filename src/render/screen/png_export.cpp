@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 
 #include "edit/session.h"
+#include "formula/engine.h"
 #include "io/common/atomic_write.h"
 #include "layout/grid_geometry.h"
 #include "model/sheet.h"
@@ -186,6 +187,7 @@ core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::
     }
     GridPainter painter(fonts);
     painter.workbook = &session.workbook();
+    painter.clock = session.engine().clock();
     GridPaintOptions paintOptions;
     paintOptions.headings = options.headings;
     paintOptions.gridlines = options.gridlines;

@@ -1,5 +1,5 @@
-// Chart ranges resolved from a small workbook: orientation, label detection, caps on whole rows and
-// columns, label texts and the failures.
+// Chart ranges resolved from a small workbook: orientation, label detection, whole rows and columns, the
+// budget of positions, label texts and the failures.
 #include "layout/chart/chart_data.h"
 
 #include <gtest/gtest.h>
@@ -200,26 +200,43 @@ TEST_F(ChartDataResolve, WholeColumnsAndRowsShrinkToTheUsedRange) {
   }
 }
 
-TEST_F(ChartDataResolve, CapsOfRowsAndColumns) {
+TEST_F(ChartDataResolve, EveryRowAndColumnUpToTheBudget) {
   model::Sheet* sheet = workbook.addSheet("Grande").value();
-  sheet->setCell(20000, 1, Cell::number(1));
+  sheet->setCell(20000, 1, Cell::number(7));
   sheet->setCell(1, 300, Cell::number(1));
   auto tall = resolve("Grande!A:A");
   ASSERT_TRUE(tall.ok());
-  EXPECT_EQ(tall.value().categories.size(), 10000u);
-  EXPECT_EQ(tall.value().categories.back(), "10000");
+  EXPECT_EQ(tall.value().categories.size(), 20000u);
+  EXPECT_EQ(tall.value().categories.back(), "20000");
+  EXPECT_EQ(tall.value().series.at(0).values.back(), 7);
+  EXPECT_EQ(tall.value().valuesLeftOut, 0);
 
   auto wide = resolve("Grande!1:1");
   ASSERT_TRUE(wide.ok());
-  EXPECT_EQ(wide.value().categories.size(), 255u);
+  EXPECT_EQ(wide.value().categories.size(), 300u);
 
-  // Without a used range nothing shrinks; the caps still hold.
+  // 26 columns of 200,000 rows pass the 4,000,000 positions: the first 153,846 rows are read and the
+  // numbers below them counted.
+  model::Sheet* big = workbook.addSheet("Ancha").value();
+  big->setCell(1, 1, Cell::number(1));
+  big->setCell(153846, 26, Cell::number(2));
+  for (int r = 180000; r < 180005; ++r) big->setCell(r, 3, Cell::number(r));
+  big->setCell(190000, 4, Cell::text("no es un número"));
+  big->setCell(200000, 26, Cell::number(3));
+  auto cut = resolve("Ancha!A1:Z200000");
+  ASSERT_TRUE(cut.ok());
+  EXPECT_EQ(cut.value().categories.size(), 153846u);
+  ASSERT_EQ(cut.value().series.size(), 26u);
+  EXPECT_EQ(cut.value().series[25].values.back(), 2);
+  EXPECT_EQ(cut.value().valuesLeftOut, 6);
+
+  // Without a used range nothing shrinks: the budget holds.
   model::Sheet* blank = workbook.addSheet("Blanca").value();
-  auto empty = resolve("Blanca!A:B");
+  auto empty = resolve("Blanca!A:E");
   ASSERT_TRUE(empty.ok());
-  EXPECT_EQ(empty.value().categories.size(), 10000u);
-  ASSERT_EQ(empty.value().series.size(), 2u);
-  EXPECT_EQ(empty.value().series[1].values, Values(10000));
+  EXPECT_EQ(empty.value().categories.size(), 800000u);
+  ASSERT_EQ(empty.value().series.size(), 5u);
+  EXPECT_EQ(empty.value().valuesLeftOut, 0);
   EXPECT_EQ(blank->cellCount(), 0u);
 }
 

@@ -180,6 +180,35 @@ TEST(ChartLayoutsLines, DotsAndLegend) {
   EXPECT_EQ(none.ticks, (std::vector<double>{0, 0.2, 0.4, 0.6, 0.8, 1}));
 }
 
+TEST(ChartLayoutsLines, ReducedPerDevicePixelColumn) {
+  const auto run = [](std::vector<std::pair<double, double>> xy) {
+    SeriesRun out;
+    for (std::size_t i = 0; i < xy.size(); ++i) out.push_back(ChartPoint{xy[i].first, xy[i].second, i, 0});
+    return out;
+  };
+  const struct {
+    const char* name;
+    SeriesRun points;
+    double devicePixels;
+    std::vector<std::size_t> kept;  // category indices
+  } cases[] = {
+      {"one column: first, lowest, highest, last", run({{0.1, 5}, {0.2, 1}, {0.3, 9}, {0.4, 3}, {0.5, 4}}), 1,
+       {0, 1, 2, 4}},
+      {"two columns, each once", run({{0.1, 2}, {0.5, 8}, {0.9, 1}, {1.2, 3}, {1.3, 3}, {1.4, 0}, {1.8, 5}, {1.9, 4}}),
+       1, {0, 1, 2, 3, 5, 6, 7}},
+      {"half-pixel columns at two device pixels", run({{0.1, 5}, {0.2, 1}, {0.3, 9}, {0.6, 3}, {0.7, 4}}), 2,
+       {0, 1, 2, 3, 4}},
+      {"four points stay", run({{0.1, 1}, {0.2, 2}, {0.3, 3}, {0.4, 4}}), 1, {0, 1, 2, 3}},
+      {"no usable density keeps everything", run({{0.1, 1}, {0.2, 2}, {0.3, 3}, {0.4, 4}, {0.5, 5}}), 0,
+       {0, 1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::size_t> kept;
+    for (const ChartPoint& p : reducedRun(c.points, c.devicePixels)) kept.push_back(p.categoryIndex);
+    EXPECT_EQ(kept, c.kept) << c.name;
+  }
+}
+
 TEST(ChartLayoutsAreas, RunsClosedToTheBaseline) {
   // Two series: a legend band. Scale 0..3 in steps of 0.5: the baseline (0) is the plot's bottom, y = 256.
   const Series series{{1, 2, std::nullopt, 3}, {std::nullopt, kNaN}};
@@ -337,6 +366,28 @@ TEST(ChartLayoutsScatter, OneSeriesAgainstItsPositions) {
   EXPECT_EQ(layout.xTicks, (std::vector<double>{1, 1.5, 2, 2.5, 3}));
   EXPECT_DOUBLE_EQ(layout.yScale.min, 2);
   EXPECT_DOUBLE_EQ(layout.yScale.max, 8);
+}
+
+TEST(ChartLayoutsScatter, AMillionPointsAndTheDotsThatShow) {
+  Values ys(1'000'000);
+  for (std::size_t i = 0; i < ys.size(); ++i) ys[i] = static_cast<double>(i % 977);
+  const ScatterChartLayout layout = layoutScatterChart(Series{ys}, kW, kH, false, 1);
+  EXPECT_EQ(layout.series.at(0).points.size(), 1'000'000u);
+  EXPECT_DOUBLE_EQ(layout.xScale.max, 1'000'000);
+
+  // Of the dots on one device pixel only the last, which covers the others, is drawn.
+  const std::vector<PlotPoint> pixels = {{0.2, 0.2}, {5, 5}, {0.7, 0.9}, {5.5, 5.1}, {9, 9}};
+  EXPECT_EQ(visibleDots(pixels, 1), (std::vector<std::size_t>{2, 3, 4}));
+  EXPECT_EQ(visibleDots(pixels, 2), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(ChartLayoutsBars, CategoriesThatFit) {
+  // A plot 470 pixels wide at 3 device pixels a pixel gives 80 % of 1,410 device pixels to the bars.
+  EXPECT_EQ(barCategoriesThatFit(5000, 1, 470, 3), 1128u);
+  EXPECT_EQ(barCategoriesThatFit(5000, 2, 470, 3), 564u);
+  EXPECT_EQ(barCategoriesThatFit(100, 2, 470, 3), 100u);
+  EXPECT_EQ(barCategoriesThatFit(100, 1, 470, 0), 1u);
+  EXPECT_EQ(barCategoriesThatFit(0, 1, 470, 3), 0u);
 }
 
 TEST(ChartLayoutsScatter, TheFirstOfSeveralSeriesGivesX) {

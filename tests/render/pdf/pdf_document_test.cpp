@@ -65,6 +65,29 @@ TEST(PdfDocumentFile, TheWorkedOnePageFile) {
   EXPECT_TRUE(document.finish(metadata).empty());
 }
 
+TEST(PdfDocumentFile, TheSameBytesOnAnyNumberOfThreads) {
+  // Pages of text, lines and an image, deflated on one thread and on several.
+  const auto make = [](unsigned threads) {
+    PdfDocument document(true, threads);
+    const juce::Font font(juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain);
+    juce::Image image(juce::Image::ARGB, 40, 30, true);
+    image.setPixelAt(3, 4, juce::Colour(0x80FF0000));
+    for (int p = 0; p < 300; ++p) {
+      PdfPage* page = document.addPage(kA4Width, kA4Height);
+      for (int line = 0; line < 40; ++line) {
+        page->drawText("Página " + std::to_string(p) + " línea " + std::to_string(line), font, 10, 20.0f + line * 15,
+                       juce::Colour(0xFF000000));
+        page->drawLine(0, static_cast<float>(line), 100, static_cast<float>(line * 2), 1, juce::Colour(0xFF336699), {});
+      }
+      if (p % 50 == 0) page->drawImage(image, {10, 10, 40, 30}, 1.0f);
+    }
+    return text(document.finish(PdfMetadata{}));
+  };
+  const std::string one = make(1);
+  EXPECT_EQ(make(3), one);
+  EXPECT_EQ(make(8), one);
+}
+
 TEST(PdfDocumentFile, ObjectsPagesAndInformation) {
   TempDir dir;
   {

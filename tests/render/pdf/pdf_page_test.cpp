@@ -31,9 +31,24 @@ TEST_F(PdfPageContent, StateTransformAndClip) {
   page->addTransform(juce::AffineTransform::scale(0.5f).translated(67.2756f, 72.189f));
   page->addTransform(juce::AffineTransform(1, 2, 3, 4, 5, 6));
   page->clipRect({1.5f, 2, 3, 4.25f});
+  page->saveState();
+  page->clipRect({0, 0, 1, 1});
+  page->restoreState();  // nothing painted inside: leaves nothing
+  page->fillRect({1, 2, 3, 4}, juce::Colour(0xFFFF0000));
+  page->saveState();
+  page->clipRect({0, 0, 2, 2});
+  page->fillRect({0, 0, 0, 4}, juce::Colour(0xFFFF0000));  // empty: paints nothing
+  page->restoreState();
   page->restoreState();
   EXPECT_EQ(flip, "0.75 0 0 -0.75 0 750 cm\n");
-  EXPECT_EQ(drawn(), "q\n0.5 0 0 0.5 67.2756 72.189 cm\n1 4 2 5 3 6 cm\n1.5 2 3 4.25 re W n\nQ\n");
+  EXPECT_EQ(drawn(), "q\n0.5 0 0 0.5 67.2756 72.189 cm\n1 4 2 5 3 6 cm\n1.5 2 3 4.25 re W n\n1 0 0 rg\n1 2 3 4 re f\nQ\n");
+
+  // A clip with nothing under it is no content at all.
+  const std::size_t before = page->content().size();
+  page->saveState();
+  page->clipRect({1, 1, 5, 5});
+  page->restoreState();
+  EXPECT_EQ(page->content().size(), before);
 }
 
 TEST_F(PdfPageContent, FillsByAlpha) {
@@ -109,7 +124,8 @@ TEST_F(PdfPageContent, TextRunsOneMatrixPerBaselineOneFontPerChange) {
   std::vector<PdfGlyph> glyphs = layoutGlyphs("AB", font, 10, 20);
   ASSERT_EQ(glyphs.size(), 2u);
   page->drawGlyphRuns(glyphs, juce::Colour(0xFF000000));
-  EXPECT_EQ(drawn(), "BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 " + size + " Tf\n[<00><01>] TJ\nET\n");
+  // The codes as a literal string: bytes 0 and 1.
+  EXPECT_EQ(drawn(), "BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 " + size + " Tf\n[(" + std::string("\0\1", 2) + ")] TJ\nET\n");
 
   struct Case {
     const char* name;
@@ -120,12 +136,15 @@ TEST_F(PdfPageContent, TextRunsOneMatrixPerBaselineOneFontPerChange) {
   };
   const float end = 10 + glyphs[0].width;
   const Case cases[] = {
-      {"baseline 0.0004 lower", 20.0004f, 0, font, "^BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 [0-9.]+ Tf\n\\[<00><01>\\] TJ\nET\n$"},
+      {"baseline 0.0004 lower", 20.0004f, 0, font,
+       "^BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 [0-9.]+ Tf\n\\[\\(\\x00\\x01\\)\\] TJ\nET\n$"},
+      // A new line in the same text object moves from the last one; the text matrix flips y.
       {"baseline 0.001 lower", 20.001f, 0, font,
-       "^BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 [0-9.]+ Tf\n\\[<00>\\] TJ\n1 0 0 -1 [0-9.]+ 20.001 Tm\n\\[<01>\\] TJ\nET\n$"},
+       "^BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 [0-9.]+ Tf\n\\[\\(\\x00\\)\\] TJ\n[0-9.]+ -0.001 Td\n\\[\\(\\x01\\)\\] TJ\nET\n$"},
       {"other size", 20, 0, sans(30),
-       "^BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 [0-9.]+ Tf\n\\[<00>\\] TJ\n/F1 24.3094 Tf\n\\[<01>\\] TJ\nET\n$"},
-      {"kerned", 20, end - 1, font, "^BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 [0-9.]+ Tf\n\\[<00>61\\.70[0-9]* <01>\\] TJ\nET\n$"},
+       "^BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 [0-9.]+ Tf\n\\[\\(\\x00\\)\\] TJ\n/F1 24.3094 Tf\n\\[\\(\\x01\\)\\] TJ\nET\n$"},
+      {"kerned", 20, end - 1, font,
+       "^BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 [0-9.]+ Tf\n\\[\\(\\x00\\)61\\.70[0-9]* \\(\\x01\\)\\] TJ\nET\n$"},
   };
   for (const Case& c : cases) {
     PdfDocument doc(false);
@@ -139,6 +158,34 @@ TEST_F(PdfPageContent, TextRunsOneMatrixPerBaselineOneFontPerChange) {
     const std::string text = p->content().substr(start);
     EXPECT_TRUE(std::regex_search(text, std::regex(c.pattern))) << c.name << "\n" << text;
   }
+}
+
+TEST_F(PdfPageContent, TextAfterTextGoesOnAndEscapesWhatAStringMustNot) {
+  // Two texts with nothing between share one text object; the second moves from the first line's origin.
+  page->drawText("a", sans(20), 10, 20, juce::Colour(0xFF000000));
+  page->saveState();  // an empty save leaves nothing between them
+  page->restoreState();
+  page->drawText("b", sans(20), 74.5f, 40, juce::Colour(0xFFFF0000));
+  EXPECT_EQ(drawn(), "BT\n0 0 0 rg\n1 0 0 -1 10 20 Tm\n/F1 16.2063 Tf\n[(" + std::string(1, '\0') +
+                         ")] TJ\n1 0 0 rg\n64.5 -20 Td\n[(\1)] TJ\nET\n");
+  // The 94 printable ASCII characters take codes 0 to 93 in order; in a literal string codes 10 and 13 (line
+  // ends), 40 and 41 (parentheses) and 92 (backslash) must be escaped, every other byte may stand as it is.
+  PdfDocument doc(false);
+  PdfPage* p = doc.addPage(800, 1000);
+  std::string text;
+  std::string expected;
+  for (int c = 0; c < 94; ++c) {
+    text += static_cast<char>('!' + c);
+    if (c == 10) expected += "\\n";
+    else if (c == 13) expected += "\\r";
+    else if (c == 40 || c == 41 || c == 92) expected += std::string("\\") + static_cast<char>(c);
+    else expected += static_cast<char>(c);
+  }
+  p->drawText(text, sans(12), 0, 10, juce::Colour(0xFF000000));
+  const std::string content = p->content();
+  const std::size_t open = content.find("[(");
+  ASSERT_NE(open, std::string::npos) << content;
+  EXPECT_EQ(content.substr(open + 2, expected.size() + 1), expected + ")");
 }
 
 TEST_F(PdfPageContent, TextColourAlphaAndNothingToDraw) {

@@ -4,8 +4,10 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -39,6 +41,26 @@ TEST(PdfNumbers, FourDecimalsWithoutTrailingZeros) {
   const std::string lowest = formatPdfNumber(std::numeric_limits<double>::lowest());
   EXPECT_EQ(lowest.size(), 310u);
   EXPECT_TRUE(lowest.starts_with("-17976931348623157081452742373"));
+
+  // Many values, ties and near-ties included, agree with printf("%.4f") of the C library.
+  std::uint64_t seed = 11;
+  std::string appended;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
+    double value = (unit - 0.5) * (i % 3 == 0 ? 2e4 : i % 3 == 1 ? 2e6 : 20);
+    if (i % 5 == 0) value = std::round(value * 10000) / 10000 + 0.00005;  // a tie in decimal
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.4f", value);
+    std::string text = expected;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    ASSERT_EQ(formatPdfNumber(value), text) << std::hexfloat << value;
+    appended.clear();
+    appendPdfNumber(appended, value);
+    ASSERT_EQ(appended, text);
+  }
 }
 
 TEST(PdfTextStrings, Utf16WithByteOrderMark) {
@@ -85,6 +107,39 @@ TEST(PdfStreams, CompressedFromThirtyThreeBytes) {
   EXPECT_EQ(pdfStreamBody(true, "/Type /XObject", "JPEGDATA", "/DCTDecode"),
             "<< /Length 8 /Filter /DCTDecode /Type /XObject >>\nstream\nJPEGDATA\nendstream");
   EXPECT_EQ(pdfStreamBody(true, "/Subtype /Image", "", ""), "<< /Length 0 /Subtype /Image >>\nstream\n\nendstream");
+}
+
+TEST(PdfStreams, BatchesGiveTheBytesOfOneCore) {
+  // Streams of assorted sizes and contents, more than one batch holds, on one and on several threads.
+  std::vector<std::string> data;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 600; ++i) {
+    std::string text;
+    const int length = 33 + (i * 977) % 6000;
+    for (int k = 0; k < length; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      text += static_cast<char>(i % 3 == 0 ? 'a' + (seed >> 16) % 4 : (seed >> 16) & 0xFF);
+    }
+    data.push_back(std::move(text));
+  }
+  for (const unsigned threads : {1u, 4u}) {
+    PdfStreamBatch batch(threads);
+    std::vector<std::string> bodies(data.size());
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      batch.add("/N " + std::to_string(i), data[i], [&, i](std::string body) {
+        bodies[i] = std::move(body);
+        order.push_back(i);
+      });
+    }
+    batch.flush();
+    EXPECT_TRUE(batch.empty());
+    ASSERT_EQ(order.size(), data.size()) << threads;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+      EXPECT_EQ(order[i], i) << threads;
+      EXPECT_EQ(bodies[i], pdfStreamBody(true, "/N " + std::to_string(i), data[i], "")) << threads << " " << i;
+    }
+  }
 }
 
 TEST(PdfPaths, ConstructionOperators) {

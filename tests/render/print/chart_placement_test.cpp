@@ -20,7 +20,7 @@ using core::Json;
 class ChartPlacement : public ::testing::Test {
  protected:
   // One sheet (id "s1") with numbers in the given cells, and the charts.
-  void book(const std::string& cells, const std::string& chartList) {
+  void book(const std::string& cells, const std::string& chartList, const std::string& sheetMembers = "") {
     std::string members;
     std::size_t start = 0;
     while (start < cells.size()) {
@@ -29,7 +29,7 @@ class ChartPlacement : public ::testing::Test {
       members += "\"" + cells.substr(start, end - start) + R"(":{"t":"n","v":1})";
       start = end + 1;
     }
-    auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos","cells":{)" +
+    auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" + sheetMembers + R"("cells":{)" +
                                      members + R"(}}],"charts":[)" + chartList + "]}");
     ASSERT_TRUE(read.ok()) << read.message();
     workbook = std::make_unique<model::Workbook>(std::move(read).value());
@@ -81,7 +81,7 @@ TEST_F(ChartPlacement, ImagesAtThreePixelsAPixel) {
 
 TEST_F(ChartPlacement, OnEveryPageTheFrameOverlaps) {
   // Rows 1-48 on page 1, 49-96 on page 2, 97-100 on page 3.
-  book("A1 A100", R"({"sheetId":"s1","pos":{"x":0,"y":900}})");
+  book("A1 A50 A100", R"({"sheetId":"s1","pos":{"x":0,"y":900}})");
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(images(0), "1440x900");
   EXPECT_EQ(images(1), "1440x900");
@@ -101,6 +101,15 @@ TEST_F(ChartPlacement, OnEveryPageTheFrameOverlaps) {
                  R"({"sheetId":"s1","pos":{"x":0,"y":960}},{"sheetId":"s1","pos":{"x":-1e308,"y":1e308}},)"
                  R"({"sheetId":"s1","pos":{"x":-479,"y":-299}})");
   EXPECT_EQ(images(0), "1440x900");
+}
+
+TEST_F(ChartPlacement, HiddenRowsAndColumnsTakeNoRoom) {
+  // Row 1 and column A hidden: the printed area B3:J48 starts at the sheet's left edge and 20 pixels
+  // (row 2) below its top, so a frame at (64, 20) sits at the top of the area's second column. Frames are
+  // at least 120 x 80.
+  book("B3 J48", R"({"sheetId":"s1","pos":{"x":64,"y":20,"w":50,"h":30}})", R"("hiddenRows":[1],"hiddenCols":[1],)");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(charts->onPage(pages[0], kPdfRasterScale).at(0).frame, juce::Rectangle<double>(64, 0, 120, 80));
 }
 
 TEST_F(ChartPlacement, OnlyTheSheetsOwnCharts) {
@@ -127,7 +136,8 @@ TEST_F(ChartPlacement, OnlyTheSheetsOwnCharts) {
 TEST_F(ChartPlacement, AbsurdFramesRasteriseOnlyWhatShows) {
   // 2e9 x 2e9 is laid out in 10922.67 a side; only the part inside each page body is rasterised, at the
   // same density, while the chart beside it keeps its whole image.
-  book("A1 T100", R"({"sheetId":"s1","pos":{"x":-5,"y":-7,"w":2e9,"h":2e9}},{"sheetId":"s1","pos":{"x":20,"y":30}})");
+  book("A1 A50 A100 T1 T50 T100",
+       R"({"sheetId":"s1","pos":{"x":-5,"y":-7,"w":2e9,"h":2e9}},{"sheetId":"s1","pos":{"x":20,"y":30}})");
   ASSERT_EQ(pages.size(), 6u);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const auto plans = charts->onPage(pages[i], kPdfRasterScale);
@@ -146,7 +156,7 @@ TEST_F(ChartPlacement, AbsurdFramesRasteriseOnlyWhatShows) {
 
   // 10,000 x 10,000 would be 900 M pixels: each page gets its own 3-a-pixel part. Page 1 shows the
   // frame from (100, 200) to the body's edge (640, 960).
-  book("A1 T100", R"({"sheetId":"s1","pos":{"x":100,"y":200,"w":10000,"h":10000}})");
+  book("A1 A50 A100 T1 T50 T100", R"({"sheetId":"s1","pos":{"x":100,"y":200,"w":10000,"h":10000}})");
   const ChartImagePlan first = charts->onPage(pages[0], kPdfRasterScale).at(0);
   EXPECT_EQ(first.imageWidth, 540 * 3);
   EXPECT_EQ(first.imageHeight, 760 * 3);

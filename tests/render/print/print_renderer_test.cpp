@@ -30,7 +30,8 @@ TEST(PrintRendererPages, OnePdfPagePerPrintedPage) {
   // The page size goes through single precision: A4 is 793.7008 x 1122.5197 page pixels.
   const Case cases[] = {
       {"null", 0, 1, "[0,0,595.2756,841.8897]", "0.75 0 0 -0.75 0 841.8897 cm\n"},
-      {"null", 100, 3, "[0,0,595.2756,841.8897]", "0.75 0 0 -0.75 0 841.8897 cm\n"},
+      // Rows 1 and 100 only: the page of rows 49-96 holds nothing and is left out.
+      {"null", 100, 2, "[0,0,595.2756,841.8897]", "0.75 0 0 -0.75 0 841.8897 cm\n"},
       {R"({"paperSize":"letter","orientation":"landscape"})", 1, 1, "[0,0,792,612]", "0.75 0 0 -0.75 0 612 cm\n"},
       {R"({"paperSize":"A5"})", 1, 1, "[0,0,419.5275,595.2756]", "0.75 0 0 -0.75 0 595.2756 cm\n"},
   };
@@ -188,7 +189,15 @@ TEST_F(PrintedSheet, HeadingsOfThePrintedColumnsAndRowsOnly) {
 }
 
 TEST_F(PrintedSheet, HeaderAndFooterTexts) {
+  // Page numbers count printed pages: rows 1 and 120 fill the first and third row bands, and the page of
+  // row 120 is the second.
   print(R"("cells":{"A1":{"t":"n","v":1},"A120":{"t":"n","v":2}},)"
+        R"("pageSetup":{"headerFooter":{"header":"page","footer":"sheet"}})");
+  ASSERT_EQ(report["pages"].size(), 2u);
+  const std::string second = testing::pdfText(file, 2, 2);
+  EXPECT_NE(second.find("Página 2"), std::string::npos) << second;
+
+  print(R"("cells":{"A1":{"t":"n","v":1},"A60":{"t":"n","v":1},"A120":{"t":"n","v":2}},)"
         R"("pageSetup":{"headerFooter":{"header":"page","footer":"sheet"}})");
   ASSERT_EQ(report["pages"].size(), 3u);
   const std::string third = testing::pdfText(file, 3, 3);

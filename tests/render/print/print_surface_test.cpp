@@ -23,7 +23,10 @@ class PdfSurfaceTest : public ::testing::Test {
     layout.clip = {0, 0, 100, 50};
     float baseline = 20;
     for (const std::string& text : texts) {
-      layout.lines.push_back({juce::String(text), 5, baseline - fontHeight, 40, fontHeight, baseline, {}});
+      const TextLine line{juce::String(text), 5, baseline - fontHeight, 40, fontHeight, baseline, {}};
+      const juce::Rectangle<float> box(line.x, line.y, line.width, line.height);
+      layout.inkBounds = layout.lines.empty() ? box : layout.inkBounds.getUnion(box);
+      layout.lines.push_back(line);
       baseline += 30;
     }
     return layout;
@@ -80,6 +83,37 @@ TEST_F(PdfSurfaceTest, LinesWithDecorations) {
   EXPECT_NEAR(std::stod(found[0][3]), 20 - 0.3 * 32 * 1854 / 2288, 0.001);
   EXPECT_EQ(text.substr(0, 23), "q\n0 0 100 50 re W n\nBT\n");
   EXPECT_EQ(text.substr(text.size() - 2), "Q\n");
+}
+
+TEST_F(PdfSurfaceTest, TextInsideItsClipIsNotClipped) {
+  // One line of height 16 on the baseline 20 lies within the clip 0..100 x 0..50: no clip is written.
+  surface->drawTextLayout(layoutOf(16, {"a"}));
+  EXPECT_EQ(drawn().substr(0, 3), "BT\n") << drawn();
+  EXPECT_EQ(drawn().find("re W n"), std::string::npos) << drawn();
+  // Wider than the clip: the clip brackets it.
+  CellTextLayout wide = layoutOf(16, {"a"});
+  wide.clip = {0, 0, 30, 50};
+  const std::size_t before = drawn().size();
+  surface->drawTextLayout(wide);
+  EXPECT_EQ(drawn().substr(before, 19), "q\n0 0 30 50 re W n\n") << drawn();
+}
+
+TEST_F(PdfSurfaceTest, GlyphsTheClipHidesAreLeftOut) {
+  // Liberation Sans at height 16 has an em of 16 x 2048 / 2288 = 14.32 pixels; "a" and "b" advance 1139
+  // units (7.96 pixels). From x 5 in a clip 20 pixels wide, "a" shows whole, "b" in part and the rest not
+  // at all: the text a reader finds is "ab".
+  CellTextLayout layout = layoutOf(16, {"abcdefgh"});
+  layout.clip = {0, 0, 20, 50};
+  surface->drawTextLayout(layout);
+  EXPECT_NE(drawn().find("[(" + std::string("\0\1", 2) + ")] TJ\n"), std::string::npos) << drawn();
+  EXPECT_EQ(drawn().find('\2'), std::string::npos) << drawn();
+  // A line wholly below the clip writes nothing: "x" (code 08 after a..h) shows, "y" (09) does not.
+  CellTextLayout below = layoutOf(16, {"x", "y"});
+  below.clip = {0, 0, 100, 25};
+  const std::size_t before = drawn().size();
+  surface->drawTextLayout(below);
+  EXPECT_NE(drawn().substr(before).find("[(\b)] TJ"), std::string::npos) << drawn();
+  EXPECT_EQ(drawn().substr(before).find('\t'), std::string::npos) << drawn();
 }
 
 TEST_F(PdfSurfaceTest, DecorationsAreOnePixelThickUpToHeight16) {

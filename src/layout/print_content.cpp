@@ -1,0 +1,310 @@
+#include "layout/print_content.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "edit/cf_cache.h"
+#include "edit/cf_evaluate.h"
+#include "layout/print_rows.h"
+#include "model/date_serial.h"
+#include "model/sheet.h"
+
+namespace brivane::layout {
+namespace {
+
+// Inclusive ranges of band indices.
+struct BandRect {
+  std::uint32_t cb0, cb1, rb0, rb1;
+};
+
+struct Interval {
+  std::uint32_t first, last;  // inclusive
+};
+
+// Band index of every printed column and every body row, and the bands' edges in sheet pixels.
+struct BandMap {
+  std::vector<std::uint32_t> columnBand;  // by column position
+  std::vector<std::uint32_t> rowBand;     // by body row position
+  std::vector<double> columnEdges;        // left edge of each column band and the right edge of the last
+  std::vector<double> rowEdges;
+
+  explicit BandMap(const PrintModel& model) {
+    const auto fill = [](const std::vector<PrintBand>& bands, std::size_t count, std::vector<std::uint32_t>& out) {
+      out.assign(count, 0);
+      for (std::size_t b = 0; b < bands.size(); ++b) {
+        const std::size_t end = std::min<std::size_t>(count, bands[b].first + bands[b].count);
+        for (std::size_t i = bands[b].first; i < end; ++i) out[i] = static_cast<std::uint32_t>(b);
+      }
+    };
+    fill(model.columnBands, model.columns.size(), columnBand);
+    fill(model.rowBands, model.bodyRows.size(), rowBand);
+
+    double x = model.areaLeft;
+    std::size_t position = 0;
+    for (const PrintBand& band : model.columnBands) {
+      columnEdges.push_back(x);
+      for (std::size_t k = 0; k < band.count && position < model.columnWidths.size(); ++k) x += model.columnWidths[position++];
+    }
+    columnEdges.push_back(x);
+    for (const PrintBand& band : model.rowBands) {
+      rowEdges.push_back(model.areaTop + model.bodyTops[std::min(band.first, model.bodyTops.size() - 1)]);
+    }
+    rowEdges.push_back(model.areaTop + model.bodyTops.back());
+  }
+};
+
+// Bands [first, last] whose span meets [at, at + size), as the chart placement decides it; none when the
+// size or every meeting band is empty.
+std::optional<Interval> bandsMeeting(const std::vector<double>& edges, double at, double size) {
+  if (!(size > 0) || edges.size() < 2) return std::nullopt;
+  std::optional<Interval> out;
+  // Bands are few next to pixels, but a sheet may have a million of them: search the first, walk on.
+  const auto start = std::upper_bound(edges.begin(), edges.end() - 1, at);
+  std::size_t b = start == edges.begin() ? 0 : static_cast<std::size_t>(start - edges.begin()) - 1;
+  for (; b + 1 < edges.size() && edges[b] < at + size; ++b) {
+    const double length = edges[b + 1] - edges[b];
+    if (!(length > 0) || !(at + size > edges[b])) continue;
+    const auto index = static_cast<std::uint32_t>(b);
+    if (!out) out = Interval{index, index};
+    out->last = index;
+  }
+  return out;
+}
+
+// Sorted, with overlapping and touching intervals joined.
+std::vector<Interval> joined(std::vector<Interval> list) {
+  std::ranges::sort(list, {}, &Interval::first);
+  std::vector<Interval> out;
+  for (const Interval& i : list) {
+    if (!out.empty() && static_cast<std::uint64_t>(i.first) <= static_cast<std::uint64_t>(out.back().last) + 1) {
+      out.back().last = std::max(out.back().last, i.last);
+    } else {
+      out.push_back(i);
+    }
+  }
+  return out;
+}
+
+// `from` less `taken` (both joined).
+std::vector<Interval> without(const std::vector<Interval>& from, const std::vector<Interval>& taken) {
+  std::vector<Interval> out;
+  std::size_t t = 0;
+  for (Interval i : from) {
+    std::uint64_t next = i.first;
+    while (t < taken.size() && taken[t].last < next) ++t;
+    for (std::size_t k = t; k < taken.size() && taken[k].first <= i.last; ++k) {
+      if (taken[k].first > next) out.push_back({static_cast<std::uint32_t>(next), taken[k].first - 1});
+      next = std::uint64_t{taken[k].last} + 1;
+    }
+    if (next <= i.last) out.push_back({static_cast<std::uint32_t>(next), i.last});
+  }
+  return out;
+}
+
+class PageFinder {
+ public:
+  PageFinder(const PrintModel& model, const model::Sheet& sheet, const PrintContentSources& sources)
+      : model_(model), sheet_(sheet), sources_(sources), bands_(model) {
+    clock_ = sources.clock ? sources.clock : model::systemClock();
+  }
+
+  PrintedPages run() {
+    collectCells();
+    collectMerges();
+    collectCharts();
+    collectConditionalFormats();
+    std::ranges::sort(points_);
+    points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
+    walk();
+    return std::move(result_);
+  }
+
+ private:
+  std::optional<std::size_t> bodyPosition(std::int32_t row) const {
+    const auto& rows = model_.bodyRows;
+    const auto it = std::ranges::lower_bound(rows, row, {}, &PrintRow::row);
+    if (it == rows.end() || it->row != row) return std::nullopt;
+    return static_cast<std::size_t>(it - rows.begin());
+  }
+  std::optional<std::size_t> columnPosition(std::int32_t col) const {
+    const auto& columns = model_.columns;
+    const auto it = std::ranges::lower_bound(columns, col);
+    if (it == columns.end() || *it != col) return std::nullopt;
+    return static_cast<std::size_t>(it - columns.begin());
+  }
+
+  bool styleShows(std::int32_t index) {
+    const auto position = static_cast<std::size_t>(std::max(0, index));
+    if (position >= styleShows_.size()) styleShows_.resize(position + 1, -1);
+    std::int8_t& known = styleShows_[position];
+    if (known < 0) {
+      const model::CellLook& look = sheet_.styles.look(position);
+      const auto drawn = [](const model::BorderLine& line) { return line.style != model::BorderStyle::None; };
+      known = look.fill || drawn(look.top) || drawn(look.right) || drawn(look.bottom) || drawn(look.left) ? 1 : 0;
+    }
+    return known == 1;
+  }
+
+  bool cellShows(const model::Cell& cell) {
+    if (const auto* text = std::get_if<std::string>(&cell.value)) {
+      if (!text->empty()) return true;
+    } else if (!std::holds_alternative<std::monostate>(cell.value)) {
+      return true;
+    }
+    return styleShows(cell.styleIndex);
+  }
+
+  void addPoint(std::size_t rowPosition, std::size_t columnPosition) {
+    const std::uint64_t key = (std::uint64_t{bands_.columnBand[columnPosition]} << 32) | bands_.rowBand[rowPosition];
+    if (points_.empty() || points_.back() != key) points_.push_back(key);
+  }
+
+  void collectCells() {
+    sheet_.peekEachCellIn(model_.area, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+      const auto r = bodyPosition(row);
+      const auto c = r ? columnPosition(col) : std::nullopt;
+      if (c && cellShows(cell)) addPoint(*r, *c);
+    });
+  }
+
+  // A merged cell prints over its whole span: the pages it reaches beyond its anchor's hold it too.
+  void collectMerges() {
+    const PrintRowGroup& group = *model_.bodyGroup;
+    const std::vector<MergeSpan>& spans = group.spans();
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const MergeSpan& s = spans[i];
+      if (!s.anchored) continue;
+      const BandRect rect{bands_.columnBand[s.col0], bands_.columnBand[s.col1 - 1], bands_.rowBand[s.row0],
+                          bands_.rowBand[s.row1 - 1]};
+      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1) continue;  // its anchor's page already counts
+      model::Cell scratch;
+      const model::Cell* anchor = sheet_.peekCell(model_.bodyRows[s.row0].row, model_.columns[s.col0], scratch);
+      if (anchor != nullptr && cellShows(*anchor) && group.ownsAnchor(i)) certain_.push_back(rect);
+    }
+  }
+
+  void collectCharts() {
+    for (const chart::ChartFrameRect& frame : sources_.charts) {
+      const auto across = bandsMeeting(bands_.columnEdges, frame.x, frame.width);
+      const auto down = bandsMeeting(bands_.rowEdges, frame.y, frame.height);
+      if (across && down) certain_.push_back({across->first, across->last, down->first, down->last});
+    }
+  }
+
+  // Only rules that can fill a cell matter: the others show nothing on an empty cell.
+  void collectConditionalFormats() {
+    if (sheet_.conditionalFormatting.kind() != core::Json::Kind::Array || sheet_.conditionalFormatting.empty()) return;
+    const std::vector<edit::CfRule>& rules = edit::CfCache::get(cfCache_).rulesFor(sheet_);
+    ruleCount_ = static_cast<std::int64_t>(rules.size());
+    for (const edit::CfRule& rule : rules) {
+      const bool fills = rule.kind == edit::CfKind::ColorScale ||
+                         (rule.format.fill && rule.kind != edit::CfKind::DataBar &&
+                          rule.kind != edit::CfKind::IconSet && rule.kind != edit::CfKind::Unknown);
+      if (!fills) continue;
+      for (const core::Range& area : rule.areas) {
+        const auto& rows = model_.bodyRows;
+        const auto r0 = static_cast<std::size_t>(std::ranges::lower_bound(rows, area.r1, {}, &PrintRow::row) - rows.begin());
+        const auto r1 = static_cast<std::size_t>(std::ranges::upper_bound(rows, area.r2, {}, &PrintRow::row) - rows.begin());
+        const auto& cols = model_.columns;
+        const auto c0 = static_cast<std::size_t>(std::ranges::lower_bound(cols, area.c1) - cols.begin());
+        const auto c1 = static_cast<std::size_t>(std::ranges::upper_bound(cols, area.c2) - cols.begin());
+        if (r0 >= r1 || c0 >= c1) continue;
+        candidates_.push_back(
+            {bands_.columnBand[c0], bands_.columnBand[c1 - 1], bands_.rowBand[r0], bands_.rowBand[r1 - 1]});
+      }
+    }
+  }
+
+  // Whether a conditional format fills some cell of the page; without budget left the page counts.
+  bool conditionallyFilled(std::uint32_t columnBand, std::uint32_t rowBand) {
+    const PrintBand& columns = model_.columnBands[columnBand];
+    const PrintBand& rows = model_.rowBands[rowBand];
+    for (std::size_t r = rows.first; r < rows.first + rows.count; ++r) {
+      const std::int32_t row = model_.bodyRows[r].row;
+      for (std::size_t c = columns.first; c < columns.first + columns.count; ++c) {
+        const std::int32_t col = model_.columns[c];
+        if (budget_ <= 0) return true;
+        --budget_;
+        if (!edit::hasConditionalFormatAt(sheet_, row, col, cfCache_)) continue;
+        budget_ -= ruleCount_;
+        const auto cf = edit::evaluateConditionalFormats(sheet_, sources_.workbook, row, col, cfCache_, clock_);
+        if (cf && ((cf->format.fill && !cf->format.fill->empty()) || (cf->scaleColor && !cf->scaleColor->empty()))) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  void take(std::uint32_t columnBand, std::uint32_t rowBand) {
+    ++result_.count;
+    if (listing_) result_.slots.push_back({columnBand, rowBand});
+    if (listing_ && result_.count > kMaxListedPages) {
+      listing_ = false;
+      result_.slots.clear();
+      result_.slots.shrink_to_fit();
+    }
+  }
+
+  // Column bands in order, each's row bands in order: the print order.
+  void walk() {
+    std::size_t point = 0;
+    const auto columnBands = static_cast<std::uint32_t>(model_.columnBands.size());
+    for (std::uint32_t cb = 0; cb < columnBands; ++cb) {
+      std::vector<Interval> sure;
+      for (; point < points_.size() && (points_[point] >> 32) == cb; ++point) {
+        const auto rb = static_cast<std::uint32_t>(points_[point] & 0xFFFFFFFFu);
+        sure.push_back({rb, rb});
+      }
+      for (const BandRect& r : certain_) {
+        if (r.cb0 <= cb && cb <= r.cb1) sure.push_back({r.rb0, r.rb1});
+      }
+      std::vector<Interval> maybe;
+      for (const BandRect& r : candidates_) {
+        if (r.cb0 <= cb && cb <= r.cb1) maybe.push_back({r.rb0, r.rb1});
+      }
+      if (sure.empty() && maybe.empty()) continue;
+      const std::vector<Interval> certain = joined(std::move(sure));
+      const std::vector<Interval> open = without(joined(std::move(maybe)), certain);
+      std::size_t i = 0;
+      std::size_t j = 0;
+      while (i < certain.size() || j < open.size()) {
+        const bool sureNext = j == open.size() || (i < certain.size() && certain[i].first < open[j].first);
+        const Interval span = sureNext ? certain[i++] : open[j++];
+        for (std::uint64_t rb = span.first; rb <= span.last; ++rb) {
+          if (!listing_ && (sureNext || budget_ <= 0)) {
+            result_.count += static_cast<std::int64_t>(span.last - rb + 1);  // counted, not listed
+            break;
+          }
+          const auto band = static_cast<std::uint32_t>(rb);
+          if (sureNext || conditionallyFilled(cb, band)) take(cb, band);
+        }
+      }
+    }
+  }
+
+  const PrintModel& model_;
+  const model::Sheet& sheet_;
+  const PrintContentSources& sources_;
+  BandMap bands_;
+  std::function<core::LocalTime()> clock_;
+  std::unique_ptr<edit::CfCache> cfCache_;
+  std::int64_t ruleCount_ = 0;
+  std::int64_t budget_ = kConditionalCheckBudget;
+  std::vector<std::int8_t> styleShows_;
+  std::vector<std::uint64_t> points_;  // column band << 32 | row band
+  std::vector<BandRect> certain_;
+  std::vector<BandRect> candidates_;
+  bool listing_ = true;
+  PrintedPages result_;
+};
+
+}  // namespace
+
+PrintedPages findPrintedPages(const PrintModel& model, const model::Sheet& sheet, const PrintContentSources& sources) {
+  if (!model.hasArea || model.columns.empty() || model.bodyRows.empty() || !model.bodyGroup) return {};
+  return PageFinder(model, sheet, sources).run();
+}
+
+}  // namespace brivane::layout

@@ -1,0 +1,41 @@
+// Which pages of a print model have something on them, as the peers decide it: a cell with a value, a
+// fill or a border (a merged cell over its whole printed span), a chart's frame, or a cell that a
+// conditional format fills. Title rows, headings, grid lines, headers and footers do not count, so a page
+// holding only those is not printed. The work follows the stored cells, merges, charts and rules, not the
+// area: a sheet used from A1 to XFD1048576 by two cells has two pages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/local_time.h"
+#include "layout/chart/chart_frame.h"
+#include "layout/print_model.h"
+
+namespace brivane::model {
+class Workbook;
+}
+
+namespace brivane::layout {
+
+// What may be spent on pages that only a conditional format could fill: one for every cell looked at and
+// the sheet's rule count for every cell evaluated (about a second of work). Once spent, such pages count
+// as printed unseen.
+inline constexpr std::int64_t kConditionalCheckBudget = 2'000'000;
+
+struct PrintContentSources {
+  std::vector<chart::ChartFrameRect> charts;   // the sheet's, in sheet pixels
+  const model::Workbook* workbook = nullptr;   // for the formula rules of conditional formats
+  std::function<core::LocalTime()> clock;      // for their date rules; empty: the machine's
+};
+
+struct PrintedPages {
+  std::int64_t count = 0;
+  std::vector<PageSlot> slots;  // in print order; empty when count passes kMaxListedPages
+};
+
+// Over the model's bands, rows and columns (built, without pages yet).
+PrintedPages findPrintedPages(const PrintModel& model, const model::Sheet& sheet, const PrintContentSources& sources);
+
+}  // namespace brivane::layout
