@@ -72,6 +72,8 @@ bool isUnicodeSpace(std::uint32_t c) {
   }
 }
 
+bool isBlankCharacter(std::uint32_t c) { return c == 0x2060 || (c != 0xFEFF && isUnicodeSpace(c)); }
+
 bool isLetter(std::uint32_t c) {
   if (c < 0x80) return isAsciiLetter(c);
   return inRuns(unicode_tables::kLetterRuns, unicode_tables::kLetterRunsCount, c);

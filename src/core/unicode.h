@@ -12,6 +12,9 @@ namespace brivane::core {
 
 // The white-space and line-terminator set of ECMAScript's string-to-number grammar.
 bool isUnicodeSpace(std::uint32_t c);
+// The characters that text is drawn with as nothing, whatever the font holds for them: the white space
+// above without the byte-order mark (a format character), and the word joiner.
+bool isBlankCharacter(std::uint32_t c);
 bool isLetter(std::uint32_t c);
 bool isDigit(std::uint32_t c);  // any category N code point: also superscripts, fractions, Roman numerals
 bool isAlnum(std::uint32_t c);

@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli_runner.h"
 #include "render/png_oracle.h"
@@ -25,6 +28,11 @@ class CliRenderPng : public ::testing::Test {
     write("b.json", book(R"(,"cells":{"A1":{"t":"n","v":1},"C10":{"t":"s","v":"fin"}})"));
     write("t.json", book(R"(,"cells":{"A1":{"t":"n","v":1},"B30":{"t":"n","v":2}})"));
     write("e.json", book(R"(,"cells":{})"));
+  }
+  void SetUp() override {
+    // An image of one empty cell, for what shows nothing.
+    write("one.json", book(R"(,"cells":{"A1":{"t":"s","v":" "}})"));
+    run({"render", "one.json", "empty.png"});
   }
   RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
   void write(std::string_view name, std::string_view bytes) { writeBytes(dir / name, bytes); }
@@ -171,6 +179,117 @@ TEST_F(CliRenderPng, HeavyContent) {
   write("merges.json", book(R"(,"merged":[)" + merged + R"(],"cells":{)" + cells + "}"));
   rendered({"render", "merges.json", "m.png", "--range", "A:B", "--scale", "0.1"},
            "m.png: A1:B5000, 13x10000 px\n");
+}
+
+// The pixel rows of a PNG as the zlib-only reader gives them.
+std::vector<std::string> pixelRows(const std::filesystem::path& file, int height) {
+  std::vector<std::string> questions;
+  for (int y = 0; y < height; ++y) questions.push_back("row:" + std::to_string(y));
+  const core::Json report = checkPng(file, questions);
+  std::vector<std::string> rows;
+  for (const std::string& question : questions) rows.push_back(report[question].dump(0));
+  return rows;
+}
+
+// Text far longer than its cell shows: the image holds what the text cut to its visible start holds, with
+// the same layout (left-aligned lines, wrapped lines from the top, stacked characters from the top). The
+// 20 MB line once overflowed JUCE's 32-bit edge tables and crashed.
+TEST_F(CliRenderPng, LongTextsShowWhatTheirVisibleStartShows) {
+  std::string words;
+  words.reserve(20'000'000);
+  while (words.size() < 20'000'000) words += "abc def ";
+  const std::string xs(200'000, 'x');
+  std::string pairs;
+  while (pairs.size() < 240'000) pairs += "ab cd ";
+  const struct {
+    const char* name;
+    const char* style;
+    const std::string& text;
+    std::size_t shown;  // characters enough to pass the cell's edges
+  } cases[] = {
+      {"line", "{}", words, 40},
+      {"wrapped", R"({"align":{"wrap":true,"v":"top"}})", xs, 400},
+      {"words", R"({"align":{"wrap":true,"v":"top"}})", pairs, 300},
+      {"stacked", R"({"align":{"rotate":255,"v":"top"}})", xs, 10},
+  };
+  for (const auto& c : cases) {
+    const auto oneCell = [&](const std::string& name, std::string_view text) {
+      write(name, book(R"(,"styles":[{},)" + std::string(c.style) + R"(],"cells":{"A1":{"t":"s","v":")" +
+                       std::string(text) + R"(","s":1}})"));
+    };
+    const std::string name = c.name;
+    oneCell(name + ".json", c.text);
+    oneCell(name + "-cut.json", std::string_view(c.text).substr(0, c.shown));
+    rendered({"render", name + ".json", name + ".png"}, name + ".png: A1:A1, 64x20 px\n");
+    rendered({"render", name + "-cut.json", name + "-cut.png"}, name + "-cut.png: A1:A1, 64x20 px\n");
+    const std::vector<std::string> cut = pixelRows(dir / (name + "-cut.png"), 20);
+    EXPECT_EQ(pixelRows(dir / (name + ".png"), 20), cut) << name;
+    EXPECT_NE(cut, pixelRows(dir / "empty.png", 20)) << name << ": the cut text shows nothing";
+  }
+}
+
+// Long texts placed from their end or turned, and merges far larger than the image: each image is
+// written whole, with ink where the text crosses it. A case is a style, the text and the range drawn.
+struct FarText {
+  const char* name;
+  const char* members;
+  const std::string& text;
+  const char* range;
+  bool inked;
+};
+
+class CliRenderFarText : public CliRenderPng {
+ protected:
+  void drawEach(std::initializer_list<FarText> cases) {
+    for (const FarText& c : cases) {
+      const std::string name = c.name;
+      write(name + ".json",
+            book("," + std::string(c.members) + R"("cells":{"A1":{"t":"s","v":")" + c.text + R"(","s":1}})"));
+      const RunResult r = run({"render", name + ".json", name + ".png", "--range", c.range});
+      EXPECT_EQ(r.code, 0) << name;
+      EXPECT_EQ(r.err, "") << name;
+      const core::Json image = checkPng(dir / (name + ".png"), {"dark:0,0,64,20"});
+      if (c.inked) {
+        EXPECT_GT(image["dark:0,0,64,20"].asNumber(0), 0) << name;
+      }
+    }
+  }
+  const std::string xs = std::string(200'000, 'x');
+};
+
+TEST_F(CliRenderFarText, LongTextsPlacedFromTheirEndOrTurned) {
+  std::string words;
+  words.reserve(20'000'000);
+  while (words.size() < 20'000'000) words += "abc def ";
+  drawEach({
+      {"right", R"("styles":[{},{"align":{"h":"right"}}],)", words, "A1:A1", true},
+      {"bottom", R"("styles":[{},{"align":{"wrap":true}}],"rowHeights":{"1":409},)", xs, "A1:A1", true},
+      {"turned", R"("styles":[{},{"align":{"rotate":90}}],)", xs, "A1:A1", true},
+      {"slanted", R"("styles":[{},{"align":{"rotate":30,"h":"right"}}],)", xs, "A1:A1", false},
+  });
+}
+
+// Whole-sheet merges once handed JUCE translations beyond the int range.
+TEST_F(CliRenderFarText, WholeSheetMerges) {
+  drawEach({
+      {"corner", R"("styles":[{},{"align":{"wrap":true,"v":"top"}}],"merged":["A1:XFD1048576"],)", xs, "A1:C3", true},
+      {"sheet", R"("styles":[{},{"align":{"h":"center","v":"center"}}],"merged":["A1:XFD1048576"],)", xs,
+       "XE1048570:XFD1048576", false},
+      {"middle", R"("styles":[{},{"align":{"rotate":45,"h":"center","v":"center"}}],"merged":["A1:XFD1048576"],)",
+       xs, "HZZ524280:IAB524290", false},
+  });
+}
+
+// Spaces beyond ASCII and the word joiner draw nothing, as a plain space does, whatever locale the process
+// runs in: the C library's classification in the "C" locale knows no space beyond ASCII, and the font has
+// no glyph for an ideographic space, which then drew as missing-glyph boxes.
+TEST_F(CliRenderPng, BlankCharactersDrawNothing) {
+  const std::vector<std::string> empty = pixelRows(dir / "empty.png", 20);
+  for (const char* blank : {"\u3000\u3000\u3000", "\u2060\u2060", "\u00a0\u2007\u202f", "\u1680\u205f\u2028"}) {
+    write("blank.json", book(R"(,"cells":{"A1":{"t":"s","v":")" + std::string(blank) + R"("}})"));
+    rendered({"render", "blank.json", "blank.png"}, "blank.png: A1:A1, 64x20 px\n");
+    EXPECT_EQ(pixelRows(dir / "blank.png", 20), empty) << blank;
+  }
 }
 
 TEST_F(CliRenderPng, UnwritableTargets) {

@@ -1,6 +1,8 @@
 // Character classes and the simple case mapping.
 #include "core/unicode.h"
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace brivane::core {
@@ -14,6 +16,15 @@ TEST(Unicode, Space) {
   for (std::uint32_t c : {0x08u, 0x0Eu, 0x1Fu, 0x85u, 0x180Eu, 0x200Bu, 0x41u, 0x2030u}) {
     EXPECT_FALSE(isUnicodeSpace(c)) << std::hex << c;
   }
+}
+
+// Drawn as nothing: the C library's wide spaces of a UTF-8 locale (glibc's C.UTF-8, listed by python3's
+// ctypes over every code point) and the no-break spaces and word joiner, whatever locale the process has.
+TEST(Unicode, BlankCharactersAreExactlyTheListedOnes) {
+  const std::set<std::uint32_t> blank = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0xA0,   0x1680, 0x2000,
+                                         0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009,
+                                         0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x2060, 0x3000};
+  for (std::uint32_t c = 0; c <= 0x10FFFF; ++c) EXPECT_EQ(isBlankCharacter(c), blank.contains(c)) << std::hex << c;
 }
 
 TEST(Unicode, Classes) {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
+#include "core/unicode.h"
 #include "core/utf.h"
 #include "render/cell/drawing_float.h"
 
@@ -57,36 +59,103 @@ Box unite(const Box& a, const Box& b) {
   return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
 }
 
-TextLine makeLine(juce::String text, double x, double y, double width, const Frame& frame) {
-  return {std::move(text), toDrawingFloat(x), toDrawingFloat(y), toDrawingFloat(width),
-          toDrawingFloat(frame.lineHeight), toDrawingFloat(y + frame.baselineOffset)};
+// The code points JUCE draws for a text: as juce::String::fromUTF8 reads the text repaired, so up to
+// the first NUL; decoded straight from the bytes, without the two copies on the way.
+CodePoints drawnCodePoints(std::string_view text) {
+  CodePoints points;
+  points.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    at += core::nextCodePoint(text, at, c);
+    if (c == 0) break;
+    points.push_back(static_cast<juce::juce_wchar>(c));
+  }
+  return points;
 }
 
-void layOutStacked(CellTextLayout& layout, const CodePoints& text, const CellTextRequest& request, const Frame& frame) {
+TextLine makeLine(juce::String text, double x, double y, double width, const Frame& frame) {
+  return {std::move(text), toDrawingFloat(x), toDrawingFloat(y), toDrawingFloat(width),
+          toDrawingFloat(frame.lineHeight), toDrawingFloat(y + frame.baselineOffset), {}};
+}
+
+// What a layout limited to a window keeps: lines meeting the window, and in them the glyphs meeting it,
+// both with a margin of two font heights for ink beyond a glyph's advance.
+struct Sight {
+  bool limited = false;
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+
+  bool seesRows(double top0, double bottom0) const { return !limited || (bottom0 >= top && top0 <= bottom); }
+  bool seesColumns(double left0, double right0) const { return !limited || (right0 >= left && left0 <= right); }
+};
+
+// The line [begin, end) of text at x (the line's start), giving it its glyphs when the layout is limited:
+// those meeting the sight's columns, placed from x rounded as the painter draws them. Returns the
+// line's width; with `early`, the walk stops past the sight, and the width is then that of the glyphs
+// walked (already beyond every edge that uses it).
+double placeLine(TextLine* line, const CodePoints& text, std::size_t begin, std::size_t end, double x,
+                 LineGlyphs& glyphs, const Sight& sight, bool early) {
+  const double start = std::round(x);
+  std::size_t first = end;
+  std::size_t last = begin;
+  const float width = glyphs.walk(text.data() + begin, text.data() + end, [&](std::size_t i, const LineGlyphs::Glyph& g) {
+    const double left = start + g.x;
+    if (line != nullptr && sight.seesColumns(left, left + g.width)) {
+      const std::size_t at = begin + i;
+      first = std::min(first, at);
+      last = at + 1;
+      if (!core::isBlankCharacter(static_cast<std::uint32_t>(text[at]))) {
+        line->glyphs.push_back({g.number, static_cast<float>(start) + g.x});
+      }
+    }
+    return !(early && left > sight.right);
+  });
+  if (line != nullptr && first < last) line->text = stringOf(text, first, last);
+  return width;
+}
+
+void layOutStacked(CellTextLayout& layout, const CodePoints& text, const CellTextRequest& request, const Frame& frame,
+                   const Sight& sight) {
   layout.stacked = true;
   std::unordered_map<juce::juce_wchar, double> widths;
-  std::vector<std::pair<juce::String, double>> characters;
-  double widest = 0;
-  for (const juce::juce_wchar c : text) {
-    if (c == kLineFeed || c == kReturn) continue;
+  const auto widthOf = [&](juce::juce_wchar c) {
     auto [it, added] = widths.try_emplace(c, 0.0);
     if (added) it->second = measureTextWidth(layout.font, juce::String::charToString(c));
-    characters.emplace_back(juce::String::charToString(c), it->second);
-    widest = std::max(widest, it->second);
+    return it->second;
+  };
+  double widest = 0;
+  std::size_t count = 0;
+  for (const juce::juce_wchar c : text) {
+    if (c == kLineFeed || c == kReturn) continue;
+    widest = std::max(widest, widthOf(c));
+    ++count;
   }
-  const double total = static_cast<double>(characters.size()) * frame.lineHeight;
+  const double total = static_cast<double>(count) * frame.lineHeight;
   const double x0 = aligned(request.hAlign, frame.left, frame.right, widest);
   const double y0 = aligned(request.vAlign, frame.top, frame.bottom, total);
-  layout.lines.reserve(characters.size());
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    auto& [character, width] = characters[i];
+  LineGlyphs glyphs(layout.font);
+  std::size_t i = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const juce::juce_wchar c = text[at];
+    if (c == kLineFeed || c == kReturn) continue;
+    const double y = y0 + static_cast<double>(i++) * frame.lineHeight;
+    if (!sight.seesRows(y, y + frame.lineHeight)) continue;
+    const double width = widthOf(c);
     const double x = x0 + (widest - width) / 2;
-    layout.lines.push_back(makeLine(std::move(character), x, y0 + static_cast<double>(i) * frame.lineHeight, width, frame));
+    TextLine line = makeLine(juce::String::charToString(c), x, y, width, frame);
+    if (sight.limited) {
+      line.text = {};
+      placeLine(&line, text, at, at + 1, line.x, glyphs, sight, false);
+    }
+    layout.lines.push_back(std::move(line));
   }
   layout.inkBounds = layoutBox(x0, y0, widest, total);
 }
 
-void layOutRotated(CellTextLayout& layout, const CodePoints& text, const CellTextRequest& request, const Frame& frame) {
+void layOutRotated(CellTextLayout& layout, const CodePoints& text, const CellTextRequest& request, const Frame& frame,
+                   const Sight& sight) {
   // One line: every line end ("\r\n" counting as one) becomes a space.
   CodePoints joined;
   joined.reserve(text.size());
@@ -94,8 +163,8 @@ void layOutRotated(CellTextLayout& layout, const CodePoints& text, const CellTex
     if (text[i] == kReturn && i + 1 < text.size() && text[i + 1] == kLineFeed) continue;
     joined.push_back(text[i] == kLineFeed || text[i] == kReturn ? kSpace : text[i]);
   }
-  juce::String line = stringOf(joined, 0, joined.size());
-  const double u = measureTextWidth(layout.font, line);
+  LineGlyphs glyphs(layout.font);
+  const double u = glyphs.width(joined.data(), joined.data() + joined.size());
   const double angle = request.rotation * 3.1415927 / 180;
   const double lh = frame.lineHeight;
   const double blockWidth = std::abs(std::sin(angle)) * lh + std::abs(std::cos(angle)) * u;
@@ -107,57 +176,113 @@ void layOutRotated(CellTextLayout& layout, const CodePoints& text, const CellTex
   layout.centreX = toDrawingFloat(centreX);
   layout.centreY = toDrawingFloat(centreY);
   layout.rotation = static_cast<float>(request.rotation);
-  layout.lines.push_back(makeLine(std::move(line), centreX - u / 2, centreY - lh / 2, u, frame));
   layout.inkBounds = layoutBox(x0, y0, blockWidth, blockHeight);
+  if (!sight.limited) {
+    layout.lines.push_back(makeLine(stringOf(joined, 0, joined.size()), centreX - u / 2, centreY - lh / 2, u, frame));
+    return;
+  }
+  // The line is drawn turned about the centre: the window turned back is where its glyphs can show.
+  const double cosine = std::cos(angle);
+  const double sine = std::sin(angle);
+  Sight along{true, std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+              std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+  for (const double px : {sight.left, sight.right}) {
+    for (const double py : {sight.top, sight.bottom}) {
+      const double dx = px - centreX;
+      const double dy = py - centreY;
+      // Screen rotation by minus the angle, undone: a turn by the angle (y down).
+      const double lx = centreX + dx * cosine - dy * sine;
+      const double ly = centreY + dx * sine + dy * cosine;
+      along.left = std::min(along.left, lx);
+      along.right = std::max(along.right, lx);
+      along.top = std::min(along.top, ly);
+      along.bottom = std::max(along.bottom, ly);
+    }
+  }
+  TextLine line = makeLine({}, centreX - u / 2, centreY - lh / 2, u, frame);
+  if (along.seesRows(centreY - lh / 2, centreY + lh / 2)) placeLine(&line, joined, 0, joined.size(), line.x, glyphs, along, false);
+  layout.lines.push_back(std::move(line));
 }
 
-void layOutHorizontal(CellTextLayout& layout, const CodePoints& text, const CellTextRequest& request,
-                      const Frame& frame, double available) {
+void layOutHorizontal(CellTextLayout& layout, const CodePoints& original, const CellTextRequest& request,
+                      const Frame& frame, double available, const Sight& sight) {
   const bool wrapping = request.wrap && !request.isNumber;
-  std::vector<juce::String> texts;
-  if (wrapping) {
-    texts = wrapText(stringOf(text, 0, text.size()), layout.font, static_cast<float>(std::min(available, 3.0e38)));
-  } else {
-    for (const TextRange paragraph : paragraphRanges(text)) texts.push_back(stringOf(text, paragraph.begin, paragraph.end));
+  const float wrapWidth = static_cast<float>(std::min(available, 3.0e38));
+  const CodePoints* text = &original;
+  LineGlyphs glyphs(layout.font);
+  const auto eachLine = [&](const EachRange& each) {
+    if (wrapping) {
+      forEachWrappedLine(*text, layout.font, wrapWidth, each);
+    } else {
+      forEachParagraph(*text, each);
+    }
+  };
+
+  CodePoints hashes;
+  if (request.isNumber) {
+    const std::vector<TextRange> paragraphs = paragraphRanges(original);
+    if (paragraphs.size() == 1 && glyphs.width(original.data(), original.data() + original.size()) > available) {
+      const double hashWidth = measureTextWidth(layout.font, "#");
+      const double count = hashWidth > 0 ? std::min(std::floor(available / hashWidth), kMaxHashes) : 0;
+      hashes.assign(count >= 1 ? static_cast<std::size_t>(count) : 0, U'#');
+      text = &hashes;
+      layout.hashed = true;
+    }
   }
 
-  std::vector<double> widths;
-  widths.reserve(texts.size());
-  for (const juce::String& line : texts) widths.push_back(measureTextWidth(layout.font, line));
-  if (request.isNumber && texts.size() == 1 && widths[0] > available) {
-    const double hashWidth = measureTextWidth(layout.font, "#");
-    const double count = hashWidth > 0 ? std::min(std::floor(available / hashWidth), kMaxHashes) : 0;
-    texts[0] = count >= 1 ? juce::String::repeatedString("#", static_cast<int>(count)) : juce::String();
-    widths[0] = measureTextWidth(layout.font, texts[0]);
-    layout.hashed = true;
-  }
-
-  const double total = static_cast<double>(texts.size()) * frame.lineHeight;
+  std::size_t count = 0;
+  eachLine([&](TextRange) { ++count; });
+  const double total = static_cast<double>(count) * frame.lineHeight;
   const double y0 = aligned(request.vAlign, frame.top, frame.bottom, total);
-  layout.lines.reserve(texts.size());
+  // Left-aligned lines that run past the window need not be measured to their end: the rest of such a
+  // line lies beyond every edge its width is used for.
+  const bool early = sight.limited && request.hAlign == 0 && !wrapping && !request.isNumber;
   Box ink;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const Box box{aligned(request.hAlign, frame.left, frame.right, widths[i]),
-                  y0 + static_cast<double>(i) * frame.lineHeight, widths[i], frame.lineHeight};
-    layout.lines.push_back(makeLine(std::move(texts[i]), box.x, box.y, box.width, frame));
+  std::size_t i = 0;
+  eachLine([&](TextRange range) {
+    const double y = y0 + static_cast<double>(i) * frame.lineHeight;
+    const bool seen = sight.seesRows(y, y + frame.lineHeight);
+    double width;
+    TextLine line;
+    if (seen && sight.limited) {
+      // Left-aligned lines start at the frame's left; others need their width first.
+      const double x = request.hAlign == 0 ? frame.left
+                                           : aligned(request.hAlign, frame.left, frame.right,
+                                                     glyphs.width(text->data() + range.begin, text->data() + range.end));
+      width = placeLine(&line, *text, range.begin, range.end, toDrawingFloat(x), glyphs, sight, early);
+    } else if (early) {
+      width = placeLine(nullptr, *text, range.begin, range.end, frame.left, glyphs, sight, true);
+    } else {
+      width = glyphs.width(text->data() + range.begin, text->data() + range.end);
+    }
+    const Box box{aligned(request.hAlign, frame.left, frame.right, width), y, width, frame.lineHeight};
+    if (seen) {
+      juce::String lineText = sight.limited ? line.text : stringOf(*text, range.begin, range.end);
+      TextLine placed = makeLine(std::move(lineText), box.x, box.y, box.width, frame);
+      placed.glyphs = std::move(line.glyphs);
+      layout.lines.push_back(std::move(placed));
+    }
     ink = i == 0 ? box : unite(ink, box);
-  }
+    ++i;
+  });
   layout.inkBounds = layoutBox(ink.x, ink.y, ink.width, ink.height);
+}
 
-  if (!wrapping && !request.isNumber) {
-    const juce::Rectangle<float>& rect = request.rect;
-    const double left = request.hAlign == 0 ? 0.0 : std::max(0.0, static_cast<double>(request.overflowLeft));
-    const double right = request.hAlign == 2 ? 0.0 : std::max(0.0, static_cast<double>(request.overflowRight));
-    layout.clip = layoutBox(rect.getX() - left, rect.getY(), left + rect.getWidth() + right, rect.getHeight());
-  }
+// The box, widened by the overflow extents for text that may spill.
+juce::Rectangle<float> clipOf(const CellTextRequest& request) {
+  const juce::Rectangle<float>& rect = request.rect;
+  if (request.rotation != 0 || request.wrap || request.isNumber) return rect;
+  const double left = request.hAlign == 0 ? 0.0 : std::max(0.0, static_cast<double>(request.overflowLeft));
+  const double right = request.hAlign == 2 ? 0.0 : std::max(0.0, static_cast<double>(request.overflowRight));
+  return layoutBox(rect.getX() - left, rect.getY(), left + rect.getWidth() + right, rect.getHeight());
 }
 
 }  // namespace
 
-CellTextRequest cellFontRequest(const CellText& text, const CellTextStyle& style, juce::Rectangle<float> rect,
+CellTextRequest cellFontRequest(CellText text, const CellTextStyle& style, juce::Rectangle<float> rect,
                                 float zoom, std::uint32_t defaultColour) {
   CellTextRequest request;
-  request.text = text.text;
+  request.text = std::move(text.text);
   request.family = style.family;
   request.size = style.size;
   request.bold = style.bold;
@@ -176,13 +301,16 @@ CellTextRequest cellFontRequest(const CellText& text, const CellTextStyle& style
   return request;
 }
 
-CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& request) {
+namespace {
+
+CellTextLayout layOut(layout::FontCache& fonts, const CellTextRequest& request, const juce::Rectangle<float>* window) {
   CellTextLayout layout;
   layout.clip = request.rect;
   layout.colour = request.colour;
   layout.underline = request.underline;
   layout.strikethrough = request.strike;
   if (request.text.empty() || !(request.rect.getWidth() > 0) || !(request.rect.getHeight() > 0)) return layout;
+  layout.clip = clipOf(request);
 
   const double zoom = std::isfinite(request.zoom) && request.zoom > 0 ? request.zoom : 1.0;
   const double points = request.size * zoom;
@@ -201,15 +329,35 @@ CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& r
   frame.bottom = static_cast<double>(rect.getY()) + rect.getHeight();
   const double available = std::max(0.0, frame.right - frame.left);
 
-  const CodePoints text = codePointsOf(juce::String::fromUTF8(core::repairUtf8(request.text).c_str()));
+  Sight sight;
+  if (window != nullptr) {
+    const juce::Rectangle<float> seen = window->getIntersection(layout.clip);
+    const double margin = 2.0 * layout.font.getHeight();
+    sight = {true, seen.getX() - margin, seen.getY() - margin, static_cast<double>(seen.getRight()) + margin,
+             static_cast<double>(seen.getBottom()) + margin};
+    if (seen.isEmpty()) return layout;
+  }
+
+  const CodePoints text = drawnCodePoints(request.text);
   if (request.rotation == kStacked) {
-    layOutStacked(layout, text, request, frame);
+    layOutStacked(layout, text, request, frame, sight);
   } else if (request.rotation != 0) {
-    layOutRotated(layout, text, request, frame);
+    layOutRotated(layout, text, request, frame, sight);
   } else {
-    layOutHorizontal(layout, text, request, frame, available);
+    layOutHorizontal(layout, text, request, frame, available, sight);
   }
   return layout;
+}
+
+}  // namespace
+
+CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& request) {
+  return layOut(fonts, request, nullptr);
+}
+
+CellTextLayout layoutVisibleCellText(layout::FontCache& fonts, const CellTextRequest& request,
+                                     juce::Rectangle<float> window) {
+  return layOut(fonts, request, &window);
 }
 
 namespace {

@@ -66,12 +66,15 @@ struct CellTextRequest {
 };
 
 struct TextLine {
-  juce::String text;
+  juce::String text;  // of a layout limited to a window: the piece whose glyphs can show
   float x = 0;
   float y = 0;
   float width = 0;
   float height = 0;
   float baseline = 0;
+  // Only in a layout limited to a window, blank characters left out; x from the line's start rounded to a
+  // whole pixel, as the grid painter draws them.
+  std::vector<PlacedGlyph> glyphs;
 };
 
 struct CellTextLayout {
@@ -90,10 +93,17 @@ struct CellTextLayout {
 };
 
 // The request for a cell: colour from the value's format, else the style's, else defaultColour.
-CellTextRequest cellFontRequest(const CellText& text, const CellTextStyle& style, juce::Rectangle<float> rect,
+CellTextRequest cellFontRequest(CellText text, const CellTextStyle& style, juce::Rectangle<float> rect,
                                 float zoom, std::uint32_t defaultColour);
 
 CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& request);
+// The same layout limited to what can show through `window` (in the request's coordinates; the clip
+// limits it further): lines and glyphs wholly outside are left out, and those kept carry their glyphs.
+// Time follows the text's length, memory only what shows, so a cell of megabytes draws its few glyphs.
+// The numbers kept (clip, ink bounds, centre, positions and widths of the lines) are those of the
+// whole layout, but that a left-aligned line running past the window is measured only a little beyond it.
+CellTextLayout layoutVisibleCellText(layout::FontCache& fonts, const CellTextRequest& request,
+                                     juce::Rectangle<float> window);
 
 // Where a line's underline and strike-through go, for every renderer: 0.4 of the descent below the
 // baseline and 0.3 of the ascent above it, a sixteenth of the font height thick and at least 1 pixel.

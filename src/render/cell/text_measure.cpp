@@ -8,8 +8,6 @@
 namespace brivane::render {
 namespace {
 
-// GlyphArrangement::addLineOfText drops every glyph from the first one ending beyond this x.
-constexpr float kLineLimit = 1.0e10f + 1.0f;
 constexpr std::size_t kNotCurtailed = std::numeric_limits<std::size_t>::max();
 
 }  // namespace
@@ -32,24 +30,55 @@ juce::String stringOf(const CodePoints& text, std::size_t begin, std::size_t end
   return juce::String(juce::CharPointer_UTF32(text.data() + begin), end - begin);
 }
 
+void drawGlyphs(juce::Graphics& g, const juce::Font& font, float baseline, const std::vector<PlacedGlyph>& glyphs) {
+  if (glyphs.empty()) return;
+  juce::LowLevelGraphicsContext& context = g.getInternalContext();
+  const juce::Font previous = context.getFont();
+  context.setFont(font);
+  for (const PlacedGlyph& glyph : glyphs) context.drawGlyph(glyph.number, juce::AffineTransform::translation(glyph.x, baseline));
+  context.setFont(previous);
+}
+
+LineGlyphs::LineGlyphs(const juce::Font& font)
+    : typeface_(font.getTypefacePtr()),
+      scale_(font.getHeight() * font.getHorizontalScale()),
+      kerning_(font.getExtraKerningFactor()) {}
+
+// A character's spacing depends only on the character after it, so the typeface's answer for the pair
+// is its answer inside any text.
+LineGlyphs::Advance LineGlyphs::advance(juce::juce_wchar c, juce::juce_wchar next) {
+  constexpr std::size_t kPairLimit = 1 << 16;
+  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c)) << 32) |
+                            static_cast<std::uint32_t>(next);
+  if (const auto it = advances_.find(key); it != advances_.end()) return it->second;
+  if (advances_.size() >= kPairLimit) advances_.clear();
+  const juce::juce_wchar pair[] = {c, next, 0};
+  juce::Array<int> glyphs;
+  juce::Array<float> offsets;
+  if (typeface_ != nullptr) typeface_->getGlyphPositions(juce::String(juce::CharPointer_UTF32(pair)), glyphs, offsets);
+  const Advance result{glyphs.isEmpty() ? 0 : glyphs[0], offsets.size() > 1 ? offsets[1] : 0.0f};
+  advances_.emplace(key, result);
+  return result;
+}
+
+void LineGlyphs::typefacePositions(const juce::juce_wchar* begin, const juce::juce_wchar* end) {
+  numbers_.clearQuick();
+  offsets_.clearQuick();
+  const auto count = static_cast<int>(end - begin);
+  if (typeface_ != nullptr) {
+    typeface_->getGlyphPositions(juce::String(juce::CharPointer_UTF32(begin), static_cast<std::size_t>(count)),
+                                 numbers_, offsets_);
+  }
+  // A typeface gives one glyph and one further offset per character; keep the walk within them if not.
+  while (numbers_.size() < count) numbers_.add(0);
+  while (offsets_.size() < count + 1) offsets_.add(offsets_.isEmpty() ? 0.0f : offsets_.getLast());
+}
+
 PieceWidths::PieceWidths(const juce::Font& font, const CodePoints& text)
     : text_(text),
       typeface_(font.getTypefacePtr()),
       scale_(font.getHeight() * font.getHorizontalScale()),
       kerning_(font.getExtraKerningFactor()) {}
-
-// The same steps as juce::Rectangle<float>::getUnion along x (a glyph box always has a positive height).
-PieceWidths::Span PieceWidths::unite(Span a, Span b) {
-  if (b.w <= 0) return a;
-  if (a.w <= 0) return b;
-  const float x = std::min(a.x, b.x);
-  return {x, std::max(a.x + a.w, b.x + b.w) - x};
-}
-
-// As juce::Font::getGlyphPositions scales the typeface's offsets to pixels.
-float PieceWidths::scaled(float x, std::size_t index) const {
-  return kerning_ != 0 ? (x + static_cast<float>(index) * kerning_) * scale_ : x * scale_;
-}
 
 float PieceWidths::widthAlone(juce::juce_wchar c) {
   if (const auto it = alone_.find(c); it != alone_.end()) return it->second;
@@ -78,7 +107,7 @@ float PieceWidths::width(std::size_t begin, std::size_t end) {
   const std::size_t room = text_.size() - begin;
   if (begin != begin_ || positions_.empty()) {
     begin_ = begin;
-    unions_.assign(1, Span{});
+    unions_.assign(1, GlyphSpan{});
     curtailedAt_ = kNotCurtailed;
     layOut(begin, std::min(room, std::max<std::size_t>(count, 16)));
   } else if (positions_.size() - 1 < count) {
@@ -94,7 +123,7 @@ float PieceWidths::width(std::size_t begin, std::size_t end) {
       curtailedAt_ = j;
       break;
     }
-    unions_.push_back(unite(unions_.back(), {0.0f + thisX, nextX - thisX}));
+    unions_.push_back(uniteSpans(unions_.back(), {0.0f + thisX, nextX - thisX}));
   }
   if (curtailedAt_ < count - 1) return unions_[curtailedAt_].w;
 
@@ -103,7 +132,7 @@ float PieceWidths::width(std::size_t begin, std::size_t end) {
   const float thisX = scaled(positions_[last], last);
   const float nextX = scaled(positions_[last] + widthAlone(text_[end - 1]), count);
   if (nextX > kLineLimit) return unions_[last].w;
-  return unite(unions_[last], {0.0f + thisX, nextX - thisX}).w;
+  return uniteSpans(unions_[last], {0.0f + thisX, nextX - thisX}).w;
 }
 
 }  // namespace brivane::render

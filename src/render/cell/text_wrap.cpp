@@ -14,14 +14,13 @@ std::size_t trimmedEnd(const CodePoints& text, std::size_t begin, std::size_t en
   return end;
 }
 
-// Appends the lines of the paragraph [begin, end) of text.
-void wrapParagraph(const CodePoints& text, TextRange paragraph, PieceWidths& widths, float width,
-                   std::vector<juce::String>& lines) {
+// The lines of the paragraph [begin, end) of text.
+void wrapParagraph(const CodePoints& text, TextRange paragraph, PieceWidths& widths, float width, const EachRange& each) {
   if (paragraph.begin == paragraph.end) {
-    lines.emplace_back();
+    each(paragraph);
     return;
   }
-  const auto emit = [&](std::size_t begin, std::size_t end) { lines.push_back(stringOf(text, begin, end)); };
+  const auto emit = [&](std::size_t begin, std::size_t end) { each({begin, end}); };
   TextRange current{paragraph.begin, paragraph.begin};  // always a run of the paragraph; empty when begin == end
   std::size_t tokenBegin = paragraph.begin;
   while (tokenBegin < paragraph.end) {
@@ -58,24 +57,32 @@ void wrapParagraph(const CodePoints& text, TextRange paragraph, PieceWidths& wid
 
 }  // namespace
 
-std::vector<TextRange> paragraphRanges(const CodePoints& text) {
-  std::vector<TextRange> paragraphs;
+void forEachParagraph(const CodePoints& text, const EachRange& each) {
   std::size_t begin = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != kLineFeed && text[i] != kReturn) continue;
-    paragraphs.push_back({begin, i});
+    each({begin, i});
     if (i + 1 < text.size() && text[i] == kReturn && text[i + 1] == kLineFeed) ++i;
     begin = i + 1;
   }
+}
+
+std::vector<TextRange> paragraphRanges(const CodePoints& text) {
+  std::vector<TextRange> paragraphs;
+  forEachParagraph(text, [&](TextRange paragraph) { paragraphs.push_back(paragraph); });
   return paragraphs;
 }
 
-std::vector<juce::String> wrapText(const juce::String& text, const juce::Font& font, float width) {
+void forEachWrappedLine(const CodePoints& text, const juce::Font& font, float width, const EachRange& each) {
   if (!(width > 0)) width = 0;
+  PieceWidths widths(font, text);
+  forEachParagraph(text, [&](TextRange paragraph) { wrapParagraph(text, paragraph, widths, width, each); });
+}
+
+std::vector<juce::String> wrapText(const juce::String& text, const juce::Font& font, float width) {
   const CodePoints points = codePointsOf(text);
-  PieceWidths widths(font, points);
   std::vector<juce::String> lines;
-  for (const TextRange paragraph : paragraphRanges(points)) wrapParagraph(points, paragraph, widths, width, lines);
+  forEachWrappedLine(points, font, width, [&](TextRange line) { lines.push_back(stringOf(points, line.begin, line.end)); });
   return lines;
 }
 

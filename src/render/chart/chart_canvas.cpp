@@ -6,8 +6,10 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/unicode.h"
 #include "layout/chart/chart_text.h"
 #include "layout/font_cache.h"
+#include "render/cell/text_measure.h"
 
 namespace brivane::render::chart {
 namespace {
@@ -38,20 +40,8 @@ juce::Font chartFont(layout::FontCache& fonts, double sizePx) {
   return fonts.getFont(kChartFontFamily, sizePx * 0.75, false, false);
 }
 
-double arrangementWidth(const juce::GlyphArrangement& glyphs) {
-  return glyphs.getBoundingBox(0, -1, true).getWidth();
-}
-
-// Glyphs wholly left or right of the clip are dropped before drawing: a 100,000-character title
-// would otherwise send every glyph through the rasteriser.
-void dropGlyphsOutside(juce::GlyphArrangement& glyphs, float left, float right) {
-  int last = glyphs.getNumGlyphs();
-  while (last > 0 && glyphs.getGlyph(last - 1).getLeft() > right) --last;
-  glyphs.removeRangeOfGlyphs(last, -1);
-  int first = 0;
-  while (first < last && glyphs.getGlyph(first).getRight() < left) ++first;
-  glyphs.removeRangeOfGlyphs(0, first);
-}
+// The code points of a text as JUCE draws them.
+CodePoints chartCodePoints(std::string_view text) { return codePointsOf(juceText(text)); }
 
 }  // namespace
 
@@ -63,23 +53,32 @@ float chartFloat(double value) {
 
 double chartTextWidth(layout::FontCache& fonts, std::string_view text, double sizePx) {
   if (text.empty()) return 0;
-  juce::GlyphArrangement glyphs;
-  glyphs.addLineOfText(chartFont(fonts, sizePx), juceText(text), 0, 0);
-  return arrangementWidth(glyphs);
+  const CodePoints points = chartCodePoints(text);
+  return LineGlyphs(chartFont(fonts, sizePx)).width(points.data(), points.data() + points.size());
 }
 
 void ChartCanvas::drawText(std::string_view text, double x, double baseline, double sizePx, std::uint32_t colour,
                            TextAlign align) {
   if (text.empty() || !allFinite({x, baseline})) return;
-  juce::GlyphArrangement glyphs;
-  glyphs.addLineOfText(chartFont(fonts, sizePx), juceText(text), 0, chartFloat(baseline));
-  const double width = arrangementWidth(glyphs);
+  const juce::Font font = chartFont(fonts, sizePx);
+  const CodePoints points = chartCodePoints(text);
+  LineGlyphs line(font);
+  const double width = line.width(points.data(), points.data() + points.size());
   const double start = align == TextAlign::Left ? x : align == TextAlign::Centre ? x - width * 0.5 : x - width;
-  glyphs.moveRangeOfGlyphs(0, -1, chartFloat(start), 0);
+  const float shift = chartFloat(start);
+  // Only glyphs meeting the clip go to the rasteriser: a 100,000-character title has a few that show.
   const juce::Rectangle<float> clip = g.getClipBounds().toFloat();
-  dropGlyphsOutside(glyphs, clip.getX(), clip.getRight());
+  std::vector<PlacedGlyph> shown;
+  line.walk(points.data(), points.data() + points.size(), [&](std::size_t i, const LineGlyphs::Glyph& glyph) {
+    const float left = glyph.x + shift;
+    if (left + glyph.width >= clip.getX() && left <= clip.getRight() &&
+        !core::isBlankCharacter(static_cast<std::uint32_t>(points[i]))) {
+      shown.push_back({glyph.number, left});
+    }
+    return true;
+  });
   g.setColour(juce::Colour(colour));
-  glyphs.draw(g);
+  drawGlyphs(g, font, chartFloat(baseline), shown);
 }
 
 void ChartCanvas::drawLine(double x1, double y1, double x2, double y2, std::uint32_t colour) {

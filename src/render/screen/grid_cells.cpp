@@ -1,7 +1,6 @@
 // The grid painter's cell pass: fills and conditional-format decorations, merged ranges, borders and texts,
 // with the displayed text of a value, its style, spilling into empty neighbours and the cache of layouts.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <deque>
 
@@ -19,19 +18,37 @@ namespace {
 
 constexpr std::uint32_t kDefaultTextColour = 0xff201f1e;
 constexpr std::size_t kLayoutCacheLimit = 8000;
+// Keys hold whole texts: a few cells of megabytes must not keep their texts alive for the whole sheet.
+// Longer texts than kCachedTextLimit are laid out for each cell (time linear in their length, once per
+// cell) and not copied into a key at all.
+constexpr std::size_t kLayoutCacheBytes = std::size_t{32} << 20;
+constexpr std::size_t kCachedTextLimit = std::size_t{64} << 10;
 constexpr std::int64_t kImagePixelLimit = 65536;
 
-juce::Rectangle<int> enclosing(juce::Rectangle<float> r) {
-  const auto left = static_cast<int>(std::floor(r.getX()));
-  const auto top = static_cast<int>(std::floor(r.getY()));
-  return {left, top, static_cast<int>(std::ceil(r.getRight())) - left, static_cast<int>(std::ceil(r.getBottom())) - top};
+// Whole pixels, kept where int arithmetic on them is safe (rectangles here lie near the image).
+int wholePixel(double x) {
+  constexpr double kLimit = 1 << 30;
+  return std::isnan(x) ? 0 : static_cast<int>(std::clamp(x, -kLimit, kLimit));
 }
 
-void appendNumber(std::string& key, double x) {
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-  key.append(buffer, end);
-  key.push_back('\x1f');
+juce::Rectangle<int> enclosing(juce::Rectangle<float> r) {
+  const int left = wholePixel(std::floor(r.getX()));
+  const int top = wholePixel(std::floor(r.getY()));
+  return {left, top, wholePixel(std::ceil(static_cast<double>(r.getRight())) - left),
+          wholePixel(std::ceil(static_cast<double>(r.getBottom())) - top)};
+}
+
+template <typename T>
+void appendBytes(std::string& key, T value) {
+  key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::size_t bytesOf(const std::string& key, const CachedTextLayout& entry) {
+  std::size_t bytes = key.size() + sizeof entry;
+  for (const TextLine& line : entry.layout.lines) {
+    bytes += sizeof line + line.glyphs.size() * sizeof(PlacedGlyph) + line.text.getNumBytesAsUTF8();
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -47,22 +64,30 @@ struct GridPainter::CellTextJob {
   std::size_t rowIndex = 0;  // in the pane's rows; only for cells that are not merged
 };
 
-std::string layoutCacheKey(const CellTextRequest& request) {
-  std::string key = request.text;
-  key.push_back('\x1f');
-  key += request.family;
-  key.push_back('\x1f');
-  appendNumber(key, request.size);
-  const int flags = (request.bold ? 1 : 0) | (request.italic ? 2 : 0) | (request.underline ? 4 : 0) |
-                    (request.strike ? 8 : 0) | (request.wrap ? 16 : 0) | (request.isNumber ? 32 : 0);
-  for (const double value :
-       {static_cast<double>(flags), static_cast<double>(request.hAlign), static_cast<double>(request.vAlign),
-        static_cast<double>(request.indent), static_cast<double>(request.rotation),
-        static_cast<double>(request.rect.getWidth()), static_cast<double>(request.rect.getHeight()),
-        static_cast<double>(request.zoom), static_cast<double>(request.overflowLeft),
-        static_cast<double>(request.overflowRight), static_cast<double>(request.colour)}) {
-    appendNumber(key, value);
+std::string layoutCacheKey(const CellTextRequest& request, const juce::Rectangle<float>* window) {
+  // Fixed-size fields first, then the text with its length, then the family: no two requests share a key.
+  std::string key;
+  key.reserve(80 + request.text.size() + request.family.size());
+  const std::int32_t flags = (request.bold ? 1 : 0) | (request.italic ? 2 : 0) | (request.underline ? 4 : 0) |
+                             (request.strike ? 8 : 0) | (request.wrap ? 16 : 0) | (request.isNumber ? 32 : 0) |
+                             (window != nullptr ? 64 : 0);
+  appendBytes(key, request.size);
+  for (const std::int32_t value : {flags, request.hAlign, request.vAlign, request.indent, request.rotation}) {
+    appendBytes(key, value);
   }
+  for (const float value : {request.rect.getWidth(), request.rect.getHeight(), request.zoom, request.overflowLeft,
+                            request.overflowRight}) {
+    appendBytes(key, value);
+  }
+  appendBytes(key, request.colour);
+  if (window != nullptr) {
+    for (const float value : {window->getX(), window->getY(), window->getWidth(), window->getHeight()}) {
+      appendBytes(key, value);
+    }
+  }
+  appendBytes(key, request.text.size());
+  key += request.text;
+  key += request.family;
   return key;
 }
 
@@ -184,8 +209,10 @@ void GridPainter::paintCellText(juce::Graphics& g, PaneContext& pane, const Cell
   if (options.collectedTexts != nullptr) options.collectedTexts->push_back(text.text);
 
   const CellTextStyle textStyle = cellTextStyle(*job.look, text.align, cf);
-  CellTextRequest request = cellFontRequest(text, textStyle, job.rect, static_cast<float>(pane.zoom), kDefaultTextColour);
-  if (canOverflow(text, textStyle, job.merged)) {
+  const bool overflows = canOverflow(text, textStyle, job.merged);
+  CellTextRequest request =
+      cellFontRequest(std::move(text), textStyle, job.rect, static_cast<float>(pane.zoom), kDefaultTextColour);
+  if (overflows) {
     const auto isFree = [&](std::int32_t n) {
       // Merges beyond the pane make no difference: the spill is cut at the pane's edge below.
       return !holdsContent(sheet.findCell(job.row, n)) && pane.mergeCovering(job.rowIndex, n) == nullptr;
@@ -203,33 +230,49 @@ void GridPainter::paintCellText(juce::Graphics& g, PaneContext& pane, const Cell
           static_cast<float>(std::min(roomLeft, overflowExtent(job.col, -1, core::kMaxColumns, isFree, width)));
     }
   }
-  drawCellText(g, request);
+  drawCellText(g, std::move(request), pane.clip);
   ++stats.textsDrawn;
 }
 
-void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request) {
-  const std::string key = layoutCacheKey(request);
-  auto found = layoutCache_.find(key);
-  if (found == layoutCache_.end()) {
-    if (layoutCache_.size() >= kLayoutCacheLimit) layoutCache_.clear();
-    CellTextRequest atOrigin = request;
-    atOrigin.rect.setPosition(0, 0);
+void GridPainter::drawCellText(juce::Graphics& g, CellTextRequest request, juce::Rectangle<float> visible) {
+  const float x = request.rect.getX();
+  const float y = request.rect.getY();
+  // Laid out with the box at the origin, so the layout serves every cell with the same request. A box
+  // that does not show whole (a cell cut by the image's edge, a merge far larger than the image) is laid
+  // out only as far as it shows, and keyed by that part.
+  const juce::Rectangle<float> window = visible.translated(-x, -y);
+  const bool whole = visible.contains(request.rect);
+  request.rect.setPosition(0, 0);
+  const auto layOut = [&] {
     CachedTextLayout entry;
-    entry.layout = layoutCellText(*fonts_, atOrigin);
-    for (const TextLine& line : entry.layout.lines) {
-      juce::GlyphArrangement glyphs;
-      if (line.text.isNotEmpty()) {
-        glyphs.addLineOfText(entry.layout.font, line.text, std::round(line.x), std::round(line.baseline));
+    entry.layout = layoutVisibleCellText(*fonts_, request, window);
+    return entry;
+  };
+  CachedTextLayout single;
+  CachedTextLayout* cached = &single;
+  if (request.text.size() > kCachedTextLimit) {
+    single = layOut();
+    single.imaged = true;  // drawn once, never pre-rendered
+  } else {
+    const std::string key = layoutCacheKey(request, whole ? nullptr : &window);
+    auto found = layoutCache_.find(key);
+    if (found == layoutCache_.end()) {
+      if (layoutCache_.size() >= kLayoutCacheLimit || layoutCacheBytes_ > kLayoutCacheBytes) {
+        layoutCache_.clear();
+        layoutCacheBytes_ = 0;
       }
-      entry.glyphs.push_back(std::move(glyphs));
+      CachedTextLayout entry = layOut();
+      layoutCacheBytes_ += bytesOf(key, entry);
+      found = layoutCache_.emplace(key, std::move(entry)).first;
     }
-    found = layoutCache_.emplace(key, std::move(entry)).first;
+    cached = &found->second;
   }
-  CachedTextLayout& entry = found->second;
+  CachedTextLayout& entry = *cached;
   const CellTextLayout& layout = entry.layout;
   if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return;
 
-  const juce::Rectangle<int> clip = enclosing(layout.clip);
+  const juce::Rectangle<float> shown = layout.clip.getIntersection(window);
+  const juce::Rectangle<int> clip = enclosing(shown);
   const auto drawInto = [&](juce::Graphics& target) {
     target.reduceClipRegion(clip);
     if (layout.rotation != 0) {
@@ -243,13 +286,14 @@ void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request
     if (entry.uses >= 2) {
       entry.imaged = true;
       const float pad = std::max(3.0f, std::ceil(layout.font.getHeight() * 0.5f));
-      const juce::Rectangle<int> region = enclosing(layout.inkBounds.expanded(pad).getIntersection(layout.clip));
+      const juce::Rectangle<int> region = enclosing(layout.inkBounds.expanded(pad).getIntersection(shown));
       if (region.getWidth() > 0 && region.getHeight() > 0 &&
           static_cast<std::int64_t>(region.getWidth()) * region.getHeight() <= kImagePixelLimit) {
         entry.image = juce::Image(juce::Image::ARGB, region.getWidth(), region.getHeight(), true,
                                   juce::SoftwareImageType());
         entry.originX = region.getX();
         entry.originY = region.getY();
+        layoutCacheBytes_ += static_cast<std::size_t>(region.getWidth()) * static_cast<std::size_t>(region.getHeight()) * 4;
         juce::Graphics offscreen(entry.image);
         offscreen.addTransform(juce::AffineTransform::translation(static_cast<float>(-region.getX()),
                                                                   static_cast<float>(-region.getY())));
@@ -257,8 +301,6 @@ void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request
       }
     }
   }
-  const float x = request.rect.getX();
-  const float y = request.rect.getY();
   if (entry.image.isValid() && x == std::floor(x) && y == std::floor(y)) {
     g.drawImageAt(entry.image, entry.originX + static_cast<int>(x), entry.originY + static_cast<int>(y));
     return;
@@ -271,10 +313,9 @@ void GridPainter::drawCellText(juce::Graphics& g, const CellTextRequest& request
 void GridPainter::drawTextLines(const CachedTextLayout& entry, juce::Graphics& g) {
   const CellTextLayout& layout = entry.layout;
   g.setColour(juce::Colour(layout.colour));
-  for (std::size_t i = 0; i < layout.lines.size(); ++i) {
-    const TextLine& line = layout.lines[i];
+  for (const TextLine& line : layout.lines) {
     if (line.text.isEmpty()) continue;
-    entry.glyphs[i].draw(g);
+    drawGlyphs(g, layout.font, std::round(line.baseline), line.glyphs);
     if (layout.underline) g.fillRect(underlineRect(layout, line));
     if (layout.strikethrough) g.fillRect(strikeRect(layout, line));
   }

@@ -63,11 +63,10 @@ struct GridPaintStats {
   std::int32_t rowHeadings = 0;
 };
 
-// A laid-out text with its glyphs, kept across cells with the same request; from its second use also a
-// pre-rendered image of at most 65,536 pixels.
+// A laid-out text with the glyphs that can show, kept across cells with the same request; from its second
+// use also a pre-rendered image of at most 65,536 pixels.
 struct CachedTextLayout {
   CellTextLayout layout;
-  std::vector<juce::GlyphArrangement> glyphs;  // one per line
   juce::Image image;
   std::int32_t originX = 0;
   std::int32_t originY = 0;
@@ -75,7 +74,8 @@ struct CachedTextLayout {
   std::int32_t uses = 0;
 };
 
-std::string layoutCacheKey(const CellTextRequest& request);
+// The request's fields but the box position, and the part of the box that shows when it is not all of it.
+std::string layoutCacheKey(const CellTextRequest& request, const juce::Rectangle<float>* window = nullptr);
 
 class GridPainter {
  public:
@@ -132,12 +132,14 @@ class GridPainter {
   void paintActiveCell(juce::Graphics& g, const PaneContext& pane);
   void paintHeadings(juce::Graphics& g, layout::GridGeometry& geometry, const std::vector<layout::Pane>& panes,
                      const GridSelection* selection, GridPaintStats& stats);
-  void drawCellText(juce::Graphics& g, const CellTextRequest& request);
+  // Draws the text of the request as far as it shows through `visible`, in the graphics' coordinates.
+  void drawCellText(juce::Graphics& g, CellTextRequest request, juce::Rectangle<float> visible);
   void drawTextLines(const CachedTextLayout& entry, juce::Graphics& g);
 
   layout::FontCache* fonts_;
   std::unique_ptr<edit::CfCache> cfCache_;
   std::unordered_map<std::string, CachedTextLayout> layoutCache_;
+  std::size_t layoutCacheBytes_ = 0;  // of the keys, glyphs and images held
   const model::Sheet* lastSheet_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // pixels). Geometry is checked against widths computed from the font files by the oracle script.
 #include "render/cell/cell_text_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -499,6 +500,117 @@ TEST(CellTextLayout, PieceWidthsEqualMeasuredWidths) {
     EXPECT_EQ(widths.width(0, end), measureTextWidth(stretched, stringOf(many, 0, end))) << end;
   }
   EXPECT_LE(widths.width(0, 3000), 1.0e10f + 1);
+}
+
+// Lines walked one character at a time give the glyphs, positions and widths of JUCE's own line layout,
+// bit for bit: pieces with kerning pairs, glyphs from fallback fonts, a line long enough for the float
+// sums to round, and the glyphs JUCE drops beyond 1e10 pixels.
+TEST(CellTextLayout, LineGlyphsAreThoseJucePlaces) {
+  const juce::Font sans = fonts().getFont("", 11, false, false);
+  const juce::Font serif = fonts().getFont("Times New Roman", 37, true, true);
+  const juce::Font stretched = fonts().getFont("", 1e308, false, false).withHorizontalScale(1000.0f);
+  const juce::Font kerned = sans.withExtraKerningFactor(0.07f);
+  const juce::String long_ = juce::String::repeatedString("AVATAR Wo ", 20000);
+  const juce::String texts[] = {"AVATAR To Ty, WAVE", juce::String::fromUTF8("Hola\xC2\xA0mundo  cruel \t fin"),
+                                juce::String::fromUTF8("fi ffi \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 LT"),
+                                long_};
+  const auto check = [](const juce::Font& font, const juce::String& text) {
+    const CodePoints points = codePointsOf(text);
+    juce::GlyphArrangement placed;
+    placed.addLineOfText(font, text, 0, 0);
+    juce::Array<int> numbers;
+    juce::Array<float> offsets;
+    font.getGlyphPositions(text, numbers, offsets);
+    LineGlyphs glyphs(font);
+    int count = 0;
+    const float width = glyphs.walk(points.data(), points.data() + points.size(),
+                                    [&](std::size_t i, const LineGlyphs::Glyph& glyph) {
+                                      EXPECT_EQ(glyph.number, numbers[count]) << i;
+                                      const juce::PositionedGlyph& expected = placed.getGlyph(count++);
+                                      EXPECT_EQ(glyph.x, expected.getLeft()) << i;
+                                      EXPECT_EQ(glyph.width, expected.getRight() - expected.getLeft()) << i;
+                                      return true;
+                                    });
+    EXPECT_EQ(count, placed.getNumGlyphs());
+    EXPECT_EQ(width, measureTextWidth(font, text));
+  };
+  for (const juce::Font& font : {sans, serif, kerned}) {
+    for (const juce::String& text : texts) check(font, text);
+  }
+  check(stretched, juce::String::repeatedString("W", 3000));
+}
+
+// A layout limited to a window keeps the whole layout's numbers: it holds every line of the whole that
+// meets the window, each with the whole's position and a piece of its text, glyphs for at most that
+// piece, and the whole's clip, centre and ink.
+TEST(CellTextLayout, VisibleLayoutKeepsTheNumbersOfTheWhole) {
+  const std::string words = [] {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "palabra" + std::to_string(i) + (i % 17 == 0 ? "\n" : " ");
+    return text;
+  }();
+  const struct {
+    const char* name;
+    bool wrap;
+    std::int32_t hAlign;
+    std::int32_t vAlign;
+    std::int32_t rotation;
+  } cases[] = {
+      {"left", false, 0, 2, 0},        {"right", false, 2, 0, 0},       {"centre", false, 1, 1, 0},
+      {"wrapped", true, 0, 2, 0},      {"wrapped top", true, 1, 0, 0},  {"turned", false, 0, 2, 60},
+      {"stacked", false, 1, 1, 255},
+  };
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor(words, {0, 0, 120, 90});
+    request.wrap = c.wrap;
+    request.hAlign = c.hAlign;
+    request.vAlign = c.vAlign;
+    request.rotation = c.rotation;
+    request.overflowLeft = 30;
+    request.overflowRight = 50;
+    const CellTextLayout whole = layoutCellText(fonts(), request);
+    ASSERT_FALSE(whole.lines.empty()) << c.name;
+    // Left-aligned lines that pass the window are measured only as far as the window: their widths, and
+    // so the ink's, still reach past it.
+    const bool cut = c.hAlign == 0 && !c.wrap && c.rotation == 0;
+    const auto check = [&](juce::Rectangle<float> window) -> std::size_t {
+      const CellTextLayout layout = layoutVisibleCellText(fonts(), request, window);
+      EXPECT_EQ(layout.clip, whole.clip) << c.name;
+      EXPECT_EQ(layout.centreX, whole.centreX) << c.name;
+      EXPECT_EQ(layout.centreY, whole.centreY) << c.name;
+      EXPECT_EQ(layout.inkBounds.getPosition(), whole.inkBounds.getPosition()) << c.name;
+      EXPECT_EQ(layout.inkBounds.getHeight(), whole.inkBounds.getHeight()) << c.name;
+      if (cut) {
+        EXPECT_GT(layout.inkBounds.getRight(), window.getIntersection(whole.clip).getRight()) << c.name;
+      } else {
+        EXPECT_EQ(layout.inkBounds, whole.inkBounds) << c.name;
+      }
+      const juce::Rectangle<float> shown = window.getIntersection(whole.clip);
+      for (const TextLine& line : whole.lines) {
+        if (c.rotation != 0 || line.text.isEmpty() || line.y + line.height <= shown.getY() ||
+            line.y >= shown.getBottom() || line.x >= shown.getRight() || line.x + line.width <= shown.getX()) {
+          continue;
+        }
+        EXPECT_TRUE(std::any_of(layout.lines.begin(), layout.lines.end(),
+                                [&](const TextLine& kept) { return kept.y == line.y; }))
+            << c.name << ": " << line.text;
+      }
+      for (const TextLine& line : layout.lines) {
+        const auto same = std::find_if(whole.lines.begin(), whole.lines.end(), [&](const TextLine& other) {
+          return line.x == other.x && line.y == other.y && line.height == other.height &&
+                 line.baseline == other.baseline && (cut || line.width == other.width);
+        });
+        EXPECT_NE(same, whole.lines.end()) << c.name << ": " << line.text;
+        if (same == whole.lines.end()) continue;
+        EXPECT_TRUE(same->text.contains(line.text)) << c.name << ": " << line.text;
+        EXPECT_LE(static_cast<int>(line.glyphs.size()), line.text.length()) << c.name;
+      }
+      return layout.lines.size();
+    };
+    check(whole.clip.expanded(10));
+    EXPECT_LT(check({20, 30, 40, 20}), c.rotation == 0 || c.rotation == 255 ? whole.lines.size() : std::size_t{2})
+        << c.name;
+  }
 }
 
 }  // namespace

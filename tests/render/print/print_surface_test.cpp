@@ -23,7 +23,7 @@ class PdfSurfaceTest : public ::testing::Test {
     layout.clip = {0, 0, 100, 50};
     float baseline = 20;
     for (const std::string& text : texts) {
-      const TextLine line{juce::String(text), 5, baseline - fontHeight, 40, fontHeight, baseline};
+      const TextLine line{juce::String(text), 5, baseline - fontHeight, 40, fontHeight, baseline, {}};
       const juce::Rectangle<float> box(line.x, line.y, line.width, line.height);
       layout.inkBounds = layout.lines.empty() ? box : layout.inkBounds.getUnion(box);
       layout.lines.push_back(line);
