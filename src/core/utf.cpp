@@ -80,7 +80,7 @@ std::u32string utf8ToUtf32(std::string_view text) {
   return out;
 }
 
-bool isValidUtf8(std::string_view text) {
+std::size_t wellFormedUtf8Prefix(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   std::size_t i = 0;
@@ -99,15 +99,39 @@ bool isValidUtf8(std::string_view text) {
     }
     char32_t codePoint;
     const std::size_t length = decodeUtf8(p + i, size - i, codePoint);
-    if (length == 0) return false;
+    if (length == 0) return i;
     i += length;
   }
-  return true;
+  return size;
+}
+
+bool isValidUtf8(std::string_view text) { return wellFormedUtf8Prefix(text) == text.size(); }
+
+std::size_t appendRepairedUtf8(std::string_view text, std::string& out, bool final) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t good = i + wellFormedUtf8Prefix(text.substr(i));
+    out.append(text, i, good - i);
+    i = good;
+    if (i >= text.size()) break;
+    // A lead byte whose sequence runs past the end may still be whole once the next bytes come.
+    const unsigned char lead = p[i];
+    const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    if (!final && length > text.size() - i) break;
+    out.append("\xEF\xBF\xBD", 3);
+    ++i;
+  }
+  return i;
 }
 
 std::string repairUtf8(std::string_view text) {
-  if (isValidUtf8(text)) return std::string(text);
-  return utf32ToUtf8(utf8ToUtf32(text));
+  const std::size_t good = wellFormedUtf8Prefix(text);
+  if (good == text.size()) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 16);
+  appendRepairedUtf8(text, out, true);
+  return out;
 }
 
 void appendUtf8(std::string& out, std::uint32_t c) {

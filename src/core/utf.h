@@ -33,6 +33,11 @@ std::size_t nextCodePoint(std::string_view text, std::size_t at, char32_t& codeP
 bool isValidUtf8(std::string_view text);
 // The text itself when it is well-formed, else its repaired form (U+FFFD as utf8ToUtf32 puts it).
 std::string repairUtf8(std::string_view text);
+// Appends the text repaired as repairUtf8 repairs it. Unless `final`, a sequence cut short by the end
+// of the text is left for the caller to give again with the bytes that follow it. Returns the bytes used.
+std::size_t appendRepairedUtf8(std::string_view text, std::string& out, bool final);
+// The length of the longest prefix made of whole, well-formed sequences.
+std::size_t wellFormedUtf8Prefix(std::string_view text);
 
 // Appends the UTF-8 form of one code point; surrogates and values beyond U+10FFFF append EF BF BD.
 void appendUtf8(std::string& out, std::uint32_t codePoint);

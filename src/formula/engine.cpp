@@ -32,40 +32,30 @@ bool hasFormula(const model::Cell& cell, bool registered) {
   return registered ? static_cast<bool>(cell.formula) : hasFormula(cell);
 }
 
-// Results are written straight into the cell: a recalculation writes hundreds of thousands of them,
-// and announces them together in one "cells:changed" per sheet.
-void writePatch(model::Cell& cell, model::CellPatch&& patch) {
-  if (patch.type) cell.type = *patch.type;
-  if (patch.value) cell.value = std::move(*patch.value);
-}
-
-// The stored form of a result: what toCellResult and cellPatchFromResult make of the Value, written
-// straight into the cell without building a patch.
-void writeResult(model::Cell& cell, const Value& value) {
+// A result as the type and value its cell stores: what toCellResult and cellPatchFromResult make of the
+// Value, without building a patch. Results are written through the store, which keeps a formula cell in
+// its compact record, and are announced together in one "cells:changed" per sheet.
+std::pair<model::CellType, model::CellValue> storedResult(const Value& value) {
   switch (value.kind()) {
     case ValueKind::Number:
-      if (std::isfinite(value.number())) {
-        cell.type = model::CellType::Number;
-        cell.value = value.number();
-        return;
-      }
+      if (std::isfinite(value.number())) return {model::CellType::Number, value.number()};
       break;
     case ValueKind::Blank:
     case ValueKind::Missing:
-      cell.type = model::CellType::Number;
-      cell.value = 0.0;
-      return;
+      return {model::CellType::Number, 0.0};
     case ValueKind::Boolean:
-      cell.type = model::CellType::Boolean;
-      cell.value = value.boolean();
-      return;
+      return {model::CellType::Boolean, value.boolean()};
     case ValueKind::Text:
-      cell.type = model::CellType::Text;
-      cell.value.emplace<std::string>(value.text());
-      return;
+      return {model::CellType::Text, model::CellValue(std::in_place_index<3>, value.text())};
     default: break;
   }
-  writePatch(cell, cellPatchFromResult(toCellResult(value)));  // errors, ranges, non-finite numbers
+  model::CellPatch patch = cellPatchFromResult(toCellResult(value));  // errors, ranges, non-finite numbers
+  return {*patch.type, std::move(*patch.value)};
+}
+
+void writeResult(model::Sheet& sheet, CellId id, const Value& value) {
+  auto [type, stored] = storedResult(value);
+  sheet.cells.assignValue(DependencyGraph::rowOf(id), DependencyGraph::colOf(id), type, std::move(stored));
 }
 
 std::string_view formulaBody(std::string_view text) {
@@ -186,11 +176,11 @@ void Engine::rebuildSheet(model::Sheet& target) {
     for (const CellId id : own) forgetFormula(id);
   }
   std::size_t formulaCells = 0;
-  sheet->peekEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) { formulaCells += cell.formula ? 1 : 0; });
+  sheet->peekEachFormulaCell([&](std::int32_t, std::int32_t, const model::Cell&) { ++formulaCells; });
   graph_.reserve(formulaCells);
   trees_.reserve(formulaCells);
   TreeSharing sharing;
-  sheet->peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+  sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);
     if (!id) return;
@@ -299,6 +289,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
     }
     return sheets[sheetIndex];
   };
+  model::Cell scratch;  // the cell being brought up to date, when its entry holds it
   for (std::size_t i = 0; i < plan.order.size(); ++i) {
     const CellId id = plan.order[i];
     model::Sheet* sheet = sheetOf(id);
@@ -310,14 +301,15 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
         const std::size_t at = progress.top();
         const CellId atId = plan.order[at];
         model::Sheet* atSheet = at == i ? sheet : sheetOf(atId);
-        model::Cell* cell = (progress.done(at) || atSheet == nullptr)
-                                ? nullptr
-                                : atSheet->findCell(DependencyGraph::rowOf(atId), DependencyGraph::colOf(atId));
+        const model::Cell* cell =
+            (progress.done(at) || atSheet == nullptr)
+                ? nullptr
+                : atSheet->peekCell(DependencyGraph::rowOf(atId), DependencyGraph::colOf(atId), scratch);
         if (cell == nullptr) {
           progress.finishTop();
         } else if (plan.circular[at] != 0 || progress.topCircular()) {
           if (!hasFormula(*cell)) rangeCache_.clear();  // shared rectangles may hold this cell
-          writePatch(*cell, errorCellPatch(ErrorCode::Circular));
+          writeResult(*atSheet, atId, Value(ErrorCode::Circular));
           progress.finishTop();
         } else {
           const TreeStore::CellTree tree = trees_.find(atId);
@@ -328,11 +320,7 @@ std::vector<Engine::SheetChanges> Engine::recalculateFrom(std::span<const CellId
               progress.queueWanted();
               continue;
             }
-            if (progress.topCircular()) {
-              writeResult(*cell, Value(ErrorCode::Circular));
-            } else {
-              writeResult(*cell, value);
-            }
+            writeResult(*atSheet, atId, progress.topCircular() ? Value(ErrorCode::Circular) : value);
           }
           progress.finishTop();
         }
@@ -392,7 +380,7 @@ std::vector<CellId> Engine::allFormulaCells() const {
   std::vector<CellId> seeds;
   seeds.reserve(trees_.size());
   for (const model::Sheet* sheet : workbook_.sheets()) {
-    sheet->peekEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+    sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       if (!hasFormula(cell)) return;
       if (const auto id = graph_.idOf(sheet->id, row, col)) seeds.push_back(*id);
     });

@@ -21,10 +21,13 @@ std::optional<ReferencePart> readReferencePart(std::string_view text) {
   const std::size_t letters = i;
   while (i < text.size() && isAsciiLetter(text[i])) ++i;
   if (i > letters) {
-    const auto col = core::parseColumnLetters(text.substr(letters, i - letters));
-    if (!col.ok()) return std::nullopt;
+    // At most three letters, up to XFD.
+    if (i - letters > 3) return std::nullopt;
+    std::int32_t col = 0;
+    for (std::size_t k = letters; k < i; ++k) col = col * 26 + (core::asciiUpper(text[k]) - 'A' + 1);
+    if (col > core::kMaxColumns) return std::nullopt;
     part.hasCol = true;
-    part.col = col.value();
+    part.col = col;
     part.colAbsolute = leadingDollar;
   } else {
     part.rowAbsolute = leadingDollar;

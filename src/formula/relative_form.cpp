@@ -6,56 +6,178 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/ascii.h"
 #include "formula/reference_text.h"
+#include "formula/text_scan.h"
 
 namespace brivane::formula {
 
 namespace {
 
-void appendInt(std::string& key, std::int64_t value) {
-  const auto v = static_cast<std::int32_t>(value);  // coordinates and their distances fit
-  char bytes[sizeof v];
-  std::memcpy(bytes, &v, sizeof v);
-  key.append(bytes, sizeof v);
-}
+// Writes a form into a small buffer and hands it to the key in one piece: a form is mostly a few
+// dozen bytes, written a byte or four at a time.
+class KeyWriter {
+ public:
+  explicit KeyWriter(std::string& key) : key_(key) { key_.clear(); }
+  KeyWriter(const KeyWriter&) = delete;
+  KeyWriter& operator=(const KeyWriter&) = delete;
+  ~KeyWriter() { key_.append(buffer_, used_); }
 
-void appendText(std::string& key, std::string_view text) {
-  appendInt(key, static_cast<std::int64_t>(text.size()));
-  key.append(text);
-}
+  void put(const char* bytes, std::size_t count) {
+    if (count > sizeof buffer_ - used_) {
+      key_.append(buffer_, used_);
+      used_ = 0;
+      if (count > sizeof buffer_) {
+        key_.append(bytes, count);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, bytes, count);
+    used_ += count;
+  }
+  void putByte(char byte) { put(&byte, 1); }
+  void putInt(std::int64_t value) {
+    const auto v = static_cast<std::int32_t>(value);  // coordinates and their distances fit
+    char bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    put(bytes, sizeof v);
+  }
+  void putText(std::string_view text) {
+    putInt(static_cast<std::int64_t>(text.size()));
+    put(text.data(), text.size());
+  }
+
+ private:
+  std::string& key_;
+  char buffer_[256];
+  std::size_t used_ = 0;
+};
 
 // One part of a reference ("$B2", "C", "$7"): which coordinates it has, which are absolute, and each
 // coordinate as written (absolute) or as its distance from the cell (relative).
-bool appendPart(std::string& key, std::string_view text, std::int32_t row, std::int32_t col) {
+bool appendPart(KeyWriter& key, std::string_view text, std::int32_t row, std::int32_t col) {
   const std::optional<detail::ReferencePart> part = detail::readReferencePart(text);
   if (!part) return false;
-  key.push_back(static_cast<char>((part->hasCol ? 1 : 0) | (part->hasRow ? 2 : 0) | (part->colAbsolute ? 4 : 0) |
-                                  (part->rowAbsolute ? 8 : 0)));
-  if (part->hasCol) appendInt(key, part->colAbsolute ? part->col : part->col - col);
-  if (part->hasRow) appendInt(key, part->rowAbsolute ? part->row : part->row - row);
+  key.putByte(static_cast<char>((part->hasCol ? 1 : 0) | (part->hasRow ? 2 : 0) | (part->colAbsolute ? 4 : 0) |
+                                (part->rowAbsolute ? 8 : 0)));
+  if (part->hasCol) key.putInt(part->colAbsolute ? part->col : part->col - col);
+  if (part->hasRow) key.putInt(part->rowAbsolute ? part->row : part->row - row);
   return true;
 }
 
-bool appendReference(std::string& key, std::string_view text, std::int32_t row, std::int32_t col) {
+bool appendReference(KeyWriter& key, std::string_view text, std::int32_t row, std::int32_t col) {
   const std::size_t prefix = detail::sheetPrefixLength(text);
-  appendText(key, text.substr(0, prefix));  // the sheet as written: the parse keeps it as written too
+  key.putText(text.substr(0, prefix));  // the sheet as written: the parse keeps it as written too
   const std::string_view body = text.substr(prefix);
   const std::size_t colon = body.find(':');
   if (colon == std::string_view::npos) return appendPart(key, body, row, col);
   return appendPart(key, body.substr(0, colon), row, col) && appendPart(key, body.substr(colon + 1), row, col);
 }
 
+bool appendToken(KeyWriter& key, TokenKind kind, std::string_view text, std::int32_t row, std::int32_t col) {
+  key.putByte(static_cast<char>(kind));
+  if (kind == TokenKind::CellReference || kind == TokenKind::RangeReference) {
+    return appendReference(key, text, row, col);
+  }
+  key.putText(text);
+  return true;
+}
+
+bool isLetter(char c) { return core::isAsciiLetter(c); }
+bool isDigit(char c) { return core::isAsciiDigit(c); }
+
+// The end of the run of ASCII letters and digits at i.
+std::size_t wordEnd(std::string_view text, std::size_t i) {
+  while (i < text.size() && (isLetter(text[i]) || isDigit(text[i]))) ++i;
+  return i;
+}
+
+bool parenFollows(std::string_view text, std::size_t i) {
+  while (i < text.size() && text[i] == ' ') ++i;
+  return i < text.size() && text[i] == '(';
+}
+
+// The token at i of a plain text, as the tokenizer reads it there: its kind and end. False for anything
+// the plain form leaves to the tokenizer.
+bool plainToken(std::string_view text, std::size_t i, TokenKind& kind, std::size_t& end) {
+  const char c = text[i];
+  const std::size_t size = text.size();
+  if (isDigit(c)) {
+    end = i;
+    while (end < size && isDigit(text[end])) ++end;
+    kind = TokenKind::Number;
+    // Exponents, row ranges and digits run into a word are the tokenizer's.
+    return end >= size || !(isLetter(text[end]) || text[end] == '$' || text[end] == ':');
+  }
+  if (isLetter(c) || c == '$') {
+    end = detail::scanCellPart(text, i);
+    if (end != std::string_view::npos && end < size && text[end] == ':') end = detail::scanCellPart(text, end + 1);
+    const bool reference = end != std::string_view::npos && (end >= size || !(isLetter(text[end]) || isDigit(text[end]))) &&
+                           detail::isReferenceInSheet(text, i, end);
+    if (reference) {
+      bool colon = false;
+      bool dollar = false;
+      for (std::size_t k = i; k < end; ++k) {
+        colon = colon || text[k] == ':';
+        dollar = dollar || text[k] == '$';
+      }
+      if (colon) {
+        kind = TokenKind::RangeReference;
+      } else if (dollar) {
+        kind = TokenKind::CellReference;
+      } else {
+        kind = parenFollows(text, end) ? TokenKind::FunctionName : TokenKind::CellReference;
+      }
+      return true;
+    }
+    // Otherwise only a function name is plain: names, booleans and column ranges are the tokenizer's.
+    if (c == '$') return false;
+    end = wordEnd(text, i);
+    kind = TokenKind::FunctionName;
+    return (end >= size || text[end] != ':') && parenFollows(text, end);
+  }
+  end = i + 1;
+  switch (c) {
+    case '<':
+      if (end < size && (text[end] == '=' || text[end] == '>')) ++end;
+      kind = TokenKind::Operator;
+      return true;
+    case '>':
+      if (end < size && text[end] == '=') ++end;
+      kind = TokenKind::Operator;
+      return true;
+    case '+': case '-': case '*': case '/': case '^': case '&': case '=':
+      kind = TokenKind::Operator;
+      return true;
+    case '%': kind = TokenKind::Percent; return true;
+    case '(': kind = TokenKind::OpenParen; return true;
+    case ')': kind = TokenKind::CloseParen; return true;
+    case ';': kind = TokenKind::Separator; return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 bool relativeForm(std::span<const Token> tokens, std::int32_t row, std::int32_t col, std::string& key) {
-  key.clear();
+  KeyWriter writer(key);
   for (const Token& token : tokens) {
-    key.push_back(static_cast<char>(token.kind));
-    if (token.kind == TokenKind::CellReference || token.kind == TokenKind::RangeReference) {
-      if (!appendReference(key, token.text, row, col)) return false;
-    } else {
-      appendText(key, token.text);
+    if (!appendToken(writer, token.kind, token.text, row, col)) return false;
+  }
+  return true;
+}
+
+bool plainRelativeForm(std::string_view text, std::int32_t row, std::int32_t col, std::string& key) {
+  KeyWriter writer(key);
+  for (std::size_t i = 0; i < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
     }
+    TokenKind kind;
+    std::size_t end;
+    if (!plainToken(text, i, kind, end) || !appendToken(writer, kind, text.substr(i, end - i), row, col)) return false;
+    i = end;
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "formula/tokenizer.h"
 
@@ -15,5 +16,9 @@ namespace brivane::formula {
 // The form of the tokens of a formula written in the cell at (row, col), into key (replacing what it
 // held); false, with no form, when a reference token does not read.
 bool relativeForm(std::span<const Token> tokens, std::int32_t row, std::int32_t col, std::string& key);
+// The same form read straight from the text, for a plain text: one of ASCII cell and range references,
+// whole numbers, function names, operators, parentheses, ";" and spaces, which is most formulas filled
+// down a column. False, with no form, for any other text: its tokens decide.
+bool plainRelativeForm(std::string_view text, std::int32_t row, std::int32_t col, std::string& key);
 
 }  // namespace brivane::formula

@@ -1,13 +1,16 @@
 // Scanning helpers shared by the formula scanners (tokenizer, XLSX form): stepping through UTF-8 text one
 // code point at a time with the byte length of each step, so byte offsets and code-point positions are
 // kept together without a decoded copy (ill-formed bytes read as U+FFFD one byte at a time, as in the
-// repairing conversions of core), and the extent of a number.
+// repairing conversions of core), the extent of a number, and the parts of a reference.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "core/ascii.h"
 #include "core/utf.h"
+#include "model/a1.h"
 
 namespace brivane::formula::detail {
 
@@ -70,6 +73,51 @@ inline std::size_t scanNumber(std::string_view text, std::size_t i, char separat
     }
   }
   return i;
+}
+
+// The end of the cell part of a reference starting at i ("B12", "$B$12": an optional "$", one to three
+// ASCII letters, an optional "$" and digits), or npos.
+inline std::size_t scanCellPart(std::string_view text, std::size_t i) {
+  if (i < text.size() && text[i] == '$') ++i;
+  std::size_t letters = 0;
+  while (i < text.size() && core::isAsciiLetter(text[i])) {
+    if (++letters > 3) return std::string_view::npos;
+    ++i;
+  }
+  if (letters == 0) return std::string_view::npos;
+  if (i < text.size() && text[i] == '$') ++i;
+  const std::size_t digitsStart = i;
+  while (i < text.size() && core::isAsciiDigit(text[i])) ++i;
+  return i > digitsStart ? i : std::string_view::npos;
+}
+
+// Whether every part of the reference text[begin, end) ("$B$2", "A1:C3", "A:C", "1:3") is inside the
+// sheet: columns up to 16384, rows from 1 to 1048576.
+inline bool isReferenceInSheet(std::string_view text, std::size_t begin, std::size_t end) {
+  std::size_t i = begin;
+  while (i < end) {
+    if (text[i] == '$') ++i;
+    std::uint32_t col = 0;
+    bool hasLetters = false;
+    while (i < end && core::isAsciiLetter(text[i])) {
+      hasLetters = true;
+      const auto letter = static_cast<std::uint32_t>((text[i] | 0x20) - 'a' + 1);
+      if (col <= core::kMaxColumns) col = col * 26 + letter;
+      ++i;
+    }
+    if (i < end && text[i] == '$') ++i;
+    std::uint64_t row = 0;
+    bool hasDigits = false;
+    while (i < end && core::isAsciiDigit(text[i])) {
+      hasDigits = true;
+      if (row <= core::kMaxRows) row = row * 10 + static_cast<std::uint32_t>(text[i] - '0');
+      ++i;
+    }
+    if (hasLetters && col > core::kMaxColumns) return false;
+    if (hasDigits && (row == 0 || row > core::kMaxRows)) return false;
+    if (i < end && text[i] == ':') ++i;
+  }
+  return true;
 }
 
 }  // namespace brivane::formula::detail

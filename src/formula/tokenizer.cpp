@@ -46,19 +46,7 @@ Tokenizer::Tokenizer(std::string_view text, FormulaLocale locale, std::vector<To
 
 // ---- scanners: each answers the end of what it recognises at i, or kNone ----
 
-std::size_t Tokenizer::cellPart(std::size_t i) const {
-  if (i < text_.size() && text_[i] == '$') ++i;
-  std::size_t letters = 0;
-  while (i < text_.size() && isAsciiLetter(text_[i])) {
-    if (++letters > 3) return kNone;
-    ++i;
-  }
-  if (letters == 0) return kNone;
-  if (i < text_.size() && text_[i] == '$') ++i;
-  const std::size_t digitsStart = i;
-  while (i < text_.size() && isAsciiDigit(text_[i])) ++i;
-  return i > digitsStart ? i : kNone;
-}
+std::size_t Tokenizer::cellPart(std::size_t i) const { return detail::scanCellPart(text_, i); }
 
 std::size_t Tokenizer::columnPart(std::size_t i) const {
   if (i < text_.size() && text_[i] == '$') ++i;
@@ -121,30 +109,7 @@ bool Tokenizer::identifierEnd(std::size_t i) const {
 }
 
 bool Tokenizer::validReference(std::size_t begin, std::size_t end) const {
-  std::size_t i = begin;
-  while (i < end) {
-    if (text_[i] == '$') ++i;
-    std::uint32_t col = 0;
-    bool hasLetters = false;
-    while (i < end && isAsciiLetter(text_[i])) {
-      hasLetters = true;
-      const auto letter = static_cast<std::uint32_t>((text_[i] | 0x20) - 'a' + 1);
-      if (col <= core::kMaxColumns) col = col * 26 + letter;
-      ++i;
-    }
-    if (i < end && text_[i] == '$') ++i;
-    std::uint64_t row = 0;
-    bool hasDigits = false;
-    while (i < end && isAsciiDigit(text_[i])) {
-      hasDigits = true;
-      if (row <= core::kMaxRows) row = row * 10 + static_cast<std::uint32_t>(text_[i] - '0');
-      ++i;
-    }
-    if (hasLetters && col > core::kMaxColumns) return false;
-    if (hasDigits && (row == 0 || row > core::kMaxRows)) return false;
-    if (i < end && text_[i] == ':') ++i;
-  }
-  return true;
+  return detail::isReferenceInSheet(text_, begin, end);
 }
 
 bool Tokenizer::openParenFollows(std::size_t i) const {

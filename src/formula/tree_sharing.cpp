@@ -20,11 +20,16 @@ std::optional<TreeSharing::Shared> TreeSharing::find(std::string_view text, std:
     shared.sameText = true;
     return shared;
   }
-  Tokenizer tokenizer(text, FormulaLocale::Spanish, tokens_);
-  tokenized_ = tokenizer.run();
-  if (!tokenized_) return std::nullopt;
-  keyed_ = relativeForm(tokens_, row, col, key_);
-  if (!keyed_) return std::nullopt;
+  // Most formulas filled down a column are plain enough to give their form without being tokenized;
+  // they are tokenized only if they must be parsed.
+  keyed_ = plainRelativeForm(text, row, col, key_);
+  if (!keyed_) {
+    Tokenizer tokenizer(text, FormulaLocale::Spanish, tokens_);
+    tokenized_ = tokenizer.run();
+    if (!tokenized_) return std::nullopt;
+    keyed_ = relativeForm(tokens_, row, col, key_);
+    if (!keyed_) return std::nullopt;
+  }
   for (std::size_t i = 0; i < column.forms.size(); ++i) {
     const Form& form = column.forms[i];
     if (!form.used || form.key != key_) continue;
@@ -39,7 +44,11 @@ std::optional<TreeSharing::Shared> TreeSharing::find(std::string_view text, std:
 }
 
 std::optional<Node> TreeSharing::parse() {
-  if (!tokenized_) return std::nullopt;
+  if (!tokenized_) {
+    Tokenizer tokenizer(text_, FormulaLocale::Spanish, tokens_);
+    tokenized_ = tokenizer.run();
+    if (!tokenized_) return std::nullopt;
+  }
   ParseResult parsed = parseTokens(tokens_, FormulaLocale::Spanish);
   if (parsed.index() != 0) return std::nullopt;
   return std::move(std::get<0>(parsed));

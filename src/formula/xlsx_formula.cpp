@@ -366,6 +366,40 @@ class Converter {
   std::string out_;
 };
 
+// Whether the file text reads the same in the local form: it holds no function call, boolean, error
+// text, number with a decimal point, separator or array, and every character outside quotes is ASCII.
+// Most formulas of a file are references and operators only (=A2*2, =D2+C2), and are then copied.
+bool isSameInLocalForm(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      // Quoted texts and sheet names are copied whatever they hold, as the conversion copies them.
+      std::size_t close = i;
+      do {
+        close = text.find(c, close + 1);
+        if (close == std::string_view::npos) return true;
+        ++close;
+      } while (close < text.size() && text[close] == c);
+      i = close;
+      continue;
+    }
+    if (isAsciiLetter(c)) {
+      std::size_t end = i;
+      while (end < text.size() && (isAsciiLetter(text[end]) || isAsciiDigit(text[end]))) ++end;
+      const std::string_view word = text.substr(i, end - i);
+      if (core::equalsIgnoringAsciiCase(word, "TRUE") || core::equalsIgnoringAsciiCase(word, "FALSE")) return false;
+      while (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r')) ++end;
+      if (end < text.size() && text[end] == '(') return false;
+      i = end;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || c == '_' || c == '#' || c == '.' || c == ',' || c == ';' || c == '{' || c == '}') return false;
+    ++i;
+  }
+  return true;
+}
+
 }  // namespace
 
 unsigned unsupportedReferences(std::string_view text) {
@@ -445,6 +479,7 @@ unsigned unsupportedReferences(std::string_view text) {
 
 std::string xlsxFormulaToLocal(std::string_view text, std::vector<std::string>* warnings,
                                FormatCodeConversion formats) {
+  if (isSameInLocalForm(text)) return std::string(text);
   return Converter(text, Direction::ToLocal, warnings, formats).run();
 }
 

@@ -60,6 +60,10 @@ void CellStore::destroy() noexcept {
   for (auto& page : pages_) {
     if (!page) continue;
     for (Row& row : page->rows) {
+      // The arena goes as a whole below, but the formulas of records have owners to count down.
+      for (std::uint32_t i = 0; i < row.size; ++i) {
+        if (isFormulaForm(row.data[i].form)) FormulaText::adopt(recordOf(row.data[i])->formula).reset();
+      }
       if (row.capacity != 0) arena_.release(row.data, row.capacity);
     }
   }
@@ -93,31 +97,44 @@ CellStore::Entry* CellStore::lowerBound(Entry* first, Entry* last, std::int32_t 
   return first;
 }
 
-std::string_view CellStore::textOf(const Entry& entry) {
-  if (entry.form == Form::ArenaText) {
-    const auto* array = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(entry.payload));
+std::string_view CellStore::textOf(Form form, const std::uint64_t& payload) {
+  if (form == Form::ArenaText) {
+    const auto* array = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(payload));
     TextLength length;
     std::memcpy(&length, array, sizeof length);
     return {array + sizeof length, length};
   }
-  return {reinterpret_cast<const char*>(&entry.payload),
-          static_cast<std::size_t>(entry.form) - static_cast<std::size_t>(Form::InlineText)};
+  return {reinterpret_cast<const char*>(&payload),
+          static_cast<std::size_t>(form) - static_cast<std::size_t>(Form::InlineText)};
 }
 
-Cell& CellStore::unpack(const Entry& entry, Cell& scratch) {
+Cell& CellStore::unpack(const Entry& entry, Cell& scratch, bool own) {
   scratch.type = static_cast<CellType>(entry.type);
   scratch.styleIndex = entry.style;
-  if (scratch.formula) scratch.formula.reset();
-  switch (entry.form) {
+  Form form = entry.form;
+  const std::uint64_t* payload = &entry.payload;
+  if (isFormulaForm(form)) {
+    const FormulaRecord* record = recordOf(entry);
+    if (own) {
+      scratch.formula = FormulaText::share(record->formula);
+    } else {
+      scratch.formula.borrow(record->formula);
+    }
+    form = static_cast<Form>(static_cast<std::uint8_t>(form) - kFormulaForms);
+    payload = &record->payload;
+  } else if (scratch.formula) {
+    scratch.formula.reset();
+  }
+  switch (form) {
     case Form::Blank: scratch.value = std::monostate(); break;
-    case Form::Boolean: scratch.value = entry.payload != 0; break;
-    case Form::Number: scratch.value = std::bit_cast<double>(entry.payload); break;
+    case Form::Boolean: scratch.value = *payload != 0; break;
+    case Form::Number: scratch.value = std::bit_cast<double>(*payload); break;
     default:
       // A scratch reused by a walk keeps its string's capacity.
       if (auto* text = std::get_if<std::string>(&scratch.value)) {
-        text->assign(textOf(entry));
+        text->assign(textOf(form, *payload));
       } else {
-        scratch.value.emplace<std::string>(textOf(entry));
+        scratch.value.emplace<std::string>(textOf(form, *payload));
       }
       break;
   }
@@ -130,11 +147,27 @@ std::uint32_t CellStore::textCapacity(std::size_t textBytes) {
   return SlabArena::capacityFor(static_cast<std::uint32_t>(slots));
 }
 
-bool CellStore::storeText(Entry& entry, std::string_view text) const {
+bool CellStore::holdValue(const CellValue& value, Form& form, std::uint64_t& payload) const {
+  switch (value.index()) {
+    case 1:
+      form = Form::Boolean;
+      payload = std::get<bool>(value) ? 1 : 0;
+      return true;
+    case 2:
+      form = Form::Number;
+      payload = std::bit_cast<std::uint64_t>(std::get<double>(value));
+      return true;
+    case 3: break;
+    default:
+      form = Form::Blank;
+      payload = 0;
+      return true;
+  }
+  const std::string& text = std::get<std::string>(value);
   if (text.size() <= kInlineTextBytes) {
-    entry.payload = 0;
-    if (!text.empty()) std::memcpy(&entry.payload, text.data(), text.size());
-    entry.form = static_cast<Form>(static_cast<std::size_t>(Form::InlineText) + text.size());
+    payload = 0;
+    if (!text.empty()) std::memcpy(&payload, text.data(), text.size());
+    form = static_cast<Form>(static_cast<std::size_t>(Form::InlineText) + text.size());
     return true;
   }
   if (text.size() > kArenaTextBytes) return false;
@@ -142,15 +175,21 @@ bool CellStore::storeText(Entry& entry, std::string_view text) const {
   const auto length = static_cast<TextLength>(text.size());
   std::memcpy(array, &length, sizeof length);
   std::memcpy(array + sizeof length, text.data(), text.size());
-  entry.payload = reinterpret_cast<std::uintptr_t>(array);
-  entry.form = Form::ArenaText;
+  payload = reinterpret_cast<std::uintptr_t>(array);
+  form = Form::ArenaText;
   return true;
 }
 
-void CellStore::releaseText(const Entry& entry) const {
-  if (entry.form != Form::ArenaText) return;
-  void* array = reinterpret_cast<void*>(static_cast<std::uintptr_t>(entry.payload));
-  arena_.release(array, textCapacity(textOf(entry).size()));
+void CellStore::releaseValue(Form form, std::uint64_t payload) const {
+  if (isFormulaForm(form)) {
+    auto* record = reinterpret_cast<FormulaRecord*>(static_cast<std::uintptr_t>(payload));
+    FormulaText::adopt(record->formula).reset();
+    releaseValue(static_cast<Form>(static_cast<std::uint8_t>(form) - kFormulaForms), record->payload);
+    arena_.release(record, 1);
+  } else if (form == Form::ArenaText) {
+    void* array = reinterpret_cast<void*>(static_cast<std::uintptr_t>(payload));
+    arena_.release(array, textCapacity(textOf(form, payload).size()));
+  }
 }
 
 void CellStore::store(Entry& entry, std::int32_t row, Cell&& cell) const {
@@ -160,6 +199,9 @@ void CellStore::store(Entry& entry, std::int32_t row, Cell&& cell) const {
     if (above != nullptr && above->form == Form::Pooled) {
       const Cell& up = cellAt(above->payload);
       if (up.formula && *up.formula == *cell.formula) cell.formula = up.formula;
+    } else if (above != nullptr && isFormulaForm(above->form)) {
+      void* handle = recordOf(*above)->formula;
+      if (FormulaText::textOf(handle) == *cell.formula) cell.formula = FormulaText::share(handle);
     }
   }
   if (entry.form == Form::Pooled) {
@@ -167,35 +209,35 @@ void CellStore::store(Entry& entry, std::int32_t row, Cell&& cell) const {
     return;
   }
   const auto type = static_cast<std::int32_t>(cell.type);
-  if (!cell.formula && type >= 0 && type <= UINT8_MAX) {
-    Entry next = entry;
-    next.type = static_cast<std::uint8_t>(type);
-    next.style = cell.styleIndex;
-    bool held = true;
-    switch (cell.value.index()) {
-      case 1:
-        next.form = Form::Boolean;
-        next.payload = std::get<bool>(cell.value) ? 1 : 0;
-        break;
-      case 2:
-        next.form = Form::Number;
-        next.payload = std::bit_cast<std::uint64_t>(std::get<double>(cell.value));
-        break;
-      case 3: held = storeText(next, std::get<std::string>(cell.value)); break;
-      default:
-        next.form = Form::Blank;
-        next.payload = 0;
-        break;
+  Form form;
+  std::uint64_t payload;
+  if (type >= 0 && type <= UINT8_MAX && holdValue(cell.value, form, payload)) {
+    if (cell.formula) {
+      // The record of a formula cell stored here before is reused.
+      FormulaRecord* record = isFormulaForm(entry.form) ? recordOf(entry) : nullptr;
+      if (record != nullptr) {
+        FormulaText::adopt(record->formula).reset();
+        releaseValue(static_cast<Form>(static_cast<std::uint8_t>(entry.form) - kFormulaForms), record->payload);
+      } else {
+        releaseValue(entry.form, entry.payload);
+        record = static_cast<FormulaRecord*>(arena_.allocate(1));
+      }
+      record->formula = cell.formula.detach();
+      record->payload = payload;
+      form = formulaForm(form);
+      payload = reinterpret_cast<std::uintptr_t>(record);
+    } else {
+      releaseValue(entry.form, entry.payload);
     }
-    if (held) {
-      releaseText(entry);
-      entry = next;
-      return;
-    }
+    entry.type = static_cast<std::uint8_t>(type);
+    entry.style = cell.styleIndex;
+    entry.form = form;
+    entry.payload = payload;
+    return;
   }
   const std::uint32_t index = allocateCell();
   cellAt(index) = std::move(cell);
-  releaseText(entry);
+  releaseValue(entry.form, entry.payload);
   entry.form = Form::Pooled;
   entry.payload = index;
 }
@@ -203,8 +245,8 @@ void CellStore::store(Entry& entry, std::int32_t row, Cell&& cell) const {
 Cell& CellStore::pin(Entry& entry) const {
   if (entry.form != Form::Pooled) {
     const std::uint32_t index = allocateCell();
-    unpack(entry, cellAt(index));
-    releaseText(entry);
+    unpack(entry, cellAt(index), true);
+    releaseValue(entry.form, entry.payload);
     entry.form = Form::Pooled;
     entry.payload = index;
   }
@@ -234,6 +276,36 @@ const Cell* CellStore::peek(std::int32_t row, std::int32_t col, Cell& scratch) c
   const Entry* entry = findEntry(row, col);
   if (entry == nullptr) return nullptr;
   return entry->form == Form::Pooled ? &cellAt(entry->payload) : &unpack(*entry, scratch);
+}
+
+bool CellStore::assignValue(std::int32_t row, std::int32_t col, CellType type, CellValue&& value) {
+  Entry* entry = findEntry(row, col);
+  if (entry == nullptr) return false;
+  const auto code = static_cast<std::int32_t>(type);
+  if (isFormulaForm(entry->form) && code >= 0 && code <= UINT8_MAX) {
+    Form form;
+    std::uint64_t payload;
+    if (holdValue(value, form, payload)) {
+      FormulaRecord* record = recordOf(*entry);
+      releaseValue(static_cast<Form>(static_cast<std::uint8_t>(entry->form) - kFormulaForms), record->payload);
+      record->payload = payload;
+      entry->form = formulaForm(form);
+      entry->type = static_cast<std::uint8_t>(code);
+      return true;
+    }
+  }
+  if (entry->form == Form::Pooled || isFormulaForm(entry->form)) {
+    Cell& cell = pin(*entry);
+    cell.type = type;
+    cell.value = std::move(value);
+    return true;
+  }
+  Cell cell;
+  unpack(*entry, cell);
+  cell.type = type;
+  cell.value = std::move(value);
+  store(*entry, row, std::move(cell));
+  return true;
 }
 
 std::uint32_t CellStore::allocateCell() const {
@@ -356,7 +428,7 @@ bool CellStore::erase(std::int32_t row, std::int32_t col) {
   const Entry gone = *entry;
   removeEntry(entries, static_cast<std::size_t>(entry - entries.data));
   if (gone.form == Form::Pooled) releaseCell(static_cast<std::uint32_t>(gone.payload));
-  releaseText(gone);
+  releaseValue(gone.form, gone.payload);
   --count_;
   if (!boundsStale_ && (row == bounds_.r1 || row == bounds_.r2 || col == bounds_.c1 || col == bounds_.c2)) {
     boundsStale_ = true;

@@ -5,11 +5,12 @@
 //
 // Most cells of a large sheet are numbers or short texts: a cell without a formula whose value is blank, a
 // boolean or a number lives whole in its entry, and so does a text of up to 8 bytes; a longer text (up to
-// 4 KB) keeps its bytes in an array of the store's arena. Any other cell (a formula, a long text) lives as
-// a Cell in fixed chunks and its entry holds its index there. A cell whose address is handed out (find,
+// 4 KB) keeps its bytes in an array of the store's arena. A formula cell whose value is held that way keeps
+// its formula and value in a 16-byte record of the arena. Any other cell (a long text) lives as a Cell in
+// fixed chunks and its entry holds its index there. A cell whose address is handed out (find,
 // findOrInsert, the forEach walks) moves to the chunks for good, so that the address stays valid until the
 // cell is erased; reads that do not keep the address (peek, peekEach) see an entry's cell through a
-// temporary Cell instead.
+// temporary Cell instead, and assignValue writes a value without fixing the address.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,10 @@ class CellStore {
   // Stores the cell there, replacing what was stored (a stored cell keeps its address). Throws
   // std::out_of_range outside the sheet, before changing anything.
   void assign(std::int32_t row, std::int32_t col, Cell&& cell);
+  // Replaces the type and value of the cell stored there, keeping its formula and style (a stored cell
+  // keeps its address); false, changing nothing, when no cell is stored there. Recalculation writes its
+  // results this way, so formula cells stay in their records.
+  bool assignValue(std::int32_t row, std::int32_t col, CellType type, CellValue&& value);
   // Stores the cell there unless a cell is stored there already; then returns false and leaves both alone.
   bool insert(std::int32_t row, std::int32_t col, Cell&& cell);
   bool erase(std::int32_t row, std::int32_t col);
@@ -93,6 +98,19 @@ class CellStore {
       fn(row, col, std::as_const(entry.form == Form::Pooled ? cellAt(entry.payload) : unpack(entry, scratch)));
     });
   }
+  // Like peekEach, over the cells that hold a formula only; the others are passed over without being
+  // read into a cell.
+  template <class Fn>
+  void peekEachFormula(Fn&& fn) const {
+    Cell scratch;
+    walk(kWholeSheet, [&](std::int32_t row, std::int32_t col, const Entry& entry) {
+      if (isFormulaForm(entry.form)) {
+        fn(row, col, std::as_const(unpack(entry, scratch)));
+      } else if (entry.form == Form::Pooled && cellAt(entry.payload).formula) {
+        fn(row, col, std::as_const(cellAt(entry.payload)));
+      }
+    });
+  }
 
  private:
   static constexpr int kPageBits = 6;  // 1 KB of row slots a page: a sheet of a few cells stays small
@@ -104,8 +122,16 @@ class CellStore {
   static constexpr core::Range kWholeSheet{1, 1, core::kMaxRows, core::kMaxColumns};
 
   // How an entry holds its cell. A text of n <= 8 bytes is Form::InlineText + n, its bytes in the payload.
+  // A formula cell in a record is kFormulaForms + the form of its value (any form but Pooled), the
+  // payload pointing to the record.
   enum class Form : std::uint8_t { Blank, Boolean, Number, Pooled, ArenaText, InlineText };
   static constexpr std::size_t kInlineTextBytes = 8;
+  static constexpr std::uint8_t kFormulaForms = 16;
+  struct FormulaRecord {
+    void* formula;          // a FormulaText handle the record owns
+    std::uint64_t payload;  // the value, as an entry's payload holds it
+  };
+  static_assert(sizeof(FormulaRecord) == SlabArena::kSlotBytes);
   // An arena text's array starts with its length, then its bytes; 4094 bytes fill the largest class.
   using TextLength = std::uint16_t;
   static constexpr std::size_t kArenaTextBytes = 256 * SlabArena::kSlotBytes - sizeof(TextLength);
@@ -132,13 +158,24 @@ class CellStore {
   Cell& cellAt(std::uint64_t index) const {
     return chunks_[index >> kChunkBits][index & (kChunkCells - 1)];
   }
-  static std::string_view textOf(const Entry& entry);
+  static bool isFormulaForm(Form form) { return static_cast<std::uint8_t>(form) >= kFormulaForms; }
+  static Form formulaForm(Form valueForm) {
+    return static_cast<Form>(kFormulaForms + static_cast<std::uint8_t>(valueForm));
+  }
+  static FormulaRecord* recordOf(const Entry& entry) {
+    return reinterpret_cast<FormulaRecord*>(static_cast<std::uintptr_t>(entry.payload));
+  }
+  // The text of a value held in the form and payload given (the payload read in place).
+  static std::string_view textOf(Form form, const std::uint64_t& payload);
   // The arena capacity of a text array of that many bytes.
   static std::uint32_t textCapacity(std::size_t textBytes);
-  static Cell& unpack(const Entry& entry, Cell& scratch);
-  // Keeps the text in the entry (or an arena array); false, leaving the entry alone, when it is too long.
-  bool storeText(Entry& entry, std::string_view text) const;
-  void releaseText(const Entry& entry) const;
+  // The entry's cell into `into`; a formula is lent (see FormulaText) unless `own`.
+  static Cell& unpack(const Entry& entry, Cell& into, bool own = false);
+  // Holds the value as a form and payload (a text of more than 8 bytes in an arena array); false,
+  // allocating nothing, for a text too long for the arena.
+  bool holdValue(const CellValue& value, Form& form, std::uint64_t& payload) const;
+  // Gives back what a form and payload own: an arena text, or a record with its formula and value.
+  void releaseValue(Form form, std::uint64_t payload) const;
   // Writes the cell into the entry, in the entry itself when it fits, else in the chunks.
   void store(Entry& entry, std::int32_t row, Cell&& cell) const;
   // The entry's cell in the chunks, moved there first when the entry holds it.

@@ -130,6 +130,11 @@ class Sheet {
   void peekEachCellIn(const core::Range& range, Fn&& fn) const {
     cells.peekEachIn(range, std::forward<Fn>(fn));
   }
+  // The same walk over the cells that hold a formula (see CellStore::peekEachFormula).
+  template <class Fn>
+  void peekEachFormulaCell(Fn&& fn) const {
+    cells.peekEachFormula(std::forward<Fn>(fn));
+  }
 
   double columnWidth(std::int32_t col) const;
   double rowHeight(std::int32_t row) const;

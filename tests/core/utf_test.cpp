@@ -8,12 +8,12 @@
 namespace brivane::core {
 namespace {
 
-TEST(Utf, DecodingRepairsByteByByte) {
-  struct Case {
-    std::string bytes;
-    std::u32string expected;
-  };
-  const Case cases[] = {
+struct RepairCase {
+  std::string bytes;
+  std::u32string expected;
+};
+
+const RepairCase kRepairCases[] = {
       {"\xE2\x82\x41", U"\uFFFD\uFFFDA"},
       {"\xC0\x80", U"\uFFFD\uFFFD"},
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
@@ -28,8 +28,27 @@ TEST(Utf, DecodingRepairsByteByByte) {
       {"\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
       {std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
       {"", U""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(utf8ToUtf32(c.bytes), c.expected) << c.bytes;
+};
+
+TEST(Utf, DecodingRepairsByteByByte) {
+  for (const auto& c : kRepairCases) EXPECT_EQ(utf8ToUtf32(c.bytes), c.expected) << c.bytes;
+}
+
+// Repair gives the decoded text's UTF-8, and repairing a text in two pieces (a sequence cut at the end of
+// the first left for the second) gives the same bytes, wherever the cut falls.
+TEST(Utf, RepairInPiecesIsTheWholeRepair) {
+  for (const auto& c : kRepairCases) {
+    const std::string bytes = "xy" + c.bytes + "\xC3\xB1z" + c.bytes;
+    const std::string whole = repairUtf8(bytes);
+    EXPECT_EQ(whole, utf32ToUtf8(U"xy" + c.expected + U"\u00F1z" + c.expected)) << c.bytes;
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+      std::string pieces;
+      const std::size_t used = appendRepairedUtf8(std::string_view(bytes).substr(0, cut), pieces, false);
+      ASSERT_LE(cut - used, 3u) << c.bytes << " " << cut;
+      EXPECT_EQ(appendRepairedUtf8(std::string_view(bytes).substr(used), pieces, true), bytes.size() - used);
+      EXPECT_EQ(pieces, whole) << c.bytes << " " << cut;
+    }
+  }
 }
 
 TEST(Utf, Validity) {

@@ -212,6 +212,36 @@ TEST_F(EngineTest, ResultsOfEveryKind) {
   EXPECT_FALSE(std::signbit(std::get<double>(cell(sheet1, 6, 1).value)));
 }
 
+// Results go through the store: a formula cell read only by peeks stays in its compact record (a peek
+// answers with the scratch), and one whose address was handed out keeps that address.
+TEST_F(EngineTest, ResultsDoNotPinFormulaCells) {
+  const struct {
+    const char* formula;
+    model::CellValue result;
+  } cases[] = {{"=A1*3", model::CellValue(6.0)},
+               {"=B1&\"x\"", typed("6x")},
+               {"=B1>5", model::CellValue(true)},
+               {"=B9/0", typed("#DIV/0!")},
+               {"=B5", typed("#¡CIRCULAR!")}};
+  set(sheet1, 1, 1, model::Cell::number(2));
+  for (std::int32_t row = 1; row <= 5; ++row) formula(sheet1, row, 2, cases[row - 1].formula);
+  formula(sheet1, 6, 2, "=A1+1");
+  const model::Cell* pinned = sheet1->findCell(6, 2);
+  engine().recalculateAll();
+  for (std::int32_t row = 1; row <= 5; ++row) {
+    model::Cell scratch;
+    EXPECT_EQ(sheet1->peekCell(row, 2, scratch), &scratch) << row;
+    EXPECT_EQ(scratch.value, cases[row - 1].result) << row;
+  }
+  EXPECT_EQ(sheet1->findCell(6, 2), pinned);
+  EXPECT_EQ(pinned->value, model::CellValue(3.0));
+  input(sheet1, 1, 1, "4");
+  model::Cell scratch;
+  EXPECT_EQ(sheet1->peekCell(2, 2, scratch), &scratch);
+  EXPECT_EQ(scratch.value, typed("12x"));
+  EXPECT_EQ(pinned->value, model::CellValue(5.0));
+}
+
 TEST_F(EngineTest, ImpliedFormatOnFormulaInput) {
   input(sheet1, 1, 1, "=HOY()");
   EXPECT_EQ(sheet1->styleAt(1, 1)["numFmt"].stringValue(), "dd/mm/aaaa");

@@ -116,5 +116,42 @@ TEST_F(RelativeForm, WhatTheFormKeepsApart) {
   EXPECT_EQ(keyA, keyB);
 }
 
+// The form read straight from a plain text is the form of its tokens. Texts are pieces of formulas over
+// the plain characters run together at random, so that pieces that only look like references (a column
+// past the last, row 0, four letters, a range cut short) meet every neighbour.
+TEST(PlainRelativeForm, IsTheFormOfTheTokens) {
+  const char* pieces[] = {"A1",  "$B$2", "c3",  "AB12", "XFD1048576", "XFE1", "A0",   "A1048577", "ABCD1", "A1:B2",
+                          "A1:", ":B2",  "A:B", "1:2",  "$1:$2",      "12",   "1E5",  "1e",       "SUMA",  "LOG10",
+                          "si",  "(",    ")",   ";",    " ",          "+",    "-",    "*",        "/",     "^",
+                          "&",   "=",    "<",   "<=",   "<>",         ">=",   ">",    "%",        "$",     ":",
+                          "x",   "VERDADERO"};
+  std::mt19937 random(4242);
+  std::vector<Token> tokens;
+  std::string plain;
+  std::string tokenized;
+  std::size_t plainTexts = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (unsigned n = 1 + random() % 8; n > 0; --n) text += pieces[random() % std::size(pieces)];
+    const auto row = static_cast<std::int32_t>(1 + random() % 5);
+    const auto col = static_cast<std::int32_t>(1 + random() % 5);
+    if (!plainRelativeForm(text, row, col, plain)) continue;
+    ++plainTexts;
+    Tokenizer tokenizer(text, FormulaLocale::Spanish, tokens);
+    ASSERT_TRUE(tokenizer.run()) << text;
+    ASSERT_TRUE(relativeForm(tokens, row, col, tokenized)) << text;
+    EXPECT_EQ(plain, tokenized) << text;
+  }
+  EXPECT_GT(plainTexts, 2000u);  // the pieces are plain often enough for the comparison to mean something
+  // Formulas filled down a column are plain; names, texts, decimals and other sheets are left to the tokens.
+  for (const char* text : {"A2*2", "D2+C2", "SUMA(A1:B2;$C3)", "SI(A1>=0; A1 ;-A1)%"}) {
+    EXPECT_TRUE(plainRelativeForm(text, 2, 4, plain)) << text;
+  }
+  for (const char* text : {"A1+1,5", "\"a\"&A1", "Hoja2!A1", "A:A", "1:1", "VERDADERO", "ventas*2", "A1\t+1", "#N/A",
+                           "A1:", "1E5"}) {
+    EXPECT_FALSE(plainRelativeForm(text, 2, 4, plain)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace brivane::formula

@@ -55,6 +55,15 @@ TEST(XlsxFormula, FileToLocal) {
       {"=_xlfn.XOR(A1,B1)+ERROR.TYPE(A1)+DATEVALUE(\"1\")", "=XO(A1;B1)+TIPO.DE.ERROR(A1)+FECHANUMERO(\"1\")"},
       {"=MOD(7,2)+SUMIF(A:A,\">1\")", "=RESIDUO(7;2)+SUMAR.SI(A:A;\">1\")"},
       {"=1.5E-3*false", "=1,5E-3*FALSO"},
+      // Texts with nothing to convert come through as they are; one word or one call makes them convert.
+      {"=A2*2+$D$2%-Hoja2!B1:C3", "=A2*2+$D$2%-Hoja2!B1:C3"},
+      {"='It''s, 1'!A1&\"a\"\"b;c.\"", "='It''s, 1'!A1&\"a\"\"b;c.\""},
+      {"=A1&\"sin cerrar; ñ", "=A1&\"sin cerrar; ñ"},
+      {"=1E5+A1", "=1E5+A1"},
+      {"=A1+tRuE", "=A1+VERDADERO"},
+      {"=SUM\n(A1)", "=SUMA\n(A1)"},
+      {"=A1+x.y", "=A1+x.y"},
+      {"=(A1,B1)", "=(A1;B1)"},
   };
   for (const auto& c : cases) EXPECT_EQ(xlsxFormulaToLocal(c.input), c.expected) << c.input;
 }

@@ -105,6 +105,16 @@ TEST(CellStore, KeepsEveryKindOfCellExactly) {
       Cell::text(std::string(4095, 'v')),
       Cell{CellType::Number, std::string("12"), {}, 0},  // a text typed as a number stays so
       Cell{static_cast<CellType>(300), std::string("odd type"), {}, 0},
+      // Formula cells with values of every kind and length, held in a record or in a Cell.
+      Cell{CellType::Number, -0.0, std::string("=-0"), 4},
+      Cell{CellType::Boolean, true, std::string("=1>0"), 0},
+      Cell{CellType::Empty, {}, std::string("=A1"), 2},
+      Cell{CellType::Text, std::string(""), std::string("=\"\""), 0},
+      Cell{CellType::Text, std::string("12345678"), std::string("=B1"), 0},
+      Cell{CellType::Error, std::string("#¡VALOR!"), std::string("=1+\"a\""), 0},
+      Cell{CellType::Text, std::string(4094, 'f'), std::string("=REPT(\"f\";4094)"), 1},
+      Cell{CellType::Text, std::string(4095, 'g'), std::string("=REPT(\"g\";4095)"), 1},
+      Cell{static_cast<CellType>(300), 1.0, std::string("=1"), 0},
   };
   const auto same = [](const Cell& a, const Cell& b) {
     const bool sameValue = a.value.index() == 2 && b.value.index() == 2
@@ -136,6 +146,76 @@ TEST(CellStore, KeepsEveryKindOfCellExactly) {
   store.peekEach(check);
   store.forEach(check);
   EXPECT_EQ(visited, 4 * count);
+  // The formula walk visits the formula cells, and only them, whichever way they are held.
+  visited = 0;
+  store.peekEachFormula(check);
+  const auto withFormula = std::count_if(std::begin(cases), std::end(cases), [](const Cell& c) { return c.formula.has_value(); });
+  EXPECT_EQ(visited, 2 * withFormula);
+}
+
+// A value written with assignValue keeps the cell's formula and style; a formula cell held in its record
+// stays there (peek answers with the scratch) while its values fit, and a cell whose address was handed
+// out keeps it.
+TEST(CellStore, AssignValueKeepsFormulaAndStyle) {
+  const CellValue values[] = {CellValue(2.5),
+                              CellValue(false),
+                              CellValue(),
+                              CellValue(std::string("short")),
+                              CellValue(std::string(300, 'm')),
+                              CellValue(std::string(5000, 'l')),
+                              CellValue(7.0)};
+  const CellType types[] = {CellType::Number, CellType::Boolean, CellType::Empty, CellType::Text,
+                            CellType::Error,  CellType::Text,    CellType::Date};
+  CellStore store;
+  store.assign(1, 1, Cell{CellType::Number, 0.0, std::string("=B1*2"), 6});
+  store.assign(1, 2, Cell{CellType::Number, 0.0, std::string("=C1"), 3});
+  const Cell* pinned = store.find(1, 2);
+  store.assign(1, 3, Cell::number(1, 5));
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    for (std::int32_t col = 1; col <= 3; ++col) {
+      ASSERT_TRUE(store.assignValue(1, col, types[i], CellValue(values[i])));
+      Cell scratch;
+      const Cell* cell = store.peek(1, col, scratch);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(cell->type, types[i]) << i << "," << col;
+      EXPECT_EQ(cell->value, values[i]) << i << "," << col;
+      EXPECT_EQ(cell->styleIndex, col == 1 ? 6 : col == 2 ? 3 : 5);
+      EXPECT_EQ(cell->formula, col == 1 ? FormulaText("=B1*2") : col == 2 ? FormulaText("=C1") : FormulaText());
+      if (col == 2) {
+        EXPECT_EQ(cell, pinned);
+      }
+    }
+  }
+  // The long text moved the first cell into a Cell for good; a fresh formula cell stays in its record.
+  store.assign(2, 1, Cell{CellType::Number, 0.0, std::string("=B2*2"), 0});
+  ASSERT_TRUE(store.assignValue(2, 1, CellType::Text, CellValue(std::string(4094, 'r'))));
+  Cell scratch;
+  EXPECT_EQ(store.peek(2, 1, scratch), &scratch);
+  EXPECT_EQ(std::get<std::string>(scratch.value), std::string(4094, 'r'));
+  EXPECT_FALSE(store.assignValue(3, 1, CellType::Number, CellValue(1.0)));
+  EXPECT_EQ(store.size(), 4u);
+}
+
+// A peeked formula cell lends its text; every copy or move of it owns its text, and outlives the cell.
+TEST(CellStore, CopiesOfAPeekedFormulaOwnTheirText) {
+  CellStore store;
+  store.assign(1, 1, Cell{CellType::Number, 4.0, std::string("=SUMA(B1:B9)*2"), 0});
+  Cell scratch;
+  const Cell* peeked = store.peek(1, 1, scratch);
+  ASSERT_EQ(peeked, &scratch);
+  const Cell copied = *peeked;
+  Cell moved = std::move(scratch);
+  FormulaText assigned;
+  assigned = moved.formula;
+  store.peek(1, 1, scratch);
+  std::string& written = *scratch.formula;  // writing through a borrowed text copies it first
+  written += "+1";
+  store.erase(1, 1);
+  const FormulaText* kept[] = {&copied.formula, &moved.formula, &assigned};
+  for (const FormulaText* text : kept) EXPECT_EQ(*text, "=SUMA(B1:B9)*2");
+  EXPECT_EQ(scratch.formula, "=SUMA(B1:B9)*2+1");
+  store.assign(2, 1, Cell(copied));
+  EXPECT_EQ(store.peek(2, 1, scratch)->formula, "=SUMA(B1:B9)*2");
 }
 
 TEST(CellStore, InsertLeavesAStoredCellAndItsArgumentAlone) {
@@ -297,6 +377,9 @@ TEST(CellStore, FormulasFilledDownShareOneText) {
   store.assign(3, 1, formula("=BUSCARV(2;$G$2:$H$1001;2;FALSO)"));
   store.assign(4, 1, formula("=BUSCARV(1;$G$2:$H$1001;2;FALSO)"));
   store.assign(2, 2, formula("=BUSCARV(1;$G$2:$H$1001;2;FALSO)"));  // no cell above in its column
+  Cell above;
+  Cell below;
+  EXPECT_TRUE(store.peek(2, 1, below)->formula.sharesTextWith(store.peek(1, 1, above)->formula));
   const Cell* first = store.find(1, 1);
   Cell* second = store.find(2, 1);
   EXPECT_TRUE(second->formula.sharesTextWith(first->formula));

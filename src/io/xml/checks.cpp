@@ -36,8 +36,10 @@ bool isAllowedXmlChar(std::uint64_t value) {
 }  // namespace
 
 bool containsDoctypeOrEntity(std::string_view text) {
-  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-    if (matchesUpper(text, at, "<!DOCTYPE") || matchesUpper(text, at, "<!ENTITY")) return true;
+  // Both start "<!", and a '!' is far rarer in a document than a '<': the search looks for that.
+  for (std::size_t at = text.find('!'); at != std::string_view::npos; at = text.find('!', at + 1)) {
+    if (at == 0 || text[at - 1] != '<') continue;
+    if (matchesUpper(text, at - 1, "<!DOCTYPE") || matchesUpper(text, at - 1, "<!ENTITY")) return true;
   }
   return false;
 }

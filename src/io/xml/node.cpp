@@ -25,12 +25,14 @@ std::string_view trimXmlSpace(std::string_view text) {
   return text;
 }
 
-const std::string* XmlNode::findAttribute(std::string_view name) const {
+const std::string* findXmlAttribute(const std::vector<XmlAttribute>& attributes, std::string_view name) {
   for (const XmlAttribute& attribute : attributes) {
     if (attribute.localName == name && !isNamespaceDeclaration(attribute)) return &attribute.value;
   }
   return nullptr;
 }
+
+const std::string* XmlNode::findAttribute(std::string_view name) const { return findXmlAttribute(attributes, name); }
 
 const std::string* XmlNode::findAttributeNs(std::string_view uri, std::string_view name) const {
   for (const XmlAttribute& attribute : attributes) {

@@ -20,6 +20,8 @@ struct XmlAttribute {
 
 // "xmlns" or "xmlns:…".
 bool isNamespaceDeclaration(const XmlAttribute& attribute);
+// The value of the first attribute with that local name, namespace declarations skipped; null when none.
+const std::string* findXmlAttribute(const std::vector<XmlAttribute>& attributes, std::string_view localName);
 
 // An element or a text node. A node owns its children; copies are deep.
 struct XmlNode {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -23,6 +24,16 @@ constexpr std::size_t kMaxTokenBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxOpenElements = 512;
 // Up to this many attributes, duplicates are found by comparing with each earlier one.
 constexpr std::size_t kLinearAttributeCheck = 16;
+
+// The bytes decodeCharacterData must look at, in text and in attribute values (white space kept raw or not).
+constexpr std::array<bool, 256> attentionTable(std::string_view bytes) {
+  std::array<bool, 256> table{};
+  for (const char c : bytes) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
+constexpr std::array<bool, 256> kTextAttention = attentionTable("&\r");
+constexpr std::array<bool, 256> kAttributeAttention = attentionTable("&\r\t\n<");
+constexpr std::array<bool, 256> kRawAttributeAttention = attentionTable("&<");
 
 constexpr std::string_view kTokenTooLarge =
     "El archivo XML contiene una etiqueta o un bloque de texto de más de 64 MiB seguidos; no se "
@@ -167,13 +178,15 @@ XmlPullScanner::XmlPullScanner(ByteSource& source) : source_(&source) {}
 
 bool XmlPullScanner::readChunk(std::string& target) {
   if (sourceExhausted_) return false;
-  chunk_.resize(kChunkSize);
-  const std::size_t got = source_->read(chunk_.data(), chunk_.size());
+  // Read in place, so that the bytes are copied once, from the source into the buffer.
+  const std::size_t before = target.size();
+  target.resize(before + kChunkSize);
+  const std::size_t got = std::min(source_->read(target.data() + before, kChunkSize), kChunkSize);
+  target.resize(before + got);
   if (got == 0) {
     sourceExhausted_ = true;
     return false;
   }
-  target.append(chunk_, 0, std::min(got, chunk_.size()));
   return true;
 }
 
@@ -218,6 +231,17 @@ std::size_t XmlPullScanner::find(std::string_view pattern, std::size_t from) {
   }
 }
 
+std::size_t XmlPullScanner::findByte(char byte, std::size_t from) {
+  for (;;) {
+    if (from < buffer_.size()) {
+      const void* at = std::memchr(buffer_.data() + from, byte, buffer_.size() - from);
+      if (at != nullptr) return static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+    }
+    from = std::max(from, buffer_.size());
+    if (!addChunk()) return std::string_view::npos;
+  }
+}
+
 std::string_view XmlPullScanner::innermostName() const {
   if (openEnds_.empty()) return {};
   const std::size_t begin = openEnds_.size() > 1 ? openEnds_[openEnds_.size() - 2] : 0;
@@ -235,6 +259,9 @@ void XmlPullScanner::popOpen() {
 }
 
 void XmlPullScanner::setName(std::string_view name) {
+  // Neighbouring events often name the same element (a start after the end of its twin, an end after
+  // the text in it): then both names stand as they are.
+  if (qualifiedName == name) return;
   qualifiedName.assign(name);
   localName.assign(afterFirstColon(name));
 }
@@ -257,9 +284,11 @@ bool XmlPullScanner::start() {
   while (buffer_.size() < 4 && addChunk()) {
   }
   if (buffer_.size() > 2 && buffer_.compare(0, 3, "\xEF\xBB\xBF") == 0) position_ = 3;
-  const std::string name = declaredXmlEncoding(std::string_view(buffer_).substr(position_));
+  const std::string name =
+      validUtf8Source ? std::string() : declaredXmlEncoding(std::string_view(buffer_).substr(position_));
   sourceEncoding_ = xmlEncodingOfName(name);
   encodingError_ = xmlEncodingFailureReason(name);
+  checkUtf8_ = sourceEncoding_ == XmlSourceEncoding::Utf8 && !validUtf8Source;
   if (sourceEncoding_ != XmlSourceEncoding::Utf8) {
     buffer_ = xmlBytesToUtf8(std::string_view(buffer_).substr(position_), sourceEncoding_);
     position_ = 0;
@@ -287,7 +316,7 @@ XmlPullEvent XmlPullScanner::next() {
   for (;;) {
     if (position_ >= buffer_.size() && !addChunk()) return endOfInput();
     if (buffer_[position_] != '<') {
-      std::size_t end = find("<", position_);
+      std::size_t end = findByte('<', position_);
       if (end == std::string_view::npos) {
         if (tokenTooLarge_) return fail({});
         end = buffer_.size();
@@ -320,7 +349,7 @@ XmlPullEvent XmlPullScanner::next() {
       if (openEnds_.empty()) return fail("Extra content at the end of the document");
       text.assign(buffer_, position_ + 9, close - position_ - 9);
       position_ = close + 3;
-      if (sourceEncoding_ == XmlSourceEncoding::Utf8 && !core::isValidUtf8(text)) return fail(encodingError_);
+      if (checkUtf8_ && !core::isValidUtf8(text)) return fail(encodingError_);
       if (text.empty()) continue;
       depth = openCount();
       cdata = true;
@@ -343,7 +372,7 @@ XmlPullEvent XmlPullScanner::next() {
       return XmlPullEvent::Error;
     }
     if (rest[1] == '/') {
-      const std::size_t close = find(">", position_ + 2);
+      const std::size_t close = findByte('>', position_ + 2);
       if (close == std::string_view::npos) return fail("expected '>'");
       std::string_view name = std::string_view(buffer_).substr(position_ + 2, close - position_ - 2);
       while (!name.empty() && isAsciiSpace(name.back())) name.remove_suffix(1);
@@ -382,7 +411,7 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   if (name.empty() || name[0] == '-' || name[0] == '.' || (name[0] >= '0' && name[0] <= '9')) {
     return fail("StartTag: invalid element name");
   }
-  const bool utf8 = sourceEncoding_ == XmlSourceEncoding::Utf8;
+  const bool utf8 = checkUtf8_;
   if (utf8 && !core::isValidUtf8(name)) return fail(encodingError_);
   if (rootSeen_ && openEnds_.empty()) return fail("Extra content at the end of the document");
 
@@ -447,27 +476,26 @@ XmlPullEvent XmlPullScanner::readStartTag() {
 }
 
 bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute) {
-  if (sourceEncoding_ == XmlSourceEncoding::Utf8 && !core::isValidUtf8(raw)) {
+  if (checkUtf8_ && !core::isValidUtf8(raw)) {
     fail(encodingError_);
     return false;
   }
-  out.reserve(out.size() + raw.size());
+  const auto& attention =
+      !inAttribute ? kTextAttention : rawAttributeWhitespace ? kRawAttributeAttention : kAttributeAttention;
+  const auto plainEnd = [&](std::size_t plain) {
+    while (plain < raw.size() && !attention[static_cast<unsigned char>(raw[plain])]) ++plain;
+    return plain;
+  };
   std::size_t i = 0;
   const std::size_t size = raw.size();
+  if (plainEnd(0) == size) {
+    out.append(raw);  // the common case: nothing to decode
+    return true;
+  }
+  out.reserve(out.size() + raw.size());
   while (i < size) {
     // Copy the plain bytes up to the next one that needs attention in one piece.
-    std::size_t plain = i;
-    if (inAttribute && rawAttributeWhitespace) {
-      while (plain < size && raw[plain] != '&' && raw[plain] != '<') ++plain;
-    } else if (inAttribute) {
-      while (plain < size) {
-        const char c = raw[plain];
-        if (c == '&' || c == '\r' || c == '\t' || c == '\n' || c == '<') break;
-        ++plain;
-      }
-    } else {
-      while (plain < size && raw[plain] != '&' && raw[plain] != '\r') ++plain;
-    }
+    const std::size_t plain = plainEnd(i);
     out.append(raw, i, plain - i);
     i = plain;
     if (i >= size) break;

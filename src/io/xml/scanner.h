@@ -54,6 +54,10 @@ class XmlPullScanner {
   // Whitespace-only text inside the root element comes out as Text events too (the XLSX readers keep
   // it, as their tree parser does); otherwise it is skipped.
   bool keepBlankText = false;
+  // The source is well-formed UTF-8 whatever its declaration names (the XLSX readers repair their parts
+  // as they read them): the declared encoding is not looked at and no text is checked again. Set before
+  // start().
+  bool validUtf8Source = false;
   // Attribute values keep their TABs, line feeds and carriage returns as written, as the node tree
   // holds them; otherwise each of them, or a CR LF pair, becomes one space.
   bool rawAttributeWhitespace = false;
@@ -61,10 +65,12 @@ class XmlPullScanner {
   XmlSourceEncoding encoding() const { return sourceEncoding_; }
 
  private:
+  // Reads the next chunk of the source onto the end of target.
   bool readChunk(std::string& target);
   bool addChunk();
   bool ensureAvailable(std::size_t count);
   std::size_t find(std::string_view pattern, std::size_t from);
+  std::size_t findByte(char byte, std::size_t from);
   XmlPullEvent endOfInput();
   XmlPullEvent readStartTag();
   bool decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute);
@@ -78,7 +84,6 @@ class XmlPullScanner {
 
   ByteSource* source_;
   std::string buffer_;  // bytes not yet discarded, already UTF-8
-  std::string chunk_;
   std::size_t position_ = 0;
   bool sourceExhausted_ = false;
   bool tokenTooLarge_ = false;
@@ -86,6 +91,7 @@ class XmlPullScanner {
   // as that character.
   bool nulFound_ = false;
   XmlSourceEncoding sourceEncoding_ = XmlSourceEncoding::Utf8;
+  bool checkUtf8_ = true;  // texts are checked to be well-formed UTF-8
   std::string encodingError_;
   // Qualified names of the open elements, innermost last, kept in one string.
   std::string openNames_;

@@ -1,5 +1,7 @@
 #include "io/xlsx/package/part_scanner.h"
 
+#include <algorithm>
+
 #include "core/utf.h"
 #include "io/xml/parse.h"
 
@@ -13,31 +15,104 @@ bool startsWithUtf16Mark(std::string_view bytes) {
   return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
 }
 
-// The text the tree parser would read, copied only when it differs from the bytes: converted from
-// UTF-16, repaired, or with a single-byte encoding in its declaration named UTF-8 instead, since the
-// text is UTF-8 by then.
-std::string convertedText(std::string_view bytes) {
-  std::string text;
-  if (startsWithUtf16Mark(bytes) || !core::isValidUtf8(bytes)) text = normalizeXmlText(bytes);
-  std::string_view view = text.empty() ? bytes : std::string_view(text);
-  const std::size_t mark = view.starts_with("\xEF\xBB\xBF") ? 3 : 0;
-  const std::string_view head = view.substr(mark, 4096);
-  if (xmlEncodingOfName(declaredXmlEncoding(head)) != XmlSourceEncoding::Utf8) {
-    if (const auto place = findXmlDeclEncoding(head)) {
-      if (text.empty()) text.assign(bytes);
-      text.replace(mark + place->first, place->second, "UTF-8");
-    }
-  }
-  return text;
-}
+constexpr std::size_t kDrainBytes = 65536;
+// "<!DOCTYPE" is the longer of the two declarations the watch looks for.
+constexpr std::size_t kWatchedTail = 8;
 
 }  // namespace
 
-PartScanner::PartScanner(std::string_view bytes)
-    : converted_(convertedText(bytes)),
-      source_(converted_.empty() ? bytes : std::string_view(converted_)),
-      scanner_(source_) {
+std::size_t PartSource::readRaw(char* buffer, std::size_t n) {
+  const std::size_t got = raw_->read(buffer, n);
+  if (doctype_ || got == 0) return got;
+  const std::string_view bytes(buffer, got);
+  // A declaration may begin in the last bytes of the window before.
+  if (!watchTail_.empty()) doctype_ = hasDoctypeOrEntity(watchTail_ + std::string(bytes.substr(0, kWatchedTail)));
+  doctype_ = doctype_ || hasDoctypeOrEntity(bytes);
+  if (got >= kWatchedTail) {
+    watchTail_.assign(bytes.substr(got - kWatchedTail));
+  } else {
+    watchTail_.append(bytes);
+    if (watchTail_.size() > kWatchedTail) watchTail_.erase(0, watchTail_.size() - kWatchedTail);
+  }
+  return got;
+}
+
+void PartSource::start() {
+  started_ = true;
+  // The first two bytes tell whether the part is UTF-16; they are kept as the start of the text.
+  carry_.resize(2);
+  std::size_t got = 0;
+  for (std::size_t more = 1; got < 2 && more > 0; got += more) more = readRaw(carry_.data() + got, 2 - got);
+  carry_.resize(got);
+  if (!startsWithUtf16Mark(carry_)) return;
+  // UTF-16 is converted by the tree parser's own rule, on the whole text.
+  std::string bytes = std::move(carry_);
+  carry_.clear();
+  char window[kDrainBytes];
+  for (std::size_t more; (more = readRaw(window, sizeof window)) > 0;) bytes.append(window, more);
+  pending_ = normalizeXmlText(bytes);
+  whole_ = true;
+}
+
+std::size_t PartSource::read(char* buffer, std::size_t n) {
+  if (!started_) start();
+  for (;;) {
+    if (pendingAt_ < pending_.size()) {
+      const std::size_t count = std::min(n, pending_.size() - pendingAt_);
+      std::copy_n(pending_.data() + pendingAt_, count, buffer);
+      pendingAt_ += count;
+      if (pendingAt_ == pending_.size()) {
+        pending_.clear();
+        pendingAt_ = 0;
+      }
+      return count;
+    }
+    if (whole_ || n == 0) return 0;
+    if (n <= carry_.size()) {
+      // No room for a window after the bytes the last one left: one is read aside and queued.
+      std::string window(kDrainBytes, '\0');
+      window.resize(read(window.data(), window.size()));
+      if (window.empty()) return 0;
+      pending_.insert(pendingAt_, window);
+      continue;
+    }
+    // The window is read straight into the caller's buffer, after the bytes the last one left.
+    const std::size_t carried = carry_.size();
+    std::copy_n(carry_.data(), carried, buffer);
+    carry_.clear();
+    const std::size_t got = readRaw(buffer + carried, n - carried);
+    const std::string_view window(buffer, carried + got);
+    if (got == 0) {
+      if (carried == 0) return 0;
+      core::appendRepairedUtf8(window, pending_, true);
+      continue;
+    }
+    const std::size_t good = core::wellFormedUtf8Prefix(window);
+    if (good < window.size()) {
+      // What follows the first malformed byte waits repaired in pending_, but for a sequence cut short
+      // at the end, which waits for the next window.
+      const std::size_t used = good + core::appendRepairedUtf8(window.substr(good), pending_, false);
+      carry_.assign(window.substr(used));
+    }
+    if (good > 0) return good;
+  }
+}
+
+void PartSource::drain() {
+  char window[kDrainBytes];
+  while (readRaw(window, sizeof window) > 0) {
+  }
+}
+
+PartScanner::PartScanner(std::string_view bytes) : memory_(bytes), source_(memory_), scanner_(source_) {
   scanner_.keepBlankText = true;
+  scanner_.validUtf8Source = true;
+  scanner_.start();
+}
+
+PartScanner::PartScanner(ByteSource& raw) : memory_(std::string_view()), source_(raw), scanner_(source_) {
+  scanner_.keepBlankText = true;
+  scanner_.validUtf8Source = true;
   scanner_.start();
 }
 

@@ -1,7 +1,8 @@
 // The pull scanner set up over one package part the way the XLSX tree parser reads it: the same text
 // (byte-order marks, UTF-16 and malformed UTF-8 handled alike, the declared encoding ignored, as the
 // tree parser works on the converted text), whitespace-only text kept, nesting limited to 512. Large
-// parts (worksheets, shared strings) are read through it without building a tree.
+// parts (worksheets, shared strings) are read through it without building a tree, and from a zip
+// entry as they are inflated, window by window, so that no such part lies whole in memory.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,42 @@
 
 namespace brivane::io {
 
+// A part's bytes as the scanner takes them: malformed UTF-8 repaired window by window (a sequence cut
+// by a window's end waits for the next), a part that starts with a UTF-16 mark read whole and
+// converted. The raw bytes are watched for a DOCTYPE or ENTITY declaration anywhere in them.
+class PartSource final : public ByteSource {
+ public:
+  // The source is borrowed and must outlive this one.
+  explicit PartSource(ByteSource& raw) : raw_(&raw) {}
+
+  std::size_t read(char* buffer, std::size_t n) override;
+  bool rewind() override { return false; }
+  // Reads the raw bytes left without handing them out: a reader that stops early still has the whole
+  // part inflated, charged and watched, as a reader of the whole part would.
+  void drain();
+  bool sawDoctypeOrEntity() const { return doctype_; }
+
+ private:
+  // Reads raw bytes, watching them.
+  std::size_t readRaw(char* buffer, std::size_t n);
+  void start();
+
+  ByteSource* raw_;
+  bool started_ = false;
+  bool whole_ = false;       // the part was converted whole into pending_
+  std::string pending_;      // repaired bytes waiting to be handed out
+  std::size_t pendingAt_ = 0;
+  std::string carry_;        // the start of a sequence cut by the last window
+  std::string watchTail_;    // the last raw bytes, where a declaration may begin
+  bool doctype_ = false;
+};
+
 class PartScanner {
  public:
   // The bytes are borrowed and must outlive the scanner.
   explicit PartScanner(std::string_view bytes);
+  // The part read from the source (a zip entry) as the scan goes; the source must outlive the scanner.
+  explicit PartScanner(ByteSource& raw);
   PartScanner(const PartScanner&) = delete;
   PartScanner& operator=(const PartScanner&) = delete;
 
@@ -32,6 +65,9 @@ class PartScanner {
   bool readElement(XmlNode& out, std::uint64_t& budget);
   // At a start event: that start tag alone into `out`, reusing its storage.
   void currentElement(XmlNode& out) const;
+  // See PartSource; call once the scan is over.
+  void drain() { source_.drain(); }
+  bool sawDoctypeOrEntity() const { return source_.sawDoctypeOrEntity(); }
 
  private:
   struct OpenNode {
@@ -39,8 +75,8 @@ class PartScanner {
     std::size_t used;  // children filled so far
   };
   std::vector<OpenNode> open_;
-  std::string converted_;  // the text when the bytes could not be scanned as they are
-  MemorySource source_;
+  MemorySource memory_;  // the bytes given, when they were
+  PartSource source_;
   XmlPullScanner scanner_;
 };
 

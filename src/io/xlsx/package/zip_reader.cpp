@@ -59,61 +59,6 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
   return a * b;
 }
 
-// Hands out an entry's data in chunks of at most 16 KiB: stored bytes as they are, deflated bytes
-// inflated. A fault (corrupt or truncated data) ends the stream after the bytes before it.
-class EntryStream {
- public:
-  EntryStream(std::string_view data, bool deflated) : data_(data), deflated_(deflated) {
-    if (deflated_) ok_ = inflateInit2(&zlib_, -MAX_WBITS) == Z_OK;
-    zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data_.data()));
-    zlib_.avail_in = 0;
-  }
-  ~EntryStream() {
-    if (deflated_ && ok_) inflateEnd(&zlib_);
-  }
-  EntryStream(const EntryStream&) = delete;
-  EntryStream& operator=(const EntryStream&) = delete;
-
-  bool opened() const { return ok_; }
-
-  // Fills `chunk` as far as the data goes; 0 at the end or after a fault.
-  std::size_t read(char* chunk) {
-    if (!deflated_) {
-      const std::size_t count = std::min(kReadChunkBytes, data_.size() - position_);
-      std::copy_n(data_.data() + position_, count, chunk);
-      position_ += count;
-      return count;
-    }
-    if (finished_) return 0;
-    zlib_.next_out = reinterpret_cast<Bytef*>(chunk);
-    zlib_.avail_out = static_cast<uInt>(kReadChunkBytes);
-    while (zlib_.avail_out > 0) {
-      if (zlib_.avail_in == 0 && position_ < data_.size()) {
-        // zlib counts input in 32 bits: hand it the data in slices.
-        const std::size_t slice = std::min<std::size_t>(data_.size() - position_, 1u << 30);
-        zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data_.data() + position_));
-        zlib_.avail_in = static_cast<uInt>(slice);
-        position_ += slice;
-      }
-      // With the input used up, inflate may still owe the output of a long match; it says
-      // Z_BUF_ERROR once it owes nothing more (the data ended before the stream did).
-      if (inflate(&zlib_, Z_NO_FLUSH) != Z_OK) {
-        finished_ = true;  // the end of the stream, truncated data or a fault
-        break;
-      }
-    }
-    return kReadChunkBytes - zlib_.avail_out;
-  }
-
- private:
-  std::string_view data_;
-  bool deflated_;
-  bool ok_ = true;
-  bool finished_ = false;
-  std::size_t position_ = 0;
-  z_stream zlib_{};
-};
-
 }  // namespace
 
 // The package's own copy of the archive and its central directory. Names are views into the copy,
@@ -179,6 +124,61 @@ struct ZipStorage {
   std::deque<std::string> ownedTexts;  // a deque, so that views into its texts stay valid as it grows
 };
 
+// Hands out an entry's data in chunks of at most 16 KiB: stored bytes as they are, deflated bytes
+// inflated. A fault (corrupt or truncated data) ends the stream after the bytes before it.
+class ZipInflater {
+ public:
+  ZipInflater(std::string_view data, bool deflated) : data_(data), deflated_(deflated) {
+    if (deflated_) ok_ = inflateInit2(&zlib_, -MAX_WBITS) == Z_OK;
+    zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data_.data()));
+    zlib_.avail_in = 0;
+  }
+  ~ZipInflater() {
+    if (deflated_ && ok_) inflateEnd(&zlib_);
+  }
+  ZipInflater(const ZipInflater&) = delete;
+  ZipInflater& operator=(const ZipInflater&) = delete;
+
+  bool opened() const { return ok_; }
+
+  // Fills `chunk` as far as the data goes; 0 at the end or after a fault.
+  std::size_t read(char* chunk) {
+    if (!deflated_) {
+      const std::size_t count = std::min(kReadChunkBytes, data_.size() - position_);
+      std::copy_n(data_.data() + position_, count, chunk);
+      position_ += count;
+      return count;
+    }
+    if (finished_) return 0;
+    zlib_.next_out = reinterpret_cast<Bytef*>(chunk);
+    zlib_.avail_out = static_cast<uInt>(kReadChunkBytes);
+    while (zlib_.avail_out > 0) {
+      if (zlib_.avail_in == 0 && position_ < data_.size()) {
+        // zlib counts input in 32 bits: hand it the data in slices.
+        const std::size_t slice = std::min<std::size_t>(data_.size() - position_, 1u << 30);
+        zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data_.data() + position_));
+        zlib_.avail_in = static_cast<uInt>(slice);
+        position_ += slice;
+      }
+      // With the input used up, inflate may still owe the output of a long match; it says
+      // Z_BUF_ERROR once it owes nothing more (the data ended before the stream did).
+      if (inflate(&zlib_, Z_NO_FLUSH) != Z_OK) {
+        finished_ = true;  // the end of the stream, truncated data or a fault
+        break;
+      }
+    }
+    return kReadChunkBytes - zlib_.avail_out;
+  }
+
+ private:
+  std::string_view data_;
+  bool deflated_;
+  bool ok_ = true;
+  bool finished_ = false;
+  std::size_t position_ = 0;
+  z_stream zlib_{};
+};
+
 ZipPackage::ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& limits, std::uint64_t archiveBytes)
     : storage_(std::move(storage)), limits_(limits), archiveBytes_(archiveBytes) {
   const std::vector<ZipStorage::Entry>& entries = storage_->entries;
@@ -239,34 +239,84 @@ std::uint64_t ZipPackage::remainingBudget() const {
   return budget;
 }
 
-template <class Bytes>
-std::optional<Bytes> ZipPackage::readEntry(std::string_view name) {
+std::unique_ptr<ZipEntryReader> ZipPackage::openEntry(std::string_view name) {
   lastReadOverBudget_ = false;
   const int index = findEntry(name);
-  if (index < 0) return std::nullopt;
+  if (index < 0) return nullptr;
   const ZipStorage::Entry& entry = storage_->entries[static_cast<std::size_t>(index)];
   const std::uint64_t budget = remainingBudget();
   if (entry.declaredSize > budget) {
     lastReadOverBudget_ = true;
-    return std::nullopt;
+    return nullptr;
   }
   const std::optional<std::string_view> data = storage_->entryData(entry);
-  if (!data) return std::nullopt;
-  EntryStream stream(*data, entry.method == 8);
-  if (!stream.opened()) return std::nullopt;
+  if (!data) return nullptr;
+  auto inflater = std::make_unique<ZipInflater>(*data, entry.method == 8);
+  if (!inflater->opened()) return nullptr;
+  return std::unique_ptr<ZipEntryReader>(new ZipEntryReader(*this, std::move(inflater), budget, entry.declaredSize));
+}
 
+ZipEntryReader::ZipEntryReader(ZipPackage& package, std::unique_ptr<ZipInflater> inflater, std::uint64_t budget,
+                               std::uint64_t declaredSize)
+    : package_(&package), inflater_(std::move(inflater)), budget_(budget), declaredSize_(declaredSize) {}
+
+ZipEntryReader::~ZipEntryReader() = default;
+
+std::size_t ZipEntryReader::step(char* into) {
+  if (ended_) return 0;
+  const std::size_t got = inflater_->read(into);
+  if (got == 0) {
+    ended_ = true;
+    return 0;
+  }
+  if (accepted_ + got > budget_) {
+    // More than the budget allows (the declared size was a lie): what was accepted stays charged.
+    ended_ = true;
+    overBudget_ = true;
+    package_->lastReadOverBudget_ = true;
+    return 0;
+  }
+  accepted_ += got;
+  package_->consumed_ += got;
+  return got;
+}
+
+std::size_t ZipEntryReader::read(char* buffer, std::size_t n) {
+  std::size_t filled = 0;
+  if (spillAt_ < spill_.size()) {
+    filled = std::min(n, spill_.size() - spillAt_);
+    std::copy_n(spill_.data() + spillAt_, filled, buffer);
+    spillAt_ += filled;
+    return filled;
+  }
+  // Whole steps go straight into the caller's buffer; a request shorter than a step takes one through
+  // the spill.
+  while (n - filled >= kReadChunkBytes) {
+    const std::size_t got = step(buffer + filled);
+    filled += got;
+    if (got < kReadChunkBytes) return filled;
+  }
+  if (filled == 0 && n > 0) {
+    spill_.resize(kReadChunkBytes);
+    spill_.resize(step(spill_.data()));
+    spillAt_ = std::min(n, spill_.size());
+    std::copy_n(spill_.data(), spillAt_, buffer);
+    filled = spillAt_;
+  }
+  return filled;
+}
+
+template <class Bytes>
+std::optional<Bytes> ZipPackage::readEntry(std::string_view name) {
+  const std::unique_ptr<ZipEntryReader> reader = openEntry(name);
+  if (reader == nullptr) return std::nullopt;
+  const std::uint64_t budget = reader->budget();
   Bytes bytes;
-  bytes.reserve(static_cast<std::size_t>(entry.declaredSize));
+  bytes.reserve(static_cast<std::size_t>(reader->declaredSize()));
   char chunk[kReadChunkBytes];
   for (;;) {
-    const std::size_t got = stream.read(chunk);
+    const std::size_t got = reader->read(chunk, kReadChunkBytes);
     if (got == 0) break;
-    if (bytes.size() + got > budget) {
-      // More than the budget allows (the declared size was a lie): charge what was accepted.
-      consumed_ += bytes.size();
-      lastReadOverBudget_ = true;
-      return std::nullopt;
-    }
     if (bytes.size() + got > bytes.capacity()) {
       // Grow by doubling, but never past the budget: a lying size allocates no more than it may read.
       const std::uint64_t grown = std::max<std::uint64_t>(2 * bytes.capacity(), bytes.size() + got);
@@ -278,7 +328,7 @@ std::optional<Bytes> ZipPackage::readEntry(std::string_view name) {
       bytes.insert(bytes.end(), chunk, chunk + got);
     }
   }
-  consumed_ += bytes.size();
+  if (reader->overBudget()) return std::nullopt;
   return bytes;
 }
 

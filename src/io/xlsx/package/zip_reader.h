@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/common/byte_source.h"
+
 namespace brivane::io {
 
 // Inflate caps of one package, all in bytes except the ratio.
@@ -24,8 +26,47 @@ struct ZipLimits {
 // archive but at least 16 MiB.
 inline constexpr ZipLimits kXlsxImportZipLimits{268'435'456, 1'073'741'824, 1000, 16'777'216};
 
-// The package's own copy of the archive with its central directory; defined in the source.
+// The package's own copy of the archive with its central directory, and the inflating of one entry;
+// defined in the source.
 struct ZipStorage;
+class ZipInflater;
+class ZipPackage;
+
+// One entry's bytes handed out as they are inflated, in 16 KiB steps, within the budget the package had
+// left when the entry was opened. Every step is charged to the package as it is read, and the step that
+// would pass the budget ends the entry instead (overBudget() then tells). A fault in the data ends it
+// after the bytes before the fault. Only one entry of a package is read at a time, and the package
+// must outlive its readers.
+class ZipEntryReader final : public ByteSource {
+ public:
+  ~ZipEntryReader() override;
+  ZipEntryReader(const ZipEntryReader&) = delete;
+  ZipEntryReader& operator=(const ZipEntryReader&) = delete;
+
+  std::size_t read(char* buffer, std::size_t n) override;
+  bool rewind() override { return false; }
+  bool overBudget() const { return overBudget_; }
+  // The most the entry may inflate to, and what its directory says it holds.
+  std::uint64_t budget() const { return budget_; }
+  std::uint64_t declaredSize() const { return declaredSize_; }
+
+ private:
+  friend class ZipPackage;
+  ZipEntryReader(ZipPackage& package, std::unique_ptr<ZipInflater> inflater, std::uint64_t budget,
+                 std::uint64_t declaredSize);
+  // One step into `into` (16 KiB of room); 0 at the end, at a fault or past the budget.
+  std::size_t step(char* into);
+
+  ZipPackage* package_;
+  std::unique_ptr<ZipInflater> inflater_;
+  std::uint64_t budget_;
+  std::uint64_t declaredSize_;
+  std::uint64_t accepted_ = 0;
+  bool ended_ = false;
+  bool overBudget_ = false;
+  std::vector<char> spill_;  // a step's bytes beyond what a short read asked for
+  std::size_t spillAt_ = 0;
+};
 
 class ZipPackage {
  public:
@@ -49,6 +90,10 @@ class ZipPackage {
   // read, refused or not, is charged with the bytes it inflated.
   std::optional<std::vector<std::uint8_t>> readBytes(std::string_view name);
   std::optional<std::string> read(std::string_view name);
+  // The same entry as a reader of its bytes as they are inflated, so that a large part never lies
+  // whole in memory; null where read would give no value before inflating anything. What it reads is
+  // charged as read charges it.
+  std::unique_ptr<ZipEntryReader> openEntry(std::string_view name);
   // Whether the last read gave no value because the entry passed its budget (a missing or damaged
   // entry is no such case).
   bool lastReadOverBudget() const { return lastReadOverBudget_; }
@@ -59,6 +104,7 @@ class ZipPackage {
   std::uint64_t archiveBytes() const { return archiveBytes_; }
 
  private:
+  friend class ZipEntryReader;
   ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& limits, std::uint64_t archiveBytes);
 
   // The directory index of the entry a read names, or -1.

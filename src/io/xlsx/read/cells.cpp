@@ -35,19 +35,19 @@ std::string shiftSharedFormula(std::string_view masterText, std::int64_t rowDelt
   return formula::translateFormula(text, rowDelta, columnDelta, formula::FormulaLocale::Spanish);
 }
 
-std::optional<Cell> readXlsxCell(const XmlNode& c, std::int32_t row, std::int32_t col, const XlsxReadContext& context,
-                                 XlsxStyleMapper& mapper, SharedFormulaMap& sharedFormulas,
-                                 std::vector<std::string>& formulaWarnings, XlsxWarningList& warnings) {
-  const std::string* styleText = c.findAttribute("s");
-  const std::int32_t xf = styleText != nullptr ? parseLooseInt(*styleText) : 0;
+std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::int32_t col,
+                                 const XlsxReadContext& context, XlsxStyleMapper& mapper,
+                                 SharedFormulaMap& sharedFormulas, std::vector<std::string>& formulaWarnings,
+                                 XlsxWarningList& warnings) {
+  const std::int32_t xf = c.style != nullptr ? parseLooseInt(*c.style) : 0;
   Cell cell;
   cell.styleIndex = mapper.styleIndex(xf);
 
-  if (const XmlNode* f = c.firstChild("f")) {
-    const std::string ftext = f->text();
-    const std::string ftype = f->attribute("t");
+  if (c.formula != nullptr) {
+    const std::string& ftext = *c.formula;
+    const std::string_view ftype = c.formulaType != nullptr ? std::string_view(*c.formulaType) : std::string_view();
     if (ftype == "shared") {
-      const std::string si = f->attribute("si");
+      const std::string si = c.sharedIndex != nullptr ? *c.sharedIndex : std::string();
       if (!ftext.empty()) {
         std::string translated = importXlsxFormula(ftext, formulaWarnings);
         cell.formula = "=" + translated;
@@ -65,14 +65,12 @@ std::optional<Cell> readXlsxCell(const XmlNode& c, std::int32_t row, std::int32_
     warnings.addAll(formulaWarnings);
   }
 
-  const XmlNode* v = c.firstChild("v");
-  const std::optional<std::string> value = v != nullptr ? std::optional<std::string>(v->text()) : std::nullopt;
-  const std::string* typeText = c.findAttribute("t");
-  const std::string_view type = typeText != nullptr ? std::string_view(*typeText) : std::string_view();
+  const std::string* value = c.value;
+  const std::string_view type = c.type != nullptr ? std::string_view(*c.type) : std::string_view();
 
   if (type == "s") {
     std::string text;
-    if (value) {
+    if (value != nullptr) {
       const std::int32_t index = parseLooseInt(*value);
       if (index >= 0 && static_cast<std::size_t>(index) < context.sharedStrings.size()) {
         text = context.sharedStrings.at(static_cast<std::size_t>(index));
@@ -82,19 +80,18 @@ std::optional<Cell> readXlsxCell(const XmlNode& c, std::int32_t row, std::int32_
     cell.value = std::move(text);
   } else if (type == "str") {
     cell.type = CellType::Text;
-    cell.value = value ? decodeXstringEscapes(*value) : std::string();
+    cell.value = value != nullptr ? decodeXstringEscapes(*value) : std::string();
   } else if (type == "inlineStr") {
-    const XmlNode* is = c.firstChild("is");
     cell.type = CellType::Text;
-    cell.value = is != nullptr ? readRichText(*is) : std::string();
+    cell.value = c.inlineString != nullptr ? readRichText(*c.inlineString) : std::string();
   } else if (type == "b") {
     cell.type = CellType::Boolean;
-    cell.value = value && (*value == "1" || *value == "true");
+    cell.value = value != nullptr && (*value == "1" || *value == "true");
   } else if (type == "e") {
     cell.type = CellType::Error;
-    cell.value = value ? *value : std::string("#VALUE!");
+    cell.value = value != nullptr ? *value : std::string("#VALUE!");
   } else if (type == "d") {
-    if (!value) {
+    if (value == nullptr) {
       cell.type = CellType::Date;
     } else if (const std::optional<double> serial = parseIsoDateTime(*value)) {
       cell.type = CellType::Date;
@@ -103,7 +100,7 @@ std::optional<Cell> readXlsxCell(const XmlNode& c, std::int32_t row, std::int32_
       cell.type = CellType::Text;
       cell.value = *value;
     }
-  } else if (value && !value->empty()) {
+  } else if (value != nullptr && !value->empty()) {
     const bool date = xf >= 0 && context.styles.isDate(static_cast<std::size_t>(xf));
     double number = parseCellNumber(*value);
     if (date && context.date1904) number += kDate1904Offset;

@@ -57,9 +57,21 @@ struct SharedFormula {
 };
 using SharedFormulaMap = std::unordered_map<std::string, SharedFormula>;
 
+// What of a `c` element its cell is made from: its `s` and `t`, the text of its first `v`, the text and
+// the `t` and `si` of its first `f`, and its first `is`; null for what it lacks.
+struct XlsxCellParts {
+  const std::string* style = nullptr;
+  const std::string* type = nullptr;
+  const std::string* value = nullptr;
+  const std::string* formula = nullptr;
+  const std::string* formulaType = nullptr;
+  const std::string* sharedIndex = nullptr;
+  const XmlNode* inlineString = nullptr;
+};
+
 // The cell of a `c` element at (row, col), or none when it holds no value, no formula and only the
 // default style. formulaWarnings collects the formula import's warnings and is merged into warnings.
-std::optional<model::Cell> readXlsxCell(const XmlNode& c, std::int32_t row, std::int32_t col,
+std::optional<model::Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::int32_t col,
                                         const XlsxReadContext& context, XlsxStyleMapper& mapper,
                                         SharedFormulaMap& sharedFormulas, std::vector<std::string>& formulaWarnings,
                                         XlsxWarningList& warnings);

@@ -22,6 +22,10 @@ void SharedStrings::append(std::string_view text) {
 
 std::optional<SharedStrings> readSharedStrings(std::string_view bytes) {
   PartScanner part(bytes);
+  return readSharedStrings(part);
+}
+
+std::optional<SharedStrings> readSharedStrings(PartScanner& part) {
   SharedStrings table;
   XmlNode item;
   for (;;) {

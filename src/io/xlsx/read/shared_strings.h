@@ -10,6 +10,8 @@
 
 namespace brivane::io {
 
+class PartScanner;
+
 class SharedStrings {
  public:
   std::size_t size() const { return ends_.size(); }
@@ -27,5 +29,7 @@ class SharedStrings {
 // value when the part is not well formed, nests deeper than 512, or holds an item of more than
 // 500,000 elements.
 std::optional<SharedStrings> readSharedStrings(std::string_view bytes);
+// The same over a scanner set up on the part.
+std::optional<SharedStrings> readSharedStrings(PartScanner& part);
 
 }  // namespace brivane::io

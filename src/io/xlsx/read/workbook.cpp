@@ -10,6 +10,7 @@
 
 #include "core/ascii.h"
 #include "core/json_reader.h"
+#include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/sheet_parts.h"
@@ -104,6 +105,27 @@ auto readWorkbookPart(ZipPackage& package, const PartListing& listing, std::stri
   auto value = bytes ? read(*bytes) : decltype(read(std::string_view())){};
   if (!value && listing.contains(path)) warnings.add(droppedPartWarning(package, path));
   return value;
+}
+
+// The shared strings as readWorkbookPart reads a part, but scanned as they are inflated; whatever the
+// scan left is inflated too, as a whole read would, so the caps and the DOCTYPE watch see every byte.
+std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, const PartListing& listing,
+                                                   std::string_view path, XlsxWarningList& warnings) {
+  const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
+  std::optional<SharedStrings> table;
+  if (reader != nullptr) {
+    PartScanner part(*reader);
+    table = readSharedStrings(part);
+    part.drain();
+    if (reader->overBudget()) {
+      table.reset();
+    } else if (part.sawDoctypeOrEntity()) {
+      warnings.add(doctypeWarning("sharedStrings.xml"));
+      return std::nullopt;
+    }
+  }
+  if (!table && listing.contains(path)) warnings.add(droppedPartWarning(package, path));
+  return table;
 }
 
 std::string_view afterLastSlash(std::string_view path) {
@@ -281,8 +303,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   XlsxReadContext context;
   const std::string sharedStringsPath = rels.sharedStringsPath.empty() ? "xl/sharedStrings.xml" : rels.sharedStringsPath;
   // The shared strings are scanned, not built into a tree: only the zip caps bound them.
-  if (auto strings = readWorkbookPart(package, listing, sharedStringsPath, "sharedStrings.xml", SIZE_MAX, warnings,
-                                      readSharedStrings)) {
+  if (auto strings = readSharedStringsPart(package, listing, sharedStringsPath, warnings)) {
     context.sharedStrings = std::move(*strings);
   }
   const std::string themePath = rels.themePath.empty() ? "xl/theme/theme1.xml" : rels.themePath;
@@ -324,27 +345,44 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         continue;
       }
       const std::string& path = target->second;
-      std::optional<std::string> bytes = package.read(path);
-      if (!bytes && package.lastReadOverBudget()) {
+      const auto refuseTooLarge = [&] {
         // The part is there: it is the caps that keep it out, and the user is told so.
         tooLarge = "La hoja " + quotedName(name) + " es demasiado grande para abrirla: su parte " + path + " " +
                    std::string(kZipCapsLimit);
         warnings.add(*tooLarge);
-        continue;
-      }
-      if (!bytes) {
-        warnings.add("Hoja " + quotedName(name) + ": parte " + path + " no encontrada en el ZIP");
+      };
+      const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
+      if (reader == nullptr) {
+        if (package.lastReadOverBudget()) {
+          refuseTooLarge();
+        } else {
+          warnings.add("Hoja " + quotedName(name) + ": parte " + path + " no encontrada en el ZIP");
+        }
         continue;
       }
       auto sheet = std::make_unique<model::Sheet>("s" + std::to_string(workbook.sheetCount() + 1), name);
       sheet->state = model::parseSheetState(element->attribute("state")).value_or(model::SheetState::Visible);
+      // The part is read as it is inflated, and is known to be within the caps and free of a DOCTYPE only
+      // at its end: until then the sheet and its warnings are kept aside.
+      XlsxWarningList sheetWarnings;
       WorksheetRead read;
-      if (hasDoctypeOrEntity(*bytes)) {
-        warnings.add(doctypeWarning(path));
-      } else {
-        read = readWorksheet(*bytes, *sheet, context, warnings);
+      {
+        PartScanner part(*reader);
+        read = readWorksheet(part, *sheet, context, sheetWarnings);
+        part.drain();
+        if (reader->overBudget()) {
+          refuseTooLarge();
+          continue;
+        }
+        if (part.sawDoctypeOrEntity()) {
+          warnings.add(doctypeWarning(path));
+          read = WorksheetRead();
+        }
       }
-      bytes.reset();
+      if (read.root != nullptr) {
+        std::vector<std::string> readWarnings = sheetWarnings.take();
+        warnings.addAll(readWarnings);
+      }
       if (read.failure) return ImportResult::failure(std::move(*read.failure));
       unsupportedReferences.add(read.unsupportedReferences);
       if (read.root == nullptr) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <variant>
 
+#include "core/ascii.h"
 #include "formula/xlsx_formula.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/read/dropped_sheet_content.h"
@@ -23,6 +25,23 @@ constexpr std::array<std::string_view, 13> kKeptElements = {
 // One cell element's own elements; a `c` holding more makes the part unreadable.
 constexpr std::uint64_t kMaxCellElements = 500'000;
 
+// The position a cell reference names, as core::parseCellRef reads it; the usual form (upper-case
+// letters, then digits) is read here without building a result.
+std::optional<model::CellKey> cellPosition(std::string_view text) {
+  std::size_t i = 0;
+  std::int32_t col = 0;
+  while (i < text.size() && i < 3 && text[i] >= 'A' && text[i] <= 'Z') col = col * 26 + (text[i++] - 'A' + 1);
+  const std::size_t letters = i;
+  std::int32_t row = 0;
+  while (i < text.size() && i < letters + 7 && core::isAsciiDigit(text[i])) row = row * 10 + (text[i++] - '0');
+  if (letters > 0 && i > letters && i == text.size() && row >= 1 && row <= core::kMaxRows && col <= core::kMaxColumns) {
+    return model::CellKey{row, col};
+  }
+  auto ref = core::parseCellRef(text);
+  if (!ref.ok()) return std::nullopt;
+  return model::CellKey{ref.value().row, ref.value().col};
+}
+
 bool isKeptElement(std::string_view name) {
   return std::find(kKeptElements.begin(), kKeptElements.end(), name) != kKeptElements.end();
 }
@@ -31,17 +50,12 @@ std::string upperTrimmed(std::string_view text) { return toUpperAscii(trimXmlSpa
 
 // The bytes of the cell's text and formula that copy a shared string or a shared formula's master:
 // they cost next to nothing in the part, however long they are.
-std::uint64_t copiedTextOf(const XmlNode& c, const model::Cell& cell) {
+std::uint64_t copiedTextOf(const XlsxCellParts& c, const model::Cell& cell) {
   std::uint64_t bytes = 0;
-  const std::string* type = c.findAttribute("t");
-  if (type != nullptr && *type == "s") {
+  if (c.type != nullptr && *c.type == "s") {
     if (const auto* text = std::get_if<std::string>(&cell.value)) bytes += text->size();
   }
-  if (cell.formula) {
-    const XmlNode* f = c.firstChild("f");
-    const std::string* kind = f != nullptr ? f->findAttribute("t") : nullptr;
-    if (kind != nullptr && *kind == "shared") bytes += cell.formula->size();
-  }
+  if (cell.formula && c.formulaType != nullptr && *c.formulaType == "shared") bytes += cell.formula->size();
   return bytes;
 }
 
@@ -51,7 +65,6 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
   if (scanner.selfClosing) return true;
   bool inRow = false;
   XmlNode row;
-  XmlNode element;
   for (;;) {
     switch (part.next()) {
       case XmlPullEvent::Error:
@@ -71,9 +84,7 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
             if (!part.skipElement()) return false;
             break;
           }
-          std::uint64_t budget = kMaxCellElements;
-          if (!part.readElement(element, budget)) return false;
-          cells.addCell(element);
+          if (!cells.readCell(part)) return false;
         } else if (!part.skipElement()) {
           return false;
         }
@@ -102,15 +113,122 @@ void WorksheetCellReader::startRow(const XmlNode& row) {
 }
 
 void WorksheetCellReader::addCell(const XmlNode& c) {
+  std::string formula;
+  std::string value;
+  XlsxCellParts parts;
+  parts.style = c.findAttribute("s");
+  parts.type = c.findAttribute("t");
+  if (const XmlNode* f = c.firstChild("f")) {
+    formula = f->text();
+    parts.formula = &formula;
+    parts.formulaType = f->findAttribute("t");
+    parts.sharedIndex = f->findAttribute("si");
+  }
+  if (const XmlNode* v = c.firstChild("v")) {
+    value = v->text();
+    parts.value = &value;
+  }
+  parts.inlineString = c.firstChild("is");
+  addCell(c.findAttribute("r"), parts);
+}
+
+bool WorksheetCellReader::readText(PartScanner& part, std::string& text, std::uint64_t& budget) {
+  XmlPullScanner& scanner = part.scanner();
+  text.clear();
+  if (scanner.selfClosing) return true;
+  const std::uint64_t depth = scanner.depth;
+  for (;;) {
+    switch (part.next()) {
+      case XmlPullEvent::Text:
+        if (text.empty()) {
+          text.swap(scanner.text);  // the scanner refills whichever string it holds
+        } else {
+          text += scanner.text;
+        }
+        break;
+      case XmlPullEvent::StartElement:
+        if (budget == 0) return false;
+        --budget;
+        break;
+      case XmlPullEvent::EndElement:
+        if (scanner.depth == depth) return true;
+        break;
+      default:
+        return false;
+    }
+  }
+}
+
+bool WorksheetCellReader::readCell(PartScanner& part) {
+  XmlPullScanner& scanner = part.scanner();
+  // The attributes of `c` are taken before its children's replace them.
+  const auto keep = [&](const std::vector<XmlAttribute>& attributes, std::string_view name, std::string& into) {
+    const std::string* found = findXmlAttribute(attributes, name);
+    if (found != nullptr) into.assign(*found);
+    return found != nullptr ? &into : nullptr;
+  };
+  const std::string* r = nullptr;
+  XlsxCellParts parts;
+  for (const XmlAttribute& attribute : scanner.attributes) {
+    // One pass for the three, each the first of its local name as a lookup finds it.
+    if (attribute.localName.size() != 1 || isNamespaceDeclaration(attribute)) continue;
+    const char name = attribute.localName[0];
+    if (name == 'r' && r == nullptr) {
+      r = &reference_.assign(attribute.value);
+    } else if (name == 's' && parts.style == nullptr) {
+      parts.style = &style_.assign(attribute.value);
+    } else if (name == 't' && parts.type == nullptr) {
+      parts.type = &type_.assign(attribute.value);
+    }
+  }
+  // Like a tree read: a cell of more elements than kMaxCellElements makes the part unreadable, and the
+  // first `v`, `f` and `is` count, the rest of the children are passed over.
+  std::uint64_t budget = kMaxCellElements;
+  if (!scanner.selfClosing) {
+    const std::uint64_t depth = scanner.depth;
+    for (bool done = false; !done;) {
+      switch (part.next()) {
+        case XmlPullEvent::StartElement: {
+          if (budget == 0) return false;
+          --budget;
+          const std::string_view name = scanner.localName;
+          if (scanner.depth == depth + 1 && name == "v" && parts.value == nullptr) {
+            if (!readText(part, value_, budget)) return false;
+            parts.value = &value_;
+          } else if (scanner.depth == depth + 1 && name == "f" && parts.formula == nullptr) {
+            parts.formulaType = keep(scanner.attributes, "t", formulaType_);
+            parts.sharedIndex = keep(scanner.attributes, "si", sharedIndex_);
+            if (!readText(part, formula_, budget)) return false;
+            parts.formula = &formula_;
+          } else if (scanner.depth == depth + 1 && name == "is" && parts.inlineString == nullptr) {
+            if (!part.readElement(inlineString_, budget)) return false;
+            parts.inlineString = &inlineString_;
+          }
+          break;
+        }
+        case XmlPullEvent::EndElement:
+          if (scanner.depth == depth) done = true;
+          break;
+        case XmlPullEvent::Text:
+          break;
+        default:
+          return false;
+      }
+    }
+  }
+  addCell(r, parts);
+  return true;
+}
+
+void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& parts) {
   ++column_;
   std::int64_t row = rowNumber_;
   std::int64_t col = column_;
   bool referenced = false;
-  if (const std::string* r = c.findAttribute("r")) {
-    auto ref = core::parseCellRef(*r);
-    if (ref.ok()) {
-      row = ref.value().row;
-      col = ref.value().col;
+  if (r != nullptr) {
+    if (const std::optional<model::CellKey> key = cellPosition(*r)) {
+      row = key->row;
+      col = key->col;
       column_ = col;
       referenced = true;
     }
@@ -119,9 +237,9 @@ void WorksheetCellReader::addCell(const XmlNode& c) {
   const auto r32 = static_cast<std::int32_t>(row);
   const auto c32 = static_cast<std::int32_t>(col);
   std::optional<model::Cell> cell =
-      readXlsxCell(c, r32, c32, *context_, mapper_, sharedFormulas_, formulaWarnings_, *warnings_);
+      readXlsxCell(parts, r32, c32, *context_, mapper_, sharedFormulas_, formulaWarnings_, *warnings_);
   if (!cell) return;
-  copiedText_ += copiedTextOf(c, *cell);
+  copiedText_ += copiedTextOf(parts, *cell);
   if (overTextBudget()) return;
   if (cell->formula) unsupportedReferences_.countCell(formula::unsupportedReferences(*cell->formula));
   sheet_->setCell(r32, c32, std::move(*cell));
@@ -226,8 +344,13 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
 
 WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const XlsxReadContext& context,
                             XlsxWarningList& warnings) {
-  WorksheetRead result;
   PartScanner part(bytes);
+  return readWorksheet(part, sheet, context, warnings);
+}
+
+WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxReadContext& context,
+                            XlsxWarningList& warnings) {
+  WorksheetRead result;
   XmlPullScanner& scanner = part.scanner();
   auto root = std::make_unique<XmlNode>();
   XlsxWarningList sheetWarnings;

@@ -17,6 +17,8 @@
 
 namespace brivane::io {
 
+class PartScanner;
+
 // Elements kept outside the cells, per worksheet; more makes the part unreadable.
 inline constexpr std::uint64_t kMaxWorksheetElements = 500'000;
 
@@ -35,6 +37,9 @@ struct WorksheetRead {
 
 // Warnings are added only when the part was read through.
 WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const XlsxReadContext& context,
+                            XlsxWarningList& warnings);
+// The same over a scanner set up on the part.
+WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxReadContext& context,
                             XlsxWarningList& warnings);
 
 // The steps that follow the cells, on the kept elements: tab colour, view, default sizes, columns,
@@ -56,12 +61,21 @@ class WorksheetCellReader {
   bool countCell() { return ++cellCount_ <= context_->maxCells && !overTextBudget(); }
   // A counted `c` of the current row.
   void addCell(const XmlNode& c);
+  // The same for a counted `c` at the scanner's start event, read from the scanner up to its end, so that
+  // no tree is built for it. False when the part failed first or the element held more elements than a
+  // cell may.
+  bool readCell(PartScanner& part);
   bool overLimit() const { return cellCount_ > context_->maxCells; }
   bool overTextBudget() const { return copiedText_ > context_->copiedTextBudget; }
   std::uint64_t copiedText() const { return copiedText_; }
   const UnsupportedReferenceCount& unsupportedReferences() const { return unsupportedReferences_; }
 
  private:
+  // The cell whose `c` has this `r` (null when it has none) made from its parts.
+  void addCell(const std::string* r, const XlsxCellParts& parts);
+  // The text of the element at the scanner's start event and of all within it, up to its end.
+  bool readText(PartScanner& part, std::string& text, std::uint64_t& budget);
+
   model::Sheet* sheet_;
   const XlsxReadContext* context_;
   XlsxWarningList* warnings_;
@@ -74,6 +88,15 @@ class WorksheetCellReader {
   bool rowValid_ = false;
   std::int64_t column_ = 0;
   std::int64_t cellCount_ = 0;
+  // What readCell keeps of one `c` while its children are scanned, reused from cell to cell.
+  std::string reference_;
+  std::string style_;
+  std::string type_;
+  std::string value_;
+  std::string formula_;
+  std::string formulaType_;
+  std::string sharedIndex_;
+  XmlNode inlineString_;
   std::uint64_t copiedText_ = 0;
 };
 

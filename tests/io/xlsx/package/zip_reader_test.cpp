@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,51 @@ TEST(ZipPackageBudget, StreamPastTheBudget) {
     EXPECT_EQ(package->read("e"), content);
     EXPECT_EQ(package->consumedBytes(), content.size());
   }
+}
+
+// An entry read through its reader, in windows of any size, gives what a whole read gives and is
+// charged the same: within the budget, past it (a lying size) and with damaged data.
+TEST(ZipPackageBudget, ReadersInWindowsMatchWholeReads) {
+  const std::string content = fixture::pseudoText(100'000);
+  const std::string corrupt = fixture::deflateFailingAfter(content, 70'000);
+  const struct {
+    const char* what;
+    FixtureEntry entry;
+    ZipLimits limits;
+  } cases[] = {
+      {"deflated", {"e", content}, kXlsxImportZipLimits},
+      {"stored", {"e", content, false}, kXlsxImportZipLimits},
+      {"lying size past the budget", {"e", content, true, 10u}, ZipLimits{40'000, 1'000'000, 0, 0}},
+      {"stored past the budget", {"e", content, false, 0u}, ZipLimits{40'000, 1'000'000, 0, 0}},
+      {"damaged", {"e", content, true, {}, corrupt}, kXlsxImportZipLimits},
+  };
+  for (const auto& c : cases) {
+    const std::string archive = buildZip({c.entry});
+    const auto whole = ZipPackage::open(archive, c.limits);
+    ASSERT_TRUE(whole) << c.what;
+    const std::optional<std::string> read = whole->read("e");
+    for (const std::size_t window : {std::size_t{1}, std::size_t{7}, std::size_t{16'384}, std::size_t{50'000}}) {
+      const auto package = ZipPackage::open(archive, c.limits);
+      std::unique_ptr<ZipEntryReader> reader = package->openEntry("e");
+      ASSERT_NE(reader, nullptr) << c.what;
+      std::string streamed;
+      std::string buffer(window, '\0');
+      for (std::size_t got; (got = reader->read(buffer.data(), window)) > 0;) streamed.append(buffer, 0, got);
+      EXPECT_EQ(reader->overBudget(), !read.has_value()) << c.what << " " << window;
+      EXPECT_EQ(package->lastReadOverBudget(), whole->lastReadOverBudget()) << c.what << " " << window;
+      EXPECT_EQ(package->consumedBytes(), whole->consumedBytes()) << c.what << " " << window;
+      if (read) {
+        EXPECT_EQ(streamed, *read) << c.what << " " << window;
+      }
+    }
+  }
+  // Where a whole read gives nothing before inflating, there is no reader either.
+  FixtureEntry declaredTooLarge{"e", "small", true, 0xFFFF'FFFFu};
+  const auto package = ZipPackage::open(buildZip({declaredTooLarge}), kXlsxImportZipLimits);
+  EXPECT_EQ(package->openEntry("e"), nullptr);
+  EXPECT_TRUE(package->lastReadOverBudget());
+  EXPECT_EQ(package->openEntry("absent"), nullptr);
+  EXPECT_FALSE(package->lastReadOverBudget());
 }
 
 // A bomb: about a thousand bytes of zeros per byte of archive, where the limits allow a hundred.

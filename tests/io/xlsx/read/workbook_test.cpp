@@ -360,6 +360,9 @@ TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
        {"Parte xl/sharedStrings.xml ilegible: descartada"}},
       {"shared strings with a DOCTYPE", "xl/sharedStrings.xml",
        "<!DOCTYPE sst><sst><si><t>hola</t></si></sst>", {"Parte sharedStrings.xml con DOCTYPE (posible XXE): descartada"}},
+      {"shared strings with a declaration far in", "xl/sharedStrings.xml",
+       "<sst><si><t>hola</t></si>" + std::string(300'000, ' ') + "<!-- <!ENTITY e 'x'> --></sst>",
+       {"Parte sharedStrings.xml con DOCTYPE (posible XXE): descartada"}},
       {"styles over the tree cap", "xl/styles.xml", bigStyles,
        {"Parte xl/styles.xml demasiado grande para leerla: más de 32 MiB; descartada"}},
       {"styles not well formed", "xl/styles.xml", "<styleSheet>", {"Parte xl/styles.xml ilegible: descartada"}},
@@ -416,6 +419,45 @@ TEST(XlsxImport, SharedStringsFollowTheirRelationshipAndKeepBlankTexts) {
   EXPECT_EQ(std::get<std::string>(sheet.valueAt(1, 2)), " ");
   EXPECT_EQ(std::get<std::string>(sheet.valueAt(1, 3)), "a\rb");
   EXPECT_TRUE(result.value().warnings.empty());
+}
+
+// Sheets and shared strings are read as they inflate, and what is known only at the end of a part decides
+// as before: a part that inflates past its budget though it declared a small size, and a declaration
+// hidden in a comment far into the part, drop the sheet (or the strings) with the same warnings, and
+// nothing of it is kept.
+TEST(XlsxImport, WhatAPartHoldsAtItsEndStillDecides) {
+  std::string rows;
+  for (int row = 1; row <= 3000; ++row) {
+    rows += "<row r=\"" + std::to_string(row) + "\"><c r=\"A" + std::to_string(row) + "\"><f>B1*2</f><v>1</v></c></row>";
+  }
+  const std::string sheet = sheetDataXml(rows);
+  const std::string hidden = sheet.substr(0, sheet.size() - 12) + "<!-- <!DOCTYPE x> -->" + sheet.substr(sheet.size() - 12);
+  const std::string bigSheet = sheetDataXml(rows + rows);
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", kOneCell}, {"Grande", bigSheet}, {"Oculta", hidden}};
+  // Whole strings within the budget, then blanks past it: the part reads well up to where it is cut.
+  book.parts["xl/sharedStrings.xml"] = "<sst xmlns=\"" + std::string(fixture::kMainNs) +
+                                       "\"><si><t>texto</t></si></sst>" + std::string(hidden.size(), ' ');
+  std::vector<FixtureEntry> entries = book.entries();
+  for (FixtureEntry& entry : entries) {
+    if (entry.name == "xl/worksheets/sheet2.xml" || entry.name == "xl/sharedStrings.xml") entry.declaredSize = 10u;
+  }
+  // Every part but the lying one is within the budget of a part.
+  const auto package = ZipPackage::open(buildZip(entries), ZipLimits{hidden.size(), 100'000'000, 0, 0});
+  ASSERT_TRUE(package);
+  auto result = readWorkbookPackage(*package, XlsxImportOptions{0, "libro.xlsx"});
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"Parte xl/sharedStrings.xml demasiado grande para leerla: se descomprime en más de lo que se lee "
+                     "de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces el tamaño del archivo); "
+                     "descartada",
+                     "La hoja \"Grande\" es demasiado grande para abrirla: su parte xl/worksheets/sheet2.xml se "
+                     "descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de "
+                     "1000 veces el tamaño del archivo)",
+                     "Parte xl/worksheets/sheet3.xml con DOCTYPE (posible XXE): descartada",
+                     "Hoja \"Oculta\": XML inválido, descartada"}));
+  ASSERT_EQ(result.value().workbook.sheetCount(), 1u);
+  EXPECT_EQ(result.value().workbook.sheetAt(0)->name, "Hoja1");
 }
 
 TEST(XlsxImport, ASheetOverTheCellLimitFailsTheImport) {

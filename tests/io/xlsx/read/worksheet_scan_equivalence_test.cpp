@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "io/common/byte_source.h"
 #include "io/native/workbook_json_sheets.h"
+#include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/zip_reader.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/read/worksheet.h"
@@ -57,19 +59,6 @@ Outcome readThroughTree(std::string_view bytes, const XlsxReadContext& context) 
   return out;
 }
 
-Outcome readThroughScanner(std::string_view bytes, const XlsxReadContext& context) {
-  Outcome out;
-  model::Sheet sheet("s1", "Hoja1");
-  XlsxWarningList warnings;
-  WorksheetRead read = readWorksheet(bytes, sheet, context, warnings);
-  out.failure = read.failure;
-  if (read.root == nullptr) return out;
-  out.readable = true;
-  out.sheet = sheetToJson(sheet).dump(-1);
-  out.warnings = warnings.texts();
-  return out;
-}
-
 std::optional<std::vector<std::string>> stringsThroughTree(std::string_view bytes) {
   const XmlParseResult parsed = parseXml(bytes, XmlParseLimits{512, true});
   if (parsed.root == nullptr) return std::nullopt;
@@ -78,12 +67,22 @@ std::optional<std::vector<std::string>> stringsThroughTree(std::string_view byte
   return items;
 }
 
-std::optional<std::vector<std::string>> stringsThroughScanner(std::string_view bytes) {
-  const std::optional<SharedStrings> table = readSharedStrings(bytes);
+// The part scanned as it is read, `pieceSize` bytes at a time, or in one piece.
+std::optional<std::vector<std::string>> stringsThroughScanner(std::string_view bytes, std::size_t pieceSize) {
+  MemorySource source(bytes, pieceSize);
+  PartScanner part(source);
+  const std::optional<SharedStrings> table = readSharedStrings(part);
   if (!table) return std::nullopt;
   std::vector<std::string> items;
   for (std::size_t i = 0; i < table->size(); ++i) items.emplace_back(table->at(i));
   return items;
+}
+
+void expectSameStrings(std::string_view bytes, const std::string& label) {
+  const std::optional<std::vector<std::string>> tree = stringsThroughTree(bytes);
+  for (const std::size_t pieceSize : {bytes.size() + 1, std::size_t{1}, std::size_t{5}}) {
+    EXPECT_EQ(stringsThroughScanner(bytes, pieceSize), tree) << label << " " << pieceSize;
+  }
 }
 
 XlsxReadContext testContext() {
@@ -96,14 +95,33 @@ XlsxReadContext testContext() {
   return context;
 }
 
+// The part scanned as it is read, a few bytes at a time as a zip entry is inflated window by window,
+// or in one piece.
+Outcome readThroughScanner(std::string_view bytes, std::size_t pieceSize, const XlsxReadContext& context) {
+  Outcome out;
+  model::Sheet sheet("s1", "Hoja1");
+  XlsxWarningList warnings;
+  MemorySource source(bytes, pieceSize);
+  PartScanner part(source);
+  WorksheetRead read = readWorksheet(part, sheet, context, warnings);
+  out.failure = read.failure;
+  if (read.root == nullptr) return out;
+  out.readable = true;
+  out.sheet = sheetToJson(sheet).dump(-1);
+  out.warnings = warnings.texts();
+  return out;
+}
+
 void expectSameWorksheet(std::string_view bytes, const std::string& label) {
   const XlsxReadContext context = testContext();
   const Outcome tree = readThroughTree(bytes, context);
-  const Outcome scan = readThroughScanner(bytes, context);
-  EXPECT_EQ(scan.readable, tree.readable) << label;
-  EXPECT_EQ(scan.failure, tree.failure) << label;
-  EXPECT_EQ(scan.sheet, tree.sheet) << label;
-  EXPECT_EQ(scan.warnings, tree.warnings) << label;
+  for (const std::size_t pieceSize : {bytes.size() + 1, std::size_t{1}, std::size_t{5}}) {
+    const Outcome scan = readThroughScanner(bytes, pieceSize, context);
+    EXPECT_EQ(scan.readable, tree.readable) << label << " " << pieceSize;
+    EXPECT_EQ(scan.failure, tree.failure) << label << " " << pieceSize;
+    EXPECT_EQ(scan.sheet, tree.sheet) << label << " " << pieceSize;
+    EXPECT_EQ(scan.warnings, tree.warnings) << label << " " << pieceSize;
+  }
 }
 
 std::string utf16le(std::string_view ascii) {
@@ -178,7 +196,7 @@ TEST(XlsxScanEquivalence, SharedStrings) {
       utf16le("<sst><si><t>u</t></si></sst>"),
       "",
   };
-  for (const std::string& part : parts) EXPECT_EQ(stringsThroughScanner(part), stringsThroughTree(part)) << part;
+  for (const std::string& part : parts) expectSameStrings(part, part);
 }
 
 TEST(XlsxScanEquivalence, FuzzCorpusParts) {
@@ -200,7 +218,7 @@ TEST(XlsxScanEquivalence, FuzzCorpusParts) {
       if (worksheet) {
         expectSameWorksheet(*part, label);
       } else {
-        EXPECT_EQ(stringsThroughScanner(*part), stringsThroughTree(*part)) << label;
+        expectSameStrings(*part, label);
       }
       ++compared;
     }
