@@ -27,7 +27,7 @@ struct PlacedCell {
   std::int32_t col = 0;
   const model::CellLook* look = nullptr;  // never null
   const edit::CfResult* cf = nullptr;     // what its conditional formats give, when any apply
-  CellBorders borders;
+  const CellBorders* borders = nullptr;  // null: none
   juce::Rectangle<float> box;   // canvas pixels: the cell's, or the whole range's
   juce::Rectangle<float> clip;  // the part of the box that shows
   // The box's left and right edges as the room of a spilled text is measured: up to the grid's shown edges.

@@ -52,7 +52,7 @@ std::vector<std::uint32_t> ownersOf(const CellGrid& grid) {
 
 void paintBorders(const CellGrid& grid, CellCanvas& canvas) {
   const bool anyBorder =
-      std::any_of(grid.cells.begin(), grid.cells.end(), [](const PlacedCell& cell) { return !cell.borders.empty(); });
+      std::any_of(grid.cells.begin(), grid.cells.end(), [](const PlacedCell& cell) { return cell.borders != nullptr; });
   if (anyBorder && grid.rows() > 0 && grid.columns() > 0) {
     const std::vector<std::uint32_t> owners = ownersOf(grid);
     const std::size_t columns = grid.columns();
@@ -61,12 +61,13 @@ void paintBorders(const CellGrid& grid, CellCanvas& canvas) {
     const BordersAt bordersAt = [&](std::size_t i, std::size_t j) {
       CellBorders sides;
       const std::uint32_t owner = ownerAt(i, j);
-      if (owner == kNoOwner) return sides;
+      if (owner == kNoOwner || grid.cells[owner].borders == nullptr) return sides;
       const PlacedCell& cell = grid.cells[owner];
-      if (cell.topEdge && i == cell.gridRow) sides.top = cell.borders.top;
-      if (cell.bottomEdge && i + 1 == std::size_t{cell.gridRow} + cell.rowCount) sides.bottom = cell.borders.bottom;
-      if (cell.leftEdge && j == cell.gridColumn) sides.left = cell.borders.left;
-      if (cell.rightEdge && j + 1 == std::size_t{cell.gridColumn} + cell.columnCount) sides.right = cell.borders.right;
+      const CellBorders& own = *cell.borders;
+      if (cell.topEdge && i == cell.gridRow) sides.top = own.top;
+      if (cell.bottomEdge && i + 1 == std::size_t{cell.gridRow} + cell.rowCount) sides.bottom = own.bottom;
+      if (cell.leftEdge && j == cell.gridColumn) sides.left = own.left;
+      if (cell.rightEdge && j + 1 == std::size_t{cell.gridColumn} + cell.columnCount) sides.right = own.right;
       return sides;
     };
     forEachBorderSegment(grid.rows(), columns, bordersAt, [&](const BorderSegment& s) {

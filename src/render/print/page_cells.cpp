@@ -46,7 +46,10 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
       results_.push_back(std::move(*cf));
       placed.cf = &results_.back();
     }
-    placed.borders = cellBordersOf(*placed.look);
+    if (const CellBorders borders = cellBordersOf(*placed.look); !borders.empty()) {
+      borders_.push_back(borders);
+      placed.borders = &borders_.back();
+    }
     placed.box = {toDrawingFloat(item.x), toDrawingFloat(item.y), toDrawingFloat(item.width),
                   toDrawingFloat(item.height)};
     placed.clip = {toDrawingFloat(item.clipX), toDrawingFloat(item.clipY), toDrawingFloat(item.clipWidth),

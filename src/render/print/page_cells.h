@@ -41,6 +41,7 @@ class PageCells final : public CellGrid {
   std::size_t bodyRows_ = 0;  // of the page's row band
   std::vector<const layout::PageItem*> items_;  // of each placed cell
   std::deque<edit::CfResult> results_;
+  std::deque<CellBorders> borders_;  // of the placed cells that have any
   // Per row of the page, which positions of the column band leave room for a neighbour's text; made for
   // a row when first asked.
   mutable std::vector<std::vector<bool>> free_;

@@ -40,10 +40,14 @@ PaneCells::PaneCells(const GridPane& pane, const ConditionalFormatsAt& condition
     for (const std::int32_t r : pane.rows) rowLines.push_back(pane.rowBottom(r));
   }
   const model::StyleTable& styles = pane.sheet->styles;
-  std::vector<CellBorders> bordersByStyle(styles.size());
-  for (std::size_t i = 0; i < styles.size(); ++i) bordersByStyle[i] = cellBordersOf(styles.look(i));
-  placeCells(conditionalAt, bordersByStyle);
-  placeMerges(conditionalAt, bordersByStyle);
+  bordersByStyle_.resize(styles.size());
+  for (std::size_t i = 0; i < styles.size(); ++i) bordersByStyle_[i] = cellBordersOf(styles.look(i));
+  placeCells(conditionalAt);
+  placeMerges(conditionalAt);
+}
+
+const CellBorders* PaneCells::bordersOf(std::size_t style) const {
+  return style < bordersByStyle_.size() && !bordersByStyle_[style].empty() ? &bordersByStyle_[style] : nullptr;
 }
 
 const edit::CfResult* PaneCells::kept(std::optional<edit::CfResult> cf) {
@@ -52,7 +56,7 @@ const edit::CfResult* PaneCells::kept(std::optional<edit::CfResult> cf) {
   return &results_.back();
 }
 
-void PaneCells::placeCells(const ConditionalFormatsAt& conditionalAt, const std::vector<CellBorders>& bordersByStyle) {
+void PaneCells::placeCells(const ConditionalFormatsAt& conditionalAt) {
   const model::Sheet& sheet = *pane_.sheet;
   cells.reserve(std::min<std::size_t>(sheet.cellCount(), pane_.rows.size() * pane_.cols.size()));
   for (std::size_t i = 0; i < pane_.rows.size(); ++i) {
@@ -63,14 +67,14 @@ void PaneCells::placeCells(const ConditionalFormatsAt& conditionalAt, const std:
       const model::Cell* cell = sheet.findCell(r, c);
       std::optional<edit::CfResult> cf = conditionalAt(r, c);
       if (cell == nullptr && !cf) continue;
-      const std::size_t style = styleOf(cell, bordersByStyle.size());
+      const std::size_t style = styleOf(cell, bordersByStyle_.size());
       PlacedCell placed;
       placed.row = r;
       placed.col = c;
       placed.look = &sheet.styles.look(style);
       placed.cf = kept(std::move(cf));
       // A position that only a conditional format reaches takes no borders from the default style.
-      if (cell != nullptr) placed.borders = bordersByStyle[style];
+      if (cell != nullptr) placed.borders = bordersOf(style);
       placed.box = juce::Rectangle<float>(
           static_cast<float>(pane_.columnX(c)), static_cast<float>(pane_.rowY(r)),
           static_cast<float>(pane_.columnRight(c) - pane_.columnX(c)), static_cast<float>(pane_.rowBottom(r) - pane_.rowY(r)));
@@ -85,7 +89,7 @@ void PaneCells::placeCells(const ConditionalFormatsAt& conditionalAt, const std:
   }
 }
 
-void PaneCells::placeMerges(const ConditionalFormatsAt& conditionalAt, const std::vector<CellBorders>& bordersByStyle) {
+void PaneCells::placeMerges(const ConditionalFormatsAt& conditionalAt) {
   const model::Sheet& sheet = *pane_.sheet;
   for (const core::Range& range : pane_.merged) {
     const auto [rowFirst, rowEnd] = within(pane_.rows, range.r1, range.r2);
@@ -97,7 +101,7 @@ void PaneCells::placeMerges(const ConditionalFormatsAt& conditionalAt, const std
     placed.col = range.c1;
     placed.look = &sheet.lookAt(range.r1, range.c1);
     placed.cf = kept(conditionalAt(range.r1, range.c1));
-    placed.borders = bordersByStyle[styleOf(cell, bordersByStyle.size())];
+    placed.borders = bordersOf(styleOf(cell, bordersByStyle_.size()));
     // A range too small to show a pixel still takes its grid cells: its sides and the neighbours' count.
     placed.box = pane_.rangeRect(range).toFloat();
     placed.clip = placed.box.getIntersection(pane_.clip);

@@ -29,12 +29,14 @@ class PaneCells final : public CellGrid {
   double spillWidth(std::int32_t n) const override;
 
  private:
-  void placeCells(const ConditionalFormatsAt& conditionalAt, const std::vector<CellBorders>& bordersByStyle);
-  void placeMerges(const ConditionalFormatsAt& conditionalAt, const std::vector<CellBorders>& bordersByStyle);
+  void placeCells(const ConditionalFormatsAt& conditionalAt);
+  void placeMerges(const ConditionalFormatsAt& conditionalAt);
+  const CellBorders* bordersOf(std::size_t style) const;
   const edit::CfResult* kept(std::optional<edit::CfResult> cf);
 
   const GridPane& pane_;
   Display display_;
+  std::vector<CellBorders> bordersByStyle_;
   std::vector<const model::Cell*> stored_;  // of each placed cell; null for none
   std::deque<edit::CfResult> results_;      // a result is large and few cells have one
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -37,7 +38,7 @@ class TestGrid final : public CellGrid {
     cell.row = row;
     cell.col = col;
     cell.look = &cellLook;
-    cell.borders = cellBordersOf(cellLook);
+    if (const CellBorders sides = cellBordersOf(cellLook); !sides.empty()) cell.borders = &borders.emplace_back(sides);
     cell.gridRow = static_cast<std::uint32_t>(row - 1);
     cell.gridColumn = static_cast<std::uint32_t>(col - 1);
     cell.rowCount = rowSpan;
@@ -54,6 +55,7 @@ class TestGrid final : public CellGrid {
     return cells.back();
   }
 
+  std::deque<CellBorders> borders;
   std::map<std::size_t, CellText> texts;               // by placed position
   std::set<std::pair<std::int32_t, std::int32_t>> taken;  // (row, column) holding something
 
