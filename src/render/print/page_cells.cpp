@@ -34,9 +34,18 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
   for (std::size_t i = 0; i < bodyRows_; ++i) addRow(model.bodyRows[page.rowBand.first + i]);
   shownRight = page.width;
   free_.resize(content.rows.size());
+  cells.reserve(content.items.size());
+  items_.reserve(content.items.size());
 
+  // Items come row by row: each row's place among its group's rows is found once.
+  std::size_t rowAt = content.rows.size();
+  std::optional<std::uint64_t> position;
   for (const layout::PageItem& item : content.items) {
     if (!(item.clipWidth > 0) || !(item.clipHeight > 0)) continue;
+    if (item.row != rowAt) {
+      rowAt = item.row;
+      position = groupPosition(content.rows[rowAt].row, item.title);
+    }
     const layout::PrintCell& cell = *item.cell;
     PlacedCell placed;
     placed.row = cell.row;
@@ -57,24 +66,26 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
     placed.left = item.x;
     placed.right = item.x + item.width;
     placed.merged = cell.colSpan > 1 || cell.rowSpan > 1;
-    placeSpan(cell, item.title, placed);
+    placed.rowCount = 0;  // no grid cells unless it meets the grid
+    placed.columnCount = 0;
+    if (position) placeSpan(cell, item.title, *position, placed);
     cells.push_back(placed);
     items_.push_back(&item);
   }
 }
 
-void PageCells::placeSpan(const layout::PrintCell& cell, bool title, PlacedCell& placed) const {
-  // None unless it meets the grid.
-  placed.rowCount = 0;
-  placed.columnCount = 0;
+std::optional<std::uint64_t> PageCells::groupPosition(std::int32_t row, bool title) const {
   const std::vector<layout::PrintRow>& group = title ? model_.titleRows : model_.bodyRows;
-  const auto found = std::lower_bound(group.begin(), group.end(), cell.row,
-                                      [](const layout::PrintRow& row, std::int32_t r) { return row.row < r; });
-  if (found == group.end() || found->row != cell.row) return;
-  const auto index = static_cast<std::uint64_t>(found - group.begin());
+  const auto found = std::lower_bound(group.begin(), group.end(), row,
+                                      [](const layout::PrintRow& printed, std::int32_t r) { return printed.row < r; });
+  if (found == group.end() || found->row != row) return std::nullopt;
+  return static_cast<std::uint64_t>(found - group.begin());
+}
+
+void PageCells::placeSpan(const layout::PrintCell& cell, bool title, std::uint64_t index, PlacedCell& placed) const {
   const std::uint64_t end = index + static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
   std::uint64_t rowFirst = index;
-  std::uint64_t rowEnd = std::min<std::uint64_t>(end, group.size());
+  std::uint64_t rowEnd = std::min<std::uint64_t>(end, model_.titleRows.size());
   if (!title) {
     // Body rows follow every title row on the grid.
     const std::uint64_t top = page_.rowBand.first;
@@ -85,7 +96,7 @@ void PageCells::placeSpan(const layout::PrintCell& cell, bool title, PlacedCell&
     rowFirst = model_.titleRows.size() + (std::max(index, top) - top);
     rowEnd = model_.titleRows.size() + (std::min(end, bottom) - top);
   } else {
-    placed.bottomEdge = end <= group.size();
+    placed.bottomEdge = end <= model_.titleRows.size();
   }
   const std::uint64_t band = page_.columnBand.first;
   const std::uint64_t bandEnd = band + columns();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "edit/cf_visual.h"
@@ -30,9 +31,11 @@ class PageCells final : public CellGrid {
   double spillWidth(std::int32_t n) const override;
 
  private:
-  // Where the cell lies on the grid, and which of its sides: a merged range cut by the page has none at
-  // the cut.
-  void placeSpan(const layout::PrintCell& cell, bool title, PlacedCell& placed) const;
+  // A sheet row's place among the title rows or the body rows; none when it is not one of them.
+  std::optional<std::uint64_t> groupPosition(std::int32_t row, bool title) const;
+  // Where the cell, in the group row at `index`, lies on the grid, and which of its sides: a merged range
+  // cut by the page has none at the cut. A cell off the grid takes no grid cells.
+  void placeSpan(const layout::PrintCell& cell, bool title, std::uint64_t index, PlacedCell& placed) const;
 
   const layout::PrintModel& model_;
   const layout::PrintPage& page_;
