@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "render/cell/cell_decorations.h"
 #include "render/cell/cell_spill.h"
@@ -61,8 +62,9 @@ void paintBorders(const CellGrid& grid, CellCanvas& canvas) {
     const BordersAt bordersAt = [&](std::size_t i, std::size_t j) {
       CellBorders sides;
       const std::uint32_t owner = ownerAt(i, j);
-      if (owner == kNoOwner || grid.cells[owner].borders == nullptr) return sides;
+      if (owner == kNoOwner) return sides;
       const PlacedCell& cell = grid.cells[owner];
+      if (cell.borders == nullptr) return sides;
       const CellBorders& own = *cell.borders;
       if (cell.topEdge && i == cell.gridRow) sides.top = own.top;
       if (cell.bottomEdge && i + 1 == std::size_t{cell.gridRow} + cell.rowCount) sides.bottom = own.bottom;

@@ -3,7 +3,8 @@
 // decorations), its borders (the side two cells share, resolved once for the whole grid, a merged
 // range's sides only on its own edges) and its text (style, room borrowed from free neighbours, turning).
 // Grounds come first for every cell, then borders, then texts, so that no fill covers a border and no
-// border crosses a text. The canvas draws what it can of each decision.
+// border crosses a text. A placed cell whose box is empty paints nothing, though its grid cells stay its
+// own. The canvas draws what it can of each decision.
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,8 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
     y += row.height;
     rowLines.push_back(static_cast<float>(y));
   };
-  for (const layout::PrintRow& row : model.titleRows) addRow(row);
+  titleRows_ = model.shownTitleRows();
+  for (std::size_t i = 0; i < titleRows_; ++i) addRow(model.titleRows[i]);
   for (std::size_t i = 0; i < bodyRows_; ++i) addRow(model.bodyRows[page.rowBand.first + i]);
   shownRight = page.width;
   free_.resize(content.rows.size());
@@ -84,20 +85,15 @@ std::optional<std::uint64_t> PageCells::groupPosition(std::int32_t row, bool tit
 
 void PageCells::placeSpan(const layout::PrintCell& cell, bool title, std::uint64_t index, PlacedCell& placed) const {
   const std::uint64_t end = index + static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
-  std::uint64_t rowFirst = index;
-  std::uint64_t rowEnd = std::min<std::uint64_t>(end, model_.titleRows.size());
-  if (!title) {
-    // Body rows follow every title row on the grid.
-    const std::uint64_t top = page_.rowBand.first;
-    const std::uint64_t bottom = top + bodyRows_;
-    if (std::max(index, top) >= std::min(end, bottom)) return;
-    placed.topEdge = index >= top;
-    placed.bottomEdge = end <= bottom;
-    rowFirst = model_.titleRows.size() + (std::max(index, top) - top);
-    rowEnd = model_.titleRows.size() + (std::min(end, bottom) - top);
-  } else {
-    placed.bottomEdge = end <= model_.titleRows.size();
-  }
+  // Title rows from the top of the grid, then the body rows of the page's band.
+  const std::uint64_t top = title ? 0 : page_.rowBand.first;
+  const std::uint64_t bottom = top + (title ? titleRows_ : bodyRows_);
+  if (std::max(index, top) >= std::min(end, bottom)) return;
+  placed.topEdge = index >= top;
+  placed.bottomEdge = end <= bottom;
+  const std::uint64_t offset = title ? 0 : titleRows_;
+  const std::uint64_t rowFirst = offset + (std::max(index, top) - top);
+  const std::uint64_t rowEnd = offset + (std::min(end, bottom) - top);
   const std::uint64_t band = page_.columnBand.first;
   const std::uint64_t bandEnd = band + columns();
   const std::uint64_t span = static_cast<std::uint64_t>(std::max(1, cell.colSpan));

@@ -116,16 +116,15 @@ void SurfaceCellCanvas::endBorders() {
     const juce::Rectangle<float> r = cell.box;
     const std::size_t columnEnd = std::size_t{cell.gridColumn} + cell.columnCount;
     const std::size_t rowEnd = std::size_t{cell.gridRow} + cell.rowCount;
-    const auto line = [](const std::vector<double>& lines, std::size_t at) { return static_cast<float>(lines[at]); };
+    const auto x = [&](std::size_t at) { return static_cast<float>(grid_.columnLines[at]); };
+    const auto y = [&](std::size_t at) { return static_cast<float>(grid_.rowLines[at]); };
     const auto xAt = [&](std::size_t at) {
       return at == cell.gridColumn ? r.getX()
              : at == columnEnd     ? r.getRight()
-                                   : r.getX() + (line(grid_.columnLines, at) - line(grid_.columnLines, cell.gridColumn));
+                                   : r.getX() + (x(at) - x(cell.gridColumn));
     };
     const auto yAt = [&](std::size_t at) {
-      return at == cell.gridRow ? r.getY()
-             : at == rowEnd     ? r.getBottom()
-                                : r.getY() + (line(grid_.rowLines, at) - line(grid_.rowLines, cell.gridRow));
+      return at == cell.gridRow ? r.getY() : at == rowEnd ? r.getBottom() : r.getY() + (y(at) - y(cell.gridRow));
     };
     for (const auto& [first, end] : sides.top.runs) {
       renderer_.drawBorderSide(surface_, sides.top.side, xAt(first), r.getY(), xAt(end), r.getY(), 0, 1);

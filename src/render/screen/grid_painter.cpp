@@ -93,7 +93,7 @@ std::vector<juce::Rectangle<float>> subtractRect(juce::Rectangle<float> rect, ju
 }
 
 GridPainter::GridPainter(layout::FontCache& fonts)
-    : fonts_(&fonts), cfCache_(edit::CfCache::create()), texts_(fonts) {}
+    : fonts_(&fonts), cfCache_(edit::CfCache::create()), layoutCache_(fonts) {}
 
 GridPaintStats GridPainter::paint(juce::Graphics& g, const model::Sheet& sheet, layout::GridGeometry& geometry,
                                   const GridPaintOptions& options) {
@@ -181,7 +181,7 @@ void GridPainter::paintCells(juce::Graphics& g, const PaneContext& pane, GridPai
     return cellTextOf(formula::shownValue(&cell, look));
   };
   PaneCells cells(pane, conditionalAt, display);
-  GraphicsCellCanvas canvas(g, cells, texts_, pane.clip, options.collectedTexts);
+  GraphicsCellCanvas canvas(g, cells, layoutCache_, pane.clip, options.collectedTexts);
   const CellPassCounts counts = paintCellPass(cells, canvas);
   stats.cellsVisited += static_cast<std::int32_t>(pane.rows.size() * pane.cols.size());
   stats.mergedRanges += counts.merges;

@@ -95,7 +95,7 @@ class GridPainter {
 
   layout::FontCache* fonts_;
   std::unique_ptr<edit::CfCache> cfCache_;
-  CellTextImages texts_;
+  CellTextImages layoutCache_;
   const model::Sheet* lastSheet_ = nullptr;
 };
 

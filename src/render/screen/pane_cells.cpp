@@ -58,7 +58,9 @@ const edit::CfResult* PaneCells::kept(std::optional<edit::CfResult> cf) {
 
 void PaneCells::placeCells(const ConditionalFormatsAt& conditionalAt) {
   const model::Sheet& sheet = *pane_.sheet;
-  cells.reserve(std::min<std::size_t>(sheet.cellCount(), pane_.rows.size() * pane_.cols.size()));
+  const std::size_t expected = std::min<std::size_t>(sheet.cellCount(), pane_.rows.size() * pane_.cols.size());
+  cells.reserve(expected);
+  stored_.reserve(expected);
   for (std::size_t i = 0; i < pane_.rows.size(); ++i) {
     const std::int32_t r = pane_.rows[i];
     for (std::size_t j = 0; j < pane_.cols.size(); ++j) {

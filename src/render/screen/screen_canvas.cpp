@@ -41,7 +41,7 @@ void GraphicsCellCanvas::drawText(CellTextRequest request, juce::Rectangle<float
   if (collected_ != nullptr) collected_->push_back(request.text);
   // Laid out through the pane's window rather than the cell's: one layout then serves every cell with
   // the same request, and the pane's clip cuts the text as the cell's would.
-  texts_.draw(g_, std::move(request), window_);
+  texts_.drawCellText(g_, std::move(request), window_);
 }
 
 }  // namespace brivane::render

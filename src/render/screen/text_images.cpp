@@ -70,7 +70,7 @@ std::string layoutCacheKey(const CellTextRequest& request, const juce::Rectangle
   return key;
 }
 
-void CellTextImages::draw(juce::Graphics& g, CellTextRequest request, juce::Rectangle<float> visible) {
+void CellTextImages::drawCellText(juce::Graphics& g, CellTextRequest request, juce::Rectangle<float> visible) {
   const float x = request.rect.getX();
   const float y = request.rect.getY();
   // Laid out with the box at the origin, so the layout serves every cell with the same request. A box
@@ -115,7 +115,7 @@ void CellTextImages::draw(juce::Graphics& g, CellTextRequest request, juce::Rect
       target.addTransform(juce::AffineTransform::rotation(juce::degreesToRadians(-layout.rotation), layout.centreX,
                                                           layout.centreY));
     }
-    drawLines(entry, target);
+    drawTextLines(entry, target);
   };
   if (!entry.imaged) {
     ++entry.uses;
@@ -146,7 +146,7 @@ void CellTextImages::draw(juce::Graphics& g, CellTextRequest request, juce::Rect
   drawInto(g);
 }
 
-void CellTextImages::drawLines(const CachedTextLayout& entry, juce::Graphics& g) {
+void CellTextImages::drawTextLines(const CachedTextLayout& entry, juce::Graphics& g) {
   const CellTextLayout& layout = entry.layout;
   g.setColour(juce::Colour(layout.colour));
   for (const TextLine& line : layout.lines) {

@@ -34,10 +34,10 @@ class CellTextImages {
   explicit CellTextImages(layout::FontCache& fonts) : fonts_(&fonts) {}
 
   // Draws the text of the request as far as it shows through `visible`, in the graphics' coordinates.
-  void draw(juce::Graphics& g, CellTextRequest request, juce::Rectangle<float> visible);
+  void drawCellText(juce::Graphics& g, CellTextRequest request, juce::Rectangle<float> visible);
 
  private:
-  void drawLines(const CachedTextLayout& entry, juce::Graphics& g);
+  void drawTextLines(const CachedTextLayout& entry, juce::Graphics& g);
 
   layout::FontCache* fonts_;
   std::unordered_map<std::string, CachedTextLayout> cache_;

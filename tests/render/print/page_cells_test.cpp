@@ -137,5 +137,19 @@ TEST_F(SameCells, MergedRangesCutByThePage) {
   }
 }
 
+// Title rows repeat on every page, but a page shows only those that start on it: a title span of
+// thousands of rows gives each page's grid the rows it shows, not all of them.
+TEST_F(SameCells, GridHoldsTheTitleRowsAPageShows) {
+  book(R"("cells":{"A1":{"t":"s","v":"título","s":1},"A5000":{"t":"n","v":1},"A6000":{"t":"n","v":2}},)"
+       R"("pageSetup":{"titleRows":"$1:$4000"},"styles":[{},{"border":{"bottom":{"style":"thin"}}}])");
+  ASSERT_FALSE(pages.empty());
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    const layout::PageContent content = model.pageContent(pages[index]);
+    PageCells cells(model, pages[index], content, sheet(), conditionalFormats());
+    EXPECT_EQ(cells.rows(), model.shownTitleRows() + pages[index].rowBand.count) << "page " << index + 1;
+    EXPECT_LT(cells.rows(), 100u) << "page " << index + 1;
+  }
+}
+
 }  // namespace
 }  // namespace brivane::render
