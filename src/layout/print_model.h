@@ -137,6 +137,8 @@ struct PrintModel {
 
   // The pages of pageSlots, numbered from 1.
   std::vector<PrintPage> pages() const;
+  // How many title rows a page shows: those that start within the printable height.
+  std::size_t shownTitleRows() const;
   // The title rows' items, then those of the page's body rows, each row's in column order.
   PageContent pageContent(const PrintPage& page) const;
 };

@@ -117,18 +117,23 @@ std::vector<PrintPage> PrintModel::pages() const {
   return list;
 }
 
+std::size_t PrintModel::shownTitleRows() const {
+  // Title rows that start below the printable height never show: a title span of thousands of rows makes
+  // no page build them all.
+  if (titleTops.empty()) return 0;
+  const double printablePixels = printableHeight / (kPointsPerPixel * (scale > 0 ? scale : 1));
+  return static_cast<std::size_t>(
+      std::lower_bound(titleTops.begin(), titleTops.end() - 1, printablePixels) - titleTops.begin());
+}
+
 PageContent PrintModel::pageContent(const PrintPage& page) const {
   PageContent content;
   if (!hasArea || !cellContext) return content;
   const std::vector<double> x = prefixSums(columnWidths);
   const std::size_t colFirst = page.columnBand.first;
   const std::size_t colEnd = colFirst + page.columnBand.count;
-  // Title rows that start below the printable height never show: a title span of thousands of rows makes
-  // no page build them all.
-  const double printablePixels = printableHeight / (kPointsPerPixel * (scale > 0 ? scale : 1));
-  const auto shownTitles = static_cast<std::size_t>(
-      std::lower_bound(titleTops.begin(), titleTops.end() - 1, printablePixels) - titleTops.begin());
-  std::vector<BlockRow> titles = titleGroup->block(*cellContext, titleRows, columns, 0, shownTitles, colFirst, colEnd);
+  std::vector<BlockRow> titles =
+      titleGroup->block(*cellContext, titleRows, columns, 0, shownTitleRows(), colFirst, colEnd);
   std::vector<BlockRow> bodies = bodyGroup->block(*cellContext, bodyRows, columns, page.rowBand.first,
                                                         page.rowBand.first + page.rowBand.count, colFirst, colEnd);
   // Every row is in place before the first item points into it.

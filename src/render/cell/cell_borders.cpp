@@ -1,5 +1,5 @@
 // Cell borders: the table of styles, the sides of a look, the rule between touching sides and the
-// screen's drawing of a pane's borders.
+// screen's drawing of a stretch of border.
 #include "render/cell/cell_borders.h"
 
 #include <algorithm>
@@ -80,18 +80,6 @@ void forEachBorderSegment(std::size_t rows, std::size_t columns, const BordersAt
       segment(false, i, j, i > 0 ? &at(j, i - 1).right : nullptr, i < columns ? &at(j, i).left : nullptr);
     }
   }
-}
-
-void paintBorders(juce::Graphics& g, const std::vector<std::int32_t>& xEdges, const std::vector<std::int32_t>& yEdges,
-                  const BordersAt& bordersAt, float zoom) {
-  if (xEdges.size() < 2 || yEdges.size() < 2) return;
-  forEachBorderSegment(yEdges.size() - 1, xEdges.size() - 1, bordersAt, [&](const BorderSegment& s) {
-    if (s.horizontal) {
-      drawBorderSegment(g, true, xEdges[s.cell], xEdges[s.cell + 1], yEdges[s.line], s.side, zoom);
-    } else {
-      drawBorderSegment(g, false, yEdges[s.cell], yEdges[s.cell + 1], xEdges[s.line], s.side, zoom);
-    }
-  });
 }
 
 void drawBorderSegment(juce::Graphics& g, bool horizontal, std::int32_t from, std::int32_t to, std::int32_t at,

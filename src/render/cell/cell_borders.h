@@ -1,5 +1,5 @@
 // Cell borders for every renderer: the one table of widths and dash patterns by border style, the one
-// rule that decides which of two touching sides is drawn, and the screen's drawing of a pane's borders.
+// rule that decides which of two touching sides is drawn, and the screen's drawing of a stretch of border.
 // Pixels with y down; colours are ARGB.
 #pragma once
 
@@ -65,9 +65,7 @@ struct BorderSegment {
 void forEachBorderSegment(std::size_t rows, std::size_t columns, const BordersAt& bordersAt,
                           const std::function<void(const BorderSegment&)>& visit);
 
-// The borders of a grid whose column and row boundaries are the given whole-pixel edges.
-void paintBorders(juce::Graphics& g, const std::vector<std::int32_t>& xEdges, const std::vector<std::int32_t>& yEdges,
-                  const BordersAt& bordersAt, float zoom);
+// One stretch [from, to] of a grid line at `at`, centred on the line and scaled by the zoom; whole pixels.
 void drawBorderSegment(juce::Graphics& g, bool horizontal, std::int32_t from, std::int32_t to, std::int32_t at,
                        const BorderSide& side, float zoom);
 void fillDashedRun(juce::Graphics& g, bool horizontal, std::int32_t start, std::int32_t length, std::int32_t across,

@@ -1,13 +1,19 @@
-// The grid painter: panes, grid lines, selection, indicators, filter buttons, split lines and headings.
-// The cell pass is in grid_cells.cpp.
+// The grid painter: panes, grid lines, cells, selection, indicators, filter buttons, split lines and
+// headings. Cells go through the cell pass every output shares, on the pane's grid and a graphics canvas.
 #include "render/screen/grid_painter.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "edit/cf_evaluate.h"
 #include "model/a1.h"
+#include "model/date_serial.h"
 #include "model/sheet.h"
 #include "model/sheet_objects.h"
+#include "render/cell/cell_pass.h"
+#include "render/cell/cell_text_style.h"
+#include "render/screen/pane_cells.h"
+#include "render/screen/screen_canvas.h"
 
 namespace brivane::render {
 namespace {
@@ -23,24 +29,8 @@ constexpr std::uint32_t kHeadingPartly = 0xffe6f2ec;
 constexpr std::uint32_t kHeadingText = 0xff323130;
 constexpr std::uint32_t kCornerMark = 0xffa19f9d;
 
-// Pixel positions of sizes from files can be anything; keep them where int arithmetic is safe.
-std::int32_t pixel(double x) {
-  constexpr double kLimit = 1 << 30;
-  if (std::isnan(x)) return 0;
-  return static_cast<std::int32_t>(std::round(std::clamp(x, -kLimit, kLimit)));
-}
-
 juce::Rectangle<float> grown(juce::Rectangle<float> r, float by) {
   return {r.getX() - by, r.getY() - by, std::max(0.0f, r.getWidth() + 2 * by), std::max(0.0f, r.getHeight() + 2 * by)};
-}
-
-core::Range clampedRange(const core::Range& range) {
-  core::Range r = range.normalized();
-  r.r1 = std::max(r.r1, 1);
-  r.c1 = std::max(r.c1, 1);
-  r.r2 = std::min(r.r2, core::kMaxRows);
-  r.c2 = std::min(r.c2, core::kMaxColumns);
-  return r;
 }
 
 // 2 when a range holding the index spans the whole other axis, else 1 when any holds it, else 0.
@@ -102,37 +92,8 @@ std::vector<juce::Rectangle<float>> subtractRect(juce::Rectangle<float> rect, ju
   return parts;
 }
 
-std::int32_t GridPainter::GridPixels::columnX(std::int32_t c) const {
-  return pixel(layout::kRowHeaderWidth * zoom + (geometry->columns.offsetOf(c) - scrollX) * zoom);
-}
-
-std::int32_t GridPainter::GridPixels::columnRight(std::int32_t c) const {
-  return pixel(layout::kRowHeaderWidth * zoom + (geometry->columns.endOf(c) - scrollX) * zoom);
-}
-
-std::int32_t GridPainter::GridPixels::rowY(std::int32_t r) const {
-  return pixel(layout::kColumnHeaderHeight * zoom + (geometry->rows.offsetOf(r) - scrollY) * zoom);
-}
-
-std::int32_t GridPainter::GridPixels::rowBottom(std::int32_t r) const {
-  return pixel(layout::kColumnHeaderHeight * zoom + (geometry->rows.endOf(r) - scrollY) * zoom);
-}
-
-juce::Rectangle<int> GridPainter::GridPixels::rangeRect(const core::Range& range) const {
-  const core::Range r = clampedRange(range);
-  const std::int32_t x = columnX(r.c1);
-  const std::int32_t y = rowY(r.r1);
-  return {x, y, columnRight(r.c2) - x, rowBottom(r.r2) - y};
-}
-
-const core::Range* GridPainter::PaneContext::mergeCovering(std::size_t rowIndex, std::int32_t column) const {
-  for (const std::uint32_t k : mergesOfRow[rowIndex]) {
-    if (column >= merged[k].c1 && column <= merged[k].c2) return &merged[k];
-  }
-  return nullptr;
-}
-
-GridPainter::GridPainter(layout::FontCache& fonts) : fonts_(&fonts), cfCache_(edit::CfCache::create()) {}
+GridPainter::GridPainter(layout::FontCache& fonts)
+    : fonts_(&fonts), cfCache_(edit::CfCache::create()), layoutCache_(fonts) {}
 
 GridPaintStats GridPainter::paint(juce::Graphics& g, const model::Sheet& sheet, layout::GridGeometry& geometry,
                                   const GridPaintOptions& options) {
@@ -150,12 +111,12 @@ GridPaintStats GridPainter::paint(juce::Graphics& g, const model::Sheet& sheet, 
     const double zoom = geometry.zoom;
     if (geometry.frozenCols > 0) {
       const double x = bands.rowHeaderWidth + std::min(bands.bodyWidth, geometry.frozenColsExtent() * zoom) - 1;
-      g.fillRect(juce::Rectangle<float>(static_cast<float>(pixel(x)), static_cast<float>(bands.columnHeaderHeight), 1,
+      g.fillRect(juce::Rectangle<float>(static_cast<float>(roundedPixel(x)), static_cast<float>(bands.columnHeaderHeight), 1,
                                         static_cast<float>(bands.bodyHeight)));
     }
     if (geometry.frozenRows > 0) {
       const double y = bands.columnHeaderHeight + std::min(bands.bodyHeight, geometry.frozenRowsExtent() * zoom) - 1;
-      g.fillRect(juce::Rectangle<float>(static_cast<float>(bands.rowHeaderWidth), static_cast<float>(pixel(y)),
+      g.fillRect(juce::Rectangle<float>(static_cast<float>(bands.rowHeaderWidth), static_cast<float>(roundedPixel(y)),
                                         static_cast<float>(bands.bodyWidth), 1));
     }
   }
@@ -167,45 +128,12 @@ GridPaintStats GridPainter::paint(juce::Graphics& g, const model::Sheet& sheet, 
 
 void GridPainter::paintPane(juce::Graphics& g, const model::Sheet& sheet, layout::GridGeometry& geometry,
                             const layout::Pane& pane, const GridPaintOptions& options, GridPaintStats& stats) {
-  const bool scrollsColumns = pane.id == layout::Pane::Body || pane.id == layout::Pane::FrozenRows;
-  const bool scrollsRows = pane.id == layout::Pane::Body || pane.id == layout::Pane::FrozenColumns;
+  std::optional<GridPane> view = gridPaneOf(sheet, geometry, pane);
+  if (!view) return;
   PaneContext context;
-  context.geometry = &geometry;
-  context.zoom = geometry.zoom;
-  context.scrollX = scrollsColumns ? geometry.scrollX : 0;
-  context.scrollY = scrollsRows ? geometry.scrollY : 0;
-  context.sheet = &sheet;
-  context.pane = pane;
+  static_cast<GridPane&>(context) = std::move(*view);
   context.options = &options;
-  const double left = std::floor(pane.x);
-  const double top = std::floor(pane.y);
-  const double width = std::ceil(pane.x + pane.width) - left;
-  const double height = std::ceil(pane.y + pane.height) - top;
-  if (!(width > 0) || !(height > 0)) return;
-  context.clip = juce::Rectangle<float>(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
-                                        static_cast<float>(height));
   ++stats.panes;
-  for (const core::Range& merge : geometry.merges) {
-    const core::Range m = merge.normalized();
-    if (m.r2 >= pane.firstRow && m.r1 <= pane.lastRow && m.c2 >= pane.firstCol && m.c1 <= pane.lastCol) {
-      context.merged.push_back(m);
-    }
-  }
-  for (std::int32_t r = pane.firstRow; r <= pane.lastRow; ++r) {
-    if (geometry.rows.sizeOf(r) > 0) context.rows.push_back(r);
-  }
-  for (std::int32_t c = pane.firstCol; c <= pane.lastCol; ++c) {
-    if (geometry.columns.sizeOf(c) > 0) context.cols.push_back(c);
-  }
-  context.mergesOfRow.resize(context.rows.size());
-  for (std::size_t k = 0; k < context.merged.size(); ++k) {
-    const core::Range& m = context.merged[k];
-    const auto first = std::lower_bound(context.rows.begin(), context.rows.end(), m.r1);
-    const auto last = std::upper_bound(first, context.rows.end(), m.r2);
-    for (auto at = first; at != last; ++at) {
-      context.mergesOfRow[static_cast<std::size_t>(at - context.rows.begin())].push_back(static_cast<std::uint32_t>(k));
-    }
-  }
 
   const juce::Graphics::ScopedSaveState saved(g);
   g.reduceClipRegion(context.clip.toNearestInt());
@@ -229,6 +157,35 @@ void GridPainter::paintPane(juce::Graphics& g, const model::Sheet& sheet, layout
   if (options.commentIndicators) paintCommentIndicators(g, context, stats);
   if (options.filterButtons) paintFilterButtons(g, context, stats);
   if (options.selection) paintActiveCell(g, context);
+}
+
+void GridPainter::paintCells(juce::Graphics& g, const PaneContext& pane, GridPaintStats& stats) {
+  const model::Sheet& sheet = *pane.sheet;
+  const GridPaintOptions& options = *pane.options;
+  const bool conditional = options.conditionalFormats &&
+                           sheet.conditionalFormatting.kind() == core::Json::Kind::Array &&
+                           !sheet.conditionalFormatting.empty();
+  const std::function<core::LocalTime()> clock = this->clock ? this->clock : model::systemClock();
+  const ConditionalFormatsAt conditionalAt = [&](std::int32_t r, std::int32_t c) -> std::optional<edit::CfResult> {
+    if (!conditional || !edit::hasConditionalFormatAt(sheet, r, c, cfCache_)) return std::nullopt;
+    return edit::evaluateConditionalFormats(sheet, workbook, r, c, cfCache_, clock);
+  };
+  const auto display = [&](const model::Cell& cell, const model::CellLook& look, std::int32_t r, std::int32_t c) {
+    if (options.showFormulas && cell.formula) {
+      CellText text;
+      text.text = *cell.formula;
+      text.isText = true;
+      return text;
+    }
+    if (cellDisplay) return cellDisplay(cell, look, r, c);
+    return cellTextOf(formula::shownValue(&cell, look));
+  };
+  PaneCells cells(pane, conditionalAt, display);
+  GraphicsCellCanvas canvas(g, cells, layoutCache_, pane.clip, options.collectedTexts);
+  const CellPassCounts counts = paintCellPass(cells, canvas);
+  stats.cellsVisited += static_cast<std::int32_t>(pane.rows.size() * pane.cols.size());
+  stats.mergedRanges += counts.merges;
+  stats.textsDrawn += counts.texts;
 }
 
 void GridPainter::paintSelection(juce::Graphics& g, const PaneContext& pane) {
@@ -338,8 +295,8 @@ void GridPainter::paintHeadings(juce::Graphics& g, layout::GridGeometry& geometr
                                 const std::vector<layout::Pane>& panes, const GridSelection* selection,
                                 GridPaintStats& stats) {
   const double zoom = geometry.zoom;
-  const auto hw = static_cast<float>(pixel(layout::kRowHeaderWidth * zoom));
-  const auto hh = static_cast<float>(pixel(layout::kColumnHeaderHeight * zoom));
+  const auto hw = static_cast<float>(roundedPixel(layout::kRowHeaderWidth * zoom));
+  const auto hh = static_cast<float>(roundedPixel(layout::kColumnHeaderHeight * zoom));
   const auto viewW = static_cast<float>(geometry.viewportWidth);
   const auto viewH = static_cast<float>(geometry.viewportHeight);
   g.setColour(juce::Colour(kHeadingBackground));

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <juce_graphics/juce_graphics.h>
@@ -21,8 +20,9 @@
 #include "layout/grid_geometry.h"
 #include "model/cell.h"
 #include "model/cell_look.h"
-#include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_layout.h"
+#include "render/screen/grid_pane.h"
+#include "render/screen/text_images.h"
 
 namespace brivane::model {
 class Sheet;
@@ -63,20 +63,6 @@ struct GridPaintStats {
   std::int32_t rowHeadings = 0;
 };
 
-// A laid-out text with the glyphs that can show, kept across cells with the same request; from its second
-// use also a pre-rendered image of at most 65,536 pixels.
-struct CachedTextLayout {
-  CellTextLayout layout;
-  juce::Image image;
-  std::int32_t originX = 0;
-  std::int32_t originY = 0;
-  bool imaged = false;
-  std::int32_t uses = 0;
-};
-
-// The request's fields but the box position, and the part of the box that shows when it is not all of it.
-std::string layoutCacheKey(const CellTextRequest& request, const juce::Rectangle<float>* window = nullptr);
-
 class GridPainter {
  public:
   using CellDisplay = std::function<CellText(const model::Cell&, const model::CellLook&, std::int32_t, std::int32_t)>;
@@ -93,53 +79,23 @@ class GridPainter {
   CellDisplay cellDisplay;                    // when set, replaces the built-in display of values
 
  private:
-  // Whole-pixel edges of rows and columns for one pane's scroll.
-  struct GridPixels {
-    layout::GridGeometry* geometry = nullptr;
-    double zoom = 1;
-    double scrollX = 0;
-    double scrollY = 0;
-
-    std::int32_t columnX(std::int32_t c) const;
-    std::int32_t columnRight(std::int32_t c) const;
-    std::int32_t rowY(std::int32_t r) const;
-    std::int32_t rowBottom(std::int32_t r) const;
-    juce::Rectangle<int> rangeRect(const core::Range& range) const;
-  };
-  struct PaneContext : GridPixels {
-    const model::Sheet* sheet = nullptr;
-    layout::Pane pane;
+  struct PaneContext : GridPane {
     const GridPaintOptions* options = nullptr;
-    juce::Rectangle<float> clip;
-    std::vector<core::Range> merged;
-    std::vector<std::int32_t> rows;
-    std::vector<std::int32_t> cols;
-    // Per entry of `rows`, the positions in `merged` of the ranges holding that row, in list order, so that
-    // a sheet with thousands of merges is not searched whole for every cell.
-    std::vector<std::vector<std::uint32_t>> mergesOfRow;
-
-    const core::Range* mergeCovering(std::size_t rowIndex, std::int32_t column) const;
   };
-  struct CellTextJob;
 
   void paintPane(juce::Graphics& g, const model::Sheet& sheet, layout::GridGeometry& geometry, const layout::Pane& pane,
                  const GridPaintOptions& options, GridPaintStats& stats);
-  void paintCells(juce::Graphics& g, PaneContext& pane, GridPaintStats& stats);
-  void paintCellText(juce::Graphics& g, PaneContext& pane, const CellTextJob& job, GridPaintStats& stats);
+  void paintCells(juce::Graphics& g, const PaneContext& pane, GridPaintStats& stats);
   void paintSelection(juce::Graphics& g, const PaneContext& pane);
   void paintCommentIndicators(juce::Graphics& g, const PaneContext& pane, GridPaintStats& stats);
   void paintFilterButtons(juce::Graphics& g, const PaneContext& pane, GridPaintStats& stats);
   void paintActiveCell(juce::Graphics& g, const PaneContext& pane);
   void paintHeadings(juce::Graphics& g, layout::GridGeometry& geometry, const std::vector<layout::Pane>& panes,
                      const GridSelection* selection, GridPaintStats& stats);
-  // Draws the text of the request as far as it shows through `visible`, in the graphics' coordinates.
-  void drawCellText(juce::Graphics& g, CellTextRequest request, juce::Rectangle<float> visible);
-  void drawTextLines(const CachedTextLayout& entry, juce::Graphics& g);
 
   layout::FontCache* fonts_;
   std::unique_ptr<edit::CfCache> cfCache_;
-  std::unordered_map<std::string, CachedTextLayout> layoutCache_;
-  std::size_t layoutCacheBytes_ = 0;  // of the keys, glyphs and images held
+  CellTextImages layoutCache_;
   const model::Sheet* lastSheet_ = nullptr;
 };
 

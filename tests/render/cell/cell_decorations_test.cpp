@@ -91,7 +91,17 @@ juce::Image stacked(const char* bottomOfUpper, const char* topOfLower, float zoo
   juce::Graphics g(image);
   const CellBorders upper{{}, {}, sideOf(bottomOfUpper), {}};
   const CellBorders lower{sideOf(topOfLower), {}, {}, {}};
-  paintBorders(g, {10, 30}, {10, 30, 50}, [&](std::size_t i, std::size_t) { return i == 0 ? upper : lower; }, zoom);
+  // The two cells' lines as the screen draws them: each stretch with the side the rule gives it.
+  const std::vector<std::int32_t> xs{10, 30};
+  const std::vector<std::int32_t> ys{10, 30, 50};
+  forEachBorderSegment(2, 1, [&](std::size_t i, std::size_t) { return i == 0 ? upper : lower; },
+                       [&](const BorderSegment& s) {
+                         if (s.horizontal) {
+                           drawBorderSegment(g, true, xs[s.cell], xs[s.cell + 1], ys[s.line], s.side, zoom);
+                         } else {
+                           drawBorderSegment(g, false, ys[s.cell], ys[s.cell + 1], xs[s.line], s.side, zoom);
+                         }
+                       });
   return image;
 }
 

@@ -10,6 +10,7 @@
 #include "layout/pinned_fonts.h"
 #include "model/numfmt/format_code.h"
 #include "model/sheet.h"
+#include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_style.h"
 
 namespace brivane::render {

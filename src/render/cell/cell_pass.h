@@ -1,0 +1,24 @@
+// One pass over the placed cells of a grid for every output, so that a cell is decided once: its ground
+// (the fill of its look or of its conditional formats, a merged range over the grid lines, the
+// decorations), its borders (the side two cells share, resolved once for the whole grid, a merged
+// range's sides only on its own edges) and its text (style, room borrowed from free neighbours, turning).
+// Grounds come first for every cell, then borders, then texts, so that no fill covers a border and no
+// border crosses a text. A placed cell whose box is empty paints nothing, though its grid cells stay its
+// own. The canvas draws what it can of each decision.
+#pragma once
+
+#include <cstdint>
+
+#include "render/cell/cell_canvas.h"
+#include "render/cell/cell_grid.h"
+
+namespace brivane::render {
+
+struct CellPassCounts {
+  std::int32_t merges = 0;  // merged ranges painted
+  std::int32_t texts = 0;   // texts handed to the canvas
+};
+
+CellPassCounts paintCellPass(CellGrid& grid, CellCanvas& canvas);
+
+}  // namespace brivane::render

@@ -1,0 +1,54 @@
+// The cells of one printed page as the cell pass paints them: a grid of the page's rows (every title row,
+// then the page's body rows) and the columns of its column band, in model pixels; the page's items that
+// show, placed on it in the model's order, each with the text the print model made for it; spilled text
+// over the page's own columns, cut at the band's edges.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "edit/cf_visual.h"
+#include "layout/print_model.h"
+#include "render/cell/cell_grid.h"
+
+namespace brivane::model {
+class Sheet;
+}
+
+namespace brivane::render {
+
+class PageCells final : public CellGrid {
+ public:
+  // The model, page, content and sheet must outlive the grid.
+  PageCells(const layout::PrintModel& model, const layout::PrintPage& page, const layout::PageContent& content,
+            const model::Sheet& sheet, const ConditionalFormatsAt& conditionalAt);
+
+  CellText textOf(std::size_t index) override;
+  SpillColumns spillColumns(std::size_t index) const override;
+  bool spillFree(std::size_t index, std::int32_t n) const override;
+  double spillWidth(std::int32_t n) const override;
+
+ private:
+  // A sheet row's place among the title rows or the body rows; none when it is not one of them.
+  std::optional<std::uint64_t> groupPosition(std::int32_t row, bool title) const;
+  // Where the cell, in the group row at `index`, lies on the grid, and which of its sides: a merged range
+  // cut by the page has none at the cut. A cell off the grid takes no grid cells.
+  void placeSpan(const layout::PrintCell& cell, bool title, std::uint64_t index, PlacedCell& placed) const;
+
+  const layout::PrintModel& model_;
+  const layout::PrintPage& page_;
+  const layout::PageContent& content_;
+  const model::Sheet& sheet_;
+  std::size_t titleRows_ = 0;  // those a page shows
+  std::size_t bodyRows_ = 0;   // of the page's row band
+  std::vector<const layout::PageItem*> items_;  // of each placed cell
+  std::deque<edit::CfResult> results_;
+  std::deque<CellBorders> borders_;  // of the placed cells that have any
+  // Per row of the page, which positions of the column band leave room for a neighbour's text; made for
+  // a row when first asked.
+  mutable std::vector<std::vector<bool>> free_;
+};
+
+}  // namespace brivane::render

@@ -1,0 +1,144 @@
+// The pane's cells for the cell pass, placed in the order the painter visits them: a pane paints as it
+// always has, stored cells (and those only a conditional format reaches) row by row, then merged ranges.
+#include "render/screen/pane_cells.h"
+
+#include <algorithm>
+
+#include "model/sheet.h"
+#include "render/cell/cell_spill.h"
+
+namespace brivane::render {
+namespace {
+
+// A cell's style position in the sheet's table; the default style for none, or one out of the table.
+std::size_t styleOf(const model::Cell* cell, std::size_t styles) {
+  return cell != nullptr && cell->styleIndex > 0 && static_cast<std::size_t>(cell->styleIndex) < styles
+             ? static_cast<std::size_t>(cell->styleIndex)
+             : 0;
+}
+
+// The positions [first, end) of `sorted` that lie in [from, to].
+std::pair<std::size_t, std::size_t> within(const std::vector<std::int32_t>& sorted, std::int32_t from, std::int32_t to) {
+  const auto first = std::lower_bound(sorted.begin(), sorted.end(), from);
+  const auto last = std::upper_bound(first, sorted.end(), to);
+  return {static_cast<std::size_t>(first - sorted.begin()), static_cast<std::size_t>(last - sorted.begin())};
+}
+
+}  // namespace
+
+PaneCells::PaneCells(const GridPane& pane, const ConditionalFormatsAt& conditionalAt, Display display)
+    : pane_(pane), display_(std::move(display)) {
+  zoom = static_cast<float>(pane.zoom);
+  shownLeft = pane.clip.getX();
+  shownRight = pane.clip.getRight();
+  if (!pane.cols.empty()) {
+    columnLines.push_back(pane.columnX(pane.cols.front()));
+    for (const std::int32_t c : pane.cols) columnLines.push_back(pane.columnRight(c));
+  }
+  if (!pane.rows.empty()) {
+    rowLines.push_back(pane.rowY(pane.rows.front()));
+    for (const std::int32_t r : pane.rows) rowLines.push_back(pane.rowBottom(r));
+  }
+  const model::StyleTable& styles = pane.sheet->styles;
+  bordersByStyle_.resize(styles.size());
+  for (std::size_t i = 0; i < styles.size(); ++i) bordersByStyle_[i] = cellBordersOf(styles.look(i));
+  placeCells(conditionalAt);
+  placeMerges(conditionalAt);
+}
+
+const CellBorders* PaneCells::bordersOf(std::size_t style) const {
+  return style < bordersByStyle_.size() && !bordersByStyle_[style].empty() ? &bordersByStyle_[style] : nullptr;
+}
+
+const edit::CfResult* PaneCells::kept(std::optional<edit::CfResult> cf) {
+  if (!cf) return nullptr;
+  results_.push_back(std::move(*cf));
+  return &results_.back();
+}
+
+void PaneCells::placeCells(const ConditionalFormatsAt& conditionalAt) {
+  const model::Sheet& sheet = *pane_.sheet;
+  const std::size_t expected = std::min<std::size_t>(sheet.cellCount(), pane_.rows.size() * pane_.cols.size());
+  cells.reserve(expected);
+  stored_.reserve(expected);
+  for (std::size_t i = 0; i < pane_.rows.size(); ++i) {
+    const std::int32_t r = pane_.rows[i];
+    for (std::size_t j = 0; j < pane_.cols.size(); ++j) {
+      const std::int32_t c = pane_.cols[j];
+      if (pane_.mergeCovering(i, c) != nullptr) continue;
+      const model::Cell* cell = sheet.findCell(r, c);
+      std::optional<edit::CfResult> cf = conditionalAt(r, c);
+      if (cell == nullptr && !cf) continue;
+      const std::size_t style = styleOf(cell, bordersByStyle_.size());
+      PlacedCell placed;
+      placed.row = r;
+      placed.col = c;
+      placed.look = &sheet.styles.look(style);
+      placed.cf = kept(std::move(cf));
+      // A position that only a conditional format reaches takes no borders from the default style.
+      if (cell != nullptr) placed.borders = bordersOf(style);
+      placed.box = juce::Rectangle<float>(
+          static_cast<float>(pane_.columnX(c)), static_cast<float>(pane_.rowY(r)),
+          static_cast<float>(pane_.columnRight(c) - pane_.columnX(c)), static_cast<float>(pane_.rowBottom(r) - pane_.rowY(r)));
+      placed.clip = placed.box.getIntersection(pane_.clip);
+      placed.left = placed.box.getX();
+      placed.right = placed.box.getRight();
+      placed.gridRow = static_cast<std::uint32_t>(i);
+      placed.gridColumn = static_cast<std::uint32_t>(j);
+      cells.push_back(placed);
+      stored_.push_back(cell);
+    }
+  }
+}
+
+void PaneCells::placeMerges(const ConditionalFormatsAt& conditionalAt) {
+  const model::Sheet& sheet = *pane_.sheet;
+  for (const core::Range& range : pane_.merged) {
+    const auto [rowFirst, rowEnd] = within(pane_.rows, range.r1, range.r2);
+    const auto [columnFirst, columnEnd] = within(pane_.cols, range.c1, range.c2);
+    if (rowFirst == rowEnd || columnFirst == columnEnd) continue;
+    const model::Cell* cell = sheet.findCell(range.r1, range.c1);
+    PlacedCell placed;
+    placed.row = range.r1;
+    placed.col = range.c1;
+    placed.look = &sheet.lookAt(range.r1, range.c1);
+    placed.cf = kept(conditionalAt(range.r1, range.c1));
+    placed.borders = bordersOf(styleOf(cell, bordersByStyle_.size()));
+    // A range too small to show a pixel still takes its grid cells: its sides and the neighbours' count.
+    placed.box = pane_.rangeRect(range).toFloat();
+    placed.clip = placed.box.getIntersection(pane_.clip);
+    placed.left = placed.box.getX();
+    placed.right = placed.box.getRight();
+    placed.gridRow = static_cast<std::uint32_t>(rowFirst);
+    placed.gridColumn = static_cast<std::uint32_t>(columnFirst);
+    placed.rowCount = static_cast<std::uint32_t>(rowEnd - rowFirst);
+    placed.columnCount = static_cast<std::uint32_t>(columnEnd - columnFirst);
+    // Sides on the range's own first and last rows and columns, when they show in the pane.
+    placed.topEdge = pane_.rows[rowFirst] == range.r1;
+    placed.bottomEdge = pane_.rows[rowEnd - 1] == range.r2;
+    placed.leftEdge = pane_.cols[columnFirst] == range.c1;
+    placed.rightEdge = pane_.cols[columnEnd - 1] == range.c2;
+    placed.merged = true;
+    cells.push_back(placed);
+    stored_.push_back(cell);
+  }
+}
+
+CellText PaneCells::textOf(std::size_t index) {
+  const model::Cell* cell = stored_[index];
+  if (!holdsContent(cell)) return {};
+  const PlacedCell& placed = cells[index];
+  return display_(*cell, *placed.look, placed.row, placed.col);
+}
+
+SpillColumns PaneCells::spillColumns(std::size_t index) const { return {cells[index].col, core::kMaxColumns}; }
+
+bool PaneCells::spillFree(std::size_t index, std::int32_t n) const {
+  // Merges beyond the pane make no difference: the spill is cut at the pane's edge.
+  const PlacedCell& placed = cells[index];
+  return !holdsContent(pane_.sheet->findCell(placed.row, n)) && pane_.mergeCovering(placed.gridRow, n) == nullptr;
+}
+
+double PaneCells::spillWidth(std::int32_t n) const { return pane_.geometry->columns.sizeOf(n) * pane_.zoom; }
+
+}  // namespace brivane::render

@@ -1,0 +1,44 @@
+// The cells of one pane as the cell pass paints them: the pane's rows and columns that show, the stored
+// cells and those only conditional formats reach placed on them row by row, then the merged ranges that
+// meet the pane in the geometry's order; texts as the painter displays them, and spilled text over the
+// sheet's columns up to the pane's edges.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "edit/cf_visual.h"
+#include "model/cell.h"
+#include "render/cell/cell_grid.h"
+#include "render/screen/grid_pane.h"
+
+namespace brivane::render {
+
+class PaneCells final : public CellGrid {
+ public:
+  // The shown text of a stored cell that holds something, with its look, row and column.
+  using Display = std::function<CellText(const model::Cell&, const model::CellLook&, std::int32_t, std::int32_t)>;
+
+  PaneCells(const GridPane& pane, const ConditionalFormatsAt& conditionalAt, Display display);
+
+  CellText textOf(std::size_t index) override;
+  SpillColumns spillColumns(std::size_t index) const override;
+  bool spillFree(std::size_t index, std::int32_t n) const override;
+  double spillWidth(std::int32_t n) const override;
+
+ private:
+  void placeCells(const ConditionalFormatsAt& conditionalAt);
+  void placeMerges(const ConditionalFormatsAt& conditionalAt);
+  const CellBorders* bordersOf(std::size_t style) const;
+  const edit::CfResult* kept(std::optional<edit::CfResult> cf);
+
+  const GridPane& pane_;
+  Display display_;
+  std::vector<CellBorders> bordersByStyle_;
+  std::vector<const model::Cell*> stored_;  // of each placed cell; null for none
+  std::deque<edit::CfResult> results_;      // a result is large and few cells have one
+};
+
+}  // namespace brivane::render

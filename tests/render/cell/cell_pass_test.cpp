@@ -1,0 +1,238 @@
+// The cell pass on small hand-made grids of 64 x 20 pixel cells: what it asks the canvas to draw for
+// grounds, borders and texts. The rules are those of the screen: a conditional format's fill over the
+// look's, a merged range without a fill over the grid lines, the heavier of two shared sides (ties to
+// the upper or left cell), a merged range's sides on its own edges only, text spilling into free cells.
+#include "render/cell/cell_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "edit/cf_visual.h"
+#include "render/recording_canvas.h"
+
+namespace brivane::render {
+namespace {
+
+using testing::RecordingCanvas;
+
+model::CellLook look(const char* style) { return model::readCellLook(core::Json::parse(style).value()); }
+
+class TestGrid final : public CellGrid {
+ public:
+  TestGrid(std::size_t rowCount, std::size_t columnCount) {
+    for (std::size_t j = 0; j <= columnCount; ++j) columnLines.push_back(64.0 * static_cast<double>(j));
+    for (std::size_t i = 0; i <= rowCount; ++i) rowLines.push_back(20.0 * static_cast<double>(i));
+    shownRight = columnLines.back();
+  }
+
+  // The cell at 1-based row and column, over `rows` x `columns` grid cells; merged when more than one.
+  PlacedCell& place(std::int32_t row, std::int32_t col, const model::CellLook& cellLook, std::uint32_t rowSpan = 1,
+                    std::uint32_t columnSpan = 1) {
+    PlacedCell cell;
+    cell.row = row;
+    cell.col = col;
+    cell.look = &cellLook;
+    if (const CellBorders sides = cellBordersOf(cellLook); !sides.empty()) cell.borders = &borders.emplace_back(sides);
+    cell.gridRow = static_cast<std::uint32_t>(row - 1);
+    cell.gridColumn = static_cast<std::uint32_t>(col - 1);
+    cell.rowCount = rowSpan;
+    cell.columnCount = columnSpan;
+    cell.merged = rowSpan > 1 || columnSpan > 1;
+    const double x = columnLines[cell.gridColumn];
+    const double y = rowLines[cell.gridRow];
+    cell.box = {static_cast<float>(x), static_cast<float>(y), 64.0f * static_cast<float>(columnSpan),
+                20.0f * static_cast<float>(rowSpan)};
+    cell.clip = cell.box;
+    cell.left = cell.box.getX();
+    cell.right = cell.box.getRight();
+    cells.push_back(cell);
+    return cells.back();
+  }
+
+  std::deque<CellBorders> borders;
+  std::map<std::size_t, CellText> texts;               // by placed position
+  std::set<std::pair<std::int32_t, std::int32_t>> taken;  // (row, column) holding something
+
+  CellText textOf(std::size_t index) override {
+    const auto found = texts.find(index);
+    return found != texts.end() ? found->second : CellText{};
+  }
+  SpillColumns spillColumns(std::size_t index) const override {
+    return {cells[index].col, static_cast<std::int32_t>(columns())};
+  }
+  bool spillFree(std::size_t index, std::int32_t n) const override { return !taken.contains({cells[index].row, n}); }
+  double spillWidth(std::int32_t) const override { return 64; }
+};
+
+CellText textValue(const std::string& text) {
+  CellText value;
+  value.text = text;
+  value.isText = true;
+  return value;
+}
+
+TEST(CellPass, GroundsFromLooksAndConditionalFormats) {
+  const model::CellLook red = look(R"({"fill":{"type":"solid","color":"#FF0000"}})");
+  const model::CellLook plain = look("{}");
+  edit::CfResult cf;
+  cf.format.fill = "#00FF00";
+  cf.dataBar.emplace();
+  cf.dataBar->value = 0.5;
+  for (const bool decorations : {true, false}) {
+    TestGrid grid(3, 3);
+    grid.place(1, 1, red);
+    grid.place(2, 1, red).cf = &cf;
+    grid.place(3, 1, plain);
+    grid.place(1, 2, plain, 2, 2);  // B1:C2, no fill
+    grid.place(3, 2, red, 1, 2);    // B3:C3, filled
+    grid.place(1, 4, red).box.setWidth(0);  // shows nothing
+    RecordingCanvas canvas(grid, true, decorations);
+    const CellPassCounts counts = paintCellPass(grid, canvas);
+    std::vector<std::string> expected = {
+        "begin 0,0 64x20",   "fill 0,0 64x20 ff0000",   "lines 0,0 64x20",   "end",
+        "begin 0,20 64x20",  "fill 0,20 64x20 00ff00",  "lines 0,20 64x20",  "decoration 0,20 64x20 bar", "end",
+        "begin 0,40 64x20",  "lines 0,40 64x20",        "end",
+        "begin 64,0 128x40", "hide 64,0 128x40",        "lines 64,0 128x40", "end",
+        "begin 64,40 128x20", "fill 64,40 128x20 ff0000", "lines 64,40 128x20", "end",
+        "borders done",
+    };
+    if (!decorations) expected.erase(expected.begin() + 7);
+    EXPECT_EQ(canvas.calls, expected);
+    EXPECT_EQ(counts.merges, 2);
+    EXPECT_EQ(counts.texts, 0);
+  }
+}
+
+TEST(CellPass, SharedSidesAreDecidedOnceForTheCellThatWins) {
+  const model::CellLook thickRed = look(R"({"border":{"bottom":{"style":"thick","color":"#FF0000"}}})");
+  const model::CellLook thinRed = look(R"({"border":{"bottom":{"style":"thin","color":"#FF0000"}}})");
+  const model::CellLook thinBlue = look(R"({"border":{"top":{"style":"thin","color":"#0000FF"}}})");
+  const model::CellLook mediumBlue = look(R"({"border":{"top":{"style":"medium","color":"#0000FF"}}})");
+  TestGrid grid(2, 3);
+  grid.place(1, 1, thickRed);
+  grid.place(2, 1, thinBlue);
+  grid.place(1, 2, thinRed);
+  grid.place(2, 2, thinBlue);
+  grid.place(1, 3, thinRed);
+  grid.place(2, 3, mediumBlue);
+  RecordingCanvas canvas(grid);
+  paintCellPass(grid, canvas);
+  EXPECT_EQ(canvas.only("border "), (std::vector<std::string>{
+                                       "border h 1 0 style 4 ff0000 A1",  // the heavier bottom above
+                                       "border h 1 1 style 2 ff0000 B1",  // a tie goes to the upper cell
+                                       "border h 1 2 style 3 0000ff C2",  // the heavier top below
+                                   }));
+}
+
+TEST(CellPass, MergedRangesHaveSidesOnTheirOwnEdgesOnly) {
+  const model::CellLook boxed =
+      look(R"({"border":{"top":{"style":"thin"},"bottom":{"style":"thin"},"left":{"style":"thin"},)"
+           R"("right":{"style":"thin"}}})");
+  const model::CellLook under = look(R"({"border":{"bottom":{"style":"hair"}}})");
+  struct Case {
+    const char* name;
+    bool topEdge;
+    bool leftEdge;
+    std::vector<std::string> borders;
+  };
+  const Case cases[] = {
+      {"whole", true, true,
+       {"border h 1 1 style 2 000000 B2", "border h 1 2 style 2 000000 B2", "border h 3 1 style 2 000000 B2",
+        "border h 3 2 style 2 000000 B2", "border v 1 1 style 2 000000 B2", "border v 1 2 style 2 000000 B2",
+        "border v 3 1 style 2 000000 B2", "border v 3 2 style 2 000000 B2"}},
+      // Its first row hidden, or above the grid: the cell above keeps the line.
+      {"no top", false, true,
+       {"border h 1 1 style 1 000000 B1", "border h 3 1 style 2 000000 B2", "border h 3 2 style 2 000000 B2",
+        "border v 1 1 style 2 000000 B2", "border v 1 2 style 2 000000 B2", "border v 3 1 style 2 000000 B2",
+        "border v 3 2 style 2 000000 B2"}},
+      {"no left", true, false,
+       {"border h 1 1 style 2 000000 B2", "border h 1 2 style 2 000000 B2", "border h 3 1 style 2 000000 B2",
+        "border h 3 2 style 2 000000 B2", "border v 3 1 style 2 000000 B2", "border v 3 2 style 2 000000 B2"}},
+  };
+  for (const Case& c : cases) {
+    TestGrid grid(3, 4);
+    grid.place(1, 2, under);
+    PlacedCell& merged = grid.place(2, 2, boxed, 2, 2);  // B2:C3
+    merged.topEdge = c.topEdge;
+    merged.leftEdge = c.leftEdge;
+    RecordingCanvas canvas(grid);
+    paintCellPass(grid, canvas);
+    EXPECT_EQ(canvas.only("border "), c.borders) << c.name;
+  }
+}
+
+TEST(CellPass, TextsSpillIntoFreeNeighboursUpToWhatShows) {
+  struct Case {
+    const char* style;
+    CellText text;
+    std::set<std::int32_t> taken;  // columns of row 1 holding something
+    double shownRight;
+    bool merged;
+    const char* expected;
+  };
+  CellText number;
+  number.text = "123456789012";
+  number.isNumber = true;
+  number.align = 2;
+  // C1 (x 128..192) in a row of six columns; free neighbours add 64 pixels each.
+  const Case cases[] = {
+      {"{}", textValue("largo"), {}, 384, false, "left 0 right 192 turned 0 align 0 123456 shows 128,0 256x20"},
+      {R"({"align":{"h":"right"}})", textValue("largo"), {}, 384, false,
+       "left 128 right 0 turned 0 align 2 123456 shows 0,0 192x20"},
+      {R"({"align":{"h":"center"}})", textValue("largo"), {}, 384, false,
+       "left 128 right 192 turned 0 align 1 123456 shows 0,0 384x20"},
+      {"{}", textValue("largo"), {5}, 384, false, "left 0 right 64 turned 0 align 0 123456 shows 128,0 128x20"},
+      {R"({"align":{"h":"right"}})", textValue("largo"), {2}, 384, false,
+       "left 0 right 0 turned 0 align 2 123456 shows 128,0 64x20"},
+      // Cut at the edge of what shows.
+      {"{}", textValue("largo"), {}, 300, false, "left 0 right 108 turned 0 align 0 123456 shows 128,0 172x20"},
+      {R"({"align":{"wrap":true}})", textValue("largo"), {}, 384, false,
+       "left 0 right 0 turned 0 align 0 123456 shows 128,0 64x20"},
+      {"{}", number, {}, 384, false, "left 0 right 0 turned 0 align 2 123456 shows 128,0 64x20"},
+      {R"({"align":{"rotate":45}})", textValue("largo"), {}, 384, false,
+       "left 0 right 0 turned 45 align 0 123456 shows 128,0 64x20"},
+      {"{}", textValue("largo"), {}, 384, true, "left 0 right 0 turned 0 align 0 123456 shows 128,0 64x20"},
+      {R"({"font":{"color":"#00FF00"}})", textValue("largo"), {4}, 384, false,
+       "left 0 right 0 turned 0 align 0 00ff00 shows 128,0 64x20"},
+  };
+  for (const Case& c : cases) {
+    const model::CellLook cellLook = look(c.style);
+    TestGrid grid(1, 6);
+    grid.shownRight = c.shownRight;
+    grid.place(1, 3, cellLook).merged = c.merged;
+    grid.texts[0] = c.text;
+    for (const std::int32_t column : c.taken) grid.taken.insert({1, column});
+    RecordingCanvas canvas(grid);
+    EXPECT_EQ(paintCellPass(grid, canvas).texts, 1);
+    const std::vector<std::string> texts = canvas.only("text");
+    ASSERT_EQ(texts.size(), 1u) << c.style;
+    EXPECT_EQ(texts[0], "text " + c.text.text + " in 128,0 64x20 " + c.expected) << c.style;
+  }
+}
+
+TEST(CellPass, TurnedTextIsLaidLevelWhereTheCanvasCannotTurnIt) {
+  for (const char* style : {R"({"align":{"rotate":90}})", R"({"align":{"rotate":255}})"}) {
+    const model::CellLook turned = look(style);
+    for (const bool turns : {true, false}) {
+      TestGrid grid(1, 3);
+      grid.place(1, 1, turned);
+      grid.texts[0] = textValue("vertical");
+      RecordingCanvas canvas(grid, turns);
+      paintCellPass(grid, canvas);
+      const std::string rotation = turns ? std::to_string(turned.rotation) : "0";
+      // Turned text never spills, even where it is laid level.
+      EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text vertical in 0,0 64x20 left 0 right 0 turned " +
+                                                               rotation + " align 0 123456 shows 0,0 64x20"}))
+          << style;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brivane::render

@@ -1,0 +1,155 @@
+// A printed page's grid and the screen's pane over the same cells give the cell pass the same things to
+// decide, so that a PDF and a PNG of one range take the same decisions: fills, merged ranges, borders and
+// the cell whose side wins each, texts with their alignment, spill and turning. Sheets print on A4 at
+// 100 % with normal margins: 10 columns of 64 pixels and 48 rows of 20 pixels a page.
+#include "render/print/page_cells.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/cf_cache.h"
+#include "edit/cf_evaluate.h"
+#include "formula/display.h"
+#include "io/native/workbook_json.h"
+#include "layout/grid_geometry.h"
+#include "model/date_serial.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "render/cell/cell_pass.h"
+#include "render/cell/cell_text_style.h"
+#include "render/recording_canvas.h"
+#include "render/screen/pane_cells.h"
+
+namespace brivane::render {
+namespace {
+
+using core::Json;
+using testing::RecordingCanvas;
+
+// What both outputs decide; grounds without a fill, and the canvas's own grid lines, are left out: the
+// page places every printed position, the pane only the cells that exist.
+std::vector<std::string> decisions(const RecordingCanvas& canvas) {
+  std::vector<std::string> kept;
+  for (const char* kind : {"fill ", "hide ", "decoration ", "border ", "text "}) {
+    for (std::string& call : canvas.only(kind)) kept.push_back(std::move(call));
+  }
+  std::sort(kept.begin(), kept.end());  // the page places merged ranges in their row, the pane after the rest
+  return kept;
+}
+
+class SameCells : public ::testing::Test {
+ protected:
+  void book(const std::string& sheetMembers) {
+    auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" +
+                                     sheetMembers + "}]}");
+    ASSERT_TRUE(read.ok()) << read.message();
+    workbook = std::make_unique<model::Workbook>(std::move(read).value());
+    model = layout::buildPrintModel(sheet(), nullptr, Json::object());
+    pages = model.pages();
+  }
+  const model::Sheet& sheet() const { return *workbook->sheets().at(0); }
+
+  ConditionalFormatsAt conditionalFormats() {
+    return [this](std::int32_t r, std::int32_t c) -> std::optional<edit::CfResult> {
+      if (!edit::hasConditionalFormatAt(sheet(), r, c, cfCache)) return std::nullopt;
+      return edit::evaluateConditionalFormats(sheet(), workbook.get(), r, c, cfCache, model::systemClock());
+    };
+  }
+
+  std::vector<std::string> printed(std::size_t index) {
+    const layout::PageContent content = model.pageContent(pages.at(index));
+    PageCells cells(model, pages.at(index), content, sheet(), conditionalFormats());
+    RecordingCanvas canvas(cells);
+    paintCellPass(cells, canvas);
+    return decisions(canvas);
+  }
+
+  // The pane scrolled to the page's first row and column, as large as the page's cells.
+  std::vector<std::string> shown(std::size_t index) {
+    const layout::PrintPage& page = pages.at(index);
+    layout::GridGeometry geometry;
+    geometry.loadSheet(sheet());
+    geometry.setViewportSize(layout::kRowHeaderWidth + page.width,
+                             layout::kColumnHeaderHeight + page.titleHeight + page.bodyHeight);
+    const std::int32_t column = model.columns.at(page.columnBand.first);
+    const std::int32_t row = model.bodyRows.at(page.rowBand.first).row;
+    geometry.setScroll(geometry.columns.offsetOf(column), geometry.rows.offsetOf(row));
+    const std::optional<GridPane> pane = gridPaneOf(sheet(), geometry, geometry.panes(0).at(0));
+    if (!pane) return {};
+    PaneCells cells(*pane, conditionalFormats(),
+                    [](const model::Cell& cell, const model::CellLook& look, std::int32_t, std::int32_t) {
+                      return cellTextOf(formula::shownValue(&cell, look));
+                    });
+    RecordingCanvas canvas(cells);
+    paintCellPass(cells, canvas);
+    return decisions(canvas);
+  }
+
+  std::unique_ptr<model::Workbook> workbook;
+  layout::PrintModel model;
+  std::vector<layout::PrintPage> pages;
+  std::unique_ptr<edit::CfCache> cfCache = edit::CfCache::create();
+};
+
+TEST_F(SameCells, FillsBordersAndTexts) {
+  book(R"("cells":{)"
+       R"("A1":{"t":"s","v":"un texto largo que sigue","s":1},"D1":{"t":"n","v":1},)"
+       R"("C2":{"t":"s","v":"a la izquierda largo","s":2},"E2":{"t":"s","v":"centrado muy largo","s":3},)"
+       R"("A3":{"t":"n","v":1234567890123},"B3":{"t":"s","v":"girado","s":4},"C3":{"t":"s","v":"roto en líneas","s":5},)"
+       R"("A4":{"t":"n","v":5,"s":6},"A5":{"t":"n","v":1,"s":7},"B4":{"t":"s","v":"mezcla que no se derrama","s":6},)"
+       R"("F4":{"t":"s","v":"","s":6},"A6":{"t":"s","v":"tapado por la mezcla"},"A7":{"t":"n","v":20},"A8":{"t":"n","v":-2},"J9":{"t":"s","v":"al borde largo"}},)"
+       R"("merged":["B4:D6","G7:G8"],)"
+       R"("styles":[{},{"font":{"bold":true}},{"align":{"h":"right"}},{"align":{"h":"center"}},)"
+       R"({"align":{"rotate":45}},{"align":{"wrap":true}},)"
+       R"({"fill":{"type":"solid","color":"#DDEBF7"},"border":{"top":{"style":"thick","color":"#FF0000"},)"
+       R"("bottom":{"style":"medium"},"left":{"style":"thin"},"right":{"style":"dashed"}}},)"
+       R"({"border":{"top":{"style":"thin","color":"#0000FF"}}}],)"
+       R"("conditionalFormatting":[)"
+       R"({"type":"cellIs","operator":"gt","values":[10],"ranges":["A7:A8"],"format":{"fill":"#FFC7CE","fontColor":"#9C0006"}},)"
+       R"({"type":"dataBar","ranges":["A7:A8"]},)"
+       R"({"type":"cellIs","operator":"lt","values":[0],"ranges":["A8"],"format":{"border":{"style":"dashed"}}}])");
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<std::string> onPaper = printed(0);
+  EXPECT_EQ(onPaper, shown(0));
+  // The pass saw each kind of decision at least once.
+  for (const char* kind : {"fill ", "hide ", "decoration ", "border ", "text "}) {
+    EXPECT_TRUE(std::any_of(onPaper.begin(), onPaper.end(), [&](const std::string& call) {
+      return call.compare(0, std::string(kind).size(), kind) == 0;
+    })) << kind;
+  }
+}
+
+// A merged range cut by the page's edge, as by the pane's: no side at the cut, on either side of it.
+TEST_F(SameCells, MergedRangesCutByThePage) {
+  book(R"("cells":{"B40":{"t":"s","v":"alta","s":1},"H5":{"t":"s","v":"ancha","s":1},"A100":{"t":"n","v":1},)"
+       R"("Y1":{"t":"n","v":1},"B39":{"t":"n","v":1,"s":2},"K7":{"t":"n","v":1,"s":2}},)"
+       R"("merged":["B40:D60","H5:L6"],)"
+       R"("styles":[{},{"fill":{"type":"solid","color":"#FFF2CC"},"border":{"top":{"style":"medium"},)"
+       R"("bottom":{"style":"medium"},"left":{"style":"medium"},"right":{"style":"medium"}}},)"
+       R"({"border":{"bottom":{"style":"thin"},"left":{"style":"thin"}}}])");
+  ASSERT_GE(pages.size(), 4u);
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    EXPECT_EQ(printed(index), shown(index)) << "page " << index + 1;
+  }
+}
+
+// Title rows repeat on every page, but a page shows only those that start on it: a title span of
+// thousands of rows gives each page's grid the rows it shows, not all of them.
+TEST_F(SameCells, GridHoldsTheTitleRowsAPageShows) {
+  book(R"("cells":{"A1":{"t":"s","v":"título","s":1},"A5000":{"t":"n","v":1},"A6000":{"t":"n","v":2}},)"
+       R"("pageSetup":{"titleRows":"$1:$4000"},"styles":[{},{"border":{"bottom":{"style":"thin"}}}])");
+  ASSERT_FALSE(pages.empty());
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    const layout::PageContent content = model.pageContent(pages[index]);
+    PageCells cells(model, pages[index], content, sheet(), conditionalFormats());
+    EXPECT_EQ(cells.rows(), model.shownTitleRows() + pages[index].rowBand.count) << "page " << index + 1;
+    EXPECT_LT(cells.rows(), 100u) << "page " << index + 1;
+  }
+}
+
+}  // namespace
+}  // namespace brivane::render
