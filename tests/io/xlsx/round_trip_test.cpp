@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "formula/engine.h"
 #include "io/file_fixture.h"
@@ -116,6 +118,57 @@ TEST(XlsxRoundTrip, LineBreaksListsAndComparedTextsComeBack) {
   EXPECT_EQ(messages["inputTitle"].asString(""), "Uno\ndos");
   EXPECT_EQ(messages["inputMessage"].asString(""), "a\r\nb\tc");
   EXPECT_EQ(messages["errorMessage"].asString(""), "x\ny");
+}
+
+// What openpyxl, a strict reader, makes of a written workbook: it refuses a whole workbook over one
+// sqref it cannot read, reads attribute values as XML gives them and cell texts as they stand.
+TEST(XlsxRoundTrip, OpenpyxlReadsWhatWasWritten) {
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openpyxl";
+  const model::Workbook workbook = fixture::bookFrom(R"j({"definedNames":{"Total":"='Ventas 1/2'!$A$2","A1":"=1","a b":"=2"},
+   "sheets":[{"id":"s1","name":"Ventas 1/2","cells":{"A1":{"t":"n","v":10},"A2":{"t":"n","v":20}}},
+    {"id":"s2","name":"Resumen","cells":{
+      "A1":{"t":"n","v":30,"f":"=SUMA('Ventas 1/2'!A1:A2)"},"A2":{"t":"s","v":"uno\r\ndos"},
+      "A3":{"t":"s","v":"Nombre\ncompleto"},"B3":{"t":"s","v":"Edad"},"A4":{"t":"s","v":"x"}},
+    "tables":[{"id":"t1","name":"Personas","range":"A3:B4"}],
+    "conditionalFormatting":[{"ranges":["C:C"],"type":"cellIs","operator":"eq","values":[" "],"format":{"bold":true}}],
+    "dataValidations":[
+      {"ranges":["D:D"],"rule":{"type":"list","list":[" a","","b"]}},
+      {"ranges":["5:6"],"rule":{"type":"list","list":"0,5;1;1,5","inputTitle":"Uno\ndos","inputMessage":"a\r\nb\tc"}}]}]})j");
+  fixture::TempDir dir;
+  std::vector<std::string> warnings;
+  XlsxExportOptions options;
+  options.timestamp = "2024-01-01T00:00:00Z";
+  const auto bytes = exportXlsx(workbook, &warnings, options);
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  fixture::writeBytes(dir / "libro.xlsx", bytes.value());
+  fixture::writeBytes(dir / "read.py", R"py(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book["Resumen"]
+print(json.dumps({
+    "sheets": book.sheetnames,
+    "formula": sheet["A1"].value,
+    "text": sheet["A2"].value,
+    "columns": [c.name for t in sheet.tables.values() for c in t.tableColumns],
+    "rules": [[str(f.sqref), r.formula] for f in sheet.conditional_formatting for r in f.rules],
+    "validations": [[str(v.sqref), v.formula1, v.promptTitle, v.prompt] for v in sheet.data_validations.dataValidation],
+    "names": {n.name: n.attr_text for n in book.defined_names.definedName},
+}, sort_keys=True))
+)py");
+  const std::string command = "/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "libro.xlsx").string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+  }
+  const auto read = Json::parse(output);
+  ASSERT_TRUE(read.ok()) << output;
+  EXPECT_EQ(read.value().dump(-1),
+            R"j({"columns":["Nombre\ncompleto","Edad"],"formula":"=SUM('Ventas 1_2'!A1:A2)",)j"
+            R"j("names":{"Total":"'Ventas 1_2'!$A$2"},"rules":[["C1:C1048576",["\" \""]]],)j"
+            R"j("sheets":["Ventas 1_2","Resumen"],"text":"uno\r\ndos",)j"
+            R"j("validations":[["D1:D1048576","\" a,,b\"",null,null],["A5:XFD6","\"0.5,1,1.5\"","Uno\ndos","a\r\nb\tc"]]})j");
 }
 
 }  // namespace
