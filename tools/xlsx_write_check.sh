@@ -21,25 +21,12 @@
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="${BRIVANE_CLI:-$root/build/test/brivane-cli}"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
-for tool in python3 xmllint ssconvert soffice; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 1; }
-done
-/usr/bin/python3 -c "import openpyxl" 2>/dev/null || { echo "missing: openpyxl for /usr/bin/python3"; exit 1; }
+source "$root/tools/xlsx_oracles.sh"
+xlsx_check_workdir "${1:-}"
+require_xlsx_oracles
 profile="${LO_PROFILE:-/tmp/lo-xlsx-write-check}"
 # LibreOffice recalculates every .xlsx it loads with this profile.
-mkdir -p "$profile/user"
-cat > "$profile/user/registrymodifications.xcu" <<'XCU'
-<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
-</oor:items>
-XCU
+recalculating_lo_profile "$profile"
 failures=0
 report() {  # report NAME OK DETAIL
   if [ "$2" = 0 ]; then echo "ok    $1"; else echo "FAIL  $1 ${3:-}"; failures=$((failures + 1)); fi

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formula/reference_text.h"
+#include "formula/translate.h"
 #include "model/workbook.h"
 
 namespace brivane::formula {
@@ -13,16 +14,6 @@ namespace {
 
 std::string nameKey(std::string_view name) { return model::foldSheetName(model::trimSheetName(name)); }
 
-// "'name'!", inner apostrophes doubled; quoted whatever the name, which every reader takes.
-std::string quotedPrefix(std::string_view name) {
-  std::string prefix = "'";
-  for (const char c : name) {
-    prefix += c;
-    if (c == '\'') prefix += '\'';
-  }
-  prefix += "'!";
-  return prefix;
-}
 
 }  // namespace
 
@@ -67,7 +58,9 @@ std::string renameSheetReferences(std::string_view formula, const SheetRenames& 
     if (renamed == nullptr) continue;
     if (result.empty()) result.reserve(formula.size() + 16);
     result.append(formula.substr(copied, token.byteStart - copied));
-    result.append(quotedPrefix(*renamed));
+    // Quoted whatever the name, which every reader takes.
+    result.append(quoteSheetName(*renamed, true));
+    result += '!';
     copied = token.byteStart + prefixLength;
   }
   if (copied == 0) return std::string(formula);
