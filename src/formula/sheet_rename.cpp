@@ -17,7 +17,9 @@ std::string nameKey(std::string_view name) { return model::foldSheetName(model::
 
 }  // namespace
 
-void SheetRenames::add(std::string_view from, std::string to) { byName_.insert_or_assign(nameKey(from), std::move(to)); }
+void SheetRenames::add(std::string_view from, std::string to) {
+  byName_.insert_or_assign(nameKey(from), std::move(to));
+}
 
 const std::string* SheetRenames::find(std::string_view name) const {
   const auto found = byName_.find(nameKey(name));

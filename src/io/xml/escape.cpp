@@ -113,6 +113,8 @@ std::string xmlEscaped(std::string_view text, XmlEscaping escaping) {
   return output;
 }
 
-std::string xmlEscape(std::string_view text, bool dropDelete) { return xmlEscaped(text, XmlEscaping{.dropDelete = dropDelete}); }
+std::string xmlEscape(std::string_view text, bool dropDelete) {
+  return xmlEscaped(text, XmlEscaping{.dropDelete = dropDelete});
+}
 
 }  // namespace brivane::io

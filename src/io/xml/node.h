@@ -1,5 +1,6 @@
-// The owned XML tree shared by the XML data import and the XLSX reader, its lookups and the text helpers of
-// the XML writers; the escaping itself is in escape.h. The whole-text parser that builds it is in parse.h.
+// The owned XML tree shared by the XML data import and the XLSX reader, its lookups and the text
+// helpers of the XML writers (the escaping itself is in escape.h). The whole-text parser that builds
+// it is in parse.h.
 #pragma once
 
 #include <cstdint>

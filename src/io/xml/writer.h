@@ -1,8 +1,8 @@
 // XML written as text into one growing string: the declaration, start tags with their attributes, end
 // tags, empty elements and text. Texts go through the writer's escaping (element text by default),
 // attribute values through the same with TAB, LF and CR as references; names are written as given, so
-// they must already be valid XML names. The writer keeps no tree, adds no line
-// breaks or indentation of its own (the caller appends them with raw) and uses no locale.
+// they must already be valid XML names. The writer keeps no tree, adds no line breaks or indentation
+// of its own (the caller appends them with raw) and uses no locale.
 #pragma once
 
 #include <concepts>

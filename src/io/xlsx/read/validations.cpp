@@ -31,8 +31,8 @@ Json formulaOrEmpty(const std::string& formula) { return formula.empty() ? Json(
 // trimmed, and dropped when empty.
 bool keptByTextForm(std::string_view item) {
   constexpr std::string_view kBlanks = " \t\n\r\v\f";
-  return !item.empty() && item.find(';') == std::string_view::npos && kBlanks.find(item.front()) == std::string_view::npos &&
-         kBlanks.find(item.back()) == std::string_view::npos;
+  return !item.empty() && item.find(';') == std::string_view::npos &&
+         kBlanks.find(item.front()) == std::string_view::npos && kBlanks.find(item.back()) == std::string_view::npos;
 }
 
 // The list of a list validation: an explicit list of items, or a reference or formula.

@@ -205,7 +205,8 @@ std::string conditionalFormattingXml(const Json& records, XlsxStyles& styles, co
     if (record.kind() != Json::Kind::Object) continue;
     const Json* rangeMember = nonNullMember(record, "range");
     if (rangeMember == nullptr) rangeMember = nonNullMember(record, "sqref");
-    const std::string range = rangeMember != nullptr ? xlsxSqref(toUpperAscii(jsonScalarText(*rangeMember))) : std::string();
+    const std::string range =
+        rangeMember != nullptr ? xlsxSqref(toUpperAscii(jsonScalarText(*rangeMember))) : std::string();
     const Json* typeMember = nonNullMember(record, "type");
     const std::string type = typeMember != nullptr ? jsonScalarText(*typeMember) : std::string();
     if (range.empty() || type.empty()) continue;

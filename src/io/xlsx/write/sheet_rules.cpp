@@ -162,8 +162,8 @@ SheetRulesXml writeXlsxSheetRules(const model::Sheet& sheet, XlsxStyles& styles,
                                   const ExportClock& clock, const formula::SheetRenames* renames) {
   // Date texts without a year ask the clock; an export given none asks the system's.
   const ExportClock& usable = clock ? clock : model::systemClock();
-  return buildSheetRulesXml(sheet.conditionalFormatting, sheet.dataValidations, sheet.autofilter, styles, warnings, usable,
-                            renames);
+  return buildSheetRulesXml(sheet.conditionalFormatting, sheet.dataValidations, sheet.autofilter, styles, warnings,
+                            usable, renames);
 }
 
 }  // namespace brivane::io

@@ -53,7 +53,6 @@ std::string uniqueTableName(std::string_view given, XlsxPartCounters& counters, 
 bool isFalse(const Json& value) { return value.kind() == Json::Kind::Bool && !value.asBool(true); }
 bool isTrue(const Json& value) { return value.kind() == Json::Kind::Bool && value.asBool(false); }
 
-
 }  // namespace
 
 std::string sanitizeTableName(std::string_view name) {

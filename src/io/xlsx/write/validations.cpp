@@ -210,7 +210,8 @@ std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* w
       bool commaItem = false;
       const std::optional<std::string> joined = validationListText(validationListItems(*source), commaItem);
       if (commaItem) {
-        appendWarningOnce(warnings, "Lista de validación con un elemento que contiene una coma: no se exporta (use un rango)");
+        appendWarningOnce(warnings,
+                          "Lista de validación con un elemento que contiene una coma: no se exporta (use un rango)");
         return std::nullopt;
       }
       if (joined && core::utf16LengthOfUtf8(*joined) > 255) {
