@@ -125,7 +125,8 @@ TEST(XlsxRoundTrip, LineBreaksListsAndComparedTextsComeBack) {
 TEST(XlsxRoundTrip, OpenpyxlReadsWhatWasWritten) {
   if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openpyxl";
   const model::Workbook workbook = fixture::bookFrom(R"j({"definedNames":{"Total":"='Ventas 1/2'!$A$2","A1":"=1","a b":"=2"},
-   "sheets":[{"id":"s1","name":"Ventas 1/2","cells":{"A1":{"t":"n","v":10},"A2":{"t":"n","v":20}}},
+   "sheets":[{"id":"s1","name":"Ventas 1/2","cells":{"A1":{"t":"n","v":10},"A2":{"t":"n","v":20}},
+      "pageSetup":{"printArea":"A1:B9","titleRows":"1:2"}},
     {"id":"s2","name":"Resumen","cells":{
       "A1":{"t":"n","v":30,"f":"=SUMA('Ventas 1/2'!A1:A2)"},"A2":{"t":"s","v":"uno\r\ndos"},
       "A3":{"t":"s","v":"Nombre\ncompleto"},"B3":{"t":"s","v":"Edad"},"A4":{"t":"s","v":"x"}},
@@ -142,7 +143,8 @@ TEST(XlsxRoundTrip, OpenpyxlReadsWhatWasWritten) {
   ASSERT_TRUE(bytes.ok()) << bytes.message();
   fixture::writeBytes(dir / "libro.xlsx", bytes.value());
   fixture::writeBytes(dir / "read.py", R"py(
-import json, sys, openpyxl
+import json, sys, zipfile, openpyxl
+from xml.etree import ElementTree
 book = openpyxl.load_workbook(sys.argv[1])
 sheet = book["Resumen"]
 print(json.dumps({
@@ -153,6 +155,9 @@ print(json.dumps({
     "rules": [[str(f.sqref), r.formula] for f in sheet.conditional_formatting for r in f.rules],
     "validations": [[str(v.sqref), v.formula1, v.promptTitle, v.prompt] for v in sheet.data_validations.dataValidation],
     "names": {n.name: n.attr_text for n in book.defined_names.definedName},
+    # openpyxl hands print settings to their sheet without the sheet's name: the part's own text.
+    "print": [n.text for n in ElementTree.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/workbook.xml")).iter()
+              if n.get("name", "").startswith("_xlnm.Print")],
 }, sort_keys=True))
 )py");
   const std::string command = "/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "libro.xlsx").string() + "' 2>&1";
@@ -166,7 +171,7 @@ print(json.dumps({
   ASSERT_TRUE(read.ok()) << output;
   EXPECT_EQ(read.value().dump(-1),
             R"j({"columns":["Nombre\ncompleto","Edad"],"formula":"=SUM('Ventas 1_2'!A1:A2)",)j"
-            R"j("names":{"Total":"'Ventas 1_2'!$A$2"},"rules":[["C1:C1048576",["\" \""]]],)j"
+            R"j("names":{"Total":"'Ventas 1_2'!$A$2"},"print":["'Ventas 1_2'!$A$1:$B$9","'Ventas 1_2'!$1:$2"],"rules":[["C1:C1048576",["\" \""]]],)j"
             R"j("sheets":["Ventas 1_2","Resumen"],"text":"uno\r\ndos",)j"
             R"j("validations":[["D1:D1048576","\" a,,b\"",null,null],["A5:XFD6","\"0.5,1,1.5\"","Uno\ndos","a\r\nb\tc"]]})j");
 }
