@@ -37,7 +37,6 @@ std::string xmlEscaped(std::string_view text, XmlEscaping escaping);
 // Element text and attribute values of the XLSX parts.
 inline std::string xmlText(std::string_view text) { return xmlEscaped(text, kXmlTextEscaping); }
 inline std::string xmlAttribute(std::string_view text) { return xmlEscaped(text, kXmlAttributeEscaping); }
-inline std::string xmlCellText(std::string_view text) { return xmlEscaped(text, kXmlCellTextEscaping); }
 
 // The common part alone: TAB, LF and CR as they are.
 std::string xmlEscape(std::string_view text, bool dropDelete);

@@ -61,7 +61,7 @@ TEST(XmlEscape, CellTexts) {
       // NUL is no character of a text: it is dropped before anything else, so it joins no pattern.
       {std::string("_x004\0" "1_", 8), "_x005F_x0041_"},
   };
-  for (const auto& c : cases) EXPECT_EQ(xmlCellText(c.text), c.written) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(xmlEscaped(c.text, kXmlCellTextEscaping), c.written) << c.text;
 }
 
 }  // namespace
