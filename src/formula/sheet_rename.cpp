@@ -14,7 +14,6 @@ namespace {
 
 std::string nameKey(std::string_view name) { return model::foldSheetName(model::trimSheetName(name)); }
 
-
 }  // namespace
 
 void SheetRenames::add(std::string_view from, std::string to) {
