@@ -32,25 +32,13 @@
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="${BRIVANE_CLI:-$root/build/test/brivane-cli}"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+source "$root/tools/xlsx_oracles.sh"
+xlsx_check_workdir "${1:-}"
 mkdir -p "$work/docs" "$work/xlsx" "$work/ss" "$work/lo"
-for tool in python3 xmllint ssconvert soffice; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 1; }
-done
-/usr/bin/python3 -c "import openpyxl" 2>/dev/null || { echo "missing: openpyxl for /usr/bin/python3"; exit 1; }
+require_xlsx_oracles
 profile="${LO_PROFILE:-/tmp/lo-xlsx-check}"
 # A second profile that recalculates every .xlsx it loads, for the TEXTO check.
-mkdir -p "$profile-recalc/user"
-cat > "$profile-recalc/user/registrymodifications.xcu" <<'XCU'
-<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
-</oor:items>
-XCU
+recalculating_lo_profile "$profile-recalc"
 
 # The documents.
 python3 - "$work/docs" <<'PY'

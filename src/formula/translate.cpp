@@ -89,9 +89,9 @@ std::string translateFormula(std::string_view text, std::int64_t dRow, std::int6
   return result;
 }
 
-std::string quoteSheetName(std::string_view name) {
+std::string quoteSheetName(std::string_view name, bool always) {
   const std::u32string decoded = core::utf8ToUtf32(name);
-  bool plain = !decoded.empty();
+  bool plain = !always && !decoded.empty();
   for (std::size_t i = 0; plain && i < decoded.size(); ++i) plain = unquotedSheetCharacter(decoded[i], i == 0);
   if (plain) return std::string(name);
   std::string quoted = "'";

@@ -16,7 +16,8 @@ namespace brivane::formula {
 std::string translateFormula(std::string_view text, std::int64_t dRow, std::int64_t dCol,
                              FormulaLocale locale = FormulaLocale::Spanish);
 
-// The name as is when it may stand unquoted, else in apostrophes with inner apostrophes doubled.
-std::string quoteSheetName(std::string_view name);
+// The name as is when it may stand unquoted, else in apostrophes with inner apostrophes doubled;
+// with `always`, in apostrophes whatever the name.
+std::string quoteSheetName(std::string_view name, bool always = false);
 
 }  // namespace brivane::formula

@@ -1,5 +1,6 @@
-// The owned XML tree shared by the XML data import and the XLSX reader, its lookups, and the escaping
-// every XML writer uses. The whole-text parser that builds it is in parse.h.
+// The owned XML tree shared by the XML data import and the XLSX reader, its lookups and the text
+// helpers of the XML writers (the escaping itself is in escape.h). The whole-text parser that builds
+// it is in parse.h.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "io/xml/escape.h"  // the escaping every XML writer uses
 
 namespace brivane::io {
 
@@ -56,21 +59,6 @@ struct XmlNode {
   std::string text() const;
   void appendText(std::string& output) const;
 };
-
-// Text for XML content or a quoted attribute: malformed UTF-8 repaired, control bytes other than
-// TAB, LF and CR dropped (DEL too when asked), the noncharacters U+FFFE and U+FFFF dropped, the five
-// special characters as entities.
-std::string xmlEscape(std::string_view text, bool dropDelete);
-
-struct XmlEscaping {
-  bool dropDelete = false;
-  // CR as "&#13;": a reader turns a raw CR into LF, a character reference comes back as CR.
-  bool carriageReturnReference = false;
-};
-
-// The escaping of xmlEscape appended to an output, with the CR choice besides; every XML writer's one
-// way of escaping.
-void appendXmlEscaped(std::string& output, std::string_view text, XmlEscaping escaping);
 
 // Space, TAB, LF or CR: the white space of XML.
 constexpr bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -7,6 +7,8 @@ namespace brivane::io {
 
 void XmlWriterAttribute::appendValue(std::string& output, XmlEscaping escaping) const {
   if (!isNumber_) {
+    escaping.carriageReturnReference = true;
+    escaping.lineBreakReferences = true;
     appendXmlEscaped(output, text_, escaping);
     return;
   }

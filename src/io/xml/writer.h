@@ -1,7 +1,8 @@
 // XML written as text into one growing string: the declaration, start tags with their attributes, end
-// tags, empty elements and text. Every text and attribute value goes through appendXmlEscaped; names are
-// written as given, so they must already be valid XML names. The writer keeps no tree, adds no line
-// breaks or indentation of its own (the caller appends them with raw) and uses no locale.
+// tags, empty elements and text. Texts go through the writer's escaping (element text by default),
+// attribute values through the same with TAB, LF and CR as references; names are written as given, so
+// they must already be valid XML names. The writer keeps no tree, adds no line breaks or indentation
+// of its own (the caller appends them with raw) and uses no locale.
 #pragma once
 
 #include <concepts>
@@ -13,7 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "io/xml/node.h"
+#include "io/xml/escape.h"
 
 namespace brivane::io {
 
@@ -33,7 +34,7 @@ class XmlWriterAttribute {
   }
 
   std::string_view name() const { return name_; }
-  // Appends the value, escaped when it is a text.
+  // Appends the value, escaped as an attribute value (on top of `escaping`) when it is a text.
   void appendValue(std::string& output, XmlEscaping escaping) const;
 
  private:
@@ -50,7 +51,7 @@ class XmlWriter {
   using Attribute = XmlWriterAttribute;
   using Attributes = std::span<const Attribute>;
 
-  explicit XmlWriter(XmlEscaping escaping = {}) : escaping_(escaping) {}
+  explicit XmlWriter(XmlEscaping escaping = kXmlTextEscaping) : escaping_(escaping) {}
 
   // <?xml version="1.0" encoding="UTF-8"?> (with standalone="yes" when asked) and one line feed.
   void declaration(bool standalone);

@@ -367,16 +367,6 @@ TEST(ParseXml, DeclaredEncodingIsNotConsulted) {
   EXPECT_EQ(result.root->text(), "\xC3\xB1");
 }
 
-TEST(XmlEscape, DropsControlsAndEscapesSpecials) {
-  EXPECT_EQ(xmlEscape(std::string_view("a\x01<\x7F", 4), true), "a&lt;");
-  EXPECT_EQ(xmlEscape(std::string_view("a\x01<\x7F", 4), false), "a&lt;\x7F");
-  EXPECT_EQ(xmlEscape("&<>\"'", false), "&amp;&lt;&gt;&quot;&apos;");
-  EXPECT_EQ(xmlEscape(std::string_view("\t\n\r\0x", 5), false), "\t\n\rx");
-  EXPECT_EQ(xmlEscape("ñ\xFF", false), "ñ\xEF\xBF\xBD");
-  // The noncharacters U+FFFE and U+FFFF are not XML characters; their neighbours are.
-  EXPECT_EQ(xmlEscape("a\uFFFEb\uFFFFc\uFFFD\uFFFC", false), "abc\uFFFD\uFFFC");
-}
-
 TEST(XmlText, OuterWhitespace) {
   EXPECT_TRUE(hasOuterWhitespace(" x"));
   EXPECT_TRUE(hasOuterWhitespace("x\n"));

@@ -77,16 +77,17 @@ TEST(XmlWriter, EscapingOfTextAndAttributes) {
     std::string_view text;
     XmlEscaping escaping;
     std::string_view expected;
+    std::string_view attribute;  // TAB, LF and CR always as references
   };
   const Case cases[] = {
-      {"plain text", {}, "plain text"},
-      {"ab<cd&ef>gh\"ij'kl", {}, "ab&lt;cd&amp;ef&gt;gh&quot;ij&apos;kl"},
-      {std::string_view("a\r\nb\x01\x7F", 6), {}, "a\r\nb\x7F"},
-      {std::string_view("a\r\nb\x01\x7F", 6), {true, false}, "a\r\nb"},
-      {std::string_view("a\r\nb\x01\x7F", 6), {false, true}, "a&#13;\nb\x7F"},
-      {"\r\r", {true, true}, "&#13;&#13;"},
-      {"x\xEF\xBF\xBEy\xEF\xBB\xBFz", {}, "xy\xEF\xBB\xBFz"},  // U+FFFE dropped, the byte-order mark kept
-      {"caf\xC3\xA9 \xE9t\xE9", {}, "caf\xC3\xA9 \xEF\xBF\xBDt\xEF\xBF\xBD"},
+      {"plain text", {}, "plain text", "plain text"},
+      {"ab<cd&ef>gh\"ij'kl", {}, "ab&lt;cd&amp;ef&gt;gh&quot;ij&apos;kl", "ab&lt;cd&amp;ef&gt;gh&quot;ij&apos;kl"},
+      {std::string_view("a\r\nb\x01\x7F", 6), {}, "a\r\nb\x7F", "a&#13;&#10;b\x7F"},
+      {std::string_view("a\r\nb\x01\x7F", 6), {.dropDelete = true}, "a\r\nb", "a&#13;&#10;b"},
+      {std::string_view("a\r\nb\x01\x7F", 6), kXmlTextEscaping, "a&#13;\nb\x7F", "a&#13;&#10;b\x7F"},
+      {"\r\t", {true, true}, "&#13;\t", "&#13;&#9;"},
+      {"x\xEF\xBF\xBEy\xEF\xBB\xBFz", {}, "xy\xEF\xBB\xBFz", "xy\xEF\xBB\xBFz"},  // U+FFFE dropped, the BOM kept
+      {"caf\xC3\xA9 \xE9t\xE9", {}, "caf\xC3\xA9 \xEF\xBF\xBDt\xEF\xBF\xBD", "caf\xC3\xA9 \xEF\xBF\xBDt\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     XmlWriter text(c.escaping);
@@ -94,16 +95,16 @@ TEST(XmlWriter, EscapingOfTextAndAttributes) {
     EXPECT_EQ(text.output(), c.expected) << c.text;
     XmlWriter attribute(c.escaping);
     attribute.emptyElement("e", {{"v", c.text}});
-    EXPECT_EQ(attribute.output(), "<e v=\"" + std::string(c.expected) + "\"/>") << c.text;
+    EXPECT_EQ(attribute.output(), "<e v=\"" + std::string(c.attribute) + "\"/>") << c.text;
   }
 }
 
-// libxml2 reads back every text and attribute value as it was given, CRs included when they are
-// written as references; the control byte is the one loss, by design.
+// libxml2 reads back every text and attribute value as it was given, TAB, LF and CR included; the
+// control byte is the one loss, by design.
 TEST(XmlWriter, AnOutsideReaderGetsTheValuesBack) {
   if (!haveXmllint()) GTEST_SKIP() << "xmllint is not installed";
   const std::string value = "<\"tab\t& 'quote'\r\nñ>";
-  XmlWriter xml({false, true});
+  XmlWriter xml;
   xml.declaration(true);
   xml.startElement("r", {{"v", value}});
   xml.textElement("t", value);
@@ -111,8 +112,7 @@ TEST(XmlWriter, AnOutsideReaderGetsTheValuesBack) {
   xml.endElement("r");
   EXPECT_EQ(xmllintString(xml.output(), "string(/r/t)"), value);
   EXPECT_EQ(xmllintString(xml.output(), "string(/r/u)"), "ab");
-  // In an attribute a reader normalises TAB and LF to spaces; the CR reference survives.
-  EXPECT_EQ(xmllintString(xml.output(), "string(/r/@v)"), "<\"tab & 'quote'\r ñ>");
+  EXPECT_EQ(xmllintString(xml.output(), "string(/r/@v)"), value);
 }
 
 }  // namespace

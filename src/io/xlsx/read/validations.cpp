@@ -1,6 +1,7 @@
 // Data validations of a worksheet, from the file's `dataValidation` elements to the model's rules.
 #include "io/xlsx/read/validations.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "io/xlsx/read/rule_text.h"
@@ -26,26 +27,37 @@ Json valueOrEmpty(const std::string& formula) {
 
 Json formulaOrEmpty(const std::string& formula) { return formula.empty() ? Json("") : Json("=" + formula); }
 
+// Whether an item reads back whole from the model's text form of a list, whose pieces are cut at ";",
+// trimmed, and dropped when empty.
+bool keptByTextForm(std::string_view item) {
+  constexpr std::string_view kBlanks = " \t\n\r\v\f";
+  return !item.empty() && item.find(';') == std::string_view::npos &&
+         kBlanks.find(item.front()) == std::string_view::npos && kBlanks.find(item.back()) == std::string_view::npos;
+}
+
 // The list of a list validation: an explicit list of items, or a reference or formula.
 Json listOf(const std::string& formula) {
   const std::optional<std::string> items = unquoteStringLiteral(formula);
   if (!items) return formulaOrEmpty(formula);
-  if (items->find(';') == std::string::npos) {
+  std::vector<std::string_view> pieces;
+  std::size_t from = 0;
+  for (std::size_t comma = items->find(','); comma != std::string::npos; comma = items->find(',', from)) {
+    pieces.push_back(std::string_view(*items).substr(from, comma - from));
+    from = comma + 1;
+  }
+  pieces.push_back(std::string_view(*items).substr(from));
+  if (std::all_of(pieces.begin(), pieces.end(), keptByTextForm)) {
     std::string joined = *items;
     for (char& c : joined) {
       if (c == ',') c = ';';
     }
     return Json(std::move(joined));
   }
-  // An item holding ";" must stay whole, so the items go as an array.
-  Json pieces = Json::array();
-  std::size_t from = 0;
-  for (std::size_t comma = items->find(','); comma != std::string::npos; comma = items->find(',', from)) {
-    pieces.pushBack(std::string_view(*items).substr(from, comma - from));
-    from = comma + 1;
-  }
-  pieces.pushBack(std::string_view(*items).substr(from));
-  return pieces;
+  // An item holding ";", an empty one and one with blanks around it must stay as they are, so the
+  // items go as an array.
+  Json list = Json::array();
+  for (const std::string_view piece : pieces) list.pushBack(piece);
+  return list;
 }
 
 std::string_view errorStyleOf(std::string_view style) {

@@ -143,7 +143,7 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
     std::string_view formula = *cell.formula;
     if (formula.front() == '=') formula.remove_prefix(1);
     out_ += "<f>";
-    out_ += xmlEscape(formula::localFormulaToXlsx(formula, nullptr, toXlsxFormatCode), false);
+    out_ += xmlText(xlsxFormulaText(formula, renames_));
     out_ += "</f>";
   }
   if (asText) {
@@ -151,12 +151,12 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
     if (type == "s") {
       out_ += std::to_string(strings_.add(text));
     } else {
-      out_ += xstringXml(text);
+      appendXmlEscaped(out_, text, kXmlCellTextEscaping);
     }
     out_ += "</v>";
   } else if (hasValue) {
     out_ += "<v>";
-    out_ += xmlEscape(value, false);
+    appendXmlEscaped(out_, value, kXmlTextEscaping);
     out_ += "</v>";
   }
   out_ += "</c>";

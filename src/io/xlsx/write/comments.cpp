@@ -73,12 +73,12 @@ std::string writeCommentsPart(const SheetNotes& notes) {
     list += "<comment ref=\"" + columnLetters(note->col) + std::to_string(note->row) + "\" authorId=\"" +
             std::to_string(at->second) + "\"><text><r><rPr><sz val=\"9\"/><rFont val=\"Tahoma\"/></rPr><t";
     if (hasOuterWhitespace(note->text) || note->text.find('\n') != std::string::npos) list += " xml:space=\"preserve\"";
-    list += '>' + xmlEscape(note->text, false) + "</t></r></text></comment>";
+    list += '>' + xmlText(note->text) + "</t></r></text></comment>";
   }
   std::string out =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
       "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors>";
-  for (const std::string* author : authors) out += "<author>" + xmlEscape(*author, false) + "</author>";
+  for (const std::string* author : authors) out += "<author>" + xmlText(*author) + "</author>";
   out += "</authors><commentList>" + list + "</commentList></comments>";
   return out;
 }

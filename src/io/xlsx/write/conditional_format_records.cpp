@@ -117,7 +117,8 @@ std::string cfValueFormula(const Json& value, const ExportClock& clock) {
   if (const auto serial = core::parseDateTimeText(text, "es-ES", clock)) return localNumberText(*serial);
   if (core::equalsIgnoringAsciiCase(text, "true") || core::equalsIgnoringAsciiCase(text, "verdadero")) return "VERDADERO";
   if (core::equalsIgnoringAsciiCase(text, "false") || core::equalsIgnoringAsciiCase(text, "falso")) return "FALSO";
-  return quoteFormulaText(text);
+  // A text compared with is compared as it stands: " " trimmed to "" would match every empty cell.
+  return quoteFormulaText(value.stringValue());
 }
 
 Json dxfStyleFromCfFormat(const edit::CfFormat& format) {

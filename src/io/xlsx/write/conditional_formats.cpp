@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 18> kFileTypes = {
     "aboveAverage",     "dataBar",           "colorScale",     "iconSet",           "duplicateValues",
     "uniqueValues"};
 
-std::string escaped(std::string_view text) { return xmlEscape(text, false); }
+std::string escaped(std::string_view text) { return xmlAttribute(text); }
 
 std::string memberAttributeText(const Json& record, std::string_view name, std::string_view fallback) {
   const Json* member = nonNullMember(record, name);
@@ -53,13 +53,14 @@ std::int64_t jsonToInteger(const Json& value) {
   return static_cast<std::int64_t>(std::clamp(std::trunc(x), -9e18, 9e18));
 }
 
-void appendCfvo(std::string& out, const Json& point, std::string_view defaultType, const Json* value) {
+void appendCfvo(std::string& out, const Json& point, std::string_view defaultType, const Json* value,
+                const formula::SheetRenames* renames) {
   out += "<cfvo type=\"";
   out += memberAttributeText(point, "type", defaultType);
   out += '"';
   if (value != nullptr && value->kind() != Json::Kind::Null) {
     const std::string text = jsonScalarText(*value);
-    if (!text.empty()) out += " val=\"" + formulaForXml(text) + '"';
+    if (!text.empty()) out += " val=\"" + formulaForXml(text, renames, kXmlAttributeEscaping) + '"';
   }
   out += "/>";
 }
@@ -70,13 +71,13 @@ void appendColor(std::string& out, const Json* color, std::string_view fallback)
   out += "\"/>";
 }
 
-void appendFormulas(std::string& out, const Json& record) {
+void appendFormulas(std::string& out, const Json& record, const formula::SheetRenames* renames) {
   const Json* source = record.find("formulas");
   if (source == nullptr) source = record.find("formula");
   if (source == nullptr) return;
   auto one = [&](const Json& entry) {
     if (entry.kind() != Json::Kind::String && entry.kind() != Json::Kind::Number) return;
-    out += "<formula>" + formulaForXml(jsonScalarText(entry)) + "</formula>";
+    out += "<formula>" + formulaForXml(jsonScalarText(entry), renames) + "</formula>";
   };
   if (source->kind() == Json::Kind::Array) {
     for (const Json& entry : source->elements()) one(entry);
@@ -91,27 +92,27 @@ const Json* nestedOrOwn(const Json& record, std::string_view object, std::string
   return found != nullptr ? found : nonNullMember(record, name);
 }
 
-void appendDataBar(std::string& out, const Json& record) {
+void appendDataBar(std::string& out, const Json& record, const formula::SheetRenames* renames) {
   const Json& bar = memberOrNull(record, "dataBar");
   out += "<dataBar>";
   for (const auto& [typeKey, valueKey, fallback] : {std::array<std::string_view, 3>{"minType", "minVal", "min"},
                                                     std::array<std::string_view, 3>{"maxType", "maxVal", "max"}}) {
     Json point = Json::object();
     if (const Json* type = nonNullMember(bar, typeKey)) point.set("type", *type);
-    appendCfvo(out, point, fallback, bar.find(valueKey));
+    appendCfvo(out, point, fallback, bar.find(valueKey), renames);
   }
   appendColor(out, nestedOrOwn(record, "dataBar", "color"), "#638EC6");
   out += "</dataBar>";
 }
 
-void appendColorScale(std::string& out, const Json& record) {
+void appendColorScale(std::string& out, const Json& record, const formula::SheetRenames* renames) {
   static const Json defaults(std::vector<Json>{Json{{"type", Json("min")}, {"color", Json("#FFEF9C")}},
                                                Json{{"type", Json("max")}, {"color", Json("#63BE7B")}}});
   const Json* given = nestedOrOwn(record, "colorScale", "points");
   const Json& points = given != nullptr && given->kind() == Json::Kind::Array && given->size() >= 2 ? *given : defaults;
   out += "<colorScale>";
   for (const Json& point : points.elements()) {
-    if (point.kind() == Json::Kind::Object) appendCfvo(out, point, "min", point.find("val"));
+    if (point.kind() == Json::Kind::Object) appendCfvo(out, point, "min", point.find("val"), renames);
   }
   for (const Json& point : points.elements()) {
     if (point.kind() == Json::Kind::Object) appendColor(out, nonNullMember(point, "color"), "#FFFFFF");
@@ -119,7 +120,7 @@ void appendColorScale(std::string& out, const Json& record) {
   out += "</colorScale>";
 }
 
-void appendIconSet(std::string& out, const Json& record) {
+void appendIconSet(std::string& out, const Json& record, const formula::SheetRenames* renames) {
   const Json& icons = memberOrNull(record, "iconSet");
   const Json* setMember = nestedOrOwn(record, "iconSet", "set");
   const std::string set = setMember != nullptr ? jsonScalarText(*setMember) : std::string("3TrafficLights1");
@@ -132,7 +133,7 @@ void appendIconSet(std::string& out, const Json& record) {
     for (const Json& point : points.elements()) {
       if (point.kind() != Json::Kind::Object) continue;
       const Json* value = nonNullMember(point, "val");
-      appendCfvo(out, point, "percent", value != nullptr ? value : &zero);
+      appendCfvo(out, point, "percent", value != nullptr ? value : &zero, renames);
     }
   } else {
     int count = 3;
@@ -151,7 +152,8 @@ void appendIconSet(std::string& out, const Json& record) {
 }
 
 // One cfRule element, or "" for a type the file does not know.
-std::string cfRuleXml(const Json& record, std::string_view type, std::int32_t priority, XlsxStyles& styles) {
+std::string cfRuleXml(const Json& record, std::string_view type, std::int32_t priority, XlsxStyles& styles,
+                      const formula::SheetRenames* renames) {
   if (std::find(kFileTypes.begin(), kFileTypes.end(), type) == kFileTypes.end()) return {};
   std::string out = "<cfRule type=\"" + escaped(type) + "\" priority=\"" + std::to_string(priority) + '"';
   if (const Json& style = memberOrNull(record, "style"); style.kind() == Json::Kind::Object && !style.empty()) {
@@ -162,15 +164,15 @@ std::string cfRuleXml(const Json& record, std::string_view type, std::int32_t pr
   std::string children;
   if (type == "cellIs") {
     out += " operator=\"" + memberAttributeText(record, "operator", "greaterThan") + '"';
-    appendFormulas(children, record);
+    appendFormulas(children, record, renames);
   } else if (type == "containsText" || type == "notContainsText" || type == "beginsWith" || type == "endsWith") {
     const std::string_view fallback = type == "notContainsText" ? std::string_view("notContains") : type;
     out += " operator=\"" + memberAttributeText(record, "operator", fallback) + '"';
     if (const Json* text = nonNullMember(record, "text")) out += " text=\"" + escaped(jsonScalarText(*text)) + '"';
-    appendFormulas(children, record);
+    appendFormulas(children, record, renames);
   } else if (type == "timePeriod") {
     out += " timePeriod=\"" + memberAttributeText(record, "timePeriod", "today") + '"';
-    appendFormulas(children, record);
+    appendFormulas(children, record, renames);
   } else if (type == "top10") {
     const Json* rank = nonNullMember(record, "rank");
     out += " rank=\"" + std::to_string(rank != nullptr ? jsonToInteger(*rank) : 10) + '"';
@@ -181,13 +183,13 @@ std::string cfRuleXml(const Json& record, std::string_view type, std::int32_t pr
     if (above.kind() == Json::Kind::Bool && !above.asBool(true)) out += " aboveAverage=\"0\"";
     if (memberOrNull(record, "equalAverage").truthy()) out += " equalAverage=\"1\"";
   } else if (type == "dataBar") {
-    appendDataBar(children, record);
+    appendDataBar(children, record, renames);
   } else if (type == "colorScale") {
-    appendColorScale(children, record);
+    appendColorScale(children, record, renames);
   } else if (type == "iconSet") {
-    appendIconSet(children, record);
+    appendIconSet(children, record, renames);
   } else if (type != "duplicateValues" && type != "uniqueValues") {
-    appendFormulas(children, record);  // expression and the blanks and errors tests
+    appendFormulas(children, record, renames);  // expression and the blanks and errors tests
   }
   if (children.empty()) return out + "/>";
   return out + '>' + children + "</cfRule>";
@@ -195,7 +197,7 @@ std::string cfRuleXml(const Json& record, std::string_view type, std::int32_t pr
 
 }  // namespace
 
-std::string conditionalFormattingXml(const Json& records, XlsxStyles& styles) {
+std::string conditionalFormattingXml(const Json& records, XlsxStyles& styles, const formula::SheetRenames* renames) {
   if (records.kind() != Json::Kind::Array) return {};
   std::string out;
   std::int32_t written = 0;
@@ -203,11 +205,12 @@ std::string conditionalFormattingXml(const Json& records, XlsxStyles& styles) {
     if (record.kind() != Json::Kind::Object) continue;
     const Json* rangeMember = nonNullMember(record, "range");
     if (rangeMember == nullptr) rangeMember = nonNullMember(record, "sqref");
-    const std::string range = rangeMember != nullptr ? toUpperAscii(jsonScalarText(*rangeMember)) : std::string();
+    const std::string range =
+        rangeMember != nullptr ? xlsxSqref(toUpperAscii(jsonScalarText(*rangeMember))) : std::string();
     const Json* typeMember = nonNullMember(record, "type");
     const std::string type = typeMember != nullptr ? jsonScalarText(*typeMember) : std::string();
     if (range.empty() || type.empty()) continue;
-    std::string rule = cfRuleXml(record, type, written + 1, styles);
+    std::string rule = cfRuleXml(record, type, written + 1, styles, renames);
     if (rule.empty()) continue;
     ++written;
     out += "<conditionalFormatting sqref=\"" + escaped(range) + "\">" + rule + "</conditionalFormatting>";

@@ -7,11 +7,17 @@
 
 #include "core/json.h"
 
+namespace brivane::formula {
+class SheetRenames;
+}
+
 namespace brivane::io {
 
 class XlsxStyles;
 
-// The conditionalFormatting elements of a list of records; "" when nothing is written.
-std::string conditionalFormattingXml(const core::Json& records, XlsxStyles& styles);
+// The conditionalFormatting elements of a list of records; "" when nothing is written. Formulas name
+// renamed sheets by their new names.
+std::string conditionalFormattingXml(const core::Json& records, XlsxStyles& styles,
+                                     const formula::SheetRenames* renames = nullptr);
 
 }  // namespace brivane::io

@@ -42,6 +42,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   bool renamed = false;
   const std::vector<std::string> sheetNames = xlsxSheetNames(workbook, renamed);
   if (renamed) appendWarningOnce(warnings, "Algunos nombres de hoja no son válidos en .xlsx y se han cambiado");
+  const formula::SheetRenames renames = xlsxSheetRenames(workbook, sheetNames);
 
   XlsxStyles styles;
   XlsxSharedStrings strings;
@@ -58,6 +59,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     const bool active = workbook.activeSheetId && *workbook.activeSheetId == sheet.id;
     records.push_back(writeXlsxSheetParts(sheet, counters, warnings));
     XlsxSheetWriter writer(sheet, active, styles, strings, warnings, options, records.back());
+    writer.setSheetRenames(&renames);
     // Deflated as it is written: a large sheet's text is never held whole.
     PartDeflater packer(options.compressionLevel);
     writer.writeSheet([&](std::string_view piece) { packer.append(piece); });
@@ -75,7 +77,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   parts.push_back({"_rels/.rels", writePackageRelsXml()});
   parts.push_back({"docProps/core.xml", writeCorePropsXml(workbook, options)});
   parts.push_back({"docProps/app.xml", writeAppPropsXml()});
-  parts.push_back({"xl/workbook.xml", writeWorkbookXml(workbook, activeTab, sheetNames, autofilterRefs, records, warnings)});
+  parts.push_back({"xl/workbook.xml", writeWorkbookXml(workbook, activeTab, sheetNames, autofilterRefs, records, warnings, &renames)});
   parts.push_back({"xl/_rels/workbook.xml.rels", writeWorkbookRelsXml(sheetCount, hasSharedStrings)});
   parts.push_back({"xl/styles.xml", styles.toXml()});
   if (hasSharedStrings) {

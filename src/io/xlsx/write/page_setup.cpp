@@ -45,8 +45,8 @@ std::string writeXlsxPageSetup(const model::Sheet& sheet) {
   const std::string footer = model::defaultHeaderFooterText(setup.footerCode);
   if (!header.empty() || !footer.empty()) {
     out += "<headerFooter>";
-    if (!header.empty()) out += "<oddHeader>" + xmlEscape("&C" + header, false) + "</oddHeader>";
-    if (!footer.empty()) out += "<oddFooter>" + xmlEscape("&C" + footer, false) + "</oddFooter>";
+    if (!header.empty()) out += "<oddHeader>" + xmlText("&C" + header) + "</oddHeader>";
+    if (!footer.empty()) out += "<oddFooter>" + xmlText("&C" + footer) + "</oddFooter>";
     out += "</headerFooter>";
   }
   return out;

@@ -27,16 +27,10 @@ class XlsxSharedStrings {
   std::uint64_t count_ = 0;
 };
 
-// The text of xl/sharedStrings.xml: one `si` with one `t` per text, `xml:space="preserve"` when the
-// text begins or ends with white space.
+// The text of xl/sharedStrings.xml: one `si` with one `t` per text (escaped as a cell text),
+// `xml:space="preserve"` when the text begins or ends with white space.
 std::string writeSharedStringsXml(const XlsxSharedStrings& table);
 // The same text handed to `consume` in pieces as it is written.
 void writeSharedStringsXml(const XlsxSharedStrings& table, const std::function<void(std::string_view)>& consume);
-
-// A cell text as XML content that a reader decoding _xHHHH_ escapes reads back unchanged: escaped for
-// XML, the control characters that XML cannot hold (all below U+0020 but TAB, LF and CR) written as
-// escapes, and every "_" that would begin an escape written as the escape of "_" itself, "_x005F_".
-// NUL is dropped.
-std::string xstringXml(std::string_view text);
 
 }  // namespace brivane::io

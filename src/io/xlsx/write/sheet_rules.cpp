@@ -71,7 +71,7 @@ std::string escapeFilterWildcards(std::string_view text) {
 }
 
 std::string customFilterXml(std::string_view op, double x) {
-  return "<customFilter operator=\"" + std::string(op) + "\" val=\"" + xmlEscape(core::numberToString(x), false) + "\"/>";
+  return "<customFilter operator=\"" + std::string(op) + "\" val=\"" + xmlAttribute(core::numberToString(x)) + "\"/>";
 }
 
 std::string filterColumnXml(std::int32_t offset, const model::AutoFilterColumn& column) {
@@ -84,7 +84,7 @@ std::string filterColumnXml(std::int32_t offset, const model::AutoFilterColumn& 
         if (value.empty()) {
           blank = true;
         } else {
-          filters += "<filter val=\"" + xmlEscape(value, false) + "\"/>";
+          filters += "<filter val=\"" + xmlAttribute(value) + "\"/>";
         }
       }
       criterion = blank ? "<filters blank=\"1\"" : "<filters";
@@ -109,7 +109,7 @@ std::string filterColumnXml(std::int32_t offset, const model::AutoFilterColumn& 
       if (column.text.empty()) return {};
       const std::string escapedText = escapeFilterWildcards(column.text);
       const std::string pattern = column.op == "startsWith" ? escapedText + '*' : '*' + escapedText + '*';
-      criterion = "<customFilters><customFilter val=\"" + xmlEscape(pattern, false) + "\"/></customFilters>";
+      criterion = "<customFilters><customFilter val=\"" + xmlAttribute(pattern) + "\"/></customFilters>";
       break;
     }
     case model::AutoFilterColumn::Kind::Other: return {};
@@ -132,36 +132,38 @@ std::string autoFilterXml(const Json& autofilter) {
   if (copy.kind() != Json::Kind::Object) return {};
   const std::optional<core::Range> range = model::autoFilterFromJson(copy);
   if (!range) return {};
-  const std::optional<std::string> ref = core::tryRangeToA1(*range);
+  const std::optional<std::string> ref = xlsxRangeRef(*range);
   if (!ref) return {};
   const std::int64_t width = static_cast<std::int64_t>(range->c2) - range->c1 + 1;
   std::string columns;
   for (const auto& [offset, column] : model::autoFilterColumnsFromJson(copy)) {
     if (offset >= 0 && offset < width) columns += filterColumnXml(offset, column);
   }
-  std::string out = "<autoFilter ref=\"" + xmlEscape(toUpperAscii(*ref), false) + '"';
+  std::string out = "<autoFilter ref=\"" + xmlAttribute(toUpperAscii(*ref)) + '"';
   if (columns.empty()) return out + "/>";
   return out + '>' + columns + "</autoFilter>";
 }
 
 SheetRulesXml buildSheetRulesXml(const Json& rules, const Json& validations, const Json& autofilter, XlsxStyles& styles,
-                                 XlsxWarningList* warnings, const ExportClock& clock) {
+                                 XlsxWarningList* warnings, const ExportClock& clock,
+                                 const formula::SheetRenames* renames) {
   SheetRulesXml out;
   out.autofilter = autoFilterXml(autofilter);
   if (rules.kind() == Json::Kind::Array) {
-    out.conditionalFormatting = conditionalFormattingXml(sortedRuleRecords(rules, warnings, clock), styles);
+    out.conditionalFormatting = conditionalFormattingXml(sortedRuleRecords(rules, warnings, clock), styles, renames);
   }
   if (validations.kind() == Json::Kind::Array) {
-    out.dataValidations = dataValidationsXml(validationRecords(validations, warnings, clock));
+    out.dataValidations = dataValidationsXml(validationRecords(validations, warnings, clock), renames);
   }
   return out;
 }
 
 SheetRulesXml writeXlsxSheetRules(const model::Sheet& sheet, XlsxStyles& styles, XlsxWarningList* warnings,
-                                  const ExportClock& clock) {
+                                  const ExportClock& clock, const formula::SheetRenames* renames) {
   // Date texts without a year ask the clock; an export given none asks the system's.
   const ExportClock& usable = clock ? clock : model::systemClock();
-  return buildSheetRulesXml(sheet.conditionalFormatting, sheet.dataValidations, sheet.autofilter, styles, warnings, usable);
+  return buildSheetRulesXml(sheet.conditionalFormatting, sheet.dataValidations, sheet.autofilter, styles, warnings,
+                            usable, renames);
 }
 
 }  // namespace brivane::io

@@ -12,6 +12,10 @@
 #include "model/sheet.h"
 #include "model/sheet_objects.h"
 
+namespace brivane::formula {
+class SheetRenames;
+}
+
 namespace brivane::io {
 
 class XlsxStyles;
@@ -24,11 +28,14 @@ struct SheetRulesXml {
   std::string dataValidations;
 };
 
+// Formulas name renamed sheets by their new names.
 SheetRulesXml writeXlsxSheetRules(const model::Sheet& sheet, XlsxStyles& styles, XlsxWarningList* warnings,
-                                  const std::function<core::LocalTime()>& clock);
+                                  const std::function<core::LocalTime()>& clock,
+                                  const formula::SheetRenames* renames = nullptr);
 SheetRulesXml buildSheetRulesXml(const core::Json& rules, const core::Json& validations, const core::Json& autofilter,
                                  XlsxStyles& styles, XlsxWarningList* warnings,
-                                 const std::function<core::LocalTime()>& clock);
+                                 const std::function<core::LocalTime()>& clock,
+                                 const formula::SheetRenames* renames = nullptr);
 std::string autoFilterXml(const core::Json& autofilter);
 std::string filterColumnXml(std::int32_t offset, const model::AutoFilterColumn& column);
 std::string customFilterXml(std::string_view op, double x);

@@ -63,7 +63,7 @@ std::string fontXml(const model::FontLook& font) {
   if (font.underline) out += "<u/>";
   out += "<sz val=\"" + xmlNumber(font.size) + "\"/>";
   out += "<color rgb=\"" + argbText(font.colour.value_or(0xFF000000u)) + "\"/>";
-  out += "<name val=\"" + xmlEscape(font.family.empty() ? std::string("Aptos") : font.family, false) + "\"/>";
+  out += "<name val=\"" + xmlAttribute(font.family.empty() ? std::string("Aptos") : font.family) + "\"/>";
   out += "<family val=\"2\"/></font>";
   return out;
 }

@@ -119,7 +119,7 @@ std::string XlsxStyles::toXml() const {
   if (!numFmts_.empty()) {
     out += "<numFmts count=\"" + std::to_string(numFmts_.size()) + "\">";
     for (const NumFmt& entry : numFmts_) {
-      out += "<numFmt numFmtId=\"" + std::to_string(entry.id) + "\" formatCode=\"" + xmlEscape(entry.code, false) + "\"/>";
+      out += "<numFmt numFmtId=\"" + std::to_string(entry.id) + "\" formatCode=\"" + xmlAttribute(entry.code) + "\"/>";
     }
     out += "</numFmts>";
   }

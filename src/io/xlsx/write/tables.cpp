@@ -53,12 +53,6 @@ std::string uniqueTableName(std::string_view given, XlsxPartCounters& counters, 
 bool isFalse(const Json& value) { return value.kind() == Json::Kind::Bool && !value.asBool(true); }
 bool isTrue(const Json& value) { return value.kind() == Json::Kind::Bool && value.asBool(false); }
 
-std::string rangeRef(const core::Range& range) {
-  std::string ref = columnLetters(range.c1) + std::to_string(range.r1);
-  if (range.r2 != range.r1 || range.c2 != range.c1) ref += ':' + columnLetters(range.c2) + std::to_string(range.r2);
-  return ref;
-}
-
 }  // namespace
 
 std::string sanitizeTableName(std::string_view name) {
@@ -127,7 +121,7 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
       }
     }
     taken.insert(lowerAscii(name));
-    columnsXml += "<tableColumn id=\"" + std::to_string(c + 1) + "\" name=\"" + xmlEscape(name, false) + "\"/>";
+    columnsXml += "<tableColumn id=\"" + std::to_string(c + 1) + "\" name=\"" + xmlAttribute(name) + "\"/>";
     if (header) part.headerNames.push_back(std::move(name));
   }
 
@@ -136,8 +130,8 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
   bool renamed = false;
   const std::string unique = uniqueTableName(given, counters, renamed);
   if (renamed) part.renamedTo = unique;
-  const std::string name = xmlEscape(unique, false);
-  const std::string ref = rangeRef(range);
+  const std::string name = xmlAttribute(unique);
+  const std::string ref = xlsxRangeRef(range).value_or(std::string());
   std::string& out = part.xml;
   out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"" +
@@ -148,13 +142,13 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
   if (header) {
     core::Range filter = range;
     if (total && rows > 1) --filter.r2;
-    out += "<autoFilter ref=\"" + rangeRef(filter) + "\"/>";
+    out += "<autoFilter ref=\"" + xlsxRangeRef(filter).value_or(ref) + "\"/>";
   }
   out += "<tableColumns count=\"" + std::to_string(columns) + "\">" + columnsXml + "</tableColumns>";
   const Json& styleMember = table["style"];
   std::string style = styleMember.kind() == Json::Kind::String ? styleMember.stringValue() : "TableStyleMedium2";
   if (style.size() < 10 || !style.starts_with("TableStyle")) style = "TableStyleMedium2";
-  out += "<tableStyleInfo name=\"" + xmlEscape(style, false) + "\" showFirstColumn=\"" +
+  out += "<tableStyleInfo name=\"" + xmlAttribute(style) + "\" showFirstColumn=\"" +
          (isTrue(table["firstCol"]) ? "1" : "0") + "\" showLastColumn=\"" + (isTrue(table["lastCol"]) ? "1" : "0") +
          "\" showRowStripes=\"" + (isFalse(table["bandedRows"]) ? "0" : "1") + "\" showColumnStripes=\"0\"/></table>";
   return part;

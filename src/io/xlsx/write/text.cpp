@@ -1,10 +1,12 @@
 #include "io/xlsx/write/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "core/number_text.h"
+#include "formula/sheet_rename.h"
 #include "formula/xlsx_formula.h"
 #include "io/xlsx/number_formats.h"
 #include "io/xlsx/text_helpers.h"
@@ -124,9 +126,38 @@ std::string trimSpaces(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string formulaForXml(std::string_view text) {
+std::string xlsxFormulaText(std::string_view text, const formula::SheetRenames* renames) {
+  if (renames != nullptr && !renames->empty()) {
+    return formula::localFormulaToXlsx(formula::renameSheetReferences(text, *renames), nullptr, toXlsxFormatCode);
+  }
+  return formula::localFormulaToXlsx(text, nullptr, toXlsxFormatCode);
+}
+
+std::string formulaForXml(std::string_view text, const formula::SheetRenames* renames, XmlEscaping escaping) {
   while (!text.empty() && text.front() == '=') text.remove_prefix(1);
-  return xmlEscape(formula::localFormulaToXlsx(text, nullptr, toXlsxFormatCode), false);
+  return xmlEscaped(xlsxFormulaText(text, renames), escaping);
+}
+
+std::optional<std::string> xlsxRangeRef(const core::Range& range) {
+  auto text = core::rangeToA1(range, true);
+  if (!text.ok()) return std::nullopt;
+  return std::move(text).value();
+}
+
+std::string xlsxSqref(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = std::min(text.find(' ', i), text.size());
+    const std::string_view piece = text.substr(i, end - i);
+    const std::optional<core::Range> range = core::tryParseRange(piece);
+    const std::optional<std::string> ref = range ? xlsxRangeRef(*range) : std::nullopt;
+    out.append(ref ? std::string_view(*ref) : piece);
+    if (end < text.size()) out += ' ';
+    i = end + 1;
+  }
+  return out;
 }
 
 std::optional<Sqref> sqrefFromRanges(const std::vector<std::string>& ranges) {
@@ -134,7 +165,7 @@ std::optional<Sqref> sqrefFromRanges(const std::vector<std::string>& ranges) {
   for (const std::string& text : ranges) {
     const std::optional<core::Range> range = core::tryParseRange(text);
     if (!range) continue;
-    const std::optional<std::string> a1 = core::tryRangeToA1(*range);
+    const std::optional<std::string> a1 = xlsxRangeRef(*range);
     if (!a1) continue;
     if (!result) {
       result.emplace();

@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "core/json.h"
+#include "io/xml/escape.h"
 #include "model/a1.h"
+
+namespace brivane::formula {
+class SheetRenames;
+}
 
 namespace brivane::io {
 
@@ -46,15 +51,27 @@ inline std::string quoteFormulaText(std::string_view text) { return quoteDoublin
 // Without leading and trailing space, TAB, LF, CR, VT and FF.
 std::string trimSpaces(std::string_view text);
 
-// A formula of the model (leading "=" signs dropped) in the file's English form, escaped for XML.
-std::string formulaForXml(std::string_view text);
+// A formula of the model (without its "=") in the file's English form, its references to sheets saved
+// under other names written with those names.
+std::string xlsxFormulaText(std::string_view text, const formula::SheetRenames* renames = nullptr);
+// The same with leading "=" signs dropped, escaped as element text (or as `escaping` says).
+std::string formulaForXml(std::string_view text, const formula::SheetRenames* renames = nullptr,
+                          XmlEscaping escaping = kXmlTextEscaping);
+
+// The A1 text of a range in an `sqref` or `ref` attribute: always its corner cells ("A1:A1048576",
+// "A2:XFD3"), the form every reader takes; whole columns as "A:A" make strict readers refuse the
+// workbook. A single cell is one reference; none outside the sheet.
+std::optional<std::string> xlsxRangeRef(const core::Range& range);
+// An sqref text with each space-separated piece that parses as a range written as xlsxRangeRef does;
+// other pieces as they stand.
+std::string xlsxSqref(std::string_view text);
 
 struct Sqref {
   std::string text;  // the valid ranges' A1 texts in upper case, one blank between them
   core::Range first;
 };
 
-// The ranges that parse, written back as A1 texts; none when no text parses.
+// The ranges that parse, written back as xlsxRangeRef texts; none when no text parses.
 std::optional<Sqref> sqrefFromRanges(const std::vector<std::string>& ranges);
 
 }  // namespace brivane::io

@@ -105,9 +105,11 @@ std::optional<std::string> validationValueFormula(const Json* value, bool dateMo
 std::vector<std::string> validationListItems(const Json& source) {
   std::vector<std::string> items;
   if (source.kind() == Json::Kind::Array) {
+    // An item is a choice as it stands: an empty or blank one too, which a list of the file holds.
     for (const Json& item : source.elements()) {
-      std::string text = itemText(item);
-      if (!text.empty()) items.push_back(std::move(text));
+      if (item.kind() == Json::Kind::Bool || item.kind() == Json::Kind::Number || item.kind() == Json::Kind::String) {
+        items.push_back(itemText(item));
+      }
     }
     return items;
   }
@@ -121,6 +123,29 @@ std::vector<std::string> validationListItems(const Json& source) {
     rest.remove_prefix(semicolon + 1);
   }
   return items;
+}
+
+std::optional<std::string> validationListText(const std::vector<std::string>& items, bool& commaItem) {
+  std::string joined;
+  bool anyItem = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::string_view item = items[i];
+    std::string number;
+    if (item.find(',') != std::string_view::npos) {
+      const std::optional<double> value = formula::parseLocaleNumber(item);
+      if (!value) {
+        commaItem = true;
+        return std::nullopt;
+      }
+      number = core::numberToString(*value);
+      item = number;
+    }
+    if (i > 0) joined += ',';
+    joined += item;
+    anyItem = anyItem || !item.empty();
+  }
+  if (!anyItem) return std::nullopt;
+  return joined;
 }
 
 std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* warnings, const ExportClock& clock) {
@@ -182,16 +207,18 @@ std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* w
     if (source != nullptr && source->kind() == Json::Kind::String && trimSpaces(source->stringValue()).starts_with('=')) {
       formula1 = stripLeadingEquals(trimSpaces(source->stringValue()));
     } else if (source != nullptr) {
-      std::string joined;
-      for (const std::string& item : validationListItems(*source)) {
-        if (!joined.empty()) joined += ',';
-        joined += item;
+      bool commaItem = false;
+      const std::optional<std::string> joined = validationListText(validationListItems(*source), commaItem);
+      if (commaItem) {
+        appendWarningOnce(warnings,
+                          "Lista de validación con un elemento que contiene una coma: no se exporta (use un rango)");
+        return std::nullopt;
       }
-      if (core::utf16LengthOfUtf8(joined) > 255) {
+      if (joined && core::utf16LengthOfUtf8(*joined) > 255) {
         appendWarningOnce(warnings, "Lista de validación de más de 255 caracteres: no se exporta (use un rango)");
         return std::nullopt;
       }
-      if (!joined.empty()) formula1 = quoteFormulaText(joined);
+      if (joined) formula1 = quoteFormulaText(*joined);
     }
     if (formula1.empty()) {
       appendWarningOnce(warnings, "Validación de lista sin valores: no se exporta");
@@ -219,14 +246,14 @@ std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* w
   return record;
 }
 
-std::string dataValidationsXml(const Json& records) {
+std::string dataValidationsXml(const Json& records, const formula::SheetRenames* renames) {
   if (records.kind() != Json::Kind::Array) return {};
   std::string body;
   std::size_t written = 0;
   for (const Json& record : records.elements()) {
     if (record.kind() != Json::Kind::Object) continue;
     std::string ref = nonNullMember(record, "range") != nullptr ? memberText(record, "range") : memberText(record, "sqref");
-    ref = toUpperAscii(ref);
+    ref = xlsxSqref(toUpperAscii(ref));
     const std::string type = memberText(record, "type");
     if (ref.empty() || type.empty()) continue;
 
@@ -234,7 +261,7 @@ std::string dataValidationsXml(const Json& records) {
       body += ' ';
       body += name;
       body += "=\"";
-      body += xmlEscape(value, false);
+      body += xmlAttribute(value);
       body += '"';
     };
     body += "<dataValidation";
@@ -270,7 +297,7 @@ std::string dataValidationsXml(const Json& records) {
       children += '<';
       children += name;
       children += '>';
-      children += formulaForXml(text);
+      children += formulaForXml(text, renames);
       children += "</";
       children += name;
       children += '>';

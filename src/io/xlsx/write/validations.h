@@ -11,6 +11,10 @@
 #include "core/json.h"
 #include "io/xlsx/write/conditional_format_records.h"
 
+namespace brivane::formula {
+class SheetRenames;
+}
+
 namespace brivane::io {
 
 class XlsxWarningList;
@@ -22,10 +26,16 @@ std::optional<core::Json> validationToXlsxRecord(const core::Json& entry, XlsxWa
                                                  const ExportClock& clock);
 // One value of a whole, decimal, date, time or length rule as a local formula text.
 std::optional<std::string> validationValueFormula(const core::Json* value, bool dateMode, const ExportClock& clock);
-// The items of a list source: array elements, or a text split at ";".
+// The items of a list source: array elements as they are (empty and blank texts included), or a text
+// split at ";" into trimmed pieces, empty ones dropped.
 std::vector<std::string> validationListItems(const core::Json& source);
+// A list's items as the file form holds them: joined with ",", numbers with a decimal point ("0,5" is
+// 0.5 there). None when an item holds a comma that is no decimal comma, for the file form reads every
+// comma as a separator (`commaItem` is then set), or when every item is empty.
+std::optional<std::string> validationListText(const std::vector<std::string>& items, bool& commaItem);
 std::string_view xlsxValidationOperator(std::string_view op);
-// The dataValidations element of a list of records; "" when none is written.
-std::string dataValidationsXml(const core::Json& records);
+// The dataValidations element of a list of records; "" when none is written. Formulas name renamed
+// sheets by their new names.
+std::string dataValidationsXml(const core::Json& records, const formula::SheetRenames* renames = nullptr);
 
 }  // namespace brivane::io

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "core/ascii.h"
+#include "core/unicode.h"
 #include "core/utf.h"
 #include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
@@ -31,6 +33,23 @@ std::u32string cleanSheetName(std::string_view name) {
   if (!clean.empty() && clean.front() == U'\'') clean.front() = U'_';
   if (!clean.empty() && clean.back() == U'\'') clean.back() = U'_';
   return clean;
+}
+
+// "R", "C", "R1C1", "RC3", "r2": what a reader takes for a reference in the R1C1 form.
+bool isR1C1Reference(std::string_view name) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    while (i < name.size() && core::isAsciiDigit(name[i])) ++i;
+  };
+  if (i < name.size() && (name[i] == 'R' || name[i] == 'r')) {
+    ++i;
+    digits();
+  }
+  if (i < name.size() && (name[i] == 'C' || name[i] == 'c')) {
+    ++i;
+    digits();
+  }
+  return i > 0 && i == name.size();
 }
 
 }  // namespace
@@ -64,6 +83,29 @@ std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, bool& c
   return names;
 }
 
+formula::SheetRenames xlsxSheetRenames(const model::Workbook& workbook, const std::vector<std::string>& sheetNames) {
+  formula::SheetRenames renames;
+  for (std::size_t i = 0; i < workbook.sheetCount() && i < sheetNames.size(); ++i) {
+    const model::Sheet* sheet = workbook.sheetAt(i);
+    if (sheet->name.empty() || sheet->name == sheetNames[i] || workbook.findSheetByName(sheet->name) != sheet) continue;
+    renames.add(sheet->name, sheetNames[i]);
+  }
+  return renames;
+}
+
+bool isXlsxDefinedName(std::string_view name) {
+  const std::u32string points = core::utf8ToUtf32(name);
+  if (points.empty()) return false;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const char32_t c = points[i];
+    const bool allowed = core::isLetter(c) || c == U'_' || c == U'\\' ||
+                         (i > 0 && (core::isDigit(c) || c == U'.' || c == U'?'));
+    if (!allowed) return false;
+  }
+  if (core::parseCellRef(name).ok() || isR1C1Reference(name)) return false;
+  return !core::equalsIgnoringAsciiCase(name, "TRUE") && !core::equalsIgnoringAsciiCase(name, "FALSE");
+}
+
 std::string absoluteCellRef(std::int32_t row, std::int32_t col) {
   return "$" + columnLetters(col) + "$" + std::to_string(row);
 }
@@ -79,13 +121,19 @@ std::string absoluteRangeRef(std::string_view text) {
 std::string quotedSheetName(std::string_view name) { return quoteDoubling(name, '\''); }
 
 void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
-                       std::unordered_set<std::string>* seen, XlsxWarningList* warnings) {
+                       std::unordered_set<std::string>* seen, XlsxWarningList* warnings,
+                       const formula::SheetRenames* renames) {
   if (names.kind() != core::Json::Kind::Object) return;
   XmlWriter xml;
   for (const auto& [key, value] : names.members()) {
     if (key.empty() || value.kind() != core::Json::Kind::String) continue;
     if (core::utf16LengthOfUtf8(key) > kMaxDefinedNameUnits) {
       appendWarningOnce(warnings, "Un nombre definido de más de 255 caracteres no se exporta");
+      continue;
+    }
+    if (!isXlsxDefinedName(key)) {
+      // Renamed, it would no longer be the name its users refer to; written, readers refuse the file.
+      appendWarningOnce(warnings, "Un nombre definido no válido en .xlsx no se exporta: " + key);
       continue;
     }
     if (seen != nullptr) seen->insert(toUpperAscii(key));
@@ -96,7 +144,7 @@ void writeDefinedNames(std::string& out, const core::Json& names, std::string_vi
     } else {
       xml.startElement("definedName", {{"name", key}, {"localSheetId", localSheetId}});
     }
-    xml.text(formula::localFormulaToXlsx(formula, nullptr, toXlsxFormatCode));
+    xml.text(xlsxFormulaText(formula, renames));
     xml.endElement("definedName");
   }
   out += xml.take();
@@ -104,7 +152,8 @@ void writeDefinedNames(std::string& out, const core::Json& names, std::string_vi
 
 std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t activeTab,
                              const std::vector<std::string>& sheetNames, const std::vector<std::string>& autofilterRefs,
-                             const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings) {
+                             const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings,
+                             const formula::SheetRenames* renames) {
   XmlWriter xml;
   xml.declaration(true);
   xml.startElement("workbook", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
@@ -130,7 +179,7 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
   for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
     const std::string localSheetId = std::to_string(i);
     std::unordered_set<std::string> seen;
-    writeDefinedNames(names, workbook.sheetAt(i)->definedNames, localSheetId, &seen, warnings);
+    writeDefinedNames(names, workbook.sheetAt(i)->definedNames, localSheetId, &seen, warnings, renames);
     const std::string quoted = quotedSheetName(sheetNames[i]);
     XmlWriter builtin;
     const std::string filter = i < autofilterRefs.size() ? absoluteRangeRef(autofilterRefs[i]) : std::string();
@@ -151,7 +200,7 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
     }
     names += builtin.take();
   }
-  writeDefinedNames(names, workbook.definedNames, "", nullptr, warnings);
+  writeDefinedNames(names, workbook.definedNames, "", nullptr, warnings, renames);
   if (!names.empty()) {
     xml.startElement("definedNames");
     xml.raw(names);

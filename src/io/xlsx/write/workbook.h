@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "formula/sheet_rename.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "model/workbook.h"
@@ -20,6 +21,16 @@ namespace brivane::io {
 // case) to an earlier one. `changed` is set when any name differs from the model's.
 std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, bool& changed);
 
+// The sheets saved under a name other than their own, for the formulas that name them: a sheet is
+// renamed for them only when a formula naming it reaches it (an earlier sheet whose name differs only
+// in case takes the references).
+formula::SheetRenames xlsxSheetRenames(const model::Workbook& workbook, const std::vector<std::string>& sheetNames);
+
+// Whether a defined name can stand in the file: a letter, "_" or "\" first, then letters, digits,
+// "_", ".", "\" and "?"; and not a reference or a value a reader would take it for ("A1", "R1C1",
+// "R", "C", "TRUE", "FALSE").
+bool isXlsxDefinedName(std::string_view name);
+
 // "$A$1" for row 1, column 1.
 std::string absoluteCellRef(std::int32_t row, std::int32_t col);
 // The range with both corners absolute ("$A$1:$D$20", a single cell "$A$1"), or "" when no range.
@@ -28,15 +39,17 @@ std::string absoluteRangeRef(std::string_view text);
 std::string quotedSheetName(std::string_view name);
 
 // One `definedName` per member whose key is not empty and whose value is a text, in member order;
-// a key longer than 255 UTF-16 units is left out with a warning. The keys go upper-cased (ASCII)
-// into `seen` when given.
+// a key longer than 255 UTF-16 units, or one the file cannot hold (isXlsxDefinedName), is left out
+// with a warning. The keys go upper-cased (ASCII) into `seen` when given.
 void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
-                       std::unordered_set<std::string>* seen, XlsxWarningList* warnings);
+                       std::unordered_set<std::string>* seen, XlsxWarningList* warnings,
+                       const formula::SheetRenames* renames = nullptr);
 
 // `sheetNames` are the names of xlsxSheetNames; `autofilterRefs` and `parts` hold one entry per sheet.
 std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t activeTab,
                              const std::vector<std::string>& sheetNames, const std::vector<std::string>& autofilterRefs,
-                             const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings);
+                             const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings,
+                             const formula::SheetRenames* renames = nullptr);
 std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings);
 
 }  // namespace brivane::io

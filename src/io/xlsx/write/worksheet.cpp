@@ -108,7 +108,7 @@ void XlsxSheetWriter::handOn(bool all) {
 }
 
 void XlsxSheetWriter::write() {
-  SheetRulesXml rules = writeXlsxSheetRules(sheet_, styles_, warnings_, options_.clock);
+  SheetRulesXml rules = writeXlsxSheetRules(sheet_, styles_, warnings_, options_.clock, renames_);
   autofilterRef_ = refAttributeValue(rules.autofilter);
   if (!autofilterRef_.empty()) {
     if (const auto filter = core::tryParseRange(autofilterRef_)) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "io/xlsx/text_helpers.h"
+#include "io/xlsx/read/shared_strings.h"
 
 namespace brivane::io {
 namespace {
@@ -32,41 +32,19 @@ TEST(XlsxSharedStrings, WhiteSpaceAndSpecialCharacters) {
   EXPECT_NE(xml.find("<si><t>&lt;&amp;&gt;</t></si>"), std::string::npos);
 }
 
-// A reader decodes _xHHHH_ in every string: texts that hold such a pattern, and control characters
-// that XML cannot carry, must read back as they are.
+// Texts that hold an escape's pattern, control characters XML cannot carry and CRs read back as they
+// were (the escaping itself is tested with io/xml).
 TEST(XlsxSharedStrings, TextsReadBackThroughTheEscapes) {
-  const struct {
-    std::string text;
-    std::string written;
-  } cases[] = {
-      {"_x0041_", "_x005F_x0041_"},
-      {"a_x000D_b", "a_x005F_x000D_b"},
-      {"_x00e9_x0041_", "_x005F_x00e9_x005F_x0041_"},  // the middle "_" ends one pattern and begins another
-      {"_x004_", "_x004_"},
-      {"_xZZZZ_", "_xZZZZ_"},
-      {"__x0041_", "__x005F_x0041_"},
-      {"sin nada", "sin nada"},
-      {"a\x01" "b\x1F", "a_x0001_b_x001F_"},
-      {"\x0B\x0C\x1B[0m", "_x000B__x000C__x001B_[0m"},
-      {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
-      {"_x1234\x01", "_x005F_x1234_x0001_"},  // the escape of the control character closes the pattern
-      {"\x01x0041_", "_x0001_x0041_"},         // an escape's own "_" starts nothing after it
-      {"<\x02&>", "&lt;_x0002_&amp;&gt;"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(xstringXml(c.text), c.written) << c.text;
-    if (c.text.find_first_of("<&>") == std::string::npos) {
-      EXPECT_EQ(decodeXstringEscapes(c.written), c.text) << c.text;
-    }
-  }
-  // NUL is no character of a text: it is dropped before anything else, so it joins no pattern.
-  EXPECT_EQ(xstringXml(std::string("_x004\0" "1_", 8)), "_x005F_x0041_");
   XlsxSharedStrings table;
-  table.add("_x0041_");
-  table.add("a\x07");
+  for (const char* text : {"_x0041_", "a\x07", "a\r\nb"}) table.add(text);
   const std::string xml = writeSharedStringsXml(table);
   EXPECT_NE(xml.find("<t>_x005F_x0041_</t>"), std::string::npos);
   EXPECT_NE(xml.find("<t>a_x0007_</t>"), std::string::npos);
+  EXPECT_NE(xml.find("<t>a&#13;\nb</t>"), std::string::npos);
+  const std::optional<SharedStrings> read = readSharedStrings(xml);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(read->at(i), table.strings()[i]);
 }
 
 }  // namespace

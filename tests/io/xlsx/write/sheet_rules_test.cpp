@@ -97,6 +97,13 @@ TEST(XlsxConditionalFormats, EveryKindOfRule) {
       {R"j({"range":"A1","type":"colorScale","colorScale":{"points":[{"type":"min"}]}})j",
        R"j(<cfRule type="colorScale" priority="1"><colorScale><cfvo type="min"/><cfvo type="max"/><color rgb="FFFFEF9C"/><color rgb="FF63BE7B"/></colorScale></cfRule>)j"},
       {R"j({"range":"A1","type":"top10","rank":"12abc","percent":"0"})j", R"j(<cfRule type="top10" priority="1" rank="12"/>)j"},
+      // Whole columns and rows as their corner cells, the form every reader takes.
+      {R"j({"ranges":["a:b","3:4"],"type":"unique"})j",
+       R"j(<conditionalFormatting sqref="A1:B1048576 A3:XFD4"><cfRule type="uniqueValues" priority="1"/>)j"},
+      {R"j({"sqref":"C:C 5:5 ?? D2","type":"uniqueValues"})j", R"j(<conditionalFormatting sqref="C1:C1048576 A5:XFD5 ?? D2">)j"},
+      // A text compared with is compared as it stands: " " is no empty text.
+      {R"j({"ranges":["A1"],"type":"cellIs","operator":"eq","values":[" "]})j",
+       R"j(<cfRule type="cellIs" priority="1" operator="equal"><formula>&quot; &quot;</formula></cfRule>)j"},
   };
   for (const auto& c : cases) {
     RulesFixture f;
@@ -139,7 +146,8 @@ TEST(XlsxConditionalFormats, ValueFormulas) {
     const char* value;
     const char* formula;
   } cases[] = {{"1.5", "1,5"},          {"true", "VERDADERO"},  {"null", "\"\""},          {R"j("abc")j", "\"abc\""},
-               {R"j("15/03")j", "45731"}, {R"j("=")j", "\"\""},    {R"j("a\"b")j", "\"a\"\"b\""}, {R"j(" falso ")j", "FALSO"}};
+               {R"j("15/03")j", "45731"}, {R"j("=")j", "\"\""},    {R"j("a\"b")j", "\"a\"\"b\""}, {R"j(" falso ")j", "FALSO"},
+               {R"j(" ")j", "\" \""},      {R"j(" a b ")j", "\" a b \""}, {R"j(" 2,5 ")j", "2,5"}};
   for (const auto& c : cases) EXPECT_EQ(cfValueFormula(parse(c.value), kClock), c.formula) << c.value;
 }
 
@@ -152,8 +160,21 @@ TEST(XlsxDataValidations, ModelValidations) {
       {R"j({"ranges":["b2:b9"],"rule":{"type":"list","list":"Sí; No","showDropdown":false}})j",
        R"j(<dataValidation type="list" allowBlank="1" showDropDown="1" showErrorMessage="1" sqref="B2:B9"><formula1>&quot;Sí,No&quot;</formula1></dataValidation>)j",
        ""},
-      {R"j({"ranges":["A1"],"rule":{"type":"list","list":["a\"b",true,2.5,""],"ignoreBlank":false}})j",
-       R"j(<dataValidation type="list" showErrorMessage="1" sqref="A1"><formula1>&quot;a&quot;&quot;b,VERDADERO,2.5&quot;</formula1>)j", ""},
+      {R"j({"ranges":["A1"],"rule":{"type":"list","list":["a\"b",true,2.5,"", " "],"ignoreBlank":false}})j",
+       R"j(<dataValidation type="list" showErrorMessage="1" sqref="A1"><formula1>&quot;a&quot;&quot;b,VERDADERO,2.5,, &quot;</formula1>)j", ""},
+      // Numbers in the file's form; a comma that is no decimal comma cannot stand inside an item.
+      {R"j({"ranges":["A1"],"rule":{"type":"list","list":"0,5; 1;1,5;-1.000,25"}})j", R"j(<formula1>&quot;0.5,1,1.5,-1000.25&quot;</formula1>)j", ""},
+      {R"j({"ranges":["A1"],"rule":{"type":"list","list":["0,5","Lisboa"]}})j", R"j(<formula1>&quot;0.5,Lisboa&quot;</formula1>)j", ""},
+      {R"j({"ranges":["A1"],"rule":{"type":"list","list":["Madrid, España","Lisboa"]}})j", "",
+       "Lista de validación con un elemento que contiene una coma: no se exporta (use un rango)"},
+      {R"j({"ranges":["A1"],"rule":{"type":"list","list":"Sí;a,b"}})j", "",
+       "Lista de validación con un elemento que contiene una coma: no se exporta (use un rango)"},
+      {R"j({"ranges":["A1"],"rule":{"type":"list","list":["",""]}})j", "", "Validación de lista sin valores: no se exporta"},
+      {R"j({"ranges":["a:a","2:3"],"rule":{"type":"whole"}})j", R"j(sqref="A1:A1048576 A2:XFD3")j", ""},
+      {R"j({"sqref":"b:b","type":"whole"})j", R"j(sqref="B1:B1048576")j", ""},
+      // Line breaks and tabs in messages stay what they are inside the attributes.
+      {R"j({"ranges":["A1"],"rule":{"type":"whole","inputTitle":"Uno\ndos","inputMessage":"a\r\nb\tc","errorMessage":"x\ny"}})j",
+       R"j(promptTitle="Uno&#10;dos" prompt="a&#13;&#10;b&#9;c" showErrorMessage="1" error="x&#10;y")j", ""},
       {R"j({"ranges":["A1"],"rule":{"type":"list","list":"=$A$1:$A$5"}})j",
        R"j(<dataValidation type="list" allowBlank="1" showErrorMessage="1" sqref="A1"><formula1>$A$1:$A$5</formula1></dataValidation>)j", ""},
       {R"j({"ranges":["A1"],"rule":{"type":"list","list":" = "}})j", "", "Validación de lista sin valores: no se exporta"},

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/xml/escape.h"
+
 namespace brivane::io {
 namespace {
 
@@ -88,6 +90,57 @@ TEST(XlsxWorkbookPart, DefinedNames) {
 
   model::Workbook plain = workbookWith({"Hoja1"});
   EXPECT_FALSE(contains(writeWorkbookXml(plain, 0, {"Hoja1"}, {}, {}, nullptr), "definedNames"));
+}
+
+// Names a reader would refuse, or take for a reference or a value, are left out, each with a warning.
+TEST(XlsxWorkbookPart, DefinedNamesTheFileForbids) {
+  const struct {
+    const char* name;
+    bool written;
+  } cases[] = {
+      {"Total", true},   {"_xlnm.Print_Area", true}, {"\\ruta", true}, {"A\xC3\xB1o.2024", true}, {"ok?", true},
+      {"XFE1", true},    {"R1C1x", true},            {"A1", false},     {"xfd1048576", false},     {"R1C1", false},
+      {"rc", false},     {"R", false},               {"c", false},      {"r2", false},             {"RC[1]", false},
+      {"TRUE", false},   {"false", false},           {"a b", false},    {"1x", false},             {".a", false},
+      {"a-b", false},    {"?a", false},
+  };
+  model::Workbook workbook = workbookWith({"Datos"});
+  for (const auto& c : cases) {
+    EXPECT_EQ(isXlsxDefinedName(c.name), c.written) << c.name;
+    workbook.definedNames.set(c.name, "=1");
+  }
+  XlsxWarningList warnings;
+  const std::string xml = writeWorkbookXml(workbook, 0, {"Datos"}, {}, {}, &warnings);
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    const std::string element = "<definedName name=\"" + xmlAttribute(c.name) + "\">1</definedName>";
+    EXPECT_EQ(contains(xml, element), c.written) << c.name;
+    if (!c.written) expected.push_back(std::string("Un nombre definido no válido en .xlsx no se exporta: ") + c.name);
+  }
+  EXPECT_EQ(warnings.texts(), expected);
+}
+
+// A sheet saved under another name is named so in every defined name; a sheet whose name only a
+// case-blind lookup shares with an earlier one is never reached by name.
+TEST(XlsxWorkbookPart, DefinedNamesFollowRenamedSheets) {
+  model::Workbook workbook = workbookWith({"Ventas 1/2", "Datos", "datos", ""});
+  bool changed = false;
+  const std::vector<std::string> names = xlsxSheetNames(workbook, changed);
+  ASSERT_EQ(names, (std::vector<std::string>{"Ventas 1_2", "Datos", "datos_2", "Hoja4"}));
+  const formula::SheetRenames renames = xlsxSheetRenames(workbook, names);
+  ASSERT_NE(renames.find("ventas 1/2"), nullptr);
+  EXPECT_EQ(*renames.find("ventas 1/2"), "Ventas 1_2");
+  EXPECT_EQ(renames.find("datos"), nullptr);
+  EXPECT_EQ(renames.find(""), nullptr);
+
+  workbook.definedNames.set("Total", "=SUMA('Ventas 1/2'!$A$1:$A$3;Datos!B1)&\"'Ventas 1/2'!\"");
+  workbook.sheetAt(1)->definedNames.set("Local", "='VENTAS 1/2'!A:A");
+  const std::string xml = writeWorkbookXml(workbook, 0, names, {}, {}, nullptr, &renames);
+  EXPECT_TRUE(contains(xml, "<definedName name=\"Local\" localSheetId=\"1\">&apos;Ventas 1_2&apos;!A:A</definedName>"))
+      << xml;
+  EXPECT_TRUE(contains(xml, "<definedName name=\"Total\">SUM(&apos;Ventas 1_2&apos;!$A$1:$A$3,Datos!B1)&amp;"
+                            "&quot;&apos;Ventas 1/2&apos;!&quot;</definedName>"))
+      << xml;
 }
 
 TEST(XlsxWorkbookPart, GeneratedNames) {

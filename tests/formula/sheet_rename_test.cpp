@@ -1,0 +1,44 @@
+#include "formula/sheet_rename.h"
+
+#include <gtest/gtest.h>
+
+namespace brivane::formula {
+namespace {
+
+TEST(SheetRenames, ReferencesFollowTheirSheets) {
+  SheetRenames renames;
+  renames.add("Ventas 1/2", "Ventas 1_2");
+  renames.add(std::string(40, 'L'), std::string(31, 'L'));
+  renames.add("#DIV/0", "#DIV_0");
+  renames.add("A/B", "It's");
+  const std::string longName(40, 'L');
+  const std::string shortName = "'" + std::string(31, 'L') + "'!";
+  const struct {
+    std::string given;
+    std::string expected;
+  } cases[] = {
+      {"=SUMA('Ventas 1/2'!A1:B2;1,5)", "=SUMA('Ventas 1_2'!A1:B2;1,5)"},
+      {"='VENTAS 1/2'!$A$1*2", "='Ventas 1_2'!$A$1*2"},  // sheet names match without regard to case
+      {"=SUMA('Ventas 1/2'!A:A;'Ventas 1/2'!3:4)", "=SUMA('Ventas 1_2'!A:A;'Ventas 1_2'!3:4)"},
+      {"=\"'Ventas 1/2'!A1\"&'Ventas 1/2'!A1", "=\"'Ventas 1/2'!A1\"&'Ventas 1_2'!A1"},
+      {"=" + longName + "!B2+Hoja1!B2", "=" + shortName + "B2+Hoja1!B2"},
+      {"=" + longName + "!Total", "=" + shortName + "Total"},  // a name the sheet qualifies
+      {"='Ventas 1/2'!#REF!", "='Ventas 1_2'!#REF!"},
+      {"=#DIV/0!+1", "=#DIV/0!+1"},  // an error value, not a sheet called "#DIV/0"
+      {"='A/B'!C3", "='It''s'!C3"},
+      {"'Ventas 1/2'!A1", "'Ventas 1_2'!A1"},
+      {"=Hoja1!A1+Otra!A1", "=Hoja1!A1+Otra!A1"},
+      {"=SUMA(A1:A3)", "=SUMA(A1:A3)"},
+      {"='Ventas 1/2'!A1+[", "='Ventas 1/2'!A1+["},  // no tokens, no change
+  };
+  for (const auto& c : cases) EXPECT_EQ(renameSheetReferences(c.given, renames), c.expected) << c.given;
+  EXPECT_EQ(renameSheetReferences("='Ventas 1/2'!A1", SheetRenames()), "='Ventas 1/2'!A1");
+  EXPECT_EQ(renameSheetReferences("=SUM('Ventas 1/2'!A1,1.5)", renames, FormulaLocale::English),
+            "=SUM('Ventas 1_2'!A1,1.5)");
+  ASSERT_NE(renames.find(" ventas 1/2 "), nullptr);
+  EXPECT_EQ(*renames.find(" ventas 1/2 "), "Ventas 1_2");
+  EXPECT_EQ(renames.find("Ventas"), nullptr);
+}
+
+}  // namespace
+}  // namespace brivane::formula

@@ -1,0 +1,180 @@
+// Workbooks written to .xlsx and read back by our own reader: what the file form can hold comes back
+// as it was, and formulas that name sheets saved under other names still reach them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "formula/engine.h"
+#include "io/file_fixture.h"
+#include "io/xlsx/read/workbook.h"
+#include "io/xlsx/write/package.h"
+
+namespace brivane::io {
+namespace {
+
+using core::Json;
+
+ImportedWorkbook roundTrip(const model::Workbook& workbook, std::vector<std::string>& warnings) {
+  fixture::TempDir dir;
+  XlsxExportOptions options;
+  options.timestamp = "2024-01-01T00:00:00Z";
+  auto bytes = exportXlsx(workbook, &warnings, options);
+  EXPECT_TRUE(bytes.ok()) << bytes.message();
+  fixture::writeBytes(dir / "libro.xlsx", bytes.ok() ? bytes.value() : std::string());
+  auto imported = importXlsx(dir / "libro.xlsx", {});
+  if (!imported.ok()) throw std::runtime_error(imported.message());
+  return std::move(imported).value();
+}
+
+const model::Sheet& sheetNamed(const model::Workbook& workbook, std::string_view name) {
+  const model::Sheet* sheet = workbook.findSheetByName(name);
+  if (sheet == nullptr) throw std::runtime_error("no sheet " + std::string(name));
+  return *sheet;
+}
+
+std::string formulaAt(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
+  const model::Cell* cell = sheet.findCell(row, col);
+  return cell != nullptr && cell->formula ? std::string(*cell->formula) : std::string();
+}
+
+// The values of the first six cells of column A of "Resumen" after a recalculation.
+std::vector<model::CellValue> summaryValues(model::Workbook& workbook) {
+  formula::Engine engine(workbook);
+  engine.recalculateAll();
+  const model::Sheet& sheet = sheetNamed(workbook, "Resumen");
+  std::vector<model::CellValue> values;
+  for (std::int32_t row = 1; row <= 6; ++row) {
+    const model::Cell* cell = sheet.findCell(row, 1);
+    values.push_back(cell != nullptr ? cell->value : model::CellValue());
+  }
+  return values;
+}
+
+TEST(XlsxRoundTrip, FormulasFollowRenamedSheets) {
+  // The second sheet's name is longer than the file's 31 characters.
+  model::Workbook workbook = fixture::bookFrom(R"j({"definedNames":{"Total":"='Ventas 1/2'!$A$2"},"sheets":[
+    {"id":"s1","name":"Ventas 1/2","cells":{"A1":{"t":"n","v":10},"A2":{"t":"n","v":20}}},
+    {"id":"s2","name":"InformeTrimestralDeVentasPorRegionDelSur","cells":{"B2":{"t":"n","v":5}}},
+    {"id":"s3","name":"Resumen","definedNames":{"Local":"=InformeTrimestralDeVentasPorRegionDelSur!$B$2"},"cells":{
+      "A1":{"f":"=SUMA('Ventas 1/2'!A1:A2)"},
+      "A2":{"f":"=InformeTrimestralDeVentasPorRegionDelSur!B2*2"},
+      "A3":{"f":"=\"'Ventas 1/2'!A1\""},
+      "A4":{"f":"=Total+1"},
+      "A5":{"f":"=SUMA('ventas 1/2'!A:A)"},
+      "A6":{"f":"=Local"}},
+     "conditionalFormatting":[{"ranges":["A1:A6"],"type":"formula","formula":"=A1>'Ventas 1/2'!$A$1","format":{"bold":true}}],
+     "dataValidations":[{"ranges":["B1"],"rule":{"type":"list","list":"='Ventas 1/2'!$A$1:$A$2"}}]}]})j");
+  const std::vector<model::CellValue> before = summaryValues(workbook);
+  ASSERT_EQ(before, (std::vector<model::CellValue>{30.0, 10.0, std::string("'Ventas 1/2'!A1"), 21.0, 30.0, 5.0}));
+
+  std::vector<std::string> warnings;
+  ImportedWorkbook back = roundTrip(workbook, warnings);
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "Algunos nombres de hoja no son válidos en .xlsx y se han cambiado"),
+            warnings.end());
+  EXPECT_EQ(summaryValues(back.workbook), before);
+  const model::Sheet& summary = sheetNamed(back.workbook, "Resumen");
+  EXPECT_EQ(formulaAt(summary, 1, 1), "=SUMA('Ventas 1_2'!A1:A2)");
+  EXPECT_EQ(formulaAt(summary, 3, 1), "=\"'Ventas 1/2'!A1\"");  // a text, not a reference
+  EXPECT_EQ(summary.conditionalFormatting.at(0)["formula"].asString(""), "=A1>'Ventas 1_2'!$A$1");
+  EXPECT_EQ(summary.dataValidations.at(0)["rule"]["list"].asString(""), "='Ventas 1_2'!$A$1:$A$2");
+}
+
+TEST(XlsxRoundTrip, LineBreaksListsAndComparedTextsComeBack) {
+  model::Workbook workbook = fixture::bookFrom(R"j({"sheets":[{"id":"s1","name":"Hoja1","cells":{
+      "A1":{"t":"s","v":"uno\r\ndos\rtres"},
+      "A3":{"t":"s","v":"Nombre\ncompleto"},"B3":{"t":"s","v":"Edad\tactual"},"A4":{"t":"s","v":"x"}},
+    "tables":[{"id":"t1","name":"Personas","range":"A3:B4"}],
+    "conditionalFormatting":[{"ranges":["C:C"],"type":"cellIs","operator":"eq","values":[" "],"format":{"bold":true}}],
+    "dataValidations":[
+      {"ranges":["D1"],"rule":{"type":"list","list":[" a","","b"]}},
+      {"ranges":["D2"],"rule":{"type":"list","list":"0,5;1;1,5"}},
+      {"ranges":["5:6"],"rule":{"type":"whole","operator":"greaterThan","v1":0,
+        "inputTitle":"Uno\ndos","inputMessage":"a\r\nb\tc","errorTitle":"Mal","errorMessage":"x\ny"}}]}]})j");
+  std::vector<std::string> warnings;
+  const ImportedWorkbook back = roundTrip(workbook, warnings);
+  const model::Sheet& sheet = sheetNamed(back.workbook, "Hoja1");
+
+  const model::Cell* text = sheet.findCell(1, 1);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::get<std::string>(text->value), "uno\r\ndos\rtres");
+  // The table's column names are its header cells' texts, line break and tab included.
+  const Json& cols = sheet.tables.at(0)["cols"];
+  EXPECT_EQ(cols.at(0).asString(""), "Nombre\ncompleto");
+  EXPECT_EQ(cols.at(1).asString(""), "Edad\tactual");
+
+  const Json& rule = sheet.conditionalFormatting.at(0);
+  EXPECT_EQ(rule["values"].at(0).asString(""), " ");
+  EXPECT_EQ(core::tryParseRange(rule["ranges"].at(0).asString("")), (core::Range{1, 3, core::kMaxRows, 3}));
+
+  const Json& validations = sheet.dataValidations;
+  ASSERT_EQ(validations.size(), 3u);
+  EXPECT_EQ(validations.at(0)["rule"]["list"].dump(-1), R"j([" a","","b"])j");
+  EXPECT_EQ(validations.at(1)["rule"]["list"].asString(""), "0.5;1;1.5");
+  const Json& messages = validations.at(2)["rule"];
+  EXPECT_EQ(core::tryParseRange(validations.at(2)["ranges"].at(0).asString("")),
+            (core::Range{5, 1, 6, core::kMaxColumns}));
+  EXPECT_EQ(messages["inputTitle"].asString(""), "Uno\ndos");
+  EXPECT_EQ(messages["inputMessage"].asString(""), "a\r\nb\tc");
+  EXPECT_EQ(messages["errorMessage"].asString(""), "x\ny");
+}
+
+// What openpyxl, a strict reader, makes of a written workbook: it refuses a whole workbook over one
+// sqref it cannot read, reads attribute values as XML gives them and cell texts as they stand.
+TEST(XlsxRoundTrip, OpenpyxlReadsWhatWasWritten) {
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openpyxl";
+  const model::Workbook workbook = fixture::bookFrom(R"j({"definedNames":{"Total":"='Ventas 1/2'!$A$2","A1":"=1","a b":"=2"},
+   "sheets":[{"id":"s1","name":"Ventas 1/2","cells":{"A1":{"t":"n","v":10},"A2":{"t":"n","v":20}},
+      "pageSetup":{"printArea":"A1:B9","titleRows":"1:2"}},
+    {"id":"s2","name":"Resumen","cells":{
+      "A1":{"t":"n","v":30,"f":"=SUMA('Ventas 1/2'!A1:A2)"},"A2":{"t":"s","v":"uno\r\ndos"},
+      "A3":{"t":"s","v":"Nombre\ncompleto"},"B3":{"t":"s","v":"Edad"},"A4":{"t":"s","v":"x"}},
+    "tables":[{"id":"t1","name":"Personas","range":"A3:B4"}],
+    "conditionalFormatting":[{"ranges":["C:C"],"type":"cellIs","operator":"eq","values":[" "],"format":{"bold":true}}],
+    "dataValidations":[
+      {"ranges":["D:D"],"rule":{"type":"list","list":[" a","","b"]}},
+      {"ranges":["5:6"],"rule":{"type":"list","list":"0,5;1;1,5","inputTitle":"Uno\ndos","inputMessage":"a\r\nb\tc"}}]}]})j");
+  fixture::TempDir dir;
+  std::vector<std::string> warnings;
+  XlsxExportOptions options;
+  options.timestamp = "2024-01-01T00:00:00Z";
+  const auto bytes = exportXlsx(workbook, &warnings, options);
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  fixture::writeBytes(dir / "libro.xlsx", bytes.value());
+  fixture::writeBytes(dir / "read.py", R"py(
+import json, sys, zipfile, openpyxl
+from xml.etree import ElementTree
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book["Resumen"]
+print(json.dumps({
+    "sheets": book.sheetnames,
+    "formula": sheet["A1"].value,
+    "text": sheet["A2"].value,
+    "columns": [c.name for t in sheet.tables.values() for c in t.tableColumns],
+    "rules": [[str(f.sqref), r.formula] for f in sheet.conditional_formatting for r in f.rules],
+    "validations": [[str(v.sqref), v.formula1, v.promptTitle, v.prompt] for v in sheet.data_validations.dataValidation],
+    "names": {n.name: n.attr_text for n in book.defined_names.definedName},
+    # openpyxl hands print settings to their sheet without the sheet's name: the part's own text.
+    "print": [n.text for n in ElementTree.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/workbook.xml")).iter()
+              if n.get("name", "").startswith("_xlnm.Print")],
+}, sort_keys=True))
+)py");
+  const std::string command = "/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "libro.xlsx").string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+  }
+  const auto read = Json::parse(output);
+  ASSERT_TRUE(read.ok()) << output;
+  EXPECT_EQ(read.value().dump(-1),
+            R"j({"columns":["Nombre\ncompleto","Edad"],"formula":"=SUM('Ventas 1_2'!A1:A2)",)j"
+            R"j("names":{"Total":"'Ventas 1_2'!$A$2"},"print":["'Ventas 1_2'!$A$1:$B$9","'Ventas 1_2'!$1:$2"],"rules":[["C1:C1048576",["\" \""]]],)j"
+            R"j("sheets":["Ventas 1_2","Resumen"],"text":"uno\r\ndos",)j"
+            R"j("validations":[["D1:D1048576","\" a,,b\"",null,null],["A5:XFD6","\"0.5,1,1.5\"","Uno\ndos","a\r\nb\tc"]]})j");
+}
+
+}  // namespace
+}  // namespace brivane::io
