@@ -15,6 +15,11 @@ namespace brivane::io {
 
 namespace {
 
+constexpr const char* kTooManyParts = "El archivo .xlsx tendría más de 65.535 partes; no se puede crear";
+// The parts every package has besides its worksheets and what each sheet brings: content types, package
+// and workbook relationships, core and app properties, workbook, styles and theme.
+constexpr std::size_t kFixedPartCount = 8;
+
 std::string cutTextsWarning(std::uint64_t cells) {
   if (cells == 1) return "El texto de 1 celda pasaba de 32.767 caracteres, el máximo de .xlsx, y se ha recortado";
   return "Los textos de " + formatGroupedInteger(static_cast<std::int64_t>(cells)) +
@@ -53,11 +58,28 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   worksheets.reserve(sheetCount);
   records.reserve(sheetCount);
   autofilterRefs.reserve(sheetCount);
+  // The parts beside each worksheet (notes, tables) come first: with them the package's part count is
+  // known, and a workbook past the zip's entry limit is refused before a worksheet is written. Their
+  // warnings wait, so that the list keeps the order of a sheet-by-sheet export. The shared strings part
+  // is left to the zip writer's own check: whether there is one is known only once the cells are written.
+  if (kFixedPartCount + sheetCount > ZipWriteBounds{}.maxParts) return R::failure(kTooManyParts);
+  std::vector<XlsxWarningList> sheetPartWarnings(warnings != nullptr ? sheetCount : 0);
+  std::size_t partCount = kFixedPartCount + sheetCount;
+  for (std::size_t i = 0; i < sheetCount; ++i) {
+    records.push_back(writeXlsxSheetParts(*workbook.sheetAt(i), counters,
+                                          warnings != nullptr ? &sheetPartWarnings[i] : nullptr));
+    partCount += records.back().parts.size() + (records.back().rels.empty() ? 0 : 1);
+  }
+  if (partCount > ZipWriteBounds{}.maxParts) return R::failure(kTooManyParts);
+
   for (std::size_t i = 0; i < sheetCount; ++i) {
     const model::Sheet& sheet = *workbook.sheetAt(i);
     const bool active = workbook.activeSheetId && *workbook.activeSheetId == sheet.id;
-    records.push_back(writeXlsxSheetParts(sheet, counters, warnings));
-    XlsxSheetWriter writer(sheet, active, styles, strings, warnings, options, records.back());
+    if (warnings != nullptr) {
+      std::vector<std::string> texts = sheetPartWarnings[i].take();
+      warnings->addAll(texts);
+    }
+    XlsxSheetWriter writer(sheet, active, styles, strings, warnings, options, records[i]);
     // Deflated as it is written: a large sheet's text is never held whole.
     PartDeflater packer(options.compressionLevel);
     writer.writeSheet([&](std::string_view piece) { packer.append(piece); });
@@ -115,7 +137,7 @@ core::Result<void> writeXlsxPackage(const model::Workbook& workbook, std::vector
   const int level = std::clamp(options.compressionLevel, 0, 9);
   switch (writeZipPackage(std::move(built.value()), level, ZipWriteBounds{}, sink)) {
     case ZipWriteFailure::None: return R::success();
-    case ZipWriteFailure::TooManyParts: return R::failure("El archivo .xlsx tendría más de 65.535 partes; no se puede crear");
+    case ZipWriteFailure::TooManyParts: return R::failure(kTooManyParts);
     case ZipWriteFailure::TooLarge: return R::failure("El archivo .xlsx superaría los 4 GiB; no se puede crear");
     case ZipWriteFailure::Output: return R::failure(std::string(kXlsxOutputFailed));
     default: return R::failure("No se pudo crear el archivo .xlsx");
