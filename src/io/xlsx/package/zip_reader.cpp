@@ -1,6 +1,7 @@
-// Reading side of the zip layer: the end record, the central directory and the entries are read
-// here over zlib, with every offset and length checked against the archive, and the budgeted read
-// loop inflates in 16 KiB steps. All sizes are unsigned 64-bit, so no cap can wrap around.
+// Reading side of the zip layer: the end record (and its ZIP64 form), the central directory and the
+// entries are read here over zlib, with every offset and length checked against the archive, and the
+// budgeted read loop inflates in 16 KiB steps, checking each entry's CRC-32 at its end. All sizes are
+// unsigned 64-bit, so no cap can wrap around.
 //
 // JUCE's zip reader is not used for reading: it builds a local time for every entry while it opens
 // (a stat of the zone file each, half a second for 65,535 entries), and an entry that declares a
@@ -26,9 +27,15 @@ constexpr std::size_t kEndRecordBytes = 22;
 constexpr std::size_t kMaxCommentBytes = 65'535;
 constexpr std::size_t kDirectoryHeaderBytes = 46;
 constexpr std::size_t kLocalHeaderBytes = 30;
+constexpr std::size_t kZip64LocatorBytes = 20;
+constexpr std::size_t kZip64EndRecordBytes = 56;
 constexpr std::size_t kReadChunkBytes = 16'384;
 constexpr std::uint32_t kDirectorySignature = 0x02014b50;
 constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr std::uint32_t kZip64EndSignature = 0x06064b50;
+constexpr std::uint32_t kZip64ExtraId = 0x0001;
+constexpr std::uint32_t kSaturated32 = 0xFFFF'FFFFu;
 
 std::uint32_t read16(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
@@ -36,6 +43,31 @@ std::uint32_t read16(std::string_view bytes, std::size_t at) {
 }
 
 std::uint32_t read32(std::string_view bytes, std::size_t at) { return read16(bytes, at) | read16(bytes, at + 2) << 16; }
+
+std::uint64_t read64(std::string_view bytes, std::size_t at) {
+  return static_cast<std::uint64_t>(read32(bytes, at)) | static_cast<std::uint64_t>(read32(bytes, at + 4)) << 32;
+}
+
+// Where the central directory lies and how many headers it holds, as the end record says, or the
+// ZIP64 end record that a locator right before it points to (streaming writers always write one; its
+// fields replace those the small record could not hold). `end` is where the directory must stop.
+struct DirectoryPlace {
+  std::uint64_t count = 0;
+  std::uint64_t offset = 0;
+  std::size_t end = 0;
+};
+
+DirectoryPlace directoryPlace(std::string_view bytes, std::size_t endRecord) {
+  DirectoryPlace place{read16(bytes, endRecord + 10), read32(bytes, endRecord + 16), endRecord};
+  if (endRecord < kZip64LocatorBytes) return place;
+  const std::size_t locator = endRecord - kZip64LocatorBytes;
+  if (read32(bytes, locator) != kZip64LocatorSignature) return place;
+  const std::uint64_t record = read64(bytes, locator + 8);
+  if (record > locator || locator - record < kZip64EndRecordBytes || read32(bytes, record) != kZip64EndSignature) {
+    return place;
+  }
+  return DirectoryPlace{read64(bytes, record + 32), read64(bytes, record + 48), static_cast<std::size_t>(record)};
+}
 
 // Where the end-of-central-directory record starts: the signature "PK\5\6" searched backwards from
 // the last place a record can start down to the earliest one a maximal comment allows.
@@ -69,26 +101,29 @@ struct ZipStorage {
     std::string_view foldedName;
     std::uint32_t flags = 0;
     std::uint32_t method = 0;
+    std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t declaredSize = 0;
     std::uint64_t localHeaderOffset = 0;
   };
 
-  explicit ZipStorage(std::string_view bytes) : archive(bytes) {}
+  explicit ZipStorage(std::string bytes) : archive(std::move(bytes)) {}
 
   // Reads the directory the end record at `endRecord` points to: up to its entry count, stopping at
-  // the first header that is not one or does not fit before the end record.
+  // the first header that is not one or does not fit before the end of the directory.
   void readDirectory(std::size_t endRecord) {
     const std::string_view bytes = archive;
-    const std::uint32_t count = read16(bytes, endRecord + 10);
-    std::size_t at = read32(bytes, endRecord + 16);
-    entries.reserve(std::min<std::size_t>(count, endRecord / kDirectoryHeaderBytes));
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (at > endRecord || endRecord - at < kDirectoryHeaderBytes || read32(bytes, at) != kDirectorySignature) break;
+    const DirectoryPlace place = directoryPlace(bytes, endRecord);
+    const std::size_t end = place.end;
+    if (place.offset > end) return;
+    auto at = static_cast<std::size_t>(place.offset);
+    entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(place.count, end / kDirectoryHeaderBytes)));
+    for (std::uint64_t i = 0; i < place.count; ++i) {
+      if (at > end || end - at < kDirectoryHeaderBytes || read32(bytes, at) != kDirectorySignature) break;
       const std::size_t nameLength = read16(bytes, at + 28);
-      const std::size_t headerLength =
-          kDirectoryHeaderBytes + nameLength + read16(bytes, at + 30) + read16(bytes, at + 32);
-      if (endRecord - at < kDirectoryHeaderBytes + nameLength) break;
+      const std::size_t extraLength = read16(bytes, at + 30);
+      const std::size_t headerLength = kDirectoryHeaderBytes + nameLength + extraLength + read16(bytes, at + 32);
+      if (end - at < kDirectoryHeaderBytes + nameLength) break;
       Entry entry;
       entry.name = bytes.substr(at + kDirectoryHeaderBytes, nameLength);
       if (!core::isValidUtf8(entry.name)) entry.name = ownedTexts.emplace_back(core::repairUtf8(entry.name));
@@ -98,11 +133,36 @@ struct ZipStorage {
       }
       entry.flags = read16(bytes, at + 8);
       entry.method = read16(bytes, at + 10);
+      entry.crc = read32(bytes, at + 16);
       entry.compressedSize = read32(bytes, at + 20);
       entry.declaredSize = read32(bytes, at + 24);
       entry.localHeaderOffset = read32(bytes, at + 42);
+      if (end - at - kDirectoryHeaderBytes - nameLength >= extraLength) {
+        readZip64Sizes(bytes.substr(at + kDirectoryHeaderBytes + nameLength, extraLength), entry);
+      }
       entries.push_back(std::move(entry));
       at += headerLength;
+    }
+  }
+
+  // The ZIP64 extra field of a directory header holds, in this order, the 64-bit values of the fields
+  // that are all ones in the header: size, compressed size, local header offset. A value it lacks
+  // leaves the field as it was, which no archive can satisfy.
+  static void readZip64Sizes(std::string_view extra, Entry& entry) {
+    while (extra.size() >= 4) {
+      const std::uint32_t id = read16(extra, 0);
+      const std::size_t length = std::min<std::size_t>(read16(extra, 2), extra.size() - 4);
+      if (id == kZip64ExtraId) {
+        std::string_view values = extra.substr(4, length);
+        for (std::uint64_t* field : {&entry.declaredSize, &entry.compressedSize, &entry.localHeaderOffset}) {
+          if (*field != kSaturated32) continue;
+          if (values.size() < 8) return;
+          *field = read64(values, 0);
+          values.remove_prefix(8);
+        }
+        return;
+      }
+      extra.remove_prefix(4 + length);
     }
   }
 
@@ -125,10 +185,14 @@ struct ZipStorage {
 };
 
 // Hands out an entry's data in chunks of at most 16 KiB: stored bytes as they are, deflated bytes
-// inflated. A fault (corrupt or truncated data) ends the stream after the bytes before it.
+// inflated. A fault (corrupt or truncated data) ends the stream after the bytes before it; complete()
+// then tells it apart from the stream's own end.
 class ZipInflater {
  public:
-  ZipInflater(std::string_view data, bool deflated) : data_(data), deflated_(deflated) {
+  // `whole`: the data are all the entry's stored bytes, not cut short by the end of the archive. An
+  // entry of no stored bytes at all is empty whatever its method says.
+  ZipInflater(std::string_view data, bool deflated, bool whole)
+      : data_(data), deflated_(deflated && !data.empty()), whole_(whole) {
     if (deflated_) ok_ = inflateInit2(&zlib_, -MAX_WBITS) == Z_OK;
     zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data_.data()));
     zlib_.avail_in = 0;
@@ -140,6 +204,8 @@ class ZipInflater {
   ZipInflater& operator=(const ZipInflater&) = delete;
 
   bool opened() const { return ok_; }
+  // Once read returned 0: whether the data ended as the entry's stream ends, with nothing missing.
+  bool complete() const { return whole_ && (deflated_ ? streamEnded_ : position_ == data_.size()); }
 
   // Fills `chunk` as far as the data goes; 0 at the end or after a fault.
   std::size_t read(char* chunk) {
@@ -162,8 +228,10 @@ class ZipInflater {
       }
       // With the input used up, inflate may still owe the output of a long match; it says
       // Z_BUF_ERROR once it owes nothing more (the data ended before the stream did).
-      if (inflate(&zlib_, Z_NO_FLUSH) != Z_OK) {
+      const int status = inflate(&zlib_, Z_NO_FLUSH);
+      if (status != Z_OK) {
         finished_ = true;  // the end of the stream, truncated data or a fault
+        streamEnded_ = status == Z_STREAM_END;
         break;
       }
     }
@@ -173,8 +241,10 @@ class ZipInflater {
  private:
   std::string_view data_;
   bool deflated_;
+  bool whole_;
   bool ok_ = true;
   bool finished_ = false;
+  bool streamEnded_ = false;
   std::size_t position_ = 0;
   z_stream zlib_{};
 };
@@ -201,11 +271,17 @@ ZipPackage::ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& lim
 ZipPackage::~ZipPackage() = default;
 
 std::unique_ptr<ZipPackage> ZipPackage::open(std::string_view bytes, const ZipLimits& limits) {
+  if (!findEndRecord(bytes)) return nullptr;
+  return open(std::string(bytes), limits);
+}
+
+std::unique_ptr<ZipPackage> ZipPackage::open(std::string&& bytes, const ZipLimits& limits) {
   const std::optional<std::size_t> endRecord = findEndRecord(bytes);
   if (!endRecord) return nullptr;
-  auto storage = std::make_unique<ZipStorage>(bytes);
+  const std::uint64_t size = bytes.size();
+  auto storage = std::make_unique<ZipStorage>(std::move(bytes));
   storage->readDirectory(*endRecord);
-  return std::unique_ptr<ZipPackage>(new ZipPackage(std::move(storage), limits, bytes.size()));
+  return std::unique_ptr<ZipPackage>(new ZipPackage(std::move(storage), limits, size));
 }
 
 std::vector<std::string> ZipPackage::entryNames() const {
@@ -251,14 +327,16 @@ std::unique_ptr<ZipEntryReader> ZipPackage::openEntry(std::string_view name) {
   }
   const std::optional<std::string_view> data = storage_->entryData(entry);
   if (!data) return nullptr;
-  auto inflater = std::make_unique<ZipInflater>(*data, entry.method == 8);
+  auto inflater = std::make_unique<ZipInflater>(*data, entry.method == 8, data->size() == entry.compressedSize);
   if (!inflater->opened()) return nullptr;
-  return std::unique_ptr<ZipEntryReader>(new ZipEntryReader(*this, std::move(inflater), budget, entry.declaredSize));
+  return std::unique_ptr<ZipEntryReader>(
+      new ZipEntryReader(*this, std::move(inflater), budget, entry.declaredSize, entry.crc));
 }
 
 ZipEntryReader::ZipEntryReader(ZipPackage& package, std::unique_ptr<ZipInflater> inflater, std::uint64_t budget,
-                               std::uint64_t declaredSize)
-    : package_(&package), inflater_(std::move(inflater)), budget_(budget), declaredSize_(declaredSize) {}
+                               std::uint64_t declaredSize, std::uint32_t crc)
+    : package_(&package), inflater_(std::move(inflater)), budget_(budget), declaredSize_(declaredSize),
+      expectedCrc_(crc), crc_(static_cast<std::uint32_t>(crc32_z(0, nullptr, 0))) {}
 
 ZipEntryReader::~ZipEntryReader() = default;
 
@@ -267,6 +345,7 @@ std::size_t ZipEntryReader::step(char* into) {
   const std::size_t got = inflater_->read(into);
   if (got == 0) {
     ended_ = true;
+    damaged_ = !inflater_->complete() || crc_ != expectedCrc_;
     return 0;
   }
   if (accepted_ + got > budget_) {
@@ -278,6 +357,7 @@ std::size_t ZipEntryReader::step(char* into) {
   }
   accepted_ += got;
   package_->consumed_ += got;
+  crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(into), got));
   return got;
 }
 
@@ -328,7 +408,7 @@ std::optional<Bytes> ZipPackage::readEntry(std::string_view name) {
       bytes.insert(bytes.end(), chunk, chunk + got);
     }
   }
-  if (reader->overBudget()) return std::nullopt;
+  if (reader->overBudget() || reader->damaged()) return std::nullopt;
   return bytes;
 }
 
