@@ -104,8 +104,8 @@ LoadResult openWorkbook(const std::filesystem::path& path, const OpenOptions& op
   if (!imported.ok()) return importFailure(format, imported.message());
   ImportedWorkbook& result = imported.value();
   const bool wholeWorkbook = findFileFormat(format)->keepsWholeWorkbook;
-  return LoadResult::success(
-      LoadedWorkbook{LoadInfo{format, result.warnings, !wholeWorkbook}, std::move(result.workbook)});
+  return LoadResult::success(LoadedWorkbook{
+      LoadInfo{format, result.warnings, !wholeWorkbook, std::move(result.droppedSheets)}, std::move(result.workbook)});
 }
 
 SaveResult saveWorkbookAs(model::Workbook& workbook, const std::filesystem::path& path, const SaveOptions& options) {
@@ -129,8 +129,9 @@ core::Result<OpenedWorkbook> openWorkbookFile(const std::filesystem::path& path,
   if (!loaded.ok()) return core::Result<OpenedWorkbook>::failure(std::move(loaded).message());
   LoadedWorkbook& load = loaded.value();
   auto session = std::make_unique<edit::Session>(std::move(load.workbook), pathText(path), options.recalculate);
-  return core::Result<OpenedWorkbook>::success(
-      OpenedWorkbook{load.info.format, std::move(load.info.warnings), load.info.imported, std::move(session)});
+  return core::Result<OpenedWorkbook>::success(OpenedWorkbook{load.info.format, std::move(load.info.warnings),
+                                                              load.info.imported, std::move(session),
+                                                              std::move(load.info.droppedSheets)});
 }
 
 SaveResult saveWorkbookFile(edit::Session& session, const std::filesystem::path& path, SaveOptions options) {

@@ -66,12 +66,16 @@ struct XlsxImportOptions {
 struct ImportedWorkbook {
   model::Workbook workbook;
   std::vector<std::string> warnings;
+  // The names of the sheets of the file that the import left out whole (each also has its warning):
+  // saving the workbook over that file would lose them.
+  std::vector<std::string> droppedSheets{};
 };
 
 struct LoadInfo {
   FileFormat format = kFormatNone;
   std::vector<std::string> warnings;
   bool imported = false;  // CSV, TSV and XML: rows of data, not a whole workbook
+  std::vector<std::string> droppedSheets{};  // see ImportedWorkbook
 };
 
 struct LoadedWorkbook {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -355,7 +356,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   auto root = std::make_unique<XmlNode>();
   XlsxWarningList sheetWarnings;
   WorksheetCellReader cells(sheet, context, sheetWarnings);
-  std::uint64_t budget = kMaxWorksheetElements;
+  std::uint64_t unbounded = std::numeric_limits<std::uint64_t>::max();
   bool sheetDataSeen = false;
   DroppedSheetContent dropped;
   for (bool done = false; !done;) {
@@ -374,10 +375,8 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
         } else if (scanner.depth == 1 && DroppedSheetContent::scans(scanner.localName)) {
           if (!dropped.scan(part)) return result;
         } else if (isKeptElement(scanner.localName)) {
-          if (budget == 0) return result;
-          --budget;
           XmlNode child;
-          if (!part.readElement(child, budget)) return result;
+          if (!part.readElement(child, unbounded)) return result;
           root->childNodes.push_back(std::move(child));
         } else if (!part.skipElement()) {
           return result;
