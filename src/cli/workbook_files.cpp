@@ -13,8 +13,8 @@ namespace {
 
 io::OpenOptions commandLineOpenOptions() {
   io::OpenOptions options;
-  options.limits = io::DataImportLimits{3'000'000, 1'048'576, 1'024, 50};
-  options.xlsxMaxCells = 3'000'000;
+  options.limits = io::DataImportLimits{io::kMaxSheetCells, 1'048'576, 1'024, 50};
+  options.xlsxMaxCells = io::kMaxSheetCells;
   options.xmlWholeFileMaxBytes = 4'194'304;
   return options;
 }

@@ -5,6 +5,7 @@
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/zip_writer.h"
 #include "io/xlsx/write/package_parts.h"
+#include "io/xlsx/write/reopen_check.h"
 #include "io/xlsx/write/shared_strings.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/styles.h"
@@ -55,6 +56,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   std::vector<XlsxSheetParts> records;
   std::vector<std::string> autofilterRefs;
   std::uint64_t cutTexts = 0;
+  XlsxReopenFigures reopen;
   worksheets.reserve(sheetCount);
   records.reserve(sheetCount);
   autofilterRefs.reserve(sheetCount);
@@ -86,6 +88,8 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     worksheets.push_back(packer.finish("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"));
     autofilterRefs.push_back(writer.autofilterRef());
     cutTexts += writer.cutTexts();
+    reopen.sheets.push_back({sheet.name, writer.cellsWritten(), worksheets.back().packed->size});
+    reopen.sharedTextBytes += writer.sharedTextBytes();
   }
   if (cutTexts > 0) appendWarningOnce(warnings, cutTextsWarning(cutTexts));
   warnChartsNotExported(workbook, warnings);
@@ -104,6 +108,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     PartDeflater packer(options.compressionLevel);
     writeSharedStringsXml(strings, [&](std::string_view piece) { packer.append(piece); });
     parts.push_back(packer.finish("xl/sharedStrings.xml"));
+    reopen.sharedStringsBytes = parts.back().packed->size;
   }
   parts.push_back({"xl/theme/theme1.xml", writeThemeXml()});
   for (XlsxPart& worksheet : worksheets) parts.push_back(std::move(worksheet));
@@ -114,6 +119,8 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     }
     for (XlsxPart& part : record.parts) parts.push_back(std::move(part));
   }
+  for (const XlsxPart& part : parts) reopen.packageBytes += part.packed ? part.packed->size : part.bytes.size();
+  warnWhatCannotBeReopened(reopen, warnings);
   return R::success(std::move(parts));
 }
 
