@@ -1,8 +1,10 @@
-// The reading side of the zip layer under XLSX: a read-only package held in memory that hands out
-// entries by name within fixed inflate budgets, so a zip bomb is refused, never inflated.
+// The reading side of the zip layer under XLSX: a read-only package, held in memory or read from its
+// file, that hands out entries by name within fixed inflate budgets, so a zip bomb is refused, never
+// inflated.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,9 +28,9 @@ struct ZipLimits {
 // archive but at least 16 MiB.
 inline constexpr ZipLimits kXlsxImportZipLimits{268'435'456, 1'073'741'824, 1000, 16'777'216};
 
-// The package's own copy of the archive with its central directory, and the inflating of one entry;
-// defined in the source.
-struct ZipStorage;
+// Where the archive's bytes come from, with its central directory (zip_storage.h), and the inflating of
+// one entry (defined in the source).
+class ZipStorage;
 class ZipInflater;
 class ZipPackage;
 
@@ -81,8 +83,12 @@ class ZipPackage {
   // bytes); a ZIP64 end record that a locator before it points to is read too. The bytes are copied:
   // the caller may free its buffer as soon as this returns.
   static std::unique_ptr<ZipPackage> open(std::string_view bytes, const ZipLimits& limits);
-  // The same, taking the caller's bytes over, so that an archive read from a file is held once.
-  static std::unique_ptr<ZipPackage> open(std::string&& bytes, const ZipLimits& limits);
+  // The archive of a file, left there: only its central directory is held, and an entry's bytes are
+  // read from the file as it is inflated. Null when the file cannot be read (`unreadable` is then set)
+  // or is no zip archive. The file is kept open while the package lives; one replaced by a rename in
+  // the meantime is still the one read.
+  static std::unique_ptr<ZipPackage> openFile(const std::filesystem::path& path, const ZipLimits& limits,
+                                              bool& unreadable);
 
   ~ZipPackage();
   ZipPackage(const ZipPackage&) = delete;

@@ -1,7 +1,6 @@
 #include "io/xlsx/read/workbook.h"
 
 #include <array>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -436,24 +435,11 @@ ImportResult importXlsx(const std::filesystem::path& path, XlsxImportOptions opt
   const std::string pathName = pathText(path);
   const std::size_t slash = pathName.find_last_of("/\\");
   const std::string fileName = slash == std::string::npos ? pathName : pathName.substr(slash + 1);
-  std::unique_ptr<ZipPackage> package;
-  {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return ImportResult::failure("Archivo no encontrado: " + fileName);
-    std::string bytes;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size > 0) {
-      bytes.resize(static_cast<std::size_t>(size));
-      file.read(bytes.data(), size);
-      bytes.resize(static_cast<std::size_t>(file.gcount()));
-    }
-    if (file.bad()) return ImportResult::failure("Archivo no encontrado: " + fileName);
-    if (options.workbookName == "Importado.xlsx") options.workbookName = fileName;
-    // Handed over, not copied: the archive is held once for the whole import.
-    package = ZipPackage::open(std::move(bytes), kXlsxImportZipLimits);
-  }
+  // The archive stays in its file: only its directory, and what is inflated from it, is held.
+  bool unreadable = false;
+  const std::unique_ptr<ZipPackage> package = ZipPackage::openFile(path, kXlsxImportZipLimits, unreadable);
+  if (unreadable) return ImportResult::failure("Archivo no encontrado: " + fileName);
+  if (options.workbookName == "Importado.xlsx") options.workbookName = fileName;
   if (package == nullptr) return ImportResult::failure("El archivo no es un ZIP válido (.xlsx)");
   return readWorkbookPackage(*package, options);
 }

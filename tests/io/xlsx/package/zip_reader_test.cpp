@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "io/file_fixture.h"
 #include "io/xlsx/zip64_oracle.h"
 #include "io/xlsx/zip_fixture.h"
 
@@ -59,6 +60,44 @@ TEST(ZipPackageOpen, CopiesTheBytes) {
   bytes.clear();
   bytes.shrink_to_fit();
   EXPECT_EQ(package->read("a.xml"), "<a/>");
+}
+
+// A package left in its file reads as the same bytes held in memory would, and is charged alike; a
+// file that shrinks under it gives the entries it no longer holds as damaged, not cut short silently.
+TEST(ZipPackageOpen, FromItsFile) {
+  fixture::TempDir dir;
+  const std::string sheet = fixture::pseudoText(700'000, 5);
+  const std::string archive = buildZipArchive(FixtureArchive{
+      {{"xl/worksheets/sheet1.xml", sheet}, {"guardada", std::string(300'000, 'g'), false}, {"Vacía", ""}},
+      std::string(1'000, 'c'), {}, {}});
+  fixture::writeBytes(dir / "libro.xlsx", archive);
+  bool unreadable = true;
+  const auto fromFile = ZipPackage::openFile(dir / "libro.xlsx", kXlsxImportZipLimits, unreadable);
+  ASSERT_TRUE(fromFile);
+  EXPECT_FALSE(unreadable);
+  const auto inMemory = ZipPackage::open(archive, kXlsxImportZipLimits);
+  EXPECT_EQ(fromFile->entryNames(), inMemory->entryNames());
+  EXPECT_EQ(fromFile->archiveBytes(), archive.size());
+  for (const char* name : {"xl/worksheets/sheet1.xml", "GUARDADA", "vacía", "ausente"}) {
+    EXPECT_EQ(fromFile->read(name), inMemory->read(name)) << name;
+    EXPECT_EQ(fromFile->consumedBytes(), inMemory->consumedBytes()) << name;
+  }
+
+  // Cut to its first quarter while open: the file stays open, and reads what is left.
+  const auto cut = ZipPackage::openFile(dir / "libro.xlsx", kXlsxImportZipLimits, unreadable);
+  ASSERT_TRUE(cut);
+  std::filesystem::resize_file(dir / "libro.xlsx", archive.size() / 4);
+  EXPECT_FALSE(cut->read("guardada"));
+  EXPECT_FALSE(cut->lastReadOverBudget());
+  EXPECT_FALSE(cut->read("xl/worksheets/sheet1.xml"));
+
+  fixture::writeBytes(dir / "texto.xlsx", "no es un zip");
+  EXPECT_FALSE(ZipPackage::openFile(dir / "texto.xlsx", kXlsxImportZipLimits, unreadable));
+  EXPECT_FALSE(unreadable);
+  EXPECT_FALSE(ZipPackage::openFile(dir / "falta.xlsx", kXlsxImportZipLimits, unreadable));
+  EXPECT_TRUE(unreadable);
+  EXPECT_FALSE(ZipPackage::openFile(dir.path(), kXlsxImportZipLimits, unreadable));
+  EXPECT_TRUE(unreadable);
 }
 
 TEST(ZipPackageRead, StoredAndDeflatedEntries) {
