@@ -18,8 +18,8 @@ namespace brivane::io {
 namespace {
 
 // The worksheet's elements that some reader looks at besides the cells.
-constexpr std::array<std::string_view, 13> kKeptElements = {
-    "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",      "mergeCells", "conditionalFormatting",
+constexpr std::array<std::string_view, 12> kKeptElements = {
+    "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",      "conditionalFormatting",
     "dataValidations", "autoFilter",  "printOptions",  "pageMargins", "pageSetup", "headerFooter",
     "tableParts"};
 
@@ -89,6 +89,35 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
         } else if (!part.skipElement()) {
           return false;
         }
+        break;
+      case XmlPullEvent::Text:
+        break;
+    }
+  }
+}
+
+// The `mergeCells` element at the scanner: each `mergeCell`'s range goes straight into the sheet as
+// readWorksheetSettings would add it, so that a sheet of millions of merges holds their texts, not a
+// tree of them. False when the part failed.
+bool readMergeCells(PartScanner& part, model::Sheet& sheet) {
+  XmlPullScanner& scanner = part.scanner();
+  if (scanner.selfClosing) return true;
+  XmlNode merge;
+  for (;;) {
+    switch (part.next()) {
+      case XmlPullEvent::Error:
+      case XmlPullEvent::EndOfDocument:
+        return false;
+      case XmlPullEvent::EndElement:
+        if (scanner.depth == 1) return true;
+        break;
+      case XmlPullEvent::StartElement:
+        if (scanner.depth == 2 && scanner.localName == "mergeCell") {
+          part.currentElement(merge);
+          std::string ref = upperTrimmed(merge.attribute("ref"));
+          if (!ref.empty()) sheet.merged.push_back(std::move(ref));
+        }
+        if (!part.skipElement()) return false;
         break;
       case XmlPullEvent::Text:
         break;
@@ -358,6 +387,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   WorksheetCellReader cells(sheet, context, sheetWarnings);
   std::uint64_t unbounded = std::numeric_limits<std::uint64_t>::max();
   bool sheetDataSeen = false;
+  bool mergesSeen = false;
   DroppedSheetContent dropped;
   for (bool done = false; !done;) {
     switch (part.next()) {
@@ -374,6 +404,10 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
           if (!readSheetData(part, cells)) return result;
         } else if (scanner.depth == 1 && DroppedSheetContent::scans(scanner.localName)) {
           if (!dropped.scan(part)) return result;
+        } else if (scanner.depth == 1 && scanner.localName == "mergeCells") {
+          // Only the first holds the merges, as a tree's first child would.
+          if (!(mergesSeen ? part.skipElement() : readMergeCells(part, sheet))) return result;
+          mergesSeen = true;
         } else if (isKeptElement(scanner.localName)) {
           XmlNode child;
           if (!part.readElement(child, unbounded)) return result;
