@@ -54,7 +54,9 @@ SaveResult exportData(FileFormat format, const model::Workbook& workbook, const 
     ReplacementFile file(path);
     auto written = writeCsv(workbook, csv, file);
     if (written.ok() && file.commit()) return SaveResult::success(SaveInfo{format, std::move(written.value())});
-    if (!written.ok() && written.message() != kCsvOutputFailed) return SaveResult::failure(std::move(written).message());
+    if (!written.ok() && written.message() != kCsvOutputFailed) {
+      return SaveResult::failure(std::move(written).message());
+    }
     return SaveResult::failure(saveFailure(file).message());
   }
   if (format == kFormatXml) {

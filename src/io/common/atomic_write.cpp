@@ -33,8 +33,8 @@ std::string systemText(int code) { return std::system_category().message(code); 
 // digits, ".tmp" at the end ("libro.xlsx.4182-9f03c2a1.tmp"). A long target name is shortened so the
 // temporary name stays within what a directory entry holds.
 std::filesystem::path temporaryName(const std::filesystem::path& target) {
-  thread_local std::mt19937_64 random{std::random_device{}() ^
-                                      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  thread_local std::mt19937_64 random{
+      std::random_device{}() ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
   char suffix[48];
   std::snprintf(suffix, sizeof suffix, ".%ld-%08llx.tmp", static_cast<long>(::getpid()),
                 static_cast<unsigned long long>(random() & 0xFFFF'FFFFu));

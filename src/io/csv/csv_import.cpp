@@ -229,7 +229,8 @@ void CsvSheetBuilder::addRow(const std::vector<std::string>& record, std::int32_
   // A row goes in whole or not at all, and only when its cells keep the sheet within the cell limit:
   // a sheet of more would be one the XLSX import refuses once saved.
   std::int64_t rowCells = 0;
-  const std::size_t fieldsKept = std::min<std::size_t>(record.size(), static_cast<std::size_t>(std::max(limits.maxColumns, 0)));
+  const auto columns = static_cast<std::size_t>(std::max(limits.maxColumns, 0));
+  const std::size_t fieldsKept = std::min(record.size(), columns);
   for (std::size_t i = 0; i < fieldsKept; ++i) {
     if (!trimWhitespace(record[i]).empty()) ++rowCells;
   }

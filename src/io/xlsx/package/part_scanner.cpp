@@ -133,6 +133,26 @@ bool PartScanner::skipElement() {
   }
 }
 
+bool PartScanner::forEachChild(const std::function<bool()>& child) {
+  if (scanner_.selfClosing) return true;
+  const std::uint64_t startDepth = scanner_.depth;
+  for (;;) {
+    switch (scanner_.next()) {
+      case XmlPullEvent::EndElement:
+        if (scanner_.depth == startDepth) return true;
+        break;
+      case XmlPullEvent::StartElement:
+        if (!child()) return false;
+        break;
+      case XmlPullEvent::EndOfDocument:
+      case XmlPullEvent::Error:
+        return false;
+      default:
+        break;
+    }
+  }
+}
+
 void PartScanner::currentElement(XmlNode& out) const {
   out.kind = XmlNode::Kind::Element;
   out.value.clear();

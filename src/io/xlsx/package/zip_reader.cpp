@@ -76,7 +76,8 @@ class ZipInflater {
     zlib_.avail_out = static_cast<uInt>(kReadChunkBytes);
     while (zlib_.avail_out > 0) {
       if (zlib_.avail_in == 0 && position_ < data_.length && !short_) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(data_.length - position_, kInputChunkBytes));
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(data_.length - position_, kInputChunkBytes));
         const std::string_view piece = storage_.bytesAt(data_.start + position_, wanted, input_);
         short_ = piece.size() < wanted;
         zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));

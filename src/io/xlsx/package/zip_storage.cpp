@@ -94,7 +94,8 @@ std::unique_ptr<ZipStorage> ZipStorage::inFile(const std::filesystem::path& path
   if (storage->fd_ < 0 || ::fstat(storage->fd_, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
   storage->size_ = static_cast<std::uint64_t>(status.st_size);
   // The end record lies within the last 65,557 bytes.
-  const std::size_t tailBytes = static_cast<std::size_t>(std::min<std::uint64_t>(storage->size_, kEndRecordBytes + kMaxCommentBytes));
+  const auto tailBytes =
+      static_cast<std::size_t>(std::min<std::uint64_t>(storage->size_, kEndRecordBytes + kMaxCommentBytes));
   const std::uint64_t tailStart = storage->size_ - tailBytes;
   std::string scratch;
   const std::string_view tail = storage->bytesAt(tailStart, tailBytes, scratch);

@@ -100,29 +100,15 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
 // readWorksheetSettings would add it, so that a sheet of millions of merges holds their texts, not a
 // tree of them. False when the part failed.
 bool readMergeCells(PartScanner& part, model::Sheet& sheet) {
-  XmlPullScanner& scanner = part.scanner();
-  if (scanner.selfClosing) return true;
   XmlNode merge;
-  for (;;) {
-    switch (part.next()) {
-      case XmlPullEvent::Error:
-      case XmlPullEvent::EndOfDocument:
-        return false;
-      case XmlPullEvent::EndElement:
-        if (scanner.depth == 1) return true;
-        break;
-      case XmlPullEvent::StartElement:
-        if (scanner.depth == 2 && scanner.localName == "mergeCell") {
-          part.currentElement(merge);
-          std::string ref = upperTrimmed(merge.attribute("ref"));
-          if (!ref.empty()) sheet.merged.push_back(std::move(ref));
-        }
-        if (!part.skipElement()) return false;
-        break;
-      case XmlPullEvent::Text:
-        break;
+  return part.forEachChild([&] {
+    if (part.scanner().localName == "mergeCell") {
+      part.currentElement(merge);
+      std::string ref = upperTrimmed(merge.attribute("ref"));
+      if (!ref.empty()) sheet.merged.push_back(std::move(ref));
     }
-  }
+    return part.skipElement();
+  });
 }
 
 }  // namespace
