@@ -14,6 +14,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/measure.sh" "${1:-}"
 old="${BRIVANE_CLI_OLD:-}"
+if [ -z "$old" ] && [ -x /work/wt/base/build/release/brivane-cli ]; then old=/work/wt/base/build/release/brivane-cli; fi
 builds=("new:$cli")
 [ -n "$old" ] && builds=("old:$old" "${builds[@]}")
 
