@@ -57,6 +57,9 @@ TEST(WorkerPool, TheFirstFailureReachesTheCaller) {
                             [&](std::size_t i) {
                               ++calls;
                               if (i == 10) throw std::runtime_error("falla");
+                              // Slow enough that the others cannot run out the loop while the
+                              // failure unwinds (slowly, under the sanitizers).
+                              std::this_thread::sleep_for(std::chrono::microseconds(200));
                             }),
                std::runtime_error);
   EXPECT_LT(calls.load(), 100'000);
