@@ -25,15 +25,22 @@ namespace {
 using namespace brivane::io;
 namespace bench = brivane::bench;
 
-const std::string& packageBytes() {
-  static const std::string bytes = [] {
+const std::filesystem::path& packagePath() {
+  static const std::filesystem::path file = [] {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "brivane-xlsx-bench";
-    const std::filesystem::path file = dir / "bench.xlsx";
-    if (!std::filesystem::exists(file)) {
+    std::filesystem::path path = dir / "bench.xlsx";
+    if (!std::filesystem::exists(path)) {
       const std::string command = "python3 " BRIVANE_BENCH_SOURCE_DIR "/make_xlsx_bench.py " + dir.string();
       if (std::system(command.c_str()) != 0) throw std::runtime_error("make_xlsx_bench.py failed");
     }
-    std::ifstream in(file, std::ios::binary);
+    return path;
+  }();
+  return file;
+}
+
+const std::string& packageBytes() {
+  static const std::string bytes = [] {
+    std::ifstream in(packagePath(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }();
   return bytes;
@@ -97,7 +104,9 @@ void BM_WorksheetTree(benchmark::State& state) {
 }
 BENCHMARK(BM_WorksheetTree)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-// The heap peak of the whole import, per byte of the worksheet part.
+// The heap peak of the whole import: with the archive held in memory (as a package opened from bytes
+// holds it), and as a command opens a file, the archive left there; the two differ by about the
+// archive's size.
 void BM_ImportXlsxHeap(benchmark::State& state) {
   const std::string& bytes = packageBytes();
   std::int64_t peak = 0;
@@ -112,7 +121,25 @@ void BM_ImportXlsxHeap(benchmark::State& state) {
     peak = bench::heapCount.peak;
   }
   state.counters["heap_peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["archive_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_ImportXlsxHeap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_ImportXlsxFileHeap(benchmark::State& state) {
+  const std::filesystem::path& path = packagePath();
+  std::int64_t peak = 0;
+  for (auto _ : state) {
+    bench::startHeapTracking();
+    {
+      auto result = importXlsx(path, XlsxImportOptions{0, "bench.xlsx"});
+      if (!result.ok()) state.SkipWithError(result.message().c_str());
+      benchmark::DoNotOptimize(result);
+    }
+    bench::stopHeapTracking();
+    peak = bench::heapCount.peak;
+  }
+  state.counters["heap_peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(BM_ImportXlsxFileHeap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -2,9 +2,10 @@
 """Writes the seed inputs of the zip package fuzz target into fuzz/corpus/zip_package/.
 
 Archives come from Python's zipfile (stored, deflated, streamed with data descriptors, with a
-comment, a small workbook-shaped package), and a few are then patched where hostile files lie:
-declared sizes of 0 and 0xFFFFFFFF, an entry count beyond the directory, a directory offset past the
-end. Run by hand; the output is committed. Usage: tools/make_zip_fuzz_seeds.py
+comment, a small workbook-shaped package, every ZIP64 record a streaming writer leaves), and a few are
+then patched where hostile files lie: declared sizes of 0 and 0xFFFFFFFF, an entry count beyond the
+directory, a directory offset past the end, a CRC-32 that does not match, a ZIP64 locator pointing past
+the end. Run by hand; the output is committed. Usage: tools/make_zip_fuzz_seeds.py
 """
 import io
 import os
@@ -29,6 +30,36 @@ def archive(entries, comment=b"", streamed=False):
             else:
                 z.writestr(info, data)
     return buffer.getvalue()
+
+
+class Stream:
+    """Write-only: zipfile cannot seek back, so it writes data descriptors, as streaming writers do."""
+
+    def __init__(self, buffer):
+        self.buffer = buffer
+
+    def write(self, data):
+        return self.buffer.write(data)
+
+    def flush(self):
+        pass
+
+
+def zip64_archive(entries):
+    """Every ZIP64 record: the limits past which zipfile writes them lowered to zero for this archive."""
+    limits = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+    zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = 0, 0
+    try:
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(Stream(buffer), "w") as z:
+            for name, data, method in entries:
+                info = zipfile.ZipInfo(name, DATE)
+                info.compress_type = method
+                with z.open(info, "w", force_zip64=True) as stream:
+                    stream.write(data)
+        return buffer.getvalue()
+    finally:
+        zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = limits
 
 
 def patch_central(data, field_offset, value):
@@ -68,6 +99,11 @@ def main():
     seeds["count_beyond_directory"] = patch_end(seeds["stored_and_deflated"], 8, struct.pack("<HH", 500, 500))
     seeds["directory_past_end"] = patch_end(seeds["stored_and_deflated"], 16, struct.pack("<I", 0x7FFF0000))
     seeds["local_header_past_end"] = patch_central(seeds["stored_and_deflated"], 42, 0xFFFFFFF0)
+    seeds["crc_mismatch"] = patch_central(seeds["stored_and_deflated"], 16, 0x12345678)
+    seeds["zip64_streamed"] = zip64_archive(workbook)
+    locator = seeds["zip64_streamed"].rindex(b"PK\x06\x07")
+    seeds["zip64_locator_past_end"] = (seeds["zip64_streamed"][:locator + 8] + struct.pack("<Q", 0x7FFF0000) +
+                                       seeds["zip64_streamed"][locator + 16:])
     for name, data in seeds.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)

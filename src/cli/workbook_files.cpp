@@ -13,8 +13,8 @@ namespace {
 
 io::OpenOptions commandLineOpenOptions() {
   io::OpenOptions options;
-  options.limits = io::DataImportLimits{3'000'000, 1'048'576, 1'024, 50};
-  options.xlsxMaxCells = 3'000'000;
+  options.limits = io::DataImportLimits{io::kMaxSheetCells, 1'048'576, 1'024, 50};
+  options.xlsxMaxCells = io::kMaxSheetCells;
   options.xmlWholeFileMaxBytes = 4'194'304;
   return options;
 }
@@ -56,7 +56,8 @@ core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate) {
   if (!opened.ok()) return R::failure(std::move(opened).message());
   io::OpenedWorkbook& workbook = opened.value();
   return R::success(OpenedFile{std::move(workbook.session), std::move(workbook.warnings),
-                               std::string(io::fileFormatExtension(workbook.format)), workbook.imported});
+                               std::string(io::fileFormatExtension(workbook.format)), workbook.imported,
+                               std::move(workbook.droppedSheets)});
 }
 
 std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path) {
@@ -97,16 +98,23 @@ bool isImportLimitWarning(std::string_view warning) {
 
 std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
                                         std::string_view hint) {
+  if (!samePath(target, input)) return std::nullopt;
+  if (!opened.droppedSheets.empty()) {
+    // Named as the file names them, on the one error line.
+    std::string names;
+    for (const std::string& name : opened.droppedSheets) {
+      if (!names.empty()) names += ", ";
+      names += '\'';
+      for (const char c : name) names += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+      names += '\'';
+    }
+    const bool one = opened.droppedSheets.size() == 1;
+    return "'" + std::string(input) + "' was not loaded whole: " + (one ? "its sheet " : "its sheets ") + names +
+           (one ? " was" : " were") + " left out; " + std::string(hint);
+  }
   const bool cutShort = std::any_of(opened.warnings.begin(), opened.warnings.end(),
                                     [](const std::string& w) { return isImportLimitWarning(w); });
-  if (cutShort && samePath(target, input)) {
-    return "'" + std::string(input) + "' was not loaded whole; " + std::string(hint);
-  }
-  const std::string temporary = std::string(target) + ".tmp";
-  if (samePath(temporary, input)) {
-    return "'" + std::string(input) + "' is the temporary file of '" + std::string(target) +
-           "'; choose another output file";
-  }
+  if (cutShort) return "'" + std::string(input) + "' was not loaded whole; " + std::string(hint);
   return std::nullopt;
 }
 

@@ -21,6 +21,7 @@ struct OpenedFile {
   std::vector<std::string> warnings;
   std::string format;  // ".brivane", ".json", ".xlsx", ".csv", ".tsv" or ".xml"
   bool dataFile = false;  // a data table (CSV, TSV or XML) read into a new workbook
+  std::vector<std::string> droppedSheets{};  // sheets of the file the import left out whole
 };
 
 // The path is used as the bytes given; messages and the session's name repeat it as typed. Without
@@ -38,9 +39,8 @@ std::variant<OpenedFile, int> openForCommand(std::string_view path, const Parsed
 bool isImportLimitWarning(std::string_view warning);
 
 // Why saving the opened input to `target` would lose part of the input file, or nothing when it is
-// safe: the target is the input itself and an import limit cut the input short, or the save's temporary
-// file (the target with ".tmp" appended, deleted first when it exists) is the input. `hint` ends the
-// cut-short text.
+// safe: the target is the input itself, and the import left out whole sheets or a limit cut it short.
+// `hint` ends the text.
 std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
                                         std::string_view hint);
 

@@ -42,18 +42,22 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
   }
 }
 
-// The writers of the other formats; each writes its bytes with writeFileAtomically, so a failed save
-// leaves the target as it was.
+// The writers of the other formats; each writes through the atomic replacement (whole, or streamed as
+// the bytes are made), so a failed save leaves the target as it was.
 SaveResult exportData(FileFormat format, const model::Workbook& workbook, const std::filesystem::path& path,
                       const SaveOptions& options) {
   if (format == kFormatCsv || format == kFormatTsv) {
     CsvWriteOptions csv = options.csv;
     if (format == kFormatTsv) csv.delimiter = '\t';
-    auto written = writeCsv(workbook, csv);
-    if (!written.ok()) return SaveResult::failure(std::move(written).message());
-    auto stored = writeFileAtomically(path, written.value().bytes);
-    if (!stored.ok()) return SaveResult::failure(std::move(stored).message());
-    return SaveResult::success(SaveInfo{format, std::move(written.value().warnings)});
+    // The lines go to the file as they are made; the temporary file is created at the first byte, so a
+    // workbook that cannot be exported touches nothing.
+    ReplacementFile file(path);
+    auto written = writeCsv(workbook, csv, file);
+    if (written.ok() && file.commit()) return SaveResult::success(SaveInfo{format, std::move(written.value())});
+    if (!written.ok() && written.message() != kCsvOutputFailed) {
+      return SaveResult::failure(std::move(written).message());
+    }
+    return SaveResult::failure(saveFailure(file).message());
   }
   if (format == kFormatXml) {
     XmlExport exported = exportXml(workbook);
@@ -104,8 +108,8 @@ LoadResult openWorkbook(const std::filesystem::path& path, const OpenOptions& op
   if (!imported.ok()) return importFailure(format, imported.message());
   ImportedWorkbook& result = imported.value();
   const bool wholeWorkbook = findFileFormat(format)->keepsWholeWorkbook;
-  return LoadResult::success(
-      LoadedWorkbook{LoadInfo{format, result.warnings, !wholeWorkbook}, std::move(result.workbook)});
+  return LoadResult::success(LoadedWorkbook{
+      LoadInfo{format, result.warnings, !wholeWorkbook, std::move(result.droppedSheets)}, std::move(result.workbook)});
 }
 
 SaveResult saveWorkbookAs(model::Workbook& workbook, const std::filesystem::path& path, const SaveOptions& options) {
@@ -129,8 +133,9 @@ core::Result<OpenedWorkbook> openWorkbookFile(const std::filesystem::path& path,
   if (!loaded.ok()) return core::Result<OpenedWorkbook>::failure(std::move(loaded).message());
   LoadedWorkbook& load = loaded.value();
   auto session = std::make_unique<edit::Session>(std::move(load.workbook), pathText(path), options.recalculate);
-  return core::Result<OpenedWorkbook>::success(
-      OpenedWorkbook{load.info.format, std::move(load.info.warnings), load.info.imported, std::move(session)});
+  return core::Result<OpenedWorkbook>::success(OpenedWorkbook{load.info.format, std::move(load.info.warnings),
+                                                              load.info.imported, std::move(session),
+                                                              std::move(load.info.droppedSheets)});
 }
 
 SaveResult saveWorkbookFile(edit::Session& session, const std::filesystem::path& path, SaveOptions options) {

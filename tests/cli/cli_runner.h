@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -29,14 +30,25 @@ using io::fixture::readBytes;
 using io::fixture::TempDir;
 using io::fixture::writeBytes;
 
-// The program with the arguments, run in `dir` (the current directory when empty). Its standard output
-// goes to `stdoutTo` instead of being captured when that is given (such as /dev/full), or into the
-// capture of standard error with `merged` (as 2>&1 does, one shared file offset).
-inline RunResult runCli(const std::vector<std::string>& args, const std::filesystem::path& dir = {},
-                        const std::string& stdoutTo = {}, bool merged = false) {
-  TempDir capture;
-  const std::string outPath = stdoutTo.empty() ? (capture / "stdout").string() : stdoutTo;
-  const std::string errPath = (capture / "stderr").string();
+// A run of the program started and not yet waited for.
+struct StartedCli {
+  pid_t pid = -1;
+  std::unique_ptr<TempDir> capture;
+  std::string outPath;
+  std::string errPath;
+  bool outCaptured = true;
+};
+
+// The program with the arguments, started in `dir` (the current directory when empty). Its standard
+// output goes to `stdoutTo` instead of being captured when that is given (such as /dev/full), or into
+// the capture of standard error with `merged` (as 2>&1 does, one shared file offset).
+inline StartedCli startCli(const std::vector<std::string>& args, const std::filesystem::path& dir = {},
+                           const std::string& stdoutTo = {}, bool merged = false) {
+  StartedCli started;
+  started.capture = std::make_unique<TempDir>();
+  started.outCaptured = stdoutTo.empty();
+  started.outPath = stdoutTo.empty() ? (*started.capture / "stdout").string() : stdoutTo;
+  started.errPath = (*started.capture / "stderr").string();
   std::vector<char*> argv;
   std::string program = BRIVANE_CLI_PATH;
   argv.push_back(program.data());
@@ -45,10 +57,10 @@ inline RunResult runCli(const std::vector<std::string>& args, const std::filesys
   argv.push_back(nullptr);
 
   const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("runCli: fork failed");
+  if (pid < 0) throw std::runtime_error("startCli: fork failed");
   if (pid == 0) {
-    const int out = ::open(outPath.c_str(), stdoutTo.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = ::open(started.outPath.c_str(), stdoutTo.empty() ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0600);
+    const int err = ::open(started.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int in = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0) ::_exit(127);
     ::dup2(in, 0);
@@ -58,15 +70,28 @@ inline RunResult runCli(const std::vector<std::string>& args, const std::filesys
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
+  started.pid = pid;
+  return started;
+}
+
+// Waits for the run to end; what it wrote and how it ended.
+inline RunResult finishCli(StartedCli& started) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("runCli: waitpid failed");
+  while (::waitpid(started.pid, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("finishCli: waitpid failed");
   }
   RunResult result;
-  if (stdoutTo.empty()) result.out = readBytes(outPath);
-  result.err = readBytes(errPath);
+  if (started.outCaptured) result.out = readBytes(started.outPath);
+  result.err = readBytes(started.errPath);
   result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+// startCli, then finishCli.
+inline RunResult runCli(const std::vector<std::string>& args, const std::filesystem::path& dir = {},
+                        const std::string& stdoutTo = {}, bool merged = false) {
+  StartedCli started = startCli(args, dir, stdoutTo, merged);
+  return finishCli(started);
 }
 
 inline constexpr std::string_view kHint = "run 'brivane-cli --help' for the list of commands\n";

@@ -132,22 +132,20 @@ TEST_F(CliConvert, NativeCompressionThreshold) {
   EXPECT_TRUE(read("again.json") == plain);
 }
 
-// The save writes the target with ".tmp" appended and deletes a stale file of that name first: when that
-// name is the input, the input would be gone, and with it everything if the save then failed.
-TEST_F(CliConvert, InputIsNeverTheTemporaryFileOfTheOutput) {
+// A save writes beside its target under a name of its own and never removes a file it did not make: an
+// input named like the output with ".tmp" appended is read, converted and left as it was.
+TEST_F(CliConvert, AFileNamedLikeTheTemporaryOneIsLeftAlone) {
   write("libro.json.tmp", read("a.json"));
   const RunResult r = run({"convert", "libro.json.tmp", "libro.json"});
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "error: 'libro.json.tmp' is the temporary file of 'libro.json'; choose another output file\n");
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "libro.json.tmp -> libro.json\n");
+  EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(read("libro.json.tmp"), read("a.json"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "libro.json"));
 
-  const RunResult recalc = run({"recalc", "./libro.json.tmp", "--out", "libro.json"});
-  EXPECT_EQ(recalc.err,
-            "error: './libro.json.tmp' is the temporary file of 'libro.json'; choose another output file\n");
-  EXPECT_EQ(recalc.code, 1);
+  const RunResult recalc = run({"recalc", "./libro.json.tmp", "--out", "libro.csv"});
+  EXPECT_EQ(recalc.code, 0) << recalc.err;
   EXPECT_EQ(read("libro.json.tmp"), read("a.json"));
+  EXPECT_EQ(io::fixture::namesIn(dir.path()), (std::vector<std::string>{"a.json", "libro.csv", "libro.json",
+                                                                           "libro.json.tmp"}));
 }
 
 // A file that an import limit cut short is not converted over itself, which would drop the rest of it.

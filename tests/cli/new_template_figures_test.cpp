@@ -176,7 +176,7 @@ TEST_F(CliNewTemplateFigures, OutputsThatAreRefused) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.code, 1) << id;
     EXPECT_FALSE(std::filesystem::exists(unwritable)) << id;
-    EXPECT_FALSE(std::filesystem::exists(unwritable + ".tmp")) << id;
+    EXPECT_TRUE(io::fixture::temporaryFilesIn("/proc").empty()) << id;
   }
   // A day past the month's end never reaches the calendar.
   const RunResult r = runCli({"new", "c.json", "--template", "calendario-mensual", "--date", "2025-02-31"}, dir.path());

@@ -246,7 +246,7 @@ TEST_F(CliRecalc, DataFilesAreNotSavedOverThemselves) {
                            "result, or --dry-run\n");
       EXPECT_EQ(r.code, 1);
       EXPECT_EQ(read(name), bytes);
-      EXPECT_FALSE(std::filesystem::exists(dir / (name + ".tmp")));
+      EXPECT_TRUE(io::fixture::temporaryFilesIn(dir.path()).empty());
     }
     const RunResult dry = run({"recalc", name, "--dry-run"});
     EXPECT_EQ(dry.out, "recalculated 0 formulas: 0 with errors, 0 circular\n");

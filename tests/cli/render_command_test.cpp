@@ -249,7 +249,7 @@ TEST_F(CliRender, FilesThatCannotBeWritten) {
   }
   EXPECT_FALSE(exists("falta"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "carpeta.pdf"));
-  EXPECT_FALSE(exists("carpeta.pdf.tmp"));
+  EXPECT_TRUE(io::fixture::temporaryFilesIn(dir.path()).empty());
 }
 
 TEST_F(CliRender, TooManyPagesAreRefusedBeforeWriting) {

@@ -49,7 +49,7 @@ void expectUntouched(const TempDir& dir, const std::string& name, const std::str
   EXPECT_EQ(r.out, "") << name;
   EXPECT_EQ(r.err, expectedError(dir, name, reason)) << name;
   EXPECT_EQ(readBytes(dir / name), before) << name;
-  EXPECT_FALSE(std::filesystem::exists(dir / (name + ".tmp"))) << name;
+  EXPECT_TRUE(io::fixture::temporaryFilesIn(dir.path()).empty()) << name;
 }
 
 TEST(CliSaveFailures, AFullDiskLeavesTheOldFile) {

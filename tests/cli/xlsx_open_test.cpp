@@ -3,8 +3,11 @@
 // workbook give a clean error with nothing written.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "cli_runner.h"
 #include "io/xlsx/xlsx_fixture.h"
+#include "io/xlsx/zip64_oracle.h"
 
 namespace brivane::cli::testing {
 namespace {
@@ -190,7 +193,7 @@ TEST_F(CliXlsx, PackageLayersThroughTheProgram) {
             "warning: La hoja \"Grande\" es demasiado grande para abrirla: su parte xl/worksheets/sheet3.xml se "
             "descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces "
             "el tamaño del archivo)\n"
-            "warning: Hoja \"Rota\": XML inválido, descartada\n");
+            "warning: Parte xl/worksheets/sheet4.xml ilegible: descartada\n");
   const core::Json doc = parseJson(readBytes(dir / "out.json"));
   ASSERT_EQ(doc["sheets"].size(), 1u);
   const core::Json& estilo = doc["sheets"].at(0);
@@ -204,6 +207,125 @@ TEST_F(CliXlsx, PackageLayersThroughTheProgram) {
   EXPECT_EQ(date["font"]["color"].asString(""), "#8EAADC");
   EXPECT_EQ(estilo["cells"]["B1"]["t"].asString(""), "d");
   EXPECT_EQ(estilo["pageSetup"]["titleRows"].asString(""), "$3:$12");
+}
+
+// A package as a streaming writer leaves it, with every ZIP64 record (Python's zipfile, see
+// zip64_oracle.h), opens like any other.
+TEST_F(CliXlsx, Zip64PackagesOpen) {
+  const std::optional<std::string> zip64 = io::fixture::rewrittenAsZip64(cellsWorkbook().zip());
+  if (!zip64) GTEST_SKIP() << "python3 not available";
+  writeBytes(dir / "zip64.xlsx", *zip64);
+  const RunResult r = run({"eval", "zip64.xlsx", "A1", "B3", "'Otra'!A1"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n6\n\n");
+}
+
+// One changed byte in a stored worksheet: the part's CRC-32 does not match, so the sheet is left out
+// with the warning of an unreadable part, not read with a wrong value; and a recalc that would save the
+// workbook over that file, losing the sheet, refuses with one line that names it.
+TEST_F(CliXlsx, ASheetWhoseCrcDoesNotMatchIsLeftOutAndNotSavedOver) {
+  XlsxFixture book;
+  book.sheets = {{"Buena", sheetDataXml("<row r=\"1\"><c r=\"A1\"><f>2*3</f><v>6</v></c></row>")},
+                 {"Dañada", sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}};
+  std::vector<io::fixture::FixtureEntry> entries = book.entries();
+  for (io::fixture::FixtureEntry& entry : entries) {
+    if (entry.name != "xl/worksheets/sheet2.xml") continue;
+    entry.deflate = false;
+    std::string changed = entry.content;
+    changed[changed.find("<v>1</v>") + 3] = '7';
+    entry.rawData = changed;
+  }
+  const std::string zip = io::fixture::buildZip(entries);
+  writeBytes(dir / "libro.xlsx", zip);
+
+  const core::Json doc = convertToJson("libro.xlsx");
+  ASSERT_EQ(doc["sheets"].size(), 1u);
+  EXPECT_EQ(doc["sheets"].at(0)["name"].asString(""), "Buena");
+
+  const RunResult r = run({"recalc", "libro.xlsx"});
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "warning: Parte xl/worksheets/sheet2.xml ilegible: descartada\n"
+            "error: 'libro.xlsx' was not loaded whole: its sheet 'Dañada' was left out; use --out to save the "
+            "result elsewhere\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(readBytes(dir / "libro.xlsx"), zip);
+  EXPECT_EQ(run({"recalc", "libro.xlsx", "--out", "./libro.xlsx"}).code, 1);
+  EXPECT_EQ(readBytes(dir / "libro.xlsx"), zip);
+  // Saved elsewhere, the sheet that was read is saved.
+  const RunResult elsewhere = run({"recalc", "libro.xlsx", "--out", "otro.xlsx"});
+  EXPECT_EQ(elsewhere.code, 0) << elsewhere.err;
+  EXPECT_EQ(run({"eval", "otro.xlsx", "'Buena'!A1"}).out, "6\n");
+}
+
+// Every kind of sheet an import leaves out whole keeps recalc from saving over the file, and the
+// refusal names them all.
+TEST_F(CliXlsx, RecalcNeverSavesOverAFileThatLostSheets) {
+  XlsxFixture book;
+  const std::string good = sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+  book.sheets = {{"Buena", good}, {"Rota", "<worksheet><sheetData>"}, {"Falta", good}};
+  std::vector<io::fixture::FixtureEntry> entries = book.entries();
+  std::erase_if(entries, [](const io::fixture::FixtureEntry& e) { return e.name == "xl/worksheets/sheet3.xml"; });
+  const std::string zip = io::fixture::buildZip(entries);
+  writeBytes(dir / "libro.xlsx", zip);
+  const RunResult r = run({"recalc", "libro.xlsx"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.ends_with("error: 'libro.xlsx' was not loaded whole: its sheets 'Rota', 'Falta' were left out; "
+                              "use --out to save the result elsewhere\n"))
+      << r.err;
+  EXPECT_EQ(readBytes(dir / "libro.xlsx"), zip);
+  const RunResult convert = run({"convert", "libro.xlsx", "libro.xlsx"});
+  EXPECT_EQ(convert.code, 1);
+  EXPECT_TRUE(convert.err.ends_with("were left out; choose another output file\n")) << convert.err;
+  EXPECT_EQ(readBytes(dir / "libro.xlsx"), zip);
+}
+
+// Sheets with hundreds of thousands of elements besides their cells (a rule per cell, a merge per
+// row) are read whole and saved back whole: openpyxl counts every rule in the recalculated file and
+// Python's zipfile every merge.
+TEST_F(CliXlsx, SheetsOfManyRulesAndMergesAreReadAndSavedWhole) {
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "openpyxl missing";
+  constexpr int kRules = 170'000;
+  constexpr int kMerges = 510'000;
+  std::string rules;
+  for (int i = 1; i <= kRules; ++i) {
+    rules += "<conditionalFormatting sqref=\"A" + std::to_string(i) + "\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"" +
+             std::to_string(i) + "\" operator=\"greaterThan\"><formula>" + std::to_string(i % 97) +
+             "</formula></cfRule></conditionalFormatting>";
+  }
+  std::string merges = "<mergeCells count=\"" + std::to_string(kMerges) + "\">";
+  for (int i = 1; i <= kMerges; ++i) merges += "<mergeCell ref=\"B" + std::to_string(i) + ":C" + std::to_string(i) + "\"/>";
+  merges += "</mergeCells>";
+  const std::string cells = "<sheetData><row r=\"1\"><c r=\"A1\"><f>2*3</f><v>0</v></c></row></sheetData>";
+  XlsxFixture rulesBook;
+  rulesBook.sheets = {{"Reglas", worksheetXml(cells + rules)}, {"Otra", worksheetXml(cells)}};
+  rulesBook.parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + std::string(io::fixture::kMainNs) +
+                                     "\"><dxfs count=\"1\"><dxf><font><b/></font></dxf></dxfs></styleSheet>";
+  XlsxFixture mergesBook;
+  mergesBook.sheets = {{"Combinadas", worksheetXml(cells + merges)}, {"Otra", worksheetXml(cells)}};
+  writeBytes(dir / "reglas.xlsx", rulesBook.zip());
+  writeBytes(dir / "combinadas.xlsx", mergesBook.zip());
+
+  for (const char* name : {"reglas.xlsx", "combinadas.xlsx"}) {
+    const RunResult r = run({"recalc", name});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "") << name;
+    EXPECT_EQ(r.out, "recalculated 2 formulas: 0 with errors, 0 circular\nsaved " + std::string(name) + "\n");
+    EXPECT_EQ(run({"eval", name, "A1"}).out, "6\n") << name;
+  }
+
+  const std::string script =
+      "import sys, zipfile, openpyxl\n"
+      "book = openpyxl.load_workbook(sys.argv[1])\n"
+      "print(sum(len(cf.rules) for cf in book['Reglas'].conditional_formatting))\n"
+      "sheet = zipfile.ZipFile(sys.argv[2]).read('xl/worksheets/sheet1.xml')\n"
+      "print(sheet.count(b'<mergeCell '))\n";
+  writeBytes(dir / "contar.py", script);
+  const std::string command = "/usr/bin/python3 '" + (dir / "contar.py").string() + "' '" +
+                              (dir / "reglas.xlsx").string() + "' '" + (dir / "combinadas.xlsx").string() + "' > '" +
+                              (dir / "cuenta.txt").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << readBytes(dir / "cuenta.txt");
+  EXPECT_EQ(readBytes(dir / "cuenta.txt"), std::to_string(kRules) + "\n" + std::to_string(kMerges) + "\n");
 }
 
 }  // namespace

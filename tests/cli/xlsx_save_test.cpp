@@ -94,7 +94,7 @@ TEST_F(CliXlsxSave, ThreeSheetPackage) {
             "warning: Un rango combinado se superpone a otro y no se exporta\n"
             "warning: Los gráficos no se exportan a .xlsx\n");
   EXPECT_EQ(r.code, 0);
-  EXPECT_FALSE(std::filesystem::exists(dir / "y.xlsx.tmp"));
+  EXPECT_TRUE(io::fixture::temporaryFilesIn(dir.path()).empty());
 
   std::vector<std::string> names;
   std::map<std::string, std::string> p = parts("y.xlsx", &names);
@@ -242,7 +242,7 @@ TEST_F(CliXlsxSave, TooManyPartsLeavesTheTargetAlone) {
   EXPECT_EQ(r.err, "error: El archivo .xlsx tendría más de 65.535 partes; no se puede crear\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(readBytes(dir / "old.xlsx"), "antes");
-  EXPECT_FALSE(std::filesystem::exists(dir / "old.xlsx.tmp"));
+  EXPECT_TRUE(io::fixture::temporaryFilesIn(dir.path()).empty());
 }
 
 // Sheet rules, notes, tables and print settings of three sheets.

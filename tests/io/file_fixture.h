@@ -91,6 +91,13 @@ inline std::vector<std::string> namesIn(const std::filesystem::path& dir) {
   return names;
 }
 
+// The names in a directory that end in ".tmp": what a save that did not finish would leave.
+inline std::vector<std::string> temporaryFilesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names = namesIn(dir);
+  std::erase_if(names, [](const std::string& name) { return !name.ends_with(".tmp"); });
+  return names;
+}
+
 inline model::Workbook bookFrom(std::string_view text) {
   auto read = readWorkbookJson(text);
   if (!read.ok()) throw std::runtime_error(read.message());

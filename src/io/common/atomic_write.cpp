@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,8 +22,27 @@ constexpr std::size_t kPieceBytes = 1'048'576;
 constexpr std::size_t kBufferBytes = 65'536;
 constexpr int kMoveAttempts = 5;
 constexpr auto kMoveWait = std::chrono::milliseconds(20);
+// A name already taken is tried again with other random digits; ten collisions mean something else is
+// wrong (a directory full of our names), and that is reported.
+constexpr int kNameAttempts = 10;
+constexpr std::size_t kMaxNameBytes = 255;
 
 std::string systemText(int code) { return std::system_category().message(code); }
+
+// A name beside the target that no other run picks: the target's name, this process's id and random
+// digits, ".tmp" at the end ("libro.xlsx.4182-9f03c2a1.tmp"). A long target name is shortened so the
+// temporary name stays within what a directory entry holds.
+std::filesystem::path temporaryName(const std::filesystem::path& target) {
+  thread_local std::mt19937_64 random{
+      std::random_device{}() ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".%ld-%08llx.tmp", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(random() & 0xFFFF'FFFFu));
+  std::string name = target.filename().string();
+  const std::size_t room = kMaxNameBytes - std::char_traits<char>::length(suffix);
+  if (name.size() > room) name.resize(room);
+  return target.parent_path() / (name + suffix);
+}
 
 // Writes everything, continuing after partial writes and interruptions; the error text on failure.
 std::string writeAll(int fd, std::string_view bytes) {
@@ -41,10 +62,7 @@ std::string writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {
-  temporary_ = target_;
-  temporary_ += ".tmp";
-}
+ReplacementFile::ReplacementFile(std::filesystem::path target) : target_(std::move(target)) {}
 
 ReplacementFile::~ReplacementFile() {
   if (fd_ >= 0) discard();
@@ -53,8 +71,10 @@ ReplacementFile::~ReplacementFile() {
 void ReplacementFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  if (temporary_.empty()) return;
   std::error_code ec;
   std::filesystem::remove(temporary_, ec);
+  temporary_.clear();
 }
 
 bool ReplacementFile::fail(std::string reason) {
@@ -67,11 +87,6 @@ bool ReplacementFile::fail(std::string reason) {
 
 bool ReplacementFile::open() {
   if (failed_ || fd_ >= 0 || committed_) return fd_ >= 0;
-  std::error_code ec;
-  if (std::filesystem::symlink_status(temporary_, ec).type() != std::filesystem::file_type::not_found && !ec) {
-    std::filesystem::remove(temporary_, ec);
-    if (ec) return fail(pathText(temporary_));
-  }
 
   // The target's permission bits carry over to the file that replaces it.
   struct stat targetStatus {};
@@ -81,11 +96,21 @@ bool ReplacementFile::open() {
     keepMode_ = true;
   }
 
-  const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode_));
-  if (fd < 0) return fail(systemText(errno));
-  fd_ = fd;
-  buffer_.reserve(kBufferBytes);
-  return true;
+  // Created exclusively under a name of its own: whatever already lies beside the target, a user's file
+  // or another run's temporary file, is never opened, truncated or removed.
+  int error = EEXIST;
+  for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+    std::filesystem::path candidate = temporaryName(target_);
+    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode_));
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = std::move(candidate);
+      buffer_.reserve(kBufferBytes);
+      return true;
+    }
+    error = errno;
+  }
+  return fail(systemText(error));
 }
 
 bool ReplacementFile::drain() {
@@ -123,6 +148,7 @@ bool ReplacementFile::overwrite(std::uint64_t offset, std::string_view bytes) {
       if (errno == EINTR) continue;
       return fail(systemText(errno));
     }
+    if (written == 0) return fail("error de escritura");  // no progress: trying again would never end
     bytes.remove_prefix(static_cast<std::size_t>(written));
     offset += static_cast<std::uint64_t>(written);
   }
@@ -156,6 +182,7 @@ bool ReplacementFile::commit() {
   for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
     if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
       committed_ = true;
+      temporary_.clear();
       return true;
     }
     lastError = errno;

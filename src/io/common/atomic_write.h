@@ -13,11 +13,13 @@
 
 namespace brivane::io {
 
-// A file written in pieces to the target path with ".tmp" appended and moved over the target by
-// commit(). Until then the target is untouched; a file that is never committed is removed when the
-// object goes. Every step returns false on failure and leaves its reason in reason(): the system's
-// text, or the temporary path when a stale temporary file could not be removed. After a failure the
-// later steps do nothing and fail too.
+// A file written in pieces to a temporary file beside the target and moved over the target by commit().
+// The temporary file has a name no other run picks (the target's name, the process id, random digits
+// and ".tmp") and is created exclusively, so two runs saving one target never touch each other's file,
+// and nothing else beside the target is ever removed. Until the move the target is untouched; a file
+// that is never committed is removed when the object goes, and a run killed mid-save leaves only its
+// own temporary file. Every step returns false on failure and leaves the system's text in reason().
+// After a failure the later steps do nothing and fail too.
 class ReplacementFile final : public ByteSink {
  public:
   explicit ReplacementFile(std::filesystem::path target);
@@ -25,8 +27,8 @@ class ReplacementFile final : public ByteSink {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Creates the temporary file, after removing a stale one; true when it is open. A regular target that
-  // nobody may write is read-only on purpose and is refused here (a rename alone would not stop at it).
+  // Creates the temporary file; true when it is open. A regular target that nobody may write is
+  // read-only on purpose and is refused here (a rename alone would not stop at it).
   // The other steps open the file first when it is not open yet.
   bool open();
   // Appends the bytes (buffered: a failure may show only at a later write or at commit).
@@ -39,6 +41,8 @@ class ReplacementFile final : public ByteSink {
   bool commit();
 
   const std::filesystem::path& target() const { return target_; }
+  // The temporary file while it exists; empty before open() and after commit() or a failure.
+  const std::filesystem::path& temporary() const { return temporary_; }
   const std::string& reason() const { return reason_; }
   // Bytes written since the start (or the last restart), buffered ones included.
   std::uint64_t size() const { return size_; }
@@ -46,7 +50,7 @@ class ReplacementFile final : public ByteSink {
  private:
   bool fail(std::string reason);
   bool drain();
-  void discard();  // closes and removes the temporary file
+  void discard();  // closes and removes the temporary file, when this object created one
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;

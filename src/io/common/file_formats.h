@@ -42,8 +42,13 @@ std::span<const FileFormatInfo> fileFormats();
 // The row of an id, or null.
 const FileFormatInfo* findFileFormat(FileFormat id);
 
+// The most cells any import puts in one sheet, whatever the format: the CSV, TSV and XML data importers
+// stop before a row that would pass it, and the XLSX import refuses a sheet of more (counting its `c`
+// elements, which is what the export writes for the cells it stores).
+inline constexpr std::int64_t kMaxSheetCells = 3'000'000;
+
 struct DataImportLimits {
-  std::int64_t maxCells = 3'000'000;
+  std::int64_t maxCells = kMaxSheetCells;
   std::int32_t maxRows = 1'048'576;
   std::int32_t maxColumns = 1'024;
   std::int32_t maxTables = 50;
@@ -52,13 +57,13 @@ struct DataImportLimits {
 struct OpenOptions {
   std::optional<FileFormat> format;  // absent or 0: detect
   DataImportLimits limits;
-  std::int64_t xlsxMaxCells = 3'000'000;
+  std::int64_t xlsxMaxCells = kMaxSheetCells;
   std::uint64_t xmlWholeFileMaxBytes = 4'194'304;  // larger XML files are streamed
   bool recalculate = true;  // openWorkbookFile: the session recalculates when it opens; false for a caller that does
 };
 
 struct XlsxImportOptions {
-  std::int64_t maxCells = 3'000'000;
+  std::int64_t maxCells = kMaxSheetCells;
   std::string workbookName = "Importado.xlsx";
 };
 
@@ -66,12 +71,16 @@ struct XlsxImportOptions {
 struct ImportedWorkbook {
   model::Workbook workbook;
   std::vector<std::string> warnings;
+  // The names of the sheets of the file that the import left out whole (each also has its warning):
+  // saving the workbook over that file would lose them.
+  std::vector<std::string> droppedSheets{};
 };
 
 struct LoadInfo {
   FileFormat format = kFormatNone;
   std::vector<std::string> warnings;
   bool imported = false;  // CSV, TSV and XML: rows of data, not a whole workbook
+  std::vector<std::string> droppedSheets{};  // see ImportedWorkbook
 };
 
 struct LoadedWorkbook {

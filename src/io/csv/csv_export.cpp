@@ -2,7 +2,8 @@
 // ends, once to write it) and the gaps between them are filled with delimiters and empty lines, so the
 // cost follows the cells and the output, not lookups over the whole used rectangle. Cells are written as
 // they are shown (formula/display.h), except that numbers shown in General form keep the digits that read
-// back as the same number.
+// back as the same number. A save streams the lines to its file as they are made: a sheet whose text
+// runs to gigabytes (a value in A1 and one in XFD1048576) takes no more memory than a small one.
 #include "io/csv/csv_export.h"
 
 #include <algorithm>
@@ -22,6 +23,8 @@ namespace {
 
 constexpr const char* kOtherSheetsWarning = "El archivo CSV solo contiene la hoja activa; las demás hojas no se exportan";
 constexpr const char* kFormulasWarning = "Las fórmulas se exportan como valores: un archivo CSV no guarda fórmulas";
+// What gathers before it is handed to the file: few writes, little memory.
+constexpr std::size_t kHandOnBytes = 1'048'576;
 
 // The truth of a boolean cell whatever value it ended up holding.
 bool truthOf(const model::CellValue& value) {
@@ -216,11 +219,49 @@ std::optional<core::Range> contentExtent(const model::Sheet& sheet) {
   return extent;
 }
 
+// Where the lines go: a text that keeps them all, or one that hands them on to a sink once enough have
+// gathered. The first line stays until it is complete, as it may still need its quotes
+// (quoteDeclarationLikeFirstLine).
+class LineOutput {
+ public:
+  LineOutput(std::string& text, ByteSink* sink, char delimiter)
+      : text_(text), sink_(sink), delimiter_(delimiter), start_(text.size()) {}
+
+  std::string& text() { return text_; }
+  bool failed() const { return failed_; }
+
+  // After each line end.
+  void lineEnded() {
+    if (!firstChecked_) {
+      quoteDeclarationLikeFirstLine(text_, start_, delimiter_);
+      firstChecked_ = true;
+    }
+    if (sink_ != nullptr && text_.size() >= kHandOnBytes) handOn();
+  }
+  // Hands on what is left.
+  void finish() {
+    if (sink_ != nullptr) handOn();
+  }
+
+ private:
+  void handOn() {
+    if (!failed_ && !text_.empty() && !sink_->write(text_)) failed_ = true;
+    text_.clear();
+  }
+
+  std::string& text_;
+  ByteSink* sink_;
+  char delimiter_;
+  std::size_t start_;
+  bool firstChecked_ = false;
+  bool failed_ = false;
+};
+
 // Appends the sheet's lines; tells whether any of its cells holds a formula.
-bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWriteOptions& options) {
+bool appendSheetLines(LineOutput& output, const model::Sheet& sheet, const CsvWriteOptions& options) {
   const auto extent = contentExtent(sheet);
   if (!extent) return false;
-  const std::size_t start = out.size();
+  std::string& out = output.text();
   const std::int32_t lastRow = extent->r2;
   const std::int32_t lastCol = extent->c2;
   const char delimiter = options.delimiter;
@@ -246,19 +287,25 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
       if (slot > 0) out.push_back(delimiter);
     }
     out.append(lineEnd);
+    output.lineEnded();
+  };
+  const auto emptyLines = [&](std::int32_t from, std::int32_t to) {  // rows from..to, when written
+    for (std::int32_t r = from; r <= to && !output.failed(); ++r) {
+      if (!rowWritten(r)) continue;
+      out.append(emptyLine);
+      output.lineEnded();
+    }
   };
   const auto openLine = [&](std::int32_t row) {  // closes the open line and writes the empty rows between
     closeLine();
-    for (std::int32_t r = lineRow + 1; r < row; ++r) {
-      if (rowWritten(r)) out.append(emptyLine);
-    }
+    emptyLines(lineRow + 1, row - 1);
     lineRow = row;
     slot = 0;
   };
 
   sheet.peekEachCellIn(*extent, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (cell.formula) formulas = true;
-    if (!rowWritten(row)) return;
+    if (!rowWritten(row) || output.failed()) return;
     const std::int32_t position = slotOf[static_cast<std::size_t>(col)];
     if (position < 0) return;
     if (row != lineRow) openLine(row);
@@ -270,11 +317,33 @@ bool appendSheetLines(std::string& out, const model::Sheet& sheet, const CsvWrit
     appendField(out, text, delimiter);
   });
   closeLine();
-  for (std::int32_t r = lineRow + 1; r <= lastRow; ++r) {
-    if (rowWritten(r)) out.append(emptyLine);
-  }
-  quoteDeclarationLikeFirstLine(out, start, delimiter);
+  emptyLines(lineRow + 1, lastRow);
   return formulas;
+}
+
+// The file's bytes into `text`, handed on to `sink` as they gather when there is one; the warnings.
+core::Result<std::vector<std::string>> writeCsvTo(const model::Workbook& workbook, const CsvWriteOptions& options,
+                                                  std::string& text, ByteSink* sink) {
+  using WriteResult = core::Result<std::vector<std::string>>;
+  if (workbook.sheetCount() == 0) return WriteResult::failure("El libro no tiene ninguna hoja para exportar");
+  const model::Sheet* sheet = options.sheet ? workbook.findSheetById(*options.sheet) : workbook.activeSheet();
+  if (sheet == nullptr) return WriteResult::failure("No existe la hoja: " + options.sheet.value_or(""));
+
+  if (options.utf8Bom) text.append("\xEF\xBB\xBF");
+  LineOutput output(text, sink, options.delimiter);
+  const bool formulas = appendSheetLines(output, *sheet, options);
+  output.finish();
+  if (output.failed()) return WriteResult::failure(std::string(kCsvOutputFailed));
+
+  std::vector<std::string> warnings;
+  for (const model::Sheet* other : workbook.sheets()) {
+    if (other != sheet && other->cellCount() > 0) {
+      warnings.emplace_back(kOtherSheetsWarning);
+      break;
+    }
+  }
+  if (formulas) warnings.emplace_back(kFormulasWarning);
+  return WriteResult::success(std::move(warnings));
 }
 
 }  // namespace
@@ -302,24 +371,22 @@ std::string quoteCsvField(std::string_view text, char delimiter) {
 
 core::Result<CsvWriteResult> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options) {
   using WriteResult = core::Result<CsvWriteResult>;
-  if (workbook.sheetCount() == 0) return WriteResult::failure("El libro no tiene ninguna hoja para exportar");
-  const model::Sheet* sheet = options.sheet ? workbook.findSheetById(*options.sheet) : workbook.activeSheet();
-  if (sheet == nullptr) return WriteResult::failure("No existe la hoja: " + options.sheet.value_or(""));
-
   CsvWriteResult result;
-  // Generous: pages never written are never touched, while each regrowth copies the whole text.
-  result.bytes.reserve(std::min<std::size_t>(sheet->cellCount() * 16 + 64, std::size_t{1} << 30));
-  if (options.utf8Bom) result.bytes.append("\xEF\xBB\xBF");
-  const bool formulas = appendSheetLines(result.bytes, *sheet, options);
-
-  for (const model::Sheet* other : workbook.sheets()) {
-    if (other != sheet && other->cellCount() > 0) {
-      result.warnings.emplace_back(kOtherSheetsWarning);
-      break;
-    }
+  if (const model::Sheet* sheet = options.sheet ? workbook.findSheetById(*options.sheet) : workbook.activeSheet()) {
+    // Generous: pages never written are never touched, while each regrowth copies the whole text.
+    result.bytes.reserve(std::min<std::size_t>(sheet->cellCount() * 16 + 64, std::size_t{1} << 30));
   }
-  if (formulas) result.warnings.emplace_back(kFormulasWarning);
+  auto written = writeCsvTo(workbook, options, result.bytes, nullptr);
+  if (!written.ok()) return WriteResult::failure(std::move(written).message());
+  result.warnings = std::move(written.value());
   return WriteResult::success(std::move(result));
+}
+
+core::Result<std::vector<std::string>> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options,
+                                                ByteSink& sink) {
+  std::string pending;
+  pending.reserve(kHandOnBytes + 65'536);
+  return writeCsvTo(workbook, options, pending, &sink);
 }
 
 }  // namespace brivane::io

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "io/common/byte_sink.h"
 #include "io/common/file_formats.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -21,6 +22,12 @@ struct CsvWriteResult {
 
 // The sheet of `options.sheet` (an id), else the active sheet, else the first.
 core::Result<CsvWriteResult> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options);
+// The same bytes handed to `sink` as they are made, for a caller that saves them; the warnings. A sink
+// that refuses bytes gives kCsvOutputFailed (the sink knows why); nothing is written for a workbook
+// that cannot be exported.
+core::Result<std::vector<std::string>> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options,
+                                                ByteSink& sink);
+inline constexpr std::string_view kCsvOutputFailed = "No se pudo escribir el archivo de texto";
 
 // The cell's value through its number format in the es-ES locale, except that General numbers keep
 // up to 15 significant digits ("3,14159265358979", "8412345678905", "1,5E-07"); booleans as

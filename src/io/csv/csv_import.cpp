@@ -226,7 +226,15 @@ void CsvSheetBuilder::addWarning(std::string text) { appendUnique(warnings, std:
 
 void CsvSheetBuilder::addRow(const std::vector<std::string>& record, std::int32_t row, bool isHeader) {
   if (stop) return;
-  if (cells >= limits.maxCells || row > limits.maxRows) {
+  // A row goes in whole or not at all, and only when its cells keep the sheet within the cell limit:
+  // a sheet of more would be one the XLSX import refuses once saved.
+  std::int64_t rowCells = 0;
+  const auto columns = static_cast<std::size_t>(std::max(limits.maxColumns, 0));
+  const std::size_t fieldsKept = std::min(record.size(), columns);
+  for (std::size_t i = 0; i < fieldsKept; ++i) {
+    if (!trimWhitespace(record[i]).empty()) ++rowCells;
+  }
+  if (cells + rowCells > limits.maxCells || row > limits.maxRows) {
     stop = true;
     addWarning("El archivo supera el límite de la hoja: se han importado las primeras " +
                formatGroupedInteger(std::max(row - 1, 0)) + " filas");

@@ -205,9 +205,11 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
       ++cellsToWrite;
     }
   }
-  // A record goes in whole or not at all, so that the cells never pass the limit.
+  // A record goes in whole or not at all, so that the cells never pass the limit; the header row's
+  // cells, written at the end (one at least), count with them.
   const std::int32_t rowCap = std::min(limits_.maxRows, kXmlTableMaxRows);
-  if (table.rows >= rowCap || table.cells + cellsToWrite > limits_.maxCells) {
+  const auto headerCells = std::max<std::int64_t>(1, static_cast<std::int64_t>(table.columns.size() + newColumns));
+  if (table.rows >= rowCap || table.cells + cellsToWrite + headerCells > limits_.maxCells) {
     table.full = true;
     appendUnique(warnings_, tableRowLimitWarning(table.sheet->name, table.rows));
     return;

@@ -85,7 +85,9 @@ std::unique_ptr<model::Sheet> buildXmlTableSheet(std::string id, std::string nam
     sheet->setCell(1, static_cast<std::int32_t>(i + 1), model::Cell::text(headers[i], kImportHeaderStyle));
   }
 
-  const std::int64_t byCells = std::max<std::int64_t>(limits.maxCells, 0) / static_cast<std::int64_t>(headers.size());
+  // The header row's cells count within the limit too.
+  const auto columns = static_cast<std::int64_t>(headers.size());
+  const std::int64_t byCells = std::max<std::int64_t>(limits.maxCells - columns, 0) / columns;
   const std::int64_t allowed =
       std::max<std::int64_t>(0, std::min<std::int64_t>(byCells, std::min(limits.maxRows, kXmlTableMaxRows)));
   std::int64_t written = 0;

@@ -30,8 +30,8 @@ std::string reference(int object) { return std::to_string(object) + " 0 R"; }
 
 }  // namespace
 
-PdfDocument::PdfDocument(bool compress, unsigned deflateThreads)
-    : objects_(std::make_unique<PdfObjectTable>(compress, deflateThreads)),
+PdfDocument::PdfDocument(bool compress, io::WorkerPool* pool)
+    : objects_(std::make_unique<PdfObjectTable>(compress, pool)),
       resources_(std::make_unique<PdfResources>(*objects_)),
       catalogObject_(objects_->reserve()),
       pageTreeObject_(objects_->reserve()),

@@ -28,9 +28,9 @@ struct PdfMetadata {
 
 class PdfDocument {
  public:
-  // Streams are deflated on up to `deflateThreads` threads (0: one per core, at most 8), with the same
-  // bytes whatever their number.
-  explicit PdfDocument(bool compress, unsigned deflateThreads = 0);
+  // Streams are deflated on the workers of `pool` (null: the run's shared pool), with the same bytes
+  // however many it has.
+  explicit PdfDocument(bool compress, io::WorkerPool* pool = nullptr);
   ~PdfDocument();
   PdfDocument(const PdfDocument&) = delete;
   PdfDocument& operator=(const PdfDocument&) = delete;

@@ -15,10 +15,9 @@ namespace brivane::render {
 
 class PdfObjectTable {
  public:
-  // compress: streams without an explicit filter are deflated when longer than 32 bytes, on up to
-  // `deflateThreads` threads (0: one per core, at most 8).
-  explicit PdfObjectTable(bool compress, unsigned deflateThreads = 0)
-      : compress_(compress), streams_(deflateThreads) {}
+  // compress: streams without an explicit filter are deflated when longer than 32 bytes, on the
+  // workers of `pool` (null: the run's shared pool).
+  explicit PdfObjectTable(bool compress, io::WorkerPool* pool = nullptr) : compress_(compress), streams_(pool) {}
 
   bool compress() const { return compress_; }
   // Object numbers are positions + 1, never reused, generation 0. An entry left empty is written "null".

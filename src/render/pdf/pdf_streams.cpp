@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <juce_core/juce_core.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include "core/utf.h"
+#include "io/common/worker_pool.h"
 
 namespace brivane::render {
 namespace {
@@ -55,7 +51,6 @@ constexpr std::string_view kFlateFilter = " /Filter /FlateDecode";
 // A batch holds at most this much data waiting, so that memory stays a few pages' worth.
 constexpr std::size_t kBatchBytes = 2u << 20;
 constexpr std::size_t kBatchStreams = 512;
-constexpr unsigned kMostThreads = 8;
 
 }  // namespace
 
@@ -84,31 +79,8 @@ void PdfStreamBatch::flush() {
   // Workers only deflate; the bodies that stay are made here, so that what the document keeps comes from
   // this thread's heap and not from each worker's, which would hold it apart from the memory freed here.
   std::vector<std::string> deflatedData(work.size());
-  std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  const auto run = [&] {
-    try {
-      for (std::size_t i = next++; i < work.size(); i = next++) deflatedData[i] = deflated(work[i].data);
-    } catch (...) {
-      const std::lock_guard<std::mutex> lock(failureLock);
-      if (!failure) failure = std::current_exception();
-      next = work.size();
-    }
-  };
-  const unsigned cores = threads_ != 0 ? threads_ : std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
-  const auto helpers = static_cast<unsigned>(std::min<std::size_t>(cores, work.size())) - 1;
-  {
-    std::vector<std::jthread> threads;
-    threads.reserve(helpers);
-    try {
-      for (unsigned t = 0; t < helpers; ++t) threads.emplace_back(run);
-    } catch (const std::system_error&) {
-      // Fewer helpers than cores: the work is shared among those that started.
-    }
-    run();
-  }  // joined here
-  if (failure) std::rethrow_exception(failure);
+  io::WorkerPool& pool = pool_ != nullptr ? *pool_ : io::WorkerPool::shared();
+  pool.forEach(work.size(), [&](std::size_t i) { deflatedData[i] = deflated(work[i].data); });
   for (std::size_t i = 0; i < work.size(); ++i) {
     std::string().swap(work[i].data);
     std::string body = streamBody(deflatedData[i], kFlateFilter, work[i].extraDictionary);

@@ -12,6 +12,10 @@ namespace juce {
 class Path;
 }
 
+namespace brivane::io {
+class WorkerPool;
+}
+
 namespace brivane::render {
 
 // Streams of this many bytes or fewer are stored as they are even when compression is on.
@@ -26,13 +30,13 @@ std::string pdfStreamBody(bool compress, std::string_view extraDictionary, std::
 // Whether pdfStreamBody would deflate the data: the costly case, worth doing apart.
 bool deflatesStream(bool compress, std::string_view data, std::string_view filter);
 
-// Stream bodies whose deflating waits until enough have gathered, then runs on several cores. Each
-// stream is deflated on its own, so the bytes are those pdfStreamBody gives; the threads live only
-// inside flush(), which joins them before it returns. One thread at a time uses a batch.
+// Stream bodies whose deflating waits until enough have gathered, then runs on the calling thread and
+// the workers of a pool. Each stream is deflated on its own, so the bytes are those pdfStreamBody gives;
+// flush() returns once every stream of the batch is done. One thread at a time uses a batch.
 class PdfStreamBatch {
  public:
-  // threads 0: one per core, at most 8.
-  explicit PdfStreamBatch(unsigned threads = 0) : threads_(threads) {}
+  // Null: the run's shared pool.
+  explicit PdfStreamBatch(io::WorkerPool* pool = nullptr) : pool_(pool) {}
 
   // `deliver` receives the body pdfStreamBody(true, extraDictionary, data, "") would give, in the order
   // of adding, at the latest when the batch is flushed; a full batch flushes itself.
@@ -46,7 +50,7 @@ class PdfStreamBatch {
     std::string data;
     std::function<void(std::string)> deliver;
   };
-  unsigned threads_;
+  io::WorkerPool* pool_;
   std::vector<Pending> pending_;
   std::size_t pendingBytes_ = 0;
 };

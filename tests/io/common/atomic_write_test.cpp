@@ -63,30 +63,24 @@ TEST(AtomicWrite, CreatesAndReplaces) {
   expectOnly(dir.path(), {"libro.json"});
 }
 
-TEST(AtomicWrite, ReplacesAStaleTemporaryFileOrEmptyDirectory) {
+// Whatever lies beside the target under the names a save might pick, a user's "libro.xlsx.tmp", a
+// directory or a link to a file elsewhere, is neither opened nor removed.
+TEST(AtomicWrite, NothingBesideTheTargetIsTouched) {
   TempDir dir;
+  TempDir elsewhere;
   const auto target = dir / "libro.xlsx";
-  writeBytes(dir / "libro.xlsx.tmp", "resto de una ejecución anterior, más largo que el contenido nuevo");
-  ASSERT_TRUE(writeFileAtomically(target, "nuevo").ok());
-  EXPECT_EQ(readBytes(target), "nuevo");
-  expectOnly(dir.path(), {"libro.xlsx"});
-
-  fs::create_directory(dir / "libro.xlsx.tmp");
-  ASSERT_TRUE(writeFileAtomically(target, "otro").ok());
-  EXPECT_EQ(readBytes(target), "otro");
-  expectOnly(dir.path(), {"libro.xlsx"});
-}
-
-TEST(AtomicWrite, AStaleTemporaryThatCannotBeDeletedIsTheReason) {
-  TempDir dir;
-  const auto target = dir / "libro.json";
-  writeBytes(target, "antes");
-  fs::create_directories(dir / "libro.json.tmp" / "dentro");
-  const auto result = writeFileAtomically(target, "después");
-  ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.message(), failureFor(target, (dir / "libro.json.tmp").string()));
-  EXPECT_EQ(readBytes(target), "antes");
-  EXPECT_TRUE(fs::is_directory(dir / "libro.json.tmp" / "dentro"));
+  writeBytes(dir / "libro.xlsx.tmp", "un archivo del usuario");
+  fs::create_directories(dir / "libro.xlsx.tmp.d" / "dentro");
+  writeBytes(elsewhere / "ajeno", "no es de esta ejecución");
+  fs::create_symlink(elsewhere / "ajeno", dir / "libro.xlsx.1.tmp");
+  for (const char* content : {"nuevo", "otro"}) {
+    ASSERT_TRUE(writeFileAtomically(target, content).ok());
+    EXPECT_EQ(readBytes(target), content);
+  }
+  EXPECT_EQ(readBytes(dir / "libro.xlsx.tmp"), "un archivo del usuario");
+  EXPECT_EQ(readBytes(elsewhere / "ajeno"), "no es de esta ejecución");
+  EXPECT_TRUE(fs::is_directory(dir / "libro.xlsx.tmp.d" / "dentro"));
+  expectOnly(dir.path(), {"libro.xlsx", "libro.xlsx.tmp", "libro.xlsx.tmp.d", "libro.xlsx.1.tmp"});
 }
 
 TEST(AtomicWrite, MissingDirectoryLeavesNothing) {
@@ -200,7 +194,9 @@ TEST(ReplacementFile, PiecesReachTheTargetOnlyOnCommit) {
     EXPECT_EQ(fixture::namesIn(dir.path()), std::vector<std::string>{"libro.json"});
     ASSERT_TRUE(file.write("uno "));
     ASSERT_TRUE(file.write(big));
-    EXPECT_EQ(fixture::namesIn(dir.path()), (std::vector<std::string>{"libro.json", "libro.json.tmp"}));
+    EXPECT_EQ(file.temporary().parent_path(), dir.path());
+    EXPECT_EQ(fixture::namesIn(dir.path()),
+              (std::vector<std::string>{"libro.json", file.temporary().filename().string()}));
     EXPECT_EQ(readBytes(target), "antes");
   }
   expectOnly(dir.path(), {"libro.json"});
@@ -217,6 +213,46 @@ TEST(ReplacementFile, PiecesReachTheTargetOnlyOnCommit) {
   EXPECT_EQ(readBytes(target), expected);
   EXPECT_FALSE(file.write("tarde"));
   expectOnly(dir.path(), {"libro.json"});
+}
+
+// Two saves of one target at once (two runs, or two writers of one run) write apart, each under a name
+// of its own beside the target, and the target is whole after either move. One dropped before its
+// move removes its own temporary file and nothing else.
+TEST(ReplacementFile, TwoSavesOfOneTargetKeepApart) {
+  TempDir dir;
+  const auto target = dir / "libro.xlsx";
+  writeBytes(target, "antes");
+  ReplacementFile first(target);
+  ReplacementFile second(target);
+  ASSERT_TRUE(first.write(patternBytes(100'000)));
+  ASSERT_TRUE(second.write("segundo"));
+  EXPECT_NE(first.temporary(), second.temporary());
+  for (const ReplacementFile* file : {&first, &second}) {
+    const std::string name = file->temporary().filename().string();
+    EXPECT_TRUE(name.starts_with("libro.xlsx.") && name.ends_with(".tmp")) << name;
+    EXPECT_EQ(file->temporary().parent_path(), dir.path());
+  }
+  {
+    ReplacementFile dropped(target);
+    ASSERT_TRUE(dropped.write("nunca"));
+    EXPECT_EQ(fixture::namesIn(dir.path()).size(), 4u);
+  }
+  EXPECT_EQ(fixture::namesIn(dir.path()).size(), 3u);
+  ASSERT_TRUE(second.commit());
+  EXPECT_EQ(readBytes(target), "segundo");
+  ASSERT_TRUE(first.write("fin"));
+  ASSERT_TRUE(first.commit());
+  EXPECT_EQ(readBytes(target), patternBytes(100'000) + "fin");
+  expectOnly(dir.path(), {"libro.xlsx"});
+}
+
+// A target name near the longest a directory entry holds still saves: the temporary name is shortened.
+TEST(ReplacementFile, ALongTargetNameStillSaves) {
+  TempDir dir;
+  const std::string name = std::string(250, 'n') + ".json";
+  ASSERT_TRUE(writeFileAtomically(dir / name, "largo").ok());
+  EXPECT_EQ(readBytes(dir / name), "largo");
+  expectOnly(dir.path(), {name.c_str()});
 }
 
 // Bytes put right after they were written land where they belong, whether they have reached the file or

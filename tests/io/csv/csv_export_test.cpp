@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -38,11 +40,51 @@ model::Workbook bookWithSheet() {
 
 model::Sheet& first(model::Workbook& book) { return *book.sheetAt(0); }
 
+// The text, after checking that the streamed form gives the same bytes and warnings.
 std::string csvOf(const model::Workbook& book, CsvWriteOptions options = {}) {
   auto written = writeCsv(book, options);
+  StringSink sink;
+  auto streamed = writeCsv(book, options, sink);
+  EXPECT_EQ(streamed.ok(), written.ok());
   if (!written.ok()) return "<" + written.message() + ">";
+  if (streamed.ok()) {
+    EXPECT_EQ(sink.take(), written.value().bytes);
+    EXPECT_EQ(streamed.value(), written.value().warnings);
+  }
   return written.value().bytes;
 }
+
+// Counts what reaches it; refuses everything past `room` bytes.
+class CountingSink final : public ByteSink {
+ public:
+  explicit CountingSink(std::uint64_t room = UINT64_MAX) : room_(room) {}
+  bool write(std::string_view bytes) override {
+    ++calls;
+    if (refused || bytes.size() > room_ - total) {
+      refused = true;
+      ++callsAfterRefusal;
+      return false;
+    }
+    total += bytes.size();
+    largest = std::max(largest, bytes.size());
+    if (head.size() < 64) head.append(bytes.substr(0, 64));
+    tail = std::string(bytes.substr(bytes.size() - std::min<std::size_t>(bytes.size(), 64)));
+    return true;
+  }
+  bool overwrite(std::uint64_t, std::string_view) override { return false; }
+  bool restart() override { return false; }
+
+  std::uint64_t total = 0;
+  std::size_t largest = 0;
+  int calls = 0;
+  int callsAfterRefusal = 0;
+  bool refused = false;
+  std::string head;
+  std::string tail;
+
+ private:
+  std::uint64_t room_;
+};
 
 TEST(CsvExport, ShownValuesWithTheCommandLineSettings) {
   model::Workbook book = bookWithSheet();
@@ -354,6 +396,31 @@ TEST(CsvExport, FirstLineIsNeverADelimiterDeclaration) {
       EXPECT_EQ(std::get<std::string>(cell->value), std::string(trimWhitespace(text)));
     }
   }
+}
+
+// A sheet whose text runs far past what a save holds at once (A1 and XFD5000: 5,000 lines of 16,383
+// delimiters, 82 MB) reaches the file in pieces of about a megabyte, its first line quoted as it must
+// be; a sink that refuses bytes ends the export at once, with the text that tells the caller to ask it
+// why.
+TEST(CsvExport, StreamedInPiecesOfBoundedSize) {
+  model::Workbook book = bookWithSheet();
+  first(book).setCell(1, 1, Cell::text("sep=,"));
+  first(book).setCell(5'000, 16'384, Cell::number(2));
+  CountingSink sink;
+  auto written = writeCsv(book, CsvWriteOptions{}, sink);
+  ASSERT_TRUE(written.ok()) << written.message();
+  constexpr std::uint64_t kLine = 16'383 + 2;  // the delimiters and CR LF
+  EXPECT_EQ(sink.total, kBom.size() + (kLine + 7) + 4'998 * kLine + (kLine + 1));
+  EXPECT_LE(sink.largest, 1'048'576u + kLine);
+  EXPECT_TRUE(sink.head.starts_with(kBom + "\"sep=,\";;;")) << sink.head;
+  EXPECT_TRUE(sink.tail.ends_with(";;2\r\n"));
+
+  CountingSink full(3'000'000);
+  written = writeCsv(book, CsvWriteOptions{}, full);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.message(), kCsvOutputFailed);
+  EXPECT_EQ(full.callsAfterRefusal, 1);
+  EXPECT_LE(full.total, 3'000'000u);
 }
 
 // Python's csv module reads the export back field for field (skipped where python3 is missing).

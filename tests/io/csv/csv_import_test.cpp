@@ -199,9 +199,16 @@ TEST(CsvImport, CellAndColumnLimits) {
   limits.maxCells = 5;
   auto imported = importText("1;2\n3;4\n5;6\n7;8\n9;10\n", limits);
   ASSERT_TRUE(imported.ok());
-  // Tested per row: the third row still starts below the limit and is written whole.
-  EXPECT_EQ(imported.value().cellCount, 6);
+  // A row goes in whole or not at all: the third would take the sheet to 6 cells, one past the limit
+  // (a sheet the XLSX import would then refuse).
+  EXPECT_EQ(imported.value().cellCount, 4);
+  EXPECT_EQ(imported.value().warnings, std::vector<std::string>{kRowLimit + "2 filas"});
+  // Blank fields are no cells: a row of one value and blanks still fits where one of two would not.
+  imported = importText("1;2\n3;4\n5; ;\n7;8\n", limits);
+  ASSERT_TRUE(imported.ok());
+  EXPECT_EQ(imported.value().cellCount, 5);
   EXPECT_EQ(imported.value().warnings, std::vector<std::string>{kRowLimit + "3 filas"});
+  EXPECT_EQ(onlySheet(imported.value().workbook).cellCount(), 5u);
 
   std::string wide;
   for (int c = 1; c <= 1030; ++c) wide += "v" + std::to_string(c) + (c < 1030 ? "," : "\n");

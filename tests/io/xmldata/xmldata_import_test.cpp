@@ -121,10 +121,12 @@ TEST(XmlImport, RecordsWithoutFieldsGiveOneColumnValor) {
 TEST(XmlImport, LimitsCutAndWarn) {
   DataImportLimits cells = xmltest::commandLineLimits();
   cells.maxCells = 10;
+  // The four header cells count too: one record of four fields fits, a second would make 12 cells.
   for (const ImportedWorkbook& imported : importBoth(itemsDoc(5, 4), cells)) {
-    EXPECT_EQ(sheetRows(*imported.workbook.sheetAt(0)).size(), 3u);
+    EXPECT_EQ(sheetRows(*imported.workbook.sheetAt(0)).size(), 2u);
+    EXPECT_EQ(imported.workbook.sheetAt(0)->cellCount(), 8u);
     EXPECT_EQ(imported.warnings,
-              Rows{"La tabla «item» supera el límite de la hoja: se han importado las primeras 2 filas"});
+              Rows{"La tabla «item» supera el límite de la hoja: se han importado las primeras 1 filas"});
   }
 
   DataImportLimits columns = xmltest::commandLineLimits();

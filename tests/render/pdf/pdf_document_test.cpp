@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "io/common/worker_pool.h"
 #include "io/file_fixture.h"
 #include "render/pdf/pdf_oracle.h"
 
@@ -66,9 +67,10 @@ TEST(PdfDocumentFile, TheWorkedOnePageFile) {
 }
 
 TEST(PdfDocumentFile, TheSameBytesOnAnyNumberOfThreads) {
-  // Pages of text, lines and an image, deflated on one thread and on several.
+  // Pages of text, lines and an image, deflated on the calling thread alone and with workers.
   const auto make = [](unsigned threads) {
-    PdfDocument document(true, threads);
+    io::WorkerPool pool(threads);
+    PdfDocument document(true, &pool);
     const juce::Font font(juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain);
     juce::Image image(juce::Image::ARGB, 40, 30, true);
     image.setPixelAt(3, 4, juce::Colour(0x80FF0000));
@@ -83,7 +85,7 @@ TEST(PdfDocumentFile, TheSameBytesOnAnyNumberOfThreads) {
     }
     return text(document.finish(PdfMetadata{}));
   };
-  const std::string one = make(1);
+  const std::string one = make(0);
   EXPECT_EQ(make(3), one);
   EXPECT_EQ(make(8), one);
 }
@@ -192,7 +194,7 @@ TEST(PdfDocumentSave, OnceAndOnlyWhereItCanWrite) {
     ASSERT_FALSE(directory.ok());
     EXPECT_EQ(directory.message(),
               "No se pudo escribir el archivo «" + (dir / "carpeta.pdf").string() + "»: " + std::strerror(EISDIR));
-    EXPECT_FALSE(std::filesystem::exists(dir / "carpeta.pdf.tmp"));
+    EXPECT_TRUE(io::fixture::temporaryFilesIn(dir.path()).empty());
   }
   {
     // An existing file is replaced in place.
@@ -215,7 +217,7 @@ TEST(PdfDocumentSave, ReadOnlyTargetIsLeftAlone) {
   EXPECT_EQ(saved.message(),
             "No se pudo escribir el archivo «" + (dir / "ro.pdf").string() + "»: " + std::strerror(EACCES));
   EXPECT_EQ(readBytes(dir / "ro.pdf"), "antes");
-  EXPECT_FALSE(std::filesystem::exists(dir / "ro.pdf.tmp"));
+  EXPECT_TRUE(io::fixture::temporaryFilesIn(dir.path()).empty());
 }
 
 }  // namespace

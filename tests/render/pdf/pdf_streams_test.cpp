@@ -11,6 +11,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "io/common/worker_pool.h"
+
 namespace brivane::render {
 namespace {
 
@@ -110,7 +112,8 @@ TEST(PdfStreams, CompressedFromThirtyThreeBytes) {
 }
 
 TEST(PdfStreams, BatchesGiveTheBytesOfOneCore) {
-  // Streams of assorted sizes and contents, more than one batch holds, on one and on several threads.
+  // Streams of assorted sizes and contents, more than one batch holds, on the calling thread alone and
+  // with workers.
   std::vector<std::string> data;
   std::uint32_t seed = 7;
   for (int i = 0; i < 600; ++i) {
@@ -122,8 +125,9 @@ TEST(PdfStreams, BatchesGiveTheBytesOfOneCore) {
     }
     data.push_back(std::move(text));
   }
-  for (const unsigned threads : {1u, 4u}) {
-    PdfStreamBatch batch(threads);
+  for (const unsigned threads : {0u, 4u}) {
+    io::WorkerPool pool(threads);
+    PdfStreamBatch batch(&pool);
     std::vector<std::string> bodies(data.size());
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < data.size(); ++i) {

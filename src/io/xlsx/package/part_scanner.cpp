@@ -116,13 +116,21 @@ PartScanner::PartScanner(ByteSource& raw) : memory_(std::string_view()), source_
   scanner_.start();
 }
 
+// A child left at its start event is passed over by the same loop, its own children included.
 bool PartScanner::skipElement() {
+  return forEachChild([] { return true; });
+}
+
+bool PartScanner::forEachChild(const std::function<bool()>& child) {
   if (scanner_.selfClosing) return true;
   const std::uint64_t startDepth = scanner_.depth;
   for (;;) {
     switch (scanner_.next()) {
       case XmlPullEvent::EndElement:
         if (scanner_.depth == startDepth) return true;
+        break;
+      case XmlPullEvent::StartElement:
+        if (!child()) return false;
         break;
       case XmlPullEvent::EndOfDocument:
       case XmlPullEvent::Error:

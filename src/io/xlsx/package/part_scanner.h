@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ class PartScanner {
   // those kept. False when the part failed first or the element held more than the budget. The nodes
   // already in `out` are reused, so reading one small element after another allocates next to nothing.
   bool readElement(XmlNode& out, std::uint64_t& budget);
+  // At a start event: calls `child` at the start event of each element directly within this one; it
+  // reads or passes over that element to its end, and returns false when the part failed. False when
+  // the part failed or `child` did.
+  bool forEachChild(const std::function<bool()>& child);
   // At a start event: that start tag alone into `out`, reusing its storage.
   void currentElement(XmlNode& out) const;
   // See PartSource; call once the scan is over.

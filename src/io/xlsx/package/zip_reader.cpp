@@ -1,6 +1,6 @@
-// Reading side of the zip layer: the end record, the central directory and the entries are read
-// here over zlib, with every offset and length checked against the archive, and the budgeted read
-// loop inflates in 16 KiB steps. All sizes are unsigned 64-bit, so no cap can wrap around.
+// Reading side of the zip layer: entries found by name in the directory (zip_storage.h) and inflated
+// over zlib in 16 KiB steps by the budgeted read loop, each entry's CRC-32 checked at its end. All
+// sizes are unsigned 64-bit, so no cap can wrap around.
 //
 // JUCE's zip reader is not used for reading: it builds a local time for every entry while it opens
 // (a stat of the zone file each, half a second for 65,535 entries), and an entry that declares a
@@ -10,44 +10,20 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <deque>
 #include <limits>
 #include <type_traits>
 #include <unordered_set>
 
 #include "core/ascii.h"
-#include "core/utf.h"
+#include "io/xlsx/package/zip_storage.h"
 
 namespace brivane::io {
 
 namespace {
 
-constexpr std::size_t kEndRecordBytes = 22;
-constexpr std::size_t kMaxCommentBytes = 65'535;
-constexpr std::size_t kDirectoryHeaderBytes = 46;
-constexpr std::size_t kLocalHeaderBytes = 30;
 constexpr std::size_t kReadChunkBytes = 16'384;
-constexpr std::uint32_t kDirectorySignature = 0x02014b50;
-constexpr std::uint32_t kLocalSignature = 0x04034b50;
-
-std::uint32_t read16(std::string_view bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
-}
-
-std::uint32_t read32(std::string_view bytes, std::size_t at) { return read16(bytes, at) | read16(bytes, at + 2) << 16; }
-
-// Where the end-of-central-directory record starts: the signature "PK\5\6" searched backwards from
-// the last place a record can start down to the earliest one a maximal comment allows.
-std::optional<std::size_t> findEndRecord(std::string_view bytes) {
-  if (bytes.size() < kEndRecordBytes) return std::nullopt;
-  const std::size_t highest = bytes.size() - kEndRecordBytes;
-  const std::size_t lowest = highest > kMaxCommentBytes ? highest - kMaxCommentBytes : 0;
-  for (std::size_t at = highest + 1; at-- > lowest;) {
-    if (bytes[at] == 'P' && bytes[at + 1] == 'K' && bytes[at + 2] == 5 && bytes[at + 3] == 6) return at;
-  }
-  return std::nullopt;
-}
+// Stored bytes handed to zlib at a time: a view of an archive in memory, read from a file otherwise.
+constexpr std::size_t kInputChunkBytes = 262'144;
 
 std::string_view withoutLeadingSlashes(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -61,76 +37,15 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-// The package's own copy of the archive and its central directory. Names are views into the copy,
-// or into `ownedTexts` for those that had to be repaired to UTF-8 or lower-cased for the index.
-struct ZipStorage {
-  struct Entry {
-    std::string_view name;
-    std::string_view foldedName;
-    std::uint32_t flags = 0;
-    std::uint32_t method = 0;
-    std::uint64_t compressedSize = 0;
-    std::uint64_t declaredSize = 0;
-    std::uint64_t localHeaderOffset = 0;
-  };
-
-  explicit ZipStorage(std::string_view bytes) : archive(bytes) {}
-
-  // Reads the directory the end record at `endRecord` points to: up to its entry count, stopping at
-  // the first header that is not one or does not fit before the end record.
-  void readDirectory(std::size_t endRecord) {
-    const std::string_view bytes = archive;
-    const std::uint32_t count = read16(bytes, endRecord + 10);
-    std::size_t at = read32(bytes, endRecord + 16);
-    entries.reserve(std::min<std::size_t>(count, endRecord / kDirectoryHeaderBytes));
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (at > endRecord || endRecord - at < kDirectoryHeaderBytes || read32(bytes, at) != kDirectorySignature) break;
-      const std::size_t nameLength = read16(bytes, at + 28);
-      const std::size_t headerLength =
-          kDirectoryHeaderBytes + nameLength + read16(bytes, at + 30) + read16(bytes, at + 32);
-      if (endRecord - at < kDirectoryHeaderBytes + nameLength) break;
-      Entry entry;
-      entry.name = bytes.substr(at + kDirectoryHeaderBytes, nameLength);
-      if (!core::isValidUtf8(entry.name)) entry.name = ownedTexts.emplace_back(core::repairUtf8(entry.name));
-      entry.foldedName = entry.name;
-      if (std::any_of(entry.name.begin(), entry.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-        entry.foldedName = ownedTexts.emplace_back(core::asciiLowered(entry.name));
-      }
-      entry.flags = read16(bytes, at + 8);
-      entry.method = read16(bytes, at + 10);
-      entry.compressedSize = read32(bytes, at + 20);
-      entry.declaredSize = read32(bytes, at + 24);
-      entry.localHeaderOffset = read32(bytes, at + 42);
-      entries.push_back(std::move(entry));
-      at += headerLength;
-    }
-  }
-
-  // The stored bytes of an entry (cut at the end of the archive), or no value when its local header
-  // is missing, it is encrypted or its method is neither stored nor deflated.
-  std::optional<std::string_view> entryData(const Entry& entry) const {
-    const std::string_view bytes = archive;
-    const std::uint64_t header = entry.localHeaderOffset;
-    if ((entry.flags & 1) != 0 || (entry.method != 0 && entry.method != 8)) return std::nullopt;
-    if (header > bytes.size() || bytes.size() - header < kLocalHeaderBytes) return std::nullopt;
-    if (read32(bytes, header) != kLocalSignature) return std::nullopt;
-    const std::uint64_t start = header + kLocalHeaderBytes + read16(bytes, header + 26) + read16(bytes, header + 28);
-    if (start > bytes.size()) return std::nullopt;
-    return bytes.substr(start, std::min<std::uint64_t>(entry.compressedSize, bytes.size() - start));
-  }
-
-  std::string archive;
-  std::vector<Entry> entries;
-  std::deque<std::string> ownedTexts;  // a deque, so that views into its texts stay valid as it grows
-};
-
 // Hands out an entry's data in chunks of at most 16 KiB: stored bytes as they are, deflated bytes
-// inflated. A fault (corrupt or truncated data) ends the stream after the bytes before it.
+// inflated. A fault (corrupt or truncated data, or a file that can be read no further) ends the stream
+// after the bytes before it; complete() then tells it apart from the stream's own end.
 class ZipInflater {
  public:
-  ZipInflater(std::string_view data, bool deflated) : data_(data), deflated_(deflated) {
+  // An entry of no stored bytes at all is empty whatever its method says.
+  ZipInflater(const ZipStorage& storage, const ZipStorage::Data& data, bool deflated)
+      : storage_(storage), data_(data), deflated_(deflated && data.length > 0) {
     if (deflated_) ok_ = inflateInit2(&zlib_, -MAX_WBITS) == Z_OK;
-    zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data_.data()));
     zlib_.avail_in = 0;
   }
   ~ZipInflater() {
@@ -140,30 +55,41 @@ class ZipInflater {
   ZipInflater& operator=(const ZipInflater&) = delete;
 
   bool opened() const { return ok_; }
+  // Once read returned 0: whether the data ended as the entry's stream ends, with nothing missing.
+  bool complete() const {
+    return data_.whole && !short_ && (deflated_ ? streamEnded_ : position_ == data_.length);
+  }
 
   // Fills `chunk` as far as the data goes; 0 at the end or after a fault.
   std::size_t read(char* chunk) {
     if (!deflated_) {
-      const std::size_t count = std::min(kReadChunkBytes, data_.size() - position_);
-      std::copy_n(data_.data() + position_, count, chunk);
-      position_ += count;
-      return count;
+      const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunkBytes, data_.length - position_));
+      if (short_ || wanted == 0) return 0;
+      const std::string_view piece = storage_.bytesAt(data_.start + position_, wanted, input_);
+      short_ = piece.size() < wanted;
+      std::copy(piece.begin(), piece.end(), chunk);
+      position_ += piece.size();
+      return piece.size();
     }
     if (finished_) return 0;
     zlib_.next_out = reinterpret_cast<Bytef*>(chunk);
     zlib_.avail_out = static_cast<uInt>(kReadChunkBytes);
     while (zlib_.avail_out > 0) {
-      if (zlib_.avail_in == 0 && position_ < data_.size()) {
-        // zlib counts input in 32 bits: hand it the data in slices.
-        const std::size_t slice = std::min<std::size_t>(data_.size() - position_, 1u << 30);
-        zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data_.data() + position_));
-        zlib_.avail_in = static_cast<uInt>(slice);
-        position_ += slice;
+      if (zlib_.avail_in == 0 && position_ < data_.length && !short_) {
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(data_.length - position_, kInputChunkBytes));
+        const std::string_view piece = storage_.bytesAt(data_.start + position_, wanted, input_);
+        short_ = piece.size() < wanted;
+        zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        zlib_.avail_in = static_cast<uInt>(piece.size());
+        position_ += piece.size();
       }
       // With the input used up, inflate may still owe the output of a long match; it says
       // Z_BUF_ERROR once it owes nothing more (the data ended before the stream did).
-      if (inflate(&zlib_, Z_NO_FLUSH) != Z_OK) {
+      const int status = inflate(&zlib_, Z_NO_FLUSH);
+      if (status != Z_OK) {
         finished_ = true;  // the end of the stream, truncated data or a fault
+        streamEnded_ = status == Z_STREAM_END;
         break;
       }
     }
@@ -171,17 +97,21 @@ class ZipInflater {
   }
 
  private:
-  std::string_view data_;
+  const ZipStorage& storage_;
+  ZipStorage::Data data_;
   bool deflated_;
   bool ok_ = true;
   bool finished_ = false;
-  std::size_t position_ = 0;
+  bool streamEnded_ = false;
+  bool short_ = false;  // the archive gave fewer bytes than the entry has
+  std::uint64_t position_ = 0;
+  std::string input_;  // stored bytes read from a file, while zlib takes them
   z_stream zlib_{};
 };
 
 ZipPackage::ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& limits, std::uint64_t archiveBytes)
     : storage_(std::move(storage)), limits_(limits), archiveBytes_(archiveBytes) {
-  const std::vector<ZipStorage::Entry>& entries = storage_->entries;
+  const std::vector<ZipStorage::Entry>& entries = storage_->entries();
   exactIndex_.reserve(entries.size());
   foldedIndex_.reserve(entries.size());
   std::unordered_set<std::string_view> partNames;
@@ -201,17 +131,24 @@ ZipPackage::ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& lim
 ZipPackage::~ZipPackage() = default;
 
 std::unique_ptr<ZipPackage> ZipPackage::open(std::string_view bytes, const ZipLimits& limits) {
-  const std::optional<std::size_t> endRecord = findEndRecord(bytes);
-  if (!endRecord) return nullptr;
-  auto storage = std::make_unique<ZipStorage>(bytes);
-  storage->readDirectory(*endRecord);
-  return std::unique_ptr<ZipPackage>(new ZipPackage(std::move(storage), limits, bytes.size()));
+  std::unique_ptr<ZipStorage> storage = ZipStorage::inMemory(std::string(bytes));
+  if (storage == nullptr) return nullptr;
+  const std::uint64_t size = storage->size();
+  return std::unique_ptr<ZipPackage>(new ZipPackage(std::move(storage), limits, size));
+}
+
+std::unique_ptr<ZipPackage> ZipPackage::openFile(const std::filesystem::path& path, const ZipLimits& limits,
+                                                 bool& unreadable) {
+  std::unique_ptr<ZipStorage> storage = ZipStorage::inFile(path, unreadable);
+  if (storage == nullptr) return nullptr;
+  const std::uint64_t size = storage->size();
+  return std::unique_ptr<ZipPackage>(new ZipPackage(std::move(storage), limits, size));
 }
 
 std::vector<std::string> ZipPackage::entryNames() const {
   std::vector<std::string> names;
-  names.reserve(storage_->entries.size());
-  for (const ZipStorage::Entry& entry : storage_->entries) names.emplace_back(entry.name);
+  names.reserve(storage_->entries().size());
+  for (const ZipStorage::Entry& entry : storage_->entries()) names.emplace_back(entry.name);
   return names;
 }
 
@@ -243,22 +180,24 @@ std::unique_ptr<ZipEntryReader> ZipPackage::openEntry(std::string_view name) {
   lastReadOverBudget_ = false;
   const int index = findEntry(name);
   if (index < 0) return nullptr;
-  const ZipStorage::Entry& entry = storage_->entries[static_cast<std::size_t>(index)];
+  const ZipStorage::Entry& entry = storage_->entries()[static_cast<std::size_t>(index)];
   const std::uint64_t budget = remainingBudget();
   if (entry.declaredSize > budget) {
     lastReadOverBudget_ = true;
     return nullptr;
   }
-  const std::optional<std::string_view> data = storage_->entryData(entry);
+  const std::optional<ZipStorage::Data> data = storage_->entryData(entry);
   if (!data) return nullptr;
-  auto inflater = std::make_unique<ZipInflater>(*data, entry.method == 8);
+  auto inflater = std::make_unique<ZipInflater>(*storage_, *data, entry.method == 8);
   if (!inflater->opened()) return nullptr;
-  return std::unique_ptr<ZipEntryReader>(new ZipEntryReader(*this, std::move(inflater), budget, entry.declaredSize));
+  return std::unique_ptr<ZipEntryReader>(
+      new ZipEntryReader(*this, std::move(inflater), budget, entry.declaredSize, entry.crc));
 }
 
 ZipEntryReader::ZipEntryReader(ZipPackage& package, std::unique_ptr<ZipInflater> inflater, std::uint64_t budget,
-                               std::uint64_t declaredSize)
-    : package_(&package), inflater_(std::move(inflater)), budget_(budget), declaredSize_(declaredSize) {}
+                               std::uint64_t declaredSize, std::uint32_t crc)
+    : package_(&package), inflater_(std::move(inflater)), budget_(budget), declaredSize_(declaredSize),
+      expectedCrc_(crc), crc_(static_cast<std::uint32_t>(crc32_z(0, nullptr, 0))) {}
 
 ZipEntryReader::~ZipEntryReader() = default;
 
@@ -267,6 +206,7 @@ std::size_t ZipEntryReader::step(char* into) {
   const std::size_t got = inflater_->read(into);
   if (got == 0) {
     ended_ = true;
+    damaged_ = !inflater_->complete() || crc_ != expectedCrc_;
     return 0;
   }
   if (accepted_ + got > budget_) {
@@ -278,6 +218,7 @@ std::size_t ZipEntryReader::step(char* into) {
   }
   accepted_ += got;
   package_->consumed_ += got;
+  crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(into), got));
   return got;
 }
 
@@ -328,7 +269,7 @@ std::optional<Bytes> ZipPackage::readEntry(std::string_view name) {
       bytes.insert(bytes.end(), chunk, chunk + got);
     }
   }
-  if (reader->overBudget()) return std::nullopt;
+  if (reader->overBudget() || reader->damaged()) return std::nullopt;
   return bytes;
 }
 

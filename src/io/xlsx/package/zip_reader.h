@@ -1,8 +1,10 @@
-// The reading side of the zip layer under XLSX: a read-only package held in memory that hands out
-// entries by name within fixed inflate budgets, so a zip bomb is refused, never inflated.
+// The reading side of the zip layer under XLSX: a read-only package, held in memory or read from its
+// file, that hands out entries by name within fixed inflate budgets, so a zip bomb is refused, never
+// inflated.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,17 +28,19 @@ struct ZipLimits {
 // archive but at least 16 MiB.
 inline constexpr ZipLimits kXlsxImportZipLimits{268'435'456, 1'073'741'824, 1000, 16'777'216};
 
-// The package's own copy of the archive with its central directory, and the inflating of one entry;
-// defined in the source.
-struct ZipStorage;
+// Where the archive's bytes come from, with its central directory (zip_storage.h), and the inflating of
+// one entry (defined in the source).
+class ZipStorage;
 class ZipInflater;
 class ZipPackage;
 
 // One entry's bytes handed out as they are inflated, in 16 KiB steps, within the budget the package had
 // left when the entry was opened. Every step is charged to the package as it is read, and the step that
 // would pass the budget ends the entry instead (overBudget() then tells). A fault in the data ends it
-// after the bytes before the fault. Only one entry of a package is read at a time, and the package
-// must outlive its readers.
+// after the bytes before the fault; at the end, damaged() tells whether the bytes are not the entry's
+// (a fault, data cut short, or a CRC-32 other than the directory's), so a reader that took them as
+// they came can drop what it made of them. Only one entry of a package is read at a time, and the
+// package must outlive its readers.
 class ZipEntryReader final : public ByteSource {
  public:
   ~ZipEntryReader() override;
@@ -46,6 +50,8 @@ class ZipEntryReader final : public ByteSource {
   std::size_t read(char* buffer, std::size_t n) override;
   bool rewind() override { return false; }
   bool overBudget() const { return overBudget_; }
+  // Known once a read returned 0 without passing the budget.
+  bool damaged() const { return damaged_; }
   // The most the entry may inflate to, and what its directory says it holds.
   std::uint64_t budget() const { return budget_; }
   std::uint64_t declaredSize() const { return declaredSize_; }
@@ -53,7 +59,7 @@ class ZipEntryReader final : public ByteSource {
  private:
   friend class ZipPackage;
   ZipEntryReader(ZipPackage& package, std::unique_ptr<ZipInflater> inflater, std::uint64_t budget,
-                 std::uint64_t declaredSize);
+                 std::uint64_t declaredSize, std::uint32_t crc);
   // One step into `into` (16 KiB of room); 0 at the end, at a fault or past the budget.
   std::size_t step(char* into);
 
@@ -62,8 +68,11 @@ class ZipEntryReader final : public ByteSource {
   std::uint64_t budget_;
   std::uint64_t declaredSize_;
   std::uint64_t accepted_ = 0;
+  std::uint32_t expectedCrc_;
+  std::uint32_t crc_;
   bool ended_ = false;
   bool overBudget_ = false;
+  bool damaged_ = false;
   std::vector<char> spill_;  // a step's bytes beyond what a short read asked for
   std::size_t spillAt_ = 0;
 };
@@ -71,8 +80,15 @@ class ZipEntryReader final : public ByteSource {
 class ZipPackage {
  public:
   // Null unless the bytes end with a zip end-of-central-directory record (within the last 65,557
-  // bytes). The bytes are copied: the caller may free its buffer as soon as this returns.
+  // bytes); a ZIP64 end record that a locator before it points to is read too. The bytes are copied:
+  // the caller may free its buffer as soon as this returns.
   static std::unique_ptr<ZipPackage> open(std::string_view bytes, const ZipLimits& limits);
+  // The archive of a file, left there: only its central directory is held, and an entry's bytes are
+  // read from the file as it is inflated. Null when the file cannot be read (`unreadable` is then set)
+  // or is no zip archive. The file is kept open while the package lives; one replaced by a rename in
+  // the meantime is still the one read.
+  static std::unique_ptr<ZipPackage> openFile(const std::filesystem::path& path, const ZipLimits& limits,
+                                              bool& unreadable);
 
   ~ZipPackage();
   ZipPackage(const ZipPackage&) = delete;
@@ -86,8 +102,9 @@ class ZipPackage {
 
   // The inflated bytes of the named entry, or no value when there is no such entry (leading "/" are
   // ignored; an exact name wins over one equal apart from ASCII case; of equal names the first), when
-  // its declared size is over the remaining budget, or when it inflates past that budget. Every
-  // read, refused or not, is charged with the bytes it inflated.
+  // its declared size is over the remaining budget, when it inflates past that budget, or when its
+  // bytes are damaged (see ZipEntryReader). Every read, refused or not, is charged with the bytes it
+  // inflated.
   std::optional<std::vector<std::uint8_t>> readBytes(std::string_view name);
   std::optional<std::string> read(std::string_view name);
   // The same entry as a reader of its bytes as they are inflated, so that a large part never lies

@@ -1,5 +1,5 @@
 // Writing side of the zip layer: the OOXML part order, the fixed entry date and the limits of a zip
-// without Zip64. Parts are deflated here (zlib, in blocks on several cores for large parts) and handed to
+// without Zip64. Parts are deflated here (zlib; the blocks of large parts on the run's worker pool) and handed to
 // minizip as raw entries, which lays out the headers, the central directory and its end record; its
 // output goes to the byte sink through the few file functions below.
 #include "io/xlsx/package/zip_writer.h"
@@ -14,9 +14,9 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
-#include <thread>
 
 #include "core/ascii.h"
+#include "io/common/worker_pool.h"
 
 namespace brivane::io {
 
@@ -43,16 +43,42 @@ std::uint32_t crcOf(std::string_view text) {
 constexpr std::size_t kBlockBytes = 1'048'576;
 constexpr std::size_t kDictionaryBytes = 32'768;  // deflate's whole window
 
-std::size_t deflateThreads() {
-  static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-  return threads;
-}
+constexpr std::size_t kMostBlocksInFlight = 4;
+
+// The raw deflate stream each thread keeps for the level it used last, reset between blocks: setting one
+// up takes some 300 KB, which a package of thousands of small parts would otherwise take from the system
+// and give back once per part. A reset stream makes the bytes a new one makes.
+class BlockCompressor {
+ public:
+  BlockCompressor() = default;
+  ~BlockCompressor() {
+    if (ready_) deflateEnd(&stream_);
+  }
+  BlockCompressor(const BlockCompressor&) = delete;
+  BlockCompressor& operator=(const BlockCompressor&) = delete;
+
+  z_stream& start(int level) {
+    if (ready_ && level_ == level && deflateReset(&stream_) == Z_OK) return stream_;
+    if (ready_) deflateEnd(&stream_);
+    ready_ = false;
+    stream_ = z_stream{};
+    if (deflateInit2(&stream_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    ready_ = true;
+    level_ = level;
+    return stream_;
+  }
+
+ private:
+  z_stream stream_{};
+  int level_ = -1;
+  bool ready_ = false;
+};
 
 // One block of a part's text as raw deflate data: primed with the text before it, and ended by a sync
 // flush (which leaves the stream open on a byte boundary) unless it is the last.
 std::string deflateBlock(std::string text, std::string dictionary, int level, bool last) {
-  z_stream stream{};
-  if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+  thread_local BlockCompressor compressor;
+  z_stream& stream = compressor.start(level);
   if (!dictionary.empty()) {
     deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
   }
@@ -66,7 +92,6 @@ std::string deflateBlock(std::string text, std::string dictionary, int level, bo
   const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
   const std::size_t produced = room - stream.avail_out;
   const bool complete = stream.avail_in == 0 && stream.avail_out > 0;
-  deflateEnd(&stream);
   if (status != (last ? Z_STREAM_END : Z_OK) || !complete) throw std::runtime_error("PartDeflater: the compressor failed");
   return std::string(reinterpret_cast<const char*>(out.get()), produced);
 }
@@ -144,12 +169,8 @@ struct PartDeflater::Pending {
 PartDeflater::PartDeflater(int level)
     : level_(std::clamp(level, 0, 9)), pending_(std::make_unique<Pending>()), crc_(crcOf({})) {}
 
-// Blocks still being deflated are waited for: their threads read this deflater's strings.
-PartDeflater::~PartDeflater() {
-  for (auto& block : pending_->blocks) {
-    if (block.valid()) block.wait();
-  }
-}
+// Blocks still queued own their text and dictionary: nothing of this deflater is read after it goes.
+PartDeflater::~PartDeflater() = default;
 
 void PartDeflater::append(std::string_view text) {
   size_ += text.size();
@@ -161,33 +182,37 @@ void PartDeflater::append(std::string_view text) {
   }
   while (!text.empty()) {
     // A full block goes only once more text follows it, so that a text of one block stays one stream.
-    if (block_.size() == kBlockBytes) dispatch(false);
-    if (block_.capacity() < kBlockBytes) block_.reserve(kBlockBytes);
+    if (block_.size() == kBlockBytes) dispatch();
     const std::size_t piece = std::min(kBlockBytes - block_.size(), text.size());
     block_.append(text.substr(0, piece));
     text.remove_prefix(piece);
   }
 }
 
-void PartDeflater::dispatch(bool last) {
+void PartDeflater::dispatch() {
   std::deque<std::future<std::string>>& blocks = pending_->blocks;
-  if (blocks.size() >= deflateThreads()) {
+  WorkerPool& pool = WorkerPool::shared();
+  // A few blocks in flight keep the workers busy; more would only hold their text in memory.
+  if (blocks.size() >= std::clamp<std::size_t>(pool.workers(), 1, kMostBlocksInFlight)) {
     data_.push_back(blocks.front().get());
     blocks.pop_front();
   }
   std::string dictionary = std::move(previous_);
-  if (!last) previous_.assign(block_, block_.size() - std::min(block_.size(), kDictionaryBytes));
-  // On a thread of its own; where no thread can be started, the block is deflated when it is asked for.
-  blocks.push_back(std::async(std::launch::async | std::launch::deferred, deflateBlock, std::move(block_),
-                              std::move(dictionary), level_, last));
+  previous_.assign(block_, block_.size() - std::min(block_.size(), kDictionaryBytes));
+  blocks.push_back(pool.submit([text = std::move(block_), dictionary = std::move(dictionary), level = level_]() mutable {
+    return deflateBlock(std::move(text), std::move(dictionary), level, false);
+  }));
   block_ = std::string();
 }
 
 XlsxPart PartDeflater::finish(std::string name) {
   if (level_ > 0) {
-    dispatch(true);
+    // The last block, for most parts the only one, is deflated on this thread while the workers end
+    // theirs: a part of one block never waits for a worker.
+    std::string last = deflateBlock(std::move(block_), std::move(previous_), level_, true);
     for (auto& block : pending_->blocks) data_.push_back(block.get());
     pending_->blocks.clear();
+    data_.push_back(std::move(last));
   }
   return XlsxPart{std::move(name), {}, XlsxPart::Packed{std::move(data_), size_, crc_, level_}};
 }

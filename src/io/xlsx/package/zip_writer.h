@@ -32,9 +32,10 @@ struct XlsxPart {
 
 // Packs a part as its text is written, so that a large part (a worksheet) is never held whole: the
 // text is deflated as it comes, at the level the zip writer would use (clamped to 0..9; 0 stores).
-// A text of up to one block (1 MiB) gives the bytes zlib makes of it at once. A longer one is cut into
-// blocks deflated on several cores, each primed with the 32 KiB of text before it and ended by a sync
-// flush, so that together they are one deflate stream that depends only on the text.
+// A text of up to one block (1 MiB) gives the bytes zlib makes of it at once, on the calling thread. A
+// longer one is cut into blocks deflated on the run's worker pool (the last on the calling thread), each
+// primed with the 32 KiB of text before it and ended by a sync flush, so that together they are one
+// deflate stream that depends only on the text.
 class PartDeflater {
  public:
   explicit PartDeflater(int level);
@@ -47,7 +48,7 @@ class PartDeflater {
   XlsxPart finish(std::string name);
 
  private:
-  void dispatch(bool last);
+  void dispatch();  // a full block that more text follows
 
   int level_;
   std::vector<std::string> data_;  // the entry's data so far

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "io/xlsx/import_limits.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/read/styles.h"
 #include "io/xlsx/read/theme.h"
@@ -19,12 +20,6 @@
 #include "model/sheet.h"
 
 namespace brivane::io {
-
-inline constexpr std::int64_t kDefaultXlsxMaxCells = 3'000'000;
-// The most text the cells of one workbook may take from its shared strings and shared formulas. A
-// shared item is written once and may be pointed at by millions of cells, each of which holds a copy:
-// without a budget a small package asks for gigabytes.
-inline constexpr std::uint64_t kMaxCopiedTextBytes = std::uint64_t{256} << 20;
 
 // What every worksheet of one import shares.
 struct XlsxReadContext {

@@ -302,31 +302,14 @@ namespace {
 // anything else in the list is passed over. False when the part failed.
 bool readListItems(PartScanner& part, StyleList list, std::string_view itemName, std::uint64_t maxElements,
                    XlsxStylesReader& reader) {
-  XmlPullScanner& scanner = part.scanner();
-  if (scanner.selfClosing) return true;
   XmlNode item;
-  for (;;) {
-    switch (part.next()) {
-      case XmlPullEvent::Error:
-      case XmlPullEvent::EndOfDocument:
-        return false;
-      case XmlPullEvent::EndElement:
-        if (scanner.depth == 1) return true;
-        break;
-      case XmlPullEvent::StartElement: {
-        if (scanner.localName != itemName) {
-          if (!part.skipElement()) return false;
-          break;
-        }
-        std::uint64_t budget = maxElements;
-        if (!part.readElement(item, budget)) return false;
-        reader.add(list, item);
-        break;
-      }
-      case XmlPullEvent::Text:
-        break;
-    }
-  }
+  return part.forEachChild([&] {
+    if (part.scanner().localName != itemName) return part.skipElement();
+    std::uint64_t budget = maxElements;
+    if (!part.readElement(item, budget)) return false;
+    reader.add(list, item);
+    return true;
+  });
 }
 
 }  // namespace

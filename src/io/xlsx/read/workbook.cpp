@@ -1,7 +1,6 @@
 #include "io/xlsx/read/workbook.h"
 
 #include <array>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -117,7 +116,7 @@ std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, const Pa
     PartScanner part(*reader);
     table = readSharedStrings(part);
     part.drain();
-    if (reader->overBudget()) {
+    if (reader->overBudget() || reader->damaged()) {
       table.reset();
     } else if (part.sawDoctypeOrEntity()) {
       warnings.add(doctypeWarning("sharedStrings.xml"));
@@ -332,6 +331,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   std::unordered_map<std::int64_t, std::size_t> imported;  // sheet position to workbook index
   std::int64_t positions = 0;
   std::optional<std::string> tooLarge;  // the last sheet the zip caps kept out
+  std::vector<std::string> droppedSheets;
   UnsupportedReferenceCount unsupportedReferences;
   if (const XmlNode* sheets = root.firstChild("sheets")) {
     for (const XmlNode* element : sheets->children("sheet")) {
@@ -342,6 +342,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       const auto target = id != nullptr ? rels.targetsById.find(*id) : rels.targetsById.end();
       if (target == rels.targetsById.end() || target->second.find("worksheets/") == std::string::npos) {
         warnings.add("Hoja " + quotedName(name) + " descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)");
+        droppedSheets.push_back(std::move(name));
         continue;
       }
       const std::string& path = target->second;
@@ -358,6 +359,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         } else {
           warnings.add("Hoja " + quotedName(name) + ": parte " + path + " no encontrada en el ZIP");
         }
+        droppedSheets.push_back(std::move(name));
         continue;
       }
       auto sheet = std::make_unique<model::Sheet>("s" + std::to_string(workbook.sheetCount() + 1), name);
@@ -366,17 +368,25 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       // at its end: until then the sheet and its warnings are kept aside.
       XlsxWarningList sheetWarnings;
       WorksheetRead read;
+      bool damaged = false;
       {
         PartScanner part(*reader);
         read = readWorksheet(part, *sheet, context, sheetWarnings);
         part.drain();
         if (reader->overBudget()) {
           refuseTooLarge();
+          droppedSheets.push_back(std::move(name));
           continue;
         }
         if (part.sawDoctypeOrEntity()) {
           warnings.add(doctypeWarning(path));
           read = WorksheetRead();
+        } else if (reader->damaged()) {
+          // The part's bytes are not those that were stored (a check value that does not match, a cut
+          // or broken stream): nothing read from it is trusted.
+          warnings.add(unreadablePartWarning(path));
+          read = WorksheetRead();
+          damaged = true;
         }
       }
       if (read.root != nullptr) {
@@ -386,7 +396,8 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       if (read.failure) return ImportResult::failure(std::move(*read.failure));
       unsupportedReferences.add(read.unsupportedReferences);
       if (read.root == nullptr) {
-        warnings.add("Hoja " + quotedName(name) + ": XML inválido, descartada");
+        if (!damaged) warnings.add("Hoja " + quotedName(name) + ": XML inválido, descartada");
+        droppedSheets.push_back(std::move(name));
         continue;
       }
       context.copiedTextBudget -= read.copiedText;
@@ -417,30 +428,18 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
 
   nameImportedTables(workbook);
   unsupportedReferences.addWarnings(warnings);
-  return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take()});
+  return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take(), std::move(droppedSheets)});
 }
 
 ImportResult importXlsx(const std::filesystem::path& path, XlsxImportOptions options) {
   const std::string pathName = pathText(path);
   const std::size_t slash = pathName.find_last_of("/\\");
   const std::string fileName = slash == std::string::npos ? pathName : pathName.substr(slash + 1);
-  std::unique_ptr<ZipPackage> package;
-  {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return ImportResult::failure("Archivo no encontrado: " + fileName);
-    std::string bytes;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size > 0) {
-      bytes.resize(static_cast<std::size_t>(size));
-      file.read(bytes.data(), size);
-      bytes.resize(static_cast<std::size_t>(file.gcount()));
-    }
-    if (file.bad()) return ImportResult::failure("Archivo no encontrado: " + fileName);
-    if (options.workbookName == "Importado.xlsx") options.workbookName = fileName;
-    package = ZipPackage::open(bytes, kXlsxImportZipLimits);
-  }
+  // The archive stays in its file: only its directory, and what is inflated from it, is held.
+  bool unreadable = false;
+  const std::unique_ptr<ZipPackage> package = ZipPackage::openFile(path, kXlsxImportZipLimits, unreadable);
+  if (unreadable) return ImportResult::failure("Archivo no encontrado: " + fileName);
+  if (options.workbookName == "Importado.xlsx") options.workbookName = fileName;
   if (package == nullptr) return ImportResult::failure("El archivo no es un ZIP válido (.xlsx)");
   return readWorkbookPackage(*package, options);
 }

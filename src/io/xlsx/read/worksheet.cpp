@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -17,8 +18,8 @@ namespace brivane::io {
 namespace {
 
 // The worksheet's elements that some reader looks at besides the cells.
-constexpr std::array<std::string_view, 13> kKeptElements = {
-    "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",      "mergeCells", "conditionalFormatting",
+constexpr std::array<std::string_view, 12> kKeptElements = {
+    "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",      "conditionalFormatting",
     "dataValidations", "autoFilter",  "printOptions",  "pageMargins", "pageSetup", "headerFooter",
     "tableParts"};
 
@@ -93,6 +94,21 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
         break;
     }
   }
+}
+
+// The `mergeCells` element at the scanner: each `mergeCell`'s range goes straight into the sheet as
+// readWorksheetSettings would add it, so that a sheet of millions of merges holds their texts, not a
+// tree of them. False when the part failed.
+bool readMergeCells(PartScanner& part, model::Sheet& sheet) {
+  XmlNode merge;
+  return part.forEachChild([&] {
+    if (part.scanner().localName == "mergeCell") {
+      part.currentElement(merge);
+      std::string ref = upperTrimmed(merge.attribute("ref"));
+      if (!ref.empty()) sheet.merged.push_back(std::move(ref));
+    }
+    return part.skipElement();
+  });
 }
 
 }  // namespace
@@ -355,8 +371,9 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   auto root = std::make_unique<XmlNode>();
   XlsxWarningList sheetWarnings;
   WorksheetCellReader cells(sheet, context, sheetWarnings);
-  std::uint64_t budget = kMaxWorksheetElements;
+  std::uint64_t unbounded = std::numeric_limits<std::uint64_t>::max();
   bool sheetDataSeen = false;
+  bool mergesSeen = false;
   DroppedSheetContent dropped;
   for (bool done = false; !done;) {
     switch (part.next()) {
@@ -373,11 +390,13 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
           if (!readSheetData(part, cells)) return result;
         } else if (scanner.depth == 1 && DroppedSheetContent::scans(scanner.localName)) {
           if (!dropped.scan(part)) return result;
+        } else if (scanner.depth == 1 && scanner.localName == "mergeCells") {
+          // Only the first holds the merges, as a tree's first child would.
+          if (!(mergesSeen ? part.skipElement() : readMergeCells(part, sheet))) return result;
+          mergesSeen = true;
         } else if (isKeptElement(scanner.localName)) {
-          if (budget == 0) return result;
-          --budget;
           XmlNode child;
-          if (!part.readElement(child, budget)) return result;
+          if (!part.readElement(child, unbounded)) return result;
           root->childNodes.push_back(std::move(child));
         } else if (!part.skipElement()) {
           return result;

@@ -19,12 +19,10 @@ namespace brivane::io {
 
 class PartScanner;
 
-// Elements kept outside the cells, per worksheet; more makes the part unreadable.
-inline constexpr std::uint64_t kMaxWorksheetElements = 500'000;
-
 struct WorksheetRead {
   // The worksheet element with the elements kept outside its cells; null when the part is not well
-  // formed, nests deeper than 512 or keeps too many elements (the sheet is then dropped).
+  // formed or nests deeper than 512 (the sheet is then dropped). How many such elements a sheet keeps
+  // is bounded by the part's size, which the zip caps bound.
   std::unique_ptr<XmlNode> root;
   // Present when the sheet has more cells than the limit, or its cells spend what is left of the
   // copied-text budget: the import fails with it.

@@ -119,6 +119,7 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
     }
   }
 
+  ++cellsWritten_;
   out_ += "<c r=\"";
   out_ += columnLetters(col);
   out_ += std::to_string(row);
@@ -149,6 +150,7 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
   if (asText) {
     out_ += "<v>";
     if (type == "s") {
+      sharedTextBytes_ += text.size();
       out_ += std::to_string(strings_.add(text));
     } else {
       appendXmlEscaped(out_, text, kXmlCellTextEscaping);

@@ -5,6 +5,7 @@
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/zip_writer.h"
 #include "io/xlsx/write/package_parts.h"
+#include "io/xlsx/write/reopen_check.h"
 #include "io/xlsx/write/shared_strings.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/styles.h"
@@ -14,6 +15,11 @@
 namespace brivane::io {
 
 namespace {
+
+constexpr const char* kTooManyParts = "El archivo .xlsx tendría más de 65.535 partes; no se puede crear";
+// The parts every package has besides its worksheets and what each sheet brings: content types, package
+// and workbook relationships, core and app properties, workbook, styles and theme.
+constexpr std::size_t kFixedPartCount = 8;
 
 std::string cutTextsWarning(std::uint64_t cells) {
   if (cells == 1) return "El texto de 1 celda pasaba de 32.767 caracteres, el máximo de .xlsx, y se ha recortado";
@@ -51,14 +57,32 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   std::vector<XlsxSheetParts> records;
   std::vector<std::string> autofilterRefs;
   std::uint64_t cutTexts = 0;
+  XlsxReopenFigures reopen;
   worksheets.reserve(sheetCount);
   records.reserve(sheetCount);
   autofilterRefs.reserve(sheetCount);
+  // The parts beside each worksheet (notes, tables) come first: with them the package's part count is
+  // known, and a workbook past the zip's entry limit is refused before a worksheet is written. Their
+  // warnings wait, so that the list keeps the order of a sheet-by-sheet export. The shared strings part
+  // is left to the zip writer's own check: whether there is one is known only once the cells are written.
+  if (kFixedPartCount + sheetCount > ZipWriteBounds{}.maxParts) return R::failure(kTooManyParts);
+  std::vector<XlsxWarningList> sheetPartWarnings(warnings != nullptr ? sheetCount : 0);
+  std::size_t partCount = kFixedPartCount + sheetCount;
+  for (std::size_t i = 0; i < sheetCount; ++i) {
+    records.push_back(writeXlsxSheetParts(*workbook.sheetAt(i), counters,
+                                          warnings != nullptr ? &sheetPartWarnings[i] : nullptr));
+    partCount += records.back().parts.size() + (records.back().rels.empty() ? 0 : 1);
+  }
+  if (partCount > ZipWriteBounds{}.maxParts) return R::failure(kTooManyParts);
+
   for (std::size_t i = 0; i < sheetCount; ++i) {
     const model::Sheet& sheet = *workbook.sheetAt(i);
     const bool active = workbook.activeSheetId && *workbook.activeSheetId == sheet.id;
-    records.push_back(writeXlsxSheetParts(sheet, counters, warnings));
-    XlsxSheetWriter writer(sheet, active, styles, strings, warnings, options, records.back());
+    if (warnings != nullptr) {
+      std::vector<std::string> texts = sheetPartWarnings[i].take();
+      warnings->addAll(texts);
+    }
+    XlsxSheetWriter writer(sheet, active, styles, strings, warnings, options, records[i]);
     writer.setSheetRenames(&renames);
     // Deflated as it is written: a large sheet's text is never held whole.
     PartDeflater packer(options.compressionLevel);
@@ -66,6 +90,8 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     worksheets.push_back(packer.finish("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"));
     autofilterRefs.push_back(writer.autofilterRef());
     cutTexts += writer.cutTexts();
+    reopen.sheets.push_back({sheet.name, writer.cellsWritten(), worksheets.back().packed->size});
+    reopen.sharedTextBytes += writer.sharedTextBytes();
   }
   if (cutTexts > 0) appendWarningOnce(warnings, cutTextsWarning(cutTexts));
   warnChartsNotExported(workbook, warnings);
@@ -84,6 +110,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     PartDeflater packer(options.compressionLevel);
     writeSharedStringsXml(strings, [&](std::string_view piece) { packer.append(piece); });
     parts.push_back(packer.finish("xl/sharedStrings.xml"));
+    reopen.sharedStringsBytes = parts.back().packed->size;
   }
   parts.push_back({"xl/theme/theme1.xml", writeThemeXml()});
   for (XlsxPart& worksheet : worksheets) parts.push_back(std::move(worksheet));
@@ -94,6 +121,8 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     }
     for (XlsxPart& part : record.parts) parts.push_back(std::move(part));
   }
+  for (const XlsxPart& part : parts) reopen.packageBytes += part.packed ? part.packed->size : part.bytes.size();
+  warnWhatCannotBeReopened(reopen, warnings);
   return R::success(std::move(parts));
 }
 
@@ -117,7 +146,7 @@ core::Result<void> writeXlsxPackage(const model::Workbook& workbook, std::vector
   const int level = std::clamp(options.compressionLevel, 0, 9);
   switch (writeZipPackage(std::move(built.value()), level, ZipWriteBounds{}, sink)) {
     case ZipWriteFailure::None: return R::success();
-    case ZipWriteFailure::TooManyParts: return R::failure("El archivo .xlsx tendría más de 65.535 partes; no se puede crear");
+    case ZipWriteFailure::TooManyParts: return R::failure(kTooManyParts);
     case ZipWriteFailure::TooLarge: return R::failure("El archivo .xlsx superaría los 4 GiB; no se puede crear");
     case ZipWriteFailure::Output: return R::failure(std::string(kXlsxOutputFailed));
     default: return R::failure("No se pudo crear el archivo .xlsx");

@@ -47,6 +47,10 @@ class XlsxSheetWriter {
   const std::string& autofilterRef() const { return autofilterRef_; }
   // Cells whose text was cut to the file form's 32,767 UTF-16 units; set by writeSheet.
   std::uint64_t cutTexts() const { return cutTexts_; }
+  // The `c` elements written, and the bytes of the shared strings they point at (each cell's own
+  // copy, as the import counts them); set by writeSheet.
+  std::uint64_t cellsWritten() const { return cellsWritten_; }
+  std::uint64_t sharedTextBytes() const { return sharedTextBytes_; }
 
   std::string dimensionRef() const;
   // The cell-format index of a cell, asked of the registry once per style and date flag.
@@ -73,6 +77,8 @@ class XlsxSheetWriter {
   std::vector<std::int32_t> formatCache_;  // per style index and date flag; -1 until asked
   std::string autofilterRef_;
   std::uint64_t cutTexts_ = 0;
+  std::uint64_t cellsWritten_ = 0;
+  std::uint64_t sharedTextBytes_ = 0;
   std::string out_;
   const std::function<void(std::string_view)>* consume_ = nullptr;
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "io/file_fixture.h"
+#include "io/xlsx/zip64_oracle.h"
 #include "io/xlsx/zip_fixture.h"
 
 namespace brivane::io {
@@ -58,6 +60,44 @@ TEST(ZipPackageOpen, CopiesTheBytes) {
   bytes.clear();
   bytes.shrink_to_fit();
   EXPECT_EQ(package->read("a.xml"), "<a/>");
+}
+
+// A package left in its file reads as the same bytes held in memory would, and is charged alike; a
+// file that shrinks under it gives the entries it no longer holds as damaged, not cut short silently.
+TEST(ZipPackageOpen, FromItsFile) {
+  fixture::TempDir dir;
+  const std::string sheet = fixture::pseudoText(700'000, 5);
+  const std::string archive = buildZipArchive(FixtureArchive{
+      {{"xl/worksheets/sheet1.xml", sheet}, {"guardada", std::string(300'000, 'g'), false}, {"Vacía", ""}},
+      std::string(1'000, 'c'), {}, {}});
+  fixture::writeBytes(dir / "libro.xlsx", archive);
+  bool unreadable = true;
+  const auto fromFile = ZipPackage::openFile(dir / "libro.xlsx", kXlsxImportZipLimits, unreadable);
+  ASSERT_TRUE(fromFile);
+  EXPECT_FALSE(unreadable);
+  const auto inMemory = ZipPackage::open(archive, kXlsxImportZipLimits);
+  EXPECT_EQ(fromFile->entryNames(), inMemory->entryNames());
+  EXPECT_EQ(fromFile->archiveBytes(), archive.size());
+  for (const char* name : {"xl/worksheets/sheet1.xml", "GUARDADA", "vacía", "ausente"}) {
+    EXPECT_EQ(fromFile->read(name), inMemory->read(name)) << name;
+    EXPECT_EQ(fromFile->consumedBytes(), inMemory->consumedBytes()) << name;
+  }
+
+  // Cut to its first quarter while open: the file stays open, and reads what is left.
+  const auto cut = ZipPackage::openFile(dir / "libro.xlsx", kXlsxImportZipLimits, unreadable);
+  ASSERT_TRUE(cut);
+  std::filesystem::resize_file(dir / "libro.xlsx", archive.size() / 4);
+  EXPECT_FALSE(cut->read("guardada"));
+  EXPECT_FALSE(cut->lastReadOverBudget());
+  EXPECT_FALSE(cut->read("xl/worksheets/sheet1.xml"));
+
+  fixture::writeBytes(dir / "texto.xlsx", "no es un zip");
+  EXPECT_FALSE(ZipPackage::openFile(dir / "texto.xlsx", kXlsxImportZipLimits, unreadable));
+  EXPECT_FALSE(unreadable);
+  EXPECT_FALSE(ZipPackage::openFile(dir / "falta.xlsx", kXlsxImportZipLimits, unreadable));
+  EXPECT_TRUE(unreadable);
+  EXPECT_FALSE(ZipPackage::openFile(dir.path(), kXlsxImportZipLimits, unreadable));
+  EXPECT_TRUE(unreadable);
 }
 
 TEST(ZipPackageRead, StoredAndDeflatedEntries) {
@@ -260,12 +300,13 @@ TEST(ZipPackageBudget, ReadersInWindowsMatchWholeReads) {
     const char* what;
     FixtureEntry entry;
     ZipLimits limits;
+    bool damaged;
   } cases[] = {
-      {"deflated", {"e", content}, kXlsxImportZipLimits},
-      {"stored", {"e", content, false}, kXlsxImportZipLimits},
-      {"lying size past the budget", {"e", content, true, 10u}, ZipLimits{40'000, 1'000'000, 0, 0}},
-      {"stored past the budget", {"e", content, false, 0u}, ZipLimits{40'000, 1'000'000, 0, 0}},
-      {"damaged", {"e", content, true, {}, corrupt}, kXlsxImportZipLimits},
+      {"deflated", {"e", content}, kXlsxImportZipLimits, false},
+      {"stored", {"e", content, false}, kXlsxImportZipLimits, false},
+      {"lying size past the budget", {"e", content, true, 10u}, ZipLimits{40'000, 1'000'000, 0, 0}, false},
+      {"stored past the budget", {"e", content, false, 0u}, ZipLimits{40'000, 1'000'000, 0, 0}, false},
+      {"damaged", {"e", content, true, {}, corrupt}, kXlsxImportZipLimits, true},
   };
   for (const auto& c : cases) {
     const std::string archive = buildZip({c.entry});
@@ -279,7 +320,8 @@ TEST(ZipPackageBudget, ReadersInWindowsMatchWholeReads) {
       std::string streamed;
       std::string buffer(window, '\0');
       for (std::size_t got; (got = reader->read(buffer.data(), window)) > 0;) streamed.append(buffer, 0, got);
-      EXPECT_EQ(reader->overBudget(), !read.has_value()) << c.what << " " << window;
+      EXPECT_EQ(reader->overBudget() || reader->damaged(), !read.has_value()) << c.what << " " << window;
+      EXPECT_EQ(reader->damaged(), c.damaged) << c.what << " " << window;
       EXPECT_EQ(package->lastReadOverBudget(), whole->lastReadOverBudget()) << c.what << " " << window;
       EXPECT_EQ(package->consumedBytes(), whole->consumedBytes()) << c.what << " " << window;
       if (read) {
@@ -328,13 +370,24 @@ TEST(ZipPackageRead, CorruptAndTruncatedData) {
     FixtureEntry entry{"e", content, true, {}, data};
     const auto package = ZipPackage::open(buildZip({entry}), kXlsxImportZipLimits);
     ASSERT_TRUE(package);
-    const auto read = package->read("e");
-    // The bytes inflated before the fault, charged as such.
-    ASSERT_TRUE(read);
-    EXPECT_GT(read->size(), 0u);
-    EXPECT_LE(read->size(), data == corrupt ? 300'000u : content.size() - 1);
-    EXPECT_EQ(*read, content.substr(0, read->size()));
-    EXPECT_EQ(package->consumedBytes(), read->size());
+    // Part of an entry is not the entry: the read gives nothing, and is not taken for one too large.
+    EXPECT_FALSE(package->read("e"));
+    EXPECT_FALSE(package->lastReadOverBudget());
+    // A reader hands out the bytes inflated before the fault, charged as such, and then says so.
+    const std::uint64_t charged = package->consumedBytes();
+    const auto reader = package->openEntry("e");
+    ASSERT_NE(reader, nullptr);
+    std::string streamed(content.size() + 100, '\0');
+    std::size_t total = 0;
+    for (std::size_t got; (got = reader->read(streamed.data() + total, 16'384)) > 0;) total += got;
+    streamed.resize(total);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(total, data == corrupt ? 300'000u : content.size() - 1);
+    EXPECT_EQ(streamed, content.substr(0, total));
+    EXPECT_EQ(package->consumedBytes() - charged, total);
+    EXPECT_EQ(charged, total);
+    EXPECT_TRUE(reader->damaged());
+    EXPECT_FALSE(reader->overBudget());
   }
   FixtureEntry garbage{"e", content, true, {}, std::string(5000, '\xFF')};
   const auto package = ZipPackage::open(buildZip({garbage}), kXlsxImportZipLimits);
@@ -344,6 +397,67 @@ TEST(ZipPackageRead, CorruptAndTruncatedData) {
   EXPECT_FALSE(package->lastReadOverBudget());
   EXPECT_FALSE(package->read("absent"));
   EXPECT_FALSE(package->lastReadOverBudget());
+}
+
+// Bytes that are not the stored ones (one changed byte in a stored entry, deflate data of another
+// text) do not match the directory's CRC-32: the entry reads as nothing, not as too large, and the
+// other entries are not touched. A reader hands the bytes out and then says they are damaged.
+TEST(ZipPackageRead, ACrcThatDoesNotMatchMakesTheEntryUnreadable) {
+  const struct {
+    const char* what;
+    FixtureEntry entry;
+  } cases[] = {
+      {"stored, one byte changed", {"e", "<v>1</v>", false, {}, std::string("<v>7</v>")}},
+      {"deflated from another text", {"e", "<v>1</v>", true, {}, fixture::rawDeflate("<v>7</v>")}},
+  };
+  for (const auto& c : cases) {
+    const auto package = ZipPackage::open(buildZip({c.entry, {"bien", "<v>2</v>"}}), kXlsxImportZipLimits);
+    ASSERT_TRUE(package) << c.what;
+    EXPECT_FALSE(package->read("e")) << c.what;
+    EXPECT_FALSE(package->lastReadOverBudget()) << c.what;
+    EXPECT_EQ(package->read("bien"), "<v>2</v>") << c.what;
+    const auto reader = package->openEntry("e");
+    ASSERT_NE(reader, nullptr) << c.what;
+    char buffer[64];
+    EXPECT_EQ(std::string(buffer, reader->read(buffer, sizeof buffer)), "<v>7</v>") << c.what;
+    EXPECT_FALSE(reader->damaged()) << c.what;  // not known before the end
+    EXPECT_EQ(reader->read(buffer, sizeof buffer), 0u) << c.what;
+    EXPECT_TRUE(reader->damaged()) << c.what;
+  }
+  // The same bytes under their own CRC read well, an empty entry included.
+  const auto package = ZipPackage::open(buildZip({{"e", "<v>7</v>", false}, {"vacía", ""}, {"vacía2", "", false}}),
+                                        kXlsxImportZipLimits);
+  EXPECT_EQ(package->read("e"), "<v>7</v>");
+  EXPECT_EQ(package->read("vacía"), "");
+  EXPECT_EQ(package->read("vacía2"), "");
+}
+
+// The ZIP64 records a streaming writer leaves (Python's zipfile, see zip64_oracle.h): the end record's
+// ZIP64 form and its locator, sizes and offsets in each directory header's extra field, local headers
+// with ZIP64 fields and data descriptors. Every entry reads as it was written.
+TEST(ZipPackageOpen, Zip64RecordsAsPythonWritesThem) {
+  if (!fixture::havePython3()) GTEST_SKIP() << "python3 not installed";
+  const std::string sheet = fixture::pseudoText(200'000, 3);
+  const std::vector<FixtureEntry> entries = {
+      {"[Content_Types].xml", "<Types/>"}, {"xl/worksheets/sheet1.xml", sheet}, {"vacía", "", false}, {"guardada", "abc", false}};
+  const std::optional<std::string> archive = fixture::rewrittenAsZip64(buildZip(entries));
+  ASSERT_TRUE(archive);
+  const auto package = ZipPackage::open(*archive, kXlsxImportZipLimits);
+  ASSERT_TRUE(package);
+  EXPECT_EQ(package->entryNames(),
+            (std::vector<std::string>{"[Content_Types].xml", "xl/worksheets/sheet1.xml", "vacía", "guardada"}));
+  for (const FixtureEntry& entry : entries) {
+    EXPECT_EQ(package->read(entry.name), entry.content) << entry.name;
+    EXPECT_FALSE(package->lastReadOverBudget()) << entry.name;
+  }
+  // A locator that points anywhere but at a ZIP64 end record is no such record: the small one holds.
+  std::string bent = *archive;
+  const std::size_t locator = bent.rfind(std::string("PK\x06\x07", 4));
+  ASSERT_NE(locator, std::string::npos);
+  for (int i = 0; i < 8; ++i) bent[locator + 8 + static_cast<std::size_t>(i)] = '\x7F';
+  const auto pointedAway = ZipPackage::open(bent, kXlsxImportZipLimits);
+  ASSERT_TRUE(pointedAway);
+  EXPECT_EQ(pointedAway->read("guardada"), "abc");
 }
 
 TEST(ZipPackageOpen, BrokenDirectories) {
