@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/ascii.h"
+#include "model/numfmt/format_code.h"
 
 namespace brivane::io {
 
@@ -90,10 +91,28 @@ Token tokenAt(std::string_view code, std::size_t i) {
   for (const std::string_view keyword : kKeywords) {
     if (core::equalsIgnoringAsciiCase(code.substr(i, keyword.size()), keyword)) return {TokenKind::Keyword, keyword.size()};
   }
+  if (const std::size_t general = model::numfmt::generalKeywordAt(code, i); general > 0) {
+    return {TokenKind::Keyword, general};
+  }
   return {TokenKind::Single, 1};
 }
 
-bool isGeneral(std::string_view code) { return code.empty() || core::equalsIgnoringAsciiCase(code, "general"); }
+// "General", or the model's Spanish "Estándar", alone.
+bool isGeneral(std::string_view code) {
+  return code.empty() || model::numfmt::generalKeywordAt(code, 0) == code.size();
+}
+
+bool isGeneralKeyword(std::string_view token) { return model::numfmt::generalKeywordAt(token, 0) == token.size(); }
+
+// A letter the model's formats show as it is, while readers of the file form take some of them for
+// codes ("e" is a year there) and refuse the others: it goes out escaped.
+bool isLiteralLetter(std::string_view code, std::size_t i) {
+  const char c = code[i];
+  if (!core::isAsciiLetter(c)) return false;
+  if (std::string_view("dmyahsDMYAHS").find(c) != std::string_view::npos) return false;
+  const bool exponent = (c == 'E' || c == 'e') && i + 1 < code.size() && (code[i + 1] == '+' || code[i + 1] == '-');
+  return !exponent;
+}
 
 bool isHmsOnly(std::string_view text) {
   if (text.empty()) return false;
@@ -110,39 +129,52 @@ std::optional<std::string_view> bracketInside(std::string_view token) {
   return token.substr(1, token.size() - 2);
 }
 
-// Per section (split at ";" tokens): whether it shows dates without showing digits.
-std::vector<bool> dateSections(std::string_view code) {
-  struct Section {
-    bool dates = false;
-    bool digits = false;
-  };
-  std::vector<Section> sections(1);
+// What the conversion needs to know of one section (split at ";" tokens).
+struct SectionShape {
+  bool dates = false;
+  bool digits = false;
+  // Separators between the last digit placeholder of the mantissa and the exponent (or the end) scale
+  // the number by a thousand in either form: [scaleFrom, scaleEnd) of the code.
+  std::size_t scaleFrom = std::string_view::npos;
+  std::size_t scaleEnd = std::string_view::npos;
+  bool exponent = false;
+
+  // Shows dates without showing digits: its points and commas are literal.
+  bool dateSection() const { return dates && !digits; }
+  bool scales(std::size_t at) const { return at >= scaleFrom && at < scaleEnd; }
+};
+
+std::vector<SectionShape> sectionShapes(std::string_view code) {
+  std::vector<SectionShape> sections(1);
   for (std::size_t i = 0; i < code.size();) {
     const Token token = tokenAt(code, i);
     const std::string_view text = code.substr(i, token.length);
-    i += token.length;
-    Section& section = sections.back();
+    SectionShape& section = sections.back();
     if (token.kind == TokenKind::Bracket) {
       const std::optional<std::string_view> inside = bracketInside(text);
       if (inside && isHmsOnly(*inside)) section.dates = true;
     } else if (token.kind == TokenKind::Keyword) {
-      (core::equalsIgnoringAsciiCase(text, "General") ? section.digits : section.dates) = true;
+      (isGeneralKeyword(text) ? section.digits : section.dates) = true;
     } else if (token.kind == TokenKind::Single) {
       const char c = text.front();
       const char lower = core::asciiLower(c);
       if (c == ';') {
         sections.emplace_back();
-      } else if (c == '#' || c == '0' || c == '?' || c == '@') {
+      } else if (c == '#' || c == '0' || c == '?') {
         section.digits = true;
+        if (!section.exponent) section.scaleFrom = i + 1;
+      } else if (c == '@') {
+        section.digits = true;
+      } else if ((c == 'E' || c == 'e') && i + 1 < code.size() && (code[i + 1] == '+' || code[i + 1] == '-')) {
+        if (!section.exponent) section.scaleEnd = i;
+        section.exponent = true;
       } else if (lower == 'a' || lower == 'd' || lower == 'h' || lower == 'm' || lower == 's' || lower == 'y') {
         section.dates = true;
       }
     }
+    i += token.length;
   }
-  std::vector<bool> result;
-  result.reserve(sections.size());
-  for (const Section& section : sections) result.push_back(section.dates && !section.digits);
-  return result;
+  return sections;
 }
 
 // A condition's number with its sign: the model groups with "." and separates decimals with ",",
@@ -222,16 +254,22 @@ void appendBracket(std::string& out, std::string_view token, Direction direction
 
 std::string convertFormatCode(std::string_view code, Direction direction) {
   if (isGeneral(code)) return "General";
-  const std::vector<bool> dates = dateSections(code);
+  const bool toPackage = direction == Direction::ToPackage;
+  const std::vector<SectionShape> sections = sectionShapes(code);
   std::string out;
   out.reserve(code.size() + 8);
   std::size_t section = 0;
   for (std::size_t i = 0; i < code.size();) {
     const Token token = tokenAt(code, i);
     const std::string_view text = code.substr(i, token.length);
+    const std::size_t at = i;
     i += token.length;
     if (token.kind == TokenKind::Bracket) {
       appendBracket(out, text, direction);
+      continue;
+    }
+    if (token.kind == TokenKind::Keyword && isGeneralKeyword(text)) {
+      out.append(toPackage ? std::string_view("General") : text);
       continue;
     }
     if (token.kind != TokenKind::Single) {
@@ -240,14 +278,19 @@ std::string convertFormatCode(std::string_view code, Direction direction) {
     }
     char c = text.front();
     if (c == ';') ++section;
-    const bool dateSection = section < dates.size() && dates[section];
-    if (c == '.' && !dateSection) {
-      c = ',';
-    } else if (c == ',' && !dateSection) {
-      c = '.';
-    } else if (direction == Direction::ToPackage && (c == 'a' || c == 'A')) {
+    const SectionShape& shape = sections[std::min(section, sections.size() - 1)];
+    if ((c == '.' || c == ',') && !shape.dateSection()) {
+      // A scaling separator is "," in the file form; the model scales by either.
+      if (toPackage && shape.scales(at)) {
+        c = ',';
+      } else {
+        c = c == '.' ? ',' : '.';
+      }
+    } else if (toPackage && isLiteralLetter(code, at)) {
+      out.push_back('\\');
+    } else if (toPackage && (c == 'a' || c == 'A')) {
       c = 'y';
-    } else if (direction == Direction::FromPackage && (c == 'y' || c == 'Y')) {
+    } else if (!toPackage && (c == 'y' || c == 'Y')) {
       c = 'a';
     }
     out.push_back(c);

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "model/numfmt/format_code.h"
+#include "model/numfmt/format_value.h"
+
 namespace brivane::io {
 namespace {
 
@@ -68,6 +71,36 @@ TEST(XlsxNumberFormats, ToPackage) {
       {"0,0 \"a\"", "0.0 \"a\""},
   };
   for (const Conversion& c : cases) EXPECT_EQ(toXlsxFormatCode(c.from), c.to) << c.from;
+}
+
+// What the model's formats show as written must reach the file form meaning the same to its readers
+// (LibreOffice and gnumeric read a bare "e" as a year, refuse a bare "kg", and take a trailing "," for
+// thousands and a trailing "." for a decimal point), and come back showing the same.
+TEST(XlsxNumberFormats, CodesShowTheSameAfterBothWays) {
+  const Conversion cases[] = {
+      {"dd \\de mmmm \\de aaaa", "dd \\d\\e mmmm \\d\\e yyyy"},
+      {"0,0 kg", "0.0 \\k\\g"},
+      {"0,00E+00 x", "0.00E+00 \\x"},
+      {"Estándar", "General"},
+      {"ESTÁNDAR", "General"},
+      {"Estándar;-Estándar", "General;-General"},
+      {"#.##0,", "#,##0,"},
+      {"#.##0.", "#,##0,"},
+      {"0,0..\"M\"", "0.0,,\"M\""},
+      {"[Rojo]#.##0,;[Azul]-0", "[Red]#,##0,;[Blue]-0"},
+  };
+  const auto& locale = model::numfmt::defaultLocale();
+  for (const Conversion& c : cases) {
+    const std::string file = toXlsxFormatCode(c.from);
+    EXPECT_EQ(file, c.to) << c.from;
+    const std::string back = fromXlsxFormatCode(file);
+    for (const double x : {1234567.891, -45000.5, 0.25}) {
+      EXPECT_EQ(model::numfmt::formatNumber(x, back, locale).text, model::numfmt::formatNumber(x, c.from, locale).text)
+          << c.from << " came back as " << back;
+    }
+  }
+  // The file's thousands scaling reads back as the model's.
+  EXPECT_EQ(fromXlsxFormatCode("#,##0,"), "#.##0.");
 }
 
 TEST(XlsxNumberFormats, BuiltinIds) {

@@ -1,11 +1,11 @@
 #include "io/xlsx/write/styles.h"
 
-#include "core/ascii.h"
 #include "io/xlsx/number_formats.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/write/style_elements.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/node.h"
+#include "model/numfmt/format_code.h"
 
 namespace brivane::io {
 namespace {
@@ -32,7 +32,7 @@ XlsxStyles::XlsxStyles() {
 }
 
 std::int32_t XlsxStyles::numFmt(std::string_view modelCode) {
-  if (modelCode.empty() || core::equalsIgnoringAsciiCase(modelCode, "General")) return 0;
+  if (model::numfmt::isGeneral(modelCode)) return 0;
   std::string code = toXlsxFormatCode(modelCode);
   if (const auto builtin = builtinNumFmtId(code)) return *builtin;
   const auto [at, added] = numFmtIds_.try_emplace(code, nextNumFmtId_);
@@ -65,7 +65,7 @@ std::int32_t XlsxStyles::border(const model::CellLook& look) {
 
 std::int32_t XlsxStyles::cellXf(const model::CellLook& look, bool isDate) {
   std::string_view code = look.numFmt;
-  if (isDate && core::equalsIgnoringAsciiCase(code, "General")) code = "dd/mm/aaaa";
+  if (isDate && model::numfmt::isGeneral(code)) code = "dd/mm/aaaa";
   const std::int32_t numFmtId = numFmt(code);
   const std::int32_t fontId = font(look.font);
   const std::int32_t fillId = fill(look.fill);
