@@ -444,4 +444,48 @@ bool isDateFormatCode(std::string_view code) {
   return looksLikeDateFormat(copy);
 }
 
+bool showsCalendarDate(std::string_view code) {
+  // The runs of date and time letters of each section in order; an "m" or "mm" next to hours or
+  // seconds is minutes, any other run of "m" a month.
+  std::vector<std::string> runs;
+  const auto calendarIn = [](const std::vector<std::string>& section) {
+    for (std::size_t k = 0; k < section.size(); ++k) {
+      const char unit = section[k].front();
+      if (unit == 'd' || unit == 'y') return true;
+      if (unit != 'm') continue;
+      const bool minutes = section[k].size() <= 2 && ((k > 0 && section[k - 1].front() == 'h') ||
+                                                       (k + 1 < section.size() && section[k + 1].front() == 's'));
+      if (!minutes) return true;
+    }
+    return false;
+  };
+  std::size_t unitEnd = 0;  // just past the last date or time letter
+  for (std::size_t i = 0; i < code.size();) {
+    const Token token = tokenAt(code, i);
+    const std::string_view text = code.substr(i, token.length);
+    const std::size_t at = i;
+    i += token.length;
+    if (token.kind == TokenKind::Bracket) {
+      // An elapsed unit ([h], [mm]) is a neighbour of minutes like a plain one.
+      const std::optional<std::string_view> inside = bracketInside(text);
+      if (inside && isHmsOnly(*inside)) runs.emplace_back(1, core::asciiLower(inside->front()));
+      continue;
+    }
+    if (token.kind != TokenKind::Single) continue;
+    const char c = core::asciiLower(text.front());
+    if (c == ';') {
+      if (calendarIn(runs)) return true;
+      runs.clear();
+    } else if (c == 'd' || c == 'y' || c == 'm' || c == 'h' || c == 's') {
+      if (!runs.empty() && runs.back().front() == c && unitEnd == at) {
+        runs.back() += c;
+      } else {
+        runs.emplace_back(1, c);
+      }
+      unitEnd = i;
+    }
+  }
+  return calendarIn(runs);
+}
+
 }  // namespace brivane::io

@@ -165,6 +165,13 @@ TEST(XlsxNumberFormats, DateDetection) {
                            "dd/mm;@x"}) {
     EXPECT_FALSE(isDateFormatCode(code)) << code;
   }
+  // What moves between the date systems: days, months and years; an "m" next to hours or seconds is minutes.
+  for (const char* code : {"m/d/yyyy", "d-mmm", "mm", "mmm:ss", "m/d/yyyy h:mm", "[$-409]mmmm d, yyyy;@", "h:mm dd"}) {
+    EXPECT_TRUE(showsCalendarDate(code)) << code;
+  }
+  for (const char* code : {"h:mm", "[h]:mm:ss", "mm:ss", "hh:mm:ss AM/PM", "mmss.0", "[mm]:ss", "h \"d\" mm", "0.00"}) {
+    EXPECT_FALSE(showsCalendarDate(code)) << code;
+  }
   // Without the fractional-seconds rule a trailing zero makes it a number format.
   EXPECT_FALSE(looksLikeDateFormat("mmss.0"));
   EXPECT_TRUE(looksLikeDateFormat("h:mm \"0\""));

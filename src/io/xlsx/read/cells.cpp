@@ -12,12 +12,6 @@ namespace brivane::io {
 using model::Cell;
 using model::CellType;
 
-namespace {
-
-constexpr double kDate1904Offset = 1462.0;
-
-}  // namespace
-
 std::int32_t XlsxStyleMapper::styleIndex(std::int32_t xf) {
   const auto found = indexes_.find(xf);
   if (found != indexes_.end()) return found->second;
@@ -103,7 +97,10 @@ std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::
   } else if (value != nullptr && !value->empty()) {
     const bool date = xf >= 0 && context.styles.isDate(static_cast<std::size_t>(xf));
     double number = parseCellNumber(*value);
-    if (date && context.date1904) number += kDate1904Offset;
+    // Only days move between the date systems: a time of day or a duration is the same fraction in both.
+    if (date && context.date1904 && context.styles.isCalendarDate(static_cast<std::size_t>(xf))) {
+      number += kDate1904Offset;
+    }
     cell.type = date ? CellType::Date : CellType::Number;
     cell.value = number;
   }

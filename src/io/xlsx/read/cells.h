@@ -26,6 +26,9 @@ inline constexpr std::int64_t kDefaultXlsxMaxCells = 3'000'000;
 // without a budget a small package asks for gigabytes.
 inline constexpr std::uint64_t kMaxCopiedTextBytes = std::uint64_t{256} << 20;
 
+// Days from the 1900 date system's serial of a day to the 1904 system's.
+inline constexpr double kDate1904Offset = 1462.0;
+
 // What every worksheet of one import shares.
 struct XlsxReadContext {
   SharedStrings sharedStrings;

@@ -91,6 +91,10 @@ core::Json XlsxStyleSheet::cellStyle(std::size_t format) const {
 
 bool XlsxStyleSheet::isDate(std::size_t format) const { return format < formats_.size() && formats_[format].date; }
 
+bool XlsxStyleSheet::isCalendarDate(std::size_t format) const {
+  return format < formats_.size() && formats_[format].calendar;
+}
+
 // Reads a styles part element by element into a style sheet: the list items one at a time as small
 // trees. A font, fill or border is read once for each distinct markup, found again by its markup after,
 // so that a part of millions of equal items costs a look-up for each. The lists may come in any order,
@@ -130,6 +134,7 @@ class XlsxStylesReader {
       const NumberFormat& number = numberFormat(static_cast<std::int32_t>(format.numFmt));
       format.numFmt = number.code;
       format.date = number.date;
+      format.calendar = number.calendar;
       format.font = pick(fonts_, format.font);
       format.fill = pick(fills_, format.fill);
       format.border = pick(borders_, format.border);
@@ -142,6 +147,7 @@ class XlsxStylesReader {
   struct NumberFormat {
     std::uint32_t code;
     bool date;
+    bool calendar;
   };
   struct AlignmentHash {
     std::size_t operator()(const XlsxStyleSheet::Alignment& a) const {
@@ -176,7 +182,8 @@ class XlsxStylesReader {
     if (const auto entry = customFormats_.find(id); entry != customFormats_.end()) custom.push_back({id, entry->second});
     NumFmtCodes codes = numFmtForId(id, custom);
     const bool date = isDateFormatCode(codes.xlsxCode);
-    return numberFormats_.emplace(id, NumberFormat{sheet_.piece(core::Json(std::move(codes.modelCode))), date})
+    const bool calendar = date && showsCalendarDate(codes.xlsxCode);
+    return numberFormats_.emplace(id, NumberFormat{sheet_.piece(core::Json(std::move(codes.modelCode))), date, calendar})
         .first->second;
   }
 
@@ -202,7 +209,7 @@ class XlsxStylesReader {
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fontId"))),
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fillId"))),
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("borderId"))),
-                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, false});
+                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, false, false});
   }
 
   void addDifferentialStyle(const XmlNode& dxf) {

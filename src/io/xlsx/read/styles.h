@@ -33,6 +33,8 @@ class XlsxStyleSheet {
   core::Json cellStyle(std::size_t format) const;
   // Whether the format's number format shows a date or a time; false outside the list.
   bool isDate(std::size_t format) const;
+  // Whether it shows a calendar date, not only a time of day or an elapsed time; false outside the list.
+  bool isCalendarDate(std::size_t format) const;
 
   std::vector<core::Json> differentialStyles;
 
@@ -46,6 +48,7 @@ class XlsxStyleSheet {
     std::uint32_t border = kDefault;
     std::uint32_t align = kDefault;  // among the alignments
     bool date = false;
+    bool calendar = false;
   };
   struct Alignment {
     std::uint32_t horizontal;  // pieces of the two texts

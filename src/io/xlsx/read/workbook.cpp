@@ -322,6 +322,11 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     const std::string* date1904 = properties->findAttribute("date1904");
     context.date1904 = date1904 != nullptr && (*date1904 == "1" || *date1904 == "true");
   }
+  if (context.date1904) {
+    // A date is told by its format: one stored without a date format cannot be moved.
+    warnings.add("El libro usa el sistema de fechas de 1904: las fechas con formato de fecha se pasan al de 1900, "
+                 "y una fecha guardada sin ese formato queda 1462 días (4 años) antes");
+  }
 
   std::int32_t activeTab = 0;
   if (const XmlNode* views = root.firstChild("bookViews")) {

@@ -95,6 +95,20 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
   }
 }
 
+// The bounds of date validations are days of the workbook's system, written as serials.
+void moveDateValidationsFrom1904(core::Json& validations) {
+  for (core::Json& validation : validations.arrayElements()) {
+    core::Json* rule = validation.find("rule");
+    if (rule == nullptr || (*rule)["type"].asString("") != "date") continue;
+    for (const std::string_view bound : {"v1", "v2"}) {
+      core::Json* value = rule->find(bound);
+      if (value != nullptr && value->kind() == core::Json::Kind::Number) {
+        *value = core::Json(value->asNumber(0) + kDate1904Offset);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void WorksheetCellReader::startRow(const XmlNode& row) {
@@ -338,6 +352,7 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
   SheetRules rules = readXlsxSheetRules(root, context.styles.differentialStyles, context.theme, ruleWarnings);
   for (std::string& text : ruleWarnings) warnings.add(std::move(text));
   sheet.conditionalFormatting = std::move(rules.conditionalFormats);
+  if (context.date1904) moveDateValidationsFrom1904(rules.validations);
   sheet.dataValidations = std::move(rules.validations);
   sheet.autofilter = std::move(rules.autoFilter);
 }

@@ -254,6 +254,52 @@ TEST(XlsxImport, Date1904WithATextSection) {
   EXPECT_EQ(model::numfmt::formatNumber(serial, code, model::numfmt::defaultLocale()).text, "1904-01-02");
 }
 
+// Only days move between the date systems: times of day and durations keep their fractions, so 30
+// hours as [h]:mm still read 30:00 and 18:30 times 24 is 18,5 (as LibreOffice and gnumeric show the
+// file). A date validation's bounds are days too. The workbook says once that it used 1904.
+TEST(XlsxImport, Date1904MovesOnlyDays) {
+  XlsxFixture book;
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"2\"><v>1.5</v></c>"
+      "<c r=\"C1\" s=\"3\"><v>1.25</v></c><c r=\"D1\" s=\"4\"><v>0.77083333333333337</v></c>"
+      "<c r=\"E1\" s=\"5\"><v>0.0125</v></c><c r=\"F1\" s=\"6\"><v>3</v></c>"
+      "<c r=\"G1\"><f>D1*24</f><v>18.5</v></c></row>";
+  const std::string validation =
+      "<dataValidations count=\"1\"><dataValidation type=\"date\" operator=\"greaterThan\" sqref=\"A2\">"
+      "<formula1>0</formula1></dataValidation></dataValidations>";
+  book.sheets = {{"Hoja1", worksheetXml("<sheetData>" + rows + "</sheetData>" + validation)},
+                 {"Hoja2", sheetDataXml(rows)}};
+  book.workbookHead = "<workbookPr date1904=\"1\"/>";
+  book.parts["xl/styles.xml"] =
+      "<styleSheet xmlns=\"" + std::string(fixture::kMainNs) + "\"><numFmts count=\"2\">"
+      "<numFmt numFmtId=\"164\" formatCode=\"[h]:mm\"/><numFmt numFmtId=\"165\" formatCode=\"mmm yyyy\"/></numFmts>"
+      "<cellXfs count=\"7\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"22\"/><xf numFmtId=\"164\"/>"
+      "<xf numFmtId=\"20\"/><xf numFmtId=\"45\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            Strings{"El libro usa el sistema de fechas de 1904: las fechas con formato de fecha se pasan al de 1900, y "
+                    "una fecha guardada sin ese formato queda 1462 días (4 años) antes"});
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  const struct {
+    std::int32_t col;
+    double serial;
+    const char* shown;
+  } cells[] = {
+      {1, 1462, "01/01/1904"},  {2, 1463.5, "02/01/1904 12:00"}, {3, 1.25, "30:00"},
+      {4, 0.77083333333333337, "18:30"}, {5, 0.0125, "18:00"},  {6, 1465, "ene 1904"},
+  };
+  for (const auto& c : cells) {
+    const model::Cell* cell = sheet.findCell(1, c.col);
+    ASSERT_NE(cell, nullptr) << c.col;
+    EXPECT_EQ(cell->type, model::CellType::Date) << c.col;
+    EXPECT_EQ(std::get<double>(cell->value), c.serial) << c.col;
+    const std::string code = sheet.styles.at(static_cast<std::size_t>(cell->styleIndex))["numFmt"].asString("");
+    EXPECT_EQ(model::numfmt::formatNumber(c.serial, code, model::numfmt::defaultLocale()).text, c.shown) << code;
+  }
+  EXPECT_EQ(sheet.dataValidations.at(0)["rule"]["v1"].asNumber(0), 1462);
+}
+
 // The namespace of the worksheet extensions that hold the newer rules and validations.
 const std::string kX14Ns = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 
