@@ -10,6 +10,8 @@
 
 #include "core/ascii.h"
 #include "core/json_reader.h"
+#include "formula/xlsx_formula.h"
+#include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
@@ -147,6 +149,7 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
   core::JsonObjectBuilder workbookNames;
   std::vector<core::JsonObjectBuilder> sheetNames(workbook.sheetCount());
   std::vector<std::string> formulaWarnings;
+  std::int64_t otherWorkbooks = 0;
   for (const XmlNode* definedName : names.children("definedName")) {
     const std::string name = definedName->attribute("name");
     const std::string text = definedName->text();
@@ -159,11 +162,20 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
     }
     std::string formula = importXlsxFormula(text, formulaWarnings);
     warnings.addAll(formulaWarnings);
+    // Without the links to other workbooks such a name would be written back as an expression
+    // readers refuse.
+    if ((formula::unsupportedReferences(formula) & formula::kOtherWorkbook) != 0) {
+      ++otherWorkbooks;
+      continue;
+    }
     if (local == nullptr) {
       workbookNames.add(name, Json(std::move(formula)));
     } else if (scope != imported.end()) {
       sheetNames[scope->second].add(name, Json(std::move(formula)));
     }
+  }
+  if (otherWorkbooks > 0) {
+    warnings.add("Nombres definidos con referencias a otros libros descartados: " + formatGroupedInteger(otherWorkbooks));
   }
   workbook.definedNames = workbookNames.finish();
   for (std::size_t i = 0; i < sheetNames.size(); ++i) workbook.sheetAt(i)->definedNames = sheetNames[i].finish();

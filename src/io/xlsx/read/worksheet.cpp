@@ -255,7 +255,16 @@ void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& par
   if (!cell) return;
   copiedText_ += copiedTextOf(parts, *cell);
   if (overTextBudget()) return;
-  if (cell->formula) unsupportedReferences_.countCell(formula::unsupportedReferences(*cell->formula));
+  if (cell->formula) {
+    const unsigned kinds = formula::unsupportedReferences(*cell->formula);
+    unsupportedReferences_.countCell(kinds);
+    // The links to other workbooks are not kept, so such a formula could only give errors here and
+    // makes readers of the saved file refuse it: the cell keeps the value the file computed.
+    if ((kinds & formula::kOtherWorkbook) != 0) {
+      cell->formula.reset();
+      if (cell->type == model::CellType::Empty && cell->styleIndex == 0) return;
+    }
+  }
   sheet_->setCell(r32, c32, std::move(*cell));
 }
 

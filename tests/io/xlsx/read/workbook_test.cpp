@@ -300,6 +300,44 @@ TEST(XlsxImport, Date1904MovesOnlyDays) {
   EXPECT_EQ(sheet.dataValidations.at(0)["rule"]["v1"].asNumber(0), 1462);
 }
 
+// The links to other workbooks are not kept: a cell whose formula refers to one keeps the value the file
+// computed, without the formula, and a name that refers to one is left out, each counted in a warning.
+TEST(XlsxImport, ReferencesToOtherWorkbooksBecomeTheirValues) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", sheetDataXml(
+      "<row r=\"1\"><c r=\"A1\"><f>[1]Hoja1!A1*2</f><v>10</v></c>"
+      "<c r=\"B1\" t=\"str\"><f>'[1]Mi hoja'!B2&amp;\"x\"</f><v>ax</v></c>"
+      "<c r=\"C1\"><f t=\"shared\" si=\"0\" ref=\"C1:C2\">[2]Otra!A1+1</f><v>2</v></c>"
+      "<c r=\"D1\"><f>SUM([1]Hoja1!A1:A3)</f></c><c r=\"E1\"><f>A1*2</f><v>20</v></c></row>"
+      "<row r=\"2\"><c r=\"C2\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row>")}};
+  book.workbookExtra = "<definedNames><definedName name=\"Fuera\">[1]Hoja1!$A$1</definedName>"
+                       "<definedName name=\"Dentro\">Hoja1!$A$1</definedName></definedNames>";
+  book.parts["xl/externalLinks/externalLink1.xml"] = "<externalLink/>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"Vínculos externos descartados",
+                     "Nombres definidos con referencias a otros libros descartados: 1",
+                     "Referencias a otros libros ([1]Hoja1!A1) no soportadas: 5 celdas conservan el último valor "
+                     "calculado en el archivo, sin su fórmula"}));
+  const model::Workbook& workbook = result.value().workbook;
+  const model::Sheet& sheet = *workbook.sheetAt(0);
+  const struct {
+    std::int32_t row;
+    std::int32_t col;
+    model::CellValue value;
+  } values[] = {{1, 1, 10.0}, {1, 2, std::string("ax")}, {1, 3, 2.0}, {2, 3, 3.0}};
+  for (const auto& v : values) {
+    const model::Cell* cell = sheet.findCell(v.row, v.col);
+    ASSERT_NE(cell, nullptr) << v.row << "," << v.col;
+    EXPECT_FALSE(cell->formula) << v.row << "," << v.col;
+    EXPECT_EQ(cell->value, v.value) << v.row << "," << v.col;
+  }
+  EXPECT_EQ(sheet.findCell(1, 4), nullptr);  // no value to keep
+  EXPECT_EQ(sheet.findCell(1, 5)->formula, "=A1*2");
+  EXPECT_EQ(workbook.definedNames.dump(-1), R"j({"Dentro":"Hoja1!$A$1"})j");
+}
+
 // The namespace of the worksheet extensions that hold the newer rules and validations.
 const std::string kX14Ns = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 
