@@ -6,6 +6,7 @@
 #include "formula/translate.h"
 #include "io/common/iso_datetime.h"
 #include "io/xlsx/text_helpers.h"
+#include "model/a1.h"
 
 namespace brivane::io {
 
@@ -27,6 +28,15 @@ std::string shiftSharedFormula(std::string_view masterText, std::int64_t rowDelt
   std::string text = masterText.starts_with('=') ? std::string(masterText) : "=" + std::string(masterText);
   if (rowDelta == 0 && columnDelta == 0) return text;
   return formula::translateFormula(text, rowDelta, columnDelta, formula::FormulaLocale::Spanish);
+}
+
+std::string arrayFormulaRange(const std::string* ref, std::int32_t row, std::int32_t col) {
+  if (ref != nullptr) {
+    if (const std::optional<core::Range> range = core::tryParseRange(trimXmlSpace(*ref))) {
+      if (auto text = core::rangeToA1(range->normalized(), true); text.ok()) return std::move(text).value();
+    }
+  }
+  return core::columnLetters(col) + std::to_string(row);
 }
 
 std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::int32_t col,

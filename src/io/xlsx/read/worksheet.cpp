@@ -137,6 +137,7 @@ void WorksheetCellReader::addCell(const XmlNode& c) {
     parts.formula = &formula;
     parts.formulaType = f->findAttribute("t");
     parts.sharedIndex = f->findAttribute("si");
+    parts.formulaRef = f->findAttribute("ref");
   }
   if (const XmlNode* v = c.firstChild("v")) {
     value = v->text();
@@ -212,6 +213,7 @@ bool WorksheetCellReader::readCell(PartScanner& part) {
           } else if (scanner.depth == depth + 1 && name == "f" && parts.formula == nullptr) {
             parts.formulaType = keep(scanner.attributes, "t", formulaType_);
             parts.sharedIndex = keep(scanner.attributes, "si", sharedIndex_);
+            parts.formulaRef = keep(scanner.attributes, "ref", formulaRef_);
             if (!readText(part, formula_, budget)) return false;
             parts.formula = &formula_;
           } else if (scanner.depth == depth + 1 && name == "is" && parts.inlineString == nullptr) {
@@ -265,7 +267,24 @@ void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& par
       if (cell->type == model::CellType::Empty && cell->styleIndex == 0) return;
     }
   }
+  // A later cell at the same place replaces an array's anchor as it replaces the cell.
+  const bool array = cell->formula && parts.formulaType != nullptr && *parts.formulaType == "array";
+  if (array) {
+    arrayRanges_.insert_or_assign(model::CellKey{r32, c32}, arrayFormulaRange(parts.formulaRef, r32, c32));
+  } else if (!arrayRanges_.empty()) {
+    arrayRanges_.erase(model::CellKey{r32, c32});
+  }
   sheet_->setCell(r32, c32, std::move(*cell));
+}
+
+core::Json WorksheetCellReader::arrayFormulas() const {
+  core::Json out = core::Json::object();
+  auto& members = out.objectMembers();
+  members.reserve(arrayRanges_.size());
+  for (const auto& [key, range] : arrayRanges_) {
+    members.emplace_back(core::columnLetters(key.col) + std::to_string(key.row), core::Json(range));
+  }
+  return out;
 }
 
 void readSheetView(const XmlNode& root, model::Sheet& sheet) {
@@ -420,6 +439,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
     result.failure = cellLimitMessage(sheet.name, context.maxCells);
     return result;
   }
+  sheet.arrayFormulas = cells.arrayFormulas();
   readWorksheetSettings(*root, sheet, context, sheetWarnings);
   dropped.addWarnings(*root, sheetWarnings);
   result.unsupportedReferences = cells.unsupportedReferences();

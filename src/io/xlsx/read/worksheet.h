@@ -4,6 +4,7 @@
 // read, and the caller adopts it only when the part ended well formed.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,8 @@ class WorksheetCellReader {
   bool overTextBudget() const { return copiedText_ > context_->copiedTextBudget; }
   std::uint64_t copiedText() const { return copiedText_; }
   const UnsupportedReferenceCount& unsupportedReferences() const { return unsupportedReferences_; }
+  // The array formulas read, as the sheet keeps them (anchor address to range), in cell order.
+  core::Json arrayFormulas() const;
 
  private:
   // The cell whose `c` has this `r` (null when it has none) made from its parts.
@@ -96,7 +99,9 @@ class WorksheetCellReader {
   std::string formula_;
   std::string formulaType_;
   std::string sharedIndex_;
+  std::string formulaRef_;
   XmlNode inlineString_;
+  std::map<model::CellKey, std::string> arrayRanges_;
   std::uint64_t copiedText_ = 0;
 };
 
