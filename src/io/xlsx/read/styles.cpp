@@ -258,6 +258,11 @@ core::Json readXlsxFont(const XmlNode& font, bool differential, const ThemeColor
   if (const XmlNode* underline = font.firstChild("u")) {
     const std::string* value = underline->findAttribute("val");
     out.set("underline", value == nullptr || *value != "none");
+    // Double and accounting lines are kept for the writers; everything draws a single line.
+    if (!differential && value != nullptr &&
+        (*value == "double" || *value == "singleAccounting" || *value == "doubleAccounting")) {
+      out.set("underlineStyle", *value);
+    }
   }
   if (const XmlNode* strike = font.firstChild("strike")) out.set("strike", xmlFlagElement(*strike));
   if (const XmlNode* size = font.firstChild("sz")) {
@@ -285,8 +290,21 @@ core::Json readXlsxFill(const XmlNode& fill, bool differential, const ThemeColor
   std::optional<std::string> color;
   if (first != nullptr) color = readXlsxColor(*first, theme);
   if (!color && second != nullptr) color = readXlsxColor(*second, theme);
+  const bool patterned = !differential && !type.empty() && type != "none" && type != "solid";
+  std::optional<std::string> patternBackground;
+  if (patterned && background != nullptr) patternBackground = readXlsxColor(*background, theme);
+  if (patterned && !color) color = patternBackground;
   if ((!differential && (type.empty() || type == "none")) || !color) return noneStyleJson();
-  return core::Json{{"type", "solid"}, {"color", std::move(*color)}};
+  core::Json out{{"type", "solid"}, {"color", *color}};
+  if (patterned) {
+    // Drawn in its colour, but written back as the pattern it is.
+    out.set("pattern", type);
+    if (first != nullptr) {
+      if (std::optional<std::string> foreground = readXlsxColor(*first, theme)) out.set("patternColor", std::move(*foreground));
+    }
+    if (patternBackground) out.set("background", std::move(*patternBackground));
+  }
+  return out;
 }
 
 core::Json readXlsxBorder(const XmlNode& border, const ThemeColors& theme) {

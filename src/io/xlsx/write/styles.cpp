@@ -49,13 +49,10 @@ std::int32_t XlsxStyles::font(const model::FontLook& font) {
   return fonts_.find(xml, [&] { return xml; });
 }
 
-std::int32_t XlsxStyles::fill(std::optional<model::Argb> colour) {
-  if (!colour) return 0;
-  const std::string rgb = argbText(*colour);
-  return fills_.find("solid:" + rgb, [&] {
-    return R"(<fill><patternFill patternType="solid"><fgColor rgb=")" + rgb +
-           R"("/><bgColor indexed="64"/></patternFill></fill>)";
-  });
+std::int32_t XlsxStyles::fill(const model::CellLook& look) {
+  if (!look.fill) return 0;
+  std::string xml = fillXml(look);
+  return fills_.find(xml, [&] { return xml; });
 }
 
 std::int32_t XlsxStyles::border(const model::CellLook& look) {
@@ -68,7 +65,7 @@ std::int32_t XlsxStyles::cellXf(const model::CellLook& look, bool isDate) {
   if (isDate && model::numfmt::isGeneral(code)) code = "dd/mm/aaaa";
   const std::int32_t numFmtId = numFmt(code);
   const std::int32_t fontId = font(look.font);
-  const std::int32_t fillId = fill(look.fill);
+  const std::int32_t fillId = fill(look);
   const std::int32_t borderId = border(look);
   const std::string align = alignmentXml(look);
   std::string key = std::to_string(numFmtId) + '|' + std::to_string(fontId) + '|' + std::to_string(fillId) + '|' +
