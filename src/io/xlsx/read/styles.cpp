@@ -140,6 +140,7 @@ class XlsxStylesReader {
       format.border = pick(borders_, format.border);
     }
     if (sheet_.formats_.empty()) sheet_.formats_.emplace_back();
+    if (!fonts_.empty()) sheet_.workbookFont_ = fonts_.front();
     return std::move(sheet_);
   }
 
@@ -220,6 +221,8 @@ class XlsxStylesReader {
       if (read["type"].stringValue() != "none") style.set("fill", std::move(read));
     }
     if (const XmlNode* border = dxf.firstChild("border")) style.set("border", readXlsxBorder(*border, theme_));
+    // Only so that the rules using it can say it is left out.
+    if (const XmlNode* format = dxf.firstChild("numFmt")) style.set("numFmt", fromXlsxFormatCode(format->attribute("formatCode")));
     sheet_.differentialStyles.push_back(std::move(style));
   }
 

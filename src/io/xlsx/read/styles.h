@@ -38,6 +38,9 @@ class XlsxStyleSheet {
 
   std::vector<core::Json> differentialStyles;
 
+  // The part's first font, the workbook's default (complete, as a cell font); null without fonts.
+  const core::Json* workbookFont() const { return workbookFont_ != kDefault ? &pieces_[workbookFont_] : nullptr; }
+
  private:
   friend class XlsxStylesReader;
   static constexpr std::uint32_t kDefault = UINT32_MAX;  // the default style's own piece
@@ -67,6 +70,7 @@ class XlsxStyleSheet {
   std::vector<Format> formats_;
   std::vector<Alignment> alignments_;
   std::vector<core::Json> pieces_;
+  std::uint32_t workbookFont_ = kDefault;
   std::unordered_map<std::string, std::uint32_t> pieceIndex_;  // by canonical text, for piece()
 };
 

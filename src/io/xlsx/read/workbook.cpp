@@ -10,6 +10,7 @@
 
 #include "core/ascii.h"
 #include "core/json_reader.h"
+#include "core/number_text.h"
 #include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_scanner.h"
@@ -22,6 +23,7 @@
 #include "io/xlsx/read/worksheet.h"
 #include "model/a1.h"
 #include "model/page_setup_defaults.h"
+#include "model/style_table.h"
 #include "model/workbook.h"
 
 namespace brivane::io {
@@ -135,6 +137,28 @@ std::string_view afterLastSlash(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// A font as a user names it: "Calibri 11", "Arial 10,5".
+std::string fontText(const Json& font) {
+  std::string size = core::numberToString(font["size"].asNumber(0));
+  for (char& c : size) {
+    if (c == '.') c = ',';
+  }
+  return font["name"].asString("") + " " + size;
+}
+
+// The workbook's default font (its Normal style's, which new cells take) is not kept: the writer gives
+// every workbook the model's. Cells keep their own fonts either way.
+void noteWorkbookFont(const XlsxStyleSheet& styles, XlsxWarningList& warnings) {
+  const Json* font = styles.workbookFont();
+  if (font == nullptr) return;
+  static const Json ours = model::defaultCellStyle()["font"];
+  if ((*font)["name"].asString("") == ours["name"].asString("") && (*font)["size"].asNumber(0) == ours["size"].asNumber(0)) {
+    return;
+  }
+  warnings.add("La fuente predeterminada del libro (" + fontText(*font) + ") no se conserva: al guardar se usa " +
+               fontText(ours) + " (cada celda conserva la suya)");
+}
+
 const std::string* sheetRelationshipId(const XmlNode& sheet) {
   if (const std::string* id = sheet.findAttributeNs(kRelationshipsNamespace, "id")) return id;
   return sheet.findAttributeByQName("r:id");
@@ -227,6 +251,7 @@ std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& ent
   std::vector<std::string> warnings;
   std::array<bool, kDroppedKinds.size()> fired{};
   for (const std::string& name : entryNames) {
+    if (name.ends_with('/')) continue;  // a folder entry, as some writers add, holds nothing
     for (std::size_t i = 0; i < kDroppedKinds.size(); ++i) {
       if (!fired[i] && name.starts_with(kDroppedKinds[i].prefix)) {
         fired[i] = true;
@@ -317,6 +342,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   // The shared strings are scanned, not built into a tree: only the zip caps bound them.
   if (auto strings = readSharedStringsPart(package, listing, sharedStringsPath, warnings)) {
     context.sharedStrings = std::move(*strings);
+    if (context.sharedStrings.hasFormattedRuns()) warnings.add(std::string(kFormattedRunsWarning));
   }
   const std::string themePath = rels.themePath.empty() ? "xl/theme/theme1.xml" : rels.themePath;
   if (auto theme = readWorkbookPart(package, listing, themePath, afterLastSlash(themePath), kMaxTreePartBytes, warnings,
@@ -328,6 +354,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   if (auto styles = readWorkbookPart(package, listing, stylesPath, "styles.xml", kMaxTreePartBytes, warnings,
                                      [&](std::string_view bytes) { return readXlsxStylesPart(bytes, &context.theme); })) {
     context.styles = std::move(*styles);
+    noteWorkbookFont(context.styles, warnings);
   }
   context.maxCells = options.maxCells < 1 ? kDefaultXlsxMaxCells : options.maxCells;
   if (const XmlNode* properties = root.firstChild("workbookPr")) {
@@ -432,7 +459,9 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   if (active == nullptr) active = workbook.sheetAt(workbook.sheetCount() - 1);
   workbook.activeSheetId = active->id;
 
-  nameImportedTables(workbook);
+  std::vector<std::string> tableWarnings;
+  nameImportedTables(workbook, &tableWarnings);
+  warnings.addAll(tableWarnings);
   unsupportedReferences.addWarnings(warnings);
   return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take()});
 }

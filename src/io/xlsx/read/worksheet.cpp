@@ -109,7 +109,41 @@ void moveDateValidationsFrom1904(core::Json& validations) {
   }
 }
 
+// Whether the sheet's rows are hidden unless the part lists them; its format comes before its rows.
+bool hidesUnlistedRows(const XmlNode& root) {
+  const XmlNode* format = root.firstChild("sheetFormatPr");
+  return format != nullptr && format->boolAttribute("zeroHeight");
+}
+
+// The most rows hiding unlisted ones may add to a sheet; a sheet listing a few rows far apart would
+// otherwise hide a million one by one.
+constexpr std::int64_t kMaxUnlistedRows = 100'000;
+
 }  // namespace
+
+void hideUnlistedRows(std::vector<std::int32_t> listed, model::Sheet& sheet, XlsxWarningList& warnings) {
+  std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+  const std::int32_t last = listed.empty() ? 0 : listed.back();
+  const std::int64_t unlisted = std::int64_t{last} - static_cast<std::int64_t>(listed.size());
+  std::int32_t shownFrom = last + 1;
+  if (unlisted <= kMaxUnlistedRows) {
+    auto next = listed.begin();
+    for (std::int32_t row = 1; row < last; ++row) {
+      if (*next == row) {
+        ++next;
+      } else {
+        sheet.hiddenRows.insert(sheet.hiddenRows.end(), row);
+      }
+    }
+  } else {
+    shownFrom = 1;
+  }
+  if (shownFrom <= core::kMaxRows) {
+    warnings.add("La hoja \"" + sheet.name + "\" oculta por defecto las filas que no describe: las de la fila " +
+                 std::to_string(shownFrom) + " en adelante se muestran");
+  }
+}
 
 void WorksheetCellReader::startRow(const XmlNode& row) {
   const std::string* r = row.findAttribute("r");
@@ -118,6 +152,7 @@ void WorksheetCellReader::startRow(const XmlNode& row) {
   column_ = 0;
   if (!rowValid_) return;
   lastRow_ = rowNumber_;
+  if (listingRows_) listedRows_.push_back(rowNumber_);
   if (row.boolAttribute("customHeight")) {
     if (const std::optional<double> height = parseStrictDouble(row.attribute("ht"))) {
       sheet_->rowHeights[std::to_string(rowNumber_)] = toPixels(*height / 0.75);
@@ -413,6 +448,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
           *root = makeElementNode(scanner, false);
         } else if (scanner.localName == "sheetData" && !sheetDataSeen) {
           sheetDataSeen = true;
+          if (hidesUnlistedRows(*root)) cells.listRows();
           if (!readSheetData(part, cells)) return result;
         } else if (scanner.depth == 1 && DroppedSheetContent::scans(scanner.localName)) {
           if (!dropped.scan(part)) return result;
@@ -440,6 +476,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
     return result;
   }
   sheet.arrayFormulas = cells.arrayFormulas();
+  if (hidesUnlistedRows(*root)) hideUnlistedRows(cells.listedRows(), sheet, sheetWarnings);
   readWorksheetSettings(*root, sheet, context, sheetWarnings);
   dropped.addWarnings(*root, sheetWarnings);
   result.unsupportedReferences = cells.unsupportedReferences();

@@ -183,7 +183,7 @@ TEST(XlsxStyles, StylesPart) {
   EXPECT_EQ(dateFlags(sheet), (std::vector<bool>{false, false, true, true, true, true, false, true, false}));
 
   ASSERT_EQ(sheet.differentialStyles.size(), 4u);
-  EXPECT_EQ(sheet.differentialStyles[0].dump(-1), "{}");
+  EXPECT_EQ(sheet.differentialStyles[0].dump(-1), R"({"numFmt":"0,0"})");  // only to be named as left out
   EXPECT_EQ(sheet.differentialStyles[1].dump(-1),
             R"({"font":{"bold":true,"color":"#9C0006"},"fill":{"type":"solid","color":"#FFC7CE"}})");
   EXPECT_EQ(sheet.differentialStyles[2].dump(-1), R"({"border":{"top":{"style":"thin","color":"#000000"},)"

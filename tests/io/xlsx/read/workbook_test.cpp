@@ -338,6 +338,64 @@ TEST(XlsxImport, ReferencesToOtherWorkbooksBecomeTheirValues) {
   EXPECT_EQ(workbook.definedNames.dump(-1), R"j({"Dentro":"Hoja1!$A$1"})j");
 }
 
+// What the model cannot hold is named once, and what it can is kept: texts of several formats, the
+// workbook's default font, number formats of rules, validations that only show a message, rows a sheet
+// hides by not listing them, and tables renamed to be valid and unique. A table without a style name
+// stays without one, its cells as they were; a colour scale's middle point keeps being a percentile.
+TEST(XlsxImport, DropsAreKeptOrNamed) {
+  XlsxFixture book;
+  const std::string table = "<tableParts count=\"2\"><tablePart r:id=\"rId1\"/><tablePart r:id=\"rId2\"/></tableParts>";
+  book.sheets = {{"Hoja1", worksheetXml(
+      "<sheetFormatPr defaultRowHeight=\"15\" zeroHeight=\"1\"/><sheetData>"
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"5\" hidden=\"1\"/><row r=\"6\"><c r=\"A6\"><v>6</v></c></row>"
+      "</sheetData><conditionalFormatting sqref=\"A1:A6\"><cfRule type=\"cellIs\" operator=\"greaterThan\" "
+      "dxfId=\"0\" priority=\"1\"><formula>1</formula></cfRule><cfRule type=\"colorScale\" priority=\"2\"><colorScale>"
+      "<cfvo type=\"min\"/><cfvo type=\"percentile\" val=\"50\"/><cfvo type=\"max\"/><color rgb=\"FFF8696B\"/>"
+      "<color rgb=\"FFFFEB84\"/><color rgb=\"FF63BE7B\"/></colorScale></cfRule></conditionalFormatting>"
+      "<dataValidations count=\"1\"><dataValidation sqref=\"B1\" showInputMessage=\"1\" promptTitle=\"Aviso\" "
+      "prompt=\"Solo enteros\"/></dataValidations>" + table)},
+                 {"Hoja2", sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}};
+  book.parts["xl/sharedStrings.xml"] =
+      "<sst xmlns=\"" + std::string(fixture::kMainNs) + "\"><si><r><rPr><b/></rPr><t>Hola</t></r><r><t> mundo</t></r>"
+      "</si></sst>";
+  book.parts["xl/styles.xml"] =
+      "<styleSheet xmlns=\"" + std::string(fixture::kMainNs) + "\"><fonts count=\"1\"><font><sz val=\"10.5\"/>"
+      "<name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs><dxfs count=\"1\"><dxf><numFmt "
+      "numFmtId=\"164\" formatCode=\"0.0%\"/><fill><patternFill><bgColor rgb=\"FFFFC7CE\"/></patternFill></fill></dxf>"
+      "</dxfs></styleSheet>";
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      fixture::relationshipsXml({{"rId1", "../tables/table1.xml"}, {"rId2", "../tables/table2.xml"}}, "table");
+  const auto tablePart = [](std::string_view name, std::string_view ref, std::string_view style) {
+    return "<table xmlns=\"" + std::string(fixture::kMainNs) + "\" id=\"1\" name=\"" + std::string(name) +
+           "\" displayName=\"" + std::string(name) + "\" ref=\"" + std::string(ref) +
+           "\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"N\"/></tableColumns>" + std::string(style) +
+           "</table>";
+  };
+  book.parts["xl/tables/table1.xml"] = tablePart("1x", "A1:A2", "");
+  book.parts["xl/tables/table2.xml"] = tablePart("Tabla1", "C1:C2", "<tableStyleInfo name=\"TableStyleMedium4\"/>");
+  book.parts["xl/drawings/"] = "";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"Textos con varios formatos en una celda (texto enriquecido) importados sin sus formatos",
+                     "La fuente predeterminada del libro (Calibri 10,5) no se conserva: al guardar se usa Aptos 11 "
+                     "(cada celda conserva la suya)",
+                     "La hoja \"Hoja1\" oculta por defecto las filas que no describe: las de la fila 7 en adelante "
+                     "se muestran",
+                     "Formatos de número de reglas de formato condicional descartados",
+                     "Validaciones de datos que solo muestran un mensaje de entrada descartadas",
+                     "Tabla \"1x\" renombrada a \"Tabla1\": su nombre no es válido",
+                     "Tabla \"Tabla1\" renombrada a \"Tabla1_2\": el nombre ya lo lleva otra tabla"}));
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  EXPECT_EQ(std::get<std::string>(sheet.findCell(1, 1)->value), "Hola mundo");
+  EXPECT_EQ(sheet.hiddenRows, (std::set<std::int32_t>{3, 4, 5}));
+  EXPECT_EQ(sheet.tables.at(0)["style"].asString("-"), "");
+  EXPECT_EQ(sheet.findCell(2, 1)->styleIndex, sheet.findCell(1, 2)->styleIndex);  // no table style laid over it
+  EXPECT_EQ(sheet.conditionalFormatting.at(1)["scale"].dump(-1),
+            R"({"colors":["#F8696B","#FFEB84","#63BE7B"],"midType":"percentile"})");
+}
+
 // The namespace of the worksheet extensions that hold the newer rules and validations.
 const std::string kX14Ns = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 
@@ -603,6 +661,8 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
   };
   for (const auto& t : targets) EXPECT_EQ(resolveWorkbookTarget(t.target), t.path) << t.target;
 
+  // A folder entry, as exceljs writes beside its notes' drawings, holds nothing to drop.
+  EXPECT_EQ(droppedPartWarnings({"xl/drawings/", "xl/media/"}), Strings{});
   EXPECT_EQ(droppedPartWarnings({"xl/media/a.png", "xl/charts/c1.xml", "xl/media/b.png", "xl/Charts/x",
                                  "xl/externalLinks/e.xml", "xl/pivotCache/p.xml", "xl/pivotTables/t.xml",
                                  "xl/threadedComments/t.xml"}),

@@ -198,6 +198,8 @@ TEST(XlsxTables, RowsNeededByHeaderAndTotalRows) {
        "<autoFilter ref=\"A1:B1\"/>"},
       {R"({"range":"A1:B2","style":"tablestylemedium2","lastCol":true})", true,
        "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"1\""},
+      // A table without a style, as an imported one may be, is written without one.
+      {R"({"range":"A1:B2","style":""})", true, "<tableStyleInfo showFirstColumn=\"0\""},
   };
   for (const auto& c : cases) {
     model::Sheet sheet{"s1", "Datos"};
