@@ -1,5 +1,6 @@
 #include "io/xlsx/read/workbook.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
+#include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/text_helpers.h"
@@ -169,7 +171,8 @@ const std::string* sheetRelationshipId(const XmlNode& sheet) {
 // collected through key indexes, so that a workbook of many names opens in linear time; a repeated name
 // replaces the earlier value in its place, as Json::set would.
 void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
-                      const std::unordered_map<std::int64_t, std::size_t>& imported, XlsxWarningList& warnings) {
+                      const std::unordered_map<std::int64_t, std::size_t>& imported,
+                      std::vector<std::vector<std::string>>& printLeftOut, XlsxWarningList& warnings) {
   core::JsonObjectBuilder workbookNames;
   std::vector<core::JsonObjectBuilder> sheetNames(workbook.sheetCount());
   std::vector<std::string> formulaWarnings;
@@ -181,7 +184,9 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
     const std::string* local = definedName->findAttribute("localSheetId");
     const auto scope = local != nullptr ? imported.find(parseLooseInt(*local)) : imported.end();
     if (name.starts_with("_xlnm.") || name.starts_with("_XLNM.")) {
-      if (scope != imported.end()) readXlsxDefinedNames(*workbook.sheetAt(scope->second), name, text);
+      if (scope != imported.end()) {
+        readXlsxDefinedNames(*workbook.sheetAt(scope->second), name, text, &printLeftOut[scope->second]);
+      }
       continue;
     }
     std::string formula = importXlsxFormula(text, formulaWarnings);
@@ -262,37 +267,92 @@ std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& ent
   return warnings;
 }
 
-std::string definedNameReference(std::string_view text) {
+std::vector<std::string> definedNameReferences(std::string_view text) {
+  std::vector<std::string> refs;
   bool quoted = false;
-  std::size_t end = text.size();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\'') quoted = !quoted;
-    if (text[i] == ',' && !quoted) {
-      end = i;
-      break;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] == '\'') quoted = !quoted;
+    if (i < text.size() && (text[i] != ',' || quoted)) continue;
+    std::string_view piece = text.substr(start, i - start);
+    const std::size_t bang = piece.rfind('!');
+    if (bang != std::string_view::npos) piece.remove_prefix(bang + 1);
+    std::string ref;
+    for (const char c : piece) {
+      if (c != '$') ref += c;
     }
+    refs.push_back(std::move(ref));
+    start = i + 1;
   }
-  std::string_view piece = text.substr(0, end);
-  const std::size_t bang = piece.rfind('!');
-  if (bang != std::string_view::npos) piece.remove_prefix(bang + 1);
-  std::string ref;
-  for (const char c : piece) {
-    if (c != '$') ref += c;
-  }
-  return ref;
+  return refs;
 }
 
-bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text) {
+std::string definedNameReference(std::string_view text) { return definedNameReferences(text).front(); }
+
+namespace {
+
+// Whole columns, "A:C": what repeating columns would print at the left of every page.
+bool isColumnSpan(std::string_view ref) {
+  const std::size_t colon = ref.find(':');
+  return colon != std::string_view::npos && core::parseColumnLetters(ref.substr(0, colon)).ok() &&
+         core::parseColumnLetters(ref.substr(colon + 1)).ok();
+}
+
+// How many rows a row span "first:last" names, before the page setup cuts it to ten.
+std::int64_t rowsAsked(std::string_view ref) {
+  const std::size_t colon = ref.find(':');
+  const std::int64_t a = parseLooseInt(ref.substr(0, colon));
+  const std::int64_t b = colon == std::string_view::npos ? a : parseLooseInt(ref.substr(colon + 1));
+  return std::max(a, b) - std::max<std::int64_t>(1, std::min(a, b)) + 1;
+}
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string out;
+  for (const std::string& text : texts) {
+    if (!out.empty()) out += separator;
+    out += text;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text,
+                          std::vector<std::string>* leftOut) {
   const std::string lowered = core::asciiLowered(name);
   const bool printArea = lowered == "_xlnm.print_area";
   if (!printArea && lowered != "_xlnm.print_titles") return false;
-  const std::string ref = definedNameReference(text);
-  if (ref.empty()) return true;
-  if (sheet.pageSetup.kind() != Json::Kind::Object) sheet.pageSetup = model::defaultPageSetupJson();
-  if (printArea) {
-    if (core::tryParseRange(ref)) sheet.pageSetup.set("printArea", ref);
-  } else if (const auto span = model::parseRowSpan(ref)) {
-    sheet.pageSetup.set("titleRows", "$" + std::to_string(span->first) + ":$" + std::to_string(span->last));
+  const auto set = [&](std::string_view key, std::string value) {
+    if (sheet.pageSetup.kind() != Json::Kind::Object) sheet.pageSetup = model::defaultPageSetupJson();
+    sheet.pageSetup.set(key, std::move(value));
+  };
+  std::vector<std::string> dropped;
+  bool kept = false;
+  // Writers put the pieces in any order (Excel writes title columns before title rows): each piece is
+  // taken for what it is, and what the page setup cannot hold is named.
+  for (const std::string& ref : definedNameReferences(text)) {
+    if (ref.empty()) continue;
+    if (printArea) {
+      if (!kept && core::tryParseRange(ref)) {
+        set("printArea", ref);
+        kept = true;
+      } else {
+        dropped.push_back(ref);
+      }
+    } else if (const auto span = model::parseRowSpan(ref); span && !kept) {
+      const std::string rows = "$" + std::to_string(span->first) + ":$" + std::to_string(span->last);
+      set("titleRows", rows);
+      kept = true;
+      if (rowsAsked(ref) > span->last - span->first + 1 && leftOut != nullptr) {
+        leftOut->push_back("filas repetidas " + ref + " (se repiten " + std::to_string(span->first) + ":" +
+                           std::to_string(span->last) + ")");
+      }
+    } else if (isColumnSpan(ref) && leftOut != nullptr) {
+      leftOut->push_back("columnas repetidas " + ref);
+    }
+  }
+  if (!dropped.empty() && leftOut != nullptr) {
+    leftOut->push_back("áreas de impresión " + joined(dropped, ", ") + (kept ? " (solo se imprime la primera)" : ""));
   }
   return true;
 }
@@ -377,6 +437,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   std::int64_t positions = 0;
   std::optional<std::string> tooLarge;  // the last sheet the zip caps kept out
   UnsupportedReferenceCount unsupportedReferences;
+  std::vector<std::vector<std::string>> printLeftOut;  // per imported sheet: print settings not kept
   if (const XmlNode* sheets = root.firstChild("sheets")) {
     for (const XmlNode* element : sheets->children("sheet")) {
       const std::int64_t position = positions++;
@@ -438,6 +499,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells);
       warnings.addAll(partWarnings);
       imported.emplace(position, workbook.sheetCount());
+      printLeftOut.push_back(printSettingsLeftOut(*read.root));
       workbook.adoptSheet(std::move(sheet));
     }
   }
@@ -450,7 +512,14 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     const auto found = imported.find(position);
     return found != imported.end() ? workbook.sheetAt(found->second) : nullptr;
   };
-  if (const XmlNode* names = root.firstChild("definedNames")) readDefinedNames(*names, workbook, imported, warnings);
+  if (const XmlNode* names = root.firstChild("definedNames")) {
+    readDefinedNames(*names, workbook, imported, printLeftOut, warnings);
+  }
+  for (std::size_t i = 0; i < printLeftOut.size(); ++i) {
+    if (printLeftOut[i].empty()) continue;
+    warnings.add("Hoja " + quotedName(workbook.sheetAt(i)->name) +
+                 ": ajustes de impresión no conservados: " + joined(printLeftOut[i], "; "));
+  }
 
   model::Sheet* active = nullptr;
   for (std::int64_t position = activeTab; position < positions && active == nullptr; ++position) {

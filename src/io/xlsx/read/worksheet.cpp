@@ -17,10 +17,10 @@ namespace brivane::io {
 namespace {
 
 // The worksheet's elements that some reader looks at besides the cells.
-constexpr std::array<std::string_view, 13> kKeptElements = {
-    "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",      "mergeCells", "conditionalFormatting",
-    "dataValidations", "autoFilter",  "printOptions",  "pageMargins", "pageSetup", "headerFooter",
-    "tableParts"};
+constexpr std::array<std::string_view, 15> kKeptElements = {
+    "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",        "mergeCells", "conditionalFormatting",
+    "dataValidations", "autoFilter",  "printOptions",  "pageMargins", "pageSetup",  "headerFooter",
+    "rowBreaks",       "colBreaks",   "tableParts"};
 
 // One cell element's own elements; a `c` holding more makes the part unreadable.
 constexpr std::uint64_t kMaxCellElements = 500'000;

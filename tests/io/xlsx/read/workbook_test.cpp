@@ -396,6 +396,30 @@ TEST(XlsxImport, DropsAreKeptOrNamed) {
             R"({"colors":["#F8696B","#FFEB84","#63BE7B"],"midType":"percentile"})");
 }
 
+// Every print setting of a sheet the page setup cannot hold is named in one warning for that sheet,
+// from the worksheet and from its print names alike; what it can hold is kept.
+TEST(XlsxImport, PrintSettingsLeftOutAreNamedOncePerSheet) {
+  XlsxFixture book;
+  book.sheets = {{"Datos", worksheetXml(
+      "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+      "</sheetData><printOptions headings=\"1\" horizontalCentered=\"1\"/><pageSetup paperSize=\"8\" "
+      "fitToWidth=\"1\" fitToHeight=\"1\"/><rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"20\" max=\"16383\" "
+      "man=\"1\"/></rowBreaks>")},
+                 {"Otra", kOneCell}};
+  book.workbookExtra = "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">"
+                       "'Datos'!$A:$A,'Datos'!$1:$2</definedName></definedNames>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            Strings{"Hoja \"Datos\": ajustes de impresión no conservados: encabezados de filas y columnas; centrado "
+                    "horizontal; ajuste a 1 página de alto; columnas repetidas A:A"});
+  const core::Json& setup = result.value().workbook.sheetAt(0)->pageSetup;
+  EXPECT_EQ(setup["paperSize"].asString(""), "A3");
+  EXPECT_EQ(setup["titleRows"].asString(""), "$1:$2");
+  EXPECT_TRUE(setup["fitToWidth"].asBool(false));
+  EXPECT_EQ(setup["rowBreaks"].dump(-1), "[20]");
+}
+
 // The namespace of the worksheet extensions that hold the newer rules and validations.
 const std::string kX14Ns = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 
@@ -700,6 +724,8 @@ TEST(XlsxImport, RepeatedDefinedNamesKeepTheirFirstPlace) {
   EXPECT_EQ(workbook.sheetAt(1)->definedNames.dump(-1), R"j({"n0":"3","N0":"SUMA(1;2)"})j");
 }
 
+// Print names may hold several references in any order (Excel writes title columns before title
+// rows): the first area and the row span are kept, the rest is named.
 TEST(XlsxImport, PrintNamesOnASheet) {
   const struct {
     const char* name;
@@ -707,18 +733,23 @@ TEST(XlsxImport, PrintNamesOnASheet) {
     bool handled;
     const char* printArea;  // null: no page setup
     const char* titleRows;
+    Strings leftOut;
   } cases[] = {
-      {"_xlnm.Print_Area", "Hoja1!$A$1:$D$20", true, "A1:D20", nullptr},
-      {"_XLNM.PRINT_AREA", "'Mi, hoja'!$B$2:$C$3,Hoja1!$A$1", true, "B2:C3", nullptr},
-      {"_xlnm.Print_Titles", "'Mi hoja'!$1:$2", true, nullptr, "$1:$2"},
-      {"_xlnm.Print_Titles", "Hoja1!$A:$A", true, nullptr, nullptr},
-      {"_xlnm.Print_Titles", "Hoja1!$3:$40", true, nullptr, "$3:$12"},
-      {"_xlnm.Print_Area", "Hoja1!", true, nullptr, nullptr},
-      {"_xlnm._FilterDatabase", "Hoja1!$A$1:$B$2", false, nullptr, nullptr},
+      {"_xlnm.Print_Area", "Hoja1!$A$1:$D$20", true, "A1:D20", nullptr, {}},
+      {"_XLNM.PRINT_AREA", "'Mi, hoja'!$B$2:$C$3,Hoja1!$A$1,Hoja1!$F$1:$G$2", true, "B2:C3", nullptr,
+       {"áreas de impresión A1, F1:G2 (solo se imprime la primera)"}},
+      {"_xlnm.Print_Titles", "'Mi hoja'!$1:$2", true, nullptr, "$1:$2", {}},
+      {"_xlnm.Print_Titles", "'Datos'!$A:$A,'Datos'!$1:$2", true, nullptr, "$1:$2", {"columnas repetidas A:A"}},
+      {"_xlnm.Print_Titles", "Hoja1!$A:$B", true, nullptr, nullptr, {"columnas repetidas A:B"}},
+      {"_xlnm.Print_Titles", "Hoja1!$3:$40", true, nullptr, "$3:$12", {"filas repetidas 3:40 (se repiten 3:12)"}},
+      {"_xlnm.Print_Area", "Hoja1!", true, nullptr, nullptr, {}},
+      {"_xlnm._FilterDatabase", "Hoja1!$A$1:$B$2", false, nullptr, nullptr, {}},
   };
   for (const auto& c : cases) {
     model::Sheet sheet("s1", "Hoja1");
-    EXPECT_EQ(readXlsxDefinedNames(sheet, c.name, c.text), c.handled) << c.text;
+    Strings leftOut;
+    EXPECT_EQ(readXlsxDefinedNames(sheet, c.name, c.text, &leftOut), c.handled) << c.text;
+    EXPECT_EQ(leftOut, c.leftOut) << c.text;
     const bool setup = c.printArea != nullptr || c.titleRows != nullptr;
     if (!setup) {
       const bool defaultOrNone = sheet.pageSetup.kind() == core::Json::Kind::Null ||

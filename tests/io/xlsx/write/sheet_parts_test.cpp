@@ -247,6 +247,17 @@ TEST(XlsxPageSetup, ElementsAndNames) {
        "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"1e-04\" bottom=\"0.752\" header=\"0.3\" footer=\"0.3\"/>"
        "<pageSetup paperSize=\"9\" scale=\"10\" orientation=\"portrait\"/>",
        ""},
+      // The papers of the file's usual codes, and manual page breaks after the row or column named.
+      {R"({"paperSize":"A3","rowBreaks":[10,20],"colBreaks":[3]})",
+       "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"0.752\" bottom=\"0.752\" header=\"0.3\" footer=\"0.3\"/>"
+       "<pageSetup paperSize=\"8\" orientation=\"portrait\"/><rowBreaks count=\"2\" manualBreakCount=\"2\">"
+       "<brk id=\"10\" max=\"16383\" man=\"1\"/><brk id=\"20\" max=\"16383\" man=\"1\"/></rowBreaks>"
+       "<colBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"3\" max=\"1048575\" man=\"1\"/></colBreaks>",
+       ""},
+      {R"({"paperSize":"B5","orientation":"landscape"})",
+       "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"0.752\" bottom=\"0.752\" header=\"0.3\" footer=\"0.3\"/>"
+       "<pageSetup paperSize=\"13\" orientation=\"landscape\"/>",
+       ""},
   };
   for (const auto& c : cases) {
     model::Sheet sheet{"s1", "Datos"};
