@@ -97,6 +97,16 @@ Token tokenAt(std::string_view code, std::size_t i) {
   return {TokenKind::Single, 1};
 }
 
+// Calls fn(token, text, at) for every token of the code in order, `at` being where the token starts.
+template <class Fn>
+void forEachToken(std::string_view code, Fn&& fn) {
+  for (std::size_t at = 0; at < code.size();) {
+    const Token token = tokenAt(code, at);
+    fn(token, code.substr(at, token.length), at);
+    at += token.length;
+  }
+}
+
 // "General", or the model's Spanish "Estándar", alone.
 bool isGeneral(std::string_view code) {
   return code.empty() || model::numfmt::generalKeywordAt(code, 0) == code.size();
@@ -146,9 +156,7 @@ struct SectionShape {
 
 std::vector<SectionShape> sectionShapes(std::string_view code) {
   std::vector<SectionShape> sections(1);
-  for (std::size_t i = 0; i < code.size();) {
-    const Token token = tokenAt(code, i);
-    const std::string_view text = code.substr(i, token.length);
+  forEachToken(code, [&](const Token& token, std::string_view text, std::size_t at) {
     SectionShape& section = sections.back();
     if (token.kind == TokenKind::Bracket) {
       const std::optional<std::string_view> inside = bracketInside(text);
@@ -162,18 +170,17 @@ std::vector<SectionShape> sectionShapes(std::string_view code) {
         sections.emplace_back();
       } else if (c == '#' || c == '0' || c == '?') {
         section.digits = true;
-        if (!section.exponent) section.scaleFrom = i + 1;
+        if (!section.exponent) section.scaleFrom = at + 1;
       } else if (c == '@') {
         section.digits = true;
-      } else if ((c == 'E' || c == 'e') && i + 1 < code.size() && (code[i + 1] == '+' || code[i + 1] == '-')) {
-        if (!section.exponent) section.scaleEnd = i;
+      } else if ((c == 'E' || c == 'e') && at + 1 < code.size() && (code[at + 1] == '+' || code[at + 1] == '-')) {
+        if (!section.exponent) section.scaleEnd = at;
         section.exponent = true;
       } else if (lower == 'a' || lower == 'd' || lower == 'h' || lower == 'm' || lower == 's' || lower == 'y') {
         section.dates = true;
       }
     }
-    i += token.length;
-  }
+  });
   return sections;
 }
 
@@ -259,22 +266,18 @@ std::string convertFormatCode(std::string_view code, Direction direction) {
   std::string out;
   out.reserve(code.size() + 8);
   std::size_t section = 0;
-  for (std::size_t i = 0; i < code.size();) {
-    const Token token = tokenAt(code, i);
-    const std::string_view text = code.substr(i, token.length);
-    const std::size_t at = i;
-    i += token.length;
+  forEachToken(code, [&](const Token& token, std::string_view text, std::size_t at) {
     if (token.kind == TokenKind::Bracket) {
       appendBracket(out, text, direction);
-      continue;
+      return;
     }
     if (token.kind == TokenKind::Keyword && isGeneralKeyword(text)) {
       out.append(toPackage ? std::string_view("General") : text);
-      continue;
+      return;
     }
     if (token.kind != TokenKind::Single) {
       out.append(text);
-      continue;
+      return;
     }
     char c = text.front();
     if (c == ';') ++section;
@@ -294,7 +297,7 @@ std::string convertFormatCode(std::string_view code, Direction direction) {
       c = 'a';
     }
     out.push_back(c);
-  }
+  });
   return out;
 }
 
@@ -460,21 +463,18 @@ bool showsCalendarDate(std::string_view code) {
     return false;
   };
   std::size_t unitEnd = 0;  // just past the last date or time letter
-  for (std::size_t i = 0; i < code.size();) {
-    const Token token = tokenAt(code, i);
-    const std::string_view text = code.substr(i, token.length);
-    const std::size_t at = i;
-    i += token.length;
+  bool calendar = false;
+  forEachToken(code, [&](const Token& token, std::string_view text, std::size_t at) {
     if (token.kind == TokenKind::Bracket) {
       // An elapsed unit ([h], [mm]) is a neighbour of minutes like a plain one.
       const std::optional<std::string_view> inside = bracketInside(text);
       if (inside && isHmsOnly(*inside)) runs.emplace_back(1, core::asciiLower(inside->front()));
-      continue;
+      return;
     }
-    if (token.kind != TokenKind::Single) continue;
+    if (token.kind != TokenKind::Single) return;
     const char c = core::asciiLower(text.front());
     if (c == ';') {
-      if (calendarIn(runs)) return true;
+      calendar = calendar || calendarIn(runs);
       runs.clear();
     } else if (c == 'd' || c == 'y' || c == 'm' || c == 'h' || c == 's') {
       if (!runs.empty() && runs.back().front() == c && unitEnd == at) {
@@ -482,10 +482,10 @@ bool showsCalendarDate(std::string_view code) {
       } else {
         runs.emplace_back(1, c);
       }
-      unitEnd = i;
+      unitEnd = at + 1;
     }
-  }
-  return calendarIn(runs);
+  });
+  return calendar || calendarIn(runs);
 }
 
 }  // namespace brivane::io
