@@ -57,19 +57,22 @@ std::vector<std::string> printSettingsLeftOut(const XmlNode& worksheet) {
     if (options->boolAttribute("verticalCentered")) leftOut.emplace_back("centrado vertical");
   }
   const XmlNode* setup = worksheet.firstChild("pageSetup");
-  if (setup == nullptr) return leftOut;
   const XmlNode* sheetPr = worksheet.firstChild("sheetPr");
   const XmlNode* fitPr = sheetPr != nullptr ? sheetPr->firstChild("pageSetUpPr") : nullptr;
   if (fitPr != nullptr && fitPr->boolAttribute("fitToPage")) {
-    // Both default to one page; the page setup fits the width to one page only.
-    const std::string* wide = setup->findAttribute("fitToWidth");
-    const std::string* tall = setup->findAttribute("fitToHeight");
+    // Both default to one page. The page setup fits the width to one page only, and only when a
+    // pageSetup element is there to say so; without one the width is left out too.
+    const std::string* wide = setup != nullptr ? setup->findAttribute("fitToWidth") : nullptr;
+    const std::string* tall = setup != nullptr ? setup->findAttribute("fitToHeight") : nullptr;
     const std::int32_t width = wide != nullptr ? parseLooseInt(*wide) : 1;
     const std::int32_t height = tall != nullptr ? parseLooseInt(*tall) : 1;
-    if (width > 1) leftOut.push_back("ajuste a " + std::to_string(width) + " páginas de ancho");
-    if (height == 1) leftOut.emplace_back("ajuste a 1 página de alto");
-    if (height > 1) leftOut.push_back("ajuste a " + std::to_string(height) + " páginas de alto");
+    const auto pages = [](std::int32_t count) {
+      return std::to_string(count) + (count == 1 ? " página" : " páginas");
+    };
+    if (width > 1 || (width == 1 && setup == nullptr)) leftOut.push_back("ajuste a " + pages(width) + " de ancho");
+    if (height >= 1) leftOut.push_back("ajuste a " + pages(height) + " de alto");
   }
+  if (setup == nullptr) return leftOut;
   if (const std::string paper = setup->attribute("paperSize"); !paper.empty() && !paperIdFromXlsx(leadingInt(paper))) {
     leftOut.push_back("tamaño de papel " + paper + " (se imprime en A4)");
   }
@@ -216,7 +219,8 @@ Json readXlsxPageSetup(const XmlNode& worksheet) {
   }
 
   // The element and the member have the same name.
-  for (const auto& [name, limit] : {std::pair{"rowBreaks", core::kMaxRows}, std::pair{"colBreaks", core::kMaxColumns}}) {
+  for (const auto& [name, limit] :
+       {std::pair{"rowBreaks", core::kMaxRows}, std::pair{"colBreaks", core::kMaxColumns}}) {
     Json breaks = readXlsxPageBreaks(worksheet.firstChild(name), limit);
     if (breaks.empty()) continue;
     setup.set(name, std::move(breaks));

@@ -104,6 +104,7 @@ TEST(XlsxPageSetup, SettingsLeftOutAreNamed) {
       {"<printOptions headings=\"1\" horizontalCentered=\"true\" verticalCentered=\"1\" gridLines=\"1\"/>",
        {"encabezados de filas y columnas", "centrado horizontal", "centrado vertical"}},
       {fit + "<pageSetup/>", {"ajuste a 1 página de alto"}},
+      {fit, {"ajuste a 1 página de ancho", "ajuste a 1 página de alto"}},
       {fit + "<pageSetup fitToWidth=\"1\" fitToHeight=\"0\"/>", {}},
       {fit + "<pageSetup fitToWidth=\"2\" fitToHeight=\"3\"/>", {"ajuste a 2 páginas de ancho", "ajuste a 3 páginas de alto"}},
       {"<pageSetup fitToHeight=\"1\"/>", {}},
