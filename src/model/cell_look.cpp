@@ -18,7 +18,8 @@ constexpr std::array<std::string_view, 14> kBorderNames = {
     "dotted", "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot",
 };
 
-constexpr std::array<std::string_view, 4> kUnderlineNames = {"single", "double", "singleAccounting", "doubleAccounting"};
+constexpr std::array<std::string_view, 4> kUnderlineNames = {"single", "double", "singleAccounting",
+                                                             "doubleAccounting"};
 
 constexpr std::array<std::string_view, 8> kHorizontalNames = {
     "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed",

@@ -184,8 +184,8 @@ class XlsxStylesReader {
     NumFmtCodes codes = numFmtForId(id, custom);
     const bool date = isDateFormatCode(codes.xlsxCode);
     const bool calendar = date && showsCalendarDate(codes.xlsxCode);
-    return numberFormats_.emplace(id, NumberFormat{sheet_.piece(core::Json(std::move(codes.modelCode))), date, calendar})
-        .first->second;
+    const std::uint32_t code = sheet_.piece(core::Json(std::move(codes.modelCode)));
+    return numberFormats_.emplace(id, NumberFormat{code, date, calendar}).first->second;
   }
 
   std::uint32_t alignment(const XmlNode& element) {
@@ -222,7 +222,9 @@ class XlsxStylesReader {
     }
     if (const XmlNode* border = dxf.firstChild("border")) style.set("border", readXlsxBorder(*border, theme_));
     // Only so that the rules using it can say it is left out.
-    if (const XmlNode* format = dxf.firstChild("numFmt")) style.set("numFmt", fromXlsxFormatCode(format->attribute("formatCode")));
+    if (const XmlNode* format = dxf.firstChild("numFmt")) {
+      style.set("numFmt", fromXlsxFormatCode(format->attribute("formatCode")));
+    }
     sheet_.differentialStyles.push_back(std::move(style));
   }
 
@@ -303,7 +305,9 @@ core::Json readXlsxFill(const XmlNode& fill, bool differential, const ThemeColor
     // Drawn in its colour, but written back as the pattern it is.
     out.set("pattern", type);
     if (first != nullptr) {
-      if (std::optional<std::string> foreground = readXlsxColor(*first, theme)) out.set("patternColor", std::move(*foreground));
+      if (std::optional<std::string> foreground = readXlsxColor(*first, theme)) {
+        out.set("patternColor", std::move(*foreground));
+      }
     }
     if (patternBackground) out.set("background", std::move(*patternBackground));
   }

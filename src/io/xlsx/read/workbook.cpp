@@ -154,9 +154,9 @@ void noteWorkbookFont(const XlsxStyleSheet& styles, XlsxWarningList& warnings) {
   const Json* font = styles.workbookFont();
   if (font == nullptr) return;
   static const Json ours = model::defaultCellStyle()["font"];
-  if ((*font)["name"].asString("") == ours["name"].asString("") && (*font)["size"].asNumber(0) == ours["size"].asNumber(0)) {
-    return;
-  }
+  const bool same = (*font)["name"].asString("") == ours["name"].asString("") &&
+                    (*font)["size"].asNumber(0) == ours["size"].asNumber(0);
+  if (same) return;
   warnings.add("La fuente predeterminada del libro (" + fontText(*font) + ") no se conserva: al guardar se usa " +
                fontText(ours) + " (cada celda conserva la suya)");
 }
@@ -204,7 +204,8 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
     }
   }
   if (otherWorkbooks > 0) {
-    warnings.add("Nombres definidos con referencias a otros libros descartados: " + formatGroupedInteger(otherWorkbooks));
+    warnings.add("Nombres definidos con referencias a otros libros descartados: " +
+                 formatGroupedInteger(otherWorkbooks));
   }
   workbook.definedNames = workbookNames.finish();
   for (std::size_t i = 0; i < sheetNames.size(); ++i) workbook.sheetAt(i)->definedNames = sheetNames[i].finish();

@@ -43,7 +43,9 @@ std::string writeXlsxPageSetup(const model::Sheet& sheet) {
   if (setup.gridlines) out += "<printOptions gridLines=\"1\"/>";
   out += "<pageMargins left=\"" + inchesText(margins.left) + "\" right=\"" + inchesText(margins.right) + "\" top=\"" +
          inchesText(margins.top) + "\" bottom=\"" + inchesText(margins.bottom) + "\" header=\"0.3\" footer=\"0.3\"/>";
-  const model::PaperSize& paper = model::paperSizeByCode(static_cast<int>(std::min<std::uint32_t>(setup.paperCode, 0xFFFF)));
+  // A code past any row's is A4, as printing takes it.
+  const model::PaperSize& paper =
+      model::paperSizeByCode(static_cast<int>(std::min<std::uint32_t>(setup.paperCode, 0xFFFF)));
   out += "<pageSetup paperSize=\"" + std::to_string(xlsxPaperCode(paper.id)) + '"';
   if (setup.scalePercent != 100) out += " scale=\"" + std::to_string(setup.scalePercent) + '"';
   if (setup.fitToWidth) out += " fitToWidth=\"1\" fitToHeight=\"0\"";
