@@ -353,11 +353,9 @@ bool containsIgnoringAsciiCase(std::string_view text, std::string_view part) {
 // ";@" so that a text typed into the cell shows as typed, and the "@" must not make them numbers.
 std::string_view withoutTextSection(std::string_view code) {
   std::size_t lastSeparator = std::string_view::npos;
-  for (std::size_t i = 0; i < code.size();) {
-    const Token token = tokenAt(code, i);
-    if (token.kind == TokenKind::Single && code[i] == ';') lastSeparator = i;
-    i += token.length;
-  }
+  forEachToken(code, [&](const Token& token, std::string_view text, std::size_t at) {
+    if (token.kind == TokenKind::Single && text == ";") lastSeparator = at;
+  });
   if (lastSeparator == std::string_view::npos || code.substr(lastSeparator + 1) != "@") return code;
   return code.substr(0, lastSeparator);
 }
