@@ -443,10 +443,13 @@ unsigned unsupportedReferences(std::string_view text) {
           }
           end = close;
         } else if (d == '[') {
+          // A workbook's number or name in brackets opens an operand that goes on to a sheet's "!"
+          // ([1]Hoja1!A1, [1]!Nombre); brackets after a name or without that "!" are a table's
+          // (Ventas[2023], [@Precio]).
           const std::size_t close = endOfBrackets(text, end);
-          std::size_t digits = end + 1;
-          while (digits < close && isAsciiDigit(text[digits])) ++digits;
-          const bool workbook = digits > end + 1 && digits < close && text[digits] == ']' && digits + 1 == close;
+          std::size_t after = close;
+          while (after < text.size() && isOperandCharacter(text[after]) && text[after] != '!') ++after;
+          const bool workbook = end == i && after < text.size() && text[after] == '!';
           kinds |= workbook ? kOtherWorkbook : kTableReference;
           end = close;
         } else if (isOperandCharacter(d)) {

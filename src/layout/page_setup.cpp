@@ -20,6 +20,12 @@ const char* headerFooterName(std::int32_t code) {
   }
 }
 
+Json breaksToJson(const std::vector<std::int32_t>& breaks) {
+  Json out = Json::array();
+  for (const std::int32_t at : breaks) out.pushBack(Json(at));
+  return out;
+}
+
 }  // namespace
 
 PageSetup pageSetupForPrint(const Json& options, const model::Sheet& sheet) {
@@ -38,6 +44,9 @@ Json pageSetupToJson(const PageSetup& setup) {
   out.set("gridlines", setup.gridlines);
   out.set("headerFooter", Json{{"header", headerFooterName(setup.headerCode)},
                                {"footer", headerFooterName(setup.footerCode)}});
+  // Only a sheet with manual page breaks has them.
+  if (!setup.rowBreaks.empty()) out.set("rowBreaks", breaksToJson(setup.rowBreaks));
+  if (!setup.colBreaks.empty()) out.set("colBreaks", breaksToJson(setup.colBreaks));
   return out;
 }
 

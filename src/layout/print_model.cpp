@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 #include "formula/engine.h"
@@ -105,6 +106,21 @@ std::vector<chart::ChartFrameRect> sheetCharts(const model::Sheet& sheet, const 
   return frames;
 }
 
+// The positions among the printed rows or columns (ascending sheet numbers) that start a page after a
+// manual break: the first printed one past each break, once.
+template <class Item, class NumberOf>
+std::vector<std::size_t> breakPositions(const std::vector<std::int32_t>& breaks, const std::vector<Item>& items,
+                                        NumberOf numberOf) {
+  std::vector<std::size_t> positions;
+  std::size_t i = 0;
+  for (const std::int32_t last : breaks) {
+    while (i < items.size() && std::invoke(numberOf, items[i]) <= last) ++i;
+    if (i == items.size()) break;
+    if (i > 0 && (positions.empty() || positions.back() != i)) positions.push_back(i);
+  }
+  return positions;
+}
+
 PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction display, const core::Json& options,
                                  PrintContentSources sources) {
   PrintModel model;
@@ -160,9 +176,13 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.titleHeight = titlePixels * kPointsPerPixel * model.scale;
   model.bodyHeight = std::max(8.0, model.printableHeight - model.titleHeight);
 
-  model.rowBands = splitRowBands(model.bodyRows.size(), model.bodyHeight, 0.0, model.bodyRows, model.scale);
-  model.columnBands =
-      splitColumnBands(model.columnWidths.size(), model.printableWidth, 0.5, model.columnWidths, model.scale);
+  const std::vector<std::size_t> rowBreaks = breakPositions(model.setup.rowBreaks, model.bodyRows, &PrintRow::row);
+  const std::vector<std::size_t> columnBreaks =
+      breakPositions(model.setup.colBreaks, model.columns, [](std::int32_t col) { return col; });
+  model.rowBands =
+      splitRowBands(model.bodyRows.size(), model.bodyHeight, 0.0, model.bodyRows, model.scale, rowBreaks);
+  model.columnBands = splitColumnBands(model.columnWidths.size(), model.printableWidth, 0.5, model.columnWidths,
+                                       model.scale, columnBreaks);
   if (model.rowBands.empty()) model.rowBands.push_back(PrintBand{0, 0});
   if (model.columnBands.empty()) model.columnBands.push_back(PrintBand{0, 0});
   model.rowBandCount = static_cast<std::int32_t>(model.rowBands.size());

@@ -149,11 +149,14 @@ struct PrintModel {
 PrintModel buildPrintModel(const model::Sheet& sheet, const formula::Engine* engine, const core::Json& options);
 
 // Groups items of size (pixels x 0.75 x scale) in order; a band closes when the next item would pass
-// limit + tolerance, and an item larger than the limit gets a band of its own. No items, no bands.
+// limit + tolerance, and an item larger than the limit gets a band of its own. A band also closes before
+// each position of `breaksBefore` (ascending; manual page breaks). No items, no bands.
 std::vector<PrintBand> splitColumnBands(std::size_t count, double limit, double tolerance,
-                                        const std::vector<double>& columnWidths, double scale);
+                                        const std::vector<double>& columnWidths, double scale,
+                                        const std::vector<std::size_t>& breaksBefore = {});
 std::vector<PrintBand> splitRowBands(std::size_t count, double limit, double tolerance,
-                                     const std::vector<PrintRow>& rows, double scale);
+                                     const std::vector<PrintRow>& rows, double scale,
+                                     const std::vector<std::size_t>& breaksBefore = {});
 
 // "&P" page number, "&N" page count, "&A" sheet name, "&D" date as dd/mm/yyyy (either letter case),
 // "&&" one "&"; any other "&" stays as written.

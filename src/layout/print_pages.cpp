@@ -11,14 +11,18 @@ namespace {
 constexpr double kPointsPerPixel = 0.75;
 
 template <class SizeOf>
-std::vector<PrintBand> splitBands(std::size_t count, double limit, double tolerance, double scale, SizeOf sizeOf) {
+std::vector<PrintBand> splitBands(std::size_t count, double limit, double tolerance, double scale,
+                                  const std::vector<std::size_t>& breaksBefore, SizeOf sizeOf) {
   std::vector<PrintBand> bands;
   if (count == 0) return bands;
   PrintBand band{0, 0};
   double sum = 0;
+  auto nextBreak = breaksBefore.begin();
   for (std::size_t i = 0; i < count; ++i) {
     const double size = sizeOf(i) * kPointsPerPixel * scale;
-    if (band.count > 0 && sum + size > limit + tolerance) {
+    while (nextBreak != breaksBefore.end() && *nextBreak < i) ++nextBreak;
+    const bool manual = nextBreak != breaksBefore.end() && *nextBreak == i;
+    if (band.count > 0 && (manual || sum + size > limit + tolerance)) {
       bands.push_back(band);
       band = PrintBand{i, 0};
       sum = 0;
@@ -84,15 +88,17 @@ void placeBlock(const std::vector<PageRow>& rows, std::size_t fromRow, const std
 }  // namespace
 
 std::vector<PrintBand> splitColumnBands(std::size_t count, double limit, double tolerance,
-                                        const std::vector<double>& columnWidths, double scale) {
+                                        const std::vector<double>& columnWidths, double scale,
+                                        const std::vector<std::size_t>& breaksBefore) {
   count = std::min(count, columnWidths.size());
-  return splitBands(count, limit, tolerance, scale, [&](std::size_t i) { return columnWidths[i]; });
+  return splitBands(count, limit, tolerance, scale, breaksBefore, [&](std::size_t i) { return columnWidths[i]; });
 }
 
 std::vector<PrintBand> splitRowBands(std::size_t count, double limit, double tolerance,
-                                     const std::vector<PrintRow>& rows, double scale) {
+                                     const std::vector<PrintRow>& rows, double scale,
+                                     const std::vector<std::size_t>& breaksBefore) {
   count = std::min(count, rows.size());
-  return splitBands(count, limit, tolerance, scale, [&](std::size_t i) { return rows[i].height; });
+  return splitBands(count, limit, tolerance, scale, breaksBefore, [&](std::size_t i) { return rows[i].height; });
 }
 
 std::vector<PrintPage> PrintModel::pages() const {

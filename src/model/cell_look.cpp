@@ -18,6 +18,9 @@ constexpr std::array<std::string_view, 14> kBorderNames = {
     "dotted", "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot", "slantDashDot",
 };
 
+constexpr std::array<std::string_view, 4> kUnderlineNames = {"single", "double", "singleAccounting",
+                                                             "doubleAccounting"};
+
 constexpr std::array<std::string_view, 8> kHorizontalNames = {
     "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed",
 };
@@ -89,6 +92,11 @@ FontLook fontOf(const Json& font) {
   look.underline = font["underline"].truthy();
   look.strike = font["strike"].truthy();
   look.colour = colourOf(font["color"]);
+  if (const std::string* style = textOf(font["underlineStyle"])) {
+    for (std::size_t code = 0; code < kUnderlineNames.size(); ++code) {
+      if (kUnderlineNames[code] == *style) look.underlineStyle = static_cast<UnderlineStyle>(code);
+    }
+  }
   return look;
 }
 
@@ -97,6 +105,14 @@ std::optional<Argb> fillOf(const Json& fill) {
   const std::string* type = textOf(fill["type"]);
   if (type == nullptr || type->empty() || *type == "none") return std::nullopt;
   return colourOf(fill["color"]);
+}
+
+// "pattern" names a pattern other than solid and none, with its "patternColor" and "background".
+std::optional<FillPattern> patternOf(const Json& fill) {
+  if (fill.kind() != Json::Kind::Object) return std::nullopt;
+  const std::string* name = textOf(fill["pattern"]);
+  if (name == nullptr || name->empty() || *name == "solid" || *name == "none") return std::nullopt;
+  return FillPattern{*name, colourOf(fill["patternColor"]), colourOf(fill["background"])};
 }
 
 }  // namespace
@@ -112,6 +128,11 @@ BorderStyle borderStyleFromName(std::string_view name) {
 std::string_view borderStyleName(BorderStyle style) {
   const auto code = static_cast<std::size_t>(style);
   return code < kBorderNames.size() ? kBorderNames[code] : kBorderNames[0];
+}
+
+std::string_view underlineStyleName(UnderlineStyle style) {
+  const auto code = static_cast<std::size_t>(style);
+  return code < kUnderlineNames.size() ? kUnderlineNames[code] : kUnderlineNames[0];
 }
 
 std::string_view horizontalAlignName(HorizontalAlign horizontal) {
@@ -142,6 +163,7 @@ CellLook readCellLook(const Json& style) {
   if (const std::string* code = textOf(style["numFmt"]); code != nullptr && !code->empty()) look.numFmt = *code;
   look.font = fontOf(style["font"]);
   look.fill = fillOf(style["fill"]);
+  if (look.fill) look.pattern = patternOf(style["fill"]);
   if (const Json& border = style["border"]; border.kind() == Json::Kind::Object) {
     look.top = borderLineOf(border["top"]);
     look.right = borderLineOf(border["right"]);

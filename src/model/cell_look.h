@@ -59,6 +59,12 @@ enum class VerticalAlign : std::uint8_t { Top, Middle, Bottom, Justify, Distribu
 // "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed".
 std::string_view horizontalAlignName(HorizontalAlign horizontal);
 
+// The file formats' underlines; screens and print draw every one as a single line.
+enum class UnderlineStyle : std::uint8_t { Single, Double, SingleAccounting, DoubleAccounting };
+
+// "single", "double", "singleAccounting", "doubleAccounting".
+std::string_view underlineStyleName(UnderlineStyle style);
+
 struct FontLook {
   std::string family = "Aptos";  // empty: the renderer's default family
   double size = 11;              // points, finite and above 0
@@ -67,12 +73,22 @@ struct FontLook {
   bool underline = false;
   bool strike = false;
   std::optional<Argb> colour;  // absent: automatic (black)
+  UnderlineStyle underlineStyle = UnderlineStyle::Single;  // when underline is set
+};
+
+// A fill of a pattern other than solid ("gray125", "lightGrid", ...), kept as the file formats write
+// it; screens and print draw its cell in the look's fill colour.
+struct FillPattern {
+  std::string name;
+  std::optional<Argb> foreground;
+  std::optional<Argb> background;
 };
 
 struct CellLook {
   std::string numFmt = "General";
   FontLook font;
-  std::optional<Argb> fill;  // a solid fill's colour; absent: no fill
+  std::optional<Argb> fill;  // a solid fill's colour, or the colour a pattern fill is drawn in; absent: no fill
+  std::optional<FillPattern> pattern;  // only with a fill
   BorderLine top;
   BorderLine right;
   BorderLine bottom;

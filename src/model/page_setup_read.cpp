@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/number_text.h"
+#include "model/a1.h"
 #include "model/sheet.h"
 
 namespace brivane::model {
@@ -13,11 +14,21 @@ namespace {
 
 using core::Json;
 
-constexpr std::array<PaperSize, 4> kPapers{{
+constexpr std::array<PaperSize, 14> kPapers{{
     {0, "A4", 210.0, 297.0, "A4"},
     {1, "letter", 215.9, 279.4, "Carta"},
     {2, "legal", 215.9, 355.6, "Oficio"},
     {3, "A5", 148.0, 210.0, "A5"},
+    {4, "A3", 297.0, 420.0, "A3"},
+    {5, "B4", 257.0, 364.0, "B4 (JIS)"},
+    {6, "B5", 182.0, 257.0, "B5 (JIS)"},
+    {7, "tabloid", 279.4, 431.8, "Tabloide"},
+    {8, "ledger", 431.8, 279.4, "Ledger"},
+    {9, "executive", 184.15, 266.7, "Ejecutivo"},
+    {10, "statement", 139.7, 215.9, "Media carta"},
+    {11, "folio", 215.9, 330.2, "Folio"},
+    {12, "A2", 420.0, 594.0, "A2"},
+    {13, "A6", 105.0, 148.0, "A6"},
 }};
 
 
@@ -91,7 +102,22 @@ PageSetup readPageSetup(const Json& options, const Json& sheetSetup) {
     setup.headerCode = headerFooterCode((*value)["header"]);
     setup.footerCode = headerFooterCode((*value)["footer"]);
   }
+  if (const Json* value = setting("rowBreaks")) setup.rowBreaks = readPageBreaks(*value, core::kMaxRows);
+  if (const Json* value = setting("colBreaks")) setup.colBreaks = readPageBreaks(*value, core::kMaxColumns);
   return setup;
+}
+
+std::vector<std::int32_t> readPageBreaks(const Json& value, std::int32_t limit) {
+  std::vector<std::int32_t> breaks;
+  if (value.kind() != Json::Kind::Array) return breaks;
+  for (const Json& element : value.elements()) {
+    if (element.kind() != Json::Kind::Number) continue;
+    const double at = element.asNumber(0);
+    if (at >= 1 && at <= limit && at == std::floor(at)) breaks.push_back(static_cast<std::int32_t>(at));
+  }
+  std::sort(breaks.begin(), breaks.end());
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  return breaks;
 }
 
 PageSetup pageSetupOf(const model::Sheet& sheet) { return readPageSetup(Json::object(), sheet.pageSetup); }

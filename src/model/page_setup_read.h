@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "model/page_setup_defaults.h"
@@ -26,6 +27,9 @@ struct PageSetup {
   bool gridlines = false;
   std::int32_t headerCode = 0;  // 0 none, 1 page number, 2 sheet name
   std::int32_t footerCode = 0;
+  // Manual page breaks: the last row or column of a page, ascending, each once.
+  std::vector<std::int32_t> rowBreaks;
+  std::vector<std::int32_t> colBreaks;
 };
 
 struct PaperSize {
@@ -41,6 +45,10 @@ struct PaperSize {
 PageSetup readPageSetup(const core::Json& options, const core::Json& sheetSetup);
 // The sheet alone decides.
 PageSetup pageSetupOf(const Sheet& sheet);
+
+// The rows or columns after which a page ends, from an array of numbers: whole numbers within the
+// sheet (`limit` rows or columns), ascending, each once; anything else is left out.
+std::vector<std::int32_t> readPageBreaks(const core::Json& value, std::int32_t limit);
 
 // The row with `code`, else A4.
 const PaperSize& paperSizeByCode(int code);

@@ -78,6 +78,9 @@ class Sheet {
   core::Json autofilter;
   core::Json comments = core::Json::object();
   core::Json definedNames = core::Json::object();
+  // The formulas a file entered as arrays: the anchor cell's address to the array's range ("D2" to
+  // "D2:D5"). The engine computes them as ordinary formulas; writers give them back as arrays.
+  core::Json arrayFormulas = core::Json::object();
   core::Json extra = core::Json::object();
   CellStore cells;
   StyleTable styles;

@@ -109,7 +109,9 @@ TEST_F(CliXlsx, ViewsSizesPrintSettingsTablesAndNotes) {
   EXPECT_EQ(doc["sheets"].at(2)["pageSetup"].kind(), core::Json::Kind::Null);
   EXPECT_EQ(sheet["comments"]["A1"].dump(-1), R"({"author":"Ana","text":"hola","resolved":false,"kind":"note"})");
   EXPECT_EQ(sheet["tables"].at(0)["id"].asString(""), "t1");
-  for (const char* address : {"J1", "K1", "J2", "K2", "J3", "K3"}) EXPECT_NE(sheet["cells"].find(address), nullptr) << address;
+  // The file names no style for the table: none is laid over its cells, which stay as the file had them.
+  EXPECT_EQ(sheet["tables"].at(0)["style"].asString("-"), "");
+  for (const char* address : {"J1", "K1", "J2", "K2", "J3", "K3"}) EXPECT_EQ(sheet["cells"].find(address), nullptr) << address;
 }
 
 TEST_F(CliXlsx, WarningsReachTheReportOnceEach) {
@@ -193,7 +195,8 @@ TEST_F(CliXlsx, PackageLayersThroughTheProgram) {
             "warning: La hoja \"Grande\" es demasiado grande para abrirla: su parte xl/worksheets/sheet3.xml se "
             "descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces "
             "el tamaño del archivo)\n"
-            "warning: Parte xl/worksheets/sheet4.xml ilegible: descartada\n");
+            "warning: Parte xl/worksheets/sheet4.xml ilegible: descartada\n"
+            "warning: Hoja \"Estilo\": ajustes de impresión no conservados: filas repetidas 3:40 (se repiten 3:12)\n");
   const core::Json doc = parseJson(readBytes(dir / "out.json"));
   ASSERT_EQ(doc["sheets"].size(), 1u);
   const core::Json& estilo = doc["sheets"].at(0);

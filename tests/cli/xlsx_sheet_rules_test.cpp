@@ -17,7 +17,13 @@ core::Json expected() { return parseJson(readBytes(kData / "sheet_rules.expected
 TEST(CliXlsxSheetRules, InfoListsTheWarnings) {
   const RunResult r = runCli({"info", (kData / "sheet_rules.xlsx").string(), "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(parseJson(r.out)["warnings"].dump(2), expected()["warnings"].dump(2));
+  // The rules' warnings, after the one for the file's default font, which the writer does not keep.
+  core::Json warnings = core::Json::array();
+  warnings.pushBack("La fuente predeterminada del libro (Calibri 11) no se conserva: al guardar se usa Aptos 11 (cada "
+                    "celda conserva la suya)");
+  const core::Json want = expected();
+  for (const core::Json& text : want["warnings"].elements()) warnings.pushBack(text);
+  EXPECT_EQ(parseJson(r.out)["warnings"].dump(2), warnings.dump(2));
 }
 
 TEST(CliXlsxSheetRules, ConvertCarriesTheRules) {

@@ -125,6 +125,8 @@ TEST(XlsxFormula, ReferencesTheLanguageDoesNotHold) {
       {"=SUM(Hoja1:Hoja3!A1)", kSheetRange},
       {"=SUM('Hoja 1:Hoja 3'!A1:B2)", kSheetRange},
       {"=[1]Hoja1!A1", kOtherWorkbook},
+      {"=SUM([1]Hoja1!A1:A3)+[2]!Tasa+[Libro.xlsx]Hoja1!B1", kOtherWorkbook},
+      {"=SUM(Ventas[2023])+[1]", kTableReference},
       {"='[Libro.xlsx]Hoja 1'!A1+'C:\\x\\[b.xlsx]H'!B1", kOtherWorkbook},
       {"=SUM(Tabla1[Importe] A1:A9)+SUM(H1:H3!A1)", kTableReference | kIntersection | kSheetRange},
       // What the language holds, blanks and all.

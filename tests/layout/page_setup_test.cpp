@@ -147,6 +147,11 @@ TEST(PageSetupPaper, SizesInMillimetresAndPoints) {
       {R"({"paperSize":"letter","orientation":"landscape","margins":"narrow"})", 279.4, 215.9, 755.72, 503.72},
       {R"({"paperSize":"A5","margins":"wide"})", 148, 210, 275.53, 451.28},
       {R"({"paperSize":"legal","margins":{"left":100,"right":100}})", 215.9, 355.6, -5057.29, 899.72},
+      // The papers of the file format's usual codes (ISO 216, JIS B, US sizes in inches).
+      {R"({"paperSize":"A3"})", 297, 420, 740.98, 1082.27},
+      {R"({"paperSize":"B5"})", 182, 257, 414.99, 620.22},
+      {R"({"paperSize":"tabloid","orientation":"landscape"})", 431.8, 279.4, 1123.09, 683.72},
+      {R"({"paperSize":"executive"})", 184.15, 266.7, 421.09, 647.72},
   };
   for (const auto& c : cases) {
     const PageSetup setup = readPageSetup(Json::object(), parse(c.setup));
@@ -163,7 +168,8 @@ TEST(PageSetupPaper, SizesInMillimetresAndPoints) {
   EXPECT_EQ(paperSizeByCode(1).id, "letter");
   EXPECT_EQ(paperSizeByCode(2).label, "Oficio");
   EXPECT_EQ(paperSizeByCode(3).id, "A5");
-  EXPECT_EQ(paperSizeByCode(4).id, "A4");
+  EXPECT_EQ(paperSizeByCode(4).id, "A3");
+  EXPECT_EQ(paperSizeByCode(14).id, "A4");
   EXPECT_EQ(paperSizeByCode(-1).code, 0);
   PageSetup unknown;
   unknown.paperCode = 0xFFFFFFFFu;
@@ -227,6 +233,17 @@ TEST(PageSetupJson, WritesEveryMemberInOrder) {
       R"("margins":{"top":1,"right":2,"bottom":3,"left":4},"printArea":"A1:D20","titleRows":"$1:$2",)"
       R"("gridlines":true,"headerFooter":{"header":"page","footer":"sheet"}})";
   EXPECT_EQ(pageSetupToJson(readPageSetup(Json(), parse(custom))).dump(-1), parse(custom).dump(-1));
+
+  // Manual page breaks are members only where there are some: whole numbers within the sheet, ascending,
+  // each once.
+  const PageSetup breaks =
+      readPageSetup(Json(), parse(R"({"rowBreaks":[30,10,10.5,"20",0,10,1048576,1048577],"colBreaks":[3]})"));
+  EXPECT_EQ(breaks.rowBreaks, (std::vector<std::int32_t>{10, 30, 1048576}));
+  EXPECT_EQ(breaks.colBreaks, std::vector<std::int32_t>{3});
+  const Json written = pageSetupToJson(breaks);
+  EXPECT_EQ(written["rowBreaks"].dump(-1), "[10,30,1048576]");
+  EXPECT_EQ(written["colBreaks"].dump(-1), "[3]");
+  EXPECT_TRUE(readPageSetup(Json(), parse(R"({"rowBreaks":"10"})")).rowBreaks.empty());
 
   const Json codes = pageSetupToJson(readPageSetup(parse(R"({"headerFooter":{"header":"page","footer":"Sheet"}})"),
                                                    Json()));

@@ -199,6 +199,21 @@ TEST(PrintModelBands, SplittingRules) {
   EXPECT_EQ(bands(splitRowBands(3, 12, 0, rows, 1)), "{0,2}{2,1}");
 }
 
+// A manual break ends a page after its row or column, besides the breaks the page size makes; title
+// rows and hidden rows are not printed body rows, so the page starts at the next one printed.
+TEST(PrintModelBands, ManualBreaks) {
+  EXPECT_EQ(bands(splitColumnBands(4, 100, 0, {4, 4, 4, 4}, 1, {1, 3})), "{0,1}{1,2}{3,1}");
+  model::Sheet sheet = sheetWith({}, R"({"titleRows":"$1:$1","rowBreaks":[5,10,60,500],"colBreaks":[2,12]})");
+  for (std::int32_t row = 1; row <= 100; ++row) {
+    for (std::int32_t col = 1; col <= 15; ++col) sheet.setCell(row, col, Cell::number(row));
+  }
+  sheet.hiddenRows = {6, 7};
+  const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
+  // Body rows start at row 2: row 8 is position 4, row 11 position 7; 47 rows a band besides the title.
+  EXPECT_EQ(bands(m.rowBands), "{0,4}{4,3}{7,47}{54,3}{57,40}");
+  EXPECT_EQ(bands(m.columnBands), "{0,2}{2,10}{12,3}");
+}
+
 TEST(PrintModelPages, DownThenAcross) {
   model::Sheet sheet = sheetWith({});
   for (std::int32_t row = 1; row <= 100; ++row) {

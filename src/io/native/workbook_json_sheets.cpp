@@ -44,6 +44,7 @@ enum SheetKey : std::size_t {
   kDefinedNames,
   kComments,
   kAutofilter,
+  kArrayFormulas,
   kSheetKeyCount
 };
 
@@ -52,7 +53,7 @@ constexpr std::array<std::string_view, kSheetKeyCount> kSheetKeys{
     "freeze",     "zoom",       "gridlines",  "defaults",   "colWidths",  "rowHeights",
     "hiddenCols", "hiddenRows", "merged",     "cells",      "styles",     "conditionalFormatting",
     "dataValidations", "pageSetup", "tables", "autofilters", "definedNames", "comments",
-    "autofilter"};
+    "autofilter", "arrayFormulas"};
 
 std::size_t sheetKeyOf(std::string_view key) {
   for (std::size_t i = 0; i < kSheetKeys.size(); ++i) {
@@ -259,7 +260,7 @@ Json defaultsToJson(const model::Sheet& sheet) {
 Json sheetObject(const model::Sheet& sheet, Json cells) {
   Json out = Json::object();
   auto& members = out.objectMembers();
-  members.reserve(kAutofilter + sheet.extra.size());
+  members.reserve(kSheetKeyCount + sheet.extra.size());
   members.emplace_back("id", Json(sheet.id));
   members.emplace_back("name", Json(sheet.name));
   members.emplace_back("tabColor", sheet.tabColor ? Json(*sheet.tabColor) : Json());
@@ -286,6 +287,10 @@ Json sheetObject(const model::Sheet& sheet, Json cells) {
   members.emplace_back("autofilters", std::move(filters));
   members.emplace_back("definedNames", objectOrEmpty(sheet.definedNames));
   members.emplace_back("comments", objectOrEmpty(sheet.comments));
+  // Only where there are some, so that the documents of other sheets stay as they were.
+  if (sheet.arrayFormulas.kind() == Kind::Object && !sheet.arrayFormulas.empty()) {
+    members.emplace_back("arrayFormulas", sheet.arrayFormulas);
+  }
   appendMissingMembers(out, sheet.extra);
   return out;
 }
@@ -393,6 +398,7 @@ model::Sheet sheetFromJson(Json source, model::CellStore&& cells, DocumentNotes*
 
   sheet.definedNames = objectOrEmpty(takeIf(kDefinedNames, Kind::Object, DocumentNotes::kObject));
   sheet.comments = objectOrEmpty(takeIf(kComments, Kind::Object, DocumentNotes::kObject));
+  sheet.arrayFormulas = objectOrEmpty(takeIf(kArrayFormulas, Kind::Object, DocumentNotes::kObject));
   return sheet;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/ascii.h"
+#include "model/numfmt/format_code.h"
 
 namespace brivane::io {
 
@@ -90,10 +91,38 @@ Token tokenAt(std::string_view code, std::size_t i) {
   for (const std::string_view keyword : kKeywords) {
     if (core::equalsIgnoringAsciiCase(code.substr(i, keyword.size()), keyword)) return {TokenKind::Keyword, keyword.size()};
   }
+  if (const std::size_t general = model::numfmt::generalKeywordAt(code, i); general > 0) {
+    return {TokenKind::Keyword, general};
+  }
   return {TokenKind::Single, 1};
 }
 
-bool isGeneral(std::string_view code) { return code.empty() || core::equalsIgnoringAsciiCase(code, "general"); }
+// Calls fn(token, text, at) for every token of the code in order, `at` being where the token starts.
+template <class Fn>
+void forEachToken(std::string_view code, Fn&& fn) {
+  for (std::size_t at = 0; at < code.size();) {
+    const Token token = tokenAt(code, at);
+    fn(token, code.substr(at, token.length), at);
+    at += token.length;
+  }
+}
+
+// "General", or the model's Spanish "Estándar", alone.
+bool isGeneral(std::string_view code) {
+  return code.empty() || model::numfmt::generalKeywordAt(code, 0) == code.size();
+}
+
+bool isGeneralKeyword(std::string_view token) { return model::numfmt::generalKeywordAt(token, 0) == token.size(); }
+
+// A letter the model's formats show as it is, while readers of the file form take some of them for
+// codes ("e" is a year there) and refuse the others: it goes out escaped.
+bool isLiteralLetter(std::string_view code, std::size_t i) {
+  const char c = code[i];
+  if (!core::isAsciiLetter(c)) return false;
+  if (std::string_view("dmyahsDMYAHS").find(c) != std::string_view::npos) return false;
+  const bool exponent = (c == 'E' || c == 'e') && i + 1 < code.size() && (code[i + 1] == '+' || code[i + 1] == '-');
+  return !exponent;
+}
 
 bool isHmsOnly(std::string_view text) {
   if (text.empty()) return false;
@@ -110,39 +139,49 @@ std::optional<std::string_view> bracketInside(std::string_view token) {
   return token.substr(1, token.size() - 2);
 }
 
-// Per section (split at ";" tokens): whether it shows dates without showing digits.
-std::vector<bool> dateSections(std::string_view code) {
-  struct Section {
-    bool dates = false;
-    bool digits = false;
-  };
-  std::vector<Section> sections(1);
-  for (std::size_t i = 0; i < code.size();) {
-    const Token token = tokenAt(code, i);
-    const std::string_view text = code.substr(i, token.length);
-    i += token.length;
-    Section& section = sections.back();
+// What the conversion needs to know of one section (split at ";" tokens).
+struct SectionShape {
+  bool dates = false;
+  bool digits = false;
+  // Separators between the last digit placeholder of the mantissa and the exponent (or the end) scale
+  // the number by a thousand in either form: [scaleFrom, scaleEnd) of the code.
+  std::size_t scaleFrom = std::string_view::npos;
+  std::size_t scaleEnd = std::string_view::npos;
+  bool exponent = false;
+
+  // Shows dates without showing digits: its points and commas are literal.
+  bool dateSection() const { return dates && !digits; }
+  bool scales(std::size_t at) const { return at >= scaleFrom && at < scaleEnd; }
+};
+
+std::vector<SectionShape> sectionShapes(std::string_view code) {
+  std::vector<SectionShape> sections(1);
+  forEachToken(code, [&](const Token& token, std::string_view text, std::size_t at) {
+    SectionShape& section = sections.back();
     if (token.kind == TokenKind::Bracket) {
       const std::optional<std::string_view> inside = bracketInside(text);
       if (inside && isHmsOnly(*inside)) section.dates = true;
     } else if (token.kind == TokenKind::Keyword) {
-      (core::equalsIgnoringAsciiCase(text, "General") ? section.digits : section.dates) = true;
+      (isGeneralKeyword(text) ? section.digits : section.dates) = true;
     } else if (token.kind == TokenKind::Single) {
       const char c = text.front();
       const char lower = core::asciiLower(c);
       if (c == ';') {
         sections.emplace_back();
-      } else if (c == '#' || c == '0' || c == '?' || c == '@') {
+      } else if (c == '#' || c == '0' || c == '?') {
         section.digits = true;
+        if (!section.exponent) section.scaleFrom = at + 1;
+      } else if (c == '@') {
+        section.digits = true;
+      } else if ((c == 'E' || c == 'e') && at + 1 < code.size() && (code[at + 1] == '+' || code[at + 1] == '-')) {
+        if (!section.exponent) section.scaleEnd = at;
+        section.exponent = true;
       } else if (lower == 'a' || lower == 'd' || lower == 'h' || lower == 'm' || lower == 's' || lower == 'y') {
         section.dates = true;
       }
     }
-  }
-  std::vector<bool> result;
-  result.reserve(sections.size());
-  for (const Section& section : sections) result.push_back(section.dates && !section.digits);
-  return result;
+  });
+  return sections;
 }
 
 // A condition's number with its sign: the model groups with "." and separates decimals with ",",
@@ -222,36 +261,43 @@ void appendBracket(std::string& out, std::string_view token, Direction direction
 
 std::string convertFormatCode(std::string_view code, Direction direction) {
   if (isGeneral(code)) return "General";
-  const std::vector<bool> dates = dateSections(code);
+  const bool toPackage = direction == Direction::ToPackage;
+  const std::vector<SectionShape> sections = sectionShapes(code);
   std::string out;
   out.reserve(code.size() + 8);
   std::size_t section = 0;
-  for (std::size_t i = 0; i < code.size();) {
-    const Token token = tokenAt(code, i);
-    const std::string_view text = code.substr(i, token.length);
-    i += token.length;
+  forEachToken(code, [&](const Token& token, std::string_view text, std::size_t at) {
     if (token.kind == TokenKind::Bracket) {
       appendBracket(out, text, direction);
-      continue;
+      return;
+    }
+    if (token.kind == TokenKind::Keyword && isGeneralKeyword(text)) {
+      out.append(toPackage ? std::string_view("General") : text);
+      return;
     }
     if (token.kind != TokenKind::Single) {
       out.append(text);
-      continue;
+      return;
     }
     char c = text.front();
     if (c == ';') ++section;
-    const bool dateSection = section < dates.size() && dates[section];
-    if (c == '.' && !dateSection) {
-      c = ',';
-    } else if (c == ',' && !dateSection) {
-      c = '.';
-    } else if (direction == Direction::ToPackage && (c == 'a' || c == 'A')) {
+    const SectionShape& shape = sections[std::min(section, sections.size() - 1)];
+    if ((c == '.' || c == ',') && !shape.dateSection()) {
+      // A scaling separator is "," in the file form; the model scales by either.
+      if (toPackage && shape.scales(at)) {
+        c = ',';
+      } else {
+        c = c == '.' ? ',' : '.';
+      }
+    } else if (toPackage && isLiteralLetter(code, at)) {
+      out.push_back('\\');
+    } else if (toPackage && (c == 'a' || c == 'A')) {
       c = 'y';
-    } else if (direction == Direction::FromPackage && (c == 'y' || c == 'Y')) {
+    } else if (!toPackage && (c == 'y' || c == 'Y')) {
       c = 'a';
     }
     out.push_back(c);
-  }
+  });
   return out;
 }
 
@@ -307,11 +353,9 @@ bool containsIgnoringAsciiCase(std::string_view text, std::string_view part) {
 // ";@" so that a text typed into the cell shows as typed, and the "@" must not make them numbers.
 std::string_view withoutTextSection(std::string_view code) {
   std::size_t lastSeparator = std::string_view::npos;
-  for (std::size_t i = 0; i < code.size();) {
-    const Token token = tokenAt(code, i);
-    if (token.kind == TokenKind::Single && code[i] == ';') lastSeparator = i;
-    i += token.length;
-  }
+  forEachToken(code, [&](const Token& token, std::string_view text, std::size_t at) {
+    if (token.kind == TokenKind::Single && text == ";") lastSeparator = at;
+  });
   if (lastSeparator == std::string_view::npos || code.substr(lastSeparator + 1) != "@") return code;
   return code.substr(0, lastSeparator);
 }
@@ -399,6 +443,47 @@ bool isDateFormatCode(std::string_view code) {
     ++i;
   }
   return looksLikeDateFormat(copy);
+}
+
+bool showsCalendarDate(std::string_view code) {
+  // The runs of date and time letters of each section in order; an "m" or "mm" next to hours or
+  // seconds is minutes, any other run of "m" a month.
+  std::vector<std::string> runs;
+  const auto calendarIn = [](const std::vector<std::string>& section) {
+    for (std::size_t k = 0; k < section.size(); ++k) {
+      const char unit = section[k].front();
+      if (unit == 'd' || unit == 'y') return true;
+      if (unit != 'm') continue;
+      const bool minutes = section[k].size() <= 2 && ((k > 0 && section[k - 1].front() == 'h') ||
+                                                       (k + 1 < section.size() && section[k + 1].front() == 's'));
+      if (!minutes) return true;
+    }
+    return false;
+  };
+  std::size_t unitEnd = 0;  // just past the last date or time letter
+  bool calendar = false;
+  forEachToken(code, [&](const Token& token, std::string_view text, std::size_t at) {
+    if (token.kind == TokenKind::Bracket) {
+      // An elapsed unit ([h], [mm]) is a neighbour of minutes like a plain one.
+      const std::optional<std::string_view> inside = bracketInside(text);
+      if (inside && isHmsOnly(*inside)) runs.emplace_back(1, core::asciiLower(inside->front()));
+      return;
+    }
+    if (token.kind != TokenKind::Single) return;
+    const char c = core::asciiLower(text.front());
+    if (c == ';') {
+      calendar = calendar || calendarIn(runs);
+      runs.clear();
+    } else if (c == 'd' || c == 'y' || c == 'm' || c == 'h' || c == 's') {
+      if (!runs.empty() && runs.back().front() == c && unitEnd == at) {
+        runs.back() += c;
+      } else {
+        runs.emplace_back(1, c);
+      }
+      unitEnd = at + 1;
+    }
+  });
+  return calendar || calendarIn(runs);
 }
 
 }  // namespace brivane::io

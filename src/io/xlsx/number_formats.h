@@ -43,5 +43,8 @@ bool looksLikeDateFormat(std::string_view code);
 // looksLikeDateFormat once the zeros of fractional seconds (ss.000) and a last section that is only
 // the text section "@" are taken out: the date flag of a cell format.
 bool isDateFormatCode(std::string_view code);
+// True when the package code shows a calendar date (a day, month or year), not only a time of day or
+// an elapsed time: what moves between the 1900 and the 1904 date systems.
+bool showsCalendarDate(std::string_view code);
 
 }  // namespace brivane::io

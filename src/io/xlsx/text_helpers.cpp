@@ -105,6 +105,18 @@ std::string toUpperAscii(std::string_view text) {
   return out;
 }
 
+bool hasFormattedRuns(const XmlNode& element) {
+  for (const XmlNode& run : element.childNodes) {
+    if (!run.isElement() || run.localName != "r") continue;
+    const XmlNode* properties = run.firstChild("rPr");
+    if (properties == nullptr) continue;
+    for (const XmlNode& property : properties->childNodes) {
+      if (property.isElement()) return true;  // an empty rPr formats nothing
+    }
+  }
+  return false;
+}
+
 std::string readRichText(const XmlNode& element) {
   if (const XmlNode* t = element.firstChild("t")) return decodeXstringEscapes(t->text());
   std::string text;

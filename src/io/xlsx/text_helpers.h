@@ -39,6 +39,12 @@ std::string toUpperAscii(std::string_view text);
 // The text of an `si` or `is` element: its first `t` child, else the first `t` of every `r` run in
 // order; escapes decoded, run formatting dropped.
 std::string readRichText(const XmlNode& element);
+// Whether a string item is split into runs of their own formatting, which readRichText joins as plain
+// text.
+bool hasFormattedRuns(const XmlNode& element);
+// The warning for such texts.
+inline constexpr std::string_view kFormattedRunsWarning =
+    "Textos con varios formatos en una celda (texto enriquecido) importados sin sus formatos";
 
 // Decodes _xHHHH_ escapes: every code point but NUL and the surrogates becomes UTF-8 (control
 // characters included); NUL and surrogates are dropped with their escape.

@@ -170,7 +170,18 @@ bool isGeneral(std::string_view code) {
   std::size_t end = code.size();
   while (begin < end && isAsciiSpace(code[begin])) ++begin;
   while (end > begin && isAsciiSpace(code[end - 1])) --end;
-  return end - begin == 7 && startsWithFolded(code.substr(begin, 7), 0, "general");
+  return end > begin && generalKeywordAt(code.substr(begin, end - begin), 0) == end - begin;
+}
+
+std::size_t generalKeywordAt(std::string_view text, std::size_t at) {
+  if (startsWithFolded(text, at, "general")) return 7;
+  // "Estándar": the accented letter is two bytes, in either case.
+  const std::string_view rest = text.substr(std::min(at, text.size()));
+  if (rest.size() >= 9 && startsWithFolded(rest, 0, "est") && rest[3] == '\xC3' &&
+      (rest[4] == '\xA1' || rest[4] == '\x81') && startsWithFolded(rest, 5, "ndar")) {
+    return 9;
+  }
+  return 0;
 }
 
 std::vector<std::string> splitSections(std::string_view code) {
@@ -347,9 +358,9 @@ Section parseSection(std::string_view text, const FormatLocale& locale) {
       token.sign = text[i + 1];
       tokens.push_back(std::move(token));
       i += 2;
-    } else if (startsWithFolded(text, i, "general")) {
+    } else if (const std::size_t general = generalKeywordAt(text, i); general > 0) {
       tokens.push_back(simpleToken(TokenKind::general));
-      i += 7;
+      i += general;
     } else if (startsWithFolded(text, i, "am/pm") || startsWithFolded(text, i, "a/p")) {
       Token token = simpleToken(TokenKind::amPm);
       token.upper = c == 'A';

@@ -112,8 +112,11 @@ struct ParsedFormat {
   std::vector<DigitLayout> layouts;
 };
 
-// Empty, or "general" in any ASCII letter case with white space around it.
+// Empty, or the General keyword ("General" or "Estándar", any letter case) with white space around it.
 bool isGeneral(std::string_view code);
+// The length of the General keyword at `at`: "General", or its es-ES name "Estándar", in any letter case;
+// 0 when neither starts there.
+std::size_t generalKeywordAt(std::string_view text, std::size_t at);
 
 // Splits at ";" outside quotes, brackets and backslash escapes; always at least one section.
 std::vector<std::string> splitSections(std::string_view code);

@@ -33,6 +33,7 @@ TEST_F(TextConversionFunctions, TextAndValue) {
       {"=TEXTO(1234,5;\"#.##0,00\")", Value("1.234,50")},
       {"=TEXTO(0,25;\"0%\")", Value("25%")},
       {"=TEXTO(45366;\"dd/mm/aaaa\")", Value("15/03/2024")},
+      {"=TEXTO(1234567,891;\"Estándar\")", Value("1234567,891")},  // the es-ES name of General
       {"=TEXTO(VERDADERO;\"0,00\")", Value("VERDADERO")},
       {"=TEXTO(B1;\"0\")", Value("0")},
       {"=TEXTO(;\"0\")", Value("0")},

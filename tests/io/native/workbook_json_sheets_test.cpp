@@ -110,6 +110,9 @@ TEST(WorkbookJsonSheets, CarriedValues) {
     EXPECT_EQ(roundTrip(R"({"pageSetup":)" + std::string(falsy) + "}")["pageSetup"].dump(-1), "null") << falsy;
   }
   EXPECT_EQ(roundTrip(R"({"pageSetup":"A4"})")["pageSetup"].dump(-1), R"("A4")");
+  // The ranges of array formulas, written only where a sheet has some.
+  EXPECT_EQ(roundTrip(R"({"arrayFormulas":{"D2":"D2:D5"}})")["arrayFormulas"].dump(-1), R"({"D2":"D2:D5"})");
+  EXPECT_EQ(roundTrip(R"({"arrayFormulas":["D2"]})").find("arrayFormulas"), nullptr);
 }
 
 TEST(WorkbookJsonSheets, FilterAndItsLegacyRange) {

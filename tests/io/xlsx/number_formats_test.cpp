@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "model/numfmt/format_code.h"
+#include "model/numfmt/format_value.h"
+
 namespace brivane::io {
 namespace {
 
@@ -70,6 +73,36 @@ TEST(XlsxNumberFormats, ToPackage) {
   for (const Conversion& c : cases) EXPECT_EQ(toXlsxFormatCode(c.from), c.to) << c.from;
 }
 
+// What the model's formats show as written must reach the file form meaning the same to its readers
+// (LibreOffice and gnumeric read a bare "e" as a year, refuse a bare "kg", and take a trailing "," for
+// thousands and a trailing "." for a decimal point), and come back showing the same.
+TEST(XlsxNumberFormats, CodesShowTheSameAfterBothWays) {
+  const Conversion cases[] = {
+      {"dd \\de mmmm \\de aaaa", "dd \\d\\e mmmm \\d\\e yyyy"},
+      {"0,0 kg", "0.0 \\k\\g"},
+      {"0,00E+00 x", "0.00E+00 \\x"},
+      {"Estándar", "General"},
+      {"ESTÁNDAR", "General"},
+      {"Estándar;-Estándar", "General;-General"},
+      {"#.##0,", "#,##0,"},
+      {"#.##0.", "#,##0,"},
+      {"0,0..\"M\"", "0.0,,\"M\""},
+      {"[Rojo]#.##0,;[Azul]-0", "[Red]#,##0,;[Blue]-0"},
+  };
+  const auto& locale = model::numfmt::defaultLocale();
+  for (const Conversion& c : cases) {
+    const std::string file = toXlsxFormatCode(c.from);
+    EXPECT_EQ(file, c.to) << c.from;
+    const std::string back = fromXlsxFormatCode(file);
+    for (const double x : {1234567.891, -45000.5, 0.25}) {
+      EXPECT_EQ(model::numfmt::formatNumber(x, back, locale).text, model::numfmt::formatNumber(x, c.from, locale).text)
+          << c.from << " came back as " << back;
+    }
+  }
+  // The file's thousands scaling reads back as the model's.
+  EXPECT_EQ(fromXlsxFormatCode("#,##0,"), "#.##0.");
+}
+
 TEST(XlsxNumberFormats, BuiltinIds) {
   EXPECT_EQ(builtinNumFmtCode(0), "General");
   EXPECT_EQ(builtinNumFmtCode(37), "#,##0 ;(#,##0)");
@@ -131,6 +164,13 @@ TEST(XlsxNumberFormats, DateDetection) {
                            "h:mm 0", "ss.00x0", "[hh]0", "\\d", "0.00;@", "General;@", "@;dd/mm",
                            "dd/mm;@x"}) {
     EXPECT_FALSE(isDateFormatCode(code)) << code;
+  }
+  // What moves between the date systems: days, months and years; an "m" next to hours or seconds is minutes.
+  for (const char* code : {"m/d/yyyy", "d-mmm", "mm", "mmm:ss", "m/d/yyyy h:mm", "[$-409]mmmm d, yyyy;@", "h:mm dd"}) {
+    EXPECT_TRUE(showsCalendarDate(code)) << code;
+  }
+  for (const char* code : {"h:mm", "[h]:mm:ss", "mm:ss", "hh:mm:ss AM/PM", "mmss.0", "[mm]:ss", "h \"d\" mm", "0.00"}) {
+    EXPECT_FALSE(showsCalendarDate(code)) << code;
   }
   // Without the fractional-seconds rule a trailing zero makes it a number format.
   EXPECT_FALSE(looksLikeDateFormat("mmss.0"));

@@ -6,17 +6,12 @@
 #include "formula/translate.h"
 #include "io/common/iso_datetime.h"
 #include "io/xlsx/text_helpers.h"
+#include "model/a1.h"
 
 namespace brivane::io {
 
 using model::Cell;
 using model::CellType;
-
-namespace {
-
-constexpr double kDate1904Offset = 1462.0;
-
-}  // namespace
 
 std::int32_t XlsxStyleMapper::styleIndex(std::int32_t xf) {
   const auto found = indexes_.find(xf);
@@ -33,6 +28,15 @@ std::string shiftSharedFormula(std::string_view masterText, std::int64_t rowDelt
   std::string text = masterText.starts_with('=') ? std::string(masterText) : "=" + std::string(masterText);
   if (rowDelta == 0 && columnDelta == 0) return text;
   return formula::translateFormula(text, rowDelta, columnDelta, formula::FormulaLocale::Spanish);
+}
+
+std::string arrayFormulaRange(const std::string* ref, std::int32_t row, std::int32_t col) {
+  if (ref != nullptr) {
+    if (const std::optional<core::Range> range = core::tryParseRange(trimXmlSpace(*ref))) {
+      if (auto text = core::rangeToA1(range->normalized(), true); text.ok()) return std::move(text).value();
+    }
+  }
+  return core::columnLetters(col) + std::to_string(row);
 }
 
 std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::int32_t col,
@@ -84,6 +88,9 @@ std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::
   } else if (type == "inlineStr") {
     cell.type = CellType::Text;
     cell.value = c.inlineString != nullptr ? readRichText(*c.inlineString) : std::string();
+    if (c.inlineString != nullptr && hasFormattedRuns(*c.inlineString)) {
+      warnings.add(std::string(kFormattedRunsWarning));
+    }
   } else if (type == "b") {
     cell.type = CellType::Boolean;
     cell.value = value != nullptr && (*value == "1" || *value == "true");
@@ -103,7 +110,10 @@ std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::
   } else if (value != nullptr && !value->empty()) {
     const bool date = xf >= 0 && context.styles.isDate(static_cast<std::size_t>(xf));
     double number = parseCellNumber(*value);
-    if (date && context.date1904) number += kDate1904Offset;
+    // Only days move between the date systems: a time of day or a duration is the same fraction in both.
+    if (date && context.date1904 && context.styles.isCalendarDate(static_cast<std::size_t>(xf))) {
+      number += kDate1904Offset;
+    }
     cell.type = date ? CellType::Date : CellType::Number;
     cell.value = number;
   }

@@ -21,6 +21,9 @@
 
 namespace brivane::io {
 
+// Days from the 1900 date system's serial of a day to the 1904 system's.
+inline constexpr double kDate1904Offset = 1462.0;
+
 // What every worksheet of one import shares.
 struct XlsxReadContext {
   SharedStrings sharedStrings;
@@ -53,7 +56,7 @@ struct SharedFormula {
 using SharedFormulaMap = std::unordered_map<std::string, SharedFormula>;
 
 // What of a `c` element its cell is made from: its `s` and `t`, the text of its first `v`, the text and
-// the `t` and `si` of its first `f`, and its first `is`; null for what it lacks.
+// the `t`, `si` and `ref` of its first `f`, and its first `is`; null for what it lacks.
 struct XlsxCellParts {
   const std::string* style = nullptr;
   const std::string* type = nullptr;
@@ -61,6 +64,7 @@ struct XlsxCellParts {
   const std::string* formula = nullptr;
   const std::string* formulaType = nullptr;
   const std::string* sharedIndex = nullptr;
+  const std::string* formulaRef = nullptr;  // the `ref` of `f`: an array's range
   const XmlNode* inlineString = nullptr;
 };
 
@@ -70,6 +74,10 @@ std::optional<model::Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row
                                         const XlsxReadContext& context, XlsxStyleMapper& mapper,
                                         SharedFormulaMap& sharedFormulas, std::vector<std::string>& formulaWarnings,
                                         XlsxWarningList& warnings);
+
+// The range of an array formula at (row, col) as the model keeps it: the `ref` of its `f` in A1 form,
+// or the cell itself when that is missing or no range.
+std::string arrayFormulaRange(const std::string* ref, std::int32_t row, std::int32_t col);
 
 // A dependent cell's formula: the master's text with "=" in front, its relative references moved.
 std::string shiftSharedFormula(std::string_view masterText, std::int64_t rowDelta, std::int64_t columnDelta);

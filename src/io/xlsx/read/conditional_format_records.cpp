@@ -131,11 +131,16 @@ std::optional<Json> readXlsxCfRule(const XmlNode& rule, std::string_view range, 
     record.set("priority", Json(*priority));
   }
   if (rule.boolAttribute("stopIfTrue")) record.set("stopIfTrue", true);
-  if (const Json* style = differentialStyle(rule, differentialStyles)) record.set("style", *style);
+  const Json* style = differentialStyle(rule, differentialStyles);
+  if (style != nullptr) record.set("style", *style);
   record.set("formulas", formulasOf(rule, warnings));
   if (!isKnownType(type)) {
     warnings.add(cfUnsupportedWarning(type));
     return std::nullopt;
+  }
+  // The model's rules change a cell's look but not how its number shows.
+  if (style != nullptr && style->find("numFmt") != nullptr) {
+    warnings.add("Formatos de número de reglas de formato condicional descartados");
   }
   addTypeMembers(record, rule, type, theme, warnings);
   return record;

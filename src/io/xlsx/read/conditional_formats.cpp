@@ -93,7 +93,10 @@ bool mapColorScale(const Json& record, Json& rule) {
         count == 2 ? std::vector<std::size_t>{0, 1} : std::vector<std::size_t>{0, count / 2, count - 1};
     Json colors = Json::array();
     for (std::size_t i : chosen) colors.pushBack(textOr(points[i], "color", "#FFFFFF"));
-    rule.set("scale", Json{{"colors", std::move(colors)}});
+    Json scale{{"colors", std::move(colors)}};
+    // The middle of the values' spread and their median are both 50: writers keep which it was.
+    if (count == 3 && stringMember(points[1], "type") == "percentile") scale.set("midType", "percentile");
+    rule.set("scale", std::move(scale));
   }
   if (count == 0 || stringMember(points.front(), "type") != "min" || stringMember(points.back(), "type") != "max") {
     approximate = true;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
 
 namespace brivane::io {
@@ -15,6 +16,8 @@ constexpr std::array<std::string_view, 4> kKinds = {
     "Referencias a varias hojas (Hoja1:Hoja3!A1)",
     "Referencias a otros libros ([1]Hoja1!A1)",
 };
+constexpr std::size_t kOtherWorkbookKind = 3;
+static_assert(formula::kOtherWorkbook == 1u << kOtherWorkbookKind);
 
 }  // namespace
 
@@ -35,7 +38,13 @@ void UnsupportedReferenceCount::add(const UnsupportedReferenceCount& other) {
 void UnsupportedReferenceCount::addWarnings(XlsxWarningList& warnings) const {
   for (const std::size_t k : order_) {
     const std::int64_t cells = cells_[k];
-    const std::string where = cells == 1 ? "1 celda: dará" : formatGroupedInteger(cells) + " celdas: darán";
+    const std::string count = cells == 1 ? "1 celda" : formatGroupedInteger(cells) + " celdas";
+    if (k == kOtherWorkbookKind) {
+      warnings.add(std::string(kKinds[k]) + " no soportadas: " + count +
+                   " conservan el último valor calculado en el archivo, sin su fórmula");
+      continue;
+    }
+    const std::string where = cells == 1 ? "1 celda: dará" : count + ": darán";
     warnings.add(std::string(kKinds[k]) + " no soportadas en las fórmulas de " + where + " error al recalcular");
   }
 }

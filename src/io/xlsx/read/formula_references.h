@@ -1,6 +1,7 @@
 // Cells whose formulas hold references the formula language does not evaluate (table columns,
-// intersections, ranges of sheets, other workbooks): they keep their formulas and end in errors, so
-// the import says how many cells hold each kind.
+// intersections, ranges of sheets, other workbooks): they keep their formulas and end in errors, or,
+// for other workbooks, keep the file's value without the formula; the import says how many cells hold
+// each kind.
 #pragma once
 
 #include <array>

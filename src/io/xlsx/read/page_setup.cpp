@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "core/number_text.h"
+#include "io/xlsx/paper_sizes.h"
+#include "io/xlsx/text_helpers.h"
+#include "model/a1.h"
 #include "model/page_setup_defaults.h"
 
 namespace brivane::io {
@@ -30,13 +33,63 @@ int leadingInt(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> paperNameFromXlsx(int code) {
-  switch (code) {
-    case 1: return std::string("letter");
-    case 5: return std::string("legal");
-    case 9: return std::string("A4");
-    case 11: return std::string("A5");
-    default: return std::nullopt;
+  if (const std::optional<std::string_view> id = paperIdFromXlsx(code)) return std::string(*id);
+  return std::nullopt;
+}
+
+Json readXlsxPageBreaks(const XmlNode* breaks, std::int32_t limit) {
+  Json out = Json::array();
+  if (breaks == nullptr) return out;
+  for (const XmlNode* brk : breaks->children("brk")) {
+    // Breaks the file form keeps without the manual flag are where its writer cut pages itself.
+    if (!brk->boolAttribute("man")) continue;
+    const std::int32_t id = parseLooseInt(brk->attribute("id"));
+    if (id >= 1 && id <= limit) out.pushBack(Json(id));
   }
+  return out;
+}
+
+std::vector<std::string> printSettingsLeftOut(const XmlNode& worksheet) {
+  std::vector<std::string> leftOut;
+  if (const XmlNode* options = worksheet.firstChild("printOptions")) {
+    if (options->boolAttribute("headings")) leftOut.emplace_back("encabezados de filas y columnas");
+    if (options->boolAttribute("horizontalCentered")) leftOut.emplace_back("centrado horizontal");
+    if (options->boolAttribute("verticalCentered")) leftOut.emplace_back("centrado vertical");
+  }
+  const XmlNode* setup = worksheet.firstChild("pageSetup");
+  const XmlNode* sheetPr = worksheet.firstChild("sheetPr");
+  const XmlNode* fitPr = sheetPr != nullptr ? sheetPr->firstChild("pageSetUpPr") : nullptr;
+  if (fitPr != nullptr && fitPr->boolAttribute("fitToPage")) {
+    // Both default to one page. The page setup fits the width to one page only, and only when a
+    // pageSetup element is there to say so; without one the width is left out too.
+    const std::string* wide = setup != nullptr ? setup->findAttribute("fitToWidth") : nullptr;
+    const std::string* tall = setup != nullptr ? setup->findAttribute("fitToHeight") : nullptr;
+    const std::int32_t width = wide != nullptr ? parseLooseInt(*wide) : 1;
+    const std::int32_t height = tall != nullptr ? parseLooseInt(*tall) : 1;
+    const auto pages = [](std::int32_t count) {
+      return std::to_string(count) + (count == 1 ? " página" : " páginas");
+    };
+    if (width > 1 || (width == 1 && setup == nullptr)) leftOut.push_back("ajuste a " + pages(width) + " de ancho");
+    if (height >= 1) leftOut.push_back("ajuste a " + pages(height) + " de alto");
+  }
+  if (setup == nullptr) return leftOut;
+  if (const std::string paper = setup->attribute("paperSize"); !paper.empty() && !paperIdFromXlsx(leadingInt(paper))) {
+    leftOut.push_back("tamaño de papel " + paper + " (se imprime en A4)");
+  }
+  if (setup->attribute("pageOrder") == "overThenDown") leftOut.emplace_back("orden de páginas de izquierda a derecha");
+  if (setup->boolAttribute("useFirstPageNumber")) {
+    const std::string* first = setup->findAttribute("firstPageNumber");
+    leftOut.push_back("primer número de página " + (first != nullptr ? *first : std::string("1")));
+  }
+  if (setup->boolAttribute("blackAndWhite")) leftOut.emplace_back("impresión en blanco y negro");
+  if (setup->boolAttribute("draft")) leftOut.emplace_back("calidad de borrador");
+  if (const std::string notes = setup->attribute("cellComments"); !notes.empty() && notes != "none") {
+    leftOut.emplace_back("impresión de las notas");
+  }
+  if (const std::string errors = setup->attribute("errors"); !errors.empty() && errors != "displayed") {
+    leftOut.push_back("errores impresos como \"" + errors + "\"");
+  }
+  return leftOut;
 }
 
 bool hasCustomHeaderFooter(const XmlNode& worksheet) {
@@ -163,6 +216,15 @@ Json readXlsxPageSetup(const XmlNode& worksheet) {
       setup.set("fitToWidth", true);
       changed = true;
     }
+  }
+
+  // The element and the member have the same name.
+  for (const auto& [name, limit] :
+       {std::pair{"rowBreaks", core::kMaxRows}, std::pair{"colBreaks", core::kMaxColumns}}) {
+    Json breaks = readXlsxPageBreaks(worksheet.firstChild(name), limit);
+    if (breaks.empty()) continue;
+    setup.set(name, std::move(breaks));
+    changed = true;
   }
 
   if (headerFooter != nullptr) {

@@ -1,11 +1,12 @@
-// A worksheet's print settings (pageSetUpPr, printOptions, pageMargins, pageSetup, headerFooter) as
-// the sheet's page-setup Json. Only what differs from the default page setup is recorded; a sheet
+// A worksheet's print settings (pageSetUpPr, printOptions, pageMargins, pageSetup, headerFooter, row and
+// column breaks) as the sheet's page-setup Json. Only what differs from the default page setup is recorded; a sheet
 // whose settings are all defaults gets none.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "io/xml/node.h"
@@ -15,8 +16,15 @@ namespace brivane::io {
 // The null Json when nothing differs from the defaults, else a complete page-setup object.
 core::Json readXlsxPageSetup(const XmlNode& worksheet);
 
-// SpreadsheetML paper codes we know: 1 letter, 5 legal, 9 A4, 11 A5.
+// The page setup's paper of a SpreadsheetML paper code (paperIdFromXlsx), when it has one.
 std::optional<std::string> paperNameFromXlsx(int code);
+// The manual breaks of a rowBreaks or colBreaks element: the last row or column of each page, as the
+// file's ids (a page ends after row `id`), within 1..limit.
+core::Json readXlsxPageBreaks(const XmlNode* breaks, std::int32_t limit);
+// The worksheet's print settings that the page setup cannot hold, named for a warning: row and column
+// headings, centring, fitting to pages other than one page wide, papers it does not have, page order,
+// first page number, black and white, draft, notes and errors printed.
+std::vector<std::string> printSettingsLeftOut(const XmlNode& worksheet);
 // "page" when the text holds &P (either case), else "sheet" when it holds &A, else "none".
 std::string headerFooterKind(std::string_view text);
 // Whether the worksheet's header or footer holds a text that its kind does not give back: anything

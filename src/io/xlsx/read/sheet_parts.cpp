@@ -119,14 +119,18 @@ Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings) 
   if (name.empty()) name = root.attribute("name");
   std::string rangeText = core::tryRangeToA1(*range).value_or(ref);
 
-  std::string style = "TableStyleMedium2";
+  // A table the file gives no style name stays without one: nothing is laid over its cells.
+  std::string style;
   bool banded = true;
   if (const XmlNode* info = root.firstChild("tableStyleInfo")) {
     const std::string styleName = info->attribute("name");
     if (!styleName.empty() && model::findTableStyle(styleName).name == styleName) {
       style = styleName;
-    } else if (!styleName.empty() && warnings != nullptr) {
-      appendUnique(*warnings, "Estilo de tabla \"" + styleName + "\" no disponible: la tabla usa " + style);
+    } else if (!styleName.empty()) {
+      style = "TableStyleMedium2";
+      if (warnings != nullptr) {
+        appendUnique(*warnings, "Estilo de tabla \"" + styleName + "\" no disponible: la tabla usa " + style);
+      }
     }
     if (const std::string* stripes = info->findAttribute("showRowStripes")) banded = isXmlTrue(*stripes);
   }
@@ -153,7 +157,7 @@ Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings) 
 
 void applyImportedTableStyle(model::Sheet& sheet, const Json& table) {
   const std::optional<core::Range> parsed = core::tryParseRange(table["range"].asString(""));
-  if (!parsed) return;
+  if (!parsed || table["style"].asString("").empty()) return;
   const core::Range range = parsed->normalized();
   model::TableOptions options;
   options.headerRow = jsonFlag(table, "headerRow", true);
@@ -262,7 +266,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
   }
 }
 
-void nameImportedTables(model::Workbook& workbook) {
+void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings) {
   std::unordered_set<std::string> names;
   std::int64_t number = 1;
   for (model::Sheet* sheet : workbook.sheets()) {
@@ -275,6 +279,10 @@ void nameImportedTables(model::Workbook& workbook) {
       std::string candidate = base;
       for (std::int64_t k = 2; names.contains(core::asciiLowered(candidate)); ++k) candidate = base + "_" + std::to_string(k);
       names.insert(core::asciiLowered(candidate));
+      if (warnings != nullptr && candidate != given) {
+        appendUnique(*warnings, "Tabla \"" + given + "\" renombrada a \"" + candidate + "\": " +
+                                    (base == given ? "el nombre ya lo lleva otra tabla" : "su nombre no es válido"));
+      }
       table.set("name", candidate);
       ++number;
     }

@@ -23,8 +23,9 @@ namespace brivane::io {
 // warning of an unreadable table.
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
                         std::vector<std::string>& warnings, std::int64_t maxCells);
-// Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded).
-void nameImportedTables(model::Workbook& workbook);
+// Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded); each
+// renamed table is named in the warnings (when a list is given).
+void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings = nullptr);
 // Tables, comments and VML drawings: the parts read through the sheets' relationships. A VML drawing
 // is known by its content type (given when the package states one) or by the name it usually has.
 bool isXlsxSheetAuxPart(std::string_view path, std::string_view contentType = {});
@@ -34,9 +35,11 @@ std::string sheetRelsPath(std::string_view partPath);
 std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view target);
 std::unique_ptr<XmlNode> readRelatedXmlPart(ZipPackage& package, std::string_view path);
 // The table object of a table part's root, or the null Json when its ref is not a range. A style
-// outside the model's list becomes TableStyleMedium2, with a warning naming it (when a list is given).
+// outside the model's list becomes TableStyleMedium2, with a warning naming it (when a list is given);
+// a table without a style name has the empty style.
 core::Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings = nullptr);
 // Merges the table's style over every cell of its range; every cell of the range exists afterwards.
+// A table without a style changes nothing.
 void applyImportedTableStyle(model::Sheet& sheet, const core::Json& table);
 // The notes of a comments part's root, keyed by cell address.
 core::Json readXlsxCommentsPart(const XmlNode& root);

@@ -91,6 +91,10 @@ core::Json XlsxStyleSheet::cellStyle(std::size_t format) const {
 
 bool XlsxStyleSheet::isDate(std::size_t format) const { return format < formats_.size() && formats_[format].date; }
 
+bool XlsxStyleSheet::isCalendarDate(std::size_t format) const {
+  return format < formats_.size() && formats_[format].calendar;
+}
+
 // Reads a styles part element by element into a style sheet: the list items one at a time as small
 // trees. A font, fill or border is read once for each distinct markup, found again by its markup after,
 // so that a part of millions of equal items costs a look-up for each. The lists may come in any order,
@@ -130,11 +134,13 @@ class XlsxStylesReader {
       const NumberFormat& number = numberFormat(static_cast<std::int32_t>(format.numFmt));
       format.numFmt = number.code;
       format.date = number.date;
+      format.calendar = number.calendar;
       format.font = pick(fonts_, format.font);
       format.fill = pick(fills_, format.fill);
       format.border = pick(borders_, format.border);
     }
     if (sheet_.formats_.empty()) sheet_.formats_.emplace_back();
+    if (!fonts_.empty()) sheet_.workbookFont_ = fonts_.front();
     return std::move(sheet_);
   }
 
@@ -142,6 +148,7 @@ class XlsxStylesReader {
   struct NumberFormat {
     std::uint32_t code;
     bool date;
+    bool calendar;
   };
   struct AlignmentHash {
     std::size_t operator()(const XlsxStyleSheet::Alignment& a) const {
@@ -176,8 +183,9 @@ class XlsxStylesReader {
     if (const auto entry = customFormats_.find(id); entry != customFormats_.end()) custom.push_back({id, entry->second});
     NumFmtCodes codes = numFmtForId(id, custom);
     const bool date = isDateFormatCode(codes.xlsxCode);
-    return numberFormats_.emplace(id, NumberFormat{sheet_.piece(core::Json(std::move(codes.modelCode))), date})
-        .first->second;
+    const bool calendar = date && showsCalendarDate(codes.xlsxCode);
+    const std::uint32_t code = sheet_.piece(core::Json(std::move(codes.modelCode)));
+    return numberFormats_.emplace(id, NumberFormat{code, date, calendar}).first->second;
   }
 
   std::uint32_t alignment(const XmlNode& element) {
@@ -202,7 +210,7 @@ class XlsxStylesReader {
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fontId"))),
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fillId"))),
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("borderId"))),
-                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, false});
+                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, false, false});
   }
 
   void addDifferentialStyle(const XmlNode& dxf) {
@@ -213,6 +221,10 @@ class XlsxStylesReader {
       if (read["type"].stringValue() != "none") style.set("fill", std::move(read));
     }
     if (const XmlNode* border = dxf.firstChild("border")) style.set("border", readXlsxBorder(*border, theme_));
+    // Only so that the rules using it can say it is left out.
+    if (const XmlNode* format = dxf.firstChild("numFmt")) {
+      style.set("numFmt", fromXlsxFormatCode(format->attribute("formatCode")));
+    }
     sheet_.differentialStyles.push_back(std::move(style));
   }
 
@@ -251,6 +263,11 @@ core::Json readXlsxFont(const XmlNode& font, bool differential, const ThemeColor
   if (const XmlNode* underline = font.firstChild("u")) {
     const std::string* value = underline->findAttribute("val");
     out.set("underline", value == nullptr || *value != "none");
+    // Double and accounting lines are kept for the writers; everything draws a single line.
+    if (!differential && value != nullptr &&
+        (*value == "double" || *value == "singleAccounting" || *value == "doubleAccounting")) {
+      out.set("underlineStyle", *value);
+    }
   }
   if (const XmlNode* strike = font.firstChild("strike")) out.set("strike", xmlFlagElement(*strike));
   if (const XmlNode* size = font.firstChild("sz")) {
@@ -278,8 +295,23 @@ core::Json readXlsxFill(const XmlNode& fill, bool differential, const ThemeColor
   std::optional<std::string> color;
   if (first != nullptr) color = readXlsxColor(*first, theme);
   if (!color && second != nullptr) color = readXlsxColor(*second, theme);
+  const bool patterned = !differential && !type.empty() && type != "none" && type != "solid";
+  std::optional<std::string> patternBackground;
+  if (patterned && background != nullptr) patternBackground = readXlsxColor(*background, theme);
+  if (patterned && !color) color = patternBackground;
   if ((!differential && (type.empty() || type == "none")) || !color) return noneStyleJson();
-  return core::Json{{"type", "solid"}, {"color", std::move(*color)}};
+  core::Json out{{"type", "solid"}, {"color", *color}};
+  if (patterned) {
+    // Drawn in its colour, but written back as the pattern it is.
+    out.set("pattern", type);
+    if (first != nullptr) {
+      if (std::optional<std::string> foreground = readXlsxColor(*first, theme)) {
+        out.set("patternColor", std::move(*foreground));
+      }
+    }
+    if (patternBackground) out.set("background", std::move(*patternBackground));
+  }
+  return out;
 }
 
 core::Json readXlsxBorder(const XmlNode& border, const ThemeColors& theme) {

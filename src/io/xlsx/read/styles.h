@@ -33,8 +33,13 @@ class XlsxStyleSheet {
   core::Json cellStyle(std::size_t format) const;
   // Whether the format's number format shows a date or a time; false outside the list.
   bool isDate(std::size_t format) const;
+  // Whether it shows a calendar date, not only a time of day or an elapsed time; false outside the list.
+  bool isCalendarDate(std::size_t format) const;
 
   std::vector<core::Json> differentialStyles;
+
+  // The part's first font, the workbook's default (complete, as a cell font); null without fonts.
+  const core::Json* workbookFont() const { return workbookFont_ != kDefault ? &pieces_[workbookFont_] : nullptr; }
 
  private:
   friend class XlsxStylesReader;
@@ -46,6 +51,7 @@ class XlsxStyleSheet {
     std::uint32_t border = kDefault;
     std::uint32_t align = kDefault;  // among the alignments
     bool date = false;
+    bool calendar = false;
   };
   struct Alignment {
     std::uint32_t horizontal;  // pieces of the two texts
@@ -64,6 +70,7 @@ class XlsxStyleSheet {
   std::vector<Format> formats_;
   std::vector<Alignment> alignments_;
   std::vector<core::Json> pieces_;
+  std::uint32_t workbookFont_ = kDefault;
   std::unordered_map<std::string, std::uint32_t> pieceIndex_;  // by canonical text, for piece()
 };
 

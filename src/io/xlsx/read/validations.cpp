@@ -75,7 +75,13 @@ std::string validationUnsupportedWarning(std::string_view name) {
 std::optional<Json> readXlsxDataValidation(const XmlNode& validation, XlsxWarningList& warnings) {
   std::string range = toUpperAscii(trimXmlSpace(validation.attribute("sqref")));
   std::string type = validation.attribute("type");
-  if (range.empty() || type.empty() || type == "none") return std::nullopt;
+  if (range.empty() || type.empty() || type == "none") {
+    // A validation that checks nothing and only shows a message: the model's validations always check.
+    if (!range.empty() && (!validation.attribute("prompt").empty() || !validation.attribute("promptTitle").empty())) {
+      warnings.add("Validaciones de datos que solo muestran un mensaje de entrada descartadas");
+    }
+    return std::nullopt;
+  }
   const bool list = type == "list";
   Json record = Json::object();
   record.set("range", std::move(range));

@@ -1,5 +1,6 @@
 #include "io/xlsx/read/workbook.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -9,9 +10,13 @@
 
 #include "core/ascii.h"
 #include "core/json_reader.h"
+#include "core/number_text.h"
+#include "formula/xlsx_formula.h"
+#include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
+#include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/text_helpers.h"
@@ -19,6 +24,7 @@
 #include "io/xlsx/read/worksheet.h"
 #include "model/a1.h"
 #include "model/page_setup_defaults.h"
+#include "model/style_table.h"
 #include "model/workbook.h"
 
 namespace brivane::io {
@@ -132,6 +138,28 @@ std::string_view afterLastSlash(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// A font as a user names it: "Calibri 11", "Arial 10,5".
+std::string fontText(const Json& font) {
+  std::string size = core::numberToString(font["size"].asNumber(0));
+  for (char& c : size) {
+    if (c == '.') c = ',';
+  }
+  return font["name"].asString("") + " " + size;
+}
+
+// The workbook's default font (its Normal style's, which new cells take) is not kept: the writer gives
+// every workbook the model's. Cells keep their own fonts either way.
+void noteWorkbookFont(const XlsxStyleSheet& styles, XlsxWarningList& warnings) {
+  const Json* font = styles.workbookFont();
+  if (font == nullptr) return;
+  static const Json ours = model::defaultCellStyle()["font"];
+  const bool same = (*font)["name"].asString("") == ours["name"].asString("") &&
+                    (*font)["size"].asNumber(0) == ours["size"].asNumber(0);
+  if (same) return;
+  warnings.add("La fuente predeterminada del libro (" + fontText(*font) + ") no se conserva: al guardar se usa " +
+               fontText(ours) + " (cada celda conserva la suya)");
+}
+
 const std::string* sheetRelationshipId(const XmlNode& sheet) {
   if (const std::string* id = sheet.findAttributeNs(kRelationshipsNamespace, "id")) return id;
   return sheet.findAttributeByQName("r:id");
@@ -142,10 +170,12 @@ const std::string* sheetRelationshipId(const XmlNode& sheet) {
 // collected through key indexes, so that a workbook of many names opens in linear time; a repeated name
 // replaces the earlier value in its place, as Json::set would.
 void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
-                      const std::unordered_map<std::int64_t, std::size_t>& imported, XlsxWarningList& warnings) {
+                      const std::unordered_map<std::int64_t, std::size_t>& imported,
+                      std::vector<std::vector<std::string>>& printLeftOut, XlsxWarningList& warnings) {
   core::JsonObjectBuilder workbookNames;
   std::vector<core::JsonObjectBuilder> sheetNames(workbook.sheetCount());
   std::vector<std::string> formulaWarnings;
+  std::int64_t otherWorkbooks = 0;
   for (const XmlNode* definedName : names.children("definedName")) {
     const std::string name = definedName->attribute("name");
     const std::string text = definedName->text();
@@ -153,16 +183,28 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
     const std::string* local = definedName->findAttribute("localSheetId");
     const auto scope = local != nullptr ? imported.find(parseLooseInt(*local)) : imported.end();
     if (name.starts_with("_xlnm.") || name.starts_with("_XLNM.")) {
-      if (scope != imported.end()) readXlsxDefinedNames(*workbook.sheetAt(scope->second), name, text);
+      if (scope != imported.end()) {
+        readXlsxDefinedNames(*workbook.sheetAt(scope->second), name, text, &printLeftOut[scope->second]);
+      }
       continue;
     }
     std::string formula = importXlsxFormula(text, formulaWarnings);
     warnings.addAll(formulaWarnings);
+    // Without the links to other workbooks such a name would be written back as an expression
+    // readers refuse.
+    if ((formula::unsupportedReferences(formula) & formula::kOtherWorkbook) != 0) {
+      ++otherWorkbooks;
+      continue;
+    }
     if (local == nullptr) {
       workbookNames.add(name, Json(std::move(formula)));
     } else if (scope != imported.end()) {
       sheetNames[scope->second].add(name, Json(std::move(formula)));
     }
+  }
+  if (otherWorkbooks > 0) {
+    warnings.add("Nombres definidos con referencias a otros libros descartados: " +
+                 formatGroupedInteger(otherWorkbooks));
   }
   workbook.definedNames = workbookNames.finish();
   for (std::size_t i = 0; i < sheetNames.size(); ++i) workbook.sheetAt(i)->definedNames = sheetNames[i].finish();
@@ -214,6 +256,7 @@ std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& ent
   std::vector<std::string> warnings;
   std::array<bool, kDroppedKinds.size()> fired{};
   for (const std::string& name : entryNames) {
+    if (name.ends_with('/')) continue;  // a folder entry, as some writers add, holds nothing
     for (std::size_t i = 0; i < kDroppedKinds.size(); ++i) {
       if (!fired[i] && name.starts_with(kDroppedKinds[i].prefix)) {
         fired[i] = true;
@@ -224,37 +267,92 @@ std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& ent
   return warnings;
 }
 
-std::string definedNameReference(std::string_view text) {
+std::vector<std::string> definedNameReferences(std::string_view text) {
+  std::vector<std::string> refs;
   bool quoted = false;
-  std::size_t end = text.size();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\'') quoted = !quoted;
-    if (text[i] == ',' && !quoted) {
-      end = i;
-      break;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] == '\'') quoted = !quoted;
+    if (i < text.size() && (text[i] != ',' || quoted)) continue;
+    std::string_view piece = text.substr(start, i - start);
+    const std::size_t bang = piece.rfind('!');
+    if (bang != std::string_view::npos) piece.remove_prefix(bang + 1);
+    std::string ref;
+    for (const char c : piece) {
+      if (c != '$') ref += c;
     }
+    refs.push_back(std::move(ref));
+    start = i + 1;
   }
-  std::string_view piece = text.substr(0, end);
-  const std::size_t bang = piece.rfind('!');
-  if (bang != std::string_view::npos) piece.remove_prefix(bang + 1);
-  std::string ref;
-  for (const char c : piece) {
-    if (c != '$') ref += c;
-  }
-  return ref;
+  return refs;
 }
 
-bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text) {
+std::string definedNameReference(std::string_view text) { return definedNameReferences(text).front(); }
+
+namespace {
+
+// Whole columns, "A:C": what repeating columns would print at the left of every page.
+bool isColumnSpan(std::string_view ref) {
+  const std::size_t colon = ref.find(':');
+  return colon != std::string_view::npos && core::parseColumnLetters(ref.substr(0, colon)).ok() &&
+         core::parseColumnLetters(ref.substr(colon + 1)).ok();
+}
+
+// How many rows a row span "first:last" names, before the page setup cuts it to ten.
+std::int64_t rowsAsked(std::string_view ref) {
+  const std::size_t colon = ref.find(':');
+  const std::int64_t a = parseLooseInt(ref.substr(0, colon));
+  const std::int64_t b = colon == std::string_view::npos ? a : parseLooseInt(ref.substr(colon + 1));
+  return std::max(a, b) - std::max<std::int64_t>(1, std::min(a, b)) + 1;
+}
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string out;
+  for (const std::string& text : texts) {
+    if (!out.empty()) out += separator;
+    out += text;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text,
+                          std::vector<std::string>* leftOut) {
   const std::string lowered = core::asciiLowered(name);
   const bool printArea = lowered == "_xlnm.print_area";
   if (!printArea && lowered != "_xlnm.print_titles") return false;
-  const std::string ref = definedNameReference(text);
-  if (ref.empty()) return true;
-  if (sheet.pageSetup.kind() != Json::Kind::Object) sheet.pageSetup = model::defaultPageSetupJson();
-  if (printArea) {
-    if (core::tryParseRange(ref)) sheet.pageSetup.set("printArea", ref);
-  } else if (const auto span = model::parseRowSpan(ref)) {
-    sheet.pageSetup.set("titleRows", "$" + std::to_string(span->first) + ":$" + std::to_string(span->last));
+  const auto set = [&](std::string_view key, std::string value) {
+    if (sheet.pageSetup.kind() != Json::Kind::Object) sheet.pageSetup = model::defaultPageSetupJson();
+    sheet.pageSetup.set(key, std::move(value));
+  };
+  std::vector<std::string> dropped;
+  bool kept = false;
+  // Writers put the pieces in any order (Excel writes title columns before title rows): each piece is
+  // taken for what it is, and what the page setup cannot hold is named.
+  for (const std::string& ref : definedNameReferences(text)) {
+    if (ref.empty()) continue;
+    if (printArea) {
+      if (!kept && core::tryParseRange(ref)) {
+        set("printArea", ref);
+        kept = true;
+      } else {
+        dropped.push_back(ref);
+      }
+    } else if (const auto span = model::parseRowSpan(ref); span && !kept) {
+      const std::string rows = "$" + std::to_string(span->first) + ":$" + std::to_string(span->last);
+      set("titleRows", rows);
+      kept = true;
+      if (rowsAsked(ref) > span->last - span->first + 1 && leftOut != nullptr) {
+        leftOut->push_back("filas repetidas " + ref + " (se repiten " + std::to_string(span->first) + ":" +
+                           std::to_string(span->last) + ")");
+      }
+    } else if (isColumnSpan(ref) && leftOut != nullptr) {
+      leftOut->push_back("columnas repetidas " + ref);
+    }
+  }
+  if (!dropped.empty() && leftOut != nullptr) {
+    leftOut->push_back("áreas de impresión " + joined(dropped, ", ") + (kept ? " (solo se imprime la primera)" : ""));
   }
   return true;
 }
@@ -304,6 +402,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   // The shared strings are scanned, not built into a tree: only the zip caps bound them.
   if (auto strings = readSharedStringsPart(package, listing, sharedStringsPath, warnings)) {
     context.sharedStrings = std::move(*strings);
+    if (context.sharedStrings.hasFormattedRuns()) warnings.add(std::string(kFormattedRunsWarning));
   }
   const std::string themePath = rels.themePath.empty() ? "xl/theme/theme1.xml" : rels.themePath;
   if (auto theme = readWorkbookPart(package, listing, themePath, afterLastSlash(themePath), kMaxTreePartBytes, warnings,
@@ -315,11 +414,17 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   if (auto styles = readWorkbookPart(package, listing, stylesPath, "styles.xml", kMaxTreePartBytes, warnings,
                                      [&](std::string_view bytes) { return readXlsxStylesPart(bytes, &context.theme); })) {
     context.styles = std::move(*styles);
+    noteWorkbookFont(context.styles, warnings);
   }
   context.maxCells = options.maxCells < 1 ? kDefaultXlsxMaxCells : options.maxCells;
   if (const XmlNode* properties = root.firstChild("workbookPr")) {
     const std::string* date1904 = properties->findAttribute("date1904");
     context.date1904 = date1904 != nullptr && (*date1904 == "1" || *date1904 == "true");
+  }
+  if (context.date1904) {
+    // A date is told by its format: one stored without a date format cannot be moved.
+    warnings.add("El libro usa el sistema de fechas de 1904: las fechas con formato de fecha se pasan al de 1900, "
+                 "y una fecha guardada sin ese formato queda 1462 días (4 años) antes");
   }
 
   std::int32_t activeTab = 0;
@@ -333,6 +438,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   std::optional<std::string> tooLarge;  // the last sheet the zip caps kept out
   std::vector<std::string> droppedSheets;
   UnsupportedReferenceCount unsupportedReferences;
+  std::vector<std::vector<std::string>> printLeftOut;  // per imported sheet: print settings not kept
   if (const XmlNode* sheets = root.firstChild("sheets")) {
     for (const XmlNode* element : sheets->children("sheet")) {
       const std::int64_t position = positions++;
@@ -405,6 +511,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells);
       warnings.addAll(partWarnings);
       imported.emplace(position, workbook.sheetCount());
+      printLeftOut.push_back(printSettingsLeftOut(*read.root));
       workbook.adoptSheet(std::move(sheet));
     }
   }
@@ -417,7 +524,14 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     const auto found = imported.find(position);
     return found != imported.end() ? workbook.sheetAt(found->second) : nullptr;
   };
-  if (const XmlNode* names = root.firstChild("definedNames")) readDefinedNames(*names, workbook, imported, warnings);
+  if (const XmlNode* names = root.firstChild("definedNames")) {
+    readDefinedNames(*names, workbook, imported, printLeftOut, warnings);
+  }
+  for (std::size_t i = 0; i < printLeftOut.size(); ++i) {
+    if (printLeftOut[i].empty()) continue;
+    warnings.add("Hoja " + quotedName(workbook.sheetAt(i)->name) +
+                 ": ajustes de impresión no conservados: " + joined(printLeftOut[i], "; "));
+  }
 
   model::Sheet* active = nullptr;
   for (std::int64_t position = activeTab; position < positions && active == nullptr; ++position) {
@@ -426,7 +540,9 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   if (active == nullptr) active = workbook.sheetAt(workbook.sheetCount() - 1);
   workbook.activeSheetId = active->id;
 
-  nameImportedTables(workbook);
+  std::vector<std::string> tableWarnings;
+  nameImportedTables(workbook, &tableWarnings);
+  warnings.addAll(tableWarnings);
   unsupportedReferences.addWarnings(warnings);
   return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take(), std::move(droppedSheets)});
 }

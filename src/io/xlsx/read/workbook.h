@@ -40,8 +40,14 @@ std::string resolveWorkbookTarget(std::string_view target);
 // in the order of the first entry of each kind.
 std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& entryNames);
 // A print area or print title rows set on the sheet's page setup; true when the name is one of those two.
-bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text);
-// What follows the last "!" of the first reference (a "," outside quotes ends it), without "$".
+// The name may hold several references: the first range of a print area and the row span of print
+// titles are kept wherever they stand; further areas, title columns and title rows past the ten the
+// page setup repeats are named in `leftOut` (when given).
+bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text,
+                          std::vector<std::string>* leftOut = nullptr);
+// What follows the last "!" of each reference (split at "," outside quotes), without "$".
+std::vector<std::string> definedNameReferences(std::string_view text);
+// The first of them.
 std::string definedNameReference(std::string_view text);
 // The attribute through parseLooseInt, or the fallback when it is absent.
 std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::int32_t fallback);

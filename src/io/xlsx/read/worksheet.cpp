@@ -18,10 +18,10 @@ namespace brivane::io {
 namespace {
 
 // The worksheet's elements that some reader looks at besides the cells.
-constexpr std::array<std::string_view, 12> kKeptElements = {
+constexpr std::array<std::string_view, 14> kKeptElements = {
     "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",      "conditionalFormatting",
-    "dataValidations", "autoFilter",  "printOptions",  "pageMargins", "pageSetup", "headerFooter",
-    "tableParts"};
+    "dataValidations", "autoFilter",  "printOptions",  "pageMargins", "pageSetup",  "headerFooter",
+    "rowBreaks",       "colBreaks",   "tableParts"};
 
 // One cell element's own elements; a `c` holding more makes the part unreadable.
 constexpr std::uint64_t kMaxCellElements = 500'000;
@@ -111,7 +111,55 @@ bool readMergeCells(PartScanner& part, model::Sheet& sheet) {
   });
 }
 
+// The bounds of date validations are days of the workbook's system, written as serials.
+void moveDateValidationsFrom1904(core::Json& validations) {
+  for (core::Json& validation : validations.arrayElements()) {
+    core::Json* rule = validation.find("rule");
+    if (rule == nullptr || (*rule)["type"].asString("") != "date") continue;
+    for (const std::string_view bound : {"v1", "v2"}) {
+      core::Json* value = rule->find(bound);
+      if (value != nullptr && value->kind() == core::Json::Kind::Number) {
+        *value = core::Json(value->asNumber(0) + kDate1904Offset);
+      }
+    }
+  }
+}
+
+// Whether the sheet's rows are hidden unless the part lists them; its format comes before its rows.
+bool hidesUnlistedRows(const XmlNode& root) {
+  const XmlNode* format = root.firstChild("sheetFormatPr");
+  return format != nullptr && format->boolAttribute("zeroHeight");
+}
+
+// The most rows hiding unlisted ones may add to a sheet; a sheet listing a few rows far apart would
+// otherwise hide a million one by one.
+constexpr std::int64_t kMaxUnlistedRows = 100'000;
+
 }  // namespace
+
+void hideUnlistedRows(std::vector<std::int32_t> listed, model::Sheet& sheet, XlsxWarningList& warnings) {
+  std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+  const std::int32_t last = listed.empty() ? 0 : listed.back();
+  const std::int64_t unlisted = std::int64_t{last} - static_cast<std::int64_t>(listed.size());
+  std::int32_t shownFrom = last + 1;
+  if (unlisted <= kMaxUnlistedRows) {
+    auto next = listed.begin();
+    for (std::int32_t row = 1; row < last; ++row) {
+      if (*next == row) {
+        ++next;
+      } else {
+        sheet.hiddenRows.insert(sheet.hiddenRows.end(), row);
+      }
+    }
+  } else {
+    shownFrom = 1;
+  }
+  if (shownFrom <= core::kMaxRows) {
+    warnings.add("La hoja \"" + sheet.name + "\" oculta por defecto las filas que no describe: las de la fila " +
+                 std::to_string(shownFrom) + " en adelante se muestran");
+  }
+}
 
 void WorksheetCellReader::startRow(const XmlNode& row) {
   const std::string* r = row.findAttribute("r");
@@ -120,6 +168,7 @@ void WorksheetCellReader::startRow(const XmlNode& row) {
   column_ = 0;
   if (!rowValid_) return;
   lastRow_ = rowNumber_;
+  if (listingRows_) listedRows_.push_back(rowNumber_);
   if (row.boolAttribute("customHeight")) {
     if (const std::optional<double> height = parseStrictDouble(row.attribute("ht"))) {
       sheet_->rowHeights[std::to_string(rowNumber_)] = toPixels(*height / 0.75);
@@ -139,6 +188,7 @@ void WorksheetCellReader::addCell(const XmlNode& c) {
     parts.formula = &formula;
     parts.formulaType = f->findAttribute("t");
     parts.sharedIndex = f->findAttribute("si");
+    parts.formulaRef = f->findAttribute("ref");
   }
   if (const XmlNode* v = c.firstChild("v")) {
     value = v->text();
@@ -214,6 +264,7 @@ bool WorksheetCellReader::readCell(PartScanner& part) {
           } else if (scanner.depth == depth + 1 && name == "f" && parts.formula == nullptr) {
             parts.formulaType = keep(scanner.attributes, "t", formulaType_);
             parts.sharedIndex = keep(scanner.attributes, "si", sharedIndex_);
+            parts.formulaRef = keep(scanner.attributes, "ref", formulaRef_);
             if (!readText(part, formula_, budget)) return false;
             parts.formula = &formula_;
           } else if (scanner.depth == depth + 1 && name == "is" && parts.inlineString == nullptr) {
@@ -257,8 +308,34 @@ void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& par
   if (!cell) return;
   copiedText_ += copiedTextOf(parts, *cell);
   if (overTextBudget()) return;
-  if (cell->formula) unsupportedReferences_.countCell(formula::unsupportedReferences(*cell->formula));
+  if (cell->formula) {
+    const unsigned kinds = formula::unsupportedReferences(*cell->formula);
+    unsupportedReferences_.countCell(kinds);
+    // The links to other workbooks are not kept, so such a formula could only give errors here and
+    // makes readers of the saved file refuse it: the cell keeps the value the file computed.
+    if ((kinds & formula::kOtherWorkbook) != 0) {
+      cell->formula.reset();
+      if (cell->type == model::CellType::Empty && cell->styleIndex == 0) return;
+    }
+  }
+  // A later cell at the same place replaces an array's anchor as it replaces the cell.
+  const bool array = cell->formula && parts.formulaType != nullptr && *parts.formulaType == "array";
+  if (array) {
+    arrayRanges_.insert_or_assign(model::CellKey{r32, c32}, arrayFormulaRange(parts.formulaRef, r32, c32));
+  } else if (!arrayRanges_.empty()) {
+    arrayRanges_.erase(model::CellKey{r32, c32});
+  }
   sheet_->setCell(r32, c32, std::move(*cell));
+}
+
+core::Json WorksheetCellReader::arrayFormulas() const {
+  core::Json out = core::Json::object();
+  auto& members = out.objectMembers();
+  members.reserve(arrayRanges_.size());
+  for (const auto& [key, range] : arrayRanges_) {
+    members.emplace_back(core::columnLetters(key.col) + std::to_string(key.row), core::Json(range));
+  }
+  return out;
 }
 
 void readSheetView(const XmlNode& root, model::Sheet& sheet) {
@@ -354,6 +431,7 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
   SheetRules rules = readXlsxSheetRules(root, context.styles.differentialStyles, context.theme, ruleWarnings);
   for (std::string& text : ruleWarnings) warnings.add(std::move(text));
   sheet.conditionalFormatting = std::move(rules.conditionalFormats);
+  if (context.date1904) moveDateValidationsFrom1904(rules.validations);
   sheet.dataValidations = std::move(rules.validations);
   sheet.autofilter = std::move(rules.autoFilter);
 }
@@ -387,6 +465,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
           *root = makeElementNode(scanner, false);
         } else if (scanner.localName == "sheetData" && !sheetDataSeen) {
           sheetDataSeen = true;
+          if (hidesUnlistedRows(*root)) cells.listRows();
           if (!readSheetData(part, cells)) return result;
         } else if (scanner.depth == 1 && DroppedSheetContent::scans(scanner.localName)) {
           if (!dropped.scan(part)) return result;
@@ -415,6 +494,8 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
     result.failure = cellLimitMessage(sheet.name, context.maxCells);
     return result;
   }
+  sheet.arrayFormulas = cells.arrayFormulas();
+  if (hidesUnlistedRows(*root)) hideUnlistedRows(cells.listedRows(), sheet, sheetWarnings);
   readWorksheetSettings(*root, sheet, context, sheetWarnings);
   dropped.addWarnings(*root, sheetWarnings);
   result.unsupportedReferences = cells.unsupportedReferences();

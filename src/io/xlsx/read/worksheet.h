@@ -4,10 +4,12 @@
 // read, and the caller adopts it only when the part ended well formed.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/xlsx/read/cells.h"
 #include "io/xlsx/read/formula_references.h"
@@ -40,6 +42,10 @@ WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const X
 WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxReadContext& context,
                             XlsxWarningList& warnings);
 
+// A sheet that hides the rows it does not list (sheetFormatPr zeroHeight): those up to the last listed
+// row join the hidden rows; the rows after it cannot be held and are named in a warning.
+void hideUnlistedRows(std::vector<std::int32_t> listed, model::Sheet& sheet, XlsxWarningList& warnings);
+
 // The steps that follow the cells, on the kept elements: tab colour, view, default sizes, columns,
 // merges and sheet rules, in that order.
 void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxReadContext& context,
@@ -67,6 +73,12 @@ class WorksheetCellReader {
   bool overTextBudget() const { return copiedText_ > context_->copiedTextBudget; }
   std::uint64_t copiedText() const { return copiedText_; }
   const UnsupportedReferenceCount& unsupportedReferences() const { return unsupportedReferences_; }
+  // The array formulas read, as the sheet keeps them (anchor address to range), in cell order.
+  core::Json arrayFormulas() const;
+  // Keeps the numbers of the rows the part lists, for a sheet whose other rows are hidden.
+  void listRows() { listingRows_ = true; }
+  // The rows listed while listRows was on, in the order met.
+  const std::vector<std::int32_t>& listedRows() const { return listedRows_; }
 
  private:
   // The cell whose `c` has this `r` (null when it has none) made from its parts.
@@ -94,7 +106,11 @@ class WorksheetCellReader {
   std::string formula_;
   std::string formulaType_;
   std::string sharedIndex_;
+  std::string formulaRef_;
   XmlNode inlineString_;
+  std::map<model::CellKey, std::string> arrayRanges_;
+  bool listingRows_ = false;
+  std::vector<std::int32_t> listedRows_;
   std::uint64_t copiedText_ = 0;
 };
 

@@ -143,7 +143,14 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
   if (hasFormula) {
     std::string_view formula = *cell.formula;
     if (formula.front() == '=') formula.remove_prefix(1);
-    out_ += "<f>";
+    const auto array = arrayRanges_.empty() ? arrayRanges_.end() : arrayRanges_.find(model::CellKey{row, col});
+    if (array != arrayRanges_.end()) {
+      out_ += "<f t=\"array\" ref=\"";
+      out_ += xmlAttribute(array->second);
+      out_ += "\">";
+    } else {
+      out_ += "<f>";
+    }
     out_ += xmlText(xlsxFormulaText(formula, renames_));
     out_ += "</f>";
   }

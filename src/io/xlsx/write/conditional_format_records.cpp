@@ -217,7 +217,9 @@ std::optional<Json> cfRuleToXlsxRecord(const Json& value, XlsxWarningList* warni
       }
       std::vector<Json> points{Json{{"type", Json("min")}, {"color", Json(colors[0])}}};
       if (colors.size() >= 3) {
-        points.push_back(Json{{"type", Json("percent")}, {"val", Json(50)}, {"color", Json(colors[1])}});
+        const bool percentile = memberOrNull(memberOrNull(value, "scale"), "midType").asString("") == "percentile";
+        points.push_back(
+            Json{{"type", Json(percentile ? "percentile" : "percent")}, {"val", Json(50)}, {"color", Json(colors[1])}});
         points.push_back(Json{{"type", Json("max")}, {"color", Json(colors[2])}});
       } else {
         points.push_back(Json{{"type", Json("max")}, {"color", Json(colors[1])}});

@@ -1,12 +1,15 @@
-// A sheet's print settings as the worksheet's printOptions, pageMargins, pageSetup and headerFooter
-// elements, from the same normalised reading printing uses; centimetres become inches.
+// A sheet's print settings as the worksheet's printOptions, pageMargins, pageSetup, headerFooter and
+// manual page breaks, from the same normalised reading printing uses; centimetres become inches.
 #include "io/xlsx/write/page_setup.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "io/xlsx/paper_sizes.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/node.h"
+#include "model/a1.h"
 #include "model/page_setup_read.h"
 
 namespace brivane::io {
@@ -19,11 +22,15 @@ std::string inchesText(double centimetres) {
   return text.empty() ? std::string("0") : text;
 }
 
-int xlsxPaperSize(const model::PaperSize& paper) {
-  if (paper.id == "letter") return 1;
-  if (paper.id == "legal") return 5;
-  if (paper.id == "A5") return 11;
-  return 9;
+// A rowBreaks or colBreaks element: each break ends a page after its row or column, across the sheet.
+std::string breaksXml(std::string_view name, const std::vector<std::int32_t>& breaks, std::int32_t across) {
+  if (breaks.empty()) return {};
+  const std::string count = std::to_string(breaks.size());
+  std::string out = "<" + std::string(name) + " count=\"" + count + "\" manualBreakCount=\"" + count + "\">";
+  for (const std::int32_t at : breaks) {
+    out += "<brk id=\"" + std::to_string(at) + "\" max=\"" + std::to_string(across - 1) + "\" man=\"1\"/>";
+  }
+  return out + "</" + std::string(name) + ">";
 }
 
 }  // namespace
@@ -36,8 +43,10 @@ std::string writeXlsxPageSetup(const model::Sheet& sheet) {
   if (setup.gridlines) out += "<printOptions gridLines=\"1\"/>";
   out += "<pageMargins left=\"" + inchesText(margins.left) + "\" right=\"" + inchesText(margins.right) + "\" top=\"" +
          inchesText(margins.top) + "\" bottom=\"" + inchesText(margins.bottom) + "\" header=\"0.3\" footer=\"0.3\"/>";
-  const int code = setup.paperCode > 3 ? 0 : static_cast<int>(setup.paperCode);
-  out += "<pageSetup paperSize=\"" + std::to_string(xlsxPaperSize(model::paperSizeByCode(code))) + '"';
+  // A code past any row's is A4, as printing takes it.
+  const model::PaperSize& paper =
+      model::paperSizeByCode(static_cast<int>(std::min<std::uint32_t>(setup.paperCode, 0xFFFF)));
+  out += "<pageSetup paperSize=\"" + std::to_string(xlsxPaperCode(paper.id)) + '"';
   if (setup.scalePercent != 100) out += " scale=\"" + std::to_string(setup.scalePercent) + '"';
   if (setup.fitToWidth) out += " fitToWidth=\"1\" fitToHeight=\"0\"";
   out += setup.orientation == 1 ? " orientation=\"landscape\"/>" : " orientation=\"portrait\"/>";
@@ -49,6 +58,8 @@ std::string writeXlsxPageSetup(const model::Sheet& sheet) {
     if (!footer.empty()) out += "<oddFooter>" + xmlText("&C" + footer) + "</oddFooter>";
     out += "</headerFooter>";
   }
+  out += breaksXml("rowBreaks", setup.rowBreaks, core::kMaxColumns);
+  out += breaksXml("colBreaks", setup.colBreaks, core::kMaxRows);
   return out;
 }
 

@@ -60,11 +60,29 @@ std::string fontXml(const model::FontLook& font) {
   if (font.bold) out += "<b/>";
   if (font.italic) out += "<i/>";
   if (font.strike) out += "<strike/>";
-  if (font.underline) out += "<u/>";
+  if (font.underline) {
+    out += font.underlineStyle == model::UnderlineStyle::Single
+               ? std::string("<u/>")
+               : "<u val=\"" + std::string(model::underlineStyleName(font.underlineStyle)) + "\"/>";
+  }
   out += "<sz val=\"" + xmlNumber(font.size) + "\"/>";
   out += "<color rgb=\"" + argbText(font.colour.value_or(0xFF000000u)) + "\"/>";
   out += "<name val=\"" + xmlAttribute(font.family.empty() ? std::string("Aptos") : font.family) + "\"/>";
   out += "<family val=\"2\"/></font>";
+  return out;
+}
+
+std::string fillXml(const model::CellLook& look) {
+  if (!look.fill) return R"(<fill><patternFill patternType="none"/></fill>)";
+  if (!look.pattern) {
+    return R"(<fill><patternFill patternType="solid"><fgColor rgb=")" + argbText(*look.fill) +
+           R"("/><bgColor indexed="64"/></patternFill></fill>)";
+  }
+  const model::FillPattern& pattern = *look.pattern;
+  std::string out = "<fill><patternFill patternType=\"" + xmlAttribute(pattern.name) + "\">";
+  if (pattern.foreground) out += "<fgColor rgb=\"" + argbText(*pattern.foreground) + "\"/>";
+  out += pattern.background ? "<bgColor rgb=\"" + argbText(*pattern.background) + "\"/>" : R"(<bgColor indexed="64"/>)";
+  out += "</patternFill></fill>";
   return out;
 }
 

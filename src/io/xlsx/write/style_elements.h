@@ -23,6 +23,8 @@ std::string xlsxColor(std::string_view text);
 std::string jsonText(const core::Json& value);
 
 std::string fontXml(const model::FontLook& font);
+// A solid fill of the look's colour, or its pattern with the pattern's own colours; none without a fill.
+std::string fillXml(const model::CellLook& look);
 // Left, right, top, bottom and diagonal, each empty or with its style name and colour (automatic when the
 // look has none).
 std::string borderXml(const model::CellLook& look);

@@ -1,11 +1,11 @@
 #include "io/xlsx/write/styles.h"
 
-#include "core/ascii.h"
 #include "io/xlsx/number_formats.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/write/style_elements.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/node.h"
+#include "model/numfmt/format_code.h"
 
 namespace brivane::io {
 namespace {
@@ -32,7 +32,7 @@ XlsxStyles::XlsxStyles() {
 }
 
 std::int32_t XlsxStyles::numFmt(std::string_view modelCode) {
-  if (modelCode.empty() || core::equalsIgnoringAsciiCase(modelCode, "General")) return 0;
+  if (model::numfmt::isGeneral(modelCode)) return 0;
   std::string code = toXlsxFormatCode(modelCode);
   if (const auto builtin = builtinNumFmtId(code)) return *builtin;
   const auto [at, added] = numFmtIds_.try_emplace(code, nextNumFmtId_);
@@ -49,13 +49,10 @@ std::int32_t XlsxStyles::font(const model::FontLook& font) {
   return fonts_.find(xml, [&] { return xml; });
 }
 
-std::int32_t XlsxStyles::fill(std::optional<model::Argb> colour) {
-  if (!colour) return 0;
-  const std::string rgb = argbText(*colour);
-  return fills_.find("solid:" + rgb, [&] {
-    return R"(<fill><patternFill patternType="solid"><fgColor rgb=")" + rgb +
-           R"("/><bgColor indexed="64"/></patternFill></fill>)";
-  });
+std::int32_t XlsxStyles::fill(const model::CellLook& look) {
+  if (!look.fill) return 0;
+  std::string xml = fillXml(look);
+  return fills_.find(xml, [&] { return xml; });
 }
 
 std::int32_t XlsxStyles::border(const model::CellLook& look) {
@@ -65,10 +62,10 @@ std::int32_t XlsxStyles::border(const model::CellLook& look) {
 
 std::int32_t XlsxStyles::cellXf(const model::CellLook& look, bool isDate) {
   std::string_view code = look.numFmt;
-  if (isDate && core::equalsIgnoringAsciiCase(code, "General")) code = "dd/mm/aaaa";
+  if (isDate && model::numfmt::isGeneral(code)) code = "dd/mm/aaaa";
   const std::int32_t numFmtId = numFmt(code);
   const std::int32_t fontId = font(look.font);
-  const std::int32_t fillId = fill(look.fill);
+  const std::int32_t fillId = fill(look);
   const std::int32_t borderId = border(look);
   const std::string align = alignmentXml(look);
   std::string key = std::to_string(numFmtId) + '|' + std::to_string(fontId) + '|' + std::to_string(fillId) + '|' +

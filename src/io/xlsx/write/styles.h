@@ -32,7 +32,7 @@ class XlsxStyles {
 
   std::int32_t numFmt(std::string_view modelCode);
   std::int32_t font(const model::FontLook& font);
-  std::int32_t fill(std::optional<model::Argb> colour);  // a solid fill, or none
+  std::int32_t fill(const model::CellLook& look);  // the look's fill, or none
   std::int32_t border(const model::CellLook& look);
 
   std::string toXml() const;

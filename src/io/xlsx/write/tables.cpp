@@ -146,11 +146,14 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
   }
   out += "<tableColumns count=\"" + std::to_string(columns) + "\">" + columnsXml + "</tableColumns>";
   const Json& styleMember = table["style"];
+  // The empty style is a table without one, as a file may have it.
   std::string style = styleMember.kind() == Json::Kind::String ? styleMember.stringValue() : "TableStyleMedium2";
-  if (style.size() < 10 || !style.starts_with("TableStyle")) style = "TableStyleMedium2";
-  out += "<tableStyleInfo name=\"" + xmlAttribute(style) + "\" showFirstColumn=\"" +
-         (isTrue(table["firstCol"]) ? "1" : "0") + "\" showLastColumn=\"" + (isTrue(table["lastCol"]) ? "1" : "0") +
-         "\" showRowStripes=\"" + (isFalse(table["bandedRows"]) ? "0" : "1") + "\" showColumnStripes=\"0\"/></table>";
+  if (!style.empty() && (style.size() < 10 || !style.starts_with("TableStyle"))) style = "TableStyleMedium2";
+  out += "<tableStyleInfo";
+  if (!style.empty()) out += " name=\"" + xmlAttribute(style) + '"';
+  out += std::string(" showFirstColumn=\"") + (isTrue(table["firstCol"]) ? "1" : "0") + "\" showLastColumn=\"" +
+         (isTrue(table["lastCol"]) ? "1" : "0") + "\" showRowStripes=\"" + (isFalse(table["bandedRows"]) ? "0" : "1") +
+         "\" showColumnStripes=\"0\"/></table>";
   return part;
 }
 

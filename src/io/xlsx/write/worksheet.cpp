@@ -127,6 +127,7 @@ void XlsxSheetWriter::write() {
     }
   }
 
+  arrayRanges_ = writableArrayFormulas(sheet_);
   out_.clear();
   out_.reserve(consume_ != nullptr ? kPieceBytes + 4'096 : 256 + sheet_.cellCount() * 24);
   out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -159,6 +160,23 @@ void XlsxSheetWriter::write() {
   out_ += parts_.legacyDrawing;
   out_ += parts_.tableParts;
   out_ += "</worksheet>";
+}
+
+std::unordered_map<model::CellKey, std::string, model::CellKeyHash> writableArrayFormulas(const model::Sheet& sheet) {
+  std::unordered_map<model::CellKey, std::string, model::CellKeyHash> ranges;
+  if (sheet.arrayFormulas.kind() != core::Json::Kind::Object) return ranges;
+  for (const auto& [address, value] : sheet.arrayFormulas.members()) {
+    const std::optional<core::CellRef> anchor = core::tryParseCellRef(address);
+    const std::optional<core::Range> range =
+        value.kind() == core::Json::Kind::String ? core::tryParseRange(value.stringValue()) : std::nullopt;
+    if (!anchor || !range) continue;
+    const core::Range r = range->normalized();
+    if (r.r1 != anchor->row || r.c1 != anchor->col) continue;
+    if (auto text = core::rangeToA1(r, true); text.ok()) {
+      ranges.insert_or_assign(model::CellKey{anchor->row, anchor->col}, std::move(text).value());
+    }
+  }
+  return ranges;
 }
 
 std::string XlsxSheetWriter::dimensionRef() const {

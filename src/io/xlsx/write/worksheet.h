@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "io/common/file_formats.h"
@@ -81,6 +82,12 @@ class XlsxSheetWriter {
   std::uint64_t sharedTextBytes_ = 0;
   std::string out_;
   const std::function<void(std::string_view)>* consume_ = nullptr;
+  // The sheet's array formulas whose range starts at their anchor: anchor to range in A1 form.
+  std::unordered_map<model::CellKey, std::string, model::CellKeyHash> arrayRanges_;
 };
+
+// The array formulas of a sheet that can be written as such: those whose anchor is a cell address and
+// whose range reads as one starting at that cell.
+std::unordered_map<model::CellKey, std::string, model::CellKeyHash> writableArrayFormulas(const model::Sheet& sheet);
 
 }  // namespace brivane::io

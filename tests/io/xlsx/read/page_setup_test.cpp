@@ -27,6 +27,9 @@ TEST(XlsxPageSetup, SettingsThatDifferFromTheDefaults) {
       {"<pageSetup paperSize=\"1\"/>", "paperSize", "\"letter\""},
       {"<pageSetup paperSize=\"5\"/>", "paperSize", "\"legal\""},
       {"<pageSetup paperSize=\"11\"/>", "paperSize", "\"A5\""},
+      {"<pageSetup paperSize=\"8\"/>", "paperSize", "\"A3\""},
+      {"<pageSetup paperSize=\"13\"/>", "paperSize", "\"B5\""},
+      {"<pageSetup paperSize=\"17\"/>", "paperSize", "\"tabloid\""},
       {"<pageSetup orientation=\"landscape\"/>", "orientation", "\"landscape\""},
       {"<pageSetup scale=\"85\"/>", "scale", "85"},
       {"<pageSetup scale=\"84.5\"/>", "scale", "85"},
@@ -60,7 +63,8 @@ TEST(XlsxPageSetup, DefaultsAndUnreadableValuesRecordNothing) {
            "<pageMargins/>",
            "<pageMargins left=\"+1\" right=\" 1\" top=\"abc\"/>",
            "<pageSetup paperSize=\"9\"/>",
-           "<pageSetup paperSize=\"8\"/>",
+           "<pageSetup paperSize=\"123\"/>",
+           "<rowBreaks><brk id=\"5\"/><brk id=\"0\" man=\"1\"/></rowBreaks>",
            "<pageSetup paperSize=\"abc\"/>",
            "<pageSetup orientation=\"portrait\" scale=\"100\"/>",
            "<pageSetup scale=\"cien\"/>",
@@ -72,6 +76,47 @@ TEST(XlsxPageSetup, DefaultsAndUnreadableValuesRecordNothing) {
        }) {
     EXPECT_EQ(pageSetupOf(xml).kind(), core::Json::Kind::Null) << xml;
   }
+}
+
+// Manual breaks are kept as the last row or column of each page; those the writer made itself (no
+// manual flag) are not.
+TEST(XlsxPageSetup, ManualPageBreaks) {
+  const core::Json setup = pageSetupOf(
+      "<rowBreaks count=\"3\" manualBreakCount=\"2\"><brk id=\"30\" max=\"16383\" man=\"true\"/><brk id=\"12\"/>"
+      "<brk id=\"10\" max=\"16383\" man=\"1\"/></rowBreaks><colBreaks><brk id=\"3\" man=\"1\"/>"
+      "<brk id=\"16385\" man=\"1\"/></colBreaks>");
+  EXPECT_EQ(setup["rowBreaks"].dump(-1), "[30,10]");
+  EXPECT_EQ(setup["colBreaks"].dump(-1), "[3]");
+}
+
+// What the page setup cannot hold is named, for one warning per sheet.
+TEST(XlsxPageSetup, SettingsLeftOutAreNamed) {
+  const auto leftOut = [](const std::string& inner) {
+    return printSettingsLeftOut(fixture::xmlElement(
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + inner + "</worksheet>"));
+  };
+  using Strings = std::vector<std::string>;
+  const std::string fit = "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>";
+  const struct {
+    std::string xml;
+    Strings names;
+  } cases[] = {
+      {"<printOptions headings=\"1\" horizontalCentered=\"true\" verticalCentered=\"1\" gridLines=\"1\"/>",
+       {"encabezados de filas y columnas", "centrado horizontal", "centrado vertical"}},
+      {fit + "<pageSetup/>", {"ajuste a 1 página de alto"}},
+      {fit, {"ajuste a 1 página de ancho", "ajuste a 1 página de alto"}},
+      {fit + "<pageSetup fitToWidth=\"1\" fitToHeight=\"0\"/>", {}},
+      {fit + "<pageSetup fitToWidth=\"2\" fitToHeight=\"3\"/>", {"ajuste a 2 páginas de ancho", "ajuste a 3 páginas de alto"}},
+      {"<pageSetup fitToHeight=\"1\"/>", {}},
+      {"<pageSetup paperSize=\"123\" pageOrder=\"overThenDown\" useFirstPageNumber=\"1\" firstPageNumber=\"5\"/>",
+       {"tamaño de papel 123 (se imprime en A4)", "orden de páginas de izquierda a derecha", "primer número de página 5"}},
+      {"<pageSetup blackAndWhite=\"1\" draft=\"1\" cellComments=\"atEnd\" errors=\"blank\"/>",
+       {"impresión en blanco y negro", "calidad de borrador", "impresión de las notas", "errores impresos como \"blank\""}},
+      {"<pageSetup paperSize=\"8\" pageOrder=\"downThenOver\" cellComments=\"none\" errors=\"displayed\" "
+       "firstPageNumber=\"5\"/>",
+       {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(leftOut(c.xml), c.names) << c.xml;
 }
 
 // The page setup keeps only a kind of header and footer; a text that kind does not give back is

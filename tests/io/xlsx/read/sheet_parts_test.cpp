@@ -45,7 +45,9 @@ TEST(XlsxSheetParts, TablesOnThreeSheetsGetUniqueNamesAndStyleTheirCells) {
   }
   auto result = importFixture(book);
   ASSERT_TRUE(result.ok()) << result.message();
-  EXPECT_TRUE(result.value().warnings.empty()) << result.value().warnings.front();
+  EXPECT_EQ(result.value().warnings,
+            (std::vector<std::string>{"Tabla \"ventas\" renombrada a \"ventas_2\": el nombre ya lo lleva otra tabla",
+                                      "Tabla \"1x\" renombrada a \"Tabla3\": su nombre no es válido"}));
   const model::Workbook& workbook = result.value().workbook;
   const char* expected[][2] = {{"t1", "Ventas"}, {"t2", "ventas_2"}, {"t3", "Tabla3"}};
   for (int i = 0; i < 3; ++i) {

@@ -50,7 +50,9 @@ TEST(XlsxStyles, Fonts) {
       {R"(<font><b val=" off "/><i/><u val="double"/><strike val="0"/><sz val="14.5"/><name val="Calibri"/>)"
        R"(<color theme="4"/></font>)",
        false,
-       R"({"bold":false,"italic":true,"underline":true,"strike":false,"color":"#4472C4","name":"Calibri","size":14.5})"},
+       R"({"bold":false,"italic":true,"underline":true,"strike":false,"color":"#4472C4","name":"Calibri","size":14.5,)"
+       R"("underlineStyle":"double"})"},
+      {R"(<font><u val="singleAccounting"/></font>)", true, R"({"underline":true})"},
       {R"(<font><sz val="0"/><u val="none"/><color auto="1"/></font>)", false, kDefaultFont},
       {R"(<font><sz val="-3"/></font>)", false, kDefaultFont},
       {R"(<font><u/><sz val="abc"/><color rgb="FFFF0000"/></font>)", true, R"({"underline":true,"color":"#FF0000"})"},
@@ -73,9 +75,15 @@ TEST(XlsxStyles, Fills) {
   const std::string blue = R"({"type":"solid","color":"#0000FF"})";
   const Case cases[] = {
       {R"(<fill><patternFill patternType="gray125"/></fill>)", false, kNoneFill},
-      {R"(<fill><patternFill patternType="gray125"><fgColor rgb="FFFF0000"/></patternFill></fill>)", false, red},
+      // Patterns are drawn in their colour (the background's when they have no other) and kept for writing.
+      {R"(<fill><patternFill patternType="gray125"><fgColor rgb="FFFF0000"/></patternFill></fill>)", false,
+       R"({"type":"solid","color":"#FF0000","pattern":"gray125","patternColor":"#FF0000"})"},
       {R"(<fill><patternFill patternType="solid"><bgColor rgb="FF0000FF"/></patternFill></fill>)", false, blue},
-      {R"(<fill><patternFill patternType="darkGrid"><bgColor rgb="FF0000FF"/></patternFill></fill>)", false, kNoneFill},
+      {R"(<fill><patternFill patternType="darkGrid"><bgColor rgb="FF0000FF"/></patternFill></fill>)", false,
+       R"({"type":"solid","color":"#0000FF","pattern":"darkGrid","background":"#0000FF"})"},
+      {R"(<fill><patternFill patternType="lightUp"><fgColor theme="4"/><bgColor rgb="FFFFFF00"/></patternFill></fill>)",
+       false, R"({"type":"solid","color":"#4472C4","pattern":"lightUp","patternColor":"#4472C4","background":"#FFFF00"})"},
+      {R"(<fill><patternFill patternType="darkGrid"><bgColor rgb="FF0000FF"/></patternFill></fill>)", true, blue},
       {R"(<fill><patternFill patternType="solid"><fgColor rgb="FFFF0000"/><bgColor rgb="FF0000FF"/></patternFill></fill>)",
        false, red},
       {R"(<fill><patternFill patternType="solid"><fgColor auto="1"/><bgColor indexed="4"/></patternFill></fill>)", false,
@@ -175,7 +183,7 @@ TEST(XlsxStyles, StylesPart) {
   EXPECT_EQ(dateFlags(sheet), (std::vector<bool>{false, false, true, true, true, true, false, true, false}));
 
   ASSERT_EQ(sheet.differentialStyles.size(), 4u);
-  EXPECT_EQ(sheet.differentialStyles[0].dump(-1), "{}");
+  EXPECT_EQ(sheet.differentialStyles[0].dump(-1), R"({"numFmt":"0,0"})");  // only to be named as left out
   EXPECT_EQ(sheet.differentialStyles[1].dump(-1),
             R"({"font":{"bold":true,"color":"#9C0006"},"fill":{"type":"solid","color":"#FFC7CE"}})");
   EXPECT_EQ(sheet.differentialStyles[2].dump(-1), R"({"border":{"top":{"style":"thin","color":"#000000"},)"

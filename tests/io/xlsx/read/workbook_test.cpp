@@ -254,6 +254,172 @@ TEST(XlsxImport, Date1904WithATextSection) {
   EXPECT_EQ(model::numfmt::formatNumber(serial, code, model::numfmt::defaultLocale()).text, "1904-01-02");
 }
 
+// Only days move between the date systems: times of day and durations keep their fractions, so 30
+// hours as [h]:mm still read 30:00 and 18:30 times 24 is 18,5 (as LibreOffice and gnumeric show the
+// file). A date validation's bounds are days too. The workbook says once that it used 1904.
+TEST(XlsxImport, Date1904MovesOnlyDays) {
+  XlsxFixture book;
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"2\"><v>1.5</v></c>"
+      "<c r=\"C1\" s=\"3\"><v>1.25</v></c><c r=\"D1\" s=\"4\"><v>0.77083333333333337</v></c>"
+      "<c r=\"E1\" s=\"5\"><v>0.0125</v></c><c r=\"F1\" s=\"6\"><v>3</v></c>"
+      "<c r=\"G1\"><f>D1*24</f><v>18.5</v></c></row>";
+  const std::string validation =
+      "<dataValidations count=\"1\"><dataValidation type=\"date\" operator=\"greaterThan\" sqref=\"A2\">"
+      "<formula1>0</formula1></dataValidation></dataValidations>";
+  book.sheets = {{"Hoja1", worksheetXml("<sheetData>" + rows + "</sheetData>" + validation)},
+                 {"Hoja2", sheetDataXml(rows)}};
+  book.workbookHead = "<workbookPr date1904=\"1\"/>";
+  book.parts["xl/styles.xml"] =
+      "<styleSheet xmlns=\"" + std::string(fixture::kMainNs) + "\"><numFmts count=\"2\">"
+      "<numFmt numFmtId=\"164\" formatCode=\"[h]:mm\"/><numFmt numFmtId=\"165\" formatCode=\"mmm yyyy\"/></numFmts>"
+      "<cellXfs count=\"7\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"22\"/><xf numFmtId=\"164\"/>"
+      "<xf numFmtId=\"20\"/><xf numFmtId=\"45\"/><xf numFmtId=\"165\"/></cellXfs></styleSheet>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            Strings{"El libro usa el sistema de fechas de 1904: las fechas con formato de fecha se pasan al de 1900, y "
+                    "una fecha guardada sin ese formato queda 1462 días (4 años) antes"});
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  const struct {
+    std::int32_t col;
+    double serial;
+    const char* shown;
+  } cells[] = {
+      {1, 1462, "01/01/1904"},  {2, 1463.5, "02/01/1904 12:00"}, {3, 1.25, "30:00"},
+      {4, 0.77083333333333337, "18:30"}, {5, 0.0125, "18:00"},  {6, 1465, "ene 1904"},
+  };
+  for (const auto& c : cells) {
+    const model::Cell* cell = sheet.findCell(1, c.col);
+    ASSERT_NE(cell, nullptr) << c.col;
+    EXPECT_EQ(cell->type, model::CellType::Date) << c.col;
+    EXPECT_EQ(std::get<double>(cell->value), c.serial) << c.col;
+    const std::string code = sheet.styles.at(static_cast<std::size_t>(cell->styleIndex))["numFmt"].asString("");
+    EXPECT_EQ(model::numfmt::formatNumber(c.serial, code, model::numfmt::defaultLocale()).text, c.shown) << code;
+  }
+  EXPECT_EQ(sheet.dataValidations.at(0)["rule"]["v1"].asNumber(0), 1462);
+}
+
+// The links to other workbooks are not kept: a cell whose formula refers to one keeps the value the file
+// computed, without the formula, and a name that refers to one is left out, each counted in a warning.
+TEST(XlsxImport, ReferencesToOtherWorkbooksBecomeTheirValues) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", sheetDataXml(
+      "<row r=\"1\"><c r=\"A1\"><f>[1]Hoja1!A1*2</f><v>10</v></c>"
+      "<c r=\"B1\" t=\"str\"><f>'[1]Mi hoja'!B2&amp;\"x\"</f><v>ax</v></c>"
+      "<c r=\"C1\"><f t=\"shared\" si=\"0\" ref=\"C1:C2\">[2]Otra!A1+1</f><v>2</v></c>"
+      "<c r=\"D1\"><f>SUM([1]Hoja1!A1:A3)</f></c><c r=\"E1\"><f>A1*2</f><v>20</v></c></row>"
+      "<row r=\"2\"><c r=\"C2\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row>")}};
+  book.workbookExtra = "<definedNames><definedName name=\"Fuera\">[1]Hoja1!$A$1</definedName>"
+                       "<definedName name=\"Dentro\">Hoja1!$A$1</definedName></definedNames>";
+  book.parts["xl/externalLinks/externalLink1.xml"] = "<externalLink/>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"Vínculos externos descartados",
+                     "Nombres definidos con referencias a otros libros descartados: 1",
+                     "Referencias a otros libros ([1]Hoja1!A1) no soportadas: 5 celdas conservan el último valor "
+                     "calculado en el archivo, sin su fórmula"}));
+  const model::Workbook& workbook = result.value().workbook;
+  const model::Sheet& sheet = *workbook.sheetAt(0);
+  const struct {
+    std::int32_t row;
+    std::int32_t col;
+    model::CellValue value;
+  } values[] = {{1, 1, 10.0}, {1, 2, std::string("ax")}, {1, 3, 2.0}, {2, 3, 3.0}};
+  for (const auto& v : values) {
+    const model::Cell* cell = sheet.findCell(v.row, v.col);
+    ASSERT_NE(cell, nullptr) << v.row << "," << v.col;
+    EXPECT_FALSE(cell->formula) << v.row << "," << v.col;
+    EXPECT_EQ(cell->value, v.value) << v.row << "," << v.col;
+  }
+  EXPECT_EQ(sheet.findCell(1, 4), nullptr);  // no value to keep
+  EXPECT_EQ(sheet.findCell(1, 5)->formula, "=A1*2");
+  EXPECT_EQ(workbook.definedNames.dump(-1), R"j({"Dentro":"Hoja1!$A$1"})j");
+}
+
+// What the model cannot hold is named once, and what it can is kept: texts of several formats, the
+// workbook's default font, number formats of rules, validations that only show a message, rows a sheet
+// hides by not listing them, and tables renamed to be valid and unique. A table without a style name
+// stays without one, its cells as they were; a colour scale's middle point keeps being a percentile.
+TEST(XlsxImport, DropsAreKeptOrNamed) {
+  XlsxFixture book;
+  const std::string table = "<tableParts count=\"2\"><tablePart r:id=\"rId1\"/><tablePart r:id=\"rId2\"/></tableParts>";
+  book.sheets = {{"Hoja1", worksheetXml(
+      "<sheetFormatPr defaultRowHeight=\"15\" zeroHeight=\"1\"/><sheetData>"
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>1</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"5\" hidden=\"1\"/><row r=\"6\"><c r=\"A6\"><v>6</v></c></row>"
+      "</sheetData><conditionalFormatting sqref=\"A1:A6\"><cfRule type=\"cellIs\" operator=\"greaterThan\" "
+      "dxfId=\"0\" priority=\"1\"><formula>1</formula></cfRule><cfRule type=\"colorScale\" priority=\"2\"><colorScale>"
+      "<cfvo type=\"min\"/><cfvo type=\"percentile\" val=\"50\"/><cfvo type=\"max\"/><color rgb=\"FFF8696B\"/>"
+      "<color rgb=\"FFFFEB84\"/><color rgb=\"FF63BE7B\"/></colorScale></cfRule></conditionalFormatting>"
+      "<dataValidations count=\"1\"><dataValidation sqref=\"B1\" showInputMessage=\"1\" promptTitle=\"Aviso\" "
+      "prompt=\"Solo enteros\"/></dataValidations>" + table)},
+                 {"Hoja2", sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")}};
+  book.parts["xl/sharedStrings.xml"] =
+      "<sst xmlns=\"" + std::string(fixture::kMainNs) + "\"><si><r><rPr><b/></rPr><t>Hola</t></r><r><t> mundo</t></r>"
+      "</si></sst>";
+  book.parts["xl/styles.xml"] =
+      "<styleSheet xmlns=\"" + std::string(fixture::kMainNs) + "\"><fonts count=\"1\"><font><sz val=\"10.5\"/>"
+      "<name val=\"Calibri\"/></font></fonts><cellXfs count=\"1\"><xf/></cellXfs><dxfs count=\"1\"><dxf><numFmt "
+      "numFmtId=\"164\" formatCode=\"0.0%\"/><fill><patternFill><bgColor rgb=\"FFFFC7CE\"/></patternFill></fill></dxf>"
+      "</dxfs></styleSheet>";
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      fixture::relationshipsXml({{"rId1", "../tables/table1.xml"}, {"rId2", "../tables/table2.xml"}}, "table");
+  const auto tablePart = [](std::string_view name, std::string_view ref, std::string_view style) {
+    return "<table xmlns=\"" + std::string(fixture::kMainNs) + "\" id=\"1\" name=\"" + std::string(name) +
+           "\" displayName=\"" + std::string(name) + "\" ref=\"" + std::string(ref) +
+           "\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"N\"/></tableColumns>" + std::string(style) +
+           "</table>";
+  };
+  book.parts["xl/tables/table1.xml"] = tablePart("1x", "A1:A2", "");
+  book.parts["xl/tables/table2.xml"] = tablePart("Tabla1", "C1:C2", "<tableStyleInfo name=\"TableStyleMedium4\"/>");
+  book.parts["xl/drawings/"] = "";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"Textos con varios formatos en una celda (texto enriquecido) importados sin sus formatos",
+                     "La fuente predeterminada del libro (Calibri 10,5) no se conserva: al guardar se usa Aptos 11 "
+                     "(cada celda conserva la suya)",
+                     "La hoja \"Hoja1\" oculta por defecto las filas que no describe: las de la fila 7 en adelante "
+                     "se muestran",
+                     "Formatos de número de reglas de formato condicional descartados",
+                     "Validaciones de datos que solo muestran un mensaje de entrada descartadas",
+                     "Tabla \"1x\" renombrada a \"Tabla1\": su nombre no es válido",
+                     "Tabla \"Tabla1\" renombrada a \"Tabla1_2\": el nombre ya lo lleva otra tabla"}));
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  EXPECT_EQ(std::get<std::string>(sheet.findCell(1, 1)->value), "Hola mundo");
+  EXPECT_EQ(sheet.hiddenRows, (std::set<std::int32_t>{3, 4, 5}));
+  EXPECT_EQ(sheet.tables.at(0)["style"].asString("-"), "");
+  EXPECT_EQ(sheet.findCell(2, 1)->styleIndex, sheet.findCell(1, 2)->styleIndex);  // no table style laid over it
+  EXPECT_EQ(sheet.conditionalFormatting.at(1)["scale"].dump(-1),
+            R"({"colors":["#F8696B","#FFEB84","#63BE7B"],"midType":"percentile"})");
+}
+
+// Every print setting of a sheet the page setup cannot hold is named in one warning for that sheet,
+// from the worksheet and from its print names alike; what it can hold is kept.
+TEST(XlsxImport, PrintSettingsLeftOutAreNamedOncePerSheet) {
+  XlsxFixture book;
+  book.sheets = {{"Datos", worksheetXml(
+      "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+      "</sheetData><printOptions headings=\"1\" horizontalCentered=\"1\"/><pageSetup paperSize=\"8\" "
+      "fitToWidth=\"1\" fitToHeight=\"1\"/><rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"20\" max=\"16383\" "
+      "man=\"1\"/></rowBreaks>")},
+                 {"Otra", kOneCell}};
+  book.workbookExtra = "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">"
+                       "'Datos'!$A:$A,'Datos'!$1:$2</definedName></definedNames>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings,
+            Strings{"Hoja \"Datos\": ajustes de impresión no conservados: encabezados de filas y columnas; centrado "
+                    "horizontal; ajuste a 1 página de alto; columnas repetidas A:A"});
+  const core::Json& setup = result.value().workbook.sheetAt(0)->pageSetup;
+  EXPECT_EQ(setup["paperSize"].asString(""), "A3");
+  EXPECT_EQ(setup["titleRows"].asString(""), "$1:$2");
+  EXPECT_TRUE(setup["fitToWidth"].asBool(false));
+  EXPECT_EQ(setup["rowBreaks"].dump(-1), "[20]");
+}
+
 // The namespace of the worksheet extensions that hold the newer rules and validations.
 const std::string kX14Ns = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
 
@@ -519,6 +685,8 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
   };
   for (const auto& t : targets) EXPECT_EQ(resolveWorkbookTarget(t.target), t.path) << t.target;
 
+  // A folder entry, as exceljs writes beside its notes' drawings, holds nothing to drop.
+  EXPECT_EQ(droppedPartWarnings({"xl/drawings/", "xl/media/"}), Strings{});
   EXPECT_EQ(droppedPartWarnings({"xl/media/a.png", "xl/charts/c1.xml", "xl/media/b.png", "xl/Charts/x",
                                  "xl/externalLinks/e.xml", "xl/pivotCache/p.xml", "xl/pivotTables/t.xml",
                                  "xl/threadedComments/t.xml"}),
@@ -556,6 +724,8 @@ TEST(XlsxImport, RepeatedDefinedNamesKeepTheirFirstPlace) {
   EXPECT_EQ(workbook.sheetAt(1)->definedNames.dump(-1), R"j({"n0":"3","N0":"SUMA(1;2)"})j");
 }
 
+// Print names may hold several references in any order (Excel writes title columns before title
+// rows): the first area and the row span are kept, the rest is named.
 TEST(XlsxImport, PrintNamesOnASheet) {
   const struct {
     const char* name;
@@ -563,18 +733,23 @@ TEST(XlsxImport, PrintNamesOnASheet) {
     bool handled;
     const char* printArea;  // null: no page setup
     const char* titleRows;
+    Strings leftOut;
   } cases[] = {
-      {"_xlnm.Print_Area", "Hoja1!$A$1:$D$20", true, "A1:D20", nullptr},
-      {"_XLNM.PRINT_AREA", "'Mi, hoja'!$B$2:$C$3,Hoja1!$A$1", true, "B2:C3", nullptr},
-      {"_xlnm.Print_Titles", "'Mi hoja'!$1:$2", true, nullptr, "$1:$2"},
-      {"_xlnm.Print_Titles", "Hoja1!$A:$A", true, nullptr, nullptr},
-      {"_xlnm.Print_Titles", "Hoja1!$3:$40", true, nullptr, "$3:$12"},
-      {"_xlnm.Print_Area", "Hoja1!", true, nullptr, nullptr},
-      {"_xlnm._FilterDatabase", "Hoja1!$A$1:$B$2", false, nullptr, nullptr},
+      {"_xlnm.Print_Area", "Hoja1!$A$1:$D$20", true, "A1:D20", nullptr, {}},
+      {"_XLNM.PRINT_AREA", "'Mi, hoja'!$B$2:$C$3,Hoja1!$A$1,Hoja1!$F$1:$G$2", true, "B2:C3", nullptr,
+       {"áreas de impresión A1, F1:G2 (solo se imprime la primera)"}},
+      {"_xlnm.Print_Titles", "'Mi hoja'!$1:$2", true, nullptr, "$1:$2", {}},
+      {"_xlnm.Print_Titles", "'Datos'!$A:$A,'Datos'!$1:$2", true, nullptr, "$1:$2", {"columnas repetidas A:A"}},
+      {"_xlnm.Print_Titles", "Hoja1!$A:$B", true, nullptr, nullptr, {"columnas repetidas A:B"}},
+      {"_xlnm.Print_Titles", "Hoja1!$3:$40", true, nullptr, "$3:$12", {"filas repetidas 3:40 (se repiten 3:12)"}},
+      {"_xlnm.Print_Area", "Hoja1!", true, nullptr, nullptr, {}},
+      {"_xlnm._FilterDatabase", "Hoja1!$A$1:$B$2", false, nullptr, nullptr, {}},
   };
   for (const auto& c : cases) {
     model::Sheet sheet("s1", "Hoja1");
-    EXPECT_EQ(readXlsxDefinedNames(sheet, c.name, c.text), c.handled) << c.text;
+    Strings leftOut;
+    EXPECT_EQ(readXlsxDefinedNames(sheet, c.name, c.text, &leftOut), c.handled) << c.text;
+    EXPECT_EQ(leftOut, c.leftOut) << c.text;
     const bool setup = c.printArea != nullptr || c.titleRows != nullptr;
     if (!setup) {
       const bool defaultOrNone = sheet.pageSetup.kind() == core::Json::Kind::Null ||

@@ -52,6 +52,7 @@ Outcome readThroughTree(std::string_view bytes, const XlsxReadContext& context) 
       }
     }
   }
+  sheet.arrayFormulas = cells.arrayFormulas();
   readWorksheetSettings(*parsed.root, sheet, context, warnings);
   out.readable = true;
   out.sheet = sheetToJson(sheet).dump(-1);

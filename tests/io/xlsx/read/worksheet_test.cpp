@@ -116,6 +116,23 @@ TEST(XlsxWorksheet, FormulasAreSpanishAndSharedOnesShift) {
                      "Fórmula compartida sin maestro: celda importada solo con su valor"}));
 }
 
+// An array formula keeps its range for the writers, since readers compute it as an array; the other
+// cells of the range hold only values. A later cell at the anchor's place replaces it.
+TEST(XlsxWorksheet, ArrayFormulasKeepTheirRanges) {
+  const auto r = readSheet(sheetDataXml(
+      "<row r=\"2\"><c r=\"D2\"><f t=\"array\" ref=\"D2\">SUM(A2:A5*B2:B5)</f><v>6000</v></c>"
+      "<c r=\"E2\"><f t=\"array\" ref=\" e2:f3 \">A2:B3*2</f><v>2</v></c><c r=\"F2\"><v>4</v></c>"
+      "<c r=\"G2\"><f t=\"array\">ROW()</f><v>2</v></c><c r=\"H2\"><f t=\"array\" ref=\"x\">1</f></c>"
+      "<c r=\"I2\"><f t=\"array\" ref=\"I2\">1</f></c><c r=\"I2\"><v>5</v></c></row>"
+      "<row r=\"3\"><c r=\"E3\"><v>6</v></c><c r=\"F3\"><v>8</v></c></row>"));
+  ASSERT_NE(r->read.root, nullptr);
+  const model::Sheet& sheet = r->sheet;
+  EXPECT_EQ(sheet.arrayFormulas.dump(-1), R"j({"D2":"D2","E2":"E2:F3","G2":"G2","H2":"H2"})j");
+  EXPECT_EQ(sheet.findCell(2, 4)->formula, "=SUMA(A2:A5*B2:B5)");
+  EXPECT_FALSE(sheet.findCell(2, 6)->formula);
+  EXPECT_EQ(r->warnings.texts(), Strings{"Fórmulas de matriz importadas como fórmulas normales"});
+}
+
 TEST(XlsxWorksheet, PositionsFromReferencesAndCounters) {
   const auto r = readSheet(sheetDataXml(
       "<row r=\"5\"><c r=\"B7\"><v>1</v></c><c><v>2</v></c></row>"

@@ -198,6 +198,8 @@ TEST(XlsxTables, RowsNeededByHeaderAndTotalRows) {
        "<autoFilter ref=\"A1:B1\"/>"},
       {R"({"range":"A1:B2","style":"tablestylemedium2","lastCol":true})", true,
        "<tableStyleInfo name=\"TableStyleMedium2\" showFirstColumn=\"0\" showLastColumn=\"1\""},
+      // A table without a style, as an imported one may be, is written without one.
+      {R"({"range":"A1:B2","style":""})", true, "<tableStyleInfo showFirstColumn=\"0\""},
   };
   for (const auto& c : cases) {
     model::Sheet sheet{"s1", "Datos"};
@@ -244,6 +246,17 @@ TEST(XlsxPageSetup, ElementsAndNames) {
       {R"({"margins":{"top":0.000254,"left":"x"},"scale":3,"orientation":7,"fitToWidth":0})",
        "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"1e-04\" bottom=\"0.752\" header=\"0.3\" footer=\"0.3\"/>"
        "<pageSetup paperSize=\"9\" scale=\"10\" orientation=\"portrait\"/>",
+       ""},
+      // The papers of the file's usual codes, and manual page breaks after the row or column named.
+      {R"({"paperSize":"A3","rowBreaks":[10,20],"colBreaks":[3]})",
+       "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"0.752\" bottom=\"0.752\" header=\"0.3\" footer=\"0.3\"/>"
+       "<pageSetup paperSize=\"8\" orientation=\"portrait\"/><rowBreaks count=\"2\" manualBreakCount=\"2\">"
+       "<brk id=\"10\" max=\"16383\" man=\"1\"/><brk id=\"20\" max=\"16383\" man=\"1\"/></rowBreaks>"
+       "<colBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"3\" max=\"1048575\" man=\"1\"/></colBreaks>",
+       ""},
+      {R"({"paperSize":"B5","orientation":"landscape"})",
+       "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"0.752\" bottom=\"0.752\" header=\"0.3\" footer=\"0.3\"/>"
+       "<pageSetup paperSize=\"13\" orientation=\"landscape\"/>",
        ""},
   };
   for (const auto& c : cases) {

@@ -81,6 +81,8 @@ TEST(XlsxConditionalFormats, EveryKindOfRule) {
        R"j(<cfRule type="expression" priority="1" stopIfTrue="1"><formula>A1&gt;0</formula></cfRule>)j"},
       {R"j({"ranges":["A1"],"type":"colorScale","format":{"bold":true},"stopIfTrue":true})j",
        R"j(<cfRule type="colorScale" priority="1"><colorScale><cfvo type="min"/><cfvo type="percent" val="50"/><cfvo type="max"/><color rgb="FFF8696B"/><color rgb="FFFFEB84"/><color rgb="FF63BE7B"/></colorScale></cfRule>)j"},
+      {R"j({"ranges":["A1"],"type":"colorScale","scale":{"colors":["#000000","#808080","#FFFFFF"],"midType":"percentile"}})j",
+       R"j(<cfRule type="colorScale" priority="1"><colorScale><cfvo type="min"/><cfvo type="percentile" val="50"/><cfvo type="max"/><color rgb="FF000000"/><color rgb="FF808080"/><color rgb="FFFFFFFF"/></colorScale></cfRule>)j"},
       {R"j({"ranges":["A1"],"type":"colorScale","scale":{"colors":["#000000","#FFFFFF"]}})j",
        R"j(<cfRule type="colorScale" priority="1"><colorScale><cfvo type="min"/><cfvo type="max"/><color rgb="FF000000"/><color rgb="FFFFFFFF"/></colorScale></cfRule>)j"},
       {R"j({"ranges":["A1"],"type":"dataBar"})j",

@@ -65,12 +65,20 @@ TEST(XlsxStyles, DatesWithTheGeneralFormat) {
 
 TEST(XlsxStyles, FillsBordersAndAlignment) {
   XlsxStyles styles;
-  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"pattern","color":"#c00"}})").fill), 2);
-  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"solid","color":"#C00"}})").fill), 2);
-  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"none","color":"#c00"}})").fill), 0);
-  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"solid","color":null}})").fill), 0);
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"pattern","color":"#c00"}})")), 2);
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"solid","color":"#C00"}})")), 2);
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"none","color":"#c00"}})")), 0);
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"solid","color":null}})")), 0);
   EXPECT_TRUE(contains(styles.toXml(), "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFCC0000\"/>"
                                        "<bgColor indexed=\"64\"/></patternFill></fill>"));
+  // A pattern fill goes back as the pattern with its own colours.
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"solid","color":"#C00","pattern":"gray125","patternColor":"#C00",)"
+                             R"("background":"#FFFFFF"}})")),
+            3);
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"solid","color":"#00F","pattern":"lightGrid"}})")), 4);
+  EXPECT_TRUE(contains(styles.toXml(), "<fill><patternFill patternType=\"gray125\"><fgColor rgb=\"FFCC0000\"/>"
+                                       "<bgColor rgb=\"FFFFFFFF\"/></patternFill></fill><fill><patternFill "
+                                       "patternType=\"lightGrid\"><bgColor indexed=\"64\"/></patternFill></fill>"));
 
   EXPECT_EQ(borderXml(look(R"({"border":{"bottom":{"style":"thin","color":null}}})")),
             "<border><left/><right/><top/><bottom style=\"thin\"><color auto=\"1\"/></bottom><diagonal/></border>");
@@ -125,6 +133,14 @@ TEST(XlsxStyles, Fonts) {
   // A size that is no positive number is 11, as the painters draw it; a name that is no text is the default.
   EXPECT_EQ(fontXml(look(R"({"font":{"size":"12,5","name":null,"color":"nada"}})").font),
             "<font><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"Aptos\"/><family val=\"2\"/></font>");
+  // Underlines keep their kind; one the file form does not know is the single line.
+  for (const auto& [kind, element] : std::vector<std::pair<std::string, std::string>>{
+           {"double", "<u val=\"double\"/>"}, {"doubleAccounting", "<u val=\"doubleAccounting\"/>"},
+           {"wavy", "<u/>"}}) {
+    const std::string style = R"({"font":{"underline":true,"underlineStyle":")" + kind + R"("}})";
+    const std::string xml = fontXml(look(style.c_str()).font);
+    EXPECT_TRUE(contains(xml, "<font>" + element + "<sz ")) << xml;
+  }
 }
 
 TEST(XlsxStyles, DifferentialFormats) {

@@ -194,6 +194,25 @@ TEST(XlsxSheetWriter, LongTextsAreCut) {
   EXPECT_TRUE(contains(xml, "<f>A1</f><v>" + std::string(32'767, 'z') + "</v>"));
 }
 
+// Array formulas go back as arrays with their range; an entry that names no cell, no range or one that
+// does not start at its cell leaves an ordinary formula.
+TEST(XlsxSheetWriter, ArrayFormulas) {
+  SheetFixture f;
+  for (std::int32_t col = 1; col <= 5; ++col) {
+    model::Cell cell = model::Cell::number(1);
+    cell.formula = "=SUMA(A2:A5*B2:B5)";
+    f.sheet.setCell(2, col, std::move(cell));
+  }
+  f.sheet.arrayFormulas =
+      test::parse(R"j({"A2":"A2:A3","b2":" b2 ","C2":"D2:D3","D2":7,"zz":"E2","E2":"x"})j");
+  const std::string data = f.data();
+  EXPECT_TRUE(contains(data, "<c r=\"A2\"><f t=\"array\" ref=\"A2:A3\">SUM(A2:A5*B2:B5)</f>")) << data;
+  EXPECT_TRUE(contains(data, "<c r=\"B2\"><f t=\"array\" ref=\"B2\">SUM(A2:A5*B2:B5)</f>")) << data;
+  for (const char* col : {"C", "D", "E"}) {
+    EXPECT_TRUE(contains(data, std::string("<c r=\"") + col + "2\"><f>SUM(A2:A5*B2:B5)</f>")) << col;
+  }
+}
+
 TEST(XlsxSheetWriter, FormatsAreAskedOncePerStyleAndDateFlag) {
   SheetFixture f;
   f.sheet.styles.intern(core::Json{{"font", core::Json{{"bold", true}}}});

@@ -1,0 +1,408 @@
+#!/usr/bin/python3
+"""Hand-run checks that .xlsx files made by other programs come back from brivane-cli as they went:
+1904 times, array formulas, references to other workbooks, the import's kept or named drops, TEXTO's
+format texts, and print settings. Run from the repository root after building the test tree:
+
+    /usr/bin/python3 tools/xlsx_fidelity_checks.py [WORKDIR]    (default: a fresh temporary folder)
+
+Each fixture is written here by openpyxl (or, where openpyxl cannot, as hand-written XML), converted
+by brivane-cli to .xlsx, and the result must load in openpyxl, exceljs and SheetJS, convert in
+gnumeric (nothing on its standard error) and LibreOffice, and hold, cell by cell through openpyxl,
+what the original held. The values are checked against LibreOffice and gnumeric recalculating our
+file. Needs /usr/bin/python3 with openpyxl, ssconvert, soffice, pdfinfo and pdftotext, and node with
+exceljs and xlsx (SheetJS) found through NODE_PATH (npm install exceljs xlsx in a scratch folder).
+    BRIVANE_CLI=PATH   the program to check (default build/test/brivane-cli)
+Prints one line per check; exits 1 when any fails.
+"""
+import csv
+import datetime
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+import openpyxl
+from openpyxl.formatting.rule import ColorScaleRule, Rule
+from openpyxl.styles import Font, PatternFill
+from openpyxl.styles.differential import DifferentialStyle
+from openpyxl.styles.numbers import NumberFormat
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+from openpyxl.worksheet.datavalidation import DataValidation
+from openpyxl.worksheet.pagebreak import Break
+from openpyxl.worksheet.table import Table
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CLI = os.environ.get("BRIVANE_CLI", str(ROOT / "build/test/brivane-cli"))
+failures = []
+
+
+def check(name, ok, detail=""):
+    print(("ok    " if ok else "FAIL  ") + name + ("" if ok else "  " + str(detail)))
+    if not ok:
+        failures.append(name)
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, timeout=600, **kw)
+
+
+# ---------------------------------------------------------------- fixtures
+
+def times_1904(path):
+    wb = openpyxl.Workbook()
+    wb.epoch = CALENDAR_MAC_1904
+    ws = wb.active
+    ws.title = "Horas"
+    ws["A1"], ws["A1"].number_format = 1.25, "[h]:mm"               # 30 hours
+    ws["A2"], ws["A2"].number_format = 0.7708333333333334, "h:mm"   # 18:30
+    ws["A3"], ws["A3"].number_format = datetime.date(2024, 3, 1), "dd/mm/yyyy"
+    ws["A4"] = "=A2*24"
+    wb.save(path)
+
+
+def arrays(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    for row, (a, b) in enumerate([(10, 100), (20, 50), (30, 60), (40, 40)], start=2):
+        ws.cell(row, 1, a)
+        ws.cell(row, 2, b)
+    # openpyxl 3.0 keeps an array formula's range beside the cell.
+    ws["D2"] = "=SUM(A2:A5*B2:B5)"
+    ws.formula_attributes["D2"] = {"t": "array", "ref": "D2"}
+    ws["E2"] = "=A2:A5*2"
+    ws.formula_attributes["E2"] = {"t": "array", "ref": "E2:E5"}
+    wb.save(path)
+
+
+def other_workbooks(path):
+    # openpyxl keeps no external links of its own: the package is written by hand, as Excel writes it.
+    main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
+    parts = {
+        "[Content_Types].xml": '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/'
+        'package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
+        'relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" '
+        'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override '
+        'PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.'
+        'worksheet+xml"/><Override PartName="/xl/externalLinks/externalLink1.xml" ContentType="application/vnd.'
+        'openxmlformats-officedocument.spreadsheetml.externalLink+xml"/></Types>',
+        "_rels/.rels": f'<Relationships xmlns="{pkg}"><Relationship Id="rId1" Type="{rel}/officeDocument" '
+        'Target="xl/workbook.xml"/></Relationships>',
+        "xl/workbook.xml": f'<workbook xmlns="{main}" xmlns:r="{rel}"><sheets><sheet name="Hoja1" sheetId="1" '
+        'r:id="rId1"/></sheets><externalReferences><externalReference r:id="rId2"/></externalReferences>'
+        '<definedNames><definedName name="Fuera">[1]Hoja1!$A$1</definedName></definedNames></workbook>',
+        "xl/_rels/workbook.xml.rels": f'<Relationships xmlns="{pkg}"><Relationship Id="rId1" Type="{rel}/worksheet" '
+        f'Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="{rel}/externalLink" '
+        'Target="externalLinks/externalLink1.xml"/></Relationships>',
+        "xl/worksheets/sheet1.xml": f'<worksheet xmlns="{main}"><sheetData><row r="1"><c r="A1"><f>[1]Hoja1!A1*2</f>'
+        '<v>10</v></c><c r="B1"><f>SUM([1]Hoja1!A1:A3)</f><v>6</v></c><c r="C1"><f>A1+B1</f><v>16</v></c></row>'
+        '</sheetData></worksheet>',
+        "xl/externalLinks/externalLink1.xml": f'<externalLink xmlns="{main}" xmlns:r="{rel}"><externalBook r:id="rId1">'
+        '<sheetNames><sheetName val="Hoja1"/></sheetNames><sheetDataSet><sheetData sheetId="0"><row r="1"><cell r="A1">'
+        '<v>5</v></cell></row></sheetData></sheetDataSet></externalBook></externalLink>',
+        "xl/externalLinks/_rels/externalLink1.xml.rels": f'<Relationships xmlns="{pkg}"><Relationship Id="rId1" '
+        f'Type="{rel}/externalLinkPath" Target="otro.xlsx" TargetMode="External"/></Relationships>',
+    }
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, text in parts.items():
+            z.writestr(name, text)
+
+
+def rewrite_part(path, name, change):
+    with zipfile.ZipFile(path) as z:
+        parts = {info.filename: z.read(info.filename) for info in z.infolist()}
+    parts[name] = change(parts[name].decode("utf-8")).encode("utf-8")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for part, data in parts.items():
+            z.writestr(part, data)
+
+
+def drops(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Datos"
+    ws["A1"] = "Hola mundo"  # made a text of two formats below: this openpyxl writes no runs
+    ws["A2"] = "trama"
+    ws["A2"].fill = PatternFill("gray125", fgColor="FFFF0000", bgColor="FFFFFF00")
+    ws["A3"] = "rejilla"
+    ws["A3"].fill = PatternFill("lightGrid", fgColor="FF0000FF")
+    ws["A4"] = "doble"
+    ws["A4"].font = Font(underline="double")
+    ws["A5"] = "contable"
+    ws["A5"].font = Font(underline="singleAccounting")
+    for row in range(6, 12):
+        ws.cell(row, 1, row)
+    ws.row_dimensions[7].hidden = True
+    ws.row_dimensions[8].hidden = True
+    validation = DataValidation(showInputMessage=True, promptTitle="Aviso", prompt="Solo enteros")
+    validation.add("B1")
+    ws.add_data_validation(validation)
+    ws["D1"], ws["E1"], ws["D2"], ws["E2"] = "Nombre", "Importe", "a", 1
+    ws.add_table(Table(displayName="SinEstilo", ref="D1:E2"))
+    ws.conditional_formatting.add("A6:A11", ColorScaleRule(start_type="min", start_color="FFF8696B", mid_type="percentile",
+                                                           mid_value=50, mid_color="FFFFEB84", end_type="max",
+                                                           end_color="FF63BE7B"))
+    percent = DifferentialStyle(numFmt=NumberFormat(numFmtId=164, formatCode="0.0%"))
+    ws.conditional_formatting.add("A6:A11", Rule(type="cellIs", operator="greaterThan", formula=["8"], dxf=percent))
+    wb.save(path)
+    rewrite_part(path, "xl/worksheets/sheet1.xml", lambda text: text.replace(
+        "<is><t>Hola mundo</t></is>", '<is><r><rPr><b/></rPr><t>Hola</t></r><r><t xml:space="preserve"> mundo</t></r></is>'))
+
+
+def print_settings(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Datos"
+    ws.append(["Informe de ventas", "", ""])
+    ws.append(["Código", "Producto", "Importe"])
+    for n in range(1, 249):
+        ws.append(["C%03d" % n, "fila %d" % (n + 2), n * 10])
+    ws.print_title_rows = "1:2"
+    ws.print_title_cols = "A:A"
+    ws.page_setup.paperSize = ws.PAPERSIZE_A3
+    ws.row_breaks.append(Break(id=30))
+    other = wb.create_sheet("Ajuste")
+    for row in range(1, 200):
+        other.append(["a%d" % row, row])
+    other.sheet_properties.pageSetUpPr.fitToPage = True
+    other.page_setup.fitToWidth = 1
+    other.page_setup.fitToHeight = 1
+    other.print_options.horizontalCentered = True
+    other.print_options.headings = True
+    wb.save(path)
+    # Excel and XlsxWriter write the title columns first; this openpyxl writes the rows first.
+    rewrite_part(path, "xl/workbook.xml",
+                 lambda text: text.replace("'Datos'!1:2,'Datos'!A:A", "'Datos'!$A:$A,'Datos'!$1:$2"))
+
+
+def texto_document(path):
+    codes = ["Estándar", "#.##0,", "[Rojo]0,00", "0,0 kg", "0,0 \\k\\g", "dd \\de mm \\de aaaa", "#.##0,00"]
+    cells = {"A1": {"t": "n", "v": 1234567.891}, "A2": {"t": "d", "v": 45352}}
+    for i, code in enumerate(codes, start=1):
+        quoted = code.replace('"', '""')
+        cells["B%d" % i] = {"t": "s", "f": '=TEXTO(A1;"%s")' % quoted}
+        cells["C%d" % i] = {"t": "s", "f": '=TEXTO(A2;"%s")' % quoted}
+    doc = {"version": 1, "name": "texto", "sheets": [{"id": "s1", "name": "Hoja1", "cells": cells}]}
+    path.write_text(json.dumps(doc), encoding="utf-8")
+
+
+# ---------------------------------------------------------------- readers of our files
+
+def gnumeric_notes(path, work):
+    result = run(["ssconvert", str(path), str(work / (path.stem + ".gnumeric.csv"))])
+    return result.returncode, {line.strip() for line in result.stderr.splitlines() if line.strip()}
+
+
+def loads_everywhere(name, ours, work, original=None):
+    try:
+        openpyxl.load_workbook(ours)
+        check(name + ": openpyxl loads it", True)
+    except Exception as error:  # noqa: BLE001 - any refusal is the finding
+        check(name + ": openpyxl loads it", False, error)
+    script = ("const ExcelJS=require('exceljs');const XLSX=require('xlsx');"
+              "(async()=>{const w=new ExcelJS.Workbook();await w.xlsx.readFile(process.argv[1]);"
+              "XLSX.readFile(process.argv[1]);console.log('ok')})().catch(e=>{console.log(String(e));process.exit(1)})")
+    node = run(["node", "-e", script, str(ours)])
+    check(name + ": exceljs and SheetJS load it", node.returncode == 0, node.stdout + node.stderr)
+    # What gnumeric says of the original too (features it lacks, such as colour scales) is not ours.
+    code, notes = gnumeric_notes(ours, work)
+    if original is not None:
+        notes -= gnumeric_notes(original, work)[1]
+    check(name + ": gnumeric converts it without a word of its own", code == 0 and not notes, notes)
+
+
+# CSV of the cells as LibreOffice shows them (its own formats otherwise), ";"-free: comma, quote, UTF-8.
+LO_CSV = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"
+
+
+def libreoffice(ours, work, fmt, recalc=False):
+    out = work / ("lo-" + ours.stem + "-" + fmt.split(":")[0])
+    profile = work / ("lo-profile-recalc" if recalc else "lo-profile")
+    if recalc and not profile.exists():
+        (profile / "user").mkdir(parents=True)
+        (profile / "user/registrymodifications.xcu").write_text(
+            '<?xml version="1.0" encoding="UTF-8"?><oor:items xmlns:oor="http://openoffice.org/2001/registry">'
+            '<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse">'
+            "<value>0</value></prop></item></oor:items>")
+    run(["soffice", "-env:UserInstallation=" + profile.as_uri(), "--headless", "--convert-to", fmt, "--outdir", str(out),
+         str(ours)])
+    found = list(out.glob("*"))
+    return found[0] if found else None
+
+
+def csv_rows(path):
+    with open(path, newline="", encoding="utf-8") as f:
+        return list(csv.reader(f))
+
+
+def ours_of(original, work, warnings_too=True):
+    ours = work / (original.stem + ".ours.xlsx")
+    converted = run([CLI, "convert", str(original), str(ours)])
+    check(original.name + ": converts", converted.returncode == 0, converted.stderr)
+    info = json.loads(run([CLI, "info", "--json", str(original)]).stdout or "{}") if warnings_too else {}
+    return ours, info.get("warnings", [])
+
+
+def eval_cells(path, *items):
+    result = run([CLI, "eval", str(path), *items])
+    return [line.split(" ", 1)[-1].strip() if " " in line else line.strip() for line in result.stdout.splitlines()]
+
+
+# ---------------------------------------------------------------- checks
+
+def check_1904(work):
+    original = work / "times1904.xlsx"
+    times_1904(original)
+    ours, warnings = ours_of(original, work)
+    loads_everywhere("1904", ours, work, original)
+    check("1904: the import says the workbook used the 1904 system", any("1904" in w for w in warnings), warnings)
+    shown = run([CLI, "eval", str(original), "A1", "A2", "A3", "A4"]).stdout
+    check("1904: 30 hours read 30:00, 18:30 times 24 is 18,5, the date stays",
+          all(text in shown for text in ("30:00", "18:30", "01/03/2024", "18,5")), shown)
+    rows = csv_rows(libreoffice(ours, work, LO_CSV, recalc=True))
+    check("1904: LibreOffice reads our file as 30:00, 18:30, 01/03/2024, 18.5",
+          [r[0] for r in rows[:4]] == ["30:00", "18:30", "01/03/2024", "18.5"], rows[:4])
+
+
+def check_arrays(work):
+    original = work / "arrays.xlsx"
+    arrays(original)
+    ours, _ = ours_of(original, work)
+    loads_everywhere("arrays", ours, work, original)
+    attributes = openpyxl.load_workbook(ours).active.formula_attributes
+    check("arrays: the array ranges come back",
+          attributes.get("D2") == {"t": "array", "ref": "D2"} and attributes.get("E2") == {"t": "array", "ref": "E2:E5"},
+          attributes)
+    rows = csv_rows(libreoffice(ours, work, LO_CSV, recalc=True))
+    check("arrays: LibreOffice computes 5400 and 20..80 from our file",
+          rows[1][3] == "5400" and [r[4] for r in rows[1:5]] == ["20", "40", "60", "80"], rows[:5])
+    recalc = work / "arrays.gnumeric.recalc.csv"
+    run(["ssconvert", "--recalc", str(ours), str(recalc)])
+    rows = [row for row in csv_rows(recalc) if any(row)]  # gnumeric leaves out the empty first row
+    check("arrays: gnumeric computes 5400 and 20..80 from our file",
+          rows[0][3] == "5400" and [r[4] for r in rows[:4]] == ["20", "40", "60", "80"], rows[:5])
+
+
+def check_other_workbooks(work):
+    original = work / "otros_libros.xlsx"
+    other_workbooks(original)
+    ours, warnings = ours_of(original, work)
+    loads_everywhere("other workbooks", ours, work, original)
+    sheet = zipfile.ZipFile(ours).read("xl/worksheets/sheet1.xml").decode()
+    names = zipfile.ZipFile(ours).read("xl/workbook.xml").decode()
+    check("other workbooks: no reference to them is written", "[1]" not in sheet and "[1]" not in names)
+    rows = csv_rows(libreoffice(ours, work, LO_CSV, recalc=True))
+    check("other workbooks: the cached values stand and recalculate", rows[0] == ["10", "6", "16"], rows)
+    check("other workbooks: the warning says the cells keep their values",
+          any("conservan el último valor" in w for w in warnings), warnings)
+
+
+def check_drops(work):
+    original = work / "drops.xlsx"
+    drops(original)
+    ours, warnings = ours_of(original, work)
+    loads_everywhere("drops", ours, work, original)
+    a = openpyxl.load_workbook(original)["Datos"]
+    b = openpyxl.load_workbook(ours)["Datos"]
+    def colour(c):  # an automatic colour however it is written
+        return c.rgb if c is not None and c.type == "rgb" and c.rgb != "00000000" else "auto"
+
+    for ref in ("A2", "A3"):
+        fa, fb = a[ref].fill, b[ref].fill
+        pa = (fa.patternType, colour(fa.fgColor), colour(fa.bgColor))
+        pb = (fb.patternType, colour(fb.fgColor), colour(fb.bgColor))
+        check("drops: the pattern fill of %s comes back" % ref, pa == pb, (pa, pb))
+    check("drops: double and accounting underlines come back",
+          (b["A4"].font.underline, b["A5"].font.underline) == ("double", "singleAccounting"),
+          (b["A4"].font.underline, b["A5"].font.underline))
+    check("drops: hidden rows come back", [r for r in range(1, 12) if b.row_dimensions[r].hidden] == [7, 8])
+    check("drops: the values come back", [c.value for c in b["A"]][:6] == ["Hola mundo", "trama", "rejilla", "doble",
+                                                                           "contable", 6])
+    table = b.tables["SinEstilo"]
+    check("drops: a table without a style stays without one",
+          table.tableStyleInfo is None or table.tableStyleInfo.name is None, table.tableStyleInfo)
+    check("drops: the table's cells take no style", b["D2"].fill.patternType is None, b["D2"].fill)
+    scale = [r for rules in b.conditional_formatting for r in rules.rules if r.type == "colorScale"]
+    check("drops: a colour scale's percentile comes back",
+          scale and [v.type for v in scale[0].colorScale.cfvo] == ["min", "percentile", "max"], scale)
+    for text in ("texto enriquecido", "fuente predeterminada", "Formatos de número de reglas",
+                 "solo muestran un mensaje de entrada"):
+        check("drops: named: " + text, any(text in w for w in warnings), warnings)
+
+
+def check_texto(work):
+    document = work / "texto.json"
+    texto_document(document)
+    ours = work / "texto.xlsx"
+    check("TEXTO: converts", run([CLI, "convert", str(document), str(ours)]).returncode == 0)
+    loads_everywhere("TEXTO", ours, work)
+    mine = json.loads(run([CLI, "recalc", str(document), "--out", str(work / "texto.values.json")]).returncode == 0
+                      and (work / "texto.values.json").read_text(encoding="utf-8"))
+    cells = mine["sheets"][0]["cells"]
+
+    def swapped(text):  # the peers' en-US separators as ours
+        return text.replace(",", "\0").replace(".", ",").replace("\0", ".")
+
+    recalc = work / "texto.gnumeric.csv"
+    run(["ssconvert", "--recalc", str(ours), str(recalc)])
+    peers = {"LibreOffice": csv_rows(libreoffice(ours, work, LO_CSV, recalc=True)), "gnumeric": csv_rows(recalc)}
+    for peer, rows in peers.items():
+        for i, row in enumerate(rows[:7], start=1):
+            for col, letter in ((1, "B"), (2, "C")):
+                ours_text = cells["%s%d" % (letter, i)]["v"]
+                check("TEXTO: %s shows %s%d as we do" % (peer, letter, i), swapped(row[col]) == ours_text,
+                      (row[col], ours_text))
+
+
+def check_print(work):
+    original = work / "impresion.xlsx"
+    print_settings(original)
+    names = zipfile.ZipFile(original).read("xl/workbook.xml").decode()
+    check("print: the title columns come first", "'Datos'!$A:$A,'Datos'!$1:$2" in names, names)
+    ours, warnings = ours_of(original, work)
+    loads_everywhere("print", ours, work, original)
+    pdf = work / "impresion.pdf"
+    rendered = run([CLI, "render", str(original), str(pdf), "--sheet", "Datos"])
+    check("print: renders", rendered.returncode == 0, rendered.stderr)
+    info = run(["pdfinfo", str(pdf)]).stdout
+    check("print: the A3 sheet prints on A3", "841.89 x 1190.55 pts" in info, info)
+    pages = int(next(line.split()[-1] for line in info.splitlines() if line.startswith("Pages:")))
+    first = run(["pdftotext", "-f", "1", "-l", "1", "-layout", str(pdf), "-"]).stdout
+    check("print: the manual break ends page 1 after row 30", "fila 30" in first and "fila 31" not in first)
+    for page in range(2, min(pages, 4) + 1):
+        text = run(["pdftotext", "-f", str(page), "-l", str(page), str(pdf), "-"]).stdout
+        check("print: title rows repeat on page %d" % page, "Informe de ventas" in text and "Producto" in text)
+    check("print: at least four pages", pages >= 4, pages)
+    lo_pdf = libreoffice(ours, work, "pdf")
+    lo_info = run(["pdfinfo", str(lo_pdf)]).stdout
+    check("print: LibreOffice prints our file on A3", "841.89 x 1190.55 pts" in lo_info or "841.9 x 1190.6" in lo_info,
+          lo_info)
+    text = run(["pdftotext", "-f", "2", "-l", "2", str(lo_pdf), "-"]).stdout
+    check("print: LibreOffice repeats our title rows", "Informe de ventas" in text and "Producto" in text)
+    named = [w for w in warnings if "ajustes de impresión" in w]
+    check("print: info --json names what is left out of each sheet",
+          any("columnas repetidas A:A" in w for w in named)
+          and any("ajuste a 1 página de alto" in w and "centrado horizontal" in w and "encabezados" in w for w in named),
+          named)
+
+
+def main():
+    work = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(tempfile.mkdtemp())
+    work.mkdir(parents=True, exist_ok=True)
+    for tool in ("ssconvert", "soffice", "pdfinfo", "pdftotext", "node"):
+        if shutil.which(tool) is None:
+            print("missing: " + tool)
+            return 1
+    for step in (check_1904, check_arrays, check_other_workbooks, check_drops, check_texto, check_print):
+        step(work)
+    print("%d failed" % len(failures) if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
