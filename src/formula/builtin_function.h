@@ -70,7 +70,19 @@ struct BuiltinFunction {
   RangeFinish finish = nullptr;
 };
 
-// The sixteen family tables in registration order; the function library defines them.
+// One family of the function library: the registrar that registers its rows, and the rows.
+struct FunctionFamily {
+  void (*registrar)(FunctionRegistry& registry);
+  std::span<const BuiltinFunction> (*rows)();
+};
+
+// The function library sits above this layer, which therefore cannot name its families: the library
+// hands them over once, as the program loads, before anything here reads them.
+void installFunctionFamilies(std::span<const FunctionFamily> families);
+// The families installed, in registration order; throws std::logic_error when none were (a program
+// linked without the function library).
+std::span<const FunctionFamily> functionFamilies();
+// Their tables of rows, in the same order.
 std::span<const std::span<const BuiltinFunction>> builtinFunctionFamilies();
 
 // The row whose English name or Spanish alias is the name, compared byte for byte; null otherwise.

@@ -1,28 +1,34 @@
-// The families of the function library, in the order in which the registry registers them.
+// The one list of the library's families, each its registrar and its rows, in registration order. The
+// formula layer below cannot name it, so it is handed over as the program loads.
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-std::span<const std::span<const BuiltinFunction>> builtinFunctionFamilies() {
-  static const std::span<const BuiltinFunction> families[] = {
-      mathFamily(),
-      scientificFamily(),
-      conditionalAggregateFamily(),
-      logicalFamily(),
-      textFamily(),
-      textConversionFamily(),
-      dateTimeFamily(),
-      workdayFamily(),
-      lookupFamily(),
-      referenceFamily(),
-      statisticalFamily(),
-      orderAndRegressionFamily(),
-      financialFamily(),
-      informationFamily(),
-      distributionAndCashflowFamily(),
-      compatibilityFamily(),
-  };
-  return families;
-}
+namespace {
+
+constexpr FunctionFamily kFamilies[] = {
+    {registerMathFunctions, mathFamily},
+    {registerScientificFunctions, scientificFamily},
+    {registerConditionalAggregateFunctions, conditionalAggregateFamily},
+    {registerLogicalFunctions, logicalFamily},
+    {registerTextFunctions, textFamily},
+    {registerTextConversionFunctions, textConversionFamily},
+    {registerDateTimeFunctions, dateTimeFamily},
+    {registerWorkdayFunctions, workdayFamily},
+    {registerLookupFunctions, lookupFamily},
+    {registerReferenceFunctions, referenceFamily},
+    {registerStatisticalFunctions, statisticalFamily},
+    {registerOrderAndRegressionFunctions, orderAndRegressionFamily},
+    {registerFinancialFunctions, financialFamily},
+    {registerInformationFunctions, informationFamily},
+    {registerDistributionAndCashflowFunctions, distributionAndCashflowFamily},
+    {registerCompatibilityFunctions, compatibilityFamily},
+};
+
+// Static initialisation: nothing refers to this file, so every program links the library whole
+// (CMakeLists.txt) to keep it.
+[[maybe_unused]] const bool kInstalled = (installFunctionFamilies(kFamilies), true);
+
+}  // namespace
 
 }  // namespace brivane::formula
