@@ -9,26 +9,44 @@ function(brivane_warnings target)
   endif()
 endfunction()
 
-# brivane_layer(<name> FOLDERS <folder>... DEPENDS <target>...): declares the static library
+# brivane_layer(<name> FOLDERS <folder>... DEPENDS <layer or target>...): declares the static library
 # brivane_<name> of the sources under src/<folder> (subfolders included, unless another layer names
-# them), linking the given targets publicly; brivane_layers_complete creates them. The program entry,
-# src/cli/main.cpp, is the executable's own.
+# them), linking publicly what it depends on: layers declared before it, by name, and outside libraries
+# (juce, ZLIB::ZLIB, ...), by target. DEPENDS names what the layer's own files use, so that the calls
+# read as a graph; brivane_layers_complete creates the libraries. The program entry, src/cli/main.cpp,
+# is the executable's own.
 function(brivane_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;DEPENDS")
+  get_property(earlier GLOBAL PROPERTY BRIVANE_LAYER_NAMES)
+  set(depends)
+  foreach(item ${arg_DEPENDS})
+    list(FIND earlier ${item} at)
+    if(at GREATER -1)
+      list(APPEND depends brivane_${item})
+    elseif(TARGET ${item})
+      list(APPEND depends ${item})
+    else()
+      # A layer declared further down, or the layer itself, lands here too: the graph has no cycles.
+      message(FATAL_ERROR "layer ${name} depends on ${item}, which is neither a layer declared before it nor a target")
+    endif()
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY BRIVANE_LAYER_NAMES ${name})
   set_property(GLOBAL APPEND PROPERTY BRIVANE_LAYER_FOLDERS ${arg_FOLDERS})
   set_property(GLOBAL PROPERTY BRIVANE_LAYER_${name}_FOLDERS ${arg_FOLDERS})
-  set_property(GLOBAL PROPERTY BRIVANE_LAYER_${name}_DEPENDS ${arg_DEPENDS})
+  set_property(GLOBAL PROPERTY BRIVANE_LAYER_${name}_DEPENDS ${depends})
 endfunction()
 
 # Creates the libraries declared by brivane_layer, each source in the library of the deepest layer
-# folder that holds it; fails when a source under src/ belongs to none.
+# folder that holds it; fails when a source under src/ belongs to none. Writes the graph to
+# layers.txt in the build folder, one line a layer: its name, its folders and the layers it depends on,
+# the last two joined by "," (what tools/check_layers.sh reads).
 function(brivane_layers_complete)
   get_property(names GLOBAL PROPERTY BRIVANE_LAYER_NAMES)
   get_property(all_folders GLOBAL PROPERTY BRIVANE_LAYER_FOLDERS)
   file(GLOB_RECURSE every CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
   list(FILTER every EXCLUDE REGEX "/src/cli/main\\.cpp$")
   set(claimed)
+  set(table "")
   foreach(name ${names})
     get_property(folders GLOBAL PROPERTY BRIVANE_LAYER_${name}_FOLDERS)
     get_property(depends GLOBAL PROPERTY BRIVANE_LAYER_${name}_DEPENDS)
@@ -59,11 +77,18 @@ function(brivane_layers_complete)
     target_include_directories(brivane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(brivane_${name} PUBLIC ${depends})
     brivane_warnings(brivane_${name})
+    set(layers ${depends})
+    list(FILTER layers INCLUDE REGEX "^brivane_")
+    list(TRANSFORM layers REPLACE "^brivane_" "")
+    list(JOIN folders "," folder_text)
+    list(JOIN layers "," layer_text)
+    string(APPEND table "${name} ${folder_text} ${layer_text}\n")
   endforeach()
   list(REMOVE_ITEM every ${claimed})
   if(every)
     message(FATAL_ERROR "sources in no layer: ${every}")
   endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${table}")
 endfunction()
 
 # brivane_test(<component> [RECURSE] [SLOW Suite.Test ...]): tests/<component>/*_test.cpp (with
