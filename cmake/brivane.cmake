@@ -91,6 +91,28 @@ function(brivane_layers_complete)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${table}")
 endfunction()
 
+# brivane_link_check(<test> <library>): the test <test> builds an empty program that links the whole of
+# the library and, besides, only what the library depends on. A call from any of its files to anything
+# else then fails to link, where an ordinary link would resolve it against whatever another library
+# had already pulled in.
+function(brivane_link_check test library)
+  set(main ${CMAKE_BINARY_DIR}/link_check_main.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
+  add_executable(${library}_link_check EXCLUDE_FROM_ALL ${main})
+  target_link_libraries(${library}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${library}_link_check)
+  # Two builds at once in one build folder would trip over each other.
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK build_folder LABELS layers)
+endfunction()
+
+# A link check per layer, layers.link.<name>.
+function(brivane_layer_link_checks)
+  get_property(names GLOBAL PROPERTY BRIVANE_LAYER_NAMES)
+  foreach(name ${names})
+    brivane_link_check(layers.link.${name} brivane_${name})
+  endforeach()
+endfunction()
+
 # brivane_test(<component> [RECURSE] [SLOW Suite.Test ...]): tests/<component>/*_test.cpp (with
 # RECURSE, those of its subfolders too) become one GoogleTest binary, its tests labelled with the
 # component. The tests named after SLOW (a few seconds each) are
