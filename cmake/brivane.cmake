@@ -100,6 +100,9 @@ function(brivane_link_check test library)
   file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
   add_executable(${library}_link_check EXCLUDE_FROM_ALL ${main})
   target_link_libraries(${library}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  # Only whether it links counts: stripped, the programs take megabytes instead of the hundreds that
+  # whole layers with their debug information would.
+  target_link_options(${library}_link_check PRIVATE LINKER:--strip-all)
   add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${library}_link_check)
   # Two builds at once in one build folder would trip over each other.
   set_tests_properties(${test} PROPERTIES RESOURCE_LOCK build_folder LABELS layers)
