@@ -1,4 +1,5 @@
-# Small helpers that keep the top-level CMakeLists a list of components.
+# Small helpers that keep the top-level CMakeLists a list of components, and, at the end, the layers of
+# the system library with the graph of what each uses.
 
 function(brivane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -138,7 +139,12 @@ function(brivane_test component)
   target_compile_definitions(${target} PRIVATE
     BRIVANE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     BRIVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${target} PRIVATE brivane GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT TARGET brivane_test_main)
+    add_library(brivane_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+    target_link_libraries(brivane_test_main PUBLIC brivane GTest::gtest)
+    brivane_warnings(brivane_test_main)
+  endif()
+  target_link_libraries(${target} PRIVATE brivane GTest::gtest GTest::gmock brivane_test_main)
   brivane_warnings(${target})
   if(NOT arg_SLOW)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
@@ -156,7 +162,8 @@ function(brivane_fuzz_replays)
   foreach(source ${targets})
     get_filename_component(base ${source} NAME_WE)
     string(REGEX REPLACE "_fuzz$" "" name ${base})
-    add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp
+      ${PROJECT_SOURCE_DIR}/fuzz/fuzz_initialize.cpp)
     target_link_libraries(${name}_replay PRIVATE brivane)
     brivane_warnings(${name}_replay)
     add_test(NAME fuzz_replay.${name}
@@ -179,7 +186,7 @@ function(brivane_fuzzers)
   file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   foreach(source ${targets})
     get_filename_component(base ${source} NAME_WE)
-    add_executable(${base} ${source})
+    add_executable(${base} ${source} ${PROJECT_SOURCE_DIR}/fuzz/fuzz_initialize.cpp)
     target_compile_options(${base} PRIVATE -fsanitize=fuzzer)
     target_link_options(${base} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${base} PRIVATE brivane)
@@ -187,20 +194,62 @@ function(brivane_fuzzers)
 endfunction()
 
 # Benchmarks: bench/<scenario>.cpp each become bench_<scenario>, built by the `benchmarks` target only.
+# bench/bench_main.cpp is the main of those that have none of their own (an archive member, as
+# benchmark_main is).
 function(brivane_benchmarks)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/bench_main\\.cpp$")
   if(NOT sources)
     return()
   endif()
   find_package(benchmark REQUIRED)
+  add_library(brivane_bench_main STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/bench_main.cpp)
+  target_link_libraries(brivane_bench_main PUBLIC brivane benchmark::benchmark)
+  brivane_warnings(brivane_bench_main)
   add_custom_target(benchmarks)
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
     add_executable(bench_${name} EXCLUDE_FROM_ALL ${source})
     target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     target_compile_definitions(bench_${name} PRIVATE BRIVANE_BENCH_SOURCE_DIR="${PROJECT_SOURCE_DIR}/bench")
-    target_link_libraries(bench_${name} PRIVATE brivane benchmark::benchmark_main)
+    target_link_libraries(bench_${name} PRIVATE brivane brivane_bench_main benchmark::benchmark)
     brivane_warnings(bench_${name})
     add_dependencies(benchmarks bench_${name})
   endforeach()
 endfunction()
+
+# The dependency graph of the system library: one static library per layer, each naming the layers
+# declared before it that its files use, and the outside libraries they use. CTest links each
+# layer whole over only what it names (layers.link.*), so that a call up the layers, or sideways between
+# rooms, fails to link; tools/check_layers.sh holds the includes to the same graph.
+brivane_layer(core FOLDERS core)
+brivane_layer(model FOLDERS model DEPENDS core)
+brivane_layer(formula FOLDERS formula DEPENDS core model)
+brivane_layer(formula_functions FOLDERS formula/functions DEPENDS core model formula)
+brivane_layer(edit FOLDERS edit DEPENDS core model formula)
+brivane_layer(io_common FOLDERS io/common DEPENDS core model ZLIB::ZLIB)
+brivane_layer(io_xml FOLDERS io/xml DEPENDS core io_common)
+brivane_layer(io_native FOLDERS io/native DEPENDS core model io_common ZLIB::ZLIB)
+brivane_layer(io_csv FOLDERS io/csv DEPENDS core model formula io_common)
+brivane_layer(io_xmldata FOLDERS io/xmldata DEPENDS core model io_common io_xml io_csv)
+brivane_layer(io_xlsx FOLDERS io/xlsx DEPENDS core formula io_common io_xml)
+brivane_layer(io_xlsx_package FOLDERS io/xlsx/package DEPENDS core io_common io_xml io_xlsx ZLIB::ZLIB minizip::minizip)
+brivane_layer(io_xlsx_read FOLDERS io/xlsx/read
+  DEPENDS core model formula io_common io_xml io_xlsx io_xlsx_package)
+brivane_layer(io_xlsx_write FOLDERS io/xlsx/write
+  DEPENDS core model formula edit io_common io_xml io_xlsx io_xlsx_package)
+brivane_layer(io FOLDERS io
+  DEPENDS core model edit io_common io_native io_csv io_xmldata io_xlsx_read io_xlsx_write)
+brivane_layer(layout FOLDERS layout DEPENDS core model formula edit juce)
+brivane_layer(render_cell FOLDERS render/cell DEPENDS core model formula edit layout juce)
+brivane_layer(render_pdf FOLDERS render/pdf DEPENDS core io_common juce)
+brivane_layer(render_chart FOLDERS render/chart DEPENDS core layout render_cell juce)
+brivane_layer(render_screen FOLDERS render/screen
+  DEPENDS core model formula edit io_common layout render_cell juce PNG::PNG)
+brivane_layer(render_print FOLDERS render/print
+  DEPENDS core model formula edit layout render_cell render_chart render_pdf juce)
+brivane_layer(templates FOLDERS templates DEPENDS core model io_native)
+# The program's entry, in cli, hands the function library to the formula layer.
+brivane_layer(cli FOLDERS cli
+  DEPENDS core model formula formula_functions edit io layout render_pdf render_print render_screen templates juce)
+brivane_layers_complete()

@@ -1,8 +1,9 @@
-// The built-in rows as the function library installed them, and their index by English name and Spanish
-// alias, built on first use.
+// The built-in families as the program's entry handed them over, and the index of their rows by English
+// name and Spanish alias, built on first use.
 #include "formula/builtin_function.h"
 
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace brivane::formula {
 
 namespace {
 
-// Constant-initialised, so it reads empty until the library's static initialisation has run.
+// Constant data until the entry's hand-over, which comes before any other thread starts.
 constinit std::span<const FunctionFamily> installedFamilies;
 
 }  // namespace
@@ -18,7 +19,12 @@ constinit std::span<const FunctionFamily> installedFamilies;
 void installFunctionFamilies(std::span<const FunctionFamily> families) { installedFamilies = families; }
 
 std::span<const FunctionFamily> functionFamilies() {
-  if (installedFamilies.empty()) throw std::logic_error("functionFamilies: no function library is linked in");
+  if (installedFamilies.empty()) {
+    // A programming error no input can reach; an exception could end up as an error value in a cell.
+    std::fputs("brivane: the function families were not handed over before the first formula "
+               "(installBuiltinFunctions at the program's entry)\n", stderr);
+    std::abort();
+  }
   return installedFamilies;
 }
 

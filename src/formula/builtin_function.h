@@ -76,11 +76,11 @@ struct FunctionFamily {
   std::span<const BuiltinFunction> (*rows)();
 };
 
-// The function library sits above this layer, which therefore cannot name its families: the library
-// hands them over once, as the program loads, before anything here reads them.
+// The function library sits above this layer, which therefore cannot name its families: the program's
+// entry hands them over, once, before anything reads a formula.
 void installFunctionFamilies(std::span<const FunctionFamily> families);
-// The families installed, in registration order; throws std::logic_error when none were (a program
-// linked without the function library).
+// The families handed over, in registration order. Before the hand-over it stops the program with a
+// message on stderr: a program that forgot it would otherwise answer #NAME? for every function.
 std::span<const FunctionFamily> functionFamilies();
 // Their tables of rows, in the same order.
 std::span<const std::span<const BuiltinFunction>> builtinFunctionFamilies();

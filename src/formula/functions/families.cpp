@@ -1,5 +1,7 @@
-// The one list of the library's families, each its registrar and its rows, in registration order. The
-// formula layer below cannot name it, so it is handed over as the program loads.
+// The one list of the library's families, each its registrar and its rows, in registration order, and
+// its hand-over to the formula layer below, which cannot name it.
+#include "formula/functions/families.h"
+
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
@@ -25,10 +27,8 @@ constexpr FunctionFamily kFamilies[] = {
     {registerCompatibilityFunctions, compatibilityFamily},
 };
 
-// Static initialisation: nothing refers to this file, so every program links the library whole
-// (CMakeLists.txt) to keep it.
-[[maybe_unused]] const bool kInstalled = (installFunctionFamilies(kFamilies), true);
-
 }  // namespace
+
+void installBuiltinFunctions() { installFunctionFamilies(kFamilies); }
 
 }  // namespace brivane::formula
