@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer that its own layer does not depend on, directly
 # or through others: one above it, or one beside it. Run by CTest over src/ with the graph that CMake
-# writes from the brivane_layer calls of CMakeLists.txt (layers.txt in the build folder):
+# writes from the brivane_layer calls at the end of cmake/brivane.cmake (layers.txt in the build folder):
 #   tools/check_layers.sh <layer table> <source folder>
 # A line of the table: a layer's name, its folders and the layers it depends on, the last two joined by
 # ",". A folder not named there belongs to the layer of its parent (model/numfmt to model, layout/chart
