@@ -17,6 +17,7 @@
 #define BRIVANE_BENCH_COUNT_HEAP
 #include "bench_memory.h"
 #include "bench_workbook.h"
+#include "formula/functions/families.h"
 #include "io/native/native_file.h"
 #include "io/native/workbook_json.h"
 #include "io/open_save.h"
@@ -220,6 +221,7 @@ BENCHMARK(BM_OpenFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Gzip)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  brivane::formula::installBuiltinFunctions();
   if (argc > 1 && std::string_view(argv[1]).rfind("--benchmark", 0) != 0) return commandLine(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

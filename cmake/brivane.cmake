@@ -1,4 +1,5 @@
-# Small helpers that keep the top-level CMakeLists a list of components.
+# Small helpers that keep the top-level CMakeLists a list of components, and, at the end, the layers of
+# the system library with the graph of what each uses.
 
 function(brivane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -9,26 +10,44 @@ function(brivane_warnings target)
   endif()
 endfunction()
 
-# brivane_layer(<name> FOLDERS <folder>... DEPENDS <target>...): declares the static library
+# brivane_layer(<name> FOLDERS <folder>... DEPENDS <layer or target>...): declares the static library
 # brivane_<name> of the sources under src/<folder> (subfolders included, unless another layer names
-# them), linking the given targets publicly; brivane_layers_complete creates them. The program entry,
-# src/cli/main.cpp, is the executable's own.
+# them), linking publicly what it depends on: layers declared before it, by name, and outside libraries
+# (juce, ZLIB::ZLIB, ...), by target. DEPENDS names what the layer's own files use, so that the calls
+# read as a graph; brivane_layers_complete creates the libraries. The program entry, src/cli/main.cpp,
+# is the executable's own.
 function(brivane_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;DEPENDS")
+  get_property(earlier GLOBAL PROPERTY BRIVANE_LAYER_NAMES)
+  set(depends)
+  foreach(item ${arg_DEPENDS})
+    list(FIND earlier ${item} at)
+    if(at GREATER -1)
+      list(APPEND depends brivane_${item})
+    elseif(TARGET ${item})
+      list(APPEND depends ${item})
+    else()
+      # A layer declared further down, or the layer itself, lands here too: the graph has no cycles.
+      message(FATAL_ERROR "layer ${name} depends on ${item}, which is neither a layer declared before it nor a target")
+    endif()
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY BRIVANE_LAYER_NAMES ${name})
   set_property(GLOBAL APPEND PROPERTY BRIVANE_LAYER_FOLDERS ${arg_FOLDERS})
   set_property(GLOBAL PROPERTY BRIVANE_LAYER_${name}_FOLDERS ${arg_FOLDERS})
-  set_property(GLOBAL PROPERTY BRIVANE_LAYER_${name}_DEPENDS ${arg_DEPENDS})
+  set_property(GLOBAL PROPERTY BRIVANE_LAYER_${name}_DEPENDS ${depends})
 endfunction()
 
 # Creates the libraries declared by brivane_layer, each source in the library of the deepest layer
-# folder that holds it; fails when a source under src/ belongs to none.
+# folder that holds it; fails when a source under src/ belongs to none. Writes the graph to
+# layers.txt in the build folder, one line a layer: its name, its folders and the layers it depends on,
+# the last two joined by "," (what tools/check_layers.sh reads).
 function(brivane_layers_complete)
   get_property(names GLOBAL PROPERTY BRIVANE_LAYER_NAMES)
   get_property(all_folders GLOBAL PROPERTY BRIVANE_LAYER_FOLDERS)
   file(GLOB_RECURSE every CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
   list(FILTER every EXCLUDE REGEX "/src/cli/main\\.cpp$")
   set(claimed)
+  set(table "")
   foreach(name ${names})
     get_property(folders GLOBAL PROPERTY BRIVANE_LAYER_${name}_FOLDERS)
     get_property(depends GLOBAL PROPERTY BRIVANE_LAYER_${name}_DEPENDS)
@@ -59,11 +78,43 @@ function(brivane_layers_complete)
     target_include_directories(brivane_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(brivane_${name} PUBLIC ${depends})
     brivane_warnings(brivane_${name})
+    set(layers ${depends})
+    list(FILTER layers INCLUDE REGEX "^brivane_")
+    list(TRANSFORM layers REPLACE "^brivane_" "")
+    list(JOIN folders "," folder_text)
+    list(JOIN layers "," layer_text)
+    string(APPEND table "${name} ${folder_text} ${layer_text}\n")
   endforeach()
   list(REMOVE_ITEM every ${claimed})
   if(every)
     message(FATAL_ERROR "sources in no layer: ${every}")
   endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layers.txt CONTENT "${table}")
+endfunction()
+
+# brivane_link_check(<test> <library>): the test <test> builds an empty program that links the whole of
+# the library and, besides, only what the library depends on. A call from any of its files to anything
+# else then fails to link, where an ordinary link would resolve it against whatever another library
+# had already pulled in.
+function(brivane_link_check test library)
+  set(main ${CMAKE_BINARY_DIR}/link_check_main.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
+  add_executable(${library}_link_check EXCLUDE_FROM_ALL ${main})
+  target_link_libraries(${library}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  # Only whether it links counts: stripped, the programs take megabytes instead of the hundreds that
+  # whole layers with their debug information would.
+  target_link_options(${library}_link_check PRIVATE LINKER:--strip-all)
+  add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target ${library}_link_check)
+  # Two builds at once in one build folder would trip over each other.
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK build_folder LABELS layers)
+endfunction()
+
+# A link check per layer, layers.link.<name>.
+function(brivane_layer_link_checks)
+  get_property(names GLOBAL PROPERTY BRIVANE_LAYER_NAMES)
+  foreach(name ${names})
+    brivane_link_check(layers.link.${name} brivane_${name})
+  endforeach()
 endfunction()
 
 # brivane_test(<component> [RECURSE] [SLOW Suite.Test ...]): tests/<component>/*_test.cpp (with
@@ -88,7 +139,12 @@ function(brivane_test component)
   target_compile_definitions(${target} PRIVATE
     BRIVANE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     BRIVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${target} PRIVATE brivane GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT TARGET brivane_test_main)
+    add_library(brivane_test_main STATIC ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
+    target_link_libraries(brivane_test_main PUBLIC brivane GTest::gtest)
+    brivane_warnings(brivane_test_main)
+  endif()
+  target_link_libraries(${target} PRIVATE brivane GTest::gtest GTest::gmock brivane_test_main)
   brivane_warnings(${target})
   if(NOT arg_SLOW)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
@@ -106,7 +162,8 @@ function(brivane_fuzz_replays)
   foreach(source ${targets})
     get_filename_component(base ${source} NAME_WE)
     string(REGEX REPLACE "_fuzz$" "" name ${base})
-    add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_executable(${name}_replay ${source} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp
+      ${PROJECT_SOURCE_DIR}/fuzz/fuzz_initialize.cpp)
     target_link_libraries(${name}_replay PRIVATE brivane)
     brivane_warnings(${name}_replay)
     add_test(NAME fuzz_replay.${name}
@@ -129,7 +186,7 @@ function(brivane_fuzzers)
   file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
   foreach(source ${targets})
     get_filename_component(base ${source} NAME_WE)
-    add_executable(${base} ${source})
+    add_executable(${base} ${source} ${PROJECT_SOURCE_DIR}/fuzz/fuzz_initialize.cpp)
     target_compile_options(${base} PRIVATE -fsanitize=fuzzer)
     target_link_options(${base} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${base} PRIVATE brivane)
@@ -137,20 +194,62 @@ function(brivane_fuzzers)
 endfunction()
 
 # Benchmarks: bench/<scenario>.cpp each become bench_<scenario>, built by the `benchmarks` target only.
+# bench/bench_main.cpp is the main of those that have none of their own (an archive member, as
+# benchmark_main is).
 function(brivane_benchmarks)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/bench_main\\.cpp$")
   if(NOT sources)
     return()
   endif()
   find_package(benchmark REQUIRED)
+  add_library(brivane_bench_main STATIC EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/bench_main.cpp)
+  target_link_libraries(brivane_bench_main PUBLIC brivane benchmark::benchmark)
+  brivane_warnings(brivane_bench_main)
   add_custom_target(benchmarks)
   foreach(source ${sources})
     get_filename_component(name ${source} NAME_WE)
     add_executable(bench_${name} EXCLUDE_FROM_ALL ${source})
     target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     target_compile_definitions(bench_${name} PRIVATE BRIVANE_BENCH_SOURCE_DIR="${PROJECT_SOURCE_DIR}/bench")
-    target_link_libraries(bench_${name} PRIVATE brivane benchmark::benchmark_main)
+    target_link_libraries(bench_${name} PRIVATE brivane brivane_bench_main benchmark::benchmark)
     brivane_warnings(bench_${name})
     add_dependencies(benchmarks bench_${name})
   endforeach()
 endfunction()
+
+# The dependency graph of the system library: one static library per layer, each naming the layers
+# declared before it that its files use, and the outside libraries they use. CTest links each
+# layer whole over only what it names (layers.link.*), so that a call up the layers, or sideways between
+# rooms, fails to link; tools/check_layers.sh holds the includes to the same graph.
+brivane_layer(core FOLDERS core)
+brivane_layer(model FOLDERS model DEPENDS core)
+brivane_layer(formula FOLDERS formula DEPENDS core model)
+brivane_layer(formula_functions FOLDERS formula/functions DEPENDS core model formula)
+brivane_layer(edit FOLDERS edit DEPENDS core model formula)
+brivane_layer(io_common FOLDERS io/common DEPENDS core model ZLIB::ZLIB)
+brivane_layer(io_xml FOLDERS io/xml DEPENDS core io_common)
+brivane_layer(io_native FOLDERS io/native DEPENDS core model io_common ZLIB::ZLIB)
+brivane_layer(io_csv FOLDERS io/csv DEPENDS core model formula io_common)
+brivane_layer(io_xmldata FOLDERS io/xmldata DEPENDS core model io_common io_xml io_csv)
+brivane_layer(io_xlsx FOLDERS io/xlsx DEPENDS core formula io_common io_xml)
+brivane_layer(io_xlsx_package FOLDERS io/xlsx/package DEPENDS core io_common io_xml io_xlsx ZLIB::ZLIB minizip::minizip)
+brivane_layer(io_xlsx_read FOLDERS io/xlsx/read
+  DEPENDS core model formula io_common io_xml io_xlsx io_xlsx_package)
+brivane_layer(io_xlsx_write FOLDERS io/xlsx/write
+  DEPENDS core model formula edit io_common io_xml io_xlsx io_xlsx_package)
+brivane_layer(io FOLDERS io
+  DEPENDS core model edit io_common io_native io_csv io_xmldata io_xlsx_read io_xlsx_write)
+brivane_layer(layout FOLDERS layout DEPENDS core model formula edit juce)
+brivane_layer(render_cell FOLDERS render/cell DEPENDS core model formula edit layout juce)
+brivane_layer(render_pdf FOLDERS render/pdf DEPENDS core io_common juce)
+brivane_layer(render_chart FOLDERS render/chart DEPENDS core layout render_cell juce)
+brivane_layer(render_screen FOLDERS render/screen
+  DEPENDS core model formula edit io_common layout render_cell juce PNG::PNG)
+brivane_layer(render_print FOLDERS render/print
+  DEPENDS core model formula edit layout render_cell render_chart render_pdf juce)
+brivane_layer(templates FOLDERS templates DEPENDS core model io_native)
+# The program's entry, in cli, hands the function library to the formula layer.
+brivane_layer(cli FOLDERS cli
+  DEPENDS core model formula formula_functions edit io layout render_pdf render_print render_screen templates juce)
+brivane_layers_complete()

@@ -1,5 +1,5 @@
-// Replays fuzz inputs without libFuzzer: each argument is a file or a folder of files, fed to the
-// target one by one. A missing folder counts as an empty corpus so new targets need no inputs yet.
+// Replays fuzz inputs without libFuzzer: after the start libFuzzer makes (LLVMFuzzerInitialize), each
+// argument is a file or a folder of files, fed to the target one by one. A missing folder counts as an empty corpus so new targets need no inputs yet.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
@@ -20,6 +21,7 @@ void runFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  LLVMFuzzerInitialize(&argc, &argv);
   std::size_t count = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path path(argv[i]);

@@ -1,27 +1,39 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a layer above its own, or of a layer beside it. Run by
-# CTest over src/:
-#   tools/check_layers.sh <source folder>
-# The layers, lowest first; layers joined by "," stand side by side and may not include each other (the
-# XLSX reader and writer, the screen and print painters). A folder not named here belongs to the layer
-# of its parent (model/numfmt to model, layout/chart to layout). A folder that belongs to no layer is
-# reported too, so that a new one gets its place before it gets code. The library targets of
-# CMakeLists.txt follow the same order, so that a call up the layers fails to link as well.
+# Fails when a source file includes a header of a layer that its own layer does not depend on, directly
+# or through others: one above it, or one beside it. Run by CTest over src/ with the graph that CMake
+# writes from the brivane_layer calls at the end of cmake/brivane.cmake (layers.txt in the build folder):
+#   tools/check_layers.sh <layer table> <source folder>
+# A line of the table: a layer's name, its folders and the layers it depends on, the last two joined by
+# ",". A folder not named there belongs to the layer of its parent (model/numfmt to model, layout/chart
+# to layout). A folder that belongs to no layer is reported too, so that a new one gets its place before
+# it gets code. The link check (layers.link.*) holds the calls to the same graph.
 set -euo pipefail
-layers="core model formula formula/functions edit io/common io/xml io/native,io/csv io/xmldata io/xlsx
-io/xlsx/package io/xlsx/read,io/xlsx/write io layout render/cell render/pdf render/chart render/screen,render/print
-templates cli"
-
-source_dir="${1:?usage: check_layers.sh <source folder>}"
+usage="usage: check_layers.sh <layer table> <source folder>"
+table="$(realpath "${1:?$usage}")"
+source_dir="${2:?$usage}"
 cd "$source_dir"
 
-find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 awk -v layers="$layers" '
+find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 awk -v table="$table" '
   BEGIN {
-    count = split(layers, ranks, /[ \n]+/)
-    for (i = 1; i <= count; ++i) {
-      siblings = split(ranks[i], names, ",")
-      for (j = 1; j <= siblings; ++j) rank[names[j]] = i
+    while ((getline line < table) > 0) {
+      fields = split(line, field, " ")
+      if (fields == 0) continue
+      name = field[1]
+      folders = split(field[2], folder, ",")
+      for (i = 1; i <= folders; ++i) layerOfFolder[folder[i]] = name
+      shown[name] = folder[1]  # messages name a layer by its first folder
+      layers[name] = 1
+      if (fields >= 3) {
+        count = split(field[3], dependency, ",")
+        for (i = 1; i <= count; ++i) reaches[name, dependency[i]] = 1
+      }
     }
+    # What each layer reaches through the layers it depends on.
+    for (via in layers)
+      for (from in layers)
+        if ((from, via) in reaches)
+          for (to in layers)
+            if ((via, to) in reaches) reaches[from, to] = 1
   }
   function folderOf(path) {
     sub(/^\.\//, "", path)
@@ -32,7 +44,7 @@ find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 a
   # The layer a folder belongs to, or "" when none.
   function layerOf(folder) {
     while (folder != "") {
-      if (folder in rank) return folder
+      if (folder in layerOfFolder) return layerOfFolder[folder]
       if (index(folder, "/") == 0) return ""
       sub(/\/[^\/]*$/, "", folder)
     }
@@ -49,13 +61,13 @@ find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 a
     target = layerOf(folderOf(header))
     if (target == "") {
       print file ":" FNR ": includes " header ", whose folder belongs to no layer"; failed = 1
-    } else if (rank[target] > rank[own]) {
-      print file ":" FNR ": includes " header " from " target ", above its own layer " own; failed = 1
-    } else if (rank[target] == rank[own] && target != own) {
-      print file ":" FNR ": includes " header " from " target ", beside its own layer " own; failed = 1
+    } else if (target != own && !((own, target) in reaches)) {
+      where = ((target, own) in reaches) ? "above" : "beside"
+      print file ":" FNR ": includes " header " from " shown[target] ", " where " its own layer " shown[own]
+      failed = 1
     }
   }
   END {
     if (failed) exit 1
-    print "every include points to its own layer or one below"
+    print "every include points to its own layer or one it depends on"
   }' || exit 1

@@ -1,4 +1,5 @@
-// Program entry: everything happens in the dispatcher, under the top-level handler.
+// Program entry: hands the function library to the formula layer; everything else happens in the
+// dispatcher, under the top-level handler.
 #include <csignal>
 #include <cstdlib>
 
@@ -6,6 +7,7 @@
 #include <unistd.h>
 
 #include "cli/dispatch.h"
+#include "formula/functions/families.h"
 
 namespace {
 
@@ -45,5 +47,6 @@ int main(int argc, char** argv) {
   // it makes the write fail like a full disk, which every save reports with the old file untouched.
   std::signal(SIGXFSZ, SIG_IGN);
   restartWithHugePages(argc, argv);
+  brivane::formula::installBuiltinFunctions();
   return brivane::cli::guardedMain(argc, argv);
 }

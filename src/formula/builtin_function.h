@@ -70,7 +70,19 @@ struct BuiltinFunction {
   RangeFinish finish = nullptr;
 };
 
-// The sixteen family tables in registration order; the function library defines them.
+// One family of the function library: the registrar that registers its rows, and the rows.
+struct FunctionFamily {
+  void (*registrar)(FunctionRegistry& registry);
+  std::span<const BuiltinFunction> (*rows)();
+};
+
+// The function library sits above this layer, which therefore cannot name its families: the program's
+// entry hands them over, once, before anything reads a formula.
+void installFunctionFamilies(std::span<const FunctionFamily> families);
+// The families handed over, in registration order. Before the hand-over it stops the program with a
+// message on stderr: a program that forgot it would otherwise answer #NAME? for every function.
+std::span<const FunctionFamily> functionFamilies();
+// Their tables of rows, in the same order.
 std::span<const std::span<const BuiltinFunction>> builtinFunctionFamilies();
 
 // The row whose English name or Spanish alias is the name, compared byte for byte; null otherwise.

@@ -34,22 +34,7 @@ FunctionRegistry& FunctionRegistry::instance() {
 }
 
 void FunctionRegistry::registerBuiltins() {
-  registerMathFunctions();
-  registerScientificFunctions();
-  registerConditionalAggregateFunctions();
-  registerLogicalFunctions();
-  registerTextFunctions();
-  registerTextConversionFunctions();
-  registerDateTimeFunctions();
-  registerWorkdayFunctions();
-  registerLookupFunctions();
-  registerReferenceFunctions();
-  registerStatisticalFunctions();
-  registerOrderAndRegressionFunctions();
-  registerFinancialFunctions();
-  registerInformationFunctions();
-  registerDistributionAndCashflowFunctions();
-  registerCompatibilityFunctions();
+  for (const FunctionFamily& family : functionFamilies()) family.registrar(*this);
 }
 
 void FunctionRegistry::setRangeFinish(std::string_view canonicalName, RangeFinish finish) {

@@ -1,6 +1,6 @@
 // The one table through which formulas reach their built-in functions: canonical upper-case names to
 // handlers with their declared arity and volatility, plus Spanish aliases. Built once per process; the
-// built-in library fills it through the sixteen group registrars, each a loop over its family's rows.
+// built-in library fills it through the group registrars of its families, each a loop over its rows.
 #pragma once
 
 #include <cstdint>
@@ -71,24 +71,8 @@ class FunctionRegistry {
  private:
   FunctionRegistry();
 
+  // Runs the registrar of each family the function library installed, in order.
   void registerBuiltins();
-  // One per group of the built-in library, each defined beside its group's handlers.
-  void registerMathFunctions();
-  void registerScientificFunctions();
-  void registerConditionalAggregateFunctions();
-  void registerLogicalFunctions();
-  void registerTextFunctions();
-  void registerTextConversionFunctions();
-  void registerDateTimeFunctions();
-  void registerWorkdayFunctions();
-  void registerLookupFunctions();
-  void registerReferenceFunctions();
-  void registerStatisticalFunctions();
-  void registerOrderAndRegressionFunctions();
-  void registerFinancialFunctions();
-  void registerInformationFunctions();
-  void registerDistributionAndCashflowFunctions();
-  void registerCompatibilityFunctions();
 
   struct NameHash {
     using is_transparent = void;

@@ -1,28 +1,34 @@
-// The families of the function library, in the order in which the registry registers them.
+// The one list of the library's families, each its registrar and its rows, in registration order, and
+// its hand-over to the formula layer below, which cannot name it.
+#include "formula/functions/families.h"
+
 #include "formula/functions/registration.h"
 
 namespace brivane::formula {
 
-std::span<const std::span<const BuiltinFunction>> builtinFunctionFamilies() {
-  static const std::span<const BuiltinFunction> families[] = {
-      mathFamily(),
-      scientificFamily(),
-      conditionalAggregateFamily(),
-      logicalFamily(),
-      textFamily(),
-      textConversionFamily(),
-      dateTimeFamily(),
-      workdayFamily(),
-      lookupFamily(),
-      referenceFamily(),
-      statisticalFamily(),
-      orderAndRegressionFamily(),
-      financialFamily(),
-      informationFamily(),
-      distributionAndCashflowFamily(),
-      compatibilityFamily(),
-  };
-  return families;
-}
+namespace {
+
+constexpr FunctionFamily kFamilies[] = {
+    {registerMathFunctions, mathFamily},
+    {registerScientificFunctions, scientificFamily},
+    {registerConditionalAggregateFunctions, conditionalAggregateFamily},
+    {registerLogicalFunctions, logicalFamily},
+    {registerTextFunctions, textFamily},
+    {registerTextConversionFunctions, textConversionFamily},
+    {registerDateTimeFunctions, dateTimeFamily},
+    {registerWorkdayFunctions, workdayFamily},
+    {registerLookupFunctions, lookupFamily},
+    {registerReferenceFunctions, referenceFamily},
+    {registerStatisticalFunctions, statisticalFamily},
+    {registerOrderAndRegressionFunctions, orderAndRegressionFamily},
+    {registerFinancialFunctions, financialFamily},
+    {registerInformationFunctions, informationFamily},
+    {registerDistributionAndCashflowFunctions, distributionAndCashflowFamily},
+    {registerCompatibilityFunctions, compatibilityFamily},
+};
+
+}  // namespace
+
+void installBuiltinFunctions() { installFunctionFamilies(kFamilies); }
 
 }  // namespace brivane::formula

@@ -33,6 +33,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> compatibilityFamily() { return kRows; }
 
-void FunctionRegistry::registerCompatibilityFunctions() { registerFamily(*this, kRows); }
+void registerCompatibilityFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

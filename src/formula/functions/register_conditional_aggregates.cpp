@@ -39,6 +39,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> conditionalAggregateFamily() { return kRows; }
 
-void FunctionRegistry::registerConditionalAggregateFunctions() { registerFamily(*this, kRows); }
+void registerConditionalAggregateFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -67,6 +67,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> dateTimeFamily() { return kRows; }
 
-void FunctionRegistry::registerDateTimeFunctions() { registerFamily(*this, kRows); }
+void registerDateTimeFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -40,6 +40,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> distributionAndCashflowFamily() { return kRows; }
 
-void FunctionRegistry::registerDistributionAndCashflowFunctions() { registerFamily(*this, kRows); }
+void registerDistributionAndCashflowFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -36,6 +36,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> financialFamily() { return kRows; }
 
-void FunctionRegistry::registerFinancialFunctions() { registerFamily(*this, kRows); }
+void registerFinancialFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -77,6 +77,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> informationFamily() { return kRows; }
 
-void FunctionRegistry::registerInformationFunctions() { registerFamily(*this, kRows); }
+void registerInformationFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -54,6 +54,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> logicalFamily() { return kRows; }
 
-void FunctionRegistry::registerLogicalFunctions() { registerFamily(*this, kRows); }
+void registerLogicalFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -38,6 +38,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> lookupFamily() { return kRows; }
 
-void FunctionRegistry::registerLookupFunctions() { registerFamily(*this, kRows); }
+void registerLookupFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -67,6 +67,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> mathFamily() { return kRows; }
 
-void FunctionRegistry::registerMathFunctions() { registerFamily(*this, kRows); }
+void registerMathFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -42,6 +42,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> orderAndRegressionFamily() { return kRows; }
 
-void FunctionRegistry::registerOrderAndRegressionFunctions() { registerFamily(*this, kRows); }
+void registerOrderAndRegressionFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -54,6 +54,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> referenceFamily() { return kRows; }
 
-void FunctionRegistry::registerReferenceFunctions() { registerFamily(*this, kRows); }
+void registerReferenceFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -68,6 +68,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> scientificFamily() { return kRows; }
 
-void FunctionRegistry::registerScientificFunctions() { registerFamily(*this, kRows); }
+void registerScientificFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

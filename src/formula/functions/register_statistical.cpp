@@ -57,6 +57,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> statisticalFamily() { return kRows; }
 
-void FunctionRegistry::registerStatisticalFunctions() { registerFamily(*this, kRows); }
+void registerStatisticalFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

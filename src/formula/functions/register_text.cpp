@@ -52,6 +52,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> textFamily() { return kRows; }
 
-void FunctionRegistry::registerTextFunctions() { registerFamily(*this, kRows); }
+void registerTextFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

@@ -53,6 +53,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> textConversionFamily() { return kRows; }
 
-void FunctionRegistry::registerTextConversionFunctions() { registerFamily(*this, kRows); }
+void registerTextConversionFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula

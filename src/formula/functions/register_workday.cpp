@@ -37,6 +37,6 @@ constexpr BuiltinFunction kRows[] = {
 
 std::span<const BuiltinFunction> workdayFamily() { return kRows; }
 
-void FunctionRegistry::registerWorkdayFunctions() { registerFamily(*this, kRows); }
+void registerWorkdayFunctions(FunctionRegistry& registry) { registerFamily(registry, kRows); }
 
 }  // namespace brivane::formula
