@@ -17,6 +17,7 @@
 #include "core/utf.h"
 #include "edit/session.h"
 #include "layout/font_cache.h"
+#include "layout/page_setup.h"
 #include "layout/print_model.h"
 #include "model/a1.h"
 #include "model/date_serial.h"
@@ -55,10 +56,16 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   const formula::Engine& engine = session.engine();
   long long total = 0;
   std::uint64_t chartPixels = 0;
+  // An empty sheet adds no page; a document of none but empty sheets is one blank page of the first.
+  std::optional<layout::PageExtent> blankPaper;  // millimetres
   for (const model::Sheet* sheet : sheets) {
     // One model at a time: a capped sheet holds up to 2.56 million printed cells.
     const layout::PrintModel model = layout::buildPrintModel(*sheet, &engine, options);
-    total += std::max<long long>(1, model.pageCount);
+    if (model.pageCount == 0) {
+      if (!blankPaper) blankPaper = layout::PageExtent{model.paperWidthMm, model.paperHeightMm};
+      continue;
+    }
+    total += model.pageCount;
     if (total > kMaxPdfPages) {
       printError("El PDF tendría " + std::to_string(total) +
                  " páginas; el máximo es 100.000. Reduzca el área de impresión o la escala.");
@@ -75,6 +82,13 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
     }
     renderer.renderPdf(document);
     for (const std::string& warning : renderer.warnings) printWarning(warning);
+  }
+  if (total == 0) {
+    const layout::PageExtent paper = blankPaper ? *blankPaper : layout::paperSizeMm(layout::PageSetup{});
+    // In single precision, as a renderer sizes its pages.
+    document.addPage(static_cast<float>(paper.width * render::kPixelsPerMm),
+                     static_cast<float>(paper.height * render::kPixelsPerMm));
+    total = 1;
   }
 
   // Without any installed font the text still takes its place in the file (blank glyphs that readers

@@ -7,6 +7,7 @@
 #include "formula/evaluator.h"
 #include "formula/parser.h"
 #include "formula/context.h"
+#include "formula/registry.h"
 #include "model/date_serial.h"
 #include "model/workbook.h"
 
@@ -77,7 +78,62 @@ bool matches(const CfContext& ctx, const CfRule& rule, const model::Cell* cell) 
   }
 }
 
+// The formula (the rule's own for index -1, else an operand's) as parsed once for the rule; null when it
+// does not parse.
+const formula::Node* parsedFormula(CfCache& cache, const CfRule& rule, std::int32_t valueIndex,
+                                   std::string_view text) {
+  const std::uint64_t key = CfCache::formulaKey(rule.position, valueIndex);
+  auto it = cache.formulas.find(key);
+  if (it == cache.formulas.end()) {
+    std::string source(text);
+    if (!source.empty() && source.front() == '=') source.erase(source.begin());
+    formula::ParseResult result = formula::parseFormula(source, formula::FormulaLocale::Spanish);
+    std::shared_ptr<const formula::Node> parsed;
+    if (auto* node = std::get_if<formula::Node>(&result)) parsed = std::make_shared<const formula::Node>(std::move(*node));
+    it = cache.formulas.emplace(key, std::move(parsed)).first;
+  }
+  return it->second.get();
+}
+
+// Whether the formula gives the same value wherever it is evaluated: it reads no cell and no name (a name
+// may hold a relative reference), and calls nothing that reads the cell's position, finds cells from a
+// text or draws a random number. The clock is the run's, the same for every cell.
+bool readsNoCell(const formula::Node& node) {
+  switch (node.kind()) {
+    case formula::NodeKind::CellReference:
+    case formula::NodeKind::RangeReference:
+    case formula::NodeKind::Name:
+      return false;
+    case formula::NodeKind::Call: {
+      const std::string_view name = node.text();
+      static constexpr std::string_view kPlaced[] = {"ROW", "COLUMN", "CELL", "INDIRECT", "OFFSET"};
+      if (std::find(std::begin(kPlaced), std::end(kPlaced), name) != std::end(kPlaced)) return false;
+      if (formula::FunctionRegistry::isVolatileName(name) && name != "TODAY" && name != "NOW") return false;
+      break;
+    }
+    default:
+      break;
+  }
+  return std::all_of(node.children().begin(), node.children().end(), readsNoCell);
+}
+
 }  // namespace
+
+bool sameOnEveryEmptyCell(const CfRule& rule, CfCache& cache) {
+  const auto free = [&](std::int32_t valueIndex, std::string_view text) {
+    const formula::Node* parsed = parsedFormula(cache, rule, valueIndex, text);
+    return parsed == nullptr || readsNoCell(*parsed);  // one that does not parse matches nowhere
+  };
+  if (rule.kind == CfKind::Formula && !free(-1, rule.formula)) return false;
+  if (rule.kind != CfKind::CellIs) return true;
+  for (std::size_t i = 0; i < rule.values.size(); ++i) {
+    const core::Json& value = rule.values[i];
+    if (value.kind() != core::Json::Kind::String) continue;
+    const std::string_view trimmed = trimAsciiSpace(value.stringValue());
+    if (!trimmed.empty() && trimmed.front() == '=' && !free(static_cast<std::int32_t>(i), trimmed)) return false;
+  }
+  return true;
+}
 
 std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, const model::Workbook* workbook,
                                                    std::int32_t row, std::int32_t col,
@@ -175,18 +231,9 @@ std::optional<Value> evaluateFormulaRule(const CfContext& ctx, const CfRule& rul
   const std::int32_t anchorCol = rule.areas.empty() ? ctx.col : rule.areas.front().c1;
   const std::int32_t dRow = ctx.row - anchorRow;
   const std::int32_t dCol = ctx.col - anchorCol;
-  const std::uint64_t key = CfCache::formulaKey(rule.position, valueIndex);
-  auto it = ctx.cache.formulas.find(key);
-  if (it == ctx.cache.formulas.end()) {
-    std::string source(text);
-    if (!source.empty() && source.front() == '=') source.erase(source.begin());
-    formula::ParseResult result = formula::parseFormula(source, formula::FormulaLocale::Spanish);
-    std::shared_ptr<const formula::Node> parsed;
-    if (auto* node = std::get_if<formula::Node>(&result)) parsed = std::make_shared<const formula::Node>(std::move(*node));
-    it = ctx.cache.formulas.emplace(key, std::move(parsed)).first;
-  }
-  if (!it->second || ctx.workbook == nullptr) return std::nullopt;
-  const formula::Node& tree = *it->second;
+  const formula::Node* parsed = parsedFormula(ctx.cache, rule, valueIndex, text);
+  if (parsed == nullptr || ctx.workbook == nullptr) return std::nullopt;
+  const formula::Node& tree = *parsed;
   // Relative references move with the cell, as the formula written for it would read; those moved off
   // the sheet read as #REF!.
   const auto evaluateIn = [&](formula::WorkbookContext& context) -> std::optional<Value> {

@@ -23,6 +23,11 @@ std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, co
                                                    std::unique_ptr<CfCache>& cache,
                                                    const std::function<core::LocalTime()>& clock);
 
+// Whether the rule's outcome is the same on every empty cell of its ranges: true unless a formula of it
+// (its own, or an operand's) reads cells, names or the cell's position. Only formulas tell cells apart:
+// the other tests read the cell's value and facts of the whole range.
+bool sameOnEveryEmptyCell(const CfRule& rule, CfCache& cache);
+
 // Whether any rule of the sheet, of any kind, has a range containing the cell.
 bool hasConditionalFormatAt(const model::Sheet& sheet, std::int32_t row, std::int32_t col,
                             std::unique_ptr<CfCache>& cache);

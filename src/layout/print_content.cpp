@@ -187,7 +187,8 @@ class PageFinder {
   void collectCharts() {
     for (const chart::ChartFrameRect& frame : sources_.charts) {
       const auto across = bandsMeeting(bands_.columnEdges, frame.x, frame.width);
-      const auto down = bandsMeeting(bands_.rowEdges, frame.y, frame.height);
+      // The body rows leave out the title rows within the area: a frame below them moves up by theirs.
+      const auto down = bandsMeeting(bands_.rowEdges, frame.y - model_.titlePixelsAbove(frame.y), frame.height);
       if (across && down) certain_.push_back({across->first, across->last, down->first, down->last});
     }
   }
@@ -216,22 +217,98 @@ class PageFinder {
     }
   }
 
-  // Whether a conditional format fills some cell of the page; without budget left the page counts.
+  // Whether the conditional formats at a position fill it; none when the budget is spent.
+  std::optional<bool> filledAt(std::int32_t row, std::int32_t col) {
+    if (budget_ <= 0) return std::nullopt;
+    --budget_;
+    if (!edit::hasConditionalFormatAt(sheet_, row, col, cfCache_)) return false;
+    budget_ -= ruleCount_;
+    const auto cf = edit::evaluateConditionalFormats(sheet_, sources_.workbook, row, col, cfCache_, clock_);
+    return cf && ((cf->format.fill && !cf->format.fill->empty()) || (cf->scaleColor && !cf->scaleColor->empty()));
+  }
+
+  // Whether every rule that covers the position gives all empty cells the same outcome.
+  bool uniformAt(std::int32_t row, std::int32_t col) {
+    const std::vector<edit::CfRule>& rules = edit::CfCache::get(cfCache_).rulesFor(sheet_);
+    if (uniform_.empty()) uniform_.assign(rules.size(), -1);
+    budget_ -= ruleCount_;
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+      if (!std::ranges::any_of(rules[i].areas, [&](const core::Range& a) { return a.contains(row, col); })) continue;
+      if (uniform_[i] < 0) uniform_[i] = edit::sameOnEveryEmptyCell(rules[i], edit::CfCache::get(cfCache_)) ? 1 : 0;
+      if (uniform_[i] == 0) return false;
+    }
+    return true;
+  }
+
+  // Whether a conditional format fills some cell of the page; without budget left the page counts. The
+  // stored cells are tested one by one. The rules' areas cut the page into regions that each area covers
+  // whole or not at all; where every rule covering a region gives all empty cells the same outcome, one
+  // empty cell decides the region, else each is tested.
   bool conditionallyFilled(std::uint32_t columnBand, std::uint32_t rowBand) {
     const PrintBand& columns = model_.columnBands[columnBand];
     const PrintBand& rows = model_.rowBands[rowBand];
-    for (std::size_t r = rows.first; r < rows.first + rows.count; ++r) {
-      const std::int32_t row = model_.bodyRows[r].row;
-      for (std::size_t c = columns.first; c < columns.first + columns.count; ++c) {
-        const std::int32_t col = model_.columns[c];
+    const std::size_t r0 = rows.first;
+    const std::size_t r1 = rows.first + rows.count;
+    const std::size_t c0 = columns.first;
+    const std::size_t c1 = columns.first + columns.count;
+    if (r0 >= r1 || c0 >= c1) return false;
+    const auto rowAt = [&](std::size_t r) { return model_.bodyRows[r].row; };
+    const auto colAt = [&](std::size_t c) { return model_.columns[c]; };
+
+    std::optional<bool> filled = false;
+    sheet_.peekEachCellIn(core::Range{rowAt(r0), colAt(c0), rowAt(r1 - 1), colAt(c1 - 1)},
+                          [&](std::int32_t row, std::int32_t col, const model::Cell&) {
+                            if (filled == false && bodyPosition(row) && columnPosition(col)) filled = filledAt(row, col);
+                          });
+    if (filled != false) return true;
+
+    std::vector<std::size_t> rowCuts{r0, r1};
+    std::vector<std::size_t> columnCuts{c0, c1};
+    for (const edit::CfRule& rule : edit::CfCache::get(cfCache_).rulesFor(sheet_)) {
+      for (const core::Range& area : rule.areas) {
+        const auto& bodyRows = model_.bodyRows;
+        const auto& printed = model_.columns;
+        const auto top = static_cast<std::size_t>(std::ranges::lower_bound(bodyRows, area.r1, {}, &PrintRow::row) - bodyRows.begin());
+        const auto bottom = static_cast<std::size_t>(std::ranges::upper_bound(bodyRows, area.r2, {}, &PrintRow::row) - bodyRows.begin());
+        const auto left = static_cast<std::size_t>(std::ranges::lower_bound(printed, area.c1) - printed.begin());
+        const auto right = static_cast<std::size_t>(std::ranges::upper_bound(printed, area.c2) - printed.begin());
+        if (std::max(top, r0) >= std::min(bottom, r1) || std::max(left, c0) >= std::min(right, c1)) continue;
+        rowCuts.insert(rowCuts.end(), {std::clamp(top, r0, r1), std::clamp(bottom, r0, r1)});
+        columnCuts.insert(columnCuts.end(), {std::clamp(left, c0, c1), std::clamp(right, c0, c1)});
+      }
+      if (budget_ <= 0) return true;
+      budget_ -= static_cast<std::int64_t>(rule.areas.size());
+    }
+    for (std::vector<std::size_t>* cuts : {&rowCuts, &columnCuts}) {
+      std::ranges::sort(*cuts);
+      cuts->erase(std::unique(cuts->begin(), cuts->end()), cuts->end());
+    }
+
+    for (std::size_t i = 0; i + 1 < rowCuts.size(); ++i) {
+      for (std::size_t j = 0; j + 1 < columnCuts.size(); ++j) {
         if (budget_ <= 0) return true;
         --budget_;
-        if (!edit::hasConditionalFormatAt(sheet_, row, col, cfCache_)) continue;
-        budget_ -= ruleCount_;
-        const auto cf = edit::evaluateConditionalFormats(sheet_, sources_.workbook, row, col, cfCache_, clock_);
-        if (cf && ((cf->format.fill && !cf->format.fill->empty()) || (cf->scaleColor && !cf->scaleColor->empty()))) {
-          return true;
-        }
+        if (regionFilled(rowCuts[i], rowCuts[i + 1], columnCuts[j], columnCuts[j + 1]) != false) return true;
+      }
+    }
+    return false;
+  }
+
+  // Whether a conditional format fills an empty cell of the region [r0, r1) x [c0, c1) of body row and
+  // column positions, which every rule's area covers whole or not at all; none when the budget is spent.
+  std::optional<bool> regionFilled(std::size_t r0, std::size_t r1, std::size_t c0, std::size_t c1) {
+    const std::int32_t top = model_.bodyRows[r0].row;
+    const std::int32_t left = model_.columns[c0];
+    if (!edit::hasConditionalFormatAt(sheet_, top, left, cfCache_)) return false;
+    const bool uniform = uniformAt(top, left);
+    model::Cell scratch;
+    for (std::size_t r = r0; r < r1; ++r) {
+      for (std::size_t c = c0; c < c1; ++c) {
+        const std::int32_t row = model_.bodyRows[r].row;
+        const std::int32_t col = model_.columns[c];
+        if (sheet_.peekCell(row, col, scratch) != nullptr) continue;  // stored cells are tested on their own
+        const std::optional<bool> filled = filledAt(row, col);
+        if (filled != false || uniform) return filled;
       }
     }
     return false;
@@ -291,6 +368,7 @@ class PageFinder {
   std::function<core::LocalTime()> clock_;
   std::unique_ptr<edit::CfCache> cfCache_;
   std::int64_t ruleCount_ = 0;
+  std::vector<std::int8_t> uniform_;  // by rule: whether sameOnEveryEmptyCell, -1 until asked
   std::int64_t budget_ = kConditionalCheckBudget;
   std::vector<std::int8_t> styleShows_;
   std::vector<std::uint64_t> points_;  // column band << 32 | row band

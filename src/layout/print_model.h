@@ -53,12 +53,22 @@ struct PrintPage {
   PrintBand rowBand;
   PrintBand columnBand;
   double width = 0;        // pixels: the band's columns
-  double titleHeight = 0;  // pixels: every title row
+  double titleHeight = 0;  // pixels: the title rows the page shows, every one or none
   double bodyHeight = 0;   // pixels: the band's body rows
+  // The band's first rows when they lie above the title rows on the sheet: they print first, then the
+  // title rows and the rest of the band, in the sheet's order.
+  std::uint64_t leadRows = 0;
+  double leadHeight = 0;  // pixels
+
+  // Where the page's charts show, from the top of the printable area: below the title rows, or over
+  // every row of a page that keeps the title rows in their place.
+  double drawingTop() const { return leadRows > 0 ? 0.0 : titleHeight; }
+  double drawingHeight() const { return leadRows > 0 ? titleHeight + bodyHeight : bodyHeight; }
 };
 
 // One cell on one page, in pixels: x from the left of the page's column band, y from the top of the
-// printable area (body rows start below the title rows). Points into the model that made it.
+// printable area (body rows start below the title rows, but for a page's lead rows). Points into the
+// model that made it.
 struct PageItem {
   const PrintCell* cell = nullptr;
   std::size_t row = 0;  // of the page's rows, the one the cell belongs to
@@ -135,8 +145,16 @@ struct PrintModel {
   std::shared_ptr<const PrintRowGroup> titleGroup;
   std::shared_ptr<const PrintRowGroup> bodyGroup;
 
-  // The pages of pageSlots, numbered from 1.
+  // The pages of pageSlots, numbered from 1. Title rows print at the top of every page, except where
+  // they lie among the printed rows: the page whose band holds the rows just above them prints them
+  // after those rows, and a page wholly above them prints none.
   std::vector<PrintPage> pages() const;
+  // Sheet pixels of the title rows within the area above a position (pixels down from the sheet's top;
+  // of a title row it falls in, the part above it): room the body rows, which leave those rows out, do
+  // not take.
+  double titlePixelsAbove(double sheetY) const;
+  // Where a position down the sheet prints on the page, from the top of the printable area.
+  double pageY(const PrintPage& page, double sheetY) const;
   // How many title rows a page shows: those that start within the printable height.
   std::size_t shownTitleRows() const;
   // The title rows' items, then those of the page's body rows, each row's in column order.

@@ -2,6 +2,7 @@
 #include "layout/print_model.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "layout/print_rows.h"
 
@@ -46,10 +47,12 @@ double prefixAt(const std::vector<double>& prefix, std::uint64_t position) {
 }
 
 // Places the cells of one row group's block, rows[fromRow..] at the group positions given: `tops` are
-// the group's row tops, and the group's rows [first, first + count) start at y0.
+// the group's row tops, and the group's rows [first, first + count) start at y0. Cells of rows past them,
+// or anchored above `walkFrom`, are not placed.
 void placeBlock(const std::vector<PageRow>& rows, std::size_t fromRow, const std::vector<std::size_t>& positions,
                 const std::vector<double>& tops, std::uint64_t first, std::uint64_t count, double y0, bool title,
-                const std::vector<double>& x, const PrintBand& columnBand, std::vector<PageItem>& items) {
+                const std::vector<double>& x, const PrintBand& columnBand, std::vector<PageItem>& items,
+                std::uint64_t walkFrom = 0) {
   const std::uint64_t total = tops.size() - 1;
   first = std::min(first, total);
   const std::uint64_t end = std::min(total, first + count);
@@ -62,6 +65,7 @@ void placeBlock(const std::vector<PageRow>& rows, std::size_t fromRow, const std
 
   for (std::size_t k = fromRow; k < fromRow + positions.size(); ++k) {
     const std::uint64_t r = positions[k - fromRow];
+    if (r >= end || r < walkFrom) continue;
     const double rowTop = y0 + (tops[r] - tops[first]);
     for (const PrintCell& cell : rows[k].cells) {
       const std::uint64_t rowSpan = static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
@@ -106,6 +110,12 @@ std::vector<PrintPage> PrintModel::pages() const {
   if (!hasArea) return list;
   const std::vector<double> x = prefixSums(columnWidths);
   const double titlePixels = titleTops.empty() ? 0.0 : titleTops.back();
+  // Where the title rows fall among the body rows, when they lie within the area's rows.
+  std::optional<std::uint64_t> titlePlace;
+  if (!titleRows.empty() && titleRows.front().row <= area.r2) {
+    titlePlace = static_cast<std::uint64_t>(
+        std::ranges::lower_bound(bodyRows, titleRows.front().row, {}, &PrintRow::row) - bodyRows.begin());
+  }
   list.reserve(pageSlots.size());
   std::int32_t number = 0;
   for (const PageSlot& slot : pageSlots) {
@@ -118,9 +128,36 @@ std::vector<PrintPage> PrintModel::pages() const {
     page.width = prefixAt(x, page.columnBand.first + page.columnBand.count) - prefixAt(x, page.columnBand.first);
     page.titleHeight = titlePixels;
     page.bodyHeight = prefixAt(bodyTops, page.rowBand.first + page.rowBand.count) - prefixAt(bodyTops, page.rowBand.first);
+    if (titlePlace && *titlePlace > page.rowBand.first) {
+      if (*titlePlace <= page.rowBand.first + page.rowBand.count) {
+        page.leadRows = *titlePlace - page.rowBand.first;
+        page.leadHeight = prefixAt(bodyTops, *titlePlace) - prefixAt(bodyTops, page.rowBand.first);
+      } else {
+        page.titleHeight = 0;
+      }
+    }
     list.push_back(page);
   }
   return list;
+}
+
+double PrintModel::titlePixelsAbove(double sheetY) const {
+  double above = 0;
+  for (const PrintRow& title : titleRows) {
+    if (title.row < area.r1 || title.row > area.r2) continue;
+    const auto place = std::ranges::lower_bound(bodyRows, title.row, {}, &PrintRow::row) - bodyRows.begin();
+    const double top = areaTop + prefixAt(bodyTops, static_cast<std::uint64_t>(place)) + above;
+    if (!(sheetY > top)) break;
+    above += std::min(title.height, sheetY - top);
+  }
+  return above;
+}
+
+double PrintModel::pageY(const PrintPage& page, double sheetY) const {
+  const double firstTop = areaTop + prefixAt(bodyTops, page.rowBand.first);
+  // A page that keeps the title rows in place prints its rows as the sheet lays them out.
+  if (page.leadRows > 0) return sheetY - firstTop;
+  return sheetY - (firstTop + titlePixelsAbove(sheetY)) + page.titleHeight;
 }
 
 std::size_t PrintModel::shownTitleRows() const {
@@ -138,8 +175,8 @@ PageContent PrintModel::pageContent(const PrintPage& page) const {
   const std::vector<double> x = prefixSums(columnWidths);
   const std::size_t colFirst = page.columnBand.first;
   const std::size_t colEnd = colFirst + page.columnBand.count;
-  std::vector<BlockRow> titles =
-      titleGroup->block(*cellContext, titleRows, columns, 0, shownTitleRows(), colFirst, colEnd);
+  const std::size_t titleCount = page.titleHeight > 0 ? shownTitleRows() : 0;
+  std::vector<BlockRow> titles = titleGroup->block(*cellContext, titleRows, columns, 0, titleCount, colFirst, colEnd);
   std::vector<BlockRow> bodies = bodyGroup->block(*cellContext, bodyRows, columns, page.rowBand.first,
                                                         page.rowBand.first + page.rowBand.count, colFirst, colEnd);
   // Every row is in place before the first item points into it.
@@ -155,10 +192,18 @@ PageContent PrintModel::pageContent(const PrintPage& page) const {
   };
   take(titles, titleRows, titlePositions);
   take(bodies, bodyRows, bodyPositions);
-  placeBlock(content.rows, 0, titlePositions, titleTops, 0, titleRows.size(), 0.0, true, x, page.columnBand,
-             content.items);
-  placeBlock(content.rows, titles.size(), bodyPositions, bodyTops, page.rowBand.first, page.rowBand.count,
-             page.titleHeight, false, x, page.columnBand, content.items);
+  // In the page's order: its lead rows (whose merged cells stop at the title rows), the title rows, the
+  // rest of the band.
+  const std::uint64_t lead = std::min(page.leadRows, page.rowBand.count);
+  if (lead > 0) {
+    placeBlock(content.rows, titles.size(), bodyPositions, bodyTops, page.rowBand.first, lead, 0.0, false, x,
+               page.columnBand, content.items);
+  }
+  placeBlock(content.rows, 0, titlePositions, titleTops, 0, titleRows.size(), page.leadHeight, true, x,
+             page.columnBand, content.items);
+  placeBlock(content.rows, titles.size(), bodyPositions, bodyTops, page.rowBand.first + lead,
+             page.rowBand.count - lead, page.leadHeight + page.titleHeight, false, x, page.columnBand, content.items,
+             lead > 0 ? page.rowBand.first + lead : 0);
   return content;
 }
 

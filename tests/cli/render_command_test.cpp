@@ -77,16 +77,39 @@ TEST_F(CliRender, EmptySheetIsOneBlankPage) {
   EXPECT_EQ(c.out, "c.PDF: 1 page\n");
   EXPECT_EQ(c.code, 0);
   checkPdf(dir / "c.PDF");
-  const RunResult n = run({"new", "n.pdf"});  // three empty sheets
-  EXPECT_EQ(n.out, "n.pdf: 3 pages\n");
+  const RunResult n = run({"new", "n.pdf"});  // three empty sheets: still one page in all
+  EXPECT_EQ(n.out, "n.pdf: 1 page\n");
   EXPECT_EQ(n.code, 0);
-  checkPdf(dir / "n.pdf");
+  EXPECT_EQ(checkPdf(dir / "n.pdf")["pages"].size(), 1u);
+}
+
+TEST_F(CliRender, EmptySheetsAmongOthersAddNoPage) {
+  // A landscape empty sheet first, an empty one between two with text: two pages, the texts' own.
+  const std::string landscape = R"(,"cells":{},"pageSetup":{"orientation":"landscape"})";
+  write("m.json", bookJson(sheetJson("s1", "Vacia", landscape) + "," +
+                           sheetJson("s2", "Dos", R"(,"cells":{"A1":{"t":"s","v":"segunda"}})") + "," +
+                           sheetJson("s3", "Tres", R"(,"cells":{})") + "," +
+                           sheetJson("s4", "Cuatro", R"(,"cells":{"B2":{"t":"s","v":"cuarta"}})")));
+  RunResult r = run({"render", "m.json", "m.pdf"});
+  EXPECT_EQ(r.out, "m.pdf: 2 pages\n");
+  EXPECT_EQ(r.code, 0);
+  ASSERT_EQ(checkPdf(dir / "m.pdf")["pages"].size(), 2u);
+  EXPECT_EQ(render::testing::pdfText(dir / "m.pdf", 1, 1), "segunda\n\f");
+  EXPECT_EQ(render::testing::pdfText(dir / "m.pdf", 2, 2), "cuarta\n\f");
+
+  // All empty: one blank page, of the first sheet's paper.
+  write("v.json", bookJson(sheetJson("s1", "Vacia", landscape) + "," + sheetJson("s2", "Otra", R"(,"cells":{})")));
+  r = run({"render", "v.json", "v.pdf"});
+  EXPECT_EQ(r.out, "v.pdf: 1 page\n");
+  const core::Json pdf = checkPdf(dir / "v.pdf");
+  ASSERT_EQ(pdf["pages"].size(), 1u);
+  EXPECT_EQ(pdf["pages"].at(0)["mediaBox"].dump(-1), "[0,0,841.8897,595.2756]");
 }
 
 TEST_F(CliRender, VisibleSheetsOrTheOneNamed) {
-  RunResult r = run({"render", "b.json", "b.pdf"});
-  EXPECT_EQ(r.out, "b.pdf: 2 pages\n");
-  EXPECT_EQ(checkPdf(dir / "b.pdf")["pages"].size(), 2u);
+  RunResult r = run({"render", "b.json", "b.pdf"});  // the empty third sheet adds no page
+  EXPECT_EQ(r.out, "b.pdf: 1 page\n");
+  EXPECT_EQ(checkPdf(dir / "b.pdf")["pages"].size(), 1u);
 
   r = run({"render", "b.json", "h.pdf", "--sheet", " OCULTA ", "--headers", "--now", "2024-01-01"});
   EXPECT_EQ(r.out, "h.pdf: 1 page\n");
@@ -129,6 +152,19 @@ TEST_F(CliRender, TheRunsClockReachesConditionalFormats) {
   EXPECT_EQ(png["p:2,5"].stringValue(), "ffffff");
   EXPECT_EQ(png["p:2,25"].stringValue(), "00ff00");
   EXPECT_EQ(png["p:2,45"].stringValue(), "00ff00");
+}
+
+TEST_F(CliRender, TitleRowUnderAReportTitle) {
+  // Row 2 repeats on every page; row 1 above it prints once, first, as the sheet has it.
+  book("t.json",
+       R"("A1":{"t":"s","v":"Informe"},"A2":{"t":"s","v":"Mes"},"A3":{"t":"n","v":1},"A60":{"t":"n","v":2})",
+       R"({"titleRows":"2:2"})");
+  const RunResult r = run({"render", "t.json", "t.pdf"});
+  EXPECT_EQ(r.out, "t.pdf: 2 pages\n");
+  ASSERT_EQ(r.code, 0);
+  checkPdf(dir / "t.pdf");
+  EXPECT_EQ(render::testing::pdfText(dir / "t.pdf", 1, 1), "Informe\nMes\n1\n\f");
+  EXPECT_EQ(render::testing::pdfText(dir / "t.pdf", 2, 2), "Mes\n2\n\f");
 }
 
 TEST_F(CliRender, TextsSpillAndNumbersThatDoNotFitShowSigns) {

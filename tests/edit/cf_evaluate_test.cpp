@@ -243,5 +243,39 @@ TEST(CfIsTruthy, Values) {
   for (const auto& c : cases) EXPECT_EQ(isTruthy(c.value), c.truth);
 }
 
+TEST_F(CfEvaluate, RulesThatTellNoEmptyCellApart) {
+  // Only a formula can give two empty cells different outcomes: by reading cells, a name (which may hold a
+  // relative reference), the cell's own position, cells named by a text, or a random number.
+  struct Case {
+    const char* rule;
+    bool same;
+  };
+  const Case cases[] = {
+      {R"("type":"cellIs","operator":"gt","values":[5])", true},
+      {R"("type":"cellIs","operator":"between","values":["1","=2*3"])", true},
+      {R"("type":"cellIs","operator":"gt","values":["=$B$1"])", false},
+      {R"("type":"text","operator":"containsText","values":["x"])", true},
+      {R"("type":"colorScale","scaleColors":["#FF0000","#00FF00"])", true},
+      {R"("type":"formula","formula":"=1=1")", true},
+      {R"("type":"formula","formula":"=SUMA(1;2)>2")", true},
+      {R"("type":"formula","formula":"=HOY()>45000")", true},
+      {R"("type":"formula","formula":"=no es una fórmula(")", true},
+      {R"("type":"formula","formula":"=A1>0")", false},
+      {R"("type":"formula","formula":"=SUMA(Hoja1!$A$1:$B$2)>0")", false},
+      {R"("type":"formula","formula":"=total>0")", false},
+      {R"("type":"formula","formula":"=FILA()=5")", false},
+      {R"("type":"formula","formula":"=COLUMNA()=2")", false},
+      {R"("type":"formula","formula":"=INDIRECTO(\"A1\")=1")", false},
+      {R"("type":"formula","formula":"=ALEATORIO()>0,5")", false},
+  };
+  for (const Case& c : cases) {
+    setRules(std::string(R"([{"ranges":["A:J"],"format":{"fill":"#FF0000"},)") + c.rule + "}]");
+    CfCache& cache = CfCache::get(slot);
+    const std::vector<CfRule>& rules = cache.rulesFor(*sheet);
+    ASSERT_EQ(rules.size(), 1u) << c.rule;
+    EXPECT_EQ(sameOnEveryEmptyCell(rules[0], cache), c.same) << c.rule;
+  }
+}
+
 }  // namespace
 }  // namespace brivane::edit

@@ -43,6 +43,7 @@ PrintPage firstBands(const PrintModel& m) {
   PrintPage page;
   page.rowBand = m.rowBands.at(0);
   page.columnBand = m.columnBands.at(0);
+  page.titleHeight = m.titleTops.back();
   return page;
 }
 
@@ -454,6 +455,107 @@ TEST(PrintModelContent, FarCellsAndTitleRows) {
   ASSERT_FALSE(first.items.empty());
   EXPECT_TRUE(first.items.front().title);
   EXPECT_EQ(first.items.front().cell->text, "Título");
+}
+
+// The sheet rows of a page's items in the order they are placed, runs of consecutive rows as "a-b".
+std::string placedRows(const PageContent& content) {
+  std::vector<std::int32_t> rows;
+  for (const PageItem& item : content.items) {
+    if (rows.empty() || rows.back() != item.cell->row) rows.push_back(item.cell->row);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+    if (!out.empty()) out += ",";
+    out += std::to_string(rows[i]) + (j > i ? "-" + std::to_string(rows[j]) : "");
+    i = j + 1;
+  }
+  return out;
+}
+
+TEST(PrintModelPages, TitleRowsKeepTheSheetsOrder) {
+  // With one title row, 47 body rows of 20 pixels a page. Title rows among the printed rows print where
+  // they fall on the page whose band reaches them, after the rows above them; later pages repeat them at
+  // the top, and a page wholly above them prints none. Title rows outside the area repeat on every page.
+  struct Case {
+    const char* name;
+    const char* cells;
+    const char* setup;
+    std::vector<std::string> pages;
+  };
+  const Case cases[] = {
+      {"a report title above the title row", R"("A1":{"t":"s","v":"Informe"},"A2":{"t":"s","v":"Mes"},)"
+       R"("A60":{"t":"n","v":1},"A100":{"t":"n","v":2})", R"({"titleRows":"2:2"})",
+       {"1-48", "2,49-95", "2,96-100"}},
+      {"a title row further down", R"("A1":{"t":"n","v":1},"A50":{"t":"n","v":1},"A60":{"t":"s","v":"Mes"},)"
+       R"("A100":{"t":"n","v":2},)"
+       R"("A200":{"t":"n","v":3})", R"({"titleRows":"60:60"})",
+       {"1-47", "48-95", "60,96-142", "60,190-200"}},
+      {"title rows above the area", R"("A5":{"t":"n","v":1})", R"({"titleRows":"1:2","printArea":"A5:A50"})",
+       {"1-2,5-50"}},
+      {"a title row below the area", R"("A1":{"t":"n","v":1},"A60":{"t":"n","v":2},"A300":{"t":"s","v":"Mes"})",
+       R"({"titleRows":"300:300","printArea":"A1:A60"})", {"300,1-47", "300,48-60"}},
+  };
+  for (const auto& c : cases) {
+    const PrintedBook book(std::string(R"("cells":{)") + c.cells + R"(},"pageSetup":)" + c.setup);
+    const PrintModel m = book.model();
+    std::vector<std::string> pages;
+    for (const PrintPage& page : m.pages()) pages.push_back(placedRows(m.pageContent(page)));
+    EXPECT_EQ(pages, c.pages) << c.name;
+  }
+
+  // On the first page of the report, rows 1, 2 and 3 follow each other from the top.
+  const PrintedBook report(R"("cells":{"A1":{"t":"s","v":"Informe"},"A2":{"t":"s","v":"Mes"},"A3":{"t":"n","v":1}},)"
+                           R"("pageSetup":{"titleRows":"2:2"})");
+  const PrintModel m = report.model();
+  const PageContent first = m.pageContent(m.pages().at(0));
+  ASSERT_EQ(first.items.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(first.items[i].cell->row, static_cast<std::int32_t>(i + 1));
+    EXPECT_EQ(first.items[i].y, 20.0 * static_cast<double>(i)) << i;
+    EXPECT_EQ(first.items[i].title, i == 1) << i;
+  }
+}
+
+TEST(PrintModelContent, RulesOverEmptyCellsDecidedOncePerPage) {
+  // Rules over whole columns A:J and values in A1 and in the last row, pages of 48 rows; a rule can fill
+  // only the pages where it reads something. Ten rules testing every empty cell of 2,084 pages would be
+  // far past the checking budget: a rule that tells no empty cell apart is decided once a page. Rules
+  // that do tell them apart are tested cell by cell, over a shorter sheet.
+  const auto rule = [](const std::string& body) {
+    return R"({"ranges":["A:J"],"format":{"fill":"#FFC7CE"},)" + body + "}";
+  };
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += (i > 0 ? "," : "") + rule(R"("type":"cellIs","operator":"gt","values":[5])");
+  struct Case {
+    const char* name;
+    std::string rules;
+    std::int32_t lastRow;
+    const char* more;  // cells besides A1 and J of the last row
+    std::int32_t pages;
+    const char* slots;  // when not empty
+  };
+  const Case cases[] = {
+      {"ten ordinary rules", ten, 100000, "", 2, "(0,0)(0,2083)"},
+      {"a rule every empty cell meets", rule(R"("type":"formula","formula":"=1=1")"), 100000, "", 2084, ""},
+      {"a rule reading another column", rule(R"("type":"formula","formula":"=$L1=1")"), 10000,
+       R"(,"L5000":{"t":"n","v":1})", 3, "(0,0)(0,104)(0,208)"},
+      {"a rule reading its row", rule(R"("type":"formula","formula":"=FILA()=5000")"), 10000, "", 3,
+       "(0,0)(0,104)(0,208)"},
+  };
+  for (const auto& c : cases) {
+    const std::string last = std::to_string(c.lastRow);
+    const PrintedBook book(std::string(R"("cells":{"A1":{"t":"n","v":1},"J)") + last + R"(":{"t":"n","v":1})" +
+                           c.more + R"(},"pageSetup":{"printArea":"A1:J)" + last +
+                           R"("},"conditionalFormatting":[)" + c.rules + "]");
+    const PrintModel m = book.model();
+    ASSERT_EQ(m.rowBandCount, (c.lastRow + 47) / 48) << c.name;
+    EXPECT_EQ(m.pageCount, c.pages) << c.name;
+    if (*c.slots != '\0') {
+      EXPECT_EQ(slots(m), c.slots) << c.name;
+    }
+  }
 }
 
 TEST(PrintModelContent, TooManyPagesAreCountedNotListed) {

@@ -89,8 +89,7 @@ SheetCharts::SheetCharts(const layout::PrintModel& model, const model::Sheet& sh
     entries_.push_back({&chart, frame.x, frame.y, frame.width, frame.height});
   }
   if (entries_.empty()) return;
-  areaLeft_ = model.areaLeft;
-  areaTop_ = model.areaTop;
+  model_ = &model;
   columnStarts_.reserve(model.columnWidths.size() + 1);
   double sum = 0;
   for (const double width : model.columnWidths) {
@@ -98,35 +97,23 @@ SheetCharts::SheetCharts(const layout::PrintModel& model, const model::Sheet& sh
     sum += width;
   }
   columnStarts_.push_back(sum);
-  rowStarts_.reserve(model.bodyRows.size() + 1);
-  sum = 0;
-  for (const layout::PrintRow& row : model.bodyRows) {
-    rowStarts_.push_back(sum);
-    sum += row.height;
-  }
-  rowStarts_.push_back(sum);
 }
 
 double SheetCharts::columnOffset(const layout::PrintPage& page) const {
-  return areaLeft_ + columnStarts_[std::min<std::uint64_t>(page.columnBand.first, columnStarts_.size() - 1)];
-}
-
-double SheetCharts::rowOffset(const layout::PrintPage& page) const {
-  return areaTop_ + rowStarts_[std::min<std::uint64_t>(page.rowBand.first, rowStarts_.size() - 1)];
+  return model_->areaLeft + columnStarts_[std::min<std::uint64_t>(page.columnBand.first, columnStarts_.size() - 1)];
 }
 
 std::vector<ChartImagePlan> SheetCharts::onPage(const layout::PrintPage& page, double rasterScale) const {
   std::vector<ChartImagePlan> plans;
   if (entries_.empty()) return plans;
   const double ox = columnOffset(page);
-  const double oy = rowOffset(page);
   for (const Entry& entry : entries_) {
     const double x = entry.x - ox;
-    const double y = entry.y - oy + page.titleHeight;
+    const double y = model_->pageY(page, entry.y);
     const RasterSize size = rasterSize(entry.width, entry.height, rasterScale);
     const auto across = axisPlan(x, entry.width, 0, page.width, size.partial, size.wholeWidth, size.densityX);
-    const auto down = axisPlan(y, entry.height, page.titleHeight, page.bodyHeight, size.partial, size.wholeHeight,
-                               size.densityY);
+    const auto down = axisPlan(y, entry.height, page.drawingTop(), page.drawingHeight(), size.partial,
+                               size.wholeHeight, size.densityY);
     if (!across || !down) continue;
     ChartImagePlan plan;
     plan.chart = entry.chart;
@@ -163,8 +150,8 @@ std::uint64_t SheetCharts::rasterPixels(const std::vector<layout::PrintPage>& pa
       });
       if (width == 0) continue;
       const std::uint64_t height = measured(heights, page.rowBandIndex, [&]() -> std::int64_t {
-        const auto down = axisPlan(entry.y - rowOffset(page) + page.titleHeight, entry.height, page.titleHeight,
-                                   page.bodyHeight, size.partial, size.wholeHeight, size.densityY);
+        const auto down = axisPlan(model_->pageY(page, entry.y), entry.height, page.drawingTop(),
+                                   page.drawingHeight(), size.partial, size.wholeHeight, size.densityY);
         return down ? down->pixels : 0;
       });
       total = saturatingAdd(total, saturatingMultiply(width, height));
@@ -193,7 +180,7 @@ std::vector<ChartLeftOut> paintChartsOnPage(PrintRenderer::Surface& surface, con
     const float bottom = f(plan.frame.getBottom());
     const juce::Colour frameColour(kFrameColour);
     surface.saveState();
-    surface.clipToRect({0, f(page.titleHeight), f(page.width), f(page.bodyHeight)});
+    surface.clipToRect({0, f(page.drawingTop()), f(page.width), f(page.drawingHeight())});
     surface.drawImage(image, {f(plan.target.getX()), f(plan.target.getY()), f(plan.target.getWidth()),
                               f(plan.target.getHeight())});
     surface.drawLine(left, top, right, top, 1, frameColour, {});

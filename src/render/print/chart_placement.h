@@ -33,7 +33,8 @@ struct ChartImagePlan {
 class SheetCharts {
  public:
   // Nothing is placed unless the model has a print area and `charts` is an array; a chart belongs to
-  // the sheet whose id equals its "sheetId" (an empty id for a chart without one).
+  // the sheet whose id equals its "sheetId" (an empty id for a chart without one). The model must
+  // outlive the placement.
   SheetCharts(const layout::PrintModel& model, const model::Sheet& sheet, const core::Json& charts);
 
   bool empty() const { return entries_.empty(); }
@@ -51,13 +52,10 @@ class SheetCharts {
     double height = 0;
   };
   double columnOffset(const layout::PrintPage& page) const;
-  double rowOffset(const layout::PrintPage& page) const;
 
   std::vector<Entry> entries_;
-  double areaLeft_ = 0;  // sheet pixels left of the print area
-  double areaTop_ = 0;   // and above it
+  const layout::PrintModel* model_ = nullptr;  // set when there are entries
   std::vector<double> columnStarts_;  // by printed column position, from the area's left
-  std::vector<double> rowStarts_;     // by body row position, from the area's top
 };
 
 // A chart that could not show every value of its range, and how many it left out.

@@ -30,9 +30,11 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
     y += row.height;
     rowLines.push_back(static_cast<float>(y));
   };
-  titleRows_ = model.shownTitleRows();
+  titleRows_ = page.titleHeight > 0 ? model.shownTitleRows() : 0;
+  leadRows_ = static_cast<std::size_t>(std::min<std::uint64_t>(page.leadRows, bodyRows_));
+  for (std::size_t i = 0; i < leadRows_; ++i) addRow(model.bodyRows[page.rowBand.first + i]);
   for (std::size_t i = 0; i < titleRows_; ++i) addRow(model.titleRows[i]);
-  for (std::size_t i = 0; i < bodyRows_; ++i) addRow(model.bodyRows[page.rowBand.first + i]);
+  for (std::size_t i = leadRows_; i < bodyRows_; ++i) addRow(model.bodyRows[page.rowBand.first + i]);
   shownRight = page.width;
   free_.resize(content.rows.size());
   cells.reserve(content.items.size());
@@ -85,13 +87,24 @@ std::optional<std::uint64_t> PageCells::groupPosition(std::int32_t row, bool tit
 
 void PageCells::placeSpan(const layout::PrintCell& cell, bool title, std::uint64_t index, PlacedCell& placed) const {
   const std::uint64_t end = index + static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
-  // Title rows from the top of the grid, then the body rows of the page's band.
-  const std::uint64_t top = title ? 0 : page_.rowBand.first;
-  const std::uint64_t bottom = top + (title ? titleRows_ : bodyRows_);
+  // The grid's rows: the band's lead rows, the title rows, then the rest of the band. A cell takes rows of
+  // one of the three parts: [top, bottom) of its group's positions, from grid row `offset`.
+  const std::uint64_t first = page_.rowBand.first;
+  std::uint64_t top = first + leadRows_;
+  std::uint64_t bottom = first + bodyRows_;
+  std::uint64_t offset = leadRows_ + titleRows_;
+  if (title) {
+    top = 0;
+    bottom = titleRows_;
+    offset = leadRows_;
+  } else if (leadRows_ > 0 && index < first + leadRows_) {  // merged cells from above belong to the lead
+    top = first;
+    bottom = first + leadRows_;
+    offset = 0;
+  }
   if (std::max(index, top) >= std::min(end, bottom)) return;
   placed.topEdge = index >= top;
   placed.bottomEdge = end <= bottom;
-  const std::uint64_t offset = title ? 0 : titleRows_;
   const std::uint64_t rowFirst = offset + (std::max(index, top) - top);
   const std::uint64_t rowEnd = offset + (std::min(end, bottom) - top);
   const std::uint64_t band = page_.columnBand.first;

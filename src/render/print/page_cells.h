@@ -1,7 +1,7 @@
-// The cells of one printed page as the cell pass paints them: a grid of the page's rows (every title row,
-// then the page's body rows) and the columns of its column band, in model pixels; the page's items that
-// show, placed on it in the model's order, each with the text the print model made for it; spilled text
-// over the page's own columns, cut at the band's edges.
+// The cells of one printed page as the cell pass paints them: a grid of the page's rows (in its order: the
+// band's lead rows, the title rows, the rest of the band) and the columns of its column band, in model
+// pixels; the page's items that show, placed on it in the model's order, each with the text the print
+// model made for it; spilled text over the page's own columns, cut at the band's edges.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,7 @@ class PageCells final : public CellGrid {
   const model::Sheet& sheet_;
   std::size_t titleRows_ = 0;  // those a page shows
   std::size_t bodyRows_ = 0;   // of the page's row band
+  std::size_t leadRows_ = 0;   // of those, the ones above the title rows
   std::vector<const layout::PageItem*> items_;  // of each placed cell
   std::deque<edit::CfResult> results_;
   std::deque<CellBorders> borders_;  // of the placed cells that have any

@@ -22,7 +22,8 @@ constexpr std::uint32_t kHeadingFill = 0xFFF2F2F2;
 constexpr std::uint32_t kHeadingLine = 0xFFBFBFBF;
 constexpr std::uint32_t kHeaderFooterColour = 0xFF444444;
 constexpr double kHeadingHeight = 18;
-constexpr double kHeadingWidth = 32;
+constexpr double kHeadingWidth = 32;    // at least; wider when the sheet's largest row number needs it
+constexpr double kHeadingPadding = 2;   // either side of the widest row number
 constexpr double kHeaderFooterInset = 15.118111;  // 4 mm from the paper's edge
 constexpr const char* kSmallFontFamily = "Aptos";
 constexpr double kSmallFontPoints = 9;
@@ -169,16 +170,35 @@ void PrintRenderer::paintHeadings(Surface& surface, const layout::PrintPage& pag
                      toDrawingFloat(kHeadingHeight)});
     x += width;
   }
+  const double headingWidth = rowHeadingWidth();
   double y = 0;
   const auto rowHeading = [&](const layout::PrintRow& row) {
     drawHeadingCell(surface, std::to_string(row.row),
-                    {toDrawingFloat(-kHeadingWidth), toDrawingFloat(y), toDrawingFloat(kHeadingWidth),
+                    {toDrawingFloat(-headingWidth), toDrawingFloat(y), toDrawingFloat(headingWidth),
                      toDrawingFloat(row.height)});
     y += row.height;
   };
-  for (const layout::PrintRow& row : model.titleRows) rowHeading(row);
+  // In the page's order: the band's lead rows, the title rows, the rest of the band.
   const std::size_t rowEnd = std::min<std::uint64_t>(model.bodyRows.size(), page.rowBand.first + page.rowBand.count);
-  for (std::size_t r = page.rowBand.first; r < rowEnd; ++r) rowHeading(model.bodyRows[r]);
+  const std::size_t leadEnd = std::min<std::uint64_t>(rowEnd, page.rowBand.first + page.leadRows);
+  for (std::size_t r = page.rowBand.first; r < leadEnd; ++r) rowHeading(model.bodyRows[r]);
+  if (page.titleHeight > 0) {
+    for (const layout::PrintRow& row : model.titleRows) rowHeading(row);
+  }
+  for (std::size_t r = leadEnd; r < rowEnd; ++r) rowHeading(model.bodyRows[r]);
+}
+
+double PrintRenderer::rowHeadingWidth() {
+  if (!rowHeadingWidth_) {
+    // Every page of the sheet gets the same band, as wide as its largest row number needs: numbers with
+    // more digits are never narrower.
+    std::int32_t largest = 0;
+    if (!model.titleRows.empty()) largest = model.titleRows.back().row;
+    if (!model.bodyRows.empty()) largest = std::max(largest, model.bodyRows.back().row);
+    const double needed = textWidth(smallFont(), juce::String(largest)) + 2 * kHeadingPadding;
+    rowHeadingWidth_ = std::max(kHeadingWidth, needed);
+  }
+  return *rowHeadingWidth_;
 }
 
 void PrintRenderer::drawHeadingCell(Surface& surface, const std::string& text, juce::Rectangle<float> r) {

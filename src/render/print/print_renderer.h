@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ class PrintRenderer {
 
  private:
   juce::Font smallFont();  // headings, header and footer
+  // Pixels of the band of row numbers left of the cells.
+  double rowHeadingWidth();
+
+  std::optional<double> rowHeadingWidth_;
 
   std::vector<const core::Json*> warnedCharts_;
 };

@@ -112,6 +112,39 @@ TEST_F(ChartPlacement, HiddenRowsAndColumnsTakeNoRoom) {
   EXPECT_EQ(charts->onPage(pages[0], kPdfRasterScale).at(0).frame, juce::Rectangle<double>(64, 0, 120, 80));
 }
 
+TEST_F(ChartPlacement, ChartsStandOnTheirRowsUnderTitleRows) {
+  // A chart at the top of row 6 (y 100) and one at the top of row 51 (y 1000); values in rows 1, 2, 5,
+  // 60 and 100. With one title row, a page holds 47 body rows below its 20 pixels of titles.
+  struct Case {
+    const char* name;
+    const char* setup;
+    double firstY;   // of the first chart on page 1
+    double secondY;  // of the second on page 2
+  };
+  const Case cases[] = {
+      // Title row 1 above rows 2-48 on page 1 and above rows 49-95 on page 2: row 6 at 20 + 4 x 20 and
+      // row 51 at 20 + 2 x 20.
+      {"the first row repeated", R"({"titleRows":"1:1"})", 100, 60},
+      // Row 1 first, the title row 2 in its place, then rows 3-48; page 2 has row 2 above rows 49-95.
+      {"a title row under a report title", R"({"titleRows":"2:2"})", 100, 60},
+      // Title rows above the area A5:A100: rows 1 and 2 above rows 5-50, then above rows 51-96.
+      {"title rows above the area", R"({"titleRows":"1:2","printArea":"A5:A100"})", 60, 40},
+      {"no title rows", "null", 100, 40},
+  };
+  for (const Case& c : cases) {
+    book("A1 A2 A5 A60 A100",
+         R"({"sheetId":"s1","pos":{"x":0,"y":100,"w":120,"h":80}},{"sheetId":"s1","pos":{"x":0,"y":1000,"w":120,"h":80}})",
+         std::string(R"("pageSetup":)") + c.setup + ",");
+    ASSERT_GE(pages.size(), 2u) << c.name;
+    const std::vector<ChartImagePlan> first = charts->onPage(pages[0], kPdfRasterScale);
+    ASSERT_EQ(first.size(), 1u) << c.name;
+    EXPECT_EQ(first[0].frame.getY(), c.firstY) << c.name;
+    const std::vector<ChartImagePlan> second = charts->onPage(pages[1], kPdfRasterScale);
+    ASSERT_EQ(second.size(), 1u) << c.name;
+    EXPECT_EQ(second[0].frame.getY(), c.secondY) << c.name;
+  }
+}
+
 TEST_F(ChartPlacement, OnlyTheSheetsOwnCharts) {
   const std::string charts = R"({"sheetId":"s2"},{"pos":{"w":200}},{"sheetId":7,"pos":{"w":300}})";
   book("A1", charts);

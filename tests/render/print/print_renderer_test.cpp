@@ -188,6 +188,27 @@ TEST_F(PrintedSheet, HeadingsOfThePrintedColumnsAndRowsOnly) {
   EXPECT_TRUE(has("0.949 0.949 0.949 rg\n-32 0 32 20 re f\n")) << content();
 }
 
+TEST_F(PrintedSheet, RowNumbersFitTheirBand) {
+  // The last row of the sheet: its number needs more than the 32 pixels four digits take, and every page
+  // of the sheet gets the wider band. Where poppler finds the number's glyphs, in points: the band ends at
+  // the left margin (1.78 cm, 50.46 points) and starts its width before.
+  print(R"("cells":{"A1048576":{"t":"s","v":"fin"}})", PrintRenderOptions{true, true, true, 0});
+  const std::string page = content();
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(page, found, std::regex("0.949 0.949 0.949 rg\n-([0-9.]+) 0 ([0-9.]+) 20 re f\n")))
+      << page;
+  const double width = std::stod(found[1].str());
+  EXPECT_EQ(found[1].str(), found[2].str());
+  EXPECT_GT(width, 32);
+  const testing::CommandOutput boxes = testing::runCommand("pdftotext -bbox " + testing::quoted(file) + " -");
+  std::smatch word;
+  const std::regex number("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">1048576<");
+  ASSERT_TRUE(std::regex_search(boxes.text, word, number)) << boxes.text;
+  const double marginLeft = 1.78 / 2.54 * 72;
+  EXPECT_GT(std::stod(word[1].str()), marginLeft - width * 0.75);
+  EXPECT_LT(std::stod(word[2].str()), marginLeft);
+}
+
 TEST_F(PrintedSheet, HeaderAndFooterTexts) {
   // Page numbers count printed pages: rows 1 and 120 fill the first and third row bands, and the page of
   // row 120 is the second.
