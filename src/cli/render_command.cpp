@@ -22,6 +22,7 @@
 #include "model/date_serial.h"
 #include "model/workbook.h"
 #include "render/pdf/pdf_document.h"
+#include "render/print/print_reach.h"
 #include "render/print/print_renderer.h"
 #include "render/screen/png_export.h"
 
@@ -57,7 +58,8 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   std::uint64_t chartPixels = 0;
   for (const model::Sheet* sheet : sheets) {
     // One model at a time: a capped sheet holds up to 2.56 million printed cells.
-    const layout::PrintModel model = layout::buildPrintModel(*sheet, &engine, options);
+    const layout::PrintModel model = layout::buildPrintModel(
+        *sheet, &engine, options, render::printSpillReach(*sheet, fonts, layout::engineCellDisplay(&engine)));
     total += std::max<long long>(1, model.pageCount);
     if (total > kMaxPdfPages) {
       printError("El PDF tendría " + std::to_string(total) +

@@ -49,6 +49,9 @@ struct PrintCell {
 using CellDisplayFunction =
     std::function<std::optional<formula::CellDisplay>(const model::Sheet&, std::int32_t, std::int32_t)>;
 
+// The engine's display of each cell; without an engine, the empty function.
+CellDisplayFunction engineCellDisplay(const formula::Engine* engine);
+
 // The function's display, or the engine's own (formula::displayOf) when there is no function, it throws
 // or it gives nothing.
 formula::CellDisplay printCellDisplay(const CellDisplayFunction& display, const model::Sheet& sheet,

@@ -112,6 +112,7 @@ class PageFinder {
   PrintedPages run() {
     collectCells();
     collectMerges();
+    collectSpills();
     collectCharts();
     collectConditionalFormats();
     std::ranges::sort(points_);
@@ -181,6 +182,21 @@ class PageFinder {
       model::Cell scratch;
       const model::Cell* anchor = sheet_.peekCell(model_.bodyRows[s.row0].row, model_.columns[s.col0], scratch);
       if (anchor != nullptr && cellShows(*anchor) && group.ownsAnchor(i)) certain_.push_back(rect);
+    }
+  }
+
+  // A text printed over its empty neighbours is on every page it runs into.
+  void collectSpills() {
+    if (sources_.textRuns == nullptr) return;
+    const auto& cols = model_.columns;
+    for (const TextRun& run : *sources_.textRuns) {
+      const auto r = bodyPosition(run.row);
+      const auto c0 = static_cast<std::size_t>(std::ranges::lower_bound(cols, run.first) - cols.begin());
+      const auto c1 = static_cast<std::size_t>(std::ranges::upper_bound(cols, run.last) - cols.begin());
+      if (!r || c0 >= c1) continue;
+      for (std::uint32_t band = bands_.columnBand[c0]; band <= bands_.columnBand[c1 - 1]; ++band) {
+        points_.push_back((std::uint64_t{band} << 32) | bands_.rowBand[*r]);
+      }
     }
   }
 

@@ -15,18 +15,28 @@
 #include "edit/session.h"
 #include "formula/engine.h"
 #include "io/common/atomic_write.h"
+#include "layout/default_area.h"
 #include "layout/grid_geometry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "render/cell/cell_text_style.h"
+#include "render/cell/spill_reach.h"
 #include "render/screen/grid_painter.h"
 
 namespace brivane::render {
 namespace {
 
-// Whole rows and columns end at the used range; without one they keep just their first row or column.
-core::Range rangeToPaint(const model::Sheet& sheet, const PngExportOptions& options) {
+// Without a range, the used range over its merges and the columns its texts run into, as print takes
+// it. Whole rows and columns end at the used range; without one they keep just their first row or column.
+core::Range rangeToPaint(const model::Sheet& sheet, const PngExportOptions& options, layout::FontCache& fonts) {
   const std::optional<core::Range> used = sheet.usedRange();
-  if (!options.range) return used ? core::normalizeRange(*used) : core::Range{};
+  if (!options.range) {
+    const CellTextAt shown = [](const model::Cell& cell, const model::CellLook& look, std::int32_t, std::int32_t) {
+      return cellTextOf(formula::shownValue(&cell, look));
+    };
+    const std::optional<core::Range> area = layout::usedAreaWithMerges(sheet);
+    return area ? layout::areaOverSpills(sheet, *area, spillRuns(sheet, *area, fonts, shown)) : core::Range{};
+  }
   core::Range r = core::normalizeRange(*options.range);
   if (r.r2 >= core::kMaxRows) r.r2 = used ? std::max(r.r1, used->r2) : r.r1;
   if (r.c2 >= core::kMaxColumns) r.c2 = used ? std::max(r.c1, used->c2) : r.c1;
@@ -139,7 +149,7 @@ double clampImageScale(double scale) {
 core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::Sheet& sheet,
                                            const PngExportOptions& options, layout::FontCache& fonts,
                                            PngExportInfo* info) {
-  const core::Range r = rangeToPaint(sheet, options);
+  const core::Range r = rangeToPaint(sheet, options, fonts);
   const double s = clampImageScale(options.scale);
   layout::GridGeometry geometry;
   geometry.loadSheet(sheet);
