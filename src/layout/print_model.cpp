@@ -182,8 +182,21 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
 
   const std::vector<core::Range> merges = sheet.mergedRanges();
   model.cellContext = std::make_shared<PrintCellContext>(sheet, std::move(display));
-  model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges);
-  model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges);
+  // Merges anchored before the area print their part in it; title rows take none from above.
+  AreaStart start{area->r1, area->c1,
+                  [&](std::int32_t from) {
+                    double width = 0;
+                    for (std::int32_t col = from; col < area->c1; ++col) width += shownWidth(sheet, col);
+                    return width;
+                  },
+                  [&](std::int32_t from) {
+                    double height = 0;
+                    for (std::int32_t row = from; row < area->r1; ++row) height += shownHeight(sheet, row);
+                    return height;
+                  }};
+  model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges, start);
+  start.row = 0;
+  model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges, start);
 
   PrintedPages printed = findPrintedPages(model, sheet, sources);
   model.pageCount = static_cast<std::int32_t>(std::min<std::int64_t>(printed.count, INT32_MAX));

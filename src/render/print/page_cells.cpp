@@ -139,7 +139,8 @@ void PageCells::placeSpan(const layout::PrintCell& cell, bool title, std::uint64
   const std::uint64_t top = title ? 0 : page_.rowBand.first;
   const std::uint64_t bottom = top + (title ? titleRows_ : bodyRows_);
   if (std::max(index, top) >= std::min(end, bottom)) return;
-  placed.topEdge = index >= top;
+  // A merge anchored before the printed area has no side there.
+  placed.topEdge = index >= top && !(cell.leadHeight > 0);
   placed.bottomEdge = end <= bottom;
   const std::uint64_t offset = title ? 0 : titleRows_;
   const std::uint64_t rowFirst = offset + (std::max(index, top) - top);
@@ -150,7 +151,7 @@ void PageCells::placeSpan(const layout::PrintCell& cell, bool title, std::uint64
   const std::uint64_t columnFirst = std::max<std::uint64_t>(cell.position, band);
   const std::uint64_t columnEnd = std::min<std::uint64_t>(cell.position + span, bandEnd);
   if (columnFirst >= columnEnd) return;
-  placed.leftEdge = cell.position >= band;
+  placed.leftEdge = cell.position >= band && !(cell.leadWidth > 0);
   placed.rightEdge = cell.position + span <= bandEnd;
   placed.gridRow = static_cast<std::uint32_t>(rowFirst);
   placed.rowCount = static_cast<std::uint32_t>(rowEnd - rowFirst);
