@@ -47,20 +47,18 @@ class Reach {
   Reach(const model::Sheet& sheet, layout::FontCache& fonts, const CellTextAt& textAt)
       : sheet_(sheet), fonts_(fonts), textAt_(textAt), merges_(sheet) {}
 
-  // A row by its first and last columns holding something.
-  void row(std::int32_t r, std::int32_t firstCol, std::int32_t lastCol) {
+  // A cell holding something, with whether the columns beside it on the left and on the right hold
+  // nothing: only then can its text run that way.
+  void cell(std::int32_t r, std::int32_t col, bool leftFree, bool rightFree) {
     if (sheet_.hiddenRows.contains(r)) return;
-    layout::TextRun run{r, firstCol, firstCol, firstCol};
-    if (const double room = roomOf(r, firstCol, -1); room > 0) {
-      if (const auto ink = inkOf(r, firstCol, 0, room)) run.first = reachOf(r, firstCol, -1, ink->left);
-    }
-    if (lastCol != firstCol) {
-      if (run.first < firstCol) runs_.push_back(run);
-      run = {r, lastCol, lastCol, lastCol};
-    }
-    if (const double room = roomOf(r, lastCol, 1); room > 0) {
-      if (const auto ink = inkOf(r, lastCol, 2, room)) run.last = reachOf(r, lastCol, 1, ink->right);
-    }
+    const double roomLeft = leftFree ? roomOf(r, col, -1) : 0.0;
+    const double roomRight = rightFree ? roomOf(r, col, 1) : 0.0;
+    if (!(roomLeft > 0) && !(roomRight > 0)) return;
+    const std::optional<Ink> ink = inkOf(r, col, roomLeft, roomRight);
+    if (!ink) return;
+    layout::TextRun run{r, col, col, col};
+    if (ink->align != 0 && roomLeft > 0) run.first = reachOf(r, col, -1, ink->left);
+    if (ink->align != 2 && roomRight > 0) run.last = reachOf(r, col, 1, ink->right);
     if (run.first < run.last) runs_.push_back(run);
   }
 
@@ -70,6 +68,7 @@ class Reach {
   struct Ink {
     double left = 0;  // from the cell's left edge
     double right = 0;
+    std::int32_t align = 0;  // 0 left, 1 centre, 2 right
   };
 
   double width(std::int32_t col) const {
@@ -95,25 +94,24 @@ class Reach {
     return room;
   }
 
-  // Where the cell's text lies across, from the cell's left edge, when it is a text that spills the way
-  // asked (`away` is the alignment that spills no further that way: 2 right, 0 left).
-  std::optional<Ink> inkOf(std::int32_t r, std::int32_t col, std::int32_t away, double room) {
+  // Where the cell's text lies across, from the cell's left edge, when it is a text that may spill.
+  std::optional<Ink> inkOf(std::int32_t r, std::int32_t col, double roomLeft, double roomRight) {
     model::Cell scratch;
     const model::Cell* cell = sheet_.peekCell(r, col, scratch);
     if (cell == nullptr) return std::nullopt;
     const model::CellLook& look = sheet_.lookAt(r, col);
     CellText text = textAt_(*cell, look, r, col);
     const CellTextStyle style = cellTextStyle(look, text.align, nullptr);
-    if (!canOverflow(text, style, false) || style.hAlign == away) return std::nullopt;
+    if (!canOverflow(text, style, false)) return std::nullopt;
     const auto w = static_cast<float>(width(col));
     CellTextRequest request = cellFontRequest(std::move(text), style, {0, 0, w, kRowHeight}, 1, 0);
     // The layout measures a left-aligned line only a little past the room it may take.
-    const auto spill = static_cast<float>(std::min(room, 1.0e7));
-    request.overflowLeft = spill;
-    request.overflowRight = spill;
-    const CellTextLayout layout = layoutVisibleCellText(fonts_, request, {-spill, 0, w + 2 * spill, kRowHeight});
+    request.overflowLeft = static_cast<float>(std::min(roomLeft, 1.0e7));
+    request.overflowRight = static_cast<float>(std::min(roomRight, 1.0e7));
+    const CellTextLayout layout = layoutVisibleCellText(
+        fonts_, request, {-request.overflowLeft, 0, request.overflowLeft + w + request.overflowRight, kRowHeight});
     if (layout.lines.empty()) return std::nullopt;
-    return Ink{layout.inkBounds.getX(), layout.inkBounds.getRight()};
+    return Ink{layout.inkBounds.getX(), layout.inkBounds.getRight(), style.hAlign};
   }
 
   // The farthest column a text reaching `to` (from the cell's left edge) takes, walking free columns.
@@ -140,20 +138,34 @@ class Reach {
 
 std::vector<layout::TextRun> spillRuns(const model::Sheet& sheet, const core::Range& range, layout::FontCache& fonts,
                                    const CellTextAt& textAt) {
-  struct RowSpan {
-    std::int32_t row, first, last;
+  // The cells beside a column that holds nothing, found in one walk; texts are made afterwards, since
+  // making them may look at other cells.
+  struct Candidate {
+    std::int32_t row, col;
+    bool left, right;
   };
-  std::vector<RowSpan> rows;
+  std::vector<Candidate> candidates;
+  std::int32_t row = 0;
+  std::int32_t previous = 0;  // the last column of the row holding something, 0 for none
+  bool previousLeft = false;
+  const auto close = [&](bool rightFree) {
+    if (previous > 0 && (previousLeft || rightFree)) candidates.push_back({row, previous, previousLeft, rightFree});
+  };
   sheet.peekEachCellIn(range, [&](std::int32_t r, std::int32_t c, const model::Cell& cell) {
     if (!holdsContent(&cell)) return;
-    if (rows.empty() || rows.back().row != r) {
-      rows.push_back({r, c, c});
+    if (r != row) {
+      close(previous < core::kMaxColumns);
+      row = r;
+      previous = 0;
     } else {
-      rows.back().last = c;
+      close(c > previous + 1);
     }
+    previousLeft = c > previous + 1;
+    previous = c;
   });
+  close(previous < core::kMaxColumns);
   Reach reach(sheet, fonts, textAt);
-  for (const RowSpan& span : rows) reach.row(span.row, span.first, span.last);
+  for (const Candidate& c : candidates) reach.cell(c.row, c.col, c.left, c.right);
   return reach.take();
 }
 

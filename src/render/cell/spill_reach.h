@@ -23,8 +23,8 @@ namespace brivane::render {
 // The shown text of a stored cell that holds something, with its look, row and column.
 using CellTextAt = std::function<CellText(const model::Cell&, const model::CellLook&, std::int32_t, std::int32_t)>;
 
-// Per shown row of the range, the runs of its first and of its last cell holding something (the others are
-// stopped by them) whose text takes more than its own cell, in row order.
+// The runs of the range's texts that take more than their own cell, by row. Only a cell beside one that
+// holds nothing is measured, so a full table costs the ends of its rows.
 std::vector<layout::TextRun> spillRuns(const model::Sheet& sheet, const core::Range& range, layout::FontCache& fonts,
                                    const CellTextAt& textAt);
 
