@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "model/sheet.h"
@@ -98,7 +100,8 @@ class Reach {
   std::optional<Ink> inkOf(std::int32_t r, std::int32_t col, double roomLeft, double roomRight) {
     model::Cell scratch;
     const model::Cell* cell = sheet_.peekCell(r, col, scratch);
-    if (cell == nullptr) return std::nullopt;
+    // Only a text value spills: the display of any other is not needed here.
+    if (cell == nullptr || !std::holds_alternative<std::string>(cell->value)) return std::nullopt;
     const model::CellLook& look = sheet_.lookAt(r, col);
     CellText text = textAt_(*cell, look, r, col);
     const CellTextStyle style = cellTextStyle(look, text.align, nullptr);
