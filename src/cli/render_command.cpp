@@ -23,6 +23,7 @@
 #include "model/date_serial.h"
 #include "model/workbook.h"
 #include "render/pdf/pdf_document.h"
+#include "render/print/print_reach.h"
 #include "render/print/print_renderer.h"
 #include "render/screen/png_export.h"
 
@@ -60,7 +61,8 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   std::optional<layout::PageExtent> blankPaper;  // millimetres
   for (const model::Sheet* sheet : sheets) {
     // One model at a time: a capped sheet holds up to 2.56 million printed cells.
-    const layout::PrintModel model = layout::buildPrintModel(*sheet, &engine, options);
+    const layout::PrintModel model = layout::buildPrintModel(
+        *sheet, &engine, options, render::printSpillReach(*sheet, fonts, layout::engineCellDisplay(&engine)));
     if (model.pageCount == 0) {
       if (!blankPaper) blankPaper = layout::PageExtent{model.paperWidthMm, model.paperHeightMm};
       continue;

@@ -16,6 +16,13 @@ std::int32_t alignCode(std::string_view text) {
 
 }  // namespace
 
+CellDisplayFunction engineCellDisplay(const formula::Engine* engine) {
+  if (engine == nullptr) return {};
+  return [engine](const model::Sheet& shown, std::int32_t row, std::int32_t col) {
+    return std::optional<formula::CellDisplay>(engine->cellDisplay(shown, row, col));
+  };
+}
+
 formula::CellDisplay printCellDisplay(const CellDisplayFunction& display, const model::Sheet& sheet,
                                       std::int32_t row, std::int32_t col) {
   if (display) {

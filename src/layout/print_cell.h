@@ -43,11 +43,18 @@ struct PrintCell {
   bool isText = false;    // may run into empty neighbours
   std::int32_t colSpan = 1;
   std::int32_t rowSpan = 1;
+  // Of a merged cell anchored before the printed area: the pixels of its columns left of the area and of
+  // its rows above it, which lie off the page.
+  double leadWidth = 0;
+  double leadHeight = 0;
 };
 
 // The engine's display of a cell; empty, or throwing, means the cell's own display is printed instead.
 using CellDisplayFunction =
     std::function<std::optional<formula::CellDisplay>(const model::Sheet&, std::int32_t, std::int32_t)>;
+
+// The engine's display of each cell; without an engine, the empty function.
+CellDisplayFunction engineCellDisplay(const formula::Engine* engine);
 
 // The function's display, or the engine's own (formula::displayOf) when there is no function, it throws
 // or it gives nothing.

@@ -112,6 +112,7 @@ class PageFinder {
   PrintedPages run() {
     collectCells();
     collectMerges();
+    collectSpills();
     collectCharts();
     collectConditionalFormats();
     std::ranges::sort(points_);
@@ -177,10 +178,27 @@ class PageFinder {
       if (!s.anchored) continue;
       const BandRect rect{bands_.columnBand[s.col0], bands_.columnBand[s.col1 - 1], bands_.rowBand[s.row0],
                           bands_.rowBand[s.row1 - 1]};
-      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1) continue;  // its anchor's page already counts
+      // Its anchor's page already counts, unless the anchor lies before the area.
+      const bool before = s.leadWidth > 0 || s.leadHeight > 0;
+      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1 && !before) continue;
       model::Cell scratch;
-      const model::Cell* anchor = sheet_.peekCell(model_.bodyRows[s.row0].row, model_.columns[s.col0], scratch);
+      const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
       if (anchor != nullptr && cellShows(*anchor) && group.ownsAnchor(i)) certain_.push_back(rect);
+    }
+  }
+
+  // A text printed over its empty neighbours is on every page it runs into.
+  void collectSpills() {
+    if (sources_.textRuns == nullptr) return;
+    const auto& cols = model_.columns;
+    for (const TextRun& run : *sources_.textRuns) {
+      const auto r = bodyPosition(run.row);
+      const auto c0 = static_cast<std::size_t>(std::ranges::lower_bound(cols, run.first) - cols.begin());
+      const auto c1 = static_cast<std::size_t>(std::ranges::upper_bound(cols, run.last) - cols.begin());
+      if (!r || c0 >= c1) continue;
+      for (std::uint32_t band = bands_.columnBand[c0]; band <= bands_.columnBand[c1 - 1]; ++band) {
+        points_.push_back((std::uint64_t{band} << 32) | bands_.rowBand[*r]);
+      }
     }
   }
 

@@ -11,6 +11,7 @@
 
 #include "core/local_time.h"
 #include "layout/chart/chart_frame.h"
+#include "layout/default_area.h"
 #include "layout/print_model.h"
 
 namespace brivane::model {
@@ -28,6 +29,7 @@ struct PrintContentSources {
   std::vector<chart::ChartFrameRect> charts;   // the sheet's, in sheet pixels
   const model::Workbook* workbook = nullptr;   // for the formula rules of conditional formats
   std::function<core::LocalTime()> clock;      // for their date rules; empty: the machine's
+  const std::vector<TextRun>* textRuns = nullptr;  // texts over their neighbours, by row
 };
 
 struct PrintedPages {

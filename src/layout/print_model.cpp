@@ -9,6 +9,7 @@
 
 #include "formula/engine.h"
 #include "layout/chart/chart_frame.h"
+#include "layout/default_area.h"
 #include "layout/print_content.h"
 #include "layout/print_rows.h"
 #include "model/sheet.h"
@@ -66,16 +67,22 @@ core::Range chartCells(const model::Sheet& sheet, const chart::ChartFrameRect& f
   return core::Range{r1, c1, r2, c2};
 }
 
-// The printed rectangle: the print area when it reads as a range; else the used range stretched over
-// the frames of the sheet's charts. Whole columns and rows shrink to the used cells. None when there is
-// nothing to print.
+// The printed rectangle: the print area when it reads as a range; else the used range over its merges
+// and the texts' runs, stretched over the frames of the sheet's charts. Whole columns and rows shrink to
+// the used cells. None when there is nothing to print. The runs found over the area are kept.
 std::optional<core::Range> printedArea(const model::Sheet& sheet, const PageSetup& setup,
-                                       const std::vector<chart::ChartFrameRect>& charts) {
+                                       const std::vector<chart::ChartFrameRect>& charts, const SpillReach& reach,
+                                       std::vector<TextRun>& runs) {
   std::optional<core::Range> area;
   if (setup.printArea) area = core::tryParseRange(*setup.printArea);
+  const bool given = area.has_value();
   const std::optional<core::Range> used = sheet.usedRange();
-  if (!area) {
-    area = used;
+  if (!given) {
+    area = usedAreaWithMerges(sheet);
+    if (area && reach) {
+      runs = reach(*area);
+      area = areaOverSpills(sheet, *area, runs);
+    }
     for (const chart::ChartFrameRect& frame : charts) {
       const core::Range cells = chartCells(sheet, frame);
       area = area ? core::Range{std::min(area->r1, cells.r1), std::min(area->c1, cells.c1),
@@ -88,6 +95,7 @@ std::optional<core::Range> printedArea(const model::Sheet& sheet, const PageSetu
     if (area->r2 >= core::kMaxRows) area->r2 = std::max(area->r1, used->r2);
     if (area->c2 >= core::kMaxColumns) area->c2 = std::max(area->c1, used->c2);
   }
+  if (given && reach) runs = reach(core::normalizeRange(*area));
   return area;
 }
 
@@ -122,7 +130,7 @@ std::vector<std::size_t> breakPositions(const std::vector<std::int32_t>& breaks,
 }
 
 PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction display, const core::Json& options,
-                                 PrintContentSources sources) {
+                                 PrintContentSources sources, const SpillReach& reach) {
   PrintModel model;
   model.setup = pageSetupForPrint(options, sheet);
   model.margins = parseMargins(model.setup.margins);
@@ -134,7 +142,8 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.printableHeight = printable.height;
   model.bodyHeight = printable.height;
 
-  const std::optional<core::Range> area = printedArea(sheet, model.setup, sources.charts);
+  const std::optional<core::Range> area = printedArea(sheet, model.setup, sources.charts, reach, model.textRuns);
+  sources.textRuns = &model.textRuns;
   if (!area) return model;
   model.area = *area;
   model.hasArea = true;
@@ -193,8 +202,21 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
 
   const std::vector<core::Range> merges = sheet.mergedRanges();
   model.cellContext = std::make_shared<PrintCellContext>(sheet, std::move(display));
-  model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges);
-  model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges);
+  // Merges anchored before the area print their part in it; title rows take none from above.
+  AreaStart start{area->r1, area->c1,
+                  [&](std::int32_t from) {
+                    double width = 0;
+                    for (std::int32_t col = from; col < area->c1; ++col) width += shownWidth(sheet, col);
+                    return width;
+                  },
+                  [&](std::int32_t from) {
+                    double height = 0;
+                    for (std::int32_t row = from; row < area->r1; ++row) height += shownHeight(sheet, row);
+                    return height;
+                  }};
+  model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges, start);
+  start.row = 0;
+  model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges, start);
 
   PrintedPages printed = findPrintedPages(model, sheet, sources);
   model.pageCount = static_cast<std::int32_t>(std::min<std::int64_t>(printed.count, INT32_MAX));
@@ -204,18 +226,15 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
 
 }  // namespace
 
-PrintModel buildPrintModel(const model::Sheet& sheet, const formula::Engine* engine, const core::Json& options) {
-  CellDisplayFunction display;
+PrintModel buildPrintModel(const model::Sheet& sheet, const formula::Engine* engine, const core::Json& options,
+                           const SpillReach& reach) {
   PrintContentSources sources;
   sources.charts = sheetCharts(sheet, engine);
   if (engine != nullptr) {
     sources.workbook = &engine->workbook();
     sources.clock = engine->clock();
-    display = [engine](const model::Sheet& shown, std::int32_t row, std::int32_t col) {
-      return std::optional<formula::CellDisplay>(engine->cellDisplay(shown, row, col));
-    };
   }
-  return buildPrintModelImpl(sheet, std::move(display), options, std::move(sources));
+  return buildPrintModelImpl(sheet, engineCellDisplay(engine), options, std::move(sources), reach);
 }
 
 }  // namespace brivane::layout

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "layout/default_area.h"
 #include "layout/page_setup.h"
 #include "layout/print_cell.h"
 #include "model/a1.h"
@@ -140,6 +141,9 @@ struct PrintModel {
   // Tops of the title rows and of the body rows from the first of each (one more entry than rows).
   std::vector<double> titleTops;
   std::vector<double> bodyTops;
+  // Texts that run over their free neighbours (found when the model was built with a reach), by row:
+  // a page prints those that run into it from beyond its columns.
+  std::vector<TextRun> textRuns;
   // What makes the cells of a page; they point at the looks it keeps. The sheet must outlive the model.
   std::shared_ptr<PrintCellContext> cellContext;
   std::shared_ptr<const PrintRowGroup> titleGroup;
@@ -163,8 +167,10 @@ struct PrintModel {
 
 // The options (a Json object, {"fitToWidth": true} or empty) go before the sheet's own page setup.
 // Without an engine cells print their stored values; with one, the workbook's charts of the sheet widen
-// the default print area, and conditional formats (at the engine's clock) count as content of a page.
-PrintModel buildPrintModel(const model::Sheet& sheet, const formula::Engine* engine, const core::Json& options);
+// the default print area, and conditional formats (at the engine's clock) count as content of a page. The
+// reach widens the default area over the texts that run past its edges.
+PrintModel buildPrintModel(const model::Sheet& sheet, const formula::Engine* engine, const core::Json& options,
+                           const SpillReach& reach = {});
 
 // Groups items of size (pixels x 0.75 x scale) in order; a band closes when the next item would pass
 // limit + tolerance, and an item larger than the limit gets a band of its own. A band also closes before

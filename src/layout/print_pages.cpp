@@ -76,10 +76,10 @@ void placeBlock(const std::vector<PageRow>& rows, std::size_t fromRow, const std
       item.cell = &cell;
       item.row = k;
       item.title = title;
-      item.x = prefixAt(x, cell.position) - left;
-      item.width = x[std::min(columnCount, cell.position + colSpan)] - prefixAt(x, cell.position);
-      item.y = rowTop;
-      item.height = tops[std::min(total, r + rowSpan)] - tops[r];
+      item.x = prefixAt(x, cell.position) - left - cell.leadWidth;
+      item.width = x[std::min(columnCount, cell.position + colSpan)] - prefixAt(x, cell.position) + cell.leadWidth;
+      item.y = rowTop - cell.leadHeight;
+      item.height = tops[std::min(total, r + rowSpan)] - tops[r] + cell.leadHeight;
       item.clipX = std::max(0.0, item.x);
       item.clipY = std::max(top, item.y);
       item.clipWidth = std::min(bandWidth, item.x + item.width) - item.clipX;

@@ -79,7 +79,7 @@ bool containsCell(const MergeSpan& s, std::size_t row, std::size_t col) {
 }  // namespace
 
 PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vector<std::int32_t>& columns,
-                             const std::vector<core::Range>& merges) {
+                             const std::vector<core::Range>& merges, const AreaStart& start) {
   for (const core::Range& m : merges) {
     MergeSpan span;
     span.row0 = rowPositionOf(rows, m.r1);
@@ -87,8 +87,13 @@ PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vecto
     span.col0 = static_cast<std::size_t>(std::ranges::lower_bound(columns, m.c1) - columns.begin());
     span.col1 = static_cast<std::size_t>(std::ranges::upper_bound(columns, m.c2) - columns.begin());
     if (span.row0 >= span.row1 || span.col0 >= span.col1) continue;
-    span.anchored = span.row0 < rows.size() && rows[span.row0].row == m.r1 && span.col0 < columns.size() &&
-                    columns[span.col0] == m.c1;
+    const bool above = m.r1 < start.row;
+    const bool left = m.c1 < start.col;
+    span.anchored = (above || rows[span.row0].row == m.r1) && (left || columns[span.col0] == m.c1);
+    span.row = m.r1;
+    span.col = m.c1;
+    if (span.anchored && above && start.heightBefore) span.leadHeight = start.heightBefore(m.r1);
+    if (span.anchored && left && start.widthBefore) span.leadWidth = start.widthBefore(m.c1);
     tallest_ = std::max(tallest_, span.row1 - span.row0);
     spans_.push_back(span);
   }
@@ -146,8 +151,11 @@ std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const std::v
 
   const auto anchorCell = [&](std::size_t i) {
     const MergeSpan& s = spans_[i];
-    return cells.makePrintCell(rows[s.row0].row, columns[s.col0], s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
-                               static_cast<std::int32_t>(s.row1 - s.row0));
+    PrintCell cell = cells.makePrintCell(s.row, s.col, s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
+                                         static_cast<std::int32_t>(s.row1 - s.row0));
+    cell.leadWidth = s.leadWidth;
+    cell.leadHeight = s.leadHeight;
+    return cell;
   };
 
   auto next = reaching.begin();

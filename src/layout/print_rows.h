@@ -4,12 +4,15 @@
 //
 // A merged range counts for the group when its first row is one of the group's rows and its first column
 // is printed: its anchor then spans the printed columns and the group's rows it covers, and its other
-// cells print nothing. The first merge (in the sheet's order) that holds a cell decides it; a cell held
-// by a merge that does not count prints on its own.
+// cells print nothing. So does a range anchored above or left of the printed area that reaches into it:
+// its anchor prints from beyond the area's edge, as much of it as the page shows. The first merge (in the
+// sheet's order) that holds a cell decides it; a cell held by a merge that does not count prints on its
+// own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "layout/print_cell.h"
@@ -25,7 +28,20 @@ struct MergeSpan {
   std::size_t row1 = 0;
   std::size_t col0 = 0;
   std::size_t col1 = 0;
-  bool anchored = false;  // its first row is a group row and its first column is printed
+  bool anchored = false;  // its first row is a group row and its first column is printed, or it lies before
+  std::int32_t row = 0;   // the sheet's anchor
+  std::int32_t col = 0;
+  double leadWidth = 0;   // pixels of its columns left of the printed area, and of its rows above it
+  double leadHeight = 0;
+};
+
+// Where the printed area starts, for merges anchored before it; row 0 takes none from above. The sizes
+// are the shown pixels of the sheet's columns [from, col) and rows [from, row).
+struct AreaStart {
+  std::int32_t row = 0;
+  std::int32_t col = 0;
+  std::function<double(std::int32_t from)> widthBefore;
+  std::function<double(std::int32_t from)> heightBefore;
 };
 
 // One row of a block with its position among the group's rows.
@@ -39,7 +55,7 @@ class PrintRowGroup {
   // The group's rows ascending, the printed columns ascending, the sheet's merges in its order with
   // their corners ordered.
   PrintRowGroup(const std::vector<PrintRow>& rows, const std::vector<std::int32_t>& columns,
-                const std::vector<core::Range>& merges);
+                const std::vector<core::Range>& merges, const AreaStart& start = {});
 
   // The merges that meet the group, in the sheet's order.
   const std::vector<MergeSpan>& spans() const { return spans_; }

@@ -215,6 +215,64 @@ TEST_F(CliRender, TextsSpillAndNumbersThatDoNotFitShowSigns) {
   }
 }
 
+// Without a print area the pages cover what the texts of the last columns run into, and merged ranges
+// that start in the used range whole: files from many writers store none of a merge's covered cells.
+TEST_F(CliRender, NotesLabelsAndMergedTitlesPrintWhole) {
+  const std::string note1 = "Informe anual de ventas del ejercicio completo";
+  const std::string note2 = "Notas: los importes no incluyen impuestos";
+  const std::string comment = "Revisar con el equipo";
+  const std::string label = "Etiqueta que sigue en la hoja siguiente FIN";
+  const std::string title = "Informe trimestral de ventas por región";
+  const struct {
+    const char* name;
+    std::string members;
+    int pages;
+    std::vector<std::string> page1;
+    std::vector<std::string> page2;
+  } cases[] = {
+      {"two notes in A1:A2",
+       R"("cells":{"A1":{"t":"s","v":")" + note1 + R"("},"A2":{"t":"s","v":")" + note2 + R"("}})", 1, {note1, note2}, {}},
+      {"a comments column H",
+       R"("cells":{"A1":{"t":"n","v":1},"G1":{"t":"n","v":7},"H1":{"t":"s","v":")" + comment + R"("}})", 1, {comment}, {}},
+      {"a label in J2 with K2:P2 empty",
+       R"("cells":{"A1":{"t":"n","v":1},"J2":{"t":"s","v":")" + label + R"("}})", 2, {"Etiqueta"}, {"FIN"}},
+      {"a centred title merged over A1:H1 above data in A3:D8",
+       R"("cells":{"A1":{"t":"s","v":")" + title + R"(","s":1},"A3":{"t":"s","v":"Región"},"D8":{"t":"n","v":220}},)"
+       R"("merged":["A1:H1"],"styles":[{},{"font":{"bold":true},"align":{"h":"center"}}])",
+       1, {title}, {}},
+  };
+  for (const auto& c : cases) {
+    write("n.json", bookJson(sheetJson("s1", "Hoja1", "," + c.members)));
+    const RunResult r = run({"render", "n.json", "n.pdf"});
+    ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, "n.pdf: " + std::to_string(c.pages) + (c.pages == 1 ? " page\n" : " pages\n")) << c.name;
+    checkPdf(dir / "n.pdf");
+    const std::string first = render::testing::pdfText(dir / "n.pdf", 1, 1);
+    for (const std::string& piece : c.page1) EXPECT_NE(first.find(piece), std::string::npos) << c.name << "\n" << first;
+    if (c.pages < 2) continue;
+    const std::string second = render::testing::pdfText(dir / "n.pdf", 2, 2);
+    for (const std::string& piece : c.page2) EXPECT_NE(second.find(piece), std::string::npos) << c.name << "\n" << second;
+  }
+  // The image of the same title: the used range widened to the merge, the title centred on its 512 pixels.
+  const RunResult image = run({"render", "n.json", "n.png"});
+  EXPECT_EQ(image.out, "n.png: A1:H8, 512x160 px\n");
+  const core::Json pixels = render::testing::checkPng(dir / "n.png", {"row:12"});
+  const core::Json& row = pixels["row:12"];
+  ASSERT_EQ(row.kind(), core::Json::Kind::Array);
+  std::size_t left = row.size();
+  std::size_t right = 0;
+  for (std::size_t x = 0; x < row.size(); ++x) {
+    const std::string& rgb = row.at(x).stringValue();
+    if (std::stoul(rgb.substr(0, 2), nullptr, 16) < 0x80) {
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  ASSERT_LT(left, right);
+  EXPECT_NEAR((left + right) / 2.0, 256, 3);
+  EXPECT_GT(right - left, 200u);  // the whole title, not the 64 pixels of its stored cell
+}
+
 TEST_F(CliRender, PagesFollowTheLayout) {
   struct Case {
     const char* name;

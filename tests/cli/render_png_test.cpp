@@ -159,11 +159,12 @@ TEST_F(CliRenderPng, HostileSizes) {
 }
 
 TEST_F(CliRenderPng, HeavyContent) {
-  // A 200,000-character text spilling from A1, and the same text wrapped in A2.
+  // A 200,000-character text spilling from A1 over the 40 columns a text may take, and the same text
+  // wrapped in A2.
   const std::string text(200'000, 'x');
   write("long.json", book(R"(,"styles":[{},{"align":{"wrap":true}}],"cells":{"A1":{"t":"s","v":")" + text +
                           R"("},"A2":{"t":"s","v":")" + text + R"(","s":1}})"));
-  const core::Json longText = rendered({"render", "long.json", "long.png"}, "long.png: A1:A2, 64x40 px\n",
+  const core::Json longText = rendered({"render", "long.json", "long.png"}, "long.png: A1:AO2, 2624x40 px\n",
                                        {"dark:0,0,64,20", "dark:0,20,64,40"});
   EXPECT_GT(longText["dark:0,0,64,20"].asNumber(0), 20);
   EXPECT_GT(longText["dark:0,20,64,40"].asNumber(0), 20);

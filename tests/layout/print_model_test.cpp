@@ -331,8 +331,9 @@ TEST(PrintModelPages, MergesThatDoNotAnchorHere) {
   const Case cases[] = {
       // D3 belongs to the second merge, anchored at B2 in the same group: printed by that anchor.
       {"first merge wins", {"B3:C3", "B2:D4"}, "A1:D4", {"A3 1x1", "B3 2x1"}},
-      {"anchor above the area prints 1x1", {"A1:B4"}, "A3:C4", {"A3 1x1", "B3 1x1", "C3 1x1"}},
-      {"anchor column left of the area", {"A3:C3"}, "B3:C4", {"B3 1x1", "C3 1x1"}},
+      // A merge anchored above or left of the area prints its part in it from its own anchor.
+      {"anchor above the area", {"A1:B4"}, "A3:C4", {"A1 2x2", "C3 1x1"}},
+      {"anchor column left of the area", {"A3:C3"}, "B3:C4", {"A3 2x1"}},
       {"span cut at the area's last column", {"B3:Z3"}, "A3:C4", {"A3 1x1", "B3 2x1"}},
       {"unreadable merges are ignored", {"nada", "B3"}, "A3:C3", {"A3 1x1", "C3 1x1", "B3 1x1"}},
   };
@@ -352,6 +353,81 @@ TEST(PrintModelPages, MergesThatDoNotAnchorHere) {
     std::vector<std::string> expected(c.row3.begin(), c.row3.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(row3, expected) << c.name;
+  }
+}
+
+// A merge anchored before the area lies partly off the page: its box starts where its anchor does, and
+// only the part in the area shows. A page that only such a merge reaches prints.
+TEST(PrintModelPages, MergeAnchoredBeforeTheArea) {
+  model::Sheet sheet = sheetWith({{1, 1}}, R"({"printArea":"B2:F7"})");
+  sheet.merged = {"A1:D3"};
+  const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
+  ASSERT_EQ(m.pageCount, 1);
+  const PageContent content = m.pageContent(m.pages().at(0));
+  const auto anchor = std::find_if(content.items.begin(), content.items.end(),
+                                   [](const PageItem& item) { return item.cell->address == "A1"; });
+  ASSERT_NE(anchor, content.items.end());
+  EXPECT_EQ(anchor->cell->colSpan, 3);  // B:D of the printed columns
+  EXPECT_EQ(anchor->cell->rowSpan, 2);  // rows 2 and 3
+  EXPECT_DOUBLE_EQ(anchor->x, -64);
+  EXPECT_DOUBLE_EQ(anchor->y, -20);
+  EXPECT_DOUBLE_EQ(anchor->width, 4 * 64);
+  EXPECT_DOUBLE_EQ(anchor->height, 3 * 20);
+  EXPECT_DOUBLE_EQ(anchor->clipX, 0);
+  EXPECT_DOUBLE_EQ(anchor->clipY, 0);
+  EXPECT_DOUBLE_EQ(anchor->clipWidth, 3 * 64);
+  EXPECT_DOUBLE_EQ(anchor->clipHeight, 2 * 20);
+  // The cells it covers print nothing of their own.
+  for (const PageItem& item : content.items) {
+    EXPECT_FALSE(item.cell->row <= 3 && item.cell->col <= 4 && item.cell->address != "A1") << item.cell->address;
+  }
+}
+
+// Without a print area, what prints is the used range over the merges that start in it (files from many
+// writers store none of a merge's covered cells) and over the columns its texts run into, which the
+// painters measure and hand in; the pages such a text reaches print.
+TEST(PrintModelArea, MergesAndRunningTextsWidenTheDefaultArea) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int32_t, std::int32_t>> cells;
+    std::vector<std::string> merged;
+    std::vector<TextRun> runs;
+    const char* setup;
+    core::Range area;
+    std::int32_t pages;
+  };
+  const Case cases[] = {
+      {"a title merged over A1:H1 above data in A3:D8", {{1, 1}, {3, 1}, {8, 4}}, {"A1:H1"}, {}, "null",
+       {1, 1, 8, 8}, 1},
+      {"merges reached through other merges", {{1, 1}, {2, 2}}, {"D3:F5", "B2:D3"}, {}, "null", {1, 1, 5, 6}, 1},
+      {"corners in either order", {{1, 1}, {2, 2}}, {"C4:B2"}, {}, "null", {1, 1, 4, 3}, 1},
+      {"a merge starting outside does not count", {{2, 2}, {3, 3}}, {"A1:B2", "D1:E2"}, {}, "null",
+       {2, 2, 3, 3}, 1},
+      {"a label in J2 running to P2 prints on the next band too", {{1, 1}, {2, 10}}, {}, {{2, 10, 10, 16}},
+       "null", {1, 1, 2, 16}, 2},
+      {"a right-aligned text running left of the used range", {{2, 14}, {3, 15}}, {}, {{2, 14, 11, 14}}, "null",
+       {2, 11, 3, 15}, 1},
+      {"a merge in the columns a text reaches", {{1, 1}, {2, 2}}, {"C1:C4"}, {{2, 2, 2, 3}}, "null",
+       {1, 1, 4, 3}, 1},
+      {"a print area keeps its extent; the pages the text reaches print", {{1, 1}, {2, 10}}, {},
+       {{2, 10, 10, 16}}, R"({"printArea":"A1:T2"})", {1, 1, 2, 20}, 2},
+      {"a print area: a text reaching past it prints no more pages", {{1, 1}, {2, 10}}, {},
+       {{2, 10, 10, 16}}, R"({"printArea":"A1:J2"})", {1, 1, 2, 10}, 1},
+  };
+  for (const Case& c : cases) {
+    model::Sheet sheet("s1", "Hoja1");
+    for (const auto& [row, col] : c.cells) sheet.setCell(row, col, Cell::number(row * 1000 + col));
+    sheet.pageSetup = parse(c.setup);
+    sheet.merged = c.merged;
+    std::vector<core::Range> asked;
+    const SpillReach reach = [&](const core::Range& area) {
+      asked.push_back(area);
+      return c.runs;
+    };
+    const PrintModel m = buildPrintModel(sheet, nullptr, Json::object(), reach);
+    EXPECT_EQ(m.area, c.area) << c.name;
+    EXPECT_EQ(m.pageCount, c.pages) << c.name;
+    ASSERT_EQ(asked.size(), 1u) << c.name;  // asked once, over the area before the texts widen it
   }
 }
 

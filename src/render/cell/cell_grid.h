@@ -45,6 +45,9 @@ struct PlacedCell {
   bool leftEdge = true;
   bool rightEdge = true;
   bool merged = false;
+  // Placed only for the text it runs into the grid from beyond the grid's columns: it has no ground and
+  // no grid cells, and its text shows only within the shown edges.
+  bool spillsIn = false;
 };
 
 // What the conditional formats of a cell give, when any apply.

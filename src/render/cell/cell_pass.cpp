@@ -90,7 +90,9 @@ bool paintText(CellGrid& grid, std::size_t index, CellCanvas& canvas) {
   const bool spills = canOverflow(text, style, cell.merged);
   if (!canvas.turnsText()) style.rotation = 0;
   CellTextRequest request = cellFontRequest(std::move(text), style, cell.box, grid.zoom, canvas.defaultTextColour());
-  juce::Rectangle<float> visible = cell.clip;
+  // A text from beyond the grid starts from its own box, off the grid.
+  juce::Rectangle<float> visible = cell.spillsIn ? cell.box.withY(cell.clip.getY()).withHeight(cell.clip.getHeight())
+                                                 : cell.clip;
   if (spills) {
     const SpillColumns at = grid.spillColumns(index);
     const auto isFree = [&](std::int32_t n) { return grid.spillFree(index, n); };
@@ -109,6 +111,12 @@ bool paintText(CellGrid& grid, std::size_t index, CellCanvas& canvas) {
     visible = {visible.getX() - request.overflowLeft, visible.getY(),
                visible.getWidth() + request.overflowLeft + request.overflowRight, visible.getHeight()};
   }
+  if (cell.spillsIn) {
+    const auto left = std::max(visible.getX(), static_cast<float>(grid.shownLeft));
+    const auto right = std::min(visible.getRight(), static_cast<float>(grid.shownRight));
+    if (!(right > left)) return false;
+    visible = {left, visible.getY(), right - left, visible.getHeight()};
+  }
   canvas.drawText(std::move(request), visible);
   return true;
 }
@@ -118,7 +126,7 @@ bool paintText(CellGrid& grid, std::size_t index, CellCanvas& canvas) {
 CellPassCounts paintCellPass(CellGrid& grid, CellCanvas& canvas) {
   CellPassCounts counts;
   for (const PlacedCell& cell : grid.cells) {
-    if (!shows(cell.box)) continue;
+    if (!shows(cell.box) || cell.spillsIn) continue;
     paintGround(cell, canvas);
     if (cell.merged) ++counts.merges;
   }

@@ -75,6 +75,56 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
     cells.push_back(placed);
     items_.push_back(&item);
   }
+  runs_.assign(cells.size(), nullptr);
+  placeRuns();
+}
+
+void PageCells::placeRuns() {
+  const std::vector<layout::TextRun>& runs = model_.textRuns;
+  if (runs.empty()) return;
+  const std::vector<std::int32_t>& columns = model_.columns;
+  const std::uint64_t first = page_.columnBand.first;
+  const std::uint64_t end = first + this->columns();
+  const auto positionOf = [&](std::int32_t col) {
+    return static_cast<std::uint64_t>(std::ranges::lower_bound(columns, col) - columns.begin());
+  };
+  for (std::size_t i = 0; i < rows(); ++i) {
+    const bool title = i < titleRows_;
+    const layout::PrintRow& row = title ? model_.titleRows[i] : model_.bodyRows[page_.rowBand.first + i - titleRows_];
+    const auto [from, to] = std::ranges::equal_range(runs, row.row, {}, &layout::TextRun::row);
+    for (auto run = from; run != to; ++run) {
+      const std::uint64_t position = positionOf(run->col);
+      if (position >= columns.size() || columns[position] != run->col || (position >= first && position < end)) continue;
+      if (positionOf(run->first) >= end || positionOf(run->last + 1) <= first) continue;
+      // Its box, off the band: the columns between it and the band lie beside it.
+      double x = 0;
+      if (position < first) {
+        for (std::uint64_t k = position; k < first; ++k) x -= model_.columnWidths[k];
+      } else {
+        x = page_.width;
+        for (std::uint64_t k = end; k < position; ++k) x += model_.columnWidths[k];
+      }
+      layout::PrintCell& cell = runCells_.emplace_back(model_.cellContext->makePrintCell(row.row, run->col, position, 1, 1));
+      layout::PageItem& item = runItems_.emplace_back();
+      item.cell = &cell;
+      item.title = title;
+      PlacedCell placed;
+      placed.row = row.row;
+      placed.col = run->col;
+      placed.look = &cell.look->look;
+      placed.box = {toDrawingFloat(x), toDrawingFloat(rowLines[i]), toDrawingFloat(model_.columnWidths[position]),
+                    toDrawingFloat(rowLines[i + 1] - rowLines[i])};
+      placed.clip = placed.box;
+      placed.left = x;
+      placed.right = x + model_.columnWidths[position];
+      placed.rowCount = 0;
+      placed.columnCount = 0;
+      placed.spillsIn = true;
+      cells.push_back(placed);
+      items_.push_back(&item);
+      runs_.push_back(&*run);
+    }
+  }
 }
 
 std::optional<std::uint64_t> PageCells::groupPosition(std::int32_t row, bool title) const {
@@ -103,7 +153,8 @@ void PageCells::placeSpan(const layout::PrintCell& cell, bool title, std::uint64
     offset = 0;
   }
   if (std::max(index, top) >= std::min(end, bottom)) return;
-  placed.topEdge = index >= top;
+  // A merge anchored before the printed area has no side there.
+  placed.topEdge = index >= top && !(cell.leadHeight > 0);
   placed.bottomEdge = end <= bottom;
   const std::uint64_t rowFirst = offset + (std::max(index, top) - top);
   const std::uint64_t rowEnd = offset + (std::min(end, bottom) - top);
@@ -113,7 +164,7 @@ void PageCells::placeSpan(const layout::PrintCell& cell, bool title, std::uint64
   const std::uint64_t columnFirst = std::max<std::uint64_t>(cell.position, band);
   const std::uint64_t columnEnd = std::min<std::uint64_t>(cell.position + span, bandEnd);
   if (columnFirst >= columnEnd) return;
-  placed.leftEdge = cell.position >= band;
+  placed.leftEdge = cell.position >= band && !(cell.leadWidth > 0);
   placed.rightEdge = cell.position + span <= bandEnd;
   placed.gridRow = static_cast<std::uint32_t>(rowFirst);
   placed.rowCount = static_cast<std::uint32_t>(rowEnd - rowFirst);
@@ -121,8 +172,7 @@ void PageCells::placeSpan(const layout::PrintCell& cell, bool title, std::uint64
   placed.columnCount = static_cast<std::uint32_t>(columnEnd - columnFirst);
 }
 
-CellText PageCells::textOf(std::size_t index) {
-  const layout::PrintCell& cell = *items_[index]->cell;
+CellText printedText(const layout::PrintCell& cell) {
   CellText text;
   text.text = cell.text;
   text.isNumber = cell.isNumber;
@@ -135,16 +185,26 @@ CellText PageCells::textOf(std::size_t index) {
   return text;
 }
 
+CellText PageCells::textOf(std::size_t index) { return printedText(*items_[index]->cell); }
+
+// Columns are numbered by their printed position from 1. A cell of the band spills within the band; one
+// beyond it over the columns its run takes.
 SpillColumns PageCells::spillColumns(std::size_t index) const {
-  return {static_cast<std::int32_t>(items_[index]->cell->position - page_.columnBand.first + 1),
-          static_cast<std::int32_t>(page_.columnBand.count)};
+  const std::uint64_t end = runs_[index] != nullptr ? model_.columns.size() : page_.columnBand.first + columns();
+  return {static_cast<std::int32_t>(items_[index]->cell->position + 1), static_cast<std::int32_t>(end)};
 }
 
 bool PageCells::spillFree(std::size_t index, std::int32_t n) const {
+  const std::uint64_t position = static_cast<std::uint64_t>(n - 1);
+  if (const layout::TextRun* run = runs_[index]) {
+    const std::int32_t col = model_.columns[position];
+    return col >= run->first && col <= run->last;
+  }
   // A position of the band is free when the row has a cell of its own there (not merged, not covered by
   // a merge) that holds nothing.
   const std::uint64_t first = page_.columnBand.first;
   const std::uint64_t end = first + page_.columnBand.count;
+  if (position < first) return false;
   std::vector<bool>& row = free_[items_[index]->row];
   if (row.empty()) {
     row.assign(static_cast<std::size_t>(page_.columnBand.count), false);
@@ -153,11 +213,9 @@ bool PageCells::spillFree(std::size_t index, std::int32_t n) const {
       row[static_cast<std::size_t>(c.position - first)] = !holdsContent(sheet_.findCell(c.row, c.col));
     }
   }
-  return row[static_cast<std::size_t>(n - 1)];
+  return row[static_cast<std::size_t>(position - first)];
 }
 
-double PageCells::spillWidth(std::int32_t n) const {
-  return model_.columnWidths[page_.columnBand.first + static_cast<std::uint64_t>(n - 1)];
-}
+double PageCells::spillWidth(std::int32_t n) const { return model_.columnWidths[static_cast<std::uint64_t>(n - 1)]; }
 
 }  // namespace brivane::render

@@ -1,7 +1,8 @@
 // The cells of one printed page as the cell pass paints them: a grid of the page's rows (in its order: the
 // band's lead rows, the title rows, the rest of the band) and the columns of its column band, in model
 // pixels; the page's items that show, placed on it in the model's order, each with the text the print
-// model made for it; spilled text over the page's own columns, cut at the band's edges.
+// model made for it; spilled text over the page's own columns, cut at the band's edges; and the texts of
+// cells beyond the band that run into it over empty columns, shown within it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ class Sheet;
 }
 
 namespace brivane::render {
+
+// The text a printed cell shows, as the cell pass takes it.
+CellText printedText(const layout::PrintCell& cell);
 
 class PageCells final : public CellGrid {
  public:
@@ -36,6 +40,8 @@ class PageCells final : public CellGrid {
   // Where the cell, in the group row at `index`, lies on the grid, and which of its sides: a merged range
   // cut by the page has none at the cut. A cell off the grid takes no grid cells.
   void placeSpan(const layout::PrintCell& cell, bool title, std::uint64_t index, PlacedCell& placed) const;
+  // The cells beyond the band whose texts run into the grid's rows.
+  void placeRuns();
 
   const layout::PrintModel& model_;
   const layout::PrintPage& page_;
@@ -45,6 +51,9 @@ class PageCells final : public CellGrid {
   std::size_t bodyRows_ = 0;   // of the page's row band
   std::size_t leadRows_ = 0;   // of those, the ones above the title rows
   std::vector<const layout::PageItem*> items_;  // of each placed cell
+  std::vector<const layout::TextRun*> runs_;    // of each placed cell: the run it is placed for, if any
+  std::deque<layout::PrintCell> runCells_;
+  std::deque<layout::PageItem> runItems_;
   std::deque<edit::CfResult> results_;
   std::deque<CellBorders> borders_;  // of the placed cells that have any
   // Per row of the page, which positions of the column band leave room for a neighbour's text; made for

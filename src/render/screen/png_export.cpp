@@ -2,10 +2,12 @@
 #include "render/screen/png_export.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -15,18 +17,33 @@
 #include "edit/session.h"
 #include "formula/engine.h"
 #include "io/common/atomic_write.h"
+#include "layout/default_area.h"
 #include "layout/grid_geometry.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "render/cell/cell_text_style.h"
+#include "render/cell/spill_reach.h"
 #include "render/screen/grid_painter.h"
 
 namespace brivane::render {
 namespace {
 
-// Whole rows and columns end at the used range; without one they keep just their first row or column.
-core::Range rangeToPaint(const model::Sheet& sheet, const PngExportOptions& options) {
+// Without a range, the used range over its merges and the columns its texts run into, as print takes
+// it; but a text running into columns too wide for an image (a column of a million pixels) leaves the
+// range where its cells end. Whole rows and columns end at the used range; without one they keep just
+// their first row or column.
+core::Range rangeToPaint(const model::Sheet& sheet, const PngExportOptions& options, layout::FontCache& fonts,
+                         const std::function<bool(const core::Range&)>& fits) {
   const std::optional<core::Range> used = sheet.usedRange();
-  if (!options.range) return used ? core::normalizeRange(*used) : core::Range{};
+  if (!options.range) {
+    const CellTextAt shown = [](const model::Cell& cell, const model::CellLook& look, std::int32_t, std::int32_t) {
+      return cellTextOf(formula::shownValue(&cell, look));
+    };
+    const std::optional<core::Range> area = layout::usedAreaWithMerges(sheet);
+    if (!area) return core::Range{};
+    const core::Range wide = layout::areaOverSpills(sheet, *area, spillRuns(sheet, *area, fonts, shown));
+    return wide == *area || fits(wide) ? wide : *area;
+  }
   core::Range r = core::normalizeRange(*options.range);
   if (r.r2 >= core::kMaxRows) r.r2 = used ? std::max(r.r1, used->r2) : r.r1;
   if (r.c2 >= core::kMaxColumns) r.c2 = used ? std::max(r.c1, used->c2) : r.c1;
@@ -139,19 +156,24 @@ double clampImageScale(double scale) {
 core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::Sheet& sheet,
                                            const PngExportOptions& options, layout::FontCache& fonts,
                                            PngExportInfo* info) {
-  const core::Range r = rangeToPaint(sheet, options);
   const double s = clampImageScale(options.scale);
   layout::GridGeometry geometry;
   geometry.loadSheet(sheet);
   geometry.setFrozen(0, 0);
   geometry.setZoom(s);
-
-  const double cw = geometry.columns.endOf(r.c2) - geometry.columns.offsetOf(r.c1);
-  const double ch = geometry.rows.endOf(r.r2) - geometry.rows.offsetOf(r.r1);
   const double hw = options.headings ? layout::kRowHeaderWidth * s : 0;
   const double hh = options.headings ? layout::kColumnHeaderHeight * s : 0;
-  const double width = std::round(cw * s + hw);
-  const double height = std::round(ch * s + hh);
+  const auto sizeOf = [&](const core::Range& range) {
+    const double across = geometry.columns.endOf(range.c2) - geometry.columns.offsetOf(range.c1);
+    const double down = geometry.rows.endOf(range.r2) - geometry.rows.offsetOf(range.r1);
+    return std::array<double, 4>{across, down, std::round(across * s + hw), std::round(down * s + hh)};
+  };
+  const auto fits = [&](const core::Range& range) {
+    const auto [across, down, w, h] = sizeOf(range);
+    return w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+  };
+  const core::Range r = rangeToPaint(sheet, options, fonts, fits);
+  const auto [cw, ch, width, height] = sizeOf(r);
   // Sizes from the file may sum to infinity and their differences to NaN: every test fails safe on NaN.
   if (!(cw > 0) || !(ch > 0) || !(width >= 1) || !(height >= 1)) {
     return core::Result<juce::Image>::failure("El rango " + imageRangeText(r) + " no tiene filas o columnas visibles.");

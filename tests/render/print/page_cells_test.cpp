@@ -137,6 +137,49 @@ TEST_F(SameCells, MergedRangesCutByThePage) {
   }
 }
 
+// A merged range anchored above and left of the print area shows its part in it, fill, text and the sides
+// it has there, as the pane scrolled to the area's first cell shows it.
+TEST_F(SameCells, MergeAnchoredBeforeThePrintArea) {
+  book(R"("cells":{"A1":{"t":"s","v":"Título fusionado con relleno","s":1},"E2":{"t":"n","v":10},)"
+       R"("F7":{"t":"n","v":42}},"merged":["A1:D3"],"pageSetup":{"printArea":"B2:F7"},)"
+       R"("styles":[{},{"fill":{"type":"solid","color":"#FFC000"},"border":{"top":{"style":"thin"},)"
+       R"("bottom":{"style":"thin"},"left":{"style":"thin"},"right":{"style":"thin"}}}])");
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<std::string> onPaper = printed(0);
+  EXPECT_EQ(onPaper, shown(0));
+  EXPECT_TRUE(std::any_of(onPaper.begin(), onPaper.end(), [](const std::string& call) {
+    return call.rfind("fill -64,-20 256x60", 0) == 0;
+  }));
+}
+
+// A text that runs past the page's columns goes on in the next band over the columns its run takes:
+// the next page places its cell off the grid, draws no ground for it and shows its text from the band's
+// left edge. The run is handed in as the painters measure it.
+TEST_F(SameCells, TextRunningIntoTheNextBand) {
+  book(R"("cells":{"A1":{"t":"n","v":1},"J2":{"t":"s","v":"Etiqueta que sigue en la página siguiente","s":1}},)"
+       R"("styles":[{},{"fill":{"type":"solid","color":"#DDEBF7"}}])");
+  model = layout::buildPrintModel(sheet(), nullptr, Json::object(), [](const core::Range&) {
+    return std::vector<layout::TextRun>{{2, 10, 10, 16}};
+  });
+  pages = model.pages();
+  ASSERT_EQ(pages.size(), 2u);
+  const layout::PageContent content = model.pageContent(pages[1]);
+  PageCells cells(model, pages[1], content, sheet(), conditionalFormats());
+  RecordingCanvas canvas(cells);
+  paintCellPass(cells, canvas);
+  // Page 2 holds K:P, 384 pixels; J2 lies 64 pixels left of it, its ground on page 1 only.
+  EXPECT_TRUE(canvas.only("fill ").empty());
+  EXPECT_EQ(canvas.only("text "),
+            std::vector<std::string>{"text Etiqueta que sigue en la página siguiente in -64,20 64x20 left 0 right 384 "
+                                     "turned 0 align 0 123456 shows 0,20 384x20"});
+  // On page 1 it runs to the band's edge.
+  const std::vector<std::string> first = printed(0);
+  EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](const std::string& call) {
+    return call.rfind("text Etiqueta", 0) == 0 && call.find("left 0 right 0 ") != std::string::npos &&
+           call.find("shows 576,20 64x20") != std::string::npos;
+  }));
+}
+
 // Title rows repeat on every page, but a page shows only those that start on it: a title span of
 // thousands of rows gives each page's grid the rows it shows, not all of them.
 TEST_F(SameCells, GridHoldsTheTitleRowsAPageShows) {

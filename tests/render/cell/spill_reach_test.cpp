@@ -1,0 +1,91 @@
+// Where texts run over their free neighbours, as the default area and the pages take it, on the pinned
+// fonts (Liberation Sans, 11 points). Widths come from the font files by the oracle script: a text starts
+// 3 pixels inside a left-aligned cell and ends 3 pixels inside a right-aligned one; the cases keep every
+// text's end well inside a column.
+#include "render/cell/spill_reach.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formula/display.h"
+#include "io/native/workbook_json.h"
+#include "layout/pinned_fonts.h"
+#include "layout/text_widths.h"
+#include "model/sheet.h"
+#include "model/workbook.h"
+#include "render/cell/cell_text_style.h"
+
+namespace brivane::render {
+namespace {
+
+using testing::sansWidth;
+
+layout::FontCache& fonts() {
+  static layout::FontCache cache = layout::makeFontCache();
+  return cache;
+}
+
+std::string runsText(const std::vector<layout::TextRun>& runs) {
+  std::string out;
+  for (const layout::TextRun& run : runs) {
+    out += core::columnLetters(run.col) + std::to_string(run.row) + ":" + core::columnLetters(run.first) + "-" +
+           core::columnLetters(run.last) + " ";
+  }
+  return out;
+}
+
+TEST(SpillRuns, TheColumnsATextTakes) {
+  // Columns of 40 pixels. "Hola mundo cruel" is 102.9 pixels: from D's left edge plus 3 it ends at 105.9,
+  // in F (80..120); ending 3 pixels before D's right edge it starts at -65.9, in B (-80..-40). "Ventas del
+  // mes" (89.8) centred in D runs 24.9 past each side: into C and E only.
+  ASSERT_GT(3 + sansWidth("Hola mundo cruel"), 80 + 10);
+  ASSERT_LT(3 + sansWidth("Hola mundo cruel"), 120 - 10);
+  ASSERT_LT((sansWidth("Ventas del mes") - 40) / 2, 40 - 10);
+  const std::string longText = R"("Hola mundo cruel")";
+  const struct {
+    const char* name;
+    std::string cells;
+    std::string extra;
+    std::string runs;
+  } cases[] = {
+      {"left-aligned, to the right", R"("D2":{"t":"s","v":)" + longText + "}", "", "D2:D-F "},
+      {"right-aligned, to the left", R"("D2":{"t":"s","v":)" + longText + R"(,"s":1})", "", "D2:B-D "},
+      {"centred, both ways", R"("D2":{"t":"s","v":"Ventas del mes","s":2})", "", "D2:C-E "},
+      {"a number never runs", R"("D2":{"t":"n","v":123456789012345})", "", ""},
+      {"a text that fits takes its own cell only", R"("D2":{"t":"s","v":"Hola"})", "", ""},
+      {"stopped by a cell holding something", R"("D2":{"t":"s","v":)" + longText + R"(},"F2":{"t":"n","v":1})", "",
+       "D2:D-E "},
+      {"an empty text does not stop it", R"("D2":{"t":"s","v":)" + longText + R"(},"E2":{"t":"s","v":""})", "",
+       "D2:D-F "},
+      {"stopped by a merge", R"("D2":{"t":"s","v":)" + longText + "}", R"("merged":["F1:G2"],)", "D2:D-E "},
+      {"a merged cell does not run", R"("D2":{"t":"s","v":)" + longText + "}", R"("merged":["D2:D3"],)", ""},
+      {"a wrapped text does not run", R"("D2":{"t":"s","v":)" + longText + R"(,"s":3})", "", ""},
+      {"a hidden column takes no width", R"("D2":{"t":"s","v":)" + longText + "}", R"("hiddenCols":[5],)",
+       "D2:D-G "},
+      {"a hidden row runs nowhere", R"("D2":{"t":"s","v":)" + longText + "}", R"("hiddenRows":[2],)", ""},
+      {"each text of a row up to the next, a neighbour holding something left alone",
+       R"("A3":{"t":"s","v":"Ventas del mes","s":1},"B3":{"t":"s","v":)" + longText + R"(},"J3":{"t":"s","v":)" +
+           longText + "}",
+       "", "B3:B-D J3:J-L "},
+  };
+  for (const auto& c : cases) {
+    auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" + c.extra +
+                                     R"("colWidths":{"A":40,"B":40,"C":40,"D":40,"E":40,"F":40,"G":40,"H":40,"I":40,"J":40,"K":40,"L":40},)"
+                                     R"("styles":[{},{"align":{"h":"right"}},{"align":{"h":"center"}},{"align":{"wrap":true}}],)"
+                                     R"("cells":{)" + c.cells + "}}]}");
+    ASSERT_TRUE(read.ok()) << read.message();
+    const model::Workbook book = std::move(read).value();
+    const model::Sheet& sheet = *book.sheets().at(0);
+    const CellTextAt shown = [](const model::Cell& cell, const model::CellLook& look, std::int32_t, std::int32_t) {
+      return cellTextOf(formula::shownValue(&cell, look));
+    };
+    const std::vector<layout::TextRun> runs = spillRuns(sheet, *sheet.usedRange(), fonts(), shown);
+    EXPECT_EQ(runsText(runs), c.runs) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace brivane::render
