@@ -128,6 +128,23 @@ TEST_F(CliRenderPng, SizeLimits) {
           "error: La imagen de 20000 x 6000 píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
 }
 
+// An image within the limits whose pixels the machine cannot give ends as every failed allocation does.
+TEST_F(CliRenderPng, ImageThatCannotBeAllocated) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+  write("tall.json", book(R"(,"defaults":{"colWidth":32768,"rowHeight":3040},"cells":{})"));
+  constexpr rlim_t kAddressSpace = 250u << 20;  // below the image's 299 MB
+  const RunResult r = runCli({"render", "tall.json", "t.png"}, dir.path(), {}, false, kAddressSpace);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: out of memory\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(exists("t.png"));
+  // The same limit leaves room for a small image.
+  const RunResult small = runCli({"render", "e.json", "e.png"}, dir.path(), {}, false, kAddressSpace);
+  EXPECT_EQ(small.code, 0) << small.err;
+}
+
 TEST_F(CliRenderPng, HostileSizes) {
   // Two rows of 1e308 are brought to the largest row height when the file opens, with a warning: the
   // whole sheet is then too tall for an image, and the rows below them still print.

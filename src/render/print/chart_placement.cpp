@@ -10,6 +10,7 @@
 #include "model/sheet.h"
 #include "model/sheet_objects.h"
 #include "render/cell/drawing_float.h"
+#include "render/cell/pixel_image.h"
 #include "render/chart/chart_painter.h"
 
 namespace brivane::render {
@@ -178,7 +179,7 @@ std::vector<ChartLeftOut> paintChartsOnPage(PrintRenderer::Surface& surface, con
                                            const model::Workbook& workbook, const formula::Engine* engine) {
   std::vector<ChartLeftOut> leftOut;
   for (const ChartImagePlan& plan : charts.onPage(page, surface.rasterScale())) {
-    juce::Image image(juce::Image::ARGB, plan.imageWidth, plan.imageHeight, true);
+    juce::Image image = requirePixels(juce::Image(juce::Image::ARGB, plan.imageWidth, plan.imageHeight, true));
     {
       juce::Graphics g(image);
       g.addTransform(plan.transform);
