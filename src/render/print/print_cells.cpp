@@ -91,7 +91,8 @@ class SurfaceCellCanvas final : public CellCanvas {
   void endBorders() override;
 
   void drawText(CellTextRequest request, juce::Rectangle<float> visible) override {
-    CellTextLayout layout = layoutCellText(renderer_.fonts, request);
+    // Only what shows is laid out, so that a text of megabytes costs the page its few glyphs.
+    CellTextLayout layout = layoutVisibleCellText(renderer_.fonts, request, visible);
     layout.clip = intersection(layout.clip, visible);
     surface_.drawTextLayout(layout);
   }

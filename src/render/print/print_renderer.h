@@ -29,6 +29,7 @@ namespace brivane::render {
 
 class PdfDocument;
 class PdfPage;
+class PaintedCharts;
 class SheetCharts;
 struct BorderSide;
 struct CellTextLayout;
@@ -72,6 +73,7 @@ class PrintRenderer {
 
   PrintRenderer(layout::FontCache& fonts, const layout::PrintModel& model, const model::Sheet& sheet,
                 const model::Workbook* workbook, const formula::Engine* engine, PrintRenderOptions options);
+  ~PrintRenderer();
 
   // Page size in page pixels, kept in single precision as the page records hold it.
   float pageWidth() const;
@@ -110,6 +112,7 @@ class PrintRenderer {
   juce::Font smallFont();  // headings, header and footer
 
   std::vector<const core::Json*> warnedCharts_;
+  std::unique_ptr<PaintedCharts> paintedCharts_;  // made by the first page that draws charts
 };
 
 // The surface that draws on a PDF page; the page must outlive it.
