@@ -313,6 +313,7 @@ void layOutHorizontal(CellTextLayout& layout, const CodePoints& original, const 
       juce::String lineText = sight.limited ? line.text : stringOf(*text, range.begin, range.end);
       TextLine placed = makeLine(std::move(lineText), box.x, box.y, box.width, frame);
       placed.glyphs = std::move(line.glyphs);
+      placed.spans = std::move(line.spans);
       layout.lines.push_back(std::move(placed));
     }
     ink = i == 0 ? box : unite(ink, box);
