@@ -5,7 +5,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,10 +31,9 @@ using io::fixture::writeBytes;
 
 // The program with the arguments, run in `dir` (the current directory when empty). Its standard output
 // goes to `stdoutTo` instead of being captured when that is given (such as /dev/full), or into the
-// capture of standard error with `merged` (as 2>&1 does, one shared file offset). A non-zero
-// `addressSpace` limits the child's address space to that many bytes (as ulimit -v does).
+// capture of standard error with `merged` (as 2>&1 does, one shared file offset).
 inline RunResult runCli(const std::vector<std::string>& args, const std::filesystem::path& dir = {},
-                        const std::string& stdoutTo = {}, bool merged = false, rlim_t addressSpace = 0) {
+                        const std::string& stdoutTo = {}, bool merged = false) {
   TempDir capture;
   const std::string outPath = stdoutTo.empty() ? (capture / "stdout").string() : stdoutTo;
   const std::string errPath = (capture / "stderr").string();
@@ -57,8 +55,6 @@ inline RunResult runCli(const std::vector<std::string>& args, const std::filesys
     ::dup2(merged ? err : out, 1);
     ::dup2(err, 2);
     if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
-    const rlimit limit{addressSpace, addressSpace};
-    if (addressSpace != 0 && ::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

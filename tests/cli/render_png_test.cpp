@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "render/pdf/pdf_oracle.h"
 #include "render/png_oracle.h"
 
 namespace brivane::cli::testing {
@@ -134,15 +135,18 @@ TEST_F(CliRenderPng, ImageThatCannotBeAllocated) {
   GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
 #endif
   write("tall.json", book(R"(,"defaults":{"colWidth":32768,"rowHeight":3040},"cells":{})"));
-  constexpr rlim_t kAddressSpace = 250u << 20;  // below the image's 299 MB
-  const RunResult r = runCli({"render", "tall.json", "t.png"}, dir.path(), {}, false, kAddressSpace);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "error: out of memory\n");
+  // Through the shell, whose ulimit limits the address space (KiB) of the program it runs.
+  const auto limited = [&](const std::string& args) {
+    return render::testing::runCommand("cd " + render::testing::quoted(dir.path()) + " && ulimit -v 256000 && exec " +
+                                       BRIVANE_CLI_PATH + " " + args);
+  };
+  const auto r = limited("render tall.json t.png");  // the image needs 299 MB
+  EXPECT_EQ(r.text, "error: out of memory\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_FALSE(exists("t.png"));
   // The same limit leaves room for a small image.
-  const RunResult small = runCli({"render", "e.json", "e.png"}, dir.path(), {}, false, kAddressSpace);
-  EXPECT_EQ(small.code, 0) << small.err;
+  const auto small = limited("render e.json e.png");
+  EXPECT_EQ(small.code, 0) << small.text;
 }
 
 TEST_F(CliRenderPng, HostileSizes) {
