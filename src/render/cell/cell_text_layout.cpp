@@ -83,8 +83,9 @@ TextLine makeLine(juce::String text, double x, double y, double width, const Fra
 // character (the second keeps the first's kerning), since nothing further in it can show. The glyphs
 // before the cut are placed as in the whole paragraph, and a paragraph of megabytes costs only the
 // characters up to its cut. Paragraphs are walked in doubling pieces: time follows the length.
-CodePoints shownCodePoints(std::string_view text, LineGlyphs& glyphs, double limit) {
+CodePoints shownCodePoints(std::string_view text, const juce::Font& font, double limit) {
   constexpr std::size_t kFirstWalk = 64;
+  LineGlyphs glyphs(font);
   CodePoints points;
   std::size_t paragraph = 0;  // where the current paragraph starts in points
   std::size_t walked = 0;     // the length of its piece walked last
@@ -395,10 +396,9 @@ CellTextLayout layOut(layout::FontCache& fonts, const CellTextRequest& request, 
   // Level, left-aligned lines are walked only until they pass the window (see layOutHorizontal).
   const bool walkedToWindow = sight.limited && request.rotation == 0 && request.hAlign == 0 && !request.wrap &&
                               !request.isNumber;
-  LineGlyphs measure(layout.font);
-  const CodePoints text =
-      walkedToWindow ? shownCodePoints(request.text, measure, sight.right - std::round(frame.left) + 2)
-                     : drawnCodePoints(request.text);
+  const CodePoints text = walkedToWindow
+                               ? shownCodePoints(request.text, layout.font, sight.right - std::round(frame.left) + 2)
+                               : drawnCodePoints(request.text);
   if (request.rotation == kStacked) {
     layOutStacked(layout, text, request, frame, sight);
   } else if (request.rotation != 0) {
