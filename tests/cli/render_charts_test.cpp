@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,29 @@ class CliRenderCharts : public ::testing::Test {
     }
     return list;
   }
+  // Each image drawn, in the order poppler lists them, named by its object: "A" for the first object,
+  // "B" for the next new one, and so on.
+  std::vector<std::string> imageObjects() {
+    const auto listed = runCommand("pdfimages -list " + quoted(dir / "out.pdf"));
+    EXPECT_EQ(listed.code, 0) << listed.text;
+    std::vector<std::string> objects;
+    std::vector<std::string> names;
+    std::istringstream lines(listed.text);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string field, object;
+      for (int i = 0; i < 10 && fields >> field; ++i) {}
+      fields >> object;
+      if (object.empty()) continue;
+      const auto index = std::find(objects.begin(), objects.end(), object) - objects.begin();
+      if (index == static_cast<std::ptrdiff_t>(objects.size())) objects.push_back(object);
+      names.push_back(std::string(1, static_cast<char>('A' + index)));
+    }
+    return names;
+  }
   core::Json colours(int page) {
     const auto counted = runCommand(std::string(BRIVANE_SOURCE_DIR) + "/tools/pdf_colours.py " +
                                     quoted(dir / "out.pdf") + " " + std::to_string(page) + " 4472C4 ED7D31");
@@ -79,6 +103,28 @@ TEST_F(CliRenderCharts, EachChartOnThePagesItOverlaps) {
   EXPECT_EQ(checkPdf(dir / "out.pdf")["pages"].size(), 3u);
   // The pie from y 900 crosses into page 2 whole; the charts of another sheet or of none are not printed.
   EXPECT_EQ(images(), (std::vector<std::string>{"1:1440x900", "1:360x240", "1:1440x900", "2:1440x900"}));
+  // Each chart's image is stored once, and both pages show the pie's.
+  EXPECT_EQ(imageObjects(), (std::vector<std::string>{"A", "B", "C", "C"}));
+}
+
+TEST_F(CliRenderCharts, ChartsAcrossPageBreaksArePaintedAndCountedOnce) {
+  // Ten charts in a column across the break between columns J and K, from y 0 every 310 pixels, on two
+  // sheets: each image shows on two or four of a sheet's six pages. Images differ by their titles.
+  std::string charts;
+  for (int sheet = 1; sheet <= 2; ++sheet) {
+    for (int i = 0; i < 10; ++i) {
+      charts += std::string(charts.empty() ? "" : ",") + R"({"sheetId":"s)" + std::to_string(sheet) +
+                R"(","range":"A1:C3","title":"G)" + std::to_string(sheet * 10 + i) + R"(","pos":{"x":400,"y":)" +
+                std::to_string(i * 310) + "}}";
+    }
+  }
+  const RunResult r = render(bookJson(sheetJson("s1", kCells) + "," + sheetJson("s2", kCells), charts));
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.code, 0);
+  checkPdf(dir / "out.pdf");
+  const std::vector<std::string> objects = imageObjects();
+  EXPECT_GT(objects.size(), 40u);
+  EXPECT_EQ(std::set<std::string>(objects.begin(), objects.end()).size(), 20u);
 }
 
 TEST_F(CliRenderCharts, SeriesColoursAndMessages) {

@@ -273,6 +273,30 @@ TEST_F(CliRender, NotesLabelsAndMergedTitlesPrintWhole) {
   EXPECT_GT(right - left, 200u);  // the whole title, not the 64 pixels of its stored cell
 }
 
+// A text of two million characters prints what its page shows, and the file holds glyphs for those
+// characters only: letters found only far beyond the page are in none of its fonts.
+TEST_F(CliRender, ALongTextEmbedsOnlyTheGlyphsItShows) {
+  std::string text;
+  while (text.size() < 2'000'000) text += "palabra ";
+  text += "QZXJK";
+  book("l.json", R"("A1":{"t":"s","v":")" + text + R"("},"J2":{"t":"s","v":"x"})", "{}");
+  const RunResult r = run({"render", "l.json", "l.pdf"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "l.pdf: 1 page\n");
+  checkPdf(dir / "l.pdf");
+  const std::string shown = render::testing::pdfText(dir / "l.pdf", 1, 1);
+  EXPECT_NE(shown.find("palabra palabra"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('Q'), std::string::npos) << shown;
+  // The fonts' ToUnicode maps, uncompressed by qpdf: "<code> <UTF-16>" a glyph.
+  const auto plain = render::testing::runCommand("qpdf --qdf --object-streams=disable " +
+                                                 render::testing::quoted(dir / "l.pdf") + " -");
+  ASSERT_EQ(plain.code, 0);
+  EXPECT_NE(plain.text.find("> <0070>"), std::string::npos);  // p
+  for (const char* unit : {"> <0051>", "> <005A>", "> <0058>", "> <004A>", "> <004B>"}) {
+    EXPECT_EQ(plain.text.find(unit), std::string::npos) << unit;
+  }
+}
+
 TEST_F(CliRender, PagesFollowTheLayout) {
   struct Case {
     const char* name;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "render/pdf/pdf_oracle.h"
 #include "render/png_oracle.h"
 
 namespace brivane::cli::testing {
@@ -126,6 +127,26 @@ TEST_F(CliRenderPng, SizeLimits) {
   write("area.json", book(R"(,"defaults":{"colWidth":20000,"rowHeight":6000},"cells":{})"));
   refused({"render", "area.json", "o.png"},
           "error: La imagen de 20000 x 6000 píxeles es demasiado grande; reduzca el rango o la escala.\n", 1);
+}
+
+// An image within the limits whose pixels the machine cannot give ends as every failed allocation does.
+TEST_F(CliRenderPng, ImageThatCannotBeAllocated) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit leaves";
+#endif
+  write("tall.json", book(R"(,"defaults":{"colWidth":32768,"rowHeight":3040},"cells":{})"));
+  // Through the shell, whose ulimit limits the address space (KiB) of the program it runs.
+  const auto limited = [&](const std::string& args) {
+    return render::testing::runCommand("cd " + render::testing::quoted(dir.path()) + " && ulimit -v 256000 && exec " +
+                                       BRIVANE_CLI_PATH + " " + args);
+  };
+  const auto r = limited("render tall.json t.png");  // the image needs 299 MB
+  EXPECT_EQ(r.text, "error: out of memory\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_FALSE(exists("t.png"));
+  // The same limit leaves room for a small image.
+  const auto small = limited("render e.json e.png");
+  EXPECT_EQ(small.code, 0) << small.text;
 }
 
 TEST_F(CliRenderPng, HostileSizes) {

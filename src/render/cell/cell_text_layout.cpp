@@ -75,7 +75,49 @@ CodePoints drawnCodePoints(std::string_view text) {
 
 TextLine makeLine(juce::String text, double x, double y, double width, const Frame& frame) {
   return {std::move(text), toDrawingFloat(x), toDrawingFloat(y), toDrawingFloat(width),
-          toDrawingFloat(frame.lineHeight), toDrawingFloat(y + frame.baselineOffset), {}};
+          toDrawingFloat(frame.lineHeight), toDrawingFloat(y + frame.baselineOffset), {}, {}};
+}
+
+// drawnCodePoints of a text whose lines all start at one place and are walked only until a character
+// starts more than `limit` pixels from there: each paragraph is cut two characters after the first such
+// character (the second keeps the first's kerning), since nothing further in it can show. The glyphs
+// before the cut are placed as in the whole paragraph, and a paragraph of megabytes costs only the
+// characters up to its cut. Paragraphs are walked in doubling pieces: time follows the length.
+CodePoints shownCodePoints(std::string_view text, const juce::Font& font, double limit) {
+  constexpr std::size_t kFirstWalk = 64;
+  LineGlyphs glyphs(font);
+  CodePoints points;
+  std::size_t paragraph = 0;  // where the current paragraph starts in points
+  std::size_t walked = 0;     // the length of its piece walked last
+  bool cut = false;
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t c = 0;
+    at += core::nextCodePoint(text, at, c);
+    if (c == 0) break;
+    const auto point = static_cast<juce::juce_wchar>(c);
+    if (point == kLineFeed || point == kReturn) {
+      points.push_back(point);
+      paragraph = points.size();
+      walked = 0;
+      cut = false;
+      continue;
+    }
+    if (cut) continue;
+    points.push_back(point);
+    const std::size_t length = points.size() - paragraph;
+    if (length < std::max(kFirstWalk, 2 * walked)) continue;
+    walked = length;
+    std::size_t beyond = length;
+    glyphs.walk(points.data() + paragraph, points.data() + points.size(), [&](std::size_t i, const LineGlyphs::Glyph& g) {
+      if (i + 1 < length && g.x > limit) beyond = i;
+      return beyond == length;
+    });
+    if (beyond < length) {
+      points.resize(paragraph + beyond + 2);
+      cut = true;
+    }
+  }
+  return points;
 }
 
 // What a layout limited to a window keeps: lines meeting the window, and in them the glyphs meeting it,
@@ -100,19 +142,31 @@ double placeLine(TextLine* line, const CodePoints& text, std::size_t begin, std:
   const double start = std::round(x);
   std::size_t first = end;
   std::size_t last = begin;
+  bool gap = false;  // a glyph not seen between two seen ones: the spans are walked again
   const float width = glyphs.walk(text.data() + begin, text.data() + end, [&](std::size_t i, const LineGlyphs::Glyph& g) {
     const double left = start + g.x;
     if (line != nullptr && sight.seesColumns(left, left + g.width)) {
       const std::size_t at = begin + i;
+      gap = gap || (first < last && last != at);
       first = std::min(first, at);
       last = at + 1;
       if (!core::isBlankCharacter(static_cast<std::uint32_t>(text[at]))) {
         line->glyphs.push_back({g.number, static_cast<float>(start) + g.x});
       }
+      line->spans.push_back({g.x, g.width});
     }
     return !(early && left > sight.right);
   });
-  if (line != nullptr && first < last) line->text = stringOf(text, first, last);
+  if (line != nullptr && first < last) {
+    line->text = stringOf(text, first, last);
+    if (gap) {
+      line->spans.clear();
+      glyphs.walk(text.data() + begin, text.data() + end, [&](std::size_t i, const LineGlyphs::Glyph& g) {
+        if (begin + i >= first) line->spans.push_back({g.x, g.width});
+        return begin + i + 1 < last;
+      });
+    }
+  }
   return width;
 }
 
@@ -260,6 +314,7 @@ void layOutHorizontal(CellTextLayout& layout, const CodePoints& original, const 
       juce::String lineText = sight.limited ? line.text : stringOf(*text, range.begin, range.end);
       TextLine placed = makeLine(std::move(lineText), box.x, box.y, box.width, frame);
       placed.glyphs = std::move(line.glyphs);
+      placed.spans = std::move(line.spans);
       layout.lines.push_back(std::move(placed));
     }
     ink = i == 0 ? box : unite(ink, box);
@@ -338,7 +393,12 @@ CellTextLayout layOut(layout::FontCache& fonts, const CellTextRequest& request, 
     if (seen.isEmpty()) return layout;
   }
 
-  const CodePoints text = drawnCodePoints(request.text);
+  // Level, left-aligned lines are walked only until they pass the window (see layOutHorizontal).
+  const bool walkedToWindow = sight.limited && request.rotation == 0 && request.hAlign == 0 && !request.wrap &&
+                              !request.isNumber;
+  const CodePoints text = walkedToWindow
+                               ? shownCodePoints(request.text, layout.font, sight.right - std::round(frame.left) + 2)
+                               : drawnCodePoints(request.text);
   if (request.rotation == kStacked) {
     layOutStacked(layout, text, request, frame, sight);
   } else if (request.rotation != 0) {

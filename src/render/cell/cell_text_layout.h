@@ -65,6 +65,12 @@ struct CellTextRequest {
   std::uint32_t colour = 0;  // ARGB, the final text colour
 };
 
+// Where a character of a line starts and its advance, pixels.
+struct CharacterSpan {
+  float x = 0;
+  float width = 0;
+};
+
 struct TextLine {
   juce::String text;  // of a layout limited to a window: the piece whose glyphs can show
   float x = 0;
@@ -75,6 +81,9 @@ struct TextLine {
   // Only in a layout limited to a window, blank characters left out; x from the line's start rounded to a
   // whole pixel, as the grid painter draws them.
   std::vector<PlacedGlyph> glyphs;
+  // Only in a layout limited to a window: each character of `text` as JUCE places it in the whole line,
+  // x from the line's start (not rounded).
+  std::vector<CharacterSpan> spans;
 };
 
 struct CellTextLayout {
@@ -99,7 +108,9 @@ CellTextRequest cellFontRequest(CellText text, const CellTextStyle& style, juce:
 CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& request);
 // The same layout limited to what can show through `window` (in the request's coordinates; the clip
 // limits it further): lines and glyphs wholly outside are left out, and those kept carry their glyphs.
-// Time follows the text's length, memory only what shows, so a cell of megabytes draws its few glyphs.
+// Time follows the text's length, memory only what shows (for level, left-aligned lines that are not
+// wrapped; others hold the text's characters while they are laid out), so a cell of megabytes draws its
+// few glyphs.
 // The numbers kept (clip, ink bounds, centre, positions and widths of the lines) are those of the
 // whole layout, but that a left-aligned line running past the window is measured only a little beyond it.
 CellTextLayout layoutVisibleCellText(layout::FontCache& fonts, const CellTextRequest& request,

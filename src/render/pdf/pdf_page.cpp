@@ -165,8 +165,22 @@ std::vector<PdfGlyph> layoutGlyphs(const std::string& utf8, const juce::Font& fo
   return glyphs;
 }
 
+juce::Range<float> PdfPage::everything() {
+  return {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+}
+
+template <class Left, class Right>
+std::pair<std::size_t, std::size_t> PdfPage::visibleGlyphs(std::size_t count, juce::Range<float> visible, Left&& left,
+                                                           Right&& right) {
+  std::size_t first = 0;
+  std::size_t end = count;
+  while (first < end && right(first) <= visible.getStart()) ++first;
+  while (end > first && left(end - 1) >= visible.getEnd()) --end;
+  return {first, end};
+}
+
 void PdfPage::drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour) {
-  drawText(utf8, font, x, baselineY, colour, {-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()});
+  drawText(utf8, font, x, baselineY, colour, everything());
 }
 
 void PdfPage::drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour,
@@ -177,10 +191,7 @@ void PdfPage::drawText(const std::string& utf8, const juce::Font& font, float x,
   // The pen positions as JUCE gives them for a line started at x: x plus the offset from 0.
   const auto left = [&](std::size_t i) { return x + run.glyphs[i].x; };
   const auto right = [&](std::size_t i) { return left(i) + run.glyphs[i].advance * run.size / 1000; };
-  std::size_t first = 0;
-  std::size_t end = run.glyphs.size();
-  while (first < end && right(first) <= visible.getStart()) ++first;
-  while (end > first && left(end - 1) >= visible.getEnd()) --end;
+  const auto [first, end] = visibleGlyphs(run.glyphs.size(), visible, left, right);
   if (first == end) return;
   const std::vector<Type3Font>& fonts = resources_->fonts;
   writeGlyphs(end - first, colour, [&](std::size_t i) {
@@ -190,15 +201,24 @@ void PdfPage::drawText(const std::string& utf8, const juce::Font& font, float x,
   });
 }
 
-void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour) {
+void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour, juce::Range<float> visible) {
   if (glyphs.empty() || colour.getFloatAlpha() <= kInvisible) return;
-  std::string name;
-  writeGlyphs(glyphs.size(), colour, [&](std::size_t i) {
-    const PdfGlyph& glyph = glyphs[i];
-    const GlyphRef ref = resources_->registerGlyph(glyph);
-    name = ref.fontName;
-    const float points = glyph.font.getHeightInPoints();
-    return PlacedGlyph{glyph.x, glyph.baseline, &name, ref.code, ref.advance, points > 0.01f ? points : 0.01};
+  // Every glyph is registered, as a line drawn by drawText is, before its advance decides what shows.
+  std::vector<GlyphRef> refs;
+  refs.reserve(glyphs.size());
+  for (const PdfGlyph& glyph : glyphs) refs.push_back(resources_->registerGlyph(glyph));
+  const auto size = [&](std::size_t i) {
+    const float points = glyphs[i].font.getHeightInPoints();
+    return points > 0.01f ? points : 0.01;
+  };
+  const auto left = [&](std::size_t i) { return glyphs[i].x; };
+  const auto right = [&](std::size_t i) { return glyphs[i].x + refs[i].advance * size(i) / 1000; };
+  const auto [first, end] = visibleGlyphs(glyphs.size(), visible, left, right);
+  if (first == end) return;
+  writeGlyphs(end - first, colour, [&](std::size_t i) {
+    const PdfGlyph& glyph = glyphs[first + i];
+    const GlyphRef& ref = refs[first + i];
+    return PlacedGlyph{glyph.x, glyph.baseline, &ref.fontName, ref.code, ref.advance, size(first + i)};
   });
 }
 

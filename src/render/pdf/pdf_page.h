@@ -48,10 +48,17 @@ class PdfPage {
   // Only the glyphs of which some part lies between visible.getStart() and visible.getEnd() (page pixels).
   void drawText(const std::string& utf8, const juce::Font& font, float x, float baselineY, juce::Colour colour,
                 juce::Range<float> visible);
-  void drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour);
+  // With a visible range, only the glyphs of which some part lies inside it, as drawText decides it.
+  void drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour colour,
+                     juce::Range<float> visible = everything());
 
  private:
+  static juce::Range<float> everything();
   void painted();
+  // [first, end) of the glyphs some part of which lies inside `visible`: glyph i from left(i) to right(i).
+  template <class Left, class Right>
+  static std::pair<std::size_t, std::size_t> visibleGlyphs(std::size_t count, juce::Range<float> visible,
+                                                           Left&& left, Right&& right);
 
   // One glyph to write: pen position, font resource name, code, advance (thousandths of the size), size.
   struct PlacedGlyph {

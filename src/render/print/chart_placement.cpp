@@ -10,6 +10,7 @@
 #include "model/sheet.h"
 #include "model/sheet_objects.h"
 #include "render/cell/drawing_float.h"
+#include "render/cell/pixel_image.h"
 #include "render/chart/chart_painter.h"
 
 namespace brivane::render {
@@ -117,6 +118,7 @@ std::vector<ChartImagePlan> SheetCharts::onPage(const layout::PrintPage& page, d
     if (!across || !down) continue;
     ChartImagePlan plan;
     plan.chart = entry.chart;
+    plan.whole = !size.partial;
     plan.frame = {x, y, entry.width, entry.height};
     plan.target = {across->start, down->start, across->length, down->length};
     plan.imageWidth = static_cast<int>(across->pixels);
@@ -128,11 +130,11 @@ std::vector<ChartImagePlan> SheetCharts::onPage(const layout::PrintPage& page, d
   return plans;
 }
 
-std::uint64_t SheetCharts::rasterPixels(const std::vector<layout::PrintPage>& pages, double rasterScale) const {
-  if (entries_.empty() || pages.empty()) return 0;
+template <typename Visit>
+void SheetCharts::forEachShown(const std::vector<layout::PrintPage>& pages, double rasterScale, Visit&& visit) const {
+  if (entries_.empty() || pages.empty()) return;
   // An image's width depends only on its page's column band and its height only on the row band, so
   // each band is measured once per chart.
-  std::uint64_t total = 0;
   for (const Entry& entry : entries_) {
     const RasterSize size = rasterSize(entry.width, entry.height, rasterScale);
     std::vector<std::int64_t> widths;   // by column band, -1 until measured
@@ -154,25 +156,64 @@ std::uint64_t SheetCharts::rasterPixels(const std::vector<layout::PrintPage>& pa
                                    page.drawingHeight(), size.partial, size.wholeHeight, size.densityY);
         return down ? down->pixels : 0;
       });
-      total = saturatingAdd(total, saturatingMultiply(width, height));
+      if (height != 0) visit(entry, !size.partial, width, height);
     }
   }
+}
+
+std::uint64_t SheetCharts::rasterPixels(const std::vector<layout::PrintPage>& pages, double rasterScale) const {
+  std::uint64_t total = 0;
+  const core::Json* counted = nullptr;  // the last whole image counted: entries come one after another
+  forEachShown(pages, rasterScale, [&](const Entry& entry, bool whole, std::uint64_t width, std::uint64_t height) {
+    if (whole && counted == entry.chart) return;
+    if (whole) counted = entry.chart;
+    total = saturatingAdd(total, saturatingMultiply(width, height));
+  });
   return total;
 }
 
+std::unordered_map<const core::Json*, std::size_t> SheetCharts::wholeImageUses(
+    const std::vector<layout::PrintPage>& pages, double rasterScale) const {
+  std::unordered_map<const core::Json*, std::size_t> uses;
+  forEachShown(pages, rasterScale, [&](const Entry& entry, bool whole, std::uint64_t, std::uint64_t) {
+    if (whole) ++uses[entry.chart];
+  });
+  return uses;
+}
+
+PaintedCharts::PaintedCharts(const SheetCharts& charts, const std::vector<layout::PrintPage>& pages,
+                             double rasterScale) {
+  for (const auto& [chart, uses] : charts.wholeImageUses(pages, rasterScale)) kept_[chart].usesLeft = uses;
+}
+
+PaintedCharts::Painted PaintedCharts::take(const ChartImagePlan& plan, const std::function<Painted()>& paint) {
+  const auto found = plan.whole ? kept_.find(plan.chart) : kept_.end();
+  if (found == kept_.end()) return paint();
+  Kept& kept = found->second;
+  if (!kept.painted) kept.painted = paint();
+  Painted painted = *kept.painted;
+  // Its last page has it: the pixels go with the page's use of them.
+  if (--kept.usesLeft == 0) kept_.erase(found);
+  return painted;
+}
+
 std::vector<ChartLeftOut> paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts,
-                                           const layout::PrintPage& page, layout::FontCache& fonts,
-                                           const model::Workbook& workbook, const formula::Engine* engine) {
+                                            const layout::PrintPage& page, layout::FontCache& fonts,
+                                            const model::Workbook& workbook, const formula::Engine* engine,
+                                            PaintedCharts& paintedCharts) {
   std::vector<ChartLeftOut> leftOut;
   for (const ChartImagePlan& plan : charts.onPage(page, surface.rasterScale())) {
-    juce::Image image(juce::Image::ARGB, plan.imageWidth, plan.imageHeight, true);
-    {
-      juce::Graphics g(image);
+    const PaintedCharts::Painted painted = paintedCharts.take(plan, [&] {
+      PaintedCharts::Painted made{
+          requirePixels(juce::Image(juce::Image::ARGB, plan.imageWidth, plan.imageHeight, true)), 0};
+      juce::Graphics g(made.image);
       g.addTransform(plan.transform);
       g.fillAll(juce::Colours::white);
-      const chart::ChartPaintResult painted = paintChart(fonts, g, workbook, engine, *plan.chart, false);
-      if (painted.valuesLeftOut > 0) leftOut.push_back({plan.chart, painted.valuesLeftOut});
-    }
+      made.valuesLeftOut = paintChart(fonts, g, workbook, engine, *plan.chart, false).valuesLeftOut;
+      return made;
+    });
+    if (painted.valuesLeftOut > 0) leftOut.push_back({plan.chart, painted.valuesLeftOut});
+    const juce::Image& image = painted.image;
     const auto f = [](double v) { return toDrawingFloat(v); };
     const float left = f(plan.frame.getX());
     const float top = f(plan.frame.getY());

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include <juce_graphics/juce_graphics.h>
@@ -23,6 +26,7 @@ inline constexpr std::int64_t kMaxWholeChartPixels = 100'000'000;
 // One chart on one page.
 struct ChartImagePlan {
   const core::Json* chart = nullptr;
+  bool whole = true;  // the chart's whole image, the same on every page that shows it
   juce::Rectangle<double> frame;  // page pixels
   juce::Rectangle<double> target;  // where the image goes: the frame, or its part inside the body
   int imageWidth = 1;
@@ -40,8 +44,12 @@ class SheetCharts {
   bool empty() const { return entries_.empty(); }
   // In the order of the workbook's charts.
   std::vector<ChartImagePlan> onPage(const layout::PrintPage& page, double rasterScale) const;
-  // The pixels of every image the model's pages rasterise; saturates instead of wrapping.
+  // The pixels of every image the model's pages rasterise, a whole image once however many pages show
+  // it; saturates instead of wrapping.
   std::uint64_t rasterPixels(const std::vector<layout::PrintPage>& pages, double rasterScale) const;
+  // How many of the pages show each chart whose whole image prints.
+  std::unordered_map<const core::Json*, std::size_t> wholeImageUses(const std::vector<layout::PrintPage>& pages,
+                                                                    double rasterScale) const;
 
  private:
   struct Entry {
@@ -52,6 +60,9 @@ class SheetCharts {
     double height = 0;
   };
   double columnOffset(const layout::PrintPage& page) const;
+  // visit(entry, whole, image width, image height) for each chart on each page that shows it.
+  template <typename Visit>
+  void forEachShown(const std::vector<layout::PrintPage>& pages, double rasterScale, Visit&& visit) const;
 
   std::vector<Entry> entries_;
   const layout::PrintModel* model_ = nullptr;  // set when there are entries
@@ -64,9 +75,32 @@ struct ChartLeftOut {
   std::int64_t values = 0;
 };
 
-// Draws the charts of one page: each image painted by paintChart without hover regions, then drawn
-// clipped to the page body with a light frame. Says which charts left values out.
-std::vector<ChartLeftOut> paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts, const layout::PrintPage& page,
-                       layout::FontCache& fonts, const model::Workbook& workbook, const formula::Engine* engine);
+// The whole images of one sheet's charts, each painted once and kept until the last page that shows it
+// has drawn it, so that a chart across a page break is painted, and embedded, once.
+class PaintedCharts {
+ public:
+  PaintedCharts(const SheetCharts& charts, const std::vector<layout::PrintPage>& pages, double rasterScale);
+
+  struct Painted {
+    juce::Image image;
+    std::int64_t valuesLeftOut = 0;
+  };
+  // The image of the plan, painted by `paint` unless it is a whole image painted already.
+  Painted take(const ChartImagePlan& plan, const std::function<Painted()>& paint);
+
+ private:
+  struct Kept {
+    std::size_t usesLeft = 0;
+    std::optional<Painted> painted;
+  };
+  std::unordered_map<const core::Json*, Kept> kept_;  // the charts whose whole image prints
+};
+
+// Draws the charts of one page: each image painted by paintChart without hover regions (or taken from
+// `painted`), then drawn clipped to the page body with a light frame. Says which charts left values out.
+std::vector<ChartLeftOut> paintChartsOnPage(PrintRenderer::Surface& surface, const SheetCharts& charts,
+                                            const layout::PrintPage& page, layout::FontCache& fonts,
+                                            const model::Workbook& workbook, const formula::Engine* engine,
+                                            PaintedCharts& painted);
 
 }  // namespace brivane::render

@@ -20,6 +20,7 @@ constexpr std::uint32_t kBlack = 0xFF000000;
 constexpr std::uint32_t kGridLine = 0xFFBFBFBF;
 constexpr float kGridThickness = 2.0f / 3;
 constexpr float kGridInset = 1.0f / 3;
+constexpr std::size_t kWholeLayoutBytes = 1024;
 
 // One side of one cell as it is printed: the runs of grid cells along it where this cell's side won.
 struct PrintedSide {
@@ -91,7 +92,11 @@ class SurfaceCellCanvas final : public CellCanvas {
   void endBorders() override;
 
   void drawText(CellTextRequest request, juce::Rectangle<float> visible) override {
-    CellTextLayout layout = layoutCellText(renderer_.fonts, request);
+    // A long text is laid out only as far as it shows, so that a text of megabytes costs the page its few
+    // glyphs; a short one costs less laid out whole than picked over, and prints the same either way.
+    CellTextLayout layout = request.text.size() > kWholeLayoutBytes
+                                ? layoutVisibleCellText(renderer_.fonts, request, visible)
+                                : layoutCellText(renderer_.fonts, request);
     layout.clip = intersection(layout.clip, visible);
     surface_.drawTextLayout(layout);
   }

@@ -12,6 +12,7 @@
 #include "render/cell/drawing_float.h"
 #include "render/pdf/pdf_document.h"
 #include "render/pdf/pdf_page.h"
+#include "render/pdf/pdf_resources.h"
 #include "render/print/chart_placement.h"
 
 namespace brivane::render {
@@ -41,6 +42,20 @@ std::string chartName(const core::Json& chart) {
 
 juce::String stringOf(const std::string& utf8) {
   return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
+}
+
+// The characters of a line limited to a window where the whole line places them, as the glyphs
+// juce::GlyphArrangement gives: a glyph's width is its right edge less its left.
+std::vector<PdfGlyph> placedGlyphs(const CellTextLayout& layout, const TextLine& line) {
+  std::vector<PdfGlyph> glyphs;
+  glyphs.reserve(line.spans.size());
+  auto character = line.text.getCharPointer();
+  for (const CharacterSpan& span : line.spans) {
+    const juce::juce_wchar c = character.getAndAdvance();
+    glyphs.push_back({c, line.x + span.x, line.baseline, (span.x + span.width) - span.x,
+                      juce::CharacterFunctions::isWhitespace(c), layout.font});
+  }
+  return glyphs;
 }
 
 class PdfSurface final : public PrintRenderer::Surface {
@@ -78,7 +93,9 @@ class PdfSurface final : public PrintRenderer::Surface {
       if (line.text.isEmpty()) continue;
       // What the clip hides stays out of the file, so that the text a reader finds is the text shown.
       if (clipped && (line.y >= layout.clip.getBottom() || line.y + line.height <= layout.clip.getY())) continue;
-      if (clipped) {
+      if (clipped && !line.spans.empty()) {
+        page_->drawGlyphRuns(placedGlyphs(layout, line), colour, {layout.clip.getX(), layout.clip.getRight()});
+      } else if (clipped) {
         page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour,
                         {layout.clip.getX(), layout.clip.getRight()});
       } else {
@@ -110,6 +127,8 @@ PrintRenderer::PrintRenderer(layout::FontCache& fonts, const layout::PrintModel&
       pages(model.pages()),
       cfCache(edit::CfCache::create()),
       charts(workbook != nullptr ? std::make_shared<const SheetCharts>(model, sheet, workbook->charts) : nullptr) {}
+
+PrintRenderer::~PrintRenderer() = default;
 
 float PrintRenderer::pageWidth() const { return static_cast<float>(model.paperWidthMm * kPixelsPerMm); }
 
@@ -147,7 +166,8 @@ void PrintRenderer::renderPage(Surface& surface, std::size_t pageIndex) {
 
 void PrintRenderer::paintDrawings(Surface& surface, const layout::PrintPage& page) {
   if (!charts || charts->empty()) return;
-  for (const ChartLeftOut& left : paintChartsOnPage(surface, *charts, page, fonts, *workbook, engine)) {
+  if (!paintedCharts_) paintedCharts_ = std::make_unique<PaintedCharts>(*charts, pages, surface.rasterScale());
+  for (const ChartLeftOut& left : paintChartsOnPage(surface, *charts, page, fonts, *workbook, engine, *paintedCharts_)) {
     if (std::find(warnedCharts_.begin(), warnedCharts_.end(), left.chart) != warnedCharts_.end()) continue;
     warnedCharts_.push_back(left.chart);
     warnings.push_back("El gráfico «" + chartName(*left.chart) + "» no muestra " + std::to_string(left.values) +

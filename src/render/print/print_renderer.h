@@ -30,6 +30,7 @@ namespace brivane::render {
 
 class PdfDocument;
 class PdfPage;
+class PaintedCharts;
 class SheetCharts;
 struct BorderSide;
 struct CellTextLayout;
@@ -73,6 +74,7 @@ class PrintRenderer {
 
   PrintRenderer(layout::FontCache& fonts, const layout::PrintModel& model, const model::Sheet& sheet,
                 const model::Workbook* workbook, const formula::Engine* engine, PrintRenderOptions options);
+  ~PrintRenderer();
 
   // Page size in page pixels, kept in single precision as the page records hold it.
   float pageWidth() const;
@@ -115,6 +117,7 @@ class PrintRenderer {
   std::optional<double> rowHeadingWidth_;
 
   std::vector<const core::Json*> warnedCharts_;
+  std::unique_ptr<PaintedCharts> paintedCharts_;  // made by the first page that draws charts
 };
 
 // The surface that draws on a PDF page; the page must outlive it.

@@ -23,6 +23,7 @@
 #include "model/workbook.h"
 #include "render/cell/cell_text_style.h"
 #include "render/cell/spill_reach.h"
+#include "render/cell/pixel_image.h"
 #include "render/screen/grid_painter.h"
 
 namespace brivane::render {
@@ -194,7 +195,7 @@ core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::
 
   const auto w = static_cast<std::int32_t>(width);
   const auto h = static_cast<std::int32_t>(height);
-  juce::Image image(juce::Image::RGB, w, h, true, juce::SoftwareImageType());
+  juce::Image image = requirePixels(juce::Image(juce::Image::RGB, w, h, true, juce::SoftwareImageType()));
   preferHugePages(image);
   {
     juce::Graphics g(image);

@@ -36,7 +36,8 @@ void appendBytes(std::string& key, T value) {
 std::size_t bytesOf(const std::string& key, const CachedTextLayout& entry) {
   std::size_t bytes = key.size() + sizeof entry;
   for (const TextLine& line : entry.layout.lines) {
-    bytes += sizeof line + line.glyphs.size() * sizeof(PlacedGlyph) + line.text.getNumBytesAsUTF8();
+    bytes += sizeof line + line.glyphs.size() * sizeof(PlacedGlyph) + line.spans.size() * sizeof(CharacterSpan) +
+             line.text.getNumBytesAsUTF8();
   }
   return bytes;
 }

@@ -613,5 +613,55 @@ TEST(CellTextLayout, VisibleLayoutKeepsTheNumbersOfTheWhole) {
   }
 }
 
+// The characters a limited layout keeps carry the places JUCE gives them in the whole line, however
+// long the line, however far into it the window, and whatever follows in other paragraphs.
+TEST(CellTextLayout, VisibleLinesPlaceTheirCharactersAsTheWholeLine) {
+  const std::string kerned = [] {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "AVATAR Wo ";
+    return text;
+  }();
+  const struct {
+    const char* name;
+    std::string text;
+    std::int32_t hAlign;
+    juce::Rectangle<float> window;
+  } cases[] = {
+      {"start", kerned, 0, {0, 0, 300, 20}},
+      {"further in", kerned, 0, {250, 0, 40, 20}},
+      {"centred", "AVATAR To Ty, WAVE " + kerned.substr(0, 3000), 1, {100, 0, 60, 20}},
+      {"paragraphs", kerned.substr(0, 5000) + "\r\nTo Ty\n" + kerned.substr(0, 900) + std::string(1, '\0') + "oculto",
+       0, {0, 0, 400, 80}},
+  };
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor(c.text, {0, 0, 200, 60});
+    request.hAlign = c.hAlign;
+    request.vAlign = 0;
+    request.overflowLeft = 200;
+    request.overflowRight = 200;
+    const CellTextLayout whole = layoutCellText(fonts(), request);
+    const CellTextLayout layout = layoutVisibleCellText(fonts(), request, c.window);
+    ASSERT_FALSE(layout.lines.empty()) << c.name;
+    for (const TextLine& line : layout.lines) {
+      ASSERT_EQ(line.spans.size(), static_cast<std::size_t>(line.text.length())) << c.name;
+      const auto same = std::find_if(whole.lines.begin(), whole.lines.end(),
+                                     [&](const TextLine& other) { return other.y == line.y; });
+      ASSERT_NE(same, whole.lines.end()) << c.name;
+      EXPECT_EQ(same->x, line.x) << c.name;
+      juce::GlyphArrangement placed;
+      placed.addLineOfText(layout.font, same->text, 0, 0);
+      int first = 0;
+      while (first < placed.getNumGlyphs() && placed.getGlyph(first).getLeft() != line.spans[0].x) ++first;
+      ASSERT_LT(first, placed.getNumGlyphs()) << c.name;
+      EXPECT_EQ(same->text.substring(first, first + line.text.length()), line.text) << c.name;
+      for (std::size_t k = 0; k < line.spans.size(); ++k) {
+        const juce::PositionedGlyph& expected = placed.getGlyph(first + static_cast<int>(k));
+        ASSERT_EQ(line.spans[k].x, expected.getLeft()) << c.name << " " << k;
+        ASSERT_EQ(line.spans[k].x + line.spans[k].width, expected.getRight()) << c.name << " " << k;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace brivane::render

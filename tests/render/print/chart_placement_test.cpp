@@ -88,7 +88,8 @@ TEST_F(ChartPlacement, OnEveryPageTheFrameOverlaps) {
   EXPECT_EQ(images(2), "");
   // On page 2 the frame starts 60 pixels above the body: its top 60 pixels fall on page 1.
   EXPECT_EQ(charts->onPage(pages[1], kPdfRasterScale).at(0).frame.getY(), 900 - 960);
-  EXPECT_EQ(pixels(), 2u * 1440u * 900u);
+  // One image for both pages.
+  EXPECT_EQ(pixels(), 1440u * 900u);
 
   // Across: columns A-J on the first column of pages, K-T on the second.
   book("A1 T1", R"({"sheetId":"s1","pos":{"x":600,"y":0}},{"sheetId":"s1","pos":{"x":640,"y":0}})");
@@ -211,6 +212,34 @@ TEST_F(ChartPlacement, PixelsOfManyCharts) {
   // Charts that never reach a page cost nothing.
   book("A1 J48", R"({"sheetId":"s1","pos":{"x":5000}},{"sheetId":"s2"})");
   EXPECT_EQ(pixels(), 0u);
+}
+
+TEST_F(ChartPlacement, AWholeImageCountsOnceHoweverManyPagesShowIt) {
+  // Four pages (2 x 2); the first chart crosses the row break, the second both breaks, the third (of the
+  // smallest frame, 120 x 80) none.
+  book("A1 A96 T1 T96", R"({"sheetId":"s1","pos":{"x":0,"y":900}},{"sheetId":"s1","pos":{"x":400,"y":900}},)"
+                          R"({"sheetId":"s1","pos":{"x":700,"y":0,"w":50,"h":30}})");
+  ASSERT_EQ(pages.size(), 4u);
+  EXPECT_EQ(pixels(), 2u * 1440 * 900 + 360 * 240);
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    for (const ChartImagePlan& plan : charts->onPage(pages[i], kPdfRasterScale)) {
+      EXPECT_TRUE(plan.whole);
+      ++shown;
+    }
+  }
+  EXPECT_EQ(shown, 2u + 4 + 1);
+  const auto uses = charts->wholeImageUses(pages, kPdfRasterScale);
+  const auto& list = workbook->charts.elements();
+  EXPECT_EQ(uses.at(&list[0]), 2u);
+  EXPECT_EQ(uses.at(&list[1]), 4u);
+  EXPECT_EQ(uses.at(&list[2]), 1u);
+
+  // A chart rasterised only where it shows counts each page's part, and is no whole image.
+  book("A1 A96 T1 T96", R"({"sheetId":"s1","pos":{"x":100,"y":200,"w":10000,"h":10000}})");
+  EXPECT_FALSE(charts->onPage(pages[0], kPdfRasterScale).at(0).whole);
+  EXPECT_TRUE(charts->wholeImageUses(pages, kPdfRasterScale).empty());
+  EXPECT_EQ(pixels(), 3u * 3 * (540 * 760 + 540 * 960 + 640 * 760 + 640 * 960));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class PdfSurfaceTest : public ::testing::Test {
     layout.clip = {0, 0, 100, 50};
     float baseline = 20;
     for (const std::string& text : texts) {
-      const TextLine line{juce::String(text), 5, baseline - fontHeight, 40, fontHeight, baseline, {}};
+      const TextLine line{juce::String(text), 5, baseline - fontHeight, 40, fontHeight, baseline, {}, {}};
       const juce::Rectangle<float> box(line.x, line.y, line.width, line.height);
       layout.inkBounds = layout.lines.empty() ? box : layout.inkBounds.getUnion(box);
       layout.lines.push_back(line);
@@ -114,6 +114,39 @@ TEST_F(PdfSurfaceTest, GlyphsTheClipHidesAreLeftOut) {
   surface->drawTextLayout(below);
   EXPECT_NE(drawn().substr(before).find("[(\b)] TJ"), std::string::npos) << drawn();
   EXPECT_EQ(drawn().substr(before).find('\t'), std::string::npos) << drawn();
+}
+
+// A layout limited to what shows holds a few characters of a long line; its clipped line is written as
+// the whole layout's is, each glyph where JUCE places it in the whole line.
+TEST_F(PdfSurfaceTest, ClippedLinesOfAVisibleLayoutAreWrittenAsTheWholeLine) {
+  layout::FontCache fonts = layout::makeFontCache();
+  CellTextRequest request;
+  for (int i = 0; i < 5000; ++i) request.text += "AVATAR Wo ";
+  request.rect = {10.3f, 40, 64, 20};
+  request.overflowRight = 90;
+  request.colour = 0xFF000000;
+  // Each on a page of its own whose fonts first meet these glyphs in one line, so that both give each
+  // glyph the same code and advance.
+  const auto written = [&](const CellTextLayout& layout) {
+    PdfDocument own(false);
+    PdfPage* onPage = own.addPage(800, 1000);
+    onPage->drawText("AVATAR Wo AVATAR", layout.font, 0, 900, juce::Colour(0xFF000000));
+    const std::string start = onPage->content();
+    makePdfSurface(*onPage)->drawTextLayout(layout);
+    return onPage->content().substr(start.size());
+  };
+  // Seen from x 100 on, as a page whose columns start there sees it: the clip is cut there too.
+  const juce::Rectangle<float> window(100, 0, 700, 1000);
+  CellTextLayout visible = layoutVisibleCellText(fonts, request, window);
+  ASSERT_EQ(visible.lines.size(), 1u);
+  EXPECT_LT(visible.lines[0].text.length(), 40);
+  EXPECT_FALSE(visible.lines[0].text.startsWith("AVATAR Wo AVATAR Wo AVATAR"));
+  visible.clip = visible.clip.getIntersection(window);
+  CellTextLayout whole = layoutCellText(fonts, request);
+  whole.clip = whole.clip.getIntersection(window);
+  const std::string fromWhole = written(whole);
+  EXPECT_NE(fromWhole.find("re W n"), std::string::npos) << fromWhole.substr(0, 500);
+  EXPECT_EQ(written(visible), fromWhole);
 }
 
 TEST_F(PdfSurfaceTest, DecorationsAreOnePixelThickUpToHeight16) {
