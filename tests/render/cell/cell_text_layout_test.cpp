@@ -314,7 +314,7 @@ TEST(CellTextLayout, OverflowWidensTheClipOfUnwrappedText) {
 }
 
 TEST(CellTextLayout, RequestTakesTheColourOfTheValueThenTheStyle) {
-  CellText text{"12", 0xff0000ff, true, 2, true, false};
+  CellText text{"12", 0xff0000ff, true, 2, true, false, {}};
   CellTextStyle style;
   style.family = "Arial";
   style.size = 14;
