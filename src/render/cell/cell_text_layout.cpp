@@ -220,28 +220,29 @@ double widestLine(const CodePoints& text, LineGlyphs& glyphs) {
 }
 
 // A General number too wide for `available`: its whole text or the first of its shorter forms that fits
-// the box with less padding, moving the frame's edges out to that room; nothing when none fits.
+// the box with less padding; nothing when none fits. A text wider than `available` moves the frame's
+// edges out to that room, one that fits keeps the padding of every other number.
 std::optional<CodePoints> shortenedGeneral(double number, const CodePoints& whole, LineGlyphs& glyphs, Frame& frame,
                                            double available) {
   const double widening = (kPadding - kShortenedPadding) * frame.zoom;
   const double room = available + 2 * widening;
-  std::optional<CodePoints> shown;
-  if (glyphs.width(whole.data(), whole.data() + whole.size()) <= room) {
-    shown = whole;
-  } else {
-    for (const std::string& form : model::numfmt::generalShortenings(number, model::numfmt::defaultLocale())) {
-      CodePoints text = drawnCodePoints(form);
-      if (glyphs.width(text.data(), text.data() + text.size()) <= room) {
-        shown = std::move(text);
-        break;
-      }
+  const auto place = [&](CodePoints text, double width) {
+    if (width > available) {
+      frame.left -= widening;
+      frame.right += widening;
+    }
+    return std::optional<CodePoints>(std::move(text));
+  };
+  if (const double width = glyphs.width(whole.data(), whole.data() + whole.size()); width <= room) {
+    return place(whole, width);
+  }
+  for (const std::string& form : model::numfmt::generalShortenings(number, model::numfmt::defaultLocale())) {
+    CodePoints text = drawnCodePoints(form);
+    if (const double width = glyphs.width(text.data(), text.data() + text.size()); width <= room) {
+      return place(std::move(text), width);
     }
   }
-  if (shown) {
-    frame.left -= widening;
-    frame.right += widening;
-  }
-  return shown;
+  return std::nullopt;
 }
 
 void layOutHorizontal(CellTextLayout& layout, const CodePoints& original, const CellTextRequest& request,

@@ -137,22 +137,24 @@ TEST(GeneralFit, OnlyGeneralIsShortened) {
   twoDecimals.numFmt = "#.##0,00";
   EXPECT_EQ(shownIn(1234567.891, 64, twoDecimals), "#######");
   EXPECT_EQ(shownIn(1234.5, 64, twoDecimals), "1.234,50");
-  // A whole General text that fits keeps its place, 3 pixels inside the box's right edge.
-  const model::Cell cell = model::Cell::number(1234.5);
-  const CellText text = cellTextOf(formula::shownValue(&cell, model::CellLook{}));
-  const CellTextLayout fits = layoutCellText(
-      fonts(), cellFontRequest(text, cellTextStyle({}, text.align, nullptr), {0, 0, 64, 20}, 1, 0xff000000u));
-  ASSERT_EQ(fits.lines.size(), 1u);
-  EXPECT_NEAR(fits.lines[0].x + fits.lines[0].width, 61, 0.01);
-  // A shortened one may come to 1 pixel from it: "0,333333" is 54.8 pixels, "0,3333333" 62.1.
-  const model::Cell third = model::Cell::number(1.0 / 3);
-  const CellText thirdText = cellTextOf(formula::shownValue(&third, model::CellLook{}));
-  const CellTextLayout shortened = layoutCellText(
-      fonts(), cellFontRequest(thirdText, cellTextStyle({}, 2, nullptr), {0, 0, 64, 20}, 1, 0xff000000u));
-  ASSERT_EQ(shortened.lines.size(), 1u);
-  EXPECT_EQ(shortened.lines[0].text.toStdString(), "0,333333");
-  EXPECT_NEAR(shortened.lines[0].x + shortened.lines[0].width, 63, 0.01);
-  EXPECT_FALSE(shortened.hashed);
+  // A shorter form keeps the place of every number, 3 pixels inside the box's right edge, when it fits
+  // there ("0,333333" is 54.8 pixels of 58); one that needs more may come to 1 pixel from it ("98765432"
+  // is 58.4).
+  const struct {
+    double value;
+    const char* shown;
+    double right;
+  } places[] = {{1234.5, "1234,5", 61}, {1.0 / 3, "0,333333", 61}, {98765432.1, "98765432", 63}};
+  for (const auto& p : places) {
+    const model::Cell cell = model::Cell::number(p.value);
+    const CellText text = cellTextOf(formula::shownValue(&cell, model::CellLook{}));
+    const CellTextLayout layout = layoutCellText(
+        fonts(), cellFontRequest(text, cellTextStyle({}, text.align, nullptr), {0, 0, 64, 20}, 1, 0xff000000u));
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(layout.lines[0].text.toStdString(), p.shown);
+    EXPECT_NEAR(layout.lines[0].x + layout.lines[0].width, p.right, 0.01) << p.shown;
+    EXPECT_FALSE(layout.hashed);
+  }
 }
 
 }  // namespace
