@@ -39,6 +39,13 @@ std::string_view shownText(const model::Cell& cell, const model::CellLook& look,
   return scratch = numfmt::formatNumber(number, "General", locale).text;
 }
 
+std::optional<double> generalNumber(const model::Cell& cell, const model::CellLook& look) {
+  const double* number = std::get_if<double>(&cell.value);
+  const bool numeric = cell.type == model::CellType::Number || cell.type == model::CellType::Date;
+  if (number == nullptr || !numeric || !numfmt::isGeneral(look.numFmt)) return std::nullopt;
+  return *number;
+}
+
 ShownValue shownValue(const model::Cell* cell, const model::CellLook& look) {
   ShownValue shown;
   if (cell == nullptr || std::holds_alternative<std::monostate>(cell->value)) return shown;
@@ -49,6 +56,7 @@ ShownValue shownValue(const model::Cell* cell, const model::CellLook& look) {
     case model::CellType::Date:
       shown.align = 2;
       shown.isNumber = std::holds_alternative<double>(cell->value);
+      shown.general = generalNumber(*cell, look);
       break;
     case model::CellType::Boolean:
     case model::CellType::Error:

@@ -23,6 +23,7 @@ struct ShownValue {
   std::int32_t align = 0;               // asked for by the kind of value: 0 left, 1 centre, 2 right
   bool isNumber = false;                // a number: never wrapped, "#" signs when too wide
   bool isText = false;                  // a text value: may spill into empty neighbours
+  std::optional<double> general;        // the number, when it is shown in the General format
 };
 
 // The text alone, as a view of the cell's own text or of `scratch`; `colour`, when given, receives the
@@ -31,6 +32,9 @@ struct ShownValue {
 // the locale's word and a number its General form. No value shows nothing.
 std::string_view shownText(const model::Cell& cell, const model::CellLook& look, std::string& scratch,
                            std::optional<std::uint32_t>* colour = nullptr);
+// The number a cell shows in the General format, when it shows one: a cell too narrow for its whole
+// text may show it shorter.
+std::optional<double> generalNumber(const model::Cell& cell, const model::CellLook& look);
 // The whole shown value; no cell shows nothing.
 ShownValue shownValue(const model::Cell* cell, const model::CellLook& look);
 

@@ -1,5 +1,6 @@
 // One look for every output: a table of styles (flags given in every form, every border style, colours in
-// each accepted form) and of shown values (booleans, an error, a number format, a number too wide) goes
+// each accepted form) and of shown values (booleans, an error, a number format, a General number shown
+// shorter, a number too wide) goes
 // through `render` to PNG, `render` to PDF and `convert` to XLSX, and the three outputs must give the same
 // verdict for every case, the one the rules give. Outside readers read the outputs: the zlib-only PNG
 // reader, qpdf with the PDF checker and pdftotext, and openpyxl.
@@ -85,7 +86,9 @@ std::vector<Case> cases() {
   list.push_back({Aspect::Shown, R"("t":"b","v":false)", "", "FALSO", "bool:False"});
   list.push_back({Aspect::Shown, R"("t":"e","v":"#N/A")", "", "#N/A", "error:#N/A"});
   list.push_back({Aspect::Shown, R"("t":"n","v":0.125)", R"({"numFmt":"0,00%"})", "12,50%", "format:0.00%"});
-  list.push_back({Aspect::Shown, R"("t":"n","v":1234567890123)", "", "hashes", "format:General"});
+  // General shows as many digits as fit; a fixed format "#" signs.
+  list.push_back({Aspect::Shown, R"("t":"n","v":1234567890123)", "", "1,23E+12", "format:General"});
+  list.push_back({Aspect::Shown, R"("t":"n","v":1234567890123)", R"({"numFmt":"0"})", "hashes", "format:0"});
   return list;
 }
 
@@ -106,6 +109,7 @@ std::vector<Reference> references() {
       {R"("t":"s","v":"FALSO")", R"({"align":{"h":"center"}})", "FALSO"},
       {R"("t":"s","v":"#N/A")", R"({"align":{"h":"center"}})", "#N/A"},
       {R"("t":"s","v":"12,50%")", R"({"align":{"h":"right"}})", "12,50%"},
+      {R"("t":"s","v":"1,23E+12")", R"({"align":{"h":"right"}})", "1,23E+12"},
   };
   for (std::size_t n = 3; n <= 10; ++n) {
     const std::string signs(n, '#');

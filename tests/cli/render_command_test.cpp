@@ -192,8 +192,9 @@ TEST_F(CliRender, TextsSpillAndNumbersThatDoNotFitShowSigns) {
        {"alineado a la derecha y largo"}, {}},
       {"centred text both ways", R"("C1":{"t":"s","v":"centrado de verdad y largo","s":4})", "",
        {"centrado de verdad y largo"}, {}},
-      {"turned text does not spill", R"("A1":{"t":"s","v":")" + words + R"(","s":5})", "", {"Datos"},
-       {"cliente y", "FINAL"}},
+      // Turned upwards in a row 20 pixels high, only its first letters show.
+      {"turned text does not spill", R"("A1":{"t":"s","v":")" + words + R"(","s":5})", "", {"Dat"},
+       {"Datos del", "cliente y", "FINAL"}},
       {"cut at the page's column band", R"("J1":{"t":"s","v":")" + words + R"("},"Z1":{"t":"n","v":1})", "",
        {"Datos"}, {"cliente y", "FINAL"}},
       {"a number too wide: signs", R"("A1":{"t":"n","v":1234567.89,"s":1},"B1":{"t":"n","v":98765432.1})",

@@ -92,7 +92,8 @@ std::string_view booleanText(bool value, const FormatLocale& locale) {
   return value ? locale.trueWord : locale.falseWord;
 }
 
-std::string generalScientific(double a, std::int32_t exponentGuess, const FormatLocale& locale) {
+std::string generalScientific(double a, std::int32_t exponentGuess, const FormatLocale& locale,
+                              std::size_t decimals) {
   const double q = dividePow10(a, exponentGuess);
   std::int32_t exponent = exponentGuess;
   double m = q;
@@ -106,10 +107,10 @@ std::string generalScientific(double a, std::int32_t exponentGuess, const Format
     --exponent;
   }
   std::string digits;
-  std::size_t integerLength = roundedDigits(d, 5, digits);
+  std::size_t integerLength = roundedDigits(d, decimals, digits);
   if (integerLength > 1) {
     ++exponent;
-    integerLength = roundedDigits(d / 10, 5, digits);
+    integerLength = roundedDigits(d / 10, decimals, digits);
   }
   std::string out;
   appendTrimmedDigits(out, digits, integerLength, locale);
@@ -140,6 +141,32 @@ std::string formatGeneral(double value, const FormatLocale& locale) {
   }
   appendTrimmedDigits(out, digits, integerLength, locale);
   return out;
+}
+
+std::vector<std::string> generalShortenings(double value, const FormatLocale& locale) {
+  std::vector<std::string> forms;
+  if (!std::isfinite(value) || value == 0) return forms;
+  const std::string whole = formatGeneral(value, locale);
+  const std::string sign = value < 0 ? "-" : "";
+  const auto add = [&](std::string text) {
+    if (text != whole && (forms.empty() || forms.back() != text)) forms.push_back(std::move(text));
+  };
+  const double a = std::fabs(value);
+  const auto b = static_cast<std::int32_t>(std::floor(std::log10(a)));
+  // The fixed form, as General shows it from 1E-04 up to 11 integer digits, loses decimals one by one.
+  const std::size_t separator = whole.find(locale.decimalSeparator);
+  if (b >= -4 && b <= 10 && separator != std::string::npos && whole.find('E') == std::string::npos) {
+    std::string digits;
+    for (std::size_t decimals = whole.size() - separator - 1; decimals-- > 0;) {
+      const std::size_t integerLength = roundedDigits(a, decimals, digits);
+      if (digits.find_first_not_of('0') == std::string::npos) break;
+      std::string text = sign;
+      appendTrimmedDigits(text, digits, integerLength, locale);
+      add(std::move(text));
+    }
+  }
+  for (std::size_t decimals = 6; decimals-- > 0;) add(sign + generalScientific(a, b, locale, decimals));
+  return forms;
 }
 
 SectionChoice chooseSection(double value, const std::vector<Section>& sections) {

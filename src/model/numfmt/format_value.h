@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "model/numfmt/date_render.h"
 #include "model/numfmt/format_code.h"
@@ -36,10 +37,17 @@ std::string_view booleanText(bool value, const FormatLocale& locale);
 // At most 11 significant digits fixed, 6 in scientific form (below 1E-04 and from 1E+11 on).
 std::string formatGeneral(double value, const FormatLocale& locale);
 
+// The shorter forms General takes in a cell too narrow for its whole text, longest first: the fixed
+// form with fewer decimals (none that rounds a number other than 0 to 0), then the scientific form with
+// 6 significant digits down to 1. Each text appears once; none for 0 or a number that is not finite.
+std::vector<std::string> generalShortenings(double value, const FormatLocale& locale);
+
 FormatResult formatWithSections(double value, const ParsedFormat& parsed, const FormatLocale& locale);
 SectionChoice chooseSection(double value, const std::vector<Section>& sections);
 
-std::string generalScientific(double a, std::int32_t exponentGuess, const FormatLocale& locale);
+// |a| in scientific form with at most decimals + 1 significant digits (trailing zeros dropped).
+std::string generalScientific(double a, std::int32_t exponentGuess, const FormatLocale& locale,
+                              std::size_t decimals = 5);
 
 struct GeneralSectionText {
   std::string text;

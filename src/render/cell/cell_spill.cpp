@@ -16,7 +16,7 @@ bool holdsContent(const model::Cell* cell) {
 }
 
 bool canOverflow(const CellText& text, const CellTextStyle& style, bool merged) {
-  return !merged && !style.wrap && style.rotation == 0 && !text.text.empty() && text.isText;
+  return !merged && !style.wrap && !style.shrink && style.rotation == 0 && !text.text.empty() && text.isText;
 }
 
 double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t limit,

@@ -1,6 +1,6 @@
-// Where a cell's text may run into its neighbours, one rule for screen and print: only a text value,
-// not merged, not wrapped and not turned, over the empty cells beside it up to the first that holds
-// something or belongs to a merged range, at most 40 columns each way.
+// Where a cell's text may run into its neighbours, one rule for screen and print: only a text value, not
+// merged, not wrapped, not shrunk to fit and not turned, over the empty cells beside it up to the first
+// that holds something or belongs to a merged range, at most 40 columns each way.
 #pragma once
 
 #include <cstdint>

@@ -10,12 +10,17 @@
 
 #include "core/unicode.h"
 #include "core/utf.h"
+#include "model/numfmt/format_value.h"
 #include "render/cell/drawing_float.h"
 
 namespace brivane::render {
 namespace {
 
 constexpr double kPadding = 3;         // pixels at zoom 1 on each side
+// A General number shortened to fit may use all of its box but this, as the peers' narrow cells do.
+constexpr double kShortenedPadding = 1;
+constexpr double kShrinkStep = 0.1;    // points at the zoom
+constexpr std::int32_t kMaxShrinkSteps = 8;
 constexpr double kIndentStep = 9;      // pixels at zoom 1 per indent level
 constexpr double kLineSpacing = 1.25;  // line height per font pixel height
 constexpr std::int32_t kStacked = 255;
@@ -35,6 +40,7 @@ double aligned(std::int32_t alignment, double start, double end, double size) {
 
 // What every shape needs: the box's room and the line metrics.
 struct Frame {
+  double zoom = 1;
   double left = 0;
   double right = 0;
   double top = 0;
@@ -258,8 +264,43 @@ void layOutRotated(CellTextLayout& layout, const CodePoints& text, const CellTex
   layout.lines.push_back(std::move(line));
 }
 
+// The widest line of a level text that is not wrapped.
+double widestLine(const CodePoints& text, LineGlyphs& glyphs) {
+  double widest = 0;
+  for (const TextRange& range : paragraphRanges(text)) {
+    widest = std::max(widest, static_cast<double>(glyphs.width(text.data() + range.begin, text.data() + range.end)));
+  }
+  return widest;
+}
+
+// A General number too wide for `available`: its whole text or the first of its shorter forms that fits
+// the box with less padding; nothing when none fits. A text wider than `available` moves the frame's
+// edges out to that room, one that fits keeps the padding of every other number.
+std::optional<CodePoints> shortenedGeneral(double number, const CodePoints& whole, LineGlyphs& glyphs, Frame& frame,
+                                           double available) {
+  const double widening = (kPadding - kShortenedPadding) * frame.zoom;
+  const double room = available + 2 * widening;
+  const auto place = [&](CodePoints text, double width) {
+    if (width > available) {
+      frame.left -= widening;
+      frame.right += widening;
+    }
+    return std::optional<CodePoints>(std::move(text));
+  };
+  if (const double width = glyphs.width(whole.data(), whole.data() + whole.size()); width <= room) {
+    return place(whole, width);
+  }
+  for (const std::string& form : model::numfmt::generalShortenings(number, model::numfmt::defaultLocale())) {
+    CodePoints text = drawnCodePoints(form);
+    if (const double width = glyphs.width(text.data(), text.data() + text.size()); width <= room) {
+      return place(std::move(text), width);
+    }
+  }
+  return std::nullopt;
+}
+
 void layOutHorizontal(CellTextLayout& layout, const CodePoints& original, const CellTextRequest& request,
-                      const Frame& frame, double available, const Sight& sight) {
+                      Frame frame, double available, const Sight& sight) {
   const bool wrapping = request.wrap && !request.isNumber;
   const float wrapWidth = static_cast<float>(std::min(available, 3.0e38));
   const CodePoints* text = &original;
@@ -273,14 +314,20 @@ void layOutHorizontal(CellTextLayout& layout, const CodePoints& original, const 
   };
 
   CodePoints hashes;
+  std::optional<CodePoints> shortened;
   if (request.isNumber) {
     const std::vector<TextRange> paragraphs = paragraphRanges(original);
     if (paragraphs.size() == 1 && glyphs.width(original.data(), original.data() + original.size()) > available) {
-      const double hashWidth = measureTextWidth(layout.font, "#");
-      const double count = hashWidth > 0 ? std::min(std::floor(available / hashWidth), kMaxHashes) : 0;
-      hashes.assign(count >= 1 ? static_cast<std::size_t>(count) : 0, U'#');
-      text = &hashes;
-      layout.hashed = true;
+      if (request.general) shortened = shortenedGeneral(*request.general, original, glyphs, frame, available);
+      if (shortened) {
+        text = &*shortened;
+      } else {
+        const double hashWidth = measureTextWidth(layout.font, "#");
+        const double count = hashWidth > 0 ? std::min(std::floor(available / hashWidth), kMaxHashes) : 0;
+        hashes.assign(count >= 1 ? static_cast<std::size_t>(count) : 0, U'#');
+        text = &hashes;
+        layout.hashed = true;
+      }
     }
   }
 
@@ -347,16 +394,36 @@ CellTextRequest cellFontRequest(CellText text, const CellTextStyle& style, juce:
   request.hAlign = style.hAlign;
   request.vAlign = style.vAlign;
   request.wrap = style.wrap;
+  request.shrink = style.shrink;
   request.indent = style.indent;
   request.rotation = style.rotation;
   request.rect = rect;
   request.zoom = zoom;
   request.isNumber = text.isNumber;
+  request.general = text.general;
   request.colour = text.hasColour ? text.colour : style.hasColour ? style.colour : defaultColour;
   return request;
 }
 
 namespace {
+
+// The size in points (at the zoom) at which the widest line of a level text fits `available`: its own when
+// it fits, else smaller in steps of a tenth of a point, the font following.
+double shrunkPoints(layout::FontCache& fonts, const CellTextRequest& request, const CodePoints& text, double points,
+                    double available, juce::Font& font) {
+  LineGlyphs own(font);
+  const double width = widestLine(text, own);
+  if (width <= available || !(width > 0)) return points;
+  // Widths follow the size nearly in proportion: a step or two from the first guess fits.
+  double shrunk = std::floor(points * available / width / kShrinkStep) * kShrinkStep;
+  for (std::int32_t step = 0;; ++step) {
+    shrunk = std::max(shrunk, kShrinkStep);
+    font = fonts.getFont(request.family, shrunk, request.bold, request.italic);
+    LineGlyphs glyphs(font);
+    if (shrunk <= kShrinkStep || step == kMaxShrinkSteps || widestLine(text, glyphs) <= available) return shrunk;
+    shrunk -= kShrinkStep;
+  }
+}
 
 CellTextLayout layOut(layout::FontCache& fonts, const CellTextRequest& request, const juce::Rectangle<float>* window) {
   CellTextLayout layout;
@@ -368,12 +435,10 @@ CellTextLayout layOut(layout::FontCache& fonts, const CellTextRequest& request, 
   layout.clip = clipOf(request);
 
   const double zoom = std::isfinite(request.zoom) && request.zoom > 0 ? request.zoom : 1.0;
-  const double points = request.size * zoom;
-  layout.font = fonts.getFont(request.family, points, request.bold, request.italic);
+  layout.font = fonts.getFont(request.family, request.size * zoom, request.bold, request.italic);
 
   Frame frame;
-  frame.lineHeight = layout::pointsToPixels(points) * kLineSpacing;
-  frame.baselineOffset = (frame.lineHeight - layout.font.getHeight()) / 2 + layout.font.getAscent();
+  frame.zoom = zoom;
   const juce::Rectangle<float>& rect = request.rect;
   frame.left = rect.getX() + kPadding * zoom;
   frame.right = static_cast<double>(rect.getX()) + rect.getWidth() - kPadding * zoom;
@@ -393,12 +458,19 @@ CellTextLayout layOut(layout::FontCache& fonts, const CellTextRequest& request, 
     if (seen.isEmpty()) return layout;
   }
 
-  // Level, left-aligned lines are walked only until they pass the window (see layOutHorizontal).
+  // Level, left-aligned lines are walked only until they pass the window (see layOutHorizontal); a text
+  // that shrinks to fit is measured whole.
   const bool walkedToWindow = sight.limited && request.rotation == 0 && request.hAlign == 0 && !request.wrap &&
-                              !request.isNumber;
+                              !request.isNumber && !request.shrink;
   const CodePoints text = walkedToWindow
                                ? shownCodePoints(request.text, layout.font, sight.right - std::round(frame.left) + 2)
                                : drawnCodePoints(request.text);
+  double points = request.size * zoom;
+  if (request.shrink && !request.wrap && request.rotation == 0) {
+    points = shrunkPoints(fonts, request, text, points, available, layout.font);
+  }
+  frame.lineHeight = layout::pointsToPixels(points) * kLineSpacing;
+  frame.baselineOffset = (frame.lineHeight - layout.font.getHeight()) / 2 + layout.font.getAscent();
   if (request.rotation == kStacked) {
     layOutStacked(layout, text, request, frame, sight);
   } else if (request.rotation != 0) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct CellText {
   std::int32_t align = 0;  // what the value kind asks for: 0 left, 1 centre, 2 right
   bool isNumber = false;   // never wrapped; "#" signs when too wide
   bool isText = false;     // may overflow into empty neighbours
+  std::optional<double> general;  // the number of a text in the General format: shown shorter when too wide
 };
 
 // The text-related part of a cell's style.
@@ -40,6 +42,7 @@ struct CellTextStyle {
   std::int32_t hAlign = 0;  // 0 left, 1 centre, 2 right
   std::int32_t vAlign = 2;  // 0 top, 1 middle, 2 bottom
   bool wrap = false;
+  bool shrink = false;        // a level text too wide for its box is drawn smaller until it fits
   std::int32_t indent = 0;    // levels of 9 pixels at zoom 1, 0..250
   std::int32_t rotation = 0;  // degrees -90..90, or 255 for one character per line
 };
@@ -55,11 +58,13 @@ struct CellTextRequest {
   std::int32_t hAlign = 0;
   std::int32_t vAlign = 2;
   bool wrap = false;
+  bool shrink = false;
   std::int32_t indent = 0;
   std::int32_t rotation = 0;
   juce::Rectangle<float> rect;  // the cell's box
   float zoom = 1;
   bool isNumber = false;
+  std::optional<double> general;
   float overflowLeft = 0;   // room borrowed from empty neighbours, pixels
   float overflowRight = 0;
   std::uint32_t colour = 0;  // ARGB, the final text colour

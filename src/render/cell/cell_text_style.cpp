@@ -38,6 +38,7 @@ CellText cellTextOf(formula::ShownValue shown) {
   text.align = shown.align;
   text.isNumber = shown.isNumber;
   text.isText = shown.isText;
+  text.general = shown.general;
   return text;
 }
 
@@ -69,6 +70,7 @@ CellTextStyle cellTextStyle(const model::CellLook& look, std::int32_t valueAlign
   style.hAlign = horizontalCode(look.horizontal, valueAlign);
   style.vAlign = verticalCode(look.vertical);
   style.wrap = look.wrap;
+  style.shrink = look.shrink;
   style.indent = look.indent;
   style.rotation = look.rotation;
   return style;

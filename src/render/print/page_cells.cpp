@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "formula/display.h"
 #include "model/sheet.h"
 #include "render/cell/cell_spill.h"
 #include "render/cell/drawing_float.h"
@@ -178,6 +179,11 @@ CellText printedText(const layout::PrintCell& cell) {
   text.isNumber = cell.isNumber;
   text.isText = cell.isText;
   text.align = cell.look->valueAlign;
+  if (cell.isNumber) {
+    if (const model::Cell* stored = sheet_.findCell(cell.row, cell.col)) {
+      text.general = formula::generalNumber(*stored, cell.look->look);
+    }
+  }
   if (cell.look->textColour) {
     text.colour = 0xFF000000u | *cell.look->textColour;
     text.hasColour = true;

@@ -1,7 +1,7 @@
 // Printed cells: each page's cells go through the cell pass every output shares, on the page's grid and a
 // canvas over the renderer's surface. The canvas draws grid lines cell by cell, each inset in its own
-// cell, borders inside the cell whose side won, in runs along its edges, and text level; data bars,
-// icons and the outlines of conditional formats it does not draw.
+// cell, borders inside the cell whose side won, in runs along its edges, and texts turned and stacked as
+// on screen; data bars, icons and the outlines of conditional formats it does not draw.
 #include <algorithm>
 #include <optional>
 
@@ -57,7 +57,7 @@ class SurfaceCellCanvas final : public CellCanvas {
   SurfaceCellCanvas(PrintRenderer& renderer, PrintRenderer::Surface& surface, const CellGrid& grid, bool gridlines)
       : renderer_(renderer), surface_(surface), grid_(grid), gridlines_(gridlines) {}
 
-  bool turnsText() const override { return false; }
+  bool turnsText() const override { return true; }
   bool drawsDecorations() const override { return false; }
   std::uint32_t defaultTextColour() const override { return kBlack; }
 

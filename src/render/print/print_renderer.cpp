@@ -82,6 +82,10 @@ class PdfSurface final : public PrintRenderer::Surface {
 
   void drawTextLayout(const CellTextLayout& layout) override {
     if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return;
+    if (layout.rotation != 0) {
+      drawTurnedText(layout);
+      return;
+    }
     // Most texts lie well inside their clip, which then changes nothing but the file's size.
     const bool clipped = !layout.clip.contains(layout.inkBounds);
     if (clipped) {
@@ -101,13 +105,37 @@ class PdfSurface final : public PrintRenderer::Surface {
       } else {
         page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
       }
-      if (layout.underline) page_->fillRect(underlineRect(layout, line), colour);
-      if (layout.strikethrough) page_->fillRect(strikeRect(layout, line), colour);
+      drawLineBars(layout, line, colour);
     }
     if (clipped) page_->restoreState();
   }
 
  private:
+  void drawLineBars(const CellTextLayout& layout, const TextLine& line, juce::Colour colour) {
+    if (layout.underline) page_->fillRect(underlineRect(layout, line), colour);
+    if (layout.strikethrough) page_->fillRect(strikeRect(layout, line), colour);
+  }
+
+  // A turned text's one line, drawn level in a space turned about the layout's centre (counter-clockwise
+  // on the page for a positive angle), within the clip. Only the glyphs that reach the clip turned back
+  // into the line's space are written.
+  void drawTurnedText(const CellTextLayout& layout) {
+    const juce::AffineTransform turn =
+        juce::AffineTransform::rotation(juce::degreesToRadians(-layout.rotation), layout.centreX, layout.centreY);
+    const juce::Rectangle<float> reach = layout.clip.transformedBy(turn.inverted());
+    page_->saveState();
+    page_->clipRect(layout.clip);
+    page_->addTransform(turn);
+    const juce::Colour colour(layout.colour);
+    for (const TextLine& line : layout.lines) {
+      if (line.text.isEmpty()) continue;
+      page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour,
+                      {reach.getX(), reach.getRight()});
+      drawLineBars(layout, line, colour);
+    }
+    page_->restoreState();
+  }
+
   PdfPage* page_;
 };
 

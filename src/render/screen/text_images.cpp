@@ -50,7 +50,8 @@ std::string layoutCacheKey(const CellTextRequest& request, const juce::Rectangle
   key.reserve(80 + request.text.size() + request.family.size());
   const std::int32_t flags = (request.bold ? 1 : 0) | (request.italic ? 2 : 0) | (request.underline ? 4 : 0) |
                              (request.strike ? 8 : 0) | (request.wrap ? 16 : 0) | (request.isNumber ? 32 : 0) |
-                             (window != nullptr ? 64 : 0);
+                             (window != nullptr ? 64 : 0) | (request.shrink ? 128 : 0) |
+                             (request.general ? 256 : 0);
   appendBytes(key, request.size);
   for (const std::int32_t value : {flags, request.hAlign, request.vAlign, request.indent, request.rotation}) {
     appendBytes(key, value);
@@ -60,6 +61,7 @@ std::string layoutCacheKey(const CellTextRequest& request, const juce::Rectangle
     appendBytes(key, value);
   }
   appendBytes(key, request.colour);
+  if (request.general) appendBytes(key, *request.general);
   if (window != nullptr) {
     for (const float value : {window->getX(), window->getY(), window->getWidth(), window->getHeight()}) {
       appendBytes(key, value);

@@ -189,6 +189,35 @@ TEST(FormatValue, GeneralScientific) {
   EXPECT_EQ(generalScientific(1e-310, -310, locale), "1E-310");
 }
 
+// Each shorter form rounds the number (half away from zero) to fewer decimals, then to fewer significant
+// digits in scientific form; trailing zeros are dropped, and a form that rounds to 0, or repeats the one
+// before, is left out.
+TEST(FormatValue, GeneralShortenings) {
+  using Forms = std::vector<std::string>;
+  const struct {
+    double x;
+    Forms forms;
+  } cases[] = {
+      {98765432.1, {"98765432", "9,87654E+07", "9,8765E+07", "9,877E+07", "9,88E+07", "9,9E+07", "1E+08"}},
+      {-0.000123456789,
+       {"-0,00012345679", "-0,0001234568", "-0,000123457", "-0,00012346", "-0,0001235", "-0,000123", "-0,00012",
+        "-0,0001", "-1,23457E-04", "-1,2346E-04", "-1,235E-04", "-1,23E-04", "-1,2E-04", "-1E-04"}},
+      // Rounding carries into a new digit; the trimmed forms that repeat appear once.
+      {9.99999999, {"10", "1E+01"}},
+      {0.00999, {"0,01", "9,99E-03", "1E-02"}},
+      // Already scientific: fewer significant digits only.
+      {12345678901234, {"1,2346E+13", "1,235E+13", "1,23E+13", "1,2E+13", "1E+13"}},
+      {1.5e-7, {"2E-07"}},
+      {1e100, {}},
+      {0, {}},
+      {kNan, {}},
+      {kInf, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(generalShortenings(c.x, defaultLocale()), c.forms) << c.x;
+  }
+}
+
 TEST(FormatValue, HostileCodesNeverFail) {
   const std::vector<std::string> codes = {
       "", std::string(10000, '0'), std::string(10000, '#') + ",", std::string(5000, '"'), "[[[[", "]]]]",

@@ -200,6 +200,9 @@ TEST(CellPass, TextsSpillIntoFreeNeighboursUpToWhatShows) {
       {"{}", textValue("largo"), {}, 384, true, "left 0 right 0 turned 0 align 0 123456 shows 128,0 64x20"},
       {R"({"font":{"color":"#00FF00"}})", textValue("largo"), {4}, 384, false,
        "left 0 right 0 turned 0 align 0 00ff00 shows 128,0 64x20"},
+      // A text shrunk to fit stays in its cell.
+      {R"({"align":{"shrink":true}})", textValue("largo"), {}, 384, false,
+       "left 0 right 0 turned 0 align 0 123456 shows 128,0 64x20 shrink"},
   };
   for (const Case& c : cases) {
     const model::CellLook cellLook = look(c.style);

@@ -121,6 +121,44 @@ TEST(CellTextLayout, NumbersTooWideBecomeHashes) {
   EXPECT_EQ(textsOf(layoutCellText(fonts(), request)), Lines{"1234567"});
 }
 
+// Shrinking takes the largest tenth of a point at which the widest line fits the room (58 pixels of a
+// 64-pixel box): "Ventas del mes" is 89.78 pixels at 11 points, so 7.1 points (9.47 pixels high); the
+// number "1234567" is 51.12, so 9.4 points (12.53) in 44 pixels. A wrapped or turned text keeps its size.
+TEST(CellTextLayout, ShrinkToFitMakesTheWidestLineFit) {
+  const struct {
+    const char* text;
+    float boxWidth;
+    bool wrap;
+    std::int32_t rotation;
+    bool isNumber;
+    double fontHeight;
+    Lines lines;
+  } cases[] = {
+      {"Ventas del mes", 64, false, 0, false, 9.47, {"Ventas del mes"}},
+      {"Hola\nVentas del mes", 64, false, 0, false, 9.47, {"Hola", "Ventas del mes"}},
+      {"1234567", 50, false, 0, true, 12.53, {"1234567"}},
+      {"Hola", 64, false, 0, false, 14.67, {"Hola"}},
+      {"Ventas del mes", 64, true, 0, false, 14.67, {"Ventas", "del mes"}},
+      {"Ventas del mes", 64, false, 90, false, 14.67, {"Ventas del mes"}},
+  };
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor(c.text, {0, 0, c.boxWidth, 40});
+    request.shrink = true;
+    request.wrap = c.wrap;
+    request.rotation = c.rotation;
+    request.isNumber = c.isNumber;
+    request.overflowRight = 100;
+    const CellTextLayout layout = layoutCellText(fonts(), request);
+    EXPECT_NEAR(layout.font.getHeight(), c.fontHeight, kTolerance) << c.text;
+    EXPECT_EQ(textsOf(layout), c.lines) << c.text;
+    EXPECT_FALSE(layout.hashed) << c.text;
+    if (c.rotation == 0 && !c.wrap) {
+      for (const TextLine& line : layout.lines) EXPECT_LE(line.width, c.boxWidth - 6) << c.text;
+      EXPECT_NEAR(layout.lines.back().height, c.fontHeight * 1.25, kTolerance) << c.text;
+    }
+  }
+}
+
 TEST(CellTextLayout, WrappingBreaksAtSpacesThenBetweenCharacters) {
   const struct {
     const char* text;
@@ -314,7 +352,7 @@ TEST(CellTextLayout, OverflowWidensTheClipOfUnwrappedText) {
 }
 
 TEST(CellTextLayout, RequestTakesTheColourOfTheValueThenTheStyle) {
-  CellText text{"12", 0xff0000ff, true, 2, true, false};
+  CellText text{"12", 0xff0000ff, true, 2, true, false, {}};
   CellTextStyle style;
   style.family = "Arial";
   style.size = 14;

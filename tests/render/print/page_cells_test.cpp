@@ -115,12 +115,15 @@ TEST_F(SameCells, FillsBordersAndTexts) {
   ASSERT_EQ(pages.size(), 1u);
   const std::vector<std::string> onPaper = printed(0);
   EXPECT_EQ(onPaper, shown(0));
-  // The pass saw each kind of decision at least once.
+  // The pass saw each kind of decision at least once, and a number shown in General came with its value.
   for (const char* kind : {"fill ", "hide ", "decoration ", "border ", "text "}) {
     EXPECT_TRUE(std::any_of(onPaper.begin(), onPaper.end(), [&](const std::string& call) {
       return call.compare(0, std::string(kind).size(), kind) == 0;
     })) << kind;
   }
+  EXPECT_TRUE(std::any_of(onPaper.begin(), onPaper.end(), [](const std::string& call) {
+    return call.ends_with(" general 1.23457e+12");
+  }));
 }
 
 // A merged range cut by the page's edge, as by the pane's: no side at the cut, on either side of it.

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <regex>
+#include <utility>
+#include <vector>
 
 #include "io/file_fixture.h"
 #include "io/native/workbook_json.h"
@@ -235,6 +238,65 @@ TEST_F(PrintedSheet, NoHeaderCodeNoTextNoCellTextNoGlyphs) {
   EXPECT_TRUE(has("1 0 0 rg\n0 0 64 20 re f\n")) << content();
   EXPECT_FALSE(has("BT")) << content();
   EXPECT_EQ(testing::pdfFonts(file).find("Type 3"), std::string::npos);
+}
+
+// Each word pdftotext finds with its box (PDF points from the top-left corner): left, top, right, bottom.
+std::vector<std::pair<std::string, std::array<double, 4>>> wordBoxes(const std::filesystem::path& file) {
+  const testing::CommandOutput out = testing::runCommand("pdftotext -bbox " + testing::quoted(file) + " -");
+  EXPECT_EQ(out.code, 0) << out.text;
+  std::vector<std::pair<std::string, std::array<double, 4>>> words;
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(out.text.begin(), out.text.end(), word); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    words.push_back({m[5].str(), {std::stod(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
+                                  std::stod(m[4].str())}});
+  }
+  return words;
+}
+
+// Column headers turned upwards and stacked letter by letter in 30-pixel columns print as on screen: each
+// whole word, or its letters one per line, reads back from the PDF.
+TEST_F(PrintedSheet, TurnedAndStackedTextsPrintAsOnScreen) {
+  print(R"("cells":{"A1":{"t":"s","v":"Enero","s":1},"B1":{"t":"s","v":"Febrero","s":1},)"
+        R"("C1":{"t":"s","v":"Marzo","s":1},"D1":{"t":"s","v":"Abril","s":1},"A2":{"t":"s","v":"Mayo","s":2},)"
+        R"("B3":{"t":"s","v":"Junio","s":3},"D4":{"t":"n","v":1}},"merged":["B3:C4"],)"
+        R"("colWidths":{"A":30,"B":30,"C":30,"D":30},"rowHeights":{"1":80,"2":100},)"
+        R"("styles":[{},{"align":{"rotate":90}},{"align":{"rotate":255}},{"align":{"rotate":-90}}])");
+  const std::string text = testing::pdfText(file);
+  for (const char* word : {"Enero", "Febrero", "Marzo", "Abril", "M\na\ny\no", "Junio"}) {
+    EXPECT_NE(text.find(word), std::string::npos) << word << " in " << text;
+  }
+  EXPECT_EQ(text.find("EneroFebrero"), std::string::npos) << text;
+  // Turned about its centre: counter-clockwise for 90 degrees, clockwise for -90 (y goes down the page).
+  EXPECT_TRUE(std::regex_search(content(), std::regex("\n-?0 -1 1 -?0 [-0-9.]+ [-0-9.]+ cm\n"))) << content();
+  EXPECT_TRUE(std::regex_search(content(), std::regex("\n-?0 1 -1 -?0 [-0-9.]+ [-0-9.]+ cm\n"))) << content();
+  // Every word of a turned header stands inside its column: a 30-pixel column is 22.5 points wide, the
+  // first one starting at the left margin of 1.78 cm (50.46 points).
+  for (const auto& [word, box] : wordBoxes(file)) {
+    if (word == "Enero") {
+      EXPECT_GE(box[0], 50.4);
+      EXPECT_LE(box[2], 50.46 + 22.5);
+      EXPECT_GT(box[3] - box[1], box[2] - box[0]) << "upright words are taller than wide";
+    }
+  }
+}
+
+// A General number shows as many digits as fit, a fixed format "#" signs; shrinking fits both a number
+// and a text to their cells (64 pixels, 48 points, from 50.46 points).
+TEST_F(PrintedSheet, GeneralNumbersAndShrunkTextsFitTheirCells) {
+  print(R"("cells":{"A1":{"t":"n","v":0.3333333333333333},"A2":{"t":"n","v":1234567.891,"s":1},)"
+        R"("A3":{"t":"n","v":1234567.891,"s":2},"A4":{"t":"s","v":"Texto reducido largo","s":3},)"
+        R"("A5":{"t":"n","v":12345678901234}},)"
+        R"("styles":[{},{"numFmt":"#.##0,00"},{"numFmt":"#.##0,00","align":{"shrink":true}},)"
+        R"({"align":{"shrink":true}}])");
+  const std::string text = testing::pdfText(file);
+  for (const char* shown : {"0,333333\n", "\n#######\n", "1.234.567,89", "Texto reducido largo", "1,23E+13"}) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << " in " << text;
+  }
+  for (const auto& [word, box] : wordBoxes(file)) {
+    EXPECT_GE(box[0], 50.4) << word;
+    EXPECT_LE(box[2], 50.46 + 48) << word;
+  }
 }
 
 }  // namespace
