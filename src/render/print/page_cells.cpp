@@ -173,14 +173,14 @@ void PageCells::placeSpan(const layout::PrintCell& cell, bool title, std::uint64
   placed.columnCount = static_cast<std::uint32_t>(columnEnd - columnFirst);
 }
 
-CellText printedText(const layout::PrintCell& cell) {
+CellText printedText(const layout::PrintCell& cell, const model::Sheet& sheet) {
   CellText text;
   text.text = cell.text;
   text.isNumber = cell.isNumber;
   text.isText = cell.isText;
   text.align = cell.look->valueAlign;
   if (cell.isNumber) {
-    if (const model::Cell* stored = sheet_.findCell(cell.row, cell.col)) {
+    if (const model::Cell* stored = sheet.findCell(cell.row, cell.col)) {
       text.general = formula::generalNumber(*stored, cell.look->look);
     }
   }
@@ -191,7 +191,7 @@ CellText printedText(const layout::PrintCell& cell) {
   return text;
 }
 
-CellText PageCells::textOf(std::size_t index) { return printedText(*items_[index]->cell); }
+CellText PageCells::textOf(std::size_t index) { return printedText(*items_[index]->cell, sheet_); }
 
 // Columns are numbered by their printed position from 1. A cell of the band spills within the band; one
 // beyond it over the columns its run takes.

@@ -20,8 +20,8 @@ class Sheet;
 
 namespace brivane::render {
 
-// The text a printed cell shows, as the cell pass takes it.
-CellText printedText(const layout::PrintCell& cell);
+// The text a printed cell shows, as the cell pass takes it; a number's stored value comes from `sheet`.
+CellText printedText(const layout::PrintCell& cell, const model::Sheet& sheet);
 
 class PageCells final : public CellGrid {
  public:
