@@ -280,7 +280,8 @@ TEST_F(CliRender, ALongTextEmbedsOnlyTheGlyphsItShows) {
   std::string text;
   while (text.size() < 2'000'000) text += "palabra ";
   text += "QZXJK";
-  book("l.json", R"("A1":{"t":"s","v":")" + text + R"("},"J2":{"t":"s","v":"x"})", "{}");
+  // J1 ends the run, so that the text shows on one page and does not go on in the next columns' band.
+  book("l.json", R"("A1":{"t":"s","v":")" + text + R"("},"J1":{"t":"s","v":"x"})", "{}");
   const RunResult r = run({"render", "l.json", "l.pdf"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "l.pdf: 1 page\n");
