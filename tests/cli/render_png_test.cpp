@@ -242,8 +242,10 @@ TEST_F(CliRenderPng, LongTextsShowWhatTheirVisibleStartShows) {
     const std::string name = c.name;
     oneCell(name + ".json", c.text);
     oneCell(name + "-cut.json", std::string_view(c.text).substr(0, c.shown));
-    rendered({"render", name + ".json", name + ".png"}, name + ".png: A1:A1, 64x20 px\n");
-    rendered({"render", name + "-cut.json", name + "-cut.png"}, name + "-cut.png: A1:A1, 64x20 px\n");
+    // A1 alone: the default range would reach as far as each line runs, and the whole line runs further.
+    rendered({"render", name + ".json", name + ".png", "--range", "A1"}, name + ".png: A1:A1, 64x20 px\n");
+    rendered({"render", name + "-cut.json", name + "-cut.png", "--range", "A1"},
+             name + "-cut.png: A1:A1, 64x20 px\n");
     const std::vector<std::string> cut = pixelRows(dir / (name + "-cut.png"), 20);
     EXPECT_EQ(pixelRows(dir / (name + ".png"), 20), cut) << name;
     EXPECT_NE(cut, pixelRows(dir / "empty.png", 20)) << name << ": the cut text shows nothing";
