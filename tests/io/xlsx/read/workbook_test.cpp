@@ -176,7 +176,7 @@ TEST(XlsxImport, SheetsNamesAndWarningsOfAMixedWorkbook) {
   EXPECT_EQ(result.value().warnings,
             (Strings{"Dibujos/imágenes descartados (no soportados en la importación v1)", "Macros VBA descartadas",
                      "Fórmula compartida sin maestro: celda importada solo con su valor",
-                     "Fórmulas de matriz importadas como fórmulas normales",
+                     std::string(kArrayFormulasKeptWarning),
                      "Hoja \"Graf\" descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)",
                      "Parte xl/worksheets/sheet3.xml con DOCTYPE (posible XXE): descartada",
                      "Hoja \"Mala\": XML inválido, descartada",
