@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io/file_fixture.h"
+#include "io/xlsx/read/cells.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/xlsx_fixture.h"
 #include "model/numfmt/format_value.h"
