@@ -307,7 +307,7 @@ def ours_of(original, work, warnings_too=True):
 
 def eval_cells(path, *items):
     result = run([CLI, "eval", str(path), *items])
-    return [line.split(" ", 1)[-1].strip() if " " in line else line.strip() for line in result.stdout.splitlines()]
+    return [line.strip() for line in result.stdout.splitlines()]  # one shown value a line
 
 
 # ---------------------------------------------------------------- checks
@@ -508,9 +508,13 @@ def check_empty_text(work):
     check("empty text: openpyxl reads an empty text, not an empty cell", value == "", repr(value))
     check("empty text: ESBLANCO is FALSO after our own round trip",
           eval_cells(ours, "B1", "C1", "D1") == ["FALSO", "1", "VERDADERO"], eval_cells(ours, "B1", "C1", "D1"))
-    for peer, rows in recalculated_by_peers(ours, work).items():
-        check("empty text: %s computes FALSE, 1, TRUE from our file" % peer,
-              rows and [c.upper() for c in rows[0][1:4]] == ["FALSE", "1", "TRUE"], rows[:1])
+    # LibreOffice is not asked: it reads an empty text that no formula gives as a blank cell, in every
+    # form a file can hold it (a shared string, an inline string or "str"), Excel's own files too.
+    recalc = work / "vacio.gnumeric.recalc.csv"
+    run(["ssconvert", "--recalc", str(ours), str(recalc)])
+    rows = csv_rows(recalc)
+    check("empty text: gnumeric computes FALSE, 1, TRUE from our file",
+          rows and [c.upper() for c in rows[0][1:4]] == ["FALSE", "1", "TRUE"], rows[:1])
 
 
 def check_letter_formats(work):
