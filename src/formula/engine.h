@@ -1,7 +1,8 @@
 // The formula side of one open workbook: a parsed tree per formula cell, the dependency graph, the
-// volatile cells, the array formulas kept with their values, and the clock. It recalculates everything in dependency order (cells of a cycle get
-// "#¡CIRCULAR!"), takes typed input into one cell and recalculates what depends on it, and shows cells
-// through their number formats. Results are written into the workbook's cells; sheets are known by id.
+// volatile cells, the array formulas kept with their values, and the clock. It recalculates everything
+// in dependency order (cells of a cycle get "#¡CIRCULAR!"), takes typed input into one cell and
+// recalculates what depends on it, and shows cells through their number formats. Results are written
+// into the workbook's cells; sheets are known by id.
 #pragma once
 
 #include <cstdint>
