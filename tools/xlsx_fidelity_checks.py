@@ -3,7 +3,8 @@
 1904 times, array formulas, references to other workbooks, the import's kept or named drops, TEXTO's
 format texts, and print settings. Run from the repository root after building the test tree:
 
-    /usr/bin/python3 tools/xlsx_fidelity_checks.py [WORKDIR]    (default: a fresh temporary folder)
+    /usr/bin/python3 tools/xlsx_fidelity_checks.py [WORKDIR [CHECK...]]    (default: a fresh temporary folder,
+                                                                    every check; a CHECK is a function name)
 
 Each fixture is written here by openpyxl (or, where openpyxl cannot, as hand-written XML), converted
 by brivane-cli to .xlsx, and the result must load in openpyxl, exceljs and SheetJS, convert in
@@ -180,6 +181,62 @@ def print_settings(path):
                  lambda text: text.replace("'Datos'!1:2,'Datos'!A:A", "'Datos'!$A:$A,'Datos'!$1:$2"))
 
 
+def array_values(path):
+    # An array formula with the value its writer computed, as Excel writes it; openpyxl writes none.
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    for row in range(2, 6):
+        ws.cell(row, 1, row - 1)
+        ws.cell(row, 2, 11)
+    ws["D2"] = "=SUM(A2:A5*B2:B5)"
+    ws.formula_attributes["D2"] = {"t": "array", "ref": "D2"}
+    ws["E2"] = "=D2*2"
+    wb.save(path)
+    rewrite_part(path, "xl/worksheets/sheet1.xml", lambda text: text.replace(
+        "SUM(A2:A5*B2:B5)</f><v></v>", "SUM(A2:A5*B2:B5)</f><v>110</v>").replace(
+        "SUM(A2:A5*B2:B5)</f><v/>", "SUM(A2:A5*B2:B5)</f><v>110</v>").replace(
+        "D2*2</f><v></v>", "D2*2</f><v>220</v>").replace("D2*2</f><v/>", "D2*2</f><v>220</v>"))
+
+
+def renamed_sheets_document(path):
+    # "A/B" cannot be a sheet's name in the file; "A_B" can, and INDIRECTO texts and names reach both.
+    summary = {"A1": {"t": "s", "f": "=INDIRECTO(\"'A_B'!A2\")"}, "A2": {"t": "n", "f": "='A/B'!A2"},
+               "A3": {"t": "n", "f": "=A_B!A2"}, "A4": {"t": "n", "f": "=Total"}, "A5": {"t": "n", "f": "=Otro"},
+               "A6": {"t": "n", "f": "=INDIRECTO(\"A_B!A2\")+'A/B'!A2"}}
+    doc = {"version": 1, "name": "hojas", "definedNames": {"Total": "='A/B'!$A$2", "Otro": "='A_B'!$A$2*2"},
+           "sheets": [{"id": "s3", "name": "Resumen", "cells": summary},
+                      {"id": "s1", "name": "A/B", "cells": {"A2": {"t": "n", "v": 602}}},
+                      {"id": "s2", "name": "A_B", "cells": {"A2": {"t": "n", "v": 702}}}]}
+    path.write_text(json.dumps(doc), encoding="utf-8")
+
+
+def empty_text_document(path):
+    cells = {"A1": {"t": "s", "v": ""}, "B1": {"t": "b", "f": "=ESBLANCO(A1)"}, "C1": {"t": "n", "f": "=CONTARA(A1:A2)"},
+             "D1": {"t": "b", "f": "=ESTEXTO(A1)"}}
+    doc = {"version": 1, "name": "vacio", "sheets": [{"id": "s1", "name": "Hoja1", "cells": cells}]}
+    path.write_text(json.dumps(doc), encoding="utf-8")
+
+
+def letter_formats(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws["A1"], ws["A1"].number_format = 0.75, "hh:mm:ss a"
+    ws["B2"] = 5
+    ws["C1"] = '=TEXT(B2,"0 a")'
+    wb.save(path)
+
+
+def lacking_functions(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    for row, value in enumerate((3, 1, 3), start=1):
+        ws.cell(row, 1, value)
+    ws["B1"] = "=_xlfn._xlws.SORT(A1:A3)"
+    ws["C1"] = "=_xlfn.UNIQUE(A1:A3)"
+    ws["D1"] = "=ROWS(_xlfn.UNIQUE(A1:A3))+_xlfn._xlws.SORT(A1)"
+    wb.save(path)
+
+
 def texto_document(path):
     codes = ["Estándar", "#.##0,", "[Rojo]0,00", "0,0 kg", "0,0 \\k\\g", "dd \\de mm \\de aaaa", "#.##0,00"]
     cells = {"A1": {"t": "n", "v": 1234567.891}, "A2": {"t": "d", "v": 45352}}
@@ -250,7 +307,7 @@ def ours_of(original, work, warnings_too=True):
 
 def eval_cells(path, *items):
     result = run([CLI, "eval", str(path), *items])
-    return [line.split(" ", 1)[-1].strip() if " " in line else line.strip() for line in result.stdout.splitlines()]
+    return [line.strip() for line in result.stdout.splitlines()]  # one shown value a line
 
 
 # ---------------------------------------------------------------- checks
@@ -335,12 +392,18 @@ def check_drops(work):
         check("drops: named: " + text, any(text in w for w in warnings), warnings)
 
 
+def document_converted(stem, make, label, work):
+    """A workbook document made by `make`, and our .xlsx of it, checked as every reader takes it."""
+    document = work / (stem + ".json")
+    make(document)
+    ours = work / (stem + ".xlsx")
+    check(label + ": converts", run([CLI, "convert", str(document), str(ours)]).returncode == 0)
+    loads_everywhere(label, ours, work)
+    return document, ours
+
+
 def check_texto(work):
-    document = work / "texto.json"
-    texto_document(document)
-    ours = work / "texto.xlsx"
-    check("TEXTO: converts", run([CLI, "convert", str(document), str(ours)]).returncode == 0)
-    loads_everywhere("TEXTO", ours, work)
+    document, ours = document_converted("texto", texto_document, "TEXTO", work)
     mine = json.loads(run([CLI, "recalc", str(document), "--out", str(work / "texto.values.json")]).returncode == 0
                       and (work / "texto.values.json").read_text(encoding="utf-8"))
     cells = mine["sheets"][0]["cells"]
@@ -391,6 +454,100 @@ def check_print(work):
           named)
 
 
+def recalculated_by_peers(ours, work):
+    """The first sheet's rows as LibreOffice and gnumeric compute them from our file."""
+    recalc = work / (ours.stem + ".gnumeric.recalc.csv")
+    run(["ssconvert", "--recalc", str(ours), str(recalc)])
+    return {"LibreOffice": csv_rows(libreoffice(ours, work, LO_CSV, recalc=True)), "gnumeric": csv_rows(recalc)}
+
+
+def check_array_values(work):
+    original = work / "array_values.xlsx"
+    array_values(original)
+    check("array values: the fixture holds 110", "<v>110</v>" in zipfile.ZipFile(original).read(
+        "xl/worksheets/sheet1.xml").decode())
+    ours, warnings = ours_of(original, work)
+    recalculated = work / "array_values.recalc.xlsx"
+    done = run([CLI, "recalc", str(original), "--out", str(recalculated)])
+    check("array values: recalc saves", done.returncode == 0, done.stderr)
+    for name, path in (("convert", ours), ("recalc", recalculated)):
+        loads_everywhere("array values " + name, path, work, original)
+        sheet = openpyxl.load_workbook(path, data_only=True).active
+        check("array values: openpyxl data_only reads 110 and 220 after " + name,
+              (sheet["D2"].value, sheet["E2"].value) == (110, 220), (sheet["D2"].value, sheet["E2"].value))
+    shown = eval_cells(original, "D2", "E2")
+    check("array values: eval shows 110 and 220", shown == ["110", "220"], shown)
+    check("array values: the warning says they are kept, not recalculated",
+          any("matriz conservadas" in w and "sin recalcular" in w for w in warnings), warnings)
+
+
+def check_renamed_sheets(work):
+    document = work / "hojas.json"
+    renamed_sheets_document(document)
+    ours = work / "hojas.xlsx"
+    done = run([CLI, "recalc", str(document), "--out", str(ours)])
+    check("renamed sheets: recalc saves", done.returncode == 0, done.stderr)
+    check("renamed sheets: the warning names A/B and its new name",
+          '"A/B" se guarda como "A_B_2"' in done.stderr and "INDIRECTO" in done.stderr, done.stderr)
+    loads_everywhere("renamed sheets", ours, work)
+    names = openpyxl.load_workbook(ours).sheetnames
+    check("renamed sheets: the valid A_B keeps its name", names == ["Resumen", "A_B_2", "A_B"], names)
+    expected = ["702", "602", "702", "602", "1404", "1304"]
+    mine = eval_cells(document, *["A%d" % row for row in range(1, 7)])
+    check("renamed sheets: the original's values", mine == expected, mine)
+    back = eval_cells(ours, *["A%d" % row for row in range(1, 7)])
+    check("renamed sheets: our file recalculates to the same values", back == expected, back)
+    for peer, rows in recalculated_by_peers(ours, work).items():
+        found = [row[0] if row else "" for row in rows[:6]]
+        check("renamed sheets: %s computes the same values from our file" % peer, found == expected, found)
+
+
+def check_empty_text(work):
+    _, ours = document_converted("vacio", empty_text_document, "empty text", work)
+    value = openpyxl.load_workbook(ours).active["A1"].value
+    check("empty text: openpyxl reads an empty text, not an empty cell", value == "", repr(value))
+    check("empty text: ESBLANCO is FALSO after our own round trip",
+          eval_cells(ours, "B1", "C1", "D1") == ["FALSO", "1", "VERDADERO"], eval_cells(ours, "B1", "C1", "D1"))
+    # LibreOffice is not asked: it reads an empty text that no formula gives as a blank cell, in every
+    # form a file can hold it (a shared string, an inline string or "str"), Excel's own files too.
+    recalc = work / "vacio.gnumeric.recalc.csv"
+    run(["ssconvert", "--recalc", str(ours), str(recalc)])
+    rows = csv_rows(recalc)
+    check("empty text: gnumeric computes FALSE, 1, TRUE from our file",
+          rows and [c.upper() for c in rows[0][1:4]] == ["FALSE", "1", "TRUE"], rows[:1])
+
+
+def check_letter_formats(work):
+    original = work / "letras.xlsx"
+    letter_formats(original)
+    ours, _ = ours_of(original, work)
+    loads_everywhere("letter formats", ours, work, original)
+    sheet = openpyxl.load_workbook(ours).active
+    check("letter formats: the letter of hh:mm:ss a stays a letter",
+          sheet["A1"].number_format in ("hh:mm:ss a", "hh:mm:ss \\a"), sheet["A1"].number_format)
+    check("letter formats: TEXT's 0 a stays a letter",
+          sheet["C1"].value in ('=TEXT(B2,"0 a")', '=TEXT(B2,"0 \\a")'), sheet["C1"].value)
+    before = recalculated_by_peers(original, work)
+    after = recalculated_by_peers(ours, work)
+    for peer in before:
+        shown = (after[peer][0][0], after[peer][0][2]) if after[peer] else None
+        check("letter formats: %s shows 18:00:00 a and 5 a from our file as from the original" % peer,
+              before[peer] and shown == (before[peer][0][0], before[peer][0][2]) and shown[1] == "5 a",
+              (before[peer][:1], after[peer][:1]))
+    shown = eval_cells(original, "A1", "C1")
+    check("letter formats: we show 18:00:00 a and 5 a", shown == ["18:00:00 a", "5 a"], shown)
+
+
+def check_lacking_functions(work):
+    original = work / "faltan.xlsx"
+    lacking_functions(original)
+    info = json.loads(run([CLI, "info", "--json", str(original)]).stdout or "{}")
+    unknown = [w for w in info.get("warnings", []) if w.startswith("Función desconocida")]
+    check("lacking functions: one warning for SORT and one for UNIQUE",
+          unknown == ['Función desconocida "SORT": la fórmula se conserva pero dará #NAME? al recalcular',
+                      'Función desconocida "UNIQUE": la fórmula se conserva pero dará #NAME? al recalcular'], unknown)
+
+
 def main():
     work = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(tempfile.mkdtemp())
     work.mkdir(parents=True, exist_ok=True)
@@ -398,8 +555,12 @@ def main():
         if shutil.which(tool) is None:
             print("missing: " + tool)
             return 1
-    for step in (check_1904, check_arrays, check_other_workbooks, check_drops, check_texto, check_print):
-        step(work)
+    steps = (check_1904, check_arrays, check_other_workbooks, check_drops, check_texto, check_print,
+             check_array_values, check_renamed_sheets, check_empty_text, check_letter_formats, check_lacking_functions)
+    chosen = sys.argv[2:]  # names of steps, such as check_empty_text: only those
+    for step in steps:
+        if not chosen or step.__name__ in chosen:
+            step(work)
     print("%d failed" % len(failures) if failures else "all passed")
     return 1 if failures else 0
 

@@ -157,7 +157,11 @@ void Engine::rebuild() {
   };
   trees_.forEachCell(collectStale);
   volatileCells_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
-  for (const CellId id : stale) forgetFormula(id);
+  keptArrays_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
+  for (const CellId id : stale) {
+    forgetFormula(id);
+    keptArrays_.erase(id);
+  }
   for (const model::Sheet* sheet : sheets) rebuildSheet(*byId.at(sheet->id));
 }
 
@@ -173,8 +177,15 @@ void Engine::rebuildSheet(model::Sheet& target) {
     volatileCells_.forEach([&](CellId id, const detail::Present&) {
       if (DependencyGraph::sheetIndexOf(id) == *index) own.push_back(id);
     });
-    for (const CellId id : own) forgetFormula(id);
+    keptArrays_.forEach([&](CellId id, const detail::Present&) {
+      if (DependencyGraph::sheetIndexOf(id) == *index) own.push_back(id);
+    });
+    for (const CellId id : own) {
+      forgetFormula(id);
+      keptArrays_.erase(id);
+    }
   }
+  keepArrayFormulas(*sheet);
   std::size_t formulaCells = 0;
   sheet->peekEachFormulaCell([&](std::int32_t, std::int32_t, const model::Cell&) { ++formulaCells; });
   graph_.reserve(formulaCells);
@@ -183,7 +194,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
   sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);
-    if (!id) return;
+    if (!id || (!keptArrays_.empty() && keptArrays_.contains(*id))) return;
     const std::optional<TreeSharing::Shared> shared = sharing.find(formulaBody(*cell.formula), row, col);
     std::vector<RangeRef>& refs = sharing.references();  // the column's
     if (shared) {
@@ -202,6 +213,24 @@ void Engine::rebuildSheet(model::Sheet& target) {
     graph_.addDependencies(*id, refs);
     if (isVolatile) volatileCells_.tryEmplace(*id);
     sharing.remember(trees_.store(*id, std::move(*tree)), isVolatile);
+  });
+}
+
+void Engine::keepArrayFormulas(const model::Sheet& sheet) {
+  if (sheet.arrayFormulas.kind() != core::Json::Kind::Object) return;
+  for (const auto& [address, range] : sheet.arrayFormulas.members()) {
+    const std::optional<core::CellRef> anchor = core::tryParseCellRef(address);
+    if (!anchor) continue;
+    if (const auto id = graph_.idOf(sheet.id, anchor->row, anchor->col)) keptArrays_.tryEmplace(*id);
+  }
+}
+
+void Engine::dropArrayFormula(model::Sheet& sheet, std::int32_t row, std::int32_t col, CellId id) {
+  if (!keptArrays_.erase(id) || sheet.arrayFormulas.kind() != core::Json::Kind::Object) return;
+  auto& members = sheet.arrayFormulas.objectMembers();
+  std::erase_if(members, [&](const auto& member) {
+    const std::optional<core::CellRef> anchor = core::tryParseCellRef(member.first);
+    return anchor && anchor->row == row && anchor->col == col;
   });
 }
 
@@ -382,7 +411,8 @@ std::vector<CellId> Engine::allFormulaCells() const {
   for (const model::Sheet* sheet : workbook_.sheets()) {
     sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       if (!hasFormula(cell)) return;
-      if (const auto id = graph_.idOf(sheet->id, row, col)) seeds.push_back(*id);
+      const auto id = graph_.idOf(sheet->id, row, col);
+      if (id && (keptArrays_.empty() || !keptArrays_.contains(*id))) seeds.push_back(*id);
     });
   }
   return seeds;
@@ -412,6 +442,7 @@ std::optional<std::string> Engine::applyInput(model::Sheet& sheet, std::int32_t 
     return std::nullopt;
   }
   forgetFormula(*id);
+  if (!keptArrays_.empty()) dropArrayFormula(sheet, row, col, *id);
   switch (interpretation.kind) {
     case kInputEmpty:
       graph_.removeCell(*id);

@@ -1,7 +1,8 @@
 // The formula side of one open workbook: a parsed tree per formula cell, the dependency graph, the
-// volatile cells and the clock. It recalculates everything in dependency order (cells of a cycle get
-// "#¡CIRCULAR!"), takes typed input into one cell and recalculates what depends on it, and shows cells
-// through their number formats. Results are written into the workbook's cells; sheets are known by id.
+// volatile cells, the array formulas kept with their values, and the clock. It recalculates everything
+// in dependency order (cells of a cycle get "#¡CIRCULAR!"), takes typed input into one cell and
+// recalculates what depends on it, and shows cells through their number formats. Results are written
+// into the workbook's cells; sheets are known by id.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +85,10 @@ class Engine {
   };
 
   void rebuildSheet(model::Sheet& sheet);
+  // The anchors of the sheet's array formulas go to keptArrays_.
+  void keepArrayFormulas(const model::Sheet& sheet);
+  // Typed input replaces the array formula anchored at the cell, if any.
+  void dropArrayFormula(model::Sheet& sheet, std::int32_t row, std::int32_t col, CellId id);
   void setFormula(CellId id, Node&& tree, model::Sheet& sheet);
   void forgetFormula(CellId id);
   std::optional<std::string> applyInput(model::Sheet& sheet, std::int32_t row, std::int32_t col,
@@ -102,6 +107,9 @@ class Engine {
   DependencyGraph graph_;
   TreeStore trees_;
   detail::IdSet volatileCells_;
+  // Array formulas keep the value the file computed: the engine evaluates a formula cell by cell, which
+  // for an array formula gives another value (#VALUE! for SUMA(A1:A4*B1:B4)). Never registered.
+  detail::IdSet keptArrays_;
   ClockFunction clock_;
   RangeCache rangeCache_;  // alive during one recalculation
   NameCache nameCache_;    // likewise

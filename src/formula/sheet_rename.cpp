@@ -14,6 +14,23 @@ namespace {
 
 std::string nameKey(std::string_view name) { return model::foldSheetName(model::trimSheetName(name)); }
 
+// The sheet part of a prefix as it is to be written, or nothing when it names no renamed sheet: one
+// sheet, or the first and last sheets of a range of sheets ("Hoja1:Hoja3"), each end renamed alone.
+std::optional<std::string> renamedSheets(std::string_view sheet, const SheetRenames& renames) {
+  if (const std::string* renamed = renames.find(sheet)) return *renamed;
+  // A model name may hold ":" itself, so every split is tried; a renamed name never holds one.
+  for (std::size_t colon = sheet.find(':'); colon != std::string_view::npos; colon = sheet.find(':', colon + 1)) {
+    const std::string_view first = sheet.substr(0, colon);
+    const std::string_view last = sheet.substr(colon + 1);
+    const std::string* newFirst = renames.find(first);
+    const std::string* newLast = renames.find(last);
+    if (newFirst == nullptr && newLast == nullptr) continue;
+    return std::string(newFirst != nullptr ? std::string_view(*newFirst) : first) + ":" +
+           std::string(newLast != nullptr ? std::string_view(*newLast) : last);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void SheetRenames::add(std::string_view from, std::string to) {
@@ -55,8 +72,8 @@ std::string renameSheetReferences(std::string_view formula, const SheetRenames& 
     }
     if (prefixLength == 0) continue;
     const std::optional<std::string> sheet = detail::sheetNameOfPrefix(formula.substr(token.byteStart, prefixLength));
-    const std::string* renamed = sheet ? renames.find(*sheet) : nullptr;
-    if (renamed == nullptr) continue;
+    const std::optional<std::string> renamed = sheet ? renamedSheets(*sheet, renames) : std::nullopt;
+    if (!renamed) continue;
     if (result.empty()) result.reserve(formula.size() + 16);
     result.append(formula.substr(copied, token.byteStart - copied));
     // Quoted whatever the name, which every reader takes.

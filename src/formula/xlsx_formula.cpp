@@ -10,6 +10,7 @@
 #include "core/unicode.h"
 #include "formula/builtin_function.h"
 #include "formula/function_names.h"
+#include "formula/registry.h"
 #include "formula/text_scan.h"
 
 namespace brivane::formula {
@@ -281,8 +282,10 @@ class Converter {
     textCallPending_ = rest == "TEXT";
     if (const auto spanish = englishToSpanishName(rest)) {
       out_.append(*spanish);
+      warnUnlessEvaluated(rest);
     } else if (const auto local = extraLocalName(rest)) {
       out_.append(*local);
+      warnUnlessEvaluated(rest);
     } else {
       out_.append(written.substr(std::min(prefixLength, written.size())));
       warn(rest);
@@ -342,6 +345,12 @@ class Converter {
 
   void warn(std::string_view name) {
     if (warnings_ != nullptr) warnings_->emplace_back(name);
+  }
+
+  // A name that translates but that the engine has no function for (ORDENAR, UNICOS) gives #NAME? as
+  // an unknown one does, and is listed with them.
+  void warnUnlessEvaluated(std::string_view canonical) {
+    if (warnings_ != nullptr && FunctionRegistry::instance().findCanonical(canonical) == nullptr) warn(canonical);
   }
 
   // A TEXT call being read: the parenthesis depth inside it and the argument reached.

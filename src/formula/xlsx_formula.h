@@ -14,7 +14,9 @@ namespace brivane::formula {
 using FormatCodeConversion = std::string (*)(std::string_view code);
 
 // Function names the conversion did not recognise are appended to warnings (when given), upper-cased,
-// in order of appearance. A leading "=" is copied like any other character. Neither ever fails.
+// in order of appearance; towards the local form, so are the names it translates but that no
+// function of the engine answers to (SORT, UNIQUE, EXPAND, INFO). A leading "=" is copied like any
+// other character. Neither ever fails.
 // With `formats`, a non-empty text literal that is the whole format argument of TEXT (TEXTO) is
 // rewritten by it, as number formats are: `TEXTO(A1;"#.##0,00")` is `TEXT(A1,"#,##0.00")` in files.
 std::string xlsxFormulaToLocal(std::string_view text, std::vector<std::string>* warnings = nullptr,

@@ -221,7 +221,12 @@ TEST_F(CliXlsxSave, SheetNamesAreMended) {
     {"id":"s2","name":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa","cells":{}},{"id":"s3","name":"Datos","cells":{}},
     {"id":"s4","name":"datos","cells":{}},{"id":"s5","name":"'x'","cells":{}}]})");
   RunResult r = run({"convert", "s.json", "s.xlsx"});
-  EXPECT_EQ(r.err, "warning: Algunos nombres de hoja no son válidos en .xlsx y se han cambiado\n");
+  const auto renamed = [](const std::string& given, const std::string& written) {
+    return "warning: La hoja \"" + given + "\" se guarda como \"" + written +
+           "\" (su nombre no es válido en .xlsx): las fórmulas la siguen, pero no los textos que lee INDIRECTO\n";
+  };
+  EXPECT_EQ(r.err, renamed("Ventas:2024", "Ventas_2024") + renamed(std::string(40, 'a'), std::string(31, 'a')) +
+                       renamed("datos", "datos_2") + renamed("'x'", "_x_"));
   EXPECT_TRUE(contains(parts("s.xlsx")["xl/workbook.xml"],
                        "<sheet name=\"Ventas_2024\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"" + std::string(31, 'a') +
                            "\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"Datos\" sheetId=\"3\" r:id=\"rId3\"/>"

@@ -196,6 +196,33 @@ TEST_F(EngineTest, FormulasTheEngineDidNotRegister) {
   EXPECT_EQ(input(sheet1, 2, 1, "1").changed, Strings({"A2", "A3"}));
 }
 
+// An array formula keeps the value the file computed, and cells that read it read that value; typed
+// input replaces it like any cell.
+TEST_F(EngineTest, ArrayFormulasKeepTheirValues) {
+  for (std::int32_t row = 2; row <= 5; ++row) {
+    set(sheet1, row, 1, model::Cell::number(row));
+    set(sheet1, row, 2, model::Cell::number(10));
+  }
+  sheet1->setCell(2, 4, model::Cell{model::CellType::Number, 110.0, std::string("=SUMA(A2:A5*B2:B5)"), 0});
+  sheet1->setCell(3, 4, model::Cell{model::CellType::Text, std::string("x"), std::string("=A2:A3&\"x\""), 0});
+  formula(sheet1, 2, 5, "=D2+1");
+  sheet1->arrayFormulas = core::Json::object();
+  sheet1->arrayFormulas.set("D2", "D2");
+  sheet1->arrayFormulas.set("D3", "D3:D4");
+  engine().recalculateAll();
+  EXPECT_EQ(cell(sheet1, 2, 4).value, model::CellValue(110.0));
+  EXPECT_EQ(cell(sheet1, 3, 4).value, typed("x"));
+  EXPECT_EQ(cell(sheet1, 2, 5).value, model::CellValue(111.0));
+  engine().rebuild();
+  engine().recalculateAll();
+  EXPECT_EQ(cell(sheet1, 2, 4).value, model::CellValue(110.0));
+
+  input(sheet1, 2, 4, "=A2+1");
+  EXPECT_EQ(cell(sheet1, 2, 4).value, model::CellValue(3.0));
+  EXPECT_EQ(cell(sheet1, 2, 5).value, model::CellValue(4.0));
+  EXPECT_EQ(sheet1->arrayFormulas.dump(-1), R"j({"D3":"D3:D4"})j");
+}
+
 TEST_F(EngineTest, ResultsOfEveryKind) {
   input(sheet1, 1, 1, "=\"a\"&1");
   input(sheet1, 2, 1, "=1>0");

@@ -11,6 +11,7 @@ TEST(SheetRenames, ReferencesFollowTheirSheets) {
   renames.add(std::string(40, 'L'), std::string(31, 'L'));
   renames.add("#DIV/0", "#DIV_0");
   renames.add("A/B", "It's");
+  renames.add("Ventas:2024", "Ventas_2024");
   const std::string longName(40, 'L');
   const std::string shortName = "'" + std::string(31, 'L') + "'!";
   const struct {
@@ -30,6 +31,11 @@ TEST(SheetRenames, ReferencesFollowTheirSheets) {
       {"=Hoja1!A1+Otra!A1", "=Hoja1!A1+Otra!A1"},
       {"=SUMA(A1:A3)", "=SUMA(A1:A3)"},
       {"='Ventas 1/2'!A1+[", "='Ventas 1/2'!A1+["},  // no tokens, no change
+      // Either end of a range of sheets; a model name may hold the ":" itself.
+      {"=SUMA('Ventas 1/2:Hoja3'!A1)", "=SUMA('Ventas 1_2:Hoja3'!A1)"},
+      {"=SUMA('Hoja1:a/b'!A1:B2)", "=SUMA('Hoja1:It''s'!A1:B2)"},
+      {"='Ventas:2024'!A1+'Ventas:2024:A/B'!A1", "='Ventas_2024'!A1+'Ventas_2024:It''s'!A1"},
+      {"=SUMA('Hoja1:Hoja3'!A1)", "=SUMA('Hoja1:Hoja3'!A1)"},
   };
   for (const auto& c : cases) EXPECT_EQ(renameSheetReferences(c.given, renames), c.expected) << c.given;
   EXPECT_EQ(renameSheetReferences("='Ventas 1/2'!A1", SheetRenames()), "='Ventas 1/2'!A1");

@@ -76,6 +76,14 @@ TEST(XlsxFormula, UnknownFunctionsAreReported) {
   EXPECT_EQ(xlsxFormulaToLocal("=_xlfn.ACOT(1)+_xlfn.Custom.Fn(2)", &warnings), "=ACOT(1)+Custom.Fn(2)");
   EXPECT_EQ(warnings, (std::vector<std::string>{"ACOT", "CUSTOM.FN"}));
   EXPECT_EQ(xlsxFormulaToLocal("=FOO(1)"), "=FOO(1)");  // no list given
+
+  // The names of the table that no function of the engine answers to give #NAME? as unknown ones do.
+  warnings.clear();
+  std::string every = "=";
+  for (const auto& row : functionNameTable()) every += std::string(row.english) + "(1)+";
+  EXPECT_EQ(xlsxFormulaToLocal(every + "_xlfn._xlws.SORT(A1:A3)+_xlfn.ISFORMULA(A1)", &warnings).substr(0, 8),
+            "=SUMA(1)");
+  EXPECT_EQ(warnings, (std::vector<std::string>{"EXPAND", "SORT", "UNIQUE", "INFO", "SORT"}));
 }
 
 // The format argument of TEXT goes through the conversion given; a stand-in that marks what it got

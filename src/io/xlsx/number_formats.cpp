@@ -154,7 +154,9 @@ struct SectionShape {
   bool scales(std::size_t at) const { return at >= scaleFrom && at < scaleEnd; }
 };
 
-std::vector<SectionShape> sectionShapes(std::string_view code) {
+std::vector<SectionShape> sectionShapes(std::string_view code, Direction direction) {
+  // "a" is a year only in the model's form; in the file's it is a letter shown as it is.
+  const std::string_view dateLetters = direction == Direction::ToPackage ? "adhmsy" : "dhmsy";
   std::vector<SectionShape> sections(1);
   forEachToken(code, [&](const Token& token, std::string_view text, std::size_t at) {
     SectionShape& section = sections.back();
@@ -176,7 +178,7 @@ std::vector<SectionShape> sectionShapes(std::string_view code) {
       } else if ((c == 'E' || c == 'e') && at + 1 < code.size() && (code[at + 1] == '+' || code[at + 1] == '-')) {
         if (!section.exponent) section.scaleEnd = at;
         section.exponent = true;
-      } else if (lower == 'a' || lower == 'd' || lower == 'h' || lower == 'm' || lower == 's' || lower == 'y') {
+      } else if (dateLetters.find(lower) != std::string_view::npos) {
         section.dates = true;
       }
     }
@@ -262,7 +264,7 @@ void appendBracket(std::string& out, std::string_view token, Direction direction
 std::string convertFormatCode(std::string_view code, Direction direction) {
   if (isGeneral(code)) return "General";
   const bool toPackage = direction == Direction::ToPackage;
-  const std::vector<SectionShape> sections = sectionShapes(code);
+  const std::vector<SectionShape> sections = sectionShapes(code, direction);
   std::string out;
   out.reserve(code.size() + 8);
   std::size_t section = 0;
@@ -295,6 +297,10 @@ std::string convertFormatCode(std::string_view code, Direction direction) {
       c = 'y';
     } else if (!toPackage && (c == 'y' || c == 'Y')) {
       c = 'a';
+    } else if (!toPackage && (c == 'a' || c == 'A')) {
+      // No code of the file form ("hh:mm:ss a"), but the model's year: it comes in escaped, a literal
+      // both ways.
+      out.push_back('\\');
     }
     out.push_back(c);
   });

@@ -103,6 +103,30 @@ TEST(XlsxNumberFormats, CodesShowTheSameAfterBothWays) {
   EXPECT_EQ(fromXlsxFormatCode("#,##0,"), "#.##0.");
 }
 
+// A letter that is no code of the file form ("a" there is no year) stays a letter both ways: the
+// model, where "a" is the year, holds it escaped, and the file gets it escaped, as its readers want.
+TEST(XlsxNumberFormats, LettersThatAreNoCodeOfTheFileStayLetters) {
+  const struct {
+    const char* file;
+    const char* model;
+    const char* shown;  // 0.75 of a day, or the number 5
+  } cases[] = {
+      {"hh:mm:ss a", "hh:mm:ss \\a", "18:00:00 a"},
+      {"0 a", "0 \\a", "1 a"},
+      {"0.0 A", "0,0 \\A", "0,8 A"},
+      {"h:mm a/p", "h:mm a/p", "6:00 p"},
+      {"h:mm AM/PM \\a", "h:mm AM/PM \\a", "6:00 PM a"},
+  };
+  const auto& locale = model::numfmt::defaultLocale();
+  for (const auto& c : cases) {
+    const std::string model = fromXlsxFormatCode(c.file);
+    EXPECT_EQ(model, c.model) << c.file;
+    EXPECT_EQ(model::numfmt::formatNumber(0.75, model, locale).text, c.shown) << c.file;
+    EXPECT_EQ(fromXlsxFormatCode(toXlsxFormatCode(model)), model) << c.file;
+  }
+  EXPECT_EQ(toXlsxFormatCode("hh:mm:ss \\a"), "hh:mm:ss \\a");
+}
+
 TEST(XlsxNumberFormats, BuiltinIds) {
   EXPECT_EQ(builtinNumFmtCode(0), "General");
   EXPECT_EQ(builtinNumFmtCode(37), "#,##0 ;(#,##0)");

@@ -10,6 +10,7 @@
 #include "io/file_fixture.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/write/package.h"
+#include "io/xlsx/write/workbook.h"
 
 namespace brivane::io {
 namespace {
@@ -71,14 +72,39 @@ TEST(XlsxRoundTrip, FormulasFollowRenamedSheets) {
 
   std::vector<std::string> warnings;
   ImportedWorkbook back = roundTrip(workbook, warnings);
-  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "Algunos nombres de hoja no son válidos en .xlsx y se han cambiado"),
-            warnings.end());
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), sheetRenamedWarning("Ventas 1/2", "Ventas 1_2")), warnings.end());
   EXPECT_EQ(summaryValues(back.workbook), before);
   const model::Sheet& summary = sheetNamed(back.workbook, "Resumen");
   EXPECT_EQ(formulaAt(summary, 1, 1), "=SUMA('Ventas 1_2'!A1:A2)");
   EXPECT_EQ(formulaAt(summary, 3, 1), "=\"'Ventas 1/2'!A1\"");  // a text, not a reference
   EXPECT_EQ(summary.conditionalFormatting.at(0)["formula"].asString(""), "=A1>'Ventas 1_2'!$A$1");
   EXPECT_EQ(summary.dataValidations.at(0)["rule"]["list"].asString(""), "='Ventas 1_2'!$A$1:$A$2");
+}
+
+// A sheet whose name the file cannot hold takes a name no sheet holds: the sheet that has the name it
+// would be cleaned into keeps it, so a text that INDIRECTO reads still finds that sheet.
+TEST(XlsxRoundTrip, RenamedSheetsTakeNoNameInUse) {
+  model::Workbook workbook = fixture::bookFrom(R"j({"definedNames":{"Total":"='A/B'!$A$2","Otro":"='A_B'!$A$2"},"sheets":[
+    {"id":"s1","name":"A/B","cells":{"A2":{"t":"n","v":602}}},
+    {"id":"s2","name":"A_B","cells":{"A2":{"t":"n","v":702}}},
+    {"id":"s3","name":"Resumen","cells":{
+      "A1":{"f":"=INDIRECTO(\"'A_B'!A2\")"},
+      "A2":{"f":"='A/B'!A2"},
+      "A3":{"f":"=A_B!A2"},
+      "A4":{"f":"=Total"},
+      "A5":{"f":"=SUMA('A/B:A_B'!A2)"},
+      "A6":{"f":"=Otro"}}}]})j");
+  std::vector<std::string> warnings;
+  ImportedWorkbook back = roundTrip(workbook, warnings);
+  EXPECT_NE(std::find(warnings.begin(), warnings.end(), sheetRenamedWarning("A/B", "A_B_2")), warnings.end());
+  std::vector<model::CellValue> values = summaryValues(back.workbook);
+  values.erase(values.begin() + 4);  // a range of sheets is not evaluated
+  EXPECT_EQ(values, (std::vector<model::CellValue>{702.0, 602.0, 702.0, 602.0, 702.0}));
+  ASSERT_EQ(back.workbook.sheetAt(1)->name, "A_B");
+  EXPECT_EQ(back.workbook.sheetAt(0)->name, "A_B_2");
+  const model::Sheet& summary = sheetNamed(back.workbook, "Resumen");
+  EXPECT_EQ(formulaAt(summary, 2, 1), "='A_B_2'!A2");
+  EXPECT_EQ(formulaAt(summary, 5, 1), "=SUMA('A_B_2:A_B'!A2)");
 }
 
 TEST(XlsxRoundTrip, LineBreaksListsAndComparedTextsComeBack) {

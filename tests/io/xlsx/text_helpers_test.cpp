@@ -109,6 +109,8 @@ TEST(XlsxText, ImportXlsxFormula) {
   EXPECT_EQ(importXlsxFormula("TEXT(A1,\"#,##0.00\")", warnings), "TEXTO(A1;\"#.##0,00\")");
   EXPECT_EQ(importXlsxFormula("TEXT(A1,\"dd/mm/yyyy\")&TEXT(A2,\"[Red]0.0;@\")", warnings),
             "TEXTO(A1;\"dd/mm/aaaa\")&TEXTO(A2;\"[Red]0,0;@\")");
+  // "a" is no year in the file's form: it stays a letter.
+  EXPECT_EQ(importXlsxFormula("TEXT(B2,\"0 a\")", warnings), "TEXTO(B2;\"0 \\a\")");
   EXPECT_TRUE(warnings.empty());
 
   EXPECT_EQ(importXlsxFormula("F(1)+F(2)", warnings), "F(1)+F(2)");
@@ -123,6 +125,16 @@ TEST(XlsxText, ImportXlsxFormula) {
                           "Función desconocida \"G\": la fórmula se conserva pero dará #NAME? al recalcular",
                           unknownF,
                       }));
+
+  // Functions the engine lacks warn as unknown ones do, once each, by the file's name.
+  std::vector<std::string> lacking;
+  EXPECT_EQ(importXlsxFormula("_xlfn._xlws.SORT(_xlfn.UNIQUE(A1:A9))+ROWS(_xlfn._xlws.SORT(A1:A2))+_xlfn.FOO(1)",
+                              lacking),
+            "ORDENAR(UNICOS(A1:A9))+FILAS(ORDENAR(A1:A2))+FOO(1)");
+  const auto unknown = [](const char* name) {
+    return "Función desconocida \"" + std::string(name) + "\": la fórmula se conserva pero dará #NAME? al recalcular";
+  };
+  EXPECT_EQ(lacking, (std::vector<std::string>{unknown("SORT"), unknown("UNIQUE"), unknown("FOO")}));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::
         warnings.add("Fórmula compartida sin maestro: celda importada solo con su valor");
       }
     } else {
-      if (ftype == "array") warnings.add("Fórmulas de matriz importadas como fórmulas normales");
+      if (ftype == "array") warnings.add(std::string(kArrayFormulasKeptWarning));
       if (!ftext.empty()) cell.formula = "=" + importXlsxFormula(ftext, formulaWarnings);
     }
     warnings.addAll(formulaWarnings);

@@ -75,6 +75,10 @@ std::optional<model::Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row
                                         SharedFormulaMap& sharedFormulas, std::vector<std::string>& formulaWarnings,
                                         XlsxWarningList& warnings);
 
+// Array formulas keep the values the file holds: the engine does not compute arrays.
+inline constexpr std::string_view kArrayFormulasKeptWarning =
+    "Fórmulas de matriz conservadas con el valor que tenían en el archivo, sin recalcular";
+
 // The range of an array formula at (row, col) as the model keeps it: the `ref` of its `f` in A1 form,
 // or the cell itself when that is missing or no range.
 std::string arrayFormulaRange(const std::string* ref, std::int32_t row, std::int32_t col);

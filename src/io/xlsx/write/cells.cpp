@@ -114,7 +114,8 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
     }
     if (hasFormula) {
       type = "str";
-    } else if (!text.empty()) {
+    } else if (!text.empty() || cell.value.index() == 3) {
+      // An empty text is a text still (ESBLANCO is FALSO for it): only a cell with no value goes blank.
       type = "s";
     }
   }
@@ -134,7 +135,7 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
     out_ += type;
     out_ += '"';
   }
-  const bool writesValue = asText ? (hasFormula || !text.empty()) : hasValue;
+  const bool writesValue = asText ? !type.empty() : hasValue;
   if (!hasFormula && !writesValue) {
     out_ += "/>";
     return;

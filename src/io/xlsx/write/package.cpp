@@ -45,9 +45,11 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   std::size_t activeTab = 0;
   if (workbook.activeSheetId) activeTab = workbook.indexOfSheet(*workbook.activeSheetId).value_or(0);
 
-  bool renamed = false;
-  const std::vector<std::string> sheetNames = xlsxSheetNames(workbook, renamed);
-  if (renamed) appendWarningOnce(warnings, "Algunos nombres de hoja no son válidos en .xlsx y se han cambiado");
+  std::vector<std::size_t> renamed;
+  const std::vector<std::string> sheetNames = xlsxSheetNames(workbook, &renamed);
+  for (const std::size_t i : renamed) {
+    appendWarningOnce(warnings, sheetRenamedWarning(workbook.sheetAt(i)->name, sheetNames[i]));
+  }
   const formula::SheetRenames renames = xlsxSheetRenames(workbook, sheetNames);
 
   XlsxStyles styles;

@@ -54,14 +54,28 @@ bool isR1C1Reference(std::string_view name) {
 
 }  // namespace
 
-std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, bool& changed) {
-  std::vector<std::string> names;
-  names.reserve(workbook.sheetCount());
+std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, std::vector<std::size_t>* renamed) {
+  const std::size_t count = workbook.sheetCount();
+  std::vector<std::string> names(count);
+  std::vector<std::u32string> bases(count);
   std::unordered_set<std::u32string> used;
-  std::unordered_map<std::u32string, std::size_t> nextSuffix;
-  for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
+  // A name the file can hold as it is stays, the first of those equal in any case: another program's
+  // INDIRECTO texts and links name it so. Only the others are given new names, among the names left.
+  std::vector<std::size_t> pending;
+  for (std::size_t i = 0; i < count; ++i) {
     const std::string& given = workbook.sheetAt(i)->name;
-    std::u32string base = cleanSheetName(given);
+    bases[i] = cleanSheetName(given);
+    const bool valid = !given.empty() && core::utf32ToUtf8(bases[i]) == given;
+    if (valid && used.insert(upperCaseKey(given)).second) {
+      names[i] = given;
+    } else {
+      pending.push_back(i);
+    }
+  }
+  std::unordered_map<std::u32string, std::size_t> nextSuffix;
+  for (const std::size_t i : pending) {
+    const std::string& given = workbook.sheetAt(i)->name;
+    std::u32string base = std::move(bases[i]);
     if (base.empty()) base = core::utf8ToUtf32("Hoja" + std::to_string(i + 1));
     std::u32string name = base;
     std::u32string key = upperCaseKey(core::utf32ToUtf8(name));
@@ -76,11 +90,17 @@ std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, bool& c
       }
     }
     used.insert(std::move(key));
-    names.push_back(core::utf32ToUtf8(name));
+    names[i] = core::utf32ToUtf8(name);
     // An empty name is written as its display name, which is no change.
-    if (names.back() != given && !(given.empty() && name == base)) changed = true;
+    const bool displayName = given.empty() && name == base;
+    if (renamed != nullptr && !displayName) renamed->push_back(i);
   }
   return names;
+}
+
+std::string sheetRenamedWarning(std::string_view given, std::string_view written) {
+  return "La hoja \"" + std::string(given) + "\" se guarda como \"" + std::string(written) +
+         "\" (su nombre no es válido en .xlsx): las fórmulas la siguen, pero no los textos que lee INDIRECTO";
 }
 
 formula::SheetRenames xlsxSheetRenames(const model::Workbook& workbook, const std::vector<std::string>& sheetNames) {

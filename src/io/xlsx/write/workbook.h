@@ -16,10 +16,15 @@
 
 namespace brivane::io {
 
-// The names the sheets are written under: characters the file form forbids replaced or dropped, at
-// most 31 UTF-16 units, "Hoja" + N for an empty one, and "_2", "_3", ... after a name equal (in any
-// case) to an earlier one. `changed` is set when any name differs from the model's.
-std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, bool& changed);
+// The names the sheets are written under. A name the file can hold is kept, unless an earlier sheet
+// keeps the same name in another case. Any other sheet gets its name with the characters the file
+// form forbids replaced or dropped, cut to 31 UTF-16 units ("Hoja" + N for an empty one), and "_2",
+// "_3", ... after it when that name is taken: a new name never takes one that another sheet keeps.
+// The positions of the sheets given new names go to `renamed`, in order (an empty name written as
+// "Hoja" + N is no new name).
+std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, std::vector<std::size_t>* renamed = nullptr);
+// The warning that names a sheet saved under a new name.
+std::string sheetRenamedWarning(std::string_view given, std::string_view written);
 
 // The sheets saved under a name other than their own, for the formulas that name them: a sheet is
 // renamed for them only when a formula naming it reaches it (an earlier sheet whose name differs only

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io/file_fixture.h"
+#include "io/xlsx/read/cells.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/xlsx_fixture.h"
 #include "model/numfmt/format_value.h"
@@ -176,7 +177,7 @@ TEST(XlsxImport, SheetsNamesAndWarningsOfAMixedWorkbook) {
   EXPECT_EQ(result.value().warnings,
             (Strings{"Dibujos/imágenes descartados (no soportados en la importación v1)", "Macros VBA descartadas",
                      "Fórmula compartida sin maestro: celda importada solo con su valor",
-                     "Fórmulas de matriz importadas como fórmulas normales",
+                     std::string(kArrayFormulasKeptWarning),
                      "Hoja \"Graf\" descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)",
                      "Parte xl/worksheets/sheet3.xml con DOCTYPE (posible XXE): descartada",
                      "Hoja \"Mala\": XML inválido, descartada",

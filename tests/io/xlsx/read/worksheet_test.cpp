@@ -130,7 +130,7 @@ TEST(XlsxWorksheet, ArrayFormulasKeepTheirRanges) {
   EXPECT_EQ(sheet.arrayFormulas.dump(-1), R"j({"D2":"D2","E2":"E2:F3","G2":"G2","H2":"H2"})j");
   EXPECT_EQ(sheet.findCell(2, 4)->formula, "=SUMA(A2:A5*B2:B5)");
   EXPECT_FALSE(sheet.findCell(2, 6)->formula);
-  EXPECT_EQ(r->warnings.texts(), Strings{"Fórmulas de matriz importadas como fórmulas normales"});
+  EXPECT_EQ(r->warnings.texts(), Strings{std::string(kArrayFormulasKeptWarning)});
 }
 
 TEST(XlsxWorksheet, PositionsFromReferencesAndCounters) {

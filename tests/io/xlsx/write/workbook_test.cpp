@@ -20,30 +20,36 @@ model::Workbook workbookWith(const std::vector<std::string>& names) {
   return workbook;
 }
 
+// A name the file can hold is never changed; a sheet given a new name takes one no other sheet keeps.
 TEST(XlsxWorkbookPart, SheetNamesTheFileCanHold) {
   const std::string forty(40, 'a');
   const std::string thirtyOne(31, 'a');
+  using Positions = std::vector<std::size_t>;
   const struct {
     std::vector<std::string> given;
     std::vector<std::string> written;
-    bool changed;
+    Positions renamed;
   } cases[] = {
-      {{"Ventas:2024", forty, "Datos", "datos", "'x'"}, {"Ventas_2024", thirtyOne, "Datos", "datos_2", "_x_"}, true},
-      {{"Hoja1", "Datos"}, {"Hoja1", "Datos"}, false},
-      {{"", "B"}, {"Hoja1", "B"}, false},
-      {{"a\x01\tb", "[x]*?/\\"}, {"ab", "_x_____"}, true},
-      {{"\x01", "Hoja1"}, {"Hoja1", "Hoja1_2"}, true},
-      {{thirtyOne, thirtyOne, thirtyOne}, {thirtyOne, std::string(29, 'a') + "_2", std::string(29, 'a') + "_3"}, true},
+      {{"Ventas:2024", forty, "Datos", "datos", "'x'"}, {"Ventas_2024", thirtyOne, "Datos", "datos_2", "_x_"}, {0, 1, 3, 4}},
+      {{"Hoja1", "Datos"}, {"Hoja1", "Datos"}, {}},
+      {{"", "B"}, {"Hoja1", "B"}, {}},
+      {{"a\x01\tb", "[x]*?/\\"}, {"ab", "_x_____"}, {0, 1}},
+      // The valid names keep theirs even when a sheet before them would be cleaned into them.
+      {{"A/B", "A_B"}, {"A_B_2", "A_B"}, {0}},
+      {{"A/B", "A:B", "A_B_2", "a_b"}, {"A_B_3", "A_B_4", "A_B_2", "a_b"}, {0, 1}},
+      {{"\x01", "Hoja1"}, {"Hoja1_2", "Hoja1"}, {0}},
+      {{"", "Hoja1"}, {"Hoja1_2", "Hoja1"}, {0}},
+      {{thirtyOne, thirtyOne, thirtyOne}, {thirtyOne, std::string(29, 'a') + "_2", std::string(29, 'a') + "_3"}, {1, 2}},
       // 30 units and a character of two: the character does not fit and is not cut in half.
-      {{std::string(30, 'a') + "\xF0\x9F\x98\x80"}, {std::string(30, 'a')}, true},
-      {{"\xC3\xA1rbol", "\xC3\x81RBOL"}, {"\xC3\xA1rbol", "\xC3\x81RBOL_2"}, true},
-      {{"x", "X", "x_2", "x"}, {"x", "X_2", "x_2_2", "x_3"}, true},
+      {{std::string(30, 'a') + "\xF0\x9F\x98\x80"}, {std::string(30, 'a')}, {0}},
+      {{"\xC3\xA1rbol", "\xC3\x81RBOL"}, {"\xC3\xA1rbol", "\xC3\x81RBOL_2"}, {1}},
+      {{"x", "X", "x_2", "x"}, {"x", "X_3", "x_2", "x_4"}, {1, 3}},
   };
   for (const auto& c : cases) {
     const model::Workbook workbook = workbookWith(c.given);
-    bool changed = false;
-    EXPECT_EQ(xlsxSheetNames(workbook, changed), c.written) << c.given.front();
-    EXPECT_EQ(changed, c.changed) << c.given.front();
+    Positions renamed;
+    EXPECT_EQ(xlsxSheetNames(workbook, &renamed), c.written) << c.given.front();
+    EXPECT_EQ(renamed, c.renamed) << c.given.front();
   }
 }
 
@@ -124,8 +130,7 @@ TEST(XlsxWorkbookPart, DefinedNamesTheFileForbids) {
 // case-blind lookup shares with an earlier one is never reached by name.
 TEST(XlsxWorkbookPart, DefinedNamesFollowRenamedSheets) {
   model::Workbook workbook = workbookWith({"Ventas 1/2", "Datos", "datos", ""});
-  bool changed = false;
-  const std::vector<std::string> names = xlsxSheetNames(workbook, changed);
+  const std::vector<std::string> names = xlsxSheetNames(workbook);
   ASSERT_EQ(names, (std::vector<std::string>{"Ventas 1_2", "Datos", "datos_2", "Hoja4"}));
   const formula::SheetRenames renames = xlsxSheetRenames(workbook, names);
   ASSERT_NE(renames.find("ventas 1/2"), nullptr);

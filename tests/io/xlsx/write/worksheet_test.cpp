@@ -129,13 +129,14 @@ TEST(XlsxSheetWriter, TypedCells) {
   model::Cell textInNumber = model::Cell::number(0);
   textInNumber.value = std::string("abc");
   f.sheet.setCell(1, 10, std::move(textInNumber));
+  f.sheet.setCell(1, 11, model::Cell{model::CellType::Text, {}, {}, 0});  // no value: a blank
   EXPECT_EQ(f.data(),
             "<row r=\"1\"><c r=\"A1\"><v>1e+06</v></c><c r=\"B1\"><v>0</v></c><c r=\"C1\" t=\"e\"><v>#NUM!</v></c>"
-            "<c r=\"D1\" t=\"str\"><f>A1</f><v>x&lt;y</v></c><c r=\"E1\" t=\"s\"><v>0</v></c><c r=\"F1\"/>"
+            "<c r=\"D1\" t=\"str\"><f>A1</f><v>x&lt;y</v></c><c r=\"E1\" t=\"s\"><v>0</v></c>"
+            "<c r=\"F1\" t=\"s\"><v>1</v></c>"
             "<c r=\"G1\" t=\"b\"><v>1</v></c><c r=\"H1\"><f>SUM(A1,B1)</f><v>6</v></c>"
-            "<c r=\"I1\" s=\"1\"><v>45000</v></c><c r=\"J1\" t=\"s\"><v>1</v></c></row>");
-  EXPECT_EQ(f.strings.strings().at(0), "hola");
-  EXPECT_EQ(f.strings.strings().at(1), "abc");
+            "<c r=\"I1\" s=\"1\"><v>45000</v></c><c r=\"J1\" t=\"s\"><v>2</v></c><c r=\"K1\"/></row>");
+  EXPECT_EQ(f.strings.strings(), (std::deque<std::string>{"hola", "", "abc"}));
 }
 
 TEST(XlsxSheetWriter, ErrorCells) {
