@@ -2,9 +2,14 @@
 // wrapping, number flag, indent and rotation; the rest is the text. Every layout must come back with
 // coordinates limited to +-1e7 (or NaN), wrapped lines must fit their room unless they hold one
 // character, wrapping must keep every non-space character in order, and the widths used for line
-// breaking must equal full measurements. The text also goes to the colour reader.
+// breaking must equal full measurements. The text also goes to the colour reader: what it reads is opaque
+// and reads again from its "#RRGGBB" text, and "#rgb" and "#rrggbb" always read as their digits say.
+#include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/unicode.h"
@@ -20,6 +25,17 @@ namespace render = brivane::render;
 namespace {
 
 bool limited(float value) { return std::isnan(value) || std::abs(value) <= 1.0e7f; }
+
+// The colour "#rgb" or "#rrggbb" stands for, by the digits alone; none for any other text.
+std::optional<std::uint32_t> plainColour(const std::string& text) {
+  if ((text.size() != 4 && text.size() != 7) || text[0] != '#') return std::nullopt;
+  std::string digits;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
+    digits.append(text.size() == 4 ? 2 : 1, text[i]);
+  }
+  return 0xff000000u | static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
+}
 
 std::u32string withoutSpaces(const render::CodePoints& text) {
   std::u32string out;
@@ -88,8 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  if (const auto colour = render::parseHexColour(request.text)) {
-    require((*colour >> 24) == 0xff && (request.text.size() == 4 || request.text.size() == 7), "colour from a bad text");
+  const std::optional<std::uint32_t> colour = render::parseHexColour(request.text);
+  if (colour) {
+    require((*colour >> 24) == 0xff, "colour not opaque");
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%06X", static_cast<unsigned>(*colour & 0xffffffu));
+    require(render::parseHexColour(hex) == colour, "colour does not read again from its text");
+  }
+  if (const std::optional<std::uint32_t> plain = plainColour(request.text)) {
+    require(colour == plain, "a plain colour text read wrongly");
   }
   return 0;
 }

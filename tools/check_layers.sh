@@ -6,7 +6,9 @@
 # A line of the table: a layer's name, its folders and the layers it depends on, the last two joined by
 # ",". A folder not named there belongs to the layer of its parent (model/numfmt to model, layout/chart
 # to layout). A folder that belongs to no layer is reported too, so that a new one gets its place before
-# it gets code. The link check (layers.link.*) holds the calls to the same graph.
+# it gets code. Both include forms are read: "..." always, <...> when its first folder is one of the
+# project's own (a folder of the table, core/ or model/ say), so <vector> and <juce_core/...> pass by.
+# The link check (layers.link.*) holds the calls to the same graph.
 set -euo pipefail
 usage="usage: check_layers.sh <layer table> <source folder>"
 table="$(realpath "${1:?$usage}")"
@@ -20,7 +22,11 @@ find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 a
       if (fields == 0) continue
       name = field[1]
       folders = split(field[2], folder, ",")
-      for (i = 1; i <= folders; ++i) layerOfFolder[folder[i]] = name
+      for (i = 1; i <= folders; ++i) {
+        layerOfFolder[folder[i]] = name
+        top = folder[i]; sub(/\/.*/, "", top)
+        ownTop[top] = 1
+      }
       shown[name] = folder[1]  # messages name a layer by its first folder
       layers[name] = 1
       if (fields >= 3) {
@@ -55,9 +61,13 @@ find . -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 a
     own = layerOf(folderOf(file))
     if (own == "") { print file ": folder " folderOf(file) " belongs to no layer"; failed = 1 }
   }
-  own != "" && /^[ \t]*#[ \t]*include[ \t]*"/ {
-    header = $0; sub(/^[^"]*"/, "", header); sub(/".*/, "", header)
-    if (index(header, "/") == 0) next  # a header beside the file
+  own != "" && /^[ \t]*#[ \t]*include[ \t]*["<]/ {
+    header = $0; sub(/^[^"<]*["<]/, "", header); sub(/[">].*/, "", header)
+    if (index(header, "/") == 0) next  # a header beside the file, or one of the system
+    if ($0 ~ /^[ \t]*#[ \t]*include[ \t]*</) {
+      top = header; sub(/\/.*/, "", top)
+      if (!(top in ownTop)) next  # a library outside the project
+    }
     target = layerOf(folderOf(header))
     if (target == "") {
       print file ":" FNR ": includes " header ", whose folder belongs to no layer"; failed = 1

@@ -141,7 +141,7 @@ std::string_view horizontalAlignName(HorizontalAlign horizontal) {
 }
 
 std::optional<Argb> parseColour(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\n\r\v\f";
+  constexpr std::string_view kBlanks = " \t\n\r\v";  // not a form feed
   const std::size_t first = text.find_first_not_of(kBlanks);
   if (first == std::string_view::npos) return std::nullopt;
   text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);

@@ -102,8 +102,9 @@ struct CellLook {
   std::int32_t rotation = 0;  // degrees -90..90 (positive turns counter-clockwise), or 255 stacked
 };
 
-// The one reading of a colour text: surrounding blanks and leading "#" signs dropped, then three hex
-// digits (each doubled), six (opaque) or eight (alpha first); anything else is no colour.
+// The one reading of a colour text, for every output (the file writer keeps what it reads, and screen and
+// print draw the same colour): surrounding spaces, TABs, LFs, CRs and VTs and leading "#" signs dropped,
+// then three hex digits (each doubled), six (opaque) or eight (alpha first); anything else is no colour.
 std::optional<Argb> parseColour(std::string_view text);
 
 // The look of a style object. Flags follow Json::truthy; colours parseColour; a value of the wrong kind

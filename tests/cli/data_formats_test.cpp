@@ -69,6 +69,43 @@ TEST_F(CliDataFormats, ExportWarningsGoToStandardError) {
   EXPECT_EQ(r.code, 0);
 }
 
+// Characters a format cannot hold are left out of it with one warning that counts the cells, and what is
+// written reads back: NUL marks a delimited file as binary data, XML holds no control character but TAB,
+// LF and CR, and neither XML nor .xlsx holds U+FFFE or U+FFFF (.xlsx writes other control characters as
+// escapes).
+TEST_F(CliDataFormats, CharactersAFormatCannotHoldAreLeftOutWithAWarning) {
+  writeBytes(dir / "raros.json", R"({"sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"s","v":"nombre"},
+      "A2":{"t":"s","v":"a\u0000b\uffffc"},"A3":{"t":"s","v":"x\ufffe\u0001"},"A4":{"t":"s","v":"y"}}}]})");
+  const std::string nonCharFFFF = "\xEF\xBF\xBF";
+  const std::string nonCharFFFE = "\xEF\xBF\xBE";
+  const std::string nul = "El texto de 1 celda tenía el carácter NUL, que un archivo de texto delimitado no "
+                          "admite, y se ha quitado";
+  const struct {
+    const char* target;
+    std::string warning;
+    std::string a2;
+    std::string a3;
+  } cases[] = {
+      {"raros.xlsx",
+       "Los textos de 2 celdas tenían caracteres que .xlsx no admite (NUL, U+FFFE o U+FFFF), y se han quitado",
+       "abc", "x\x01"},
+      {"raros.csv", nul, "ab" + nonCharFFFF + "c", "x" + nonCharFFFE + "\x01"},
+      {"raros.tsv", nul, "ab" + nonCharFFFF + "c", "x" + nonCharFFFE + "\x01"},
+      {"raros.xml",
+       "Los textos de 2 celdas tenían caracteres que XML no admite (de control, U+FFFE o U+FFFF), y se han "
+       "quitado",
+       "abc", "x"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run({"convert", "raros.json", c.target});
+    EXPECT_EQ(r.code, 0) << c.target << ": " << r.err;
+    EXPECT_EQ(r.err, "warning: " + c.warning + "\n") << c.target;
+    const RunResult back = run({"eval", c.target, "A2", "A3", "A4", "--raw"});
+    EXPECT_EQ(back.code, 0) << c.target << ": " << back.err;
+    EXPECT_EQ(back.out, c.a2 + "\n" + c.a3 + "\ny\n") << c.target;
+  }
+}
+
 TEST_F(CliDataFormats, CsvRoundTrip) {
   ASSERT_EQ(run({"convert", "x.csv", "y.csv"}).code, 0);
   EXPECT_EQ(read("y.csv"), std::string(kBom) + "Producto;Precio\r\nPera;30\r\nUva;25\r\n");

@@ -26,7 +26,8 @@ TEST(CellLookColours, EveryAcceptedForm) {
   for (const std::string& text : {std::string(), std::string("#"), std::string("#abcd"), std::string("#abcde"),
                                   std::string("#1234567"), std::string("#ggg"), std::string("#12345g"),
                                   std::string("red"), std::string("#ab"), std::string("#-12"), std::string("0xabcdef"),
-                                  std::string("#ab\0", 4), std::string("#\xC3\xA1" "bc"), std::string("# abc")}) {
+                                  std::string("#ab\0", 4), std::string("#\xC3\xA1" "bc"), std::string("# abc"),
+                                  std::string("\f#abc")}) {
     EXPECT_FALSE(parseColour(text)) << text;
   }
 }

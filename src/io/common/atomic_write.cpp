@@ -88,11 +88,12 @@ bool ReplacementFile::fail(std::string reason) {
 bool ReplacementFile::open() {
   if (failed_ || fd_ >= 0 || committed_) return fd_ >= 0;
 
-  // The target's permission bits carry over to the file that replaces it.
+  // The target's permission bits carry over to the file that replaces it, but never setuid, setgid or
+  // sticky: the new file belongs to whoever saves, and a set-id bit would hand that user's rights on.
   struct stat targetStatus {};
   if (::stat(target_.c_str(), &targetStatus) == 0 && S_ISREG(targetStatus.st_mode)) {
     if ((targetStatus.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return fail(systemText(EACCES));
-    mode_ = targetStatus.st_mode & 07777;
+    mode_ = targetStatus.st_mode & 0777;
     keepMode_ = true;
   }
 

@@ -37,7 +37,7 @@ class ReplacementFile final : public ByteSink {
   // Drops what was written, for content that has to be written again in another form.
   bool restart() override;
   // Writes what is buffered, flushes it to the device, gives the file the target's permission bits
-  // and moves it over the target (up to 5 attempts, 20 ms apart).
+  // (never its setuid, setgid or sticky bit) and moves it over the target (up to 5 attempts, 20 ms apart).
   bool commit();
 
   const std::filesystem::path& target() const { return target_; }
@@ -64,8 +64,8 @@ class ReplacementFile final : public ByteSink {
   std::string reason_;
 };
 
-// Writes the bytes through a ReplacementFile. An existing target keeps its permission bits. On failure
-// the target is as it was, the temporary file is gone, and the message is
+// Writes the bytes through a ReplacementFile. An existing target keeps its permission bits (less setuid,
+// setgid and sticky). On failure the target is as it was, the temporary file is gone, and the message is
 // "No se pudo guardar el archivo: <target> (<reason>)".
 core::Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 

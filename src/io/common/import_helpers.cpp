@@ -120,6 +120,11 @@ void appendUnique(std::vector<std::string>& list, std::string text) {
   if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(std::move(text));
 }
 
+std::string strippedTextsWarning(std::uint64_t cells, std::string_view what) {
+  if (cells == 1) return "El texto de 1 celda tenía" + std::string(what);
+  return "Los textos de " + formatGroupedInteger(static_cast<std::int64_t>(cells)) + " celdas tenían" + std::string(what);
+}
+
 std::string formatGroupedInteger(std::int64_t value) {
   const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   const std::string digits = std::to_string(magnitude);

@@ -27,6 +27,10 @@ void appendUnique(std::vector<std::string>& list, std::string text);
 // 1048576 -> "1.048.576".
 std::string formatGroupedInteger(std::int64_t value);
 
+// "El texto de 1 celda tenía" + what, or "Los textos de <cells> celdas tenían" + what: the warning of a
+// writer that left out of the cells' texts characters its format cannot hold.
+std::string strippedTextsWarning(std::uint64_t cells, std::string_view what);
+
 // "Se ha cambiado por U+FFFD 1 carácter que no era UTF-16 válido", or the plural for a larger count: the
 // one warning of every reader that replaced unpaired surrogates or a cut UTF-16 unit.
 std::string invalidUtf16Warning(std::uint64_t count);

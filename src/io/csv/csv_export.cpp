@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kOtherSheetsWarning = "El archivo CSV solo contiene la hoja activa; las demás hojas no se exportan";
 constexpr const char* kFormulasWarning = "Las fórmulas se exportan como valores: un archivo CSV no guarda fórmulas";
+constexpr std::string_view kNulWarning = " el carácter NUL, que un archivo de texto delimitado no admite, y se ha quitado";
 // What gathers before it is handed to the file: few writes, little memory.
 constexpr std::size_t kHandOnBytes = 1'048'576;
 
@@ -257,10 +258,27 @@ class LineOutput {
   bool failed_ = false;
 };
 
-// Appends the sheet's lines; tells whether any of its cells holds a formula.
-bool appendSheetLines(LineOutput& output, const model::Sheet& sheet, const CsvWriteOptions& options) {
+// A NUL marks a file as binary data to a reader of delimited text (this program's among them), so no
+// field holds one: the character is left out, and the cells that held it are counted for a warning.
+std::string_view withoutNul(std::string_view text, std::string& scratch, std::uint64_t& cells) {
+  if (text.find('\0') == std::string_view::npos) return text;
+  std::string kept(text);
+  std::erase(kept, '\0');
+  scratch = std::move(kept);
+  ++cells;
+  return scratch;
+}
+
+struct SheetLines {
+  bool formulas = false;       // some cell holds a formula
+  std::uint64_t nulCells = 0;  // cells whose text lost its NUL characters
+};
+
+// Appends the sheet's lines.
+SheetLines appendSheetLines(LineOutput& output, const model::Sheet& sheet, const CsvWriteOptions& options) {
+  SheetLines lines;
   const auto extent = contentExtent(sheet);
-  if (!extent) return false;
+  if (!extent) return lines;
   std::string& out = output.text();
   const std::int32_t lastRow = extent->r2;
   const std::int32_t lastCol = extent->c2;
@@ -279,8 +297,8 @@ bool appendSheetLines(LineOutput& output, const model::Sheet& sheet, const CsvWr
 
   std::int32_t lineRow = 0;  // the row whose line is open; 0 before the first
   std::int32_t slot = 0;     // fields begun on the open line
-  bool formulas = false;
   std::string scratch;
+  std::string kept;
   const auto closeLine = [&]() {
     if (lineRow == 0) return;
     for (; slot < fields; ++slot) {
@@ -304,7 +322,7 @@ bool appendSheetLines(LineOutput& output, const model::Sheet& sheet, const CsvWr
   };
 
   sheet.peekEachCellIn(*extent, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
-    if (cell.formula) formulas = true;
+    if (cell.formula) lines.formulas = true;
     if (!rowWritten(row) || output.failed()) return;
     const std::int32_t position = slotOf[static_cast<std::size_t>(col)];
     if (position < 0) return;
@@ -314,11 +332,11 @@ bool appendSheetLines(LineOutput& output, const model::Sheet& sheet, const CsvWr
     }
     const std::string_view text =
         options.rawValues != 0 ? storedText(cell, delimiter, scratch) : shownText(cell, sheet.styles, scratch);
-    appendField(out, text, delimiter);
+    appendField(out, withoutNul(text, kept, lines.nulCells), delimiter);
   });
   closeLine();
   emptyLines(lineRow + 1, lastRow);
-  return formulas;
+  return lines;
 }
 
 // The file's bytes into `text`, handed on to `sink` as they gather when there is one; the warnings.
@@ -331,7 +349,7 @@ core::Result<std::vector<std::string>> writeCsvTo(const model::Workbook& workboo
 
   if (options.utf8Bom) text.append("\xEF\xBB\xBF");
   LineOutput output(text, sink, options.delimiter);
-  const bool formulas = appendSheetLines(output, *sheet, options);
+  const SheetLines lines = appendSheetLines(output, *sheet, options);
   output.finish();
   if (output.failed()) return WriteResult::failure(std::string(kCsvOutputFailed));
 
@@ -342,7 +360,8 @@ core::Result<std::vector<std::string>> writeCsvTo(const model::Workbook& workboo
       break;
     }
   }
-  if (formulas) warnings.emplace_back(kFormulasWarning);
+  if (lines.formulas) warnings.emplace_back(kFormulasWarning);
+  if (lines.nulCells > 0) warnings.push_back(strippedTextsWarning(lines.nulCells, kNulWarning));
   return WriteResult::success(std::move(warnings));
 }
 

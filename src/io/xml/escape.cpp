@@ -106,6 +106,21 @@ void appendXmlEscaped(std::string& output, std::string_view text, XmlEscaping es
   output.append(text, copied, text.size() - copied);
 }
 
+bool escapingDropsCharacters(std::string_view text, XmlEscaping escaping) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (isForbiddenControl(byte)) {
+      if (byte == 0 || !escaping.controlEscapes) return true;
+    } else if (byte == 0x7F) {
+      if (escaping.dropDelete) return true;
+    } else if (byte == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+               (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string xmlEscaped(std::string_view text, XmlEscaping escaping) {
   std::string output;
   output.reserve(text.size() + text.size() / 8);

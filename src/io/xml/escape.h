@@ -38,6 +38,11 @@ std::string xmlEscaped(std::string_view text, XmlEscaping escaping);
 inline std::string xmlText(std::string_view text) { return xmlEscaped(text, kXmlTextEscaping); }
 inline std::string xmlAttribute(std::string_view text) { return xmlEscaped(text, kXmlAttributeEscaping); }
 
+// Whether the escaping leaves out a character of the text (a control character it drops, DEL when
+// asked, U+FFFE or U+FFFF): what a writer counts to say that a value lost characters its format cannot
+// hold.
+bool escapingDropsCharacters(std::string_view text, XmlEscaping escaping);
+
 // The common part alone: TAB, LF and CR as they are.
 std::string xmlEscape(std::string_view text, bool dropDelete);
 

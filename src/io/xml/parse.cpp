@@ -254,21 +254,8 @@ class TreeBuilder {
 
 std::string normalizeXmlText(std::string_view bytes) {
   if (bytes.size() > 2 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return core::repairUtf8(bytes.substr(3));
-  if (bytes.size() >= 2) {
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    const auto b1 = static_cast<unsigned char>(bytes[1]);
-    const bool little = b0 == 0xFF && b1 == 0xFE;
-    if (little || (b0 == 0xFE && b1 == 0xFF)) {
-      std::u16string units;
-      units.reserve((bytes.size() - 2) / 2);
-      for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
-        const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
-        units.push_back(static_cast<char16_t>(hi << 8 | lo));
-      }
-      return core::utf16ToUtf8(units);
-    }
-  }
+  if (bytes.starts_with("\xFF\xFE")) return xmlUtf16ToUtf8(bytes.substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return xmlUtf16ToUtf8(bytes.substr(2), true);
   return core::repairUtf8(bytes);
 }
 

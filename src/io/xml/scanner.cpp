@@ -11,7 +11,6 @@
 
 #include "core/ascii.h"
 #include "core/utf.h"
-#include "io/common/text_encoding.h"
 #include "io/xml/checks.h"
 
 namespace brivane::io {
@@ -57,97 +56,7 @@ std::string_view afterFirstColon(std::string_view name) {
 using core::asciiLower;
 using core::isAsciiSpace;
 
-// ISO-8859-15 differs from ISO-8859-1 in eight places.
-std::uint32_t latin9CodePoint(unsigned char byte) {
-  switch (byte) {
-    case 0xA4: return 0x20AC;
-    case 0xA6: return 0x0160;
-    case 0xA8: return 0x0161;
-    case 0xB4: return 0x017D;
-    case 0xB8: return 0x017E;
-    case 0xBC: return 0x0152;
-    case 0xBD: return 0x0153;
-    case 0xBE: return 0x0178;
-    default: return byte;
-  }
-}
-
-void appendAsUtf8(std::string_view bytes, XmlSourceEncoding encoding, std::string& out) {
-  switch (encoding) {
-    case XmlSourceEncoding::Utf8:
-      out.append(bytes);
-      return;
-    case XmlSourceEncoding::Windows1252:
-      out += decodeWindows1252(bytes);
-      return;
-    case XmlSourceEncoding::Latin1:
-    case XmlSourceEncoding::Latin9:
-      out.reserve(out.size() + bytes.size() + bytes.size() / 4);
-      for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-          out += c;
-        } else {
-          core::appendUtf8(out, encoding == XmlSourceEncoding::Latin9 ? latin9CodePoint(byte) : byte);
-        }
-      }
-      return;
-  }
-}
-
 }  // namespace
-
-XmlSourceEncoding xmlEncodingOfName(std::string_view name) {
-  static constexpr std::array<std::string_view, 7> latin1 = {
-      "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1", "iso-latin-1"};
-  static constexpr std::array<std::string_view, 5> latin9 = {
-      "iso-8859-15", "iso8859-15", "iso_8859-15", "latin9", "latin-9"};
-  static constexpr std::array<std::string_view, 3> windows = {"windows-1252", "cp1252", "win-1252"};
-  const auto listed = [name](const auto& names) {
-    return std::find(names.begin(), names.end(), name) != names.end();
-  };
-  if (listed(latin1)) return XmlSourceEncoding::Latin1;
-  if (listed(latin9)) return XmlSourceEncoding::Latin9;
-  if (listed(windows)) return XmlSourceEncoding::Windows1252;
-  return XmlSourceEncoding::Utf8;
-}
-
-std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding) {
-  std::string out;
-  appendAsUtf8(bytes, encoding, out);
-  return out;
-}
-
-std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head) {
-  if (head.size() < 6 || head.substr(0, 5) != "<?xml" || !isAsciiSpace(head[5])) return std::nullopt;
-  const std::size_t close = head.find("?>");
-  if (close == std::string_view::npos || close <= 7) return std::nullopt;
-  const std::string_view declaration = head.substr(0, close);
-  std::size_t at = declaration.find("encoding");
-  if (at == std::string_view::npos) return std::nullopt;
-  at += 8;
-  while (at < declaration.size() && (isAsciiSpace(declaration[at]) || declaration[at] == '=')) ++at;
-  if (at + 1 >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) return std::nullopt;
-  const std::size_t end = declaration.find(declaration[at], at + 1);
-  if (end == std::string_view::npos) return std::nullopt;
-  return std::pair{at + 1, end - at - 1};
-}
-
-std::string declaredXmlEncoding(std::string_view head) {
-  const auto found = findXmlDeclEncoding(head);
-  if (!found) return {};
-  std::string value(head.substr(found->first, found->second));
-  for (char& c : value) c = asciiLower(c);
-  return value;
-}
-
-std::string xmlEncodingFailureReason(std::string_view name) {
-  if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii" ||
-      name.starts_with("utf-16")) {
-    return "Input is not proper UTF-8, indicate encoding !";
-  }
-  return "Unsupported encoding " + std::string(name);
-}
 
 XmlNode makeElementNode(const XmlPullScanner& scanner, bool localNamesOnly) {
   XmlNode node;
@@ -201,7 +110,7 @@ bool XmlPullScanner::addChunk() {
   } else {
     std::string raw;
     if (!readChunk(raw)) return false;
-    appendAsUtf8(raw, sourceEncoding_, buffer_);
+    appendXmlBytesAsUtf8(raw, sourceEncoding_, buffer_);
   }
   // No part of a document may hold a NUL (other control characters are read leniently): past one
   // nothing is read, so that no token can run across it.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "io/common/byte_source.h"
+#include "io/xml/encoding.h"
 #include "io/xml/node.h"
 
 namespace brivane::io {
@@ -24,8 +25,6 @@ inline constexpr std::string_view kXmlDoctypeRefused =
     "declaración <!DOCTYPE …> y vuelve a intentarlo";
 
 enum class XmlPullEvent { StartElement = 0, EndElement = 1, Text = 2, EndOfDocument = 3, Error = 4 };
-
-enum class XmlSourceEncoding : std::int32_t { Utf8 = 0, Latin1 = 1, Latin9 = 2, Windows1252 = 3 };
 
 class XmlPullScanner {
  public:
@@ -108,17 +107,5 @@ class XmlPullScanner {
 // namespace declarations are left out.
 XmlNode makeElementNode(const XmlPullScanner& scanner, bool localNamesOnly);
 XmlNode makeTextNode(std::string&& text);
-
-// The offset and length of the encoding value of a leading XML declaration, when there is one.
-std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::string_view head);
-// The encoding named by a leading XML declaration, ASCII lower-cased; empty when there is none.
-std::string declaredXmlEncoding(std::string_view head);
-// The single-byte encoding of a lower-cased declared name; UTF-8 for every other name.
-XmlSourceEncoding xmlEncodingOfName(std::string_view name);
-// Why bytes that are not UTF-8 cannot be read under a declared (lower-cased) name.
-std::string xmlEncodingFailureReason(std::string_view name);
-
-// Converts bytes of a single-byte encoding to UTF-8 (UTF-8 is copied).
-std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding);
 
 }  // namespace brivane::io

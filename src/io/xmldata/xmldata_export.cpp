@@ -12,6 +12,7 @@
 #include "core/number_text.h"
 #include "core/unicode.h"
 #include "core/utf.h"
+#include "io/common/import_helpers.h"
 #include "io/common/iso_datetime.h"
 #include "io/common/text_keys.h"
 #include "io/xml/writer.h"
@@ -126,15 +127,19 @@ struct CollectedCell {
   const model::Cell* cell;
 };
 
-// The rows of one sheet, each on lines of its own around one line per written cell.
-void writeSheetRows(XmlWriter& xml, const model::Sheet& sheet) {
+// The warning for cells whose texts lost characters XML cannot hold, which the escaping leaves out.
+constexpr std::string_view kStrippedWarning = " caracteres que XML no admite (de control, U+FFFE o U+FFFF), y se han quitado";
+
+// The rows of one sheet, each on lines of its own around one line per written cell; the number of cells
+// whose text lost characters.
+std::uint64_t writeSheetRows(XmlWriter& xml, const model::Sheet& sheet) {
   std::vector<CollectedCell> cells;
   cells.reserve(sheet.cellCount());
   // The store walks its cells row by row, columns ascending.
   sheet.forEachCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (isWrittenValue(cell)) cells.push_back({row, col, &cell});
   });
-  if (cells.empty()) return;
+  if (cells.empty()) return 0;
 
   const std::string rowName = xmlElementName(sheet.name, "fila", false);
   const std::int32_t firstRow = cells.front().row;
@@ -170,12 +175,14 @@ void writeSheetRows(XmlWriter& xml, const model::Sheet& sheet) {
   }
 
   DateStyles dates(sheet);
+  std::uint64_t stripped = 0;
   for (std::size_t i = bodyStart; i < cells.size();) {
     const std::int32_t row = cells[i].row;
     bool rowOpen = false;  // opened at its first written cell, so that a row of empty texts is left out
     for (; i < cells.size() && cells[i].row == row; ++i) {
       const std::string_view text = cellText(*cells[i].cell, dates, scratch);
       if (text.empty()) continue;
+      if (escapingDropsCharacters(text, kCellEscaping)) ++stripped;
       if (!rowOpen) {
         xml.raw("  ");
         xml.startElement(rowName);
@@ -192,6 +199,7 @@ void writeSheetRows(XmlWriter& xml, const model::Sheet& sheet) {
       xml.raw("\n");
     }
   }
+  return stripped;
 }
 
 }  // namespace
@@ -305,8 +313,10 @@ XmlExport exportXml(const model::Workbook& workbook) {
   xml.startElement(root);
   xml.raw("\n");
   const std::size_t bodyStart = xml.size();
-  for (const model::Sheet* sheet : workbook.sheets()) writeSheetRows(xml, *sheet);
+  std::uint64_t stripped = 0;
+  for (const model::Sheet* sheet : workbook.sheets()) stripped += writeSheetRows(xml, *sheet);
   if (xml.size() == bodyStart) result.warnings.emplace_back(kEmptyWorkbookWarning);
+  if (stripped > 0) result.warnings.push_back(strippedTextsWarning(stripped, kStrippedWarning));
   xml.endElement(root);
   xml.raw("\n");
   result.xml = xml.take();

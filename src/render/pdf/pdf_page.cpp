@@ -191,7 +191,10 @@ void PdfPage::drawText(const std::string& utf8, const juce::Font& font, float x,
   // The pen positions as JUCE gives them for a line started at x: x plus the offset from 0.
   const auto left = [&](std::size_t i) { return x + run.glyphs[i].x; };
   const auto right = [&](std::size_t i) { return left(i) + run.glyphs[i].advance * run.size / 1000; };
-  const auto [first, end] = visibleGlyphs(run.glyphs.size(), visible, left, right);
+  // Named apart, not bound by a structured binding, since the lambda below captures them.
+  const std::pair<std::size_t, std::size_t> shown = visibleGlyphs(run.glyphs.size(), visible, left, right);
+  const std::size_t first = shown.first;
+  const std::size_t end = shown.second;
   if (first == end) return;
   const std::vector<Type3Font>& fonts = resources_->fonts;
   writeGlyphs(end - first, colour, [&](std::size_t i) {
@@ -213,7 +216,9 @@ void PdfPage::drawGlyphRuns(const std::vector<PdfGlyph>& glyphs, juce::Colour co
   };
   const auto left = [&](std::size_t i) { return glyphs[i].x; };
   const auto right = [&](std::size_t i) { return glyphs[i].x + refs[i].advance * size(i) / 1000; };
-  const auto [first, end] = visibleGlyphs(glyphs.size(), visible, left, right);
+  const std::pair<std::size_t, std::size_t> shown = visibleGlyphs(glyphs.size(), visible, left, right);
+  const std::size_t first = shown.first;
+  const std::size_t end = shown.second;
   if (first == end) return;
   writeGlyphs(end - first, colour, [&](std::size_t i) {
     const PdfGlyph& glyph = glyphs[first + i];

@@ -92,7 +92,9 @@ void PageCells::placeRuns() {
   for (std::size_t i = 0; i < rows(); ++i) {
     const bool title = i < titleRows_;
     const layout::PrintRow& row = title ? model_.titleRows[i] : model_.bodyRows[page_.rowBand.first + i - titleRows_];
-    const auto [from, to] = std::ranges::equal_range(runs, row.row, {}, &layout::TextRun::row);
+    const auto from =
+        std::partition_point(runs.begin(), runs.end(), [&](const layout::TextRun& r) { return r.row < row.row; });
+    const auto to = std::partition_point(from, runs.end(), [&](const layout::TextRun& r) { return r.row == row.row; });
     for (auto run = from; run != to; ++run) {
       const std::uint64_t position = positionOf(run->col);
       if (position >= columns.size() || columns[position] != run->col || (position >= first && position < end)) continue;

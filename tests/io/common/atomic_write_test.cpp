@@ -170,6 +170,31 @@ TEST(AtomicWrite, KeepsTheTargetsPermissionBits) {
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }
 
+// The new file belongs to whoever saves: the target's setuid, setgid and sticky bits would hand that
+// user's rights to it, so only the permission bits carry over.
+TEST(AtomicWrite, DropsSetIdAndStickyBitsOfTheTarget) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    mode_t before;
+    mode_t after;
+  };
+  for (const Case& c : {Case{"guion.sh", 06750, 0750}, Case{"libro.xlsx", 04755, 0755}, Case{"datos.csv", 02640, 0640},
+                        Case{"notas.json", 01644, 0644}}) {
+    SCOPED_TRACE(c.name);
+    const auto target = dir / c.name;
+    writeBytes(target, "antes");
+    ASSERT_EQ(::chmod(target.c_str(), c.before), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    ASSERT_EQ(status.st_mode & 07777, c.before);  // the file system took the bits
+    ASSERT_TRUE(writeFileAtomically(target, "después").ok());
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.after);
+    EXPECT_EQ(readBytes(target), "después");
+  }
+}
+
 TEST(AtomicWrite, AReadOnlyTargetIsNotReplaced) {
   TempDir dir;
   const auto target = dir / "libro.json";

@@ -64,5 +64,31 @@ TEST(XmlEscape, CellTexts) {
   for (const auto& c : cases) EXPECT_EQ(xmlEscaped(c.text, kXmlCellTextEscaping), c.written) << c.text;
 }
 
+// What each escaping leaves out, so that a writer can say that a value lost characters.
+TEST(XmlEscape, WhatAnEscapingDrops) {
+  constexpr XmlEscaping kDataCell{.dropDelete = true, .carriageReturnReference = true};
+  const struct {
+    std::string text;
+    bool cell;  // kXmlCellTextEscaping: control characters kept as escapes, NUL dropped
+    bool data;  // controls and DEL dropped
+    bool element;  // kXmlTextEscaping: controls dropped, DEL kept
+  } cases[] = {
+      {"plain ñ", false, false, false},
+      {"tab\tlf\ncr\r", false, false, false},
+      {"a\x01" "b", false, true, true},
+      {std::string("a\0b", 3), true, true, true},
+      {"a\x7F", false, true, false},
+      {"\uFFFE", true, true, true},
+      {"x\uFFFF", true, true, true},
+      {"\uFFFD\uFFFC", false, false, false},
+      {"\xEF\xBF", false, false, false},  // a cut sequence is repaired, not dropped
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(escapingDropsCharacters(c.text, kXmlCellTextEscaping), c.cell) << c.text;
+    EXPECT_EQ(escapingDropsCharacters(c.text, kDataCell), c.data) << c.text;
+    EXPECT_EQ(escapingDropsCharacters(c.text, kXmlTextEscaping), c.element) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace brivane::io

@@ -8,13 +8,6 @@
 namespace brivane::io {
 namespace {
 
-bool startsWithUtf16Mark(std::string_view bytes) {
-  if (bytes.size() < 2) return false;
-  const auto b0 = static_cast<unsigned char>(bytes[0]);
-  const auto b1 = static_cast<unsigned char>(bytes[1]);
-  return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
-}
-
 constexpr std::size_t kDrainBytes = 65536;
 // "<!DOCTYPE" is the longer of the two declarations the watch looks for.
 constexpr std::size_t kWatchedTail = 8;
@@ -39,18 +32,38 @@ std::size_t PartSource::readRaw(char* buffer, std::size_t n) {
 
 void PartSource::start() {
   started_ = true;
-  // The first two bytes tell whether the part is UTF-16; they are kept as the start of the text.
-  carry_.resize(2);
+  // The head tells the encoding (a byte-order mark, the first bytes, the declaration up to its end);
+  // its bytes stay the start of the text.
+  std::string head(kXmlEncodingHeadBytes, '\0');
   std::size_t got = 0;
-  for (std::size_t more = 1; got < 2 && more > 0; got += more) more = readRaw(carry_.data() + got, 2 - got);
-  carry_.resize(got);
-  if (!startsWithUtf16Mark(carry_)) return;
-  // UTF-16 is converted by the tree parser's own rule, on the whole text.
-  std::string bytes = std::move(carry_);
-  carry_.clear();
+  for (std::size_t more = 1; more > 0 && got < head.size() && head.find('>') >= got; got += more) {
+    more = readRaw(head.data() + got, head.size() - got);
+  }
+  head.resize(got);
+  const XmlDocumentEncoding encoding = detectXmlDocumentEncoding(head);
+  switch (encoding.form) {
+    case XmlDocumentEncoding::Form::Utf8:
+      carry_ = std::move(head);
+      return;
+    case XmlDocumentEncoding::Form::SingleByte:
+      singleByte_ = encoding.singleByte;
+      appendXmlBytesAsUtf8(head, singleByte_, pending_);
+      return;
+    case XmlDocumentEncoding::Form::Refused:
+      refusedEncoding_ = encoding.declared;
+      whole_ = true;
+      return;
+    case XmlDocumentEncoding::Form::Utf16Le:
+    case XmlDocumentEncoding::Form::Utf16Be:
+      break;
+  }
+  // UTF-16 is converted whole, and watched once converted, since its raw bytes hide the declarations.
+  std::string bytes = std::move(head);
   char window[kDrainBytes];
   for (std::size_t more; (more = readRaw(window, sizeof window)) > 0;) bytes.append(window, more);
-  pending_ = normalizeXmlText(bytes);
+  pending_ = xmlUtf16ToUtf8(std::string_view(bytes).substr(encoding.markLength),
+                            encoding.form == XmlDocumentEncoding::Form::Utf16Be);
+  doctype_ = doctype_ || hasDoctypeOrEntity(pending_);
   whole_ = true;
 }
 
@@ -68,6 +81,13 @@ std::size_t PartSource::read(char* buffer, std::size_t n) {
       return count;
     }
     if (whole_ || n == 0) return 0;
+    if (singleByte_ != XmlSourceEncoding::Utf8) {
+      char window[kDrainBytes];
+      const std::size_t got = readRaw(window, std::min(n, sizeof window));
+      if (got == 0) return 0;
+      appendXmlBytesAsUtf8(std::string_view(window, got), singleByte_, pending_);
+      continue;
+    }
     if (n <= carry_.size()) {
       // No room for a window after the bytes the last one left: one is read aside and queued.
       std::string window(kDrainBytes, '\0');

@@ -1,8 +1,8 @@
 // The pull scanner set up over one package part the way the XLSX tree parser reads it: the same text
-// (byte-order marks, UTF-16 and malformed UTF-8 handled alike, the declared encoding ignored, as the
-// tree parser works on the converted text), whitespace-only text kept, nesting limited to 512. Large
-// parts (worksheets, shared strings) are read through it without building a tree, and from a zip
-// entry as they are inflated, window by window, so that no such part lies whole in memory.
+// (the encoding its byte-order mark, first bytes or declaration give converted to UTF-8, malformed UTF-8
+// repaired, an encoding no reader here knows refused), whitespace-only text kept, nesting limited to
+// 512. Large parts (worksheets, shared strings) are read through it without building a tree, and from a
+// zip entry as they are inflated, window by window, so that no such part lies whole in memory.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,16 @@
 #include <vector>
 
 #include "io/common/byte_source.h"
+#include "io/xml/encoding.h"
 #include "io/xml/node.h"
 #include "io/xml/scanner.h"
 
 namespace brivane::io {
 
-// A part's bytes as the scanner takes them: malformed UTF-8 repaired window by window (a sequence cut
-// by a window's end waits for the next), a part that starts with a UTF-16 mark read whole and
-// converted. The raw bytes are watched for a DOCTYPE or ENTITY declaration anywhere in them.
+// A part's bytes as the scanner takes them, in UTF-8: malformed UTF-8 repaired window by window (a
+// sequence cut by a window's end waits for the next), a single-byte encoding converted window by window,
+// a part in UTF-16 read whole and converted. A part in an encoding no reader here knows reads as empty.
+// The bytes are watched for a DOCTYPE or ENTITY declaration anywhere in them.
 class PartSource final : public ByteSource {
  public:
   // The source is borrowed and must outlive this one.
@@ -31,6 +33,8 @@ class PartSource final : public ByteSource {
   // part inflated, charged and watched, as a reader of the whole part would.
   void drain();
   bool sawDoctypeOrEntity() const { return doctype_; }
+  // The encoding the part declares, as written, when it is one no reader here knows; empty otherwise.
+  const std::string& refusedEncoding() const { return refusedEncoding_; }
 
  private:
   // Reads raw bytes, watching them.
@@ -40,6 +44,8 @@ class PartSource final : public ByteSource {
   ByteSource* raw_;
   bool started_ = false;
   bool whole_ = false;       // the part was converted whole into pending_
+  XmlSourceEncoding singleByte_ = XmlSourceEncoding::Utf8;  // converted window by window unless UTF-8
+  std::string refusedEncoding_;
   std::string pending_;      // repaired bytes waiting to be handed out
   std::size_t pendingAt_ = 0;
   std::string carry_;        // the start of a sequence cut by the last window
@@ -73,6 +79,7 @@ class PartScanner {
   // See PartSource; call once the scan is over.
   void drain() { source_.drain(); }
   bool sawDoctypeOrEntity() const { return source_.sawDoctypeOrEntity(); }
+  const std::string& refusedEncoding() const { return source_.refusedEncoding(); }
 
  private:
   struct OpenNode {

@@ -1,21 +1,47 @@
 #include "io/xlsx/package/part_tree.h"
+
+#include "core/utf.h"
+#include "io/xml/encoding.h"
 #include "io/xml/parse.h"
 
 namespace brivane::io {
 
 std::unique_ptr<XmlNode> parseXlsxTree(std::string_view bytes) {
   if (bytes.size() > kMaxTreePartBytes) return nullptr;
-  return parseXml(bytes, XmlParseLimits{512, true}).root;
+  constexpr XmlParseLimits kLimits{512, true};
+  // UTF-8 goes to the parser as it is (it repairs what is malformed); other encodings are converted first.
+  if (detectXmlDocumentEncoding(bytes.substr(0, kXmlEncodingHeadBytes)).form == XmlDocumentEncoding::Form::Utf8) {
+    return parseXml(bytes, kLimits).root;
+  }
+  const std::optional<std::string> text = xmlDocumentToUtf8(bytes);
+  return text ? parseXml(*text, kLimits).root : nullptr;
 }
 
 std::string doctypeWarning(std::string_view partName) {
   return "Parte " + std::string(partName) + " con DOCTYPE (posible XXE): descartada";
 }
 
+std::string refusedEncodingWarning(std::string_view partName, std::string_view encoding) {
+  // The name comes from the file: no longer than any registered name, and valid UTF-8.
+  constexpr std::size_t kLongestName = 40;
+  const std::string name = core::repairUtf8(encoding.substr(0, kLongestName));
+  return "Parte " + std::string(partName) + " en la codificación " + name + ", que no se puede leer: descartada";
+}
+
+std::optional<std::string> refusedEncodingOf(std::string_view bytes, std::string_view partName) {
+  const XmlDocumentEncoding encoding = detectXmlDocumentEncoding(bytes.substr(0, kXmlEncodingHeadBytes));
+  if (encoding.form != XmlDocumentEncoding::Form::Refused) return std::nullopt;
+  return refusedEncodingWarning(partName, encoding.declared);
+}
+
 std::unique_ptr<XmlNode> parsePackagePart(std::string_view bytes, std::string_view partName,
                                           XlsxWarningList& warnings) {
   if (hasDoctypeOrEntity(bytes)) {
     warnings.add(doctypeWarning(partName));
+    return nullptr;
+  }
+  if (std::optional<std::string> refused = refusedEncodingOf(bytes, partName)) {
+    warnings.add(std::move(*refused));
     return nullptr;
   }
   return parseXlsxTree(bytes);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,12 +16,19 @@ namespace brivane::io {
 
 inline constexpr std::size_t kMaxTreePartBytes = 33'554'432;
 
-// The part's tree, or null when it is larger than the tree cap or does not parse.
+// The part's tree, read in the encoding it declares, or null when it is larger than the tree cap, is in
+// a refused encoding or does not parse.
 std::unique_ptr<XmlNode> parseXlsxTree(std::string_view bytes);
 // "Parte <name> con DOCTYPE (posible XXE): descartada".
 std::string doctypeWarning(std::string_view partName);
-// A part with a DOCTYPE or ENTITY declaration gives null and the DOCTYPE warning; otherwise
-// parseXlsxTree, silently.
+// "Parte <name> en la codificación <encoding>, que no se puede leer: descartada": a part whose
+// declaration names an encoding no reader here knows (UTF-8, UTF-16, US-ASCII, ISO-8859-1, ISO-8859-15
+// and windows-1252 are read).
+std::string refusedEncodingWarning(std::string_view partName, std::string_view encoding);
+// That warning when the part's encoding is refused; nothing otherwise.
+std::optional<std::string> refusedEncodingOf(std::string_view bytes, std::string_view partName);
+// A part with a DOCTYPE or ENTITY declaration, or in a refused encoding, gives null and its warning;
+// otherwise parseXlsxTree, silently.
 std::unique_ptr<XmlNode> parsePackagePart(std::string_view bytes, std::string_view partName,
                                           XlsxWarningList& warnings);
 

@@ -8,7 +8,7 @@
 
 #include "core/ascii.h"
 #include "io/xlsx/text_helpers.h"
-#include "io/xml/parse.h"
+#include "io/xlsx/package/part_tree.h"
 
 namespace brivane::io {
 
@@ -92,9 +92,9 @@ const ThemeColors& defaultThemeColors() {
 }
 
 std::optional<ThemeColors> readXlsxTheme(std::string_view text) {
-  const XmlParseResult parsed = parseXml(text, XmlParseLimits{512, true});
-  if (parsed.root == nullptr) return std::nullopt;
-  return readXlsxTheme(*parsed.root);
+  const std::unique_ptr<XmlNode> root = parseXlsxTree(text);
+  if (root == nullptr) return std::nullopt;
+  return readXlsxTheme(*root);
 }
 
 std::optional<ThemeColors> readXlsxTheme(const XmlNode& root) {

@@ -22,6 +22,7 @@
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/read/worksheet.h"
+#include "io/xml/encoding.h"
 #include "model/a1.h"
 #include "model/page_setup_defaults.h"
 #include "model/style_table.h"
@@ -103,6 +104,10 @@ auto readWorkbookPart(ZipPackage& package, const PartListing& listing, std::stri
     warnings.add(doctypeWarning(doctypeName));
     return {};
   }
+  if (std::optional<std::string> refused = bytes ? refusedEncodingOf(*bytes, path) : std::nullopt) {
+    warnings.add(std::move(*refused));
+    return {};
+  }
   if (bytes && bytes->size() > maxBytes) {
     warnings.add(tooLargePartWarning(path, "más de " + std::to_string(maxBytes >> 20) + " MiB"));
     return {};
@@ -126,6 +131,9 @@ std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, const Pa
       table.reset();
     } else if (part.sawDoctypeOrEntity()) {
       warnings.add(doctypeWarning("sharedStrings.xml"));
+      return std::nullopt;
+    } else if (!part.refusedEncoding().empty()) {
+      warnings.add(refusedEncodingWarning(path, part.refusedEncoding()));
       return std::nullopt;
     }
   }
@@ -363,7 +371,9 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     return ImportResult::failure("El archivo .xlsx es ambiguo: la parte " + *repeated + " aparece dos veces");
   }
 
-  const std::optional<std::string> contentTypes = package.read("[Content_Types].xml");
+  // Read in the encoding it declares, so that the content type is found in UTF-16 too.
+  std::optional<std::string> contentTypes = package.read("[Content_Types].xml");
+  if (contentTypes) contentTypes = xmlDocumentToUtf8(*contentTypes);
   if (!contentTypes || contentTypes->size() < 13 || contentTypes->find("spreadsheetml") == std::string::npos) {
     return ImportResult::failure("El archivo no es un libro de Excel (.xlsx): falta [Content_Types].xml de hoja de cálculo");
   }
@@ -392,6 +402,8 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   if (const std::optional<std::string> relsBytes = package.read("xl/_rels/workbook.xml.rels")) {
     if (hasDoctypeOrEntity(*relsBytes)) {
       warnings.add(doctypeWarning("workbook.xml.rels"));
+    } else if (std::optional<std::string> refused = refusedEncodingOf(*relsBytes, "xl/_rels/workbook.xml.rels")) {
+      warnings.add(std::move(*refused));
     } else {
       rels = readWorkbookRels(*relsBytes);
     }
@@ -493,6 +505,8 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
           warnings.add(unreadablePartWarning(path));
           read = WorksheetRead();
           damaged = true;
+        } else if (!part.refusedEncoding().empty()) {
+          warnings.add(refusedEncodingWarning(path, part.refusedEncoding()));
         }
       }
       if (read.root != nullptr) {

@@ -112,6 +112,7 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
       text.resize(prefixBytesForUnits(text, kMaxCellTextUnits));
       ++cutTexts_;
     }
+    if (escapingDropsCharacters(text, kXmlCellTextEscaping)) ++strippedTexts_;
     if (hasFormula) {
       type = "str";
     } else if (!text.empty() || cell.value.index() == 3) {

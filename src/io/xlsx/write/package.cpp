@@ -9,6 +9,7 @@
 #include "io/xlsx/write/shared_strings.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/styles.h"
+#include "io/xlsx/write/text.h"
 #include "io/xlsx/write/workbook.h"
 #include "io/xlsx/write/worksheet.h"
 
@@ -59,6 +60,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   std::vector<XlsxSheetParts> records;
   std::vector<std::string> autofilterRefs;
   std::uint64_t cutTexts = 0;
+  std::uint64_t strippedTexts = 0;
   XlsxReopenFigures reopen;
   worksheets.reserve(sheetCount);
   records.reserve(sheetCount);
@@ -92,10 +94,12 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     worksheets.push_back(packer.finish("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"));
     autofilterRefs.push_back(writer.autofilterRef());
     cutTexts += writer.cutTexts();
+    strippedTexts += writer.strippedTexts();
     reopen.sheets.push_back({sheet.name, writer.cellsWritten(), worksheets.back().packed->size});
     reopen.sharedTextBytes += writer.sharedTextBytes();
   }
   if (cutTexts > 0) appendWarningOnce(warnings, cutTextsWarning(cutTexts));
+  if (strippedTexts > 0) appendWarningOnce(warnings, strippedCellTextsWarning(strippedTexts));
   warnChartsNotExported(workbook, warnings);
 
   const bool hasSharedStrings = !strings.empty();

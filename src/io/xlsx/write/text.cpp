@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "formula/sheet_rename.h"
 #include "formula/xlsx_formula.h"
+#include "io/common/import_helpers.h"
 #include "io/xlsx/number_formats.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xml/node.h"
@@ -116,6 +117,10 @@ std::string quoteDoubling(std::string_view text, char quote) {
   }
   quoted += quote;
   return quoted;
+}
+
+std::string strippedCellTextsWarning(std::uint64_t cells) {
+  return strippedTextsWarning(cells, " caracteres que .xlsx no admite (NUL, U+FFFE o U+FFFF), y se han quitado");
 }
 
 std::string trimSpaces(std::string_view text) {

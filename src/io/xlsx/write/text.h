@@ -3,6 +3,7 @@
 // Numbers are written with std::to_chars, so the C library's locale never turns a point into a comma.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ const core::Json& memberOrNull(const core::Json& object, std::string_view name);
 std::string quoteDoubling(std::string_view text, char quote);
 // A double-quoted formula string literal, inner quotes doubled.
 inline std::string quoteFormulaText(std::string_view text) { return quoteDoubling(text, '"'); }
+
+// The warning for cells whose texts held characters the file form cannot (NUL, U+FFFE, U+FFFF): the
+// cell texts' escaping leaves them out, and the cells are counted where they are written.
+std::string strippedCellTextsWarning(std::uint64_t cells);
 
 // Without leading and trailing space, TAB, LF, CR, VT and FF.
 std::string trimSpaces(std::string_view text);

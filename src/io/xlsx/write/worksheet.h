@@ -48,6 +48,8 @@ class XlsxSheetWriter {
   const std::string& autofilterRef() const { return autofilterRef_; }
   // Cells whose text was cut to the file form's 32,767 UTF-16 units; set by writeSheet.
   std::uint64_t cutTexts() const { return cutTexts_; }
+  // Cells whose text held characters the file form cannot (NUL, U+FFFE, U+FFFF), left out of it.
+  std::uint64_t strippedTexts() const { return strippedTexts_; }
   // The `c` elements written, and the bytes of the shared strings they point at (each cell's own
   // copy, as the import counts them); set by writeSheet.
   std::uint64_t cellsWritten() const { return cellsWritten_; }
@@ -78,6 +80,7 @@ class XlsxSheetWriter {
   std::vector<std::int32_t> formatCache_;  // per style index and date flag; -1 until asked
   std::string autofilterRef_;
   std::uint64_t cutTexts_ = 0;
+  std::uint64_t strippedTexts_ = 0;
   std::uint64_t cellsWritten_ = 0;
   std::uint64_t sharedTextBytes_ = 0;
   std::string out_;

@@ -1,6 +1,7 @@
 // A part read window by window: malformed UTF-8 repaired as a whole read repairs it wherever the windows
-// cut its sequences, a UTF-16 part converted whole, and a DOCTYPE or ENTITY declaration seen wherever
-// the windows cut it.
+// cut its sequences, a UTF-16 part converted whole, a single-byte part converted as its declaration
+// says, an encoding no reader here knows refused, and a DOCTYPE or ENTITY declaration seen wherever the
+// windows cut it.
 #include "io/xlsx/package/part_scanner.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,51 @@ TEST(PartSource, ConvertsUtf16Whole) {
   }
   EXPECT_EQ(readAll("\xFF", 1, 5), "\xEF\xBF\xBD");
   EXPECT_EQ(readAll("", 1, 5), "");
+}
+
+// The declaration decides wherever the windows cut it; the text comes out in UTF-8 (the declaration is
+// not looked at again: the scanner over the part takes every part as UTF-8).
+TEST(PartSource, ConvertsTheDeclaredEncoding) {
+  const std::string latin1Head = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n";
+  const std::string body = std::string(3000, ' ') + "<t>";
+  std::string utf16Raw;
+  for (const char c : "<?xml version='1.0' encoding='UTF-16'?><t>") {
+    if (c != '\0') utf16Raw += {c, '\0'};
+  }
+  const struct {
+    const char* name;
+    std::string raw;
+    std::string text;
+    std::string refused;
+  } cases[] = {
+      {"ISO-8859-1", latin1Head + body + "\xF1" "and\xFA</t>", latin1Head + body + "ñandú</t>", ""},
+      {"windows-1252", "<?xml version='1.0' encoding='cp1252'?><t>\x80</t>", "<?xml version='1.0' encoding='cp1252'?><t>€</t>",
+       ""},
+      {"UTF-16 without a mark", utf16Raw + std::string("\xF1\x00<\x00/\x00t\x00>\x00", 10),
+       "<?xml version='1.0' encoding='UTF-16'?><t>ñ</t>", ""},
+      {"US-ASCII", "<?xml version='1.0' encoding='US-ASCII'?><t>a</t>", "<?xml version='1.0' encoding='US-ASCII'?><t>a</t>",
+       ""},
+      {"Shift_JIS", "<?xml version='1.0' encoding='Shift_JIS'?><t>\x82\xA0</t>", "", "Shift_JIS"},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t pieceSize : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+      for (const std::size_t readSize : {std::size_t{1}, std::size_t{5}, std::size_t{65536}}) {
+        MemorySource memory(c.raw, pieceSize);
+        PartSource source(memory);
+        std::string out;
+        std::string buffer(readSize, '\0');
+        for (std::size_t got; (got = source.read(buffer.data(), readSize)) > 0;) out.append(buffer, 0, got);
+        EXPECT_EQ(out, c.text) << c.name << " " << pieceSize << " " << readSize;
+        EXPECT_EQ(source.refusedEncoding(), c.refused) << c.name;
+      }
+    }
+  }
+  // A declaration written in UTF-16 is seen once the part is converted.
+  std::string doctype = "\xFF\xFE";
+  for (const char c : std::string("<!DOCTYPE a><a/>")) doctype += {c, '\0'};
+  bool declaration = false;
+  readAll(doctype, 3, 8, &declaration);
+  EXPECT_TRUE(declaration);
 }
 
 TEST(PartSource, SeesADeclarationWhereverTheWindowsCutIt) {

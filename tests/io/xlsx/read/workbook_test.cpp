@@ -627,6 +627,84 @@ TEST(XlsxImport, WhatAPartHoldsAtItsEndStillDecides) {
   EXPECT_EQ(result.value().workbook.sheetAt(0)->name, "Hoja1");
 }
 
+// Every part is read in the encoding it declares, by the tree parser and by the scanner alike; a part in
+// an encoding no reader here knows is named. ("ñandú" is what openpyxl reads from the Latin-1 sheet.)
+TEST(XlsxImport, PartsAreReadInTheEncodingTheyDeclare) {
+  const auto declaring = [](std::string_view encoding) {
+    return "<?xml version=\"1.0\" encoding=\"" + std::string(encoding) + "\" standalone=\"yes\"?>\n";
+  };
+  const auto inlineCell = [](std::string_view text) {
+    return "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + std::string(text) +
+           "</t></is></c></row></sheetData>";
+  };
+  const auto worksheetIn = [&](std::string_view encoding, std::string_view inner) {
+    return declaring(encoding) + "<worksheet xmlns=\"" + std::string(fixture::kMainNs) + "\">" + std::string(inner) +
+           "</worksheet>";
+  };
+  const auto sharedStringsIn = [&](std::string_view encoding, std::string_view text) {
+    return declaring(encoding) + "<sst xmlns=\"" + std::string(fixture::kMainNs) + "\"><si><t>" + std::string(text) +
+           "</t></si></sst>";
+  };
+  const auto utf16le = [](std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) out += {c, '\0'};
+    return out;
+  };
+  // ñandú, the shared strings in UTF-16 LE without a byte-order mark.
+  const std::string utf16Strings = utf16le(declaring("UTF-16") + "<sst xmlns=\"" + std::string(fixture::kMainNs) +
+                                           "\"><si><t>") +
+                                   std::string("\xF1\x00", 2) + utf16le("and") + std::string("\xFA\x00", 2) +
+                                   utf16le("</t></si></sst>");
+  const std::string sharedCell = sheetDataXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
+  const std::string latin1Word = "\xF1" "and\xFA";  // ñandú
+  const std::string workbook1252 =
+      declaring("windows-1252") + "<workbook xmlns=\"" + std::string(fixture::kMainNs) + "\" xmlns:r=\"" +
+      std::string(fixture::kRelNs) + "\"><sheets><sheet name=\"A\xF1o \x80\" sheetId=\"1\" r:id=\"rId1\"/>" +
+      "<sheet name=\"Hoja2\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> parts;
+    std::string sheet;
+    std::string text;
+    Strings warnings;
+  } cases[] = {
+      {"worksheet in ISO-8859-1", {{"xl/worksheets/sheet1.xml", worksheetIn("ISO-8859-1", inlineCell(latin1Word))}},
+       "Hoja1", "ñandú", {}},
+      {"workbook in windows-1252, shared strings in ISO-8859-1",
+       {{"xl/workbook.xml", workbook1252}, {"xl/worksheets/sheet1.xml", sharedCell},
+        {"xl/sharedStrings.xml", sharedStringsIn("iso-8859-1", latin1Word)}},
+       "Año €", "ñandú", {}},
+      {"shared strings in UTF-16 without a mark",
+       {{"xl/worksheets/sheet1.xml", sharedCell},
+        {"xl/sharedStrings.xml", utf16Strings}},
+       "Hoja1", "ñandú", {}},
+      {"worksheet in US-ASCII", {{"xl/worksheets/sheet1.xml", worksheetIn("US-ASCII", inlineCell("&#241;and&#250;"))}},
+       "Hoja1", "ñandú", {}},
+      {"worksheet in Shift_JIS",
+       {{"xl/worksheets/sheet1.xml", worksheetIn("Shift_JIS", inlineCell("\x82\xA0"))}},
+       "Hoja2", "",
+       {"Parte xl/worksheets/sheet1.xml en la codificación Shift_JIS, que no se puede leer: descartada",
+        "Hoja \"Hoja1\": XML inválido, descartada"}},
+      {"shared strings in Shift_JIS",
+       {{"xl/worksheets/sheet1.xml", sharedCell}, {"xl/sharedStrings.xml", sharedStringsIn("Shift_JIS", "\x82\xA0")}},
+       "Hoja1", "", {"Parte xl/sharedStrings.xml en la codificación Shift_JIS, que no se puede leer: descartada"}},
+  };
+  for (const auto& c : cases) {
+    XlsxFixture book;
+    book.sheets = {{"Hoja1", kOneCell}, {"Hoja2", kOneCell}};
+    book.parts = c.parts;
+    auto result = importZip(book.zip());
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.message();
+    EXPECT_EQ(result.value().warnings, c.warnings) << c.name;
+    const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+    EXPECT_EQ(sheet.name, c.sheet) << c.name;
+    if (c.sheet == "Hoja2") continue;
+    const model::Cell* cell = sheet.findCell(1, 1);
+    ASSERT_NE(cell, nullptr) << c.name;
+    EXPECT_EQ(std::get<std::string>(cell->value), c.text) << c.name;
+  }
+}
+
 TEST(XlsxImport, ASheetOverTheCellLimitFailsTheImport) {
   std::string rows = "<row r=\"1\">";
   for (int i = 0; i < 5; ++i) rows += "<c/>";

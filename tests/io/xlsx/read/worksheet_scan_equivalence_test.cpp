@@ -11,12 +11,12 @@
 #include "io/common/byte_source.h"
 #include "io/native/workbook_json_sheets.h"
 #include "io/xlsx/package/part_scanner.h"
+#include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/package/zip_reader.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/read/worksheet.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/xlsx_fixture.h"
-#include "io/xml/parse.h"
 
 namespace brivane::io {
 namespace {
@@ -34,12 +34,12 @@ struct Outcome {
 // The tree reader: the whole part parsed, then rows and cells, then the other elements.
 Outcome readThroughTree(std::string_view bytes, const XlsxReadContext& context) {
   Outcome out;
-  const XmlParseResult parsed = parseXml(bytes, XmlParseLimits{512, true});
-  if (parsed.root == nullptr) return out;
+  const std::unique_ptr<XmlNode> root = parseXlsxTree(bytes);
+  if (root == nullptr) return out;
   model::Sheet sheet("s1", "Hoja1");
   XlsxWarningList warnings;
   WorksheetCellReader cells(sheet, context, warnings);
-  if (const XmlNode* data = parsed.root->firstChild("sheetData")) {
+  if (const XmlNode* data = root->firstChild("sheetData")) {
     for (const XmlNode* row : data->children("row")) {
       cells.startRow(*row);
       for (const XmlNode* c : row->children("c")) {
@@ -53,7 +53,7 @@ Outcome readThroughTree(std::string_view bytes, const XlsxReadContext& context) 
     }
   }
   sheet.arrayFormulas = cells.arrayFormulas();
-  readWorksheetSettings(*parsed.root, sheet, context, warnings);
+  readWorksheetSettings(*root, sheet, context, warnings);
   out.readable = true;
   out.sheet = sheetToJson(sheet).dump(-1);
   out.warnings = warnings.texts();
@@ -61,10 +61,10 @@ Outcome readThroughTree(std::string_view bytes, const XlsxReadContext& context) 
 }
 
 std::optional<std::vector<std::string>> stringsThroughTree(std::string_view bytes) {
-  const XmlParseResult parsed = parseXml(bytes, XmlParseLimits{512, true});
-  if (parsed.root == nullptr) return std::nullopt;
+  const std::unique_ptr<XmlNode> root = parseXlsxTree(bytes);
+  if (root == nullptr) return std::nullopt;
   std::vector<std::string> items;
-  for (const XmlNode* si : parsed.root->children("si")) items.push_back(readRichText(*si));
+  for (const XmlNode* si : root->children("si")) items.push_back(readRichText(*si));
   return items;
 }
 
@@ -177,6 +177,11 @@ TEST(XlsxScanEquivalence, HandMadeWorksheets) {
                            "\xC3\xB1</v></c></row></sheetData></worksheet>"},
       {"latin-1 declared after a byte-order mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><worksheet>"
                                                     "<sheetData><row><c t=\"str\"><v>\xC3\xB1</v></c></row></sheetData></worksheet>"},
+      {"UTF-16 without a mark", utf16le(sheetDataXml("<row><c t=\"str\"><v>hola</v></c></row>")).substr(2)},
+      {"windows-1252 declared", "<?xml version='1.0' encoding='windows-1252'?><worksheet><sheetData><row><c t=\"str\">"
+                                "<v>\x80\xF1</v></c></row></sheetData></worksheet>"},
+      {"Shift_JIS declared", "<?xml version='1.0' encoding='Shift_JIS'?><worksheet><sheetData><row><c t=\"str\">"
+                             "<v>\x82\xA0</v></c></row></sheetData></worksheet>"},
       {"two roots", sheetDataXml("") + "<worksheet/>"},
       {"empty", ""},
       {"text only", "hola"},
@@ -195,6 +200,7 @@ TEST(XlsxScanEquivalence, SharedStrings) {
       "<sst><si><t>a</t></si><si><t>cortada",
       "<x:sst xmlns:x=\"urn:x\"><x:si><x:t>p</x:t></x:si></x:sst>",
       utf16le("<sst><si><t>u</t></si></sst>"),
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><sst><si><t>\xF1</t></si></sst>",
       "",
   };
   for (const std::string& part : parts) expectSameStrings(part, part);
