@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "layout/grid_geometry.h"
 #include "model/sheet.h"
 #include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_style.h"
@@ -14,40 +15,12 @@
 namespace brivane::render {
 namespace {
 
-constexpr double kFallbackWidth = 64;
 constexpr float kRowHeight = 20;  // any: a text's reach across does not depend on it
-
-// Which cells the sheet's merges hold, looked up by row without testing every merge.
-class MergeIndex {
- public:
-  explicit MergeIndex(const model::Sheet& sheet) {
-    for (const core::Range& merge : sheet.mergedRanges()) {
-      const core::Range m = core::normalizeRange(merge);
-      merges_.push_back(m);
-      tallest_ = std::max(tallest_, m.r2 - m.r1 + 1);
-    }
-    std::ranges::sort(merges_, {}, &core::Range::r1);
-  }
-
-  bool holds(std::int32_t row, std::int32_t col) const {
-    if (merges_.empty()) return false;
-    const std::int32_t lowest = row - std::min(tallest_, row) + 1;
-    auto it = std::ranges::lower_bound(merges_, lowest, {}, &core::Range::r1);
-    for (; it != merges_.end() && it->r1 <= row; ++it) {
-      if (it->contains(row, col)) return true;
-    }
-    return false;
-  }
-
- private:
-  std::vector<core::Range> merges_;  // by first row
-  std::int32_t tallest_ = 1;
-};
 
 class Reach {
  public:
   Reach(const model::Sheet& sheet, layout::FontCache& fonts, const CellTextAt& textAt)
-      : sheet_(sheet), fonts_(fonts), textAt_(textAt), merges_(sheet) {}
+      : sheet_(sheet), fonts_(fonts), textAt_(textAt), neighbours_(sheet), columns_(layout::columnAxisOf(sheet)) {}
 
   // A cell holding something, with whether the columns beside it on the left and on the right hold
   // nothing: only then can its text run that way.
@@ -73,27 +46,17 @@ class Reach {
     std::int32_t align = 0;  // 0 left, 1 centre, 2 right
   };
 
-  double width(std::int32_t col) const {
-    if (sheet_.hiddenCols.contains(col)) return 0;
-    const double w = sheet_.columnWidth(col);
-    return std::isnan(w) || w == 0.0 ? kFallbackWidth : w;
-  }
-
-  bool free(std::int32_t r, std::int32_t col) const {
-    model::Cell scratch;
-    return !holdsContent(sheet_.peekCell(r, col, scratch)) && !merges_.holds(r, col);
-  }
+  double width(std::int32_t col) const { return columns_.sizeOf(col); }
 
   // The room a text in (r, col) may take going in `direction`: the free columns beside it within the
   // spill's limit. None for a hidden cell or one of a merge.
   double roomOf(std::int32_t r, std::int32_t col, std::int32_t direction) const {
-    if (sheet_.hiddenCols.contains(col) || merges_.holds(r, col)) return 0;
-    double room = 0;
-    for (std::int32_t n = col + direction, added = 0;
-         n >= 1 && n <= core::kMaxColumns && added < kMaxSpillColumns && free(r, n); n += direction, ++added) {
-      room += width(n);
-    }
-    return room;
+    if (columns_.isHidden(col) || neighbours_.merged(r, col)) return 0;
+    return overflowExtent(col, direction, 1, core::kMaxColumns, isFree(r), [this](std::int32_t n) { return width(n); });
+  }
+
+  std::function<bool(std::int32_t)> isFree(std::int32_t r) const {
+    return [this, r](std::int32_t n) { return neighbours_.free(r, n); };
   }
 
   // Where the cell's text lies across, from the cell's left edge, when it is a text that may spill.
@@ -121,19 +84,20 @@ class Reach {
   std::int32_t reachOf(std::int32_t r, std::int32_t col, std::int32_t direction, double to) const {
     std::int32_t reached = col;
     double edge = direction > 0 ? width(col) : 0.0;
-    for (std::int32_t n = col + direction, added = 0;
-         n >= 1 && n <= core::kMaxColumns && added < kMaxSpillColumns && free(r, n); n += direction, ++added) {
-      if (direction > 0 ? !(to > edge) : !(to < edge)) break;
+    walkFreeColumns(col, direction, 1, core::kMaxColumns, isFree(r), [&](std::int32_t n) {
+      if (direction > 0 ? !(to > edge) : !(to < edge)) return false;
       reached = n;
       edge += direction * width(n);
-    }
+      return true;
+    });
     return reached;
   }
 
   const model::Sheet& sheet_;
   layout::FontCache& fonts_;
   const CellTextAt& textAt_;
-  MergeIndex merges_;
+  SpillNeighbours neighbours_;
+  layout::AxisMetrics columns_;
   std::vector<layout::TextRun> runs_;
 };
 

@@ -27,7 +27,7 @@ std::pair<std::size_t, std::size_t> within(const std::vector<std::int32_t>& sort
 }  // namespace
 
 PaneCells::PaneCells(const GridPane& pane, const ConditionalFormatsAt& conditionalAt, Display display)
-    : pane_(pane), display_(std::move(display)) {
+    : pane_(pane), display_(std::move(display)), neighbours_(*pane.sheet) {
   zoom = static_cast<float>(pane.zoom);
   shownLeft = pane.clip.getX();
   shownRight = pane.clip.getRight();
@@ -131,13 +131,9 @@ CellText PaneCells::textOf(std::size_t index) {
   return display_(*cell, *placed.look, placed.row, placed.col);
 }
 
-SpillColumns PaneCells::spillColumns(std::size_t index) const { return {cells[index].col, core::kMaxColumns}; }
+SpillColumns PaneCells::spillColumns(std::size_t index) const { return {cells[index].col, 1, core::kMaxColumns}; }
 
-bool PaneCells::spillFree(std::size_t index, std::int32_t n) const {
-  // Merges beyond the pane make no difference: the spill is cut at the pane's edge.
-  const PlacedCell& placed = cells[index];
-  return !holdsContent(pane_.sheet->findCell(placed.row, n)) && pane_.mergeCovering(placed.gridRow, n) == nullptr;
-}
+bool PaneCells::spillFree(std::size_t index, std::int32_t n) const { return neighbours_.free(cells[index].row, n); }
 
 double PaneCells::spillWidth(std::int32_t n) const { return pane_.geometry->columns.sizeOf(n) * pane_.zoom; }
 

@@ -12,6 +12,7 @@
 #include "edit/cf_visual.h"
 #include "model/cell.h"
 #include "render/cell/cell_grid.h"
+#include "render/cell/cell_spill.h"
 #include "render/screen/grid_pane.h"
 
 namespace brivane::render {
@@ -36,6 +37,7 @@ class PaneCells final : public CellGrid {
 
   const GridPane& pane_;
   Display display_;
+  SpillNeighbours neighbours_;
   std::vector<CellBorders> bordersByStyle_;
   std::vector<const model::Cell*> stored_;  // of each placed cell; null for none
   std::deque<edit::CfResult> results_;      // a result is large and few cells have one
