@@ -37,6 +37,10 @@ struct SheetAxes {
   explicit SheetAxes(const model::Sheet& sheet) : columns(columnAxisOf(sheet)), rows(rowAxisOf(sheet)) {}
   double width(std::int32_t col) const { return columns.sizeOf(col); }
   double height(std::int32_t row) const { return rows.sizeOf(row); }
+  // The pixels of the indices [from, to) of an axis.
+  static double span(AxisMetrics& axis, std::int32_t from, std::int32_t to) {
+    return to > from ? axis.endOf(to - 1) - axis.offsetOf(from) : 0.0;
+  }
 };
 
 // The cell rectangle a chart's frame covers: the columns and rows its left, top, right and bottom edges
@@ -140,7 +144,7 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.printableHeight = printable.height;
   model.bodyHeight = printable.height;
 
-  const SheetAxes axes(sheet);
+  SheetAxes axes(sheet);
   const std::optional<core::Range> area = printedArea(sheet, axes, model.setup, sources.charts, reach, model.textRuns);
   sources.textRuns = &model.textRuns;
   if (!area) return model;
@@ -154,7 +158,8 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   }
 
   const auto printedRow = [&](std::int32_t row) { return PrintRow{row, axes.height(row)}; };
-  if (const std::optional<RowSpan> titles = parseTitleRows(model.setup.titleRows)) {
+  const std::optional<RowSpan> titleSpan = parseTitleRows(model.setup.titleRows);
+  if (const std::optional<RowSpan>& titles = titleSpan) {
     for (std::int32_t row = titles->first; row <= std::min(titles->last, core::kMaxRows); ++row) {
       if (!axes.rows.isHidden(row)) model.titleRows.push_back(printedRow(row));
     }
@@ -203,18 +208,11 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   const std::vector<core::Range> merges = sheet.mergedRanges();
   model.cellContext = std::make_shared<PrintCellContext>(sheet, std::move(display));
   // Merges anchored before the area print their part in it; title rows take none from above.
-  AreaStart start{area->r1, area->c1,
-                  [&](std::int32_t from) {
-                    double width = 0;
-                    for (std::int32_t col = from; col < area->c1; ++col) width += axes.width(col);
-                    return width;
-                  },
-                  [&](std::int32_t from) {
-                    double height = 0;
-                    for (std::int32_t row = from; row < area->r1; ++row) height += axes.height(row);
-                    return height;
-                  }};
-  model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges, start);
+  // Merges anchored before the area print their part in it, and those reaching past it keep their box.
+  GroupEdges edges{area->r1, area->r2, area->c1, area->c2,
+                   [&](std::int32_t from, std::int32_t to) { return axes.span(axes.columns, from, to); },
+                   [&](std::int32_t from, std::int32_t to) { return axes.span(axes.rows, from, to); }};
+  model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges, edges);
   if (!model.titleRows.empty() && model.titleRows.front().row <= area->r2) {
     model.titlePlace = static_cast<std::uint64_t>(
         std::ranges::lower_bound(model.bodyRows, model.titleRows.front().row, {}, &PrintRow::row) -
@@ -230,10 +228,14 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
                              model.titleRows.begin() + static_cast<std::ptrdiff_t>(model.inPlaceTitles));
     model.inPlaceRows.insert(model.inPlaceRows.end(), model.bodyRows.begin() + place, model.bodyRows.end());
     model.inPlaceTops = rowTops(model.inPlaceRows);
-    model.inPlaceGroup = std::make_shared<const PrintRowGroup>(model.inPlaceRows, model.columns, merges, start);
+    model.inPlaceGroup = std::make_shared<const PrintRowGroup>(model.inPlaceRows, model.columns, merges, edges);
   }
-  start.row = 0;
-  model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges, start);
+  // Title rows show the part of a merge that crosses them, in its whole box, wherever they print.
+  if (titleSpan) {
+    edges.firstRow = titleSpan->first;
+    edges.lastRow = std::min(titleSpan->last, core::kMaxRows);
+  }
+  model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges, edges);
 
   PrintedPages printed = findPrintedPages(model, sheet, sources);
   model.pageCount = static_cast<std::int32_t>(std::min<std::int64_t>(printed.count, INT32_MAX));

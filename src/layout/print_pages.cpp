@@ -78,9 +78,10 @@ void placeRun(const std::vector<PageRow>& rows, std::size_t from, std::size_t to
       item.row = k;
       item.title = title;
       item.x = prefixAt(x, cell.position) - left - cell.leadWidth;
-      item.width = x[std::min(columnCount, cell.position + colSpan)] - prefixAt(x, cell.position) + cell.leadWidth;
+      item.width = x[std::min(columnCount, cell.position + colSpan)] - prefixAt(x, cell.position) + cell.leadWidth +
+                   cell.trailWidth;
       item.y = rowTop - cell.leadHeight;
-      item.height = tops[std::min(total, r + rowSpan)] - tops[r] + cell.leadHeight;
+      item.height = tops[std::min(total, r + rowSpan)] - tops[r] + cell.leadHeight + cell.trailHeight;
       item.clipX = std::max(0.0, item.x);
       item.clipY = std::max(top, item.y);
       item.clipWidth = std::min(bandWidth, item.x + item.width) - item.clipX;

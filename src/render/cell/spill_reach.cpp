@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/grid_geometry.h"
+#include "edit/cf_visual.h"
 #include "model/sheet.h"
 #include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_style.h"
@@ -15,12 +16,31 @@
 namespace brivane::render {
 namespace {
 
-constexpr float kRowHeight = 20;  // any: a text's reach across does not depend on it
+// Whether any line of the layout puts ink within the box's height: a text whose lines lie far above or
+// below its row (a font size of 1e38 points, whose line height places the baseline off the row) or at no
+// place at all (one of 1e308, past what a float holds) draws nothing, and so runs nowhere.
+bool drawsWithin(const CellTextLayout& layout, float height) {
+  const float ascent = layout.font.getAscent();
+  const float descent = layout.font.getDescent();
+  for (const TextLine& line : layout.lines) {
+    const float top = line.baseline - ascent;
+    const float bottom = line.baseline + descent;
+    if (bottom > 0 && top < height && std::isfinite(line.x) && std::isfinite(line.width)) return true;
+  }
+  return false;
+}
 
 class Reach {
  public:
-  Reach(const model::Sheet& sheet, layout::FontCache& fonts, const CellTextAt& textAt)
-      : sheet_(sheet), fonts_(fonts), textAt_(textAt), neighbours_(sheet), columns_(layout::columnAxisOf(sheet)) {}
+  Reach(const model::Sheet& sheet, layout::FontCache& fonts, const CellTextAt& textAt,
+        const ConditionalFormatsAt& conditionalAt)
+      : sheet_(sheet),
+        fonts_(fonts),
+        textAt_(textAt),
+        conditionalAt_(conditionalAt),
+        neighbours_(sheet),
+        columns_(layout::columnAxisOf(sheet)),
+        rows_(layout::rowAxisOf(sheet)) {}
 
   // A cell holding something, with whether the columns beside it on the left and on the right hold
   // nothing: only then can its text run that way.
@@ -67,16 +87,18 @@ class Reach {
     if (cell == nullptr || !std::holds_alternative<std::string>(cell->value)) return std::nullopt;
     const model::CellLook& look = sheet_.lookAt(r, col);
     CellText text = textAt_(*cell, look, r, col);
-    const CellTextStyle style = cellTextStyle(look, text.align, nullptr);
+    const std::optional<edit::CfResult> cf = conditionalAt_ ? conditionalAt_(r, col) : std::nullopt;
+    const CellTextStyle style = cellTextStyle(look, text.align, cf ? &*cf : nullptr);
     if (!canOverflow(text, style, false)) return std::nullopt;
     const auto w = static_cast<float>(width(col));
-    CellTextRequest request = cellFontRequest(std::move(text), style, {0, 0, w, kRowHeight}, 1, 0);
+    const auto h = static_cast<float>(rows_.sizeOf(r));
+    CellTextRequest request = cellFontRequest(std::move(text), style, {0, 0, w, h}, 1, 0);
     // The layout measures a left-aligned line only a little past the room it may take.
     request.overflowLeft = static_cast<float>(std::min(roomLeft, 1.0e7));
     request.overflowRight = static_cast<float>(std::min(roomRight, 1.0e7));
     const CellTextLayout layout = layoutVisibleCellText(
-        fonts_, request, {-request.overflowLeft, 0, request.overflowLeft + w + request.overflowRight, kRowHeight});
-    if (layout.lines.empty()) return std::nullopt;
+        fonts_, request, {-request.overflowLeft, 0, request.overflowLeft + w + request.overflowRight, h});
+    if (!drawsWithin(layout, h)) return std::nullopt;
     return Ink{layout.inkBounds.getX(), layout.inkBounds.getRight(), style.hAlign};
   }
 
@@ -96,15 +118,17 @@ class Reach {
   const model::Sheet& sheet_;
   layout::FontCache& fonts_;
   const CellTextAt& textAt_;
+  const ConditionalFormatsAt& conditionalAt_;
   SpillNeighbours neighbours_;
   layout::AxisMetrics columns_;
+  layout::AxisMetrics rows_;
   std::vector<layout::TextRun> runs_;
 };
 
 }  // namespace
 
 std::vector<layout::TextRun> spillRuns(const model::Sheet& sheet, const core::Range& range, layout::FontCache& fonts,
-                                   const CellTextAt& textAt) {
+                                       const CellTextAt& textAt, const ConditionalFormatsAt& conditionalAt) {
   // The cells beside a column that holds nothing, found in one walk; texts are made afterwards, since
   // making them may look at other cells.
   struct Candidate {
@@ -118,7 +142,10 @@ std::vector<layout::TextRun> spillRuns(const model::Sheet& sheet, const core::Ra
   const auto close = [&](bool rightFree) {
     if (previous > 0 && (previousLeft || rightFree)) candidates.push_back({row, previous, previousLeft, rightFree});
   };
-  sheet.peekEachCellIn(range, [&](std::int32_t r, std::int32_t c, const model::Cell& cell) {
+  // Cells beside the range whose texts run into it count too: those as far as a text may spill.
+  const core::Range around{range.r1, std::max(1, range.c1 - kMaxSpillColumns), range.r2,
+                           std::min(core::kMaxColumns, range.c2 + kMaxSpillColumns)};
+  sheet.peekEachCellIn(around, [&](std::int32_t r, std::int32_t c, const model::Cell& cell) {
     if (!holdsContent(&cell)) return;
     if (r != row) {
       close(previous < core::kMaxColumns);
@@ -131,9 +158,11 @@ std::vector<layout::TextRun> spillRuns(const model::Sheet& sheet, const core::Ra
     previous = c;
   });
   close(previous < core::kMaxColumns);
-  Reach reach(sheet, fonts, textAt);
+  Reach reach(sheet, fonts, textAt, conditionalAt);
   for (const Candidate& c : candidates) reach.cell(c.row, c.col, c.left, c.right);
-  return reach.take();
+  std::vector<layout::TextRun> runs = reach.take();
+  std::erase_if(runs, [&](const layout::TextRun& run) { return run.last < range.c1 || run.first > range.c2; });
+  return runs;
 }
 
 }  // namespace brivane::render

@@ -54,35 +54,36 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
     cells.push_back(placed);
     items_.push_back(&item);
   }
-  placeRuns();
+  placeRuns(conditionalAt);
 }
 
-void PageCells::placeRuns() {
+void PageCells::placeRuns(const ConditionalFormatsAt& conditionalAt) {
   const std::vector<layout::TextRun>& runs = model_.textRuns;
-  if (runs.empty()) return;
   const std::vector<std::int32_t>& columns = model_.columns;
   const std::uint64_t first = page_.columnBand.first;
-  const std::uint64_t end = first + this->columns();
-  const auto positionOf = [&](std::int32_t col) {
-    return static_cast<std::uint64_t>(std::ranges::lower_bound(columns, col) - columns.begin());
-  };
+  const std::uint64_t end = std::min<std::uint64_t>(first + this->columns(), columns.size());
+  if (runs.empty() || first >= end) return;
+  // The band's columns on the sheet; a cell beyond them, in the area or not, runs in over the sheet's.
+  const std::int32_t left = columns[first];
+  const std::int32_t right = columns[end - 1];
+  const layout::AxisMetrics& widths = model_.sheetColumns;
   for (std::size_t i = 0; i < rows(); ++i) {
     const bool title = order_.title(i);
     const layout::PrintRow& row = order_.row(i);
     const auto [from, to] = std::ranges::equal_range(runs, row.row, {}, &layout::TextRun::row);
     for (auto run = from; run != to; ++run) {
-      const std::uint64_t position = positionOf(run->col);
-      if (position >= columns.size() || columns[position] != run->col || (position >= first && position < end)) continue;
-      if (positionOf(run->first) >= end || positionOf(run->last + 1) <= first) continue;
+      if (run->col >= left && run->col <= right) continue;  // placed with the band's own cells
+      if (run->first > right || run->last < left) continue;
       // Its box, off the band: the columns between it and the band lie beside it.
       double x = 0;
-      if (position < first) {
-        for (std::uint64_t k = position; k < first; ++k) x -= model_.columnWidths[k];
+      if (run->col < left) {
+        for (std::int32_t col = run->col; col < left; ++col) x -= widths.sizeOf(col);
       } else {
         x = page_.width;
-        for (std::uint64_t k = end; k < position; ++k) x += model_.columnWidths[k];
+        for (std::int32_t col = right + 1; col < run->col; ++col) x += widths.sizeOf(col);
       }
-      layout::PrintCell& cell = runCells_.emplace_back(model_.cellContext->makePrintCell(row.row, run->col, position, 1, 1));
+      const double width = widths.sizeOf(run->col);
+      layout::PrintCell& cell = runCells_.emplace_back(model_.cellContext->makePrintCell(row.row, run->col, 0, 1, 1));
       layout::PageItem& item = runItems_.emplace_back();
       item.cell = &cell;
       item.title = title;
@@ -90,11 +91,16 @@ void PageCells::placeRuns() {
       placed.row = row.row;
       placed.col = run->col;
       placed.look = &cell.look->look;
-      placed.box = {toDrawingFloat(x), toDrawingFloat(rowLines[i]), toDrawingFloat(model_.columnWidths[position]),
+      // Its text goes on in the look its conditional formats give it, as in its own cell.
+      if (std::optional<edit::CfResult> cf = conditionalAt(row.row, run->col)) {
+        results_.push_back(std::move(*cf));
+        placed.cf = &results_.back();
+      }
+      placed.box = {toDrawingFloat(x), toDrawingFloat(rowLines[i]), toDrawingFloat(width),
                     toDrawingFloat(rowLines[i + 1] - rowLines[i])};
       placed.clip = placed.box;
       placed.left = x;
-      placed.right = x + model_.columnWidths[position];
+      placed.right = x + width;
       placed.rowCount = 0;
       placed.columnCount = 0;
       placed.spillsIn = true;
@@ -118,7 +124,7 @@ void PageCells::placeSpan(const layout::PrintCell& cell, const layout::PageRow& 
   if (std::max(index, top) >= std::min(end, bottom)) return;
   // A merge anchored before the printed area has no side there.
   placed.topEdge = index >= top && !(cell.leadHeight > 0);
-  placed.bottomEdge = end <= bottom;
+  placed.bottomEdge = end <= bottom && !(cell.trailHeight > 0);
   const std::uint64_t rowFirst = run.pageRow + (std::max(index, top) - top);
   const std::uint64_t rowEnd = run.pageRow + (std::min(end, bottom) - top);
   const std::uint64_t band = page_.columnBand.first;
@@ -128,7 +134,7 @@ void PageCells::placeSpan(const layout::PrintCell& cell, const layout::PageRow& 
   const std::uint64_t columnEnd = std::min<std::uint64_t>(cell.position + span, bandEnd);
   if (columnFirst >= columnEnd) return;
   placed.leftEdge = cell.position >= band && !(cell.leadWidth > 0);
-  placed.rightEdge = cell.position + span <= bandEnd;
+  placed.rightEdge = cell.position + span <= bandEnd && !(cell.trailWidth > 0);
   placed.gridRow = static_cast<std::uint32_t>(rowFirst);
   placed.rowCount = static_cast<std::uint32_t>(rowEnd - rowFirst);
   placed.gridColumn = static_cast<std::uint32_t>(columnFirst - band);

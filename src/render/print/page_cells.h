@@ -40,7 +40,7 @@ class PageCells final : public CellGrid {
   // has none at the cut. A cell off the grid takes no grid cells.
   void placeSpan(const layout::PrintCell& cell, const layout::PageRow& row, PlacedCell& placed) const;
   // The cells beyond the band whose texts run into the grid's rows.
-  void placeRuns();
+  void placeRuns(const ConditionalFormatsAt& conditionalAt);
 
   const layout::PrintModel& model_;
   const layout::PrintPage& page_;

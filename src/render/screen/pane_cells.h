@@ -1,7 +1,7 @@
 // The cells of one pane as the cell pass paints them: the pane's rows and columns that show, the stored
 // cells and those only conditional formats reach placed on them row by row, then the merged ranges that
-// meet the pane in the geometry's order; texts as the painter displays them, and spilled text over the
-// sheet's columns up to the pane's edges.
+// meet the pane in the geometry's order, then the cells beyond its columns whose texts run into it; texts
+// as the painter displays them, and spilled text over the sheet's columns up to the pane's edges.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,9 @@ class PaneCells final : public CellGrid {
  private:
   void placeCells(const ConditionalFormatsAt& conditionalAt);
   void placeMerges(const ConditionalFormatsAt& conditionalAt);
+  // The cells beyond the pane's columns whose texts may run into it over free columns: placed off the
+  // grid, for their text only.
+  void placeSpillsIn(const ConditionalFormatsAt& conditionalAt);
   const CellBorders* bordersOf(std::size_t style) const;
   const edit::CfResult* kept(std::optional<edit::CfResult> cf);
 
