@@ -51,31 +51,13 @@ double PageRowOrder::top(std::size_t i) const {
   return run.y + (tops[at] - tops[run.first]);
 }
 
-const std::vector<PrintRow>& PageRowOrder::rowsOf(RowSource source) const {
+PageRowOrder::RowList PageRowOrder::listOf(RowSource source) const {
   switch (source) {
-    case RowSource::Title: return model_.titleRows;
-    case RowSource::InPlace: return model_.inPlaceRows;
+    case RowSource::Title: return {&model_.titleRows, &model_.titleTops, model_.titleGroup.get()};
+    case RowSource::InPlace: return {&model_.inPlaceRows, &model_.inPlaceTops, model_.inPlaceGroup.get()};
     case RowSource::Body: break;
   }
-  return model_.bodyRows;
-}
-
-const std::vector<double>& PageRowOrder::topsOf(RowSource source) const {
-  switch (source) {
-    case RowSource::Title: return model_.titleTops;
-    case RowSource::InPlace: return model_.inPlaceTops;
-    case RowSource::Body: break;
-  }
-  return model_.bodyTops;
-}
-
-const PrintRowGroup& PageRowOrder::groupOf(RowSource source) const {
-  switch (source) {
-    case RowSource::Title: return *model_.titleGroup;
-    case RowSource::InPlace: return *model_.inPlaceGroup;
-    case RowSource::Body: break;
-  }
-  return *model_.bodyGroup;
+  return {&model_.bodyRows, &model_.bodyTops, model_.bodyGroup.get()};
 }
 
 bool PageRowOrder::isTitle(RowSource source, std::uint64_t position) const {

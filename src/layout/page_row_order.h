@@ -46,14 +46,22 @@ class PageRowOrder {
   // The run that holds page row i.
   std::size_t runOf(std::size_t i) const;
 
-  // What a run's positions index.
-  const std::vector<PrintRow>& rowsOf(RowSource source) const;
-  const std::vector<double>& topsOf(RowSource source) const;  // from the list's first row, one more than rows
-  const PrintRowGroup& groupOf(RowSource source) const;
+  // What a run's positions index: the list's rows, their tops from its first row (one more than rows), and
+  // the group that makes their cells.
+  const std::vector<PrintRow>& rowsOf(RowSource source) const { return *listOf(source).rows; }
+  const std::vector<double>& topsOf(RowSource source) const { return *listOf(source).tops; }
+  const PrintRowGroup& groupOf(RowSource source) const { return *listOf(source).group; }
   // Whether a position of the list is one of the title rows.
   bool isTitle(RowSource source, std::uint64_t position) const;
 
  private:
+  struct RowList {
+    const std::vector<PrintRow>* rows;
+    const std::vector<double>* tops;
+    const PrintRowGroup* group;
+  };
+  RowList listOf(RowSource source) const;
+
   const PrintModel& model_;
   std::vector<PageRowRun> runs_;
   std::size_t size_ = 0;
