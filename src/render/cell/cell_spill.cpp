@@ -54,12 +54,25 @@ SpillNeighbours::SpillNeighbours(const model::Sheet& sheet) : sheet_(sheet) {
 
 bool SpillNeighbours::merged(std::int32_t row, std::int32_t col) const {
   if (merges_.empty()) return false;
-  const std::int32_t lowest = row - std::min(tallest_, row) + 1;
-  for (auto it = std::ranges::lower_bound(merges_, lowest, {}, &core::Range::r1); it != merges_.end() && it->r1 <= row;
-       ++it) {
-    if (it->contains(row, col)) return true;
+  if (row != row_) {
+    row_ = row;
+    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+    const std::int32_t lowest = row - std::min(tallest_, row) + 1;
+    for (auto it = std::ranges::lower_bound(merges_, lowest, {}, &core::Range::r1);
+         it != merges_.end() && it->r1 <= row; ++it) {
+      if (it->r2 >= row) spans.emplace_back(it->c1, it->c2);
+    }
+    std::ranges::sort(spans);
+    firstColumns_.clear();
+    reach_.clear();
+    for (const auto& [first, last] : spans) {
+      firstColumns_.push_back(first);
+      reach_.push_back(reach_.empty() ? last : std::max(reach_.back(), last));
+    }
   }
-  return false;
+  // Some merge starting at or before the column reaches it.
+  const auto after = std::ranges::upper_bound(firstColumns_, col);
+  return after != firstColumns_.begin() && reach_[static_cast<std::size_t>(after - firstColumns_.begin()) - 1] >= col;
 }
 
 bool SpillNeighbours::free(std::int32_t row, std::int32_t col) const {

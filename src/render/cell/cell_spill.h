@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "model/a1.h"
@@ -38,7 +39,8 @@ double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t 
                       const std::function<bool(std::int32_t)>& isFree, const std::function<double(std::int32_t)>& width);
 
 // Which cells of a sheet leave room for a neighbour's text: those that hold nothing and belong to none
-// of the sheet's merged ranges. Merges are looked up by row, not tested one by one.
+// of the sheet's merged ranges. The merges holding a row are gathered once for the row and searched by
+// column, so that a walk along a row costs little however many merges the sheet has.
 class SpillNeighbours {
  public:
   // The sheet must outlive it; its merges are read once.
@@ -51,6 +53,11 @@ class SpillNeighbours {
   const model::Sheet& sheet_;
   std::vector<core::Range> merges_;  // ordered corners, by first row
   std::int32_t tallest_ = 1;
+  // The merges holding the row asked last: their first columns ascending, and the largest last column
+  // of each and those before it.
+  mutable std::int32_t row_ = std::numeric_limits<std::int32_t>::min();
+  mutable std::vector<std::int32_t> firstColumns_;
+  mutable std::vector<std::int32_t> reach_;
 };
 
 }  // namespace brivane::render
