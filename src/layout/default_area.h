@@ -24,8 +24,8 @@ struct TextRun {
   std::int32_t last = 0;
 };
 
-// Where the texts of an area's cells run over their neighbours, by row. Measuring text belongs to the
-// painters, which hand it in.
+// Where the texts of an area's cells, and of the cells beside it that run into it, run over their
+// neighbours, by row. Measuring text belongs to the painters, which hand it in.
 using SpillReach = std::function<std::vector<TextRun>(const core::Range& area)>;
 
 // The area grown until no merged range that starts in it reaches out of it.

@@ -28,13 +28,9 @@ std::optional<std::int32_t> digitKey(std::string_view key, std::size_t maxDigits
 
 }  // namespace
 
-GridGeometry::GridGeometry() = default;
-
-void GridGeometry::loadSheet(const model::Sheet& sheet) {
+AxisMetrics columnAxisOf(const model::Sheet& sheet) {
   const double width = sizeOr(sheet.defaultColWidth, 64);
-  const double height = sizeOr(sheet.defaultRowHeight, 20);
-  columns = AxisMetrics(core::kMaxColumns, width);
-  rows = AxisMetrics(core::kMaxRows, height);
+  AxisMetrics columns(core::kMaxColumns, width);
   for (const auto& [key, size] : sheet.colWidths) {
     std::optional<std::int32_t> column;
     if (allDigits(key)) {
@@ -44,15 +40,29 @@ void GridGeometry::loadSheet(const model::Sheet& sheet) {
     }
     if (column && *column >= 1 && *column <= core::kMaxColumns) columns.setSize(*column, storedSize(size, width));
   }
-  for (const auto& [key, size] : sheet.rowHeights) {
-    if (const auto row = digitKey(key, 8, core::kMaxRows)) rows.setSize(*row, storedSize(size, height));
-  }
   for (const std::int32_t column : sheet.hiddenCols) {
     if (column >= 1 && column <= core::kMaxColumns) columns.setHidden(column);
+  }
+  return columns;
+}
+
+AxisMetrics rowAxisOf(const model::Sheet& sheet) {
+  const double height = sizeOr(sheet.defaultRowHeight, 20);
+  AxisMetrics rows(core::kMaxRows, height);
+  for (const auto& [key, size] : sheet.rowHeights) {
+    if (const auto row = digitKey(key, 8, core::kMaxRows)) rows.setSize(*row, storedSize(size, height));
   }
   for (const std::int32_t row : sheet.hiddenRows) {
     if (row >= 1 && row <= core::kMaxRows) rows.setHidden(row);
   }
+  return rows;
+}
+
+GridGeometry::GridGeometry() = default;
+
+void GridGeometry::loadSheet(const model::Sheet& sheet) {
+  columns = columnAxisOf(sheet);
+  rows = rowAxisOf(sheet);
   merges = sheet.mergedRanges();
   setFrozen(sheet.freeze.rows, sheet.freeze.cols);
   setZoom(sheet.zoom);

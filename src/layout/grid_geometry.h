@@ -41,6 +41,13 @@ struct Pane {
   std::int32_t lastCol = 1;
 };
 
+// A sheet's column widths and row heights as every output draws and prints them: a size stored as 0 or
+// as no finite number stands for the sheet's default, a negative one is 0, hidden ones are 0; the
+// default is 64 pixels wide and 20 high unless the sheet gives a finite size above 0. Columns are keyed
+// by letters or by number, rows by number.
+AxisMetrics columnAxisOf(const model::Sheet& sheet);
+AxisMetrics rowAxisOf(const model::Sheet& sheet);
+
 class GridGeometry {
  public:
   GridGeometry();

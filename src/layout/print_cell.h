@@ -43,10 +43,12 @@ struct PrintCell {
   bool isText = false;    // may run into empty neighbours
   std::int32_t colSpan = 1;
   std::int32_t rowSpan = 1;
-  // Of a merged cell anchored before the printed area: the pixels of its columns left of the area and of
-  // its rows above it, which lie off the page.
+  // Of a merged cell crossing the edges of the printed rows and columns: the pixels of its columns left of
+  // them and of its rows above them, and of those right of and below them, which lie off the page.
   double leadWidth = 0;
   double leadHeight = 0;
+  double trailWidth = 0;
+  double trailHeight = 0;
 };
 
 // The engine's display of a cell; empty, or throwing, means the cell's own display is printed instead.

@@ -10,6 +10,7 @@
 #include "formula/engine.h"
 #include "layout/chart/chart_frame.h"
 #include "layout/default_area.h"
+#include "layout/grid_geometry.h"
 #include "layout/print_content.h"
 #include "layout/print_rows.h"
 #include "model/sheet.h"
@@ -18,8 +19,6 @@
 namespace brivane::layout {
 namespace {
 
-constexpr double kFallbackColumnWidth = 64.0;
-constexpr double kFallbackRowHeight = 20.0;
 constexpr double kPointsPerPixel = 0.75;
 
 // Tops of the rows from the first, and the bottom of the last.
@@ -29,21 +28,24 @@ std::vector<double> rowTops(const std::vector<PrintRow>& rows) {
   return tops;
 }
 
-double usableWidth(double width) { return std::isnan(width) || width == 0.0 ? kFallbackColumnWidth : width; }
+// A sheet's columns and rows as they are printed and as charts are placed over them: at the sizes the
+// grid draws them, hidden ones taking none.
+struct SheetAxes {
+  AxisMetrics columns;
+  AxisMetrics rows;
 
-// A column's and a row's size as printed and as charts are placed over them: hidden ones take none.
-double shownWidth(const model::Sheet& sheet, std::int32_t col) {
-  return sheet.hiddenCols.contains(col) ? 0.0 : usableWidth(sheet.columnWidth(col));
-}
-double shownHeight(const model::Sheet& sheet, std::int32_t row) {
-  if (sheet.hiddenRows.contains(row)) return 0.0;
-  const double height = sheet.rowHeight(row);
-  return std::isnan(height) || height == 0.0 ? kFallbackRowHeight : height;
-}
+  explicit SheetAxes(const model::Sheet& sheet) : columns(columnAxisOf(sheet)), rows(rowAxisOf(sheet)) {}
+  double width(std::int32_t col) const { return columns.sizeOf(col); }
+  double height(std::int32_t row) const { return rows.sizeOf(row); }
+  // The pixels of the indices [from, to) of an axis.
+  static double span(AxisMetrics& axis, std::int32_t from, std::int32_t to) {
+    return to > from ? axis.endOf(to - 1) - axis.offsetOf(from) : 0.0;
+  }
+};
 
 // The cell rectangle a chart's frame covers: the columns and rows its left, top, right and bottom edges
 // fall in, at the sheet's sizes.
-core::Range chartCells(const model::Sheet& sheet, const chart::ChartFrameRect& frame) {
+core::Range chartCells(const SheetAxes& axes, const chart::ChartFrameRect& frame) {
   const auto along = [](double start, double end, std::int32_t count, const auto& sizeOf) {
     std::int32_t first = 1;
     double edge = 0;
@@ -62,15 +64,15 @@ core::Range chartCells(const model::Sheet& sheet, const chart::ChartFrameRect& f
   };
   const double right = frame.x + frame.width;
   const double bottom = frame.y + frame.height;
-  const auto [c1, c2] = along(frame.x, right, core::kMaxColumns, [&](std::int32_t c) { return shownWidth(sheet, c); });
-  const auto [r1, r2] = along(frame.y, bottom, core::kMaxRows, [&](std::int32_t r) { return shownHeight(sheet, r); });
+  const auto [c1, c2] = along(frame.x, right, core::kMaxColumns, [&](std::int32_t c) { return axes.width(c); });
+  const auto [r1, r2] = along(frame.y, bottom, core::kMaxRows, [&](std::int32_t r) { return axes.height(r); });
   return core::Range{r1, c1, r2, c2};
 }
 
 // The printed rectangle: the print area when it reads as a range; else the used range over its merges
 // and the texts' runs, stretched over the frames of the sheet's charts. Whole columns and rows shrink to
 // the used cells. None when there is nothing to print. The runs found over the area are kept.
-std::optional<core::Range> printedArea(const model::Sheet& sheet, const PageSetup& setup,
+std::optional<core::Range> printedArea(const model::Sheet& sheet, const SheetAxes& axes, const PageSetup& setup,
                                        const std::vector<chart::ChartFrameRect>& charts, const SpillReach& reach,
                                        std::vector<TextRun>& runs) {
   std::optional<core::Range> area;
@@ -84,7 +86,7 @@ std::optional<core::Range> printedArea(const model::Sheet& sheet, const PageSetu
       area = areaOverSpills(sheet, *area, runs);
     }
     for (const chart::ChartFrameRect& frame : charts) {
-      const core::Range cells = chartCells(sheet, frame);
+      const core::Range cells = chartCells(axes, frame);
       area = area ? core::Range{std::min(area->r1, cells.r1), std::min(area->c1, cells.c1),
                                 std::max(area->r2, cells.r2), std::max(area->c2, cells.c2)}
                   : cells;
@@ -142,22 +144,24 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.printableHeight = printable.height;
   model.bodyHeight = printable.height;
 
-  const std::optional<core::Range> area = printedArea(sheet, model.setup, sources.charts, reach, model.textRuns);
+  SheetAxes axes(sheet);
+  const std::optional<core::Range> area = printedArea(sheet, axes, model.setup, sources.charts, reach, model.textRuns);
   sources.textRuns = &model.textRuns;
   if (!area) return model;
   model.area = *area;
   model.hasArea = true;
 
   for (std::int32_t col = area->c1; col <= area->c2; ++col) {
-    if (sheet.hiddenCols.contains(col)) continue;
+    if (axes.columns.isHidden(col)) continue;
     model.columns.push_back(col);
-    model.columnWidths.push_back(shownWidth(sheet, col));
+    model.columnWidths.push_back(axes.width(col));
   }
 
-  const auto printedRow = [&](std::int32_t row) { return PrintRow{row, shownHeight(sheet, row)}; };
-  if (const std::optional<RowSpan> titles = parseTitleRows(model.setup.titleRows)) {
+  const auto printedRow = [&](std::int32_t row) { return PrintRow{row, axes.height(row)}; };
+  const std::optional<RowSpan> titleSpan = parseTitleRows(model.setup.titleRows);
+  if (const std::optional<RowSpan>& titles = titleSpan) {
     for (std::int32_t row = titles->first; row <= std::min(titles->last, core::kMaxRows); ++row) {
-      if (!sheet.hiddenRows.contains(row)) model.titleRows.push_back(printedRow(row));
+      if (!axes.rows.isHidden(row)) model.titleRows.push_back(printedRow(row));
     }
   }
   const auto isTitle = [&](std::int32_t row) {
@@ -165,7 +169,7 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   };
   model.bodyRows.reserve(static_cast<std::size_t>(area->r2 - area->r1 + 1));
   for (std::int32_t row = area->r1; row <= area->r2; ++row) {
-    if (!sheet.hiddenRows.contains(row) && !isTitle(row)) model.bodyRows.push_back(printedRow(row));
+    if (!axes.rows.isHidden(row) && !isTitle(row)) model.bodyRows.push_back(printedRow(row));
   }
   model.titleTops = rowTops(model.titleRows);
   model.bodyTops = rowTops(model.bodyRows);
@@ -197,26 +201,41 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.rowBandCount = static_cast<std::int32_t>(model.rowBands.size());
   model.columnBandCount = static_cast<std::int32_t>(model.columnBands.size());
 
-  for (std::int32_t col = 1; col < area->c1; ++col) model.areaLeft += shownWidth(sheet, col);
-  for (std::int32_t row = 1; row < area->r1; ++row) model.areaTop += shownHeight(sheet, row);
+  model.sheetColumns = axes.columns;
+  for (std::int32_t col = 1; col < area->c1; ++col) model.areaLeft += axes.width(col);
+  for (std::int32_t row = 1; row < area->r1; ++row) model.areaTop += axes.height(row);
 
   const std::vector<core::Range> merges = sheet.mergedRanges();
   model.cellContext = std::make_shared<PrintCellContext>(sheet, std::move(display));
   // Merges anchored before the area print their part in it; title rows take none from above.
-  AreaStart start{area->r1, area->c1,
-                  [&](std::int32_t from) {
-                    double width = 0;
-                    for (std::int32_t col = from; col < area->c1; ++col) width += shownWidth(sheet, col);
-                    return width;
-                  },
-                  [&](std::int32_t from) {
-                    double height = 0;
-                    for (std::int32_t row = from; row < area->r1; ++row) height += shownHeight(sheet, row);
-                    return height;
-                  }};
-  model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges, start);
-  start.row = 0;
-  model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges, start);
+  // Merges anchored before the area print their part in it, and those reaching past it keep their box.
+  GroupEdges edges{area->r1, area->r2, area->c1, area->c2,
+                   [&](std::int32_t from, std::int32_t to) { return axes.span(axes.columns, from, to); },
+                   [&](std::int32_t from, std::int32_t to) { return axes.span(axes.rows, from, to); }};
+  model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges, edges);
+  if (!model.titleRows.empty() && model.titleRows.front().row <= area->r2) {
+    model.titlePlace = static_cast<std::uint64_t>(
+        std::ranges::lower_bound(model.bodyRows, model.titleRows.front().row, {}, &PrintRow::row) -
+        model.bodyRows.begin());
+  }
+  if (model.titlePlace && model.titleRows.front().row >= area->r1) {
+    // The rows of a page that prints the title rows it shows where they lie among its own.
+    const auto place = static_cast<std::ptrdiff_t>(*model.titlePlace);
+    model.inPlaceTitles = model.shownTitleRows();
+    model.inPlaceRows.reserve(model.bodyRows.size() + model.inPlaceTitles);
+    model.inPlaceRows.insert(model.inPlaceRows.end(), model.bodyRows.begin(), model.bodyRows.begin() + place);
+    model.inPlaceRows.insert(model.inPlaceRows.end(), model.titleRows.begin(),
+                             model.titleRows.begin() + static_cast<std::ptrdiff_t>(model.inPlaceTitles));
+    model.inPlaceRows.insert(model.inPlaceRows.end(), model.bodyRows.begin() + place, model.bodyRows.end());
+    model.inPlaceTops = rowTops(model.inPlaceRows);
+    model.inPlaceGroup = std::make_shared<const PrintRowGroup>(model.inPlaceRows, model.columns, merges, edges);
+  }
+  // Title rows show the part of a merge that crosses them, in its whole box, wherever they print.
+  if (titleSpan) {
+    edges.firstRow = titleSpan->first;
+    edges.lastRow = std::min(titleSpan->last, core::kMaxRows);
+  }
+  model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges, edges);
 
   PrintedPages printed = findPrintedPages(model, sheet, sources);
   model.pageCount = static_cast<std::int32_t>(std::min<std::int64_t>(printed.count, INT32_MAX));

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/json.h"
+#include "layout/axis_metrics.h"
 #include "layout/default_area.h"
+#include "layout/page_row_order.h"
 #include "layout/page_setup.h"
 #include "layout/print_cell.h"
 #include "model/a1.h"
@@ -39,6 +42,8 @@ struct PageRow {
   std::int32_t row = 0;
   double height = 0;  // pixels
   std::vector<PrintCell> cells;
+  std::size_t run = 0;         // of the page's row order, the run it belongs to
+  std::uint64_t position = 0;  // in that run's row list (a row above the run holds the anchors reaching in)
 };
 
 // Positions into the model's body rows or printed columns.
@@ -85,7 +90,8 @@ struct PageItem {
 };
 
 // A page's cells, made when it is printed: the rows of its bands (and those holding the anchors of merged
-// cells that reach into them), and the page's items, which point into those rows.
+// cells that reach into them), run by run of the page's row order, and the page's items, which point into
+// those rows.
 struct PageContent {
   std::vector<PageRow> rows;
   std::vector<PageItem> items;
@@ -135,12 +141,22 @@ struct PrintModel {
   double paperHeightMm = 0;
   double areaLeft = 0;  // sheet pixels left of the area's first column
   double areaTop = 0;   // and above its first row
+  // The widths of all the sheet's columns as printed (hidden ones 0): texts run over them.
+  AxisMetrics sheetColumns{core::kMaxColumns, 64};
   // The printed pages in print order: down the sheet first, then across. Empty when there are more than
   // kMaxListedPages.
   std::vector<PageSlot> pageSlots;
   // Tops of the title rows and of the body rows from the first of each (one more entry than rows).
   std::vector<double> titleTops;
   std::vector<double> bodyTops;
+  // Where the title rows fall among the body rows when they lie above the area's last row: the position
+  // of the first body row below them.
+  std::optional<std::uint64_t> titlePlace;
+  // When the title rows lie within the area's rows, the rows of a page that keeps them in their place:
+  // the body rows with the title rows a page shows put in at titlePlace, their tops, and their cells.
+  std::vector<PrintRow> inPlaceRows;
+  std::vector<double> inPlaceTops;
+  std::uint64_t inPlaceTitles = 0;  // title rows among them
   // Texts that run over their free neighbours (found when the model was built with a reach), by row:
   // a page prints those that run into it from beyond its columns.
   std::vector<TextRun> textRuns;
@@ -148,6 +164,7 @@ struct PrintModel {
   std::shared_ptr<PrintCellContext> cellContext;
   std::shared_ptr<const PrintRowGroup> titleGroup;
   std::shared_ptr<const PrintRowGroup> bodyGroup;
+  std::shared_ptr<const PrintRowGroup> inPlaceGroup;  // null without inPlaceRows
 
   // The pages of pageSlots, numbered from 1. Title rows print at the top of every page, except where
   // they lie among the printed rows: the page whose band holds the rows just above them prints them
@@ -161,7 +178,7 @@ struct PrintModel {
   double pageY(const PrintPage& page, double sheetY) const;
   // How many title rows a page shows: those that start within the printable height.
   std::size_t shownTitleRows() const;
-  // The title rows' items, then those of the page's body rows, each row's in column order.
+  // The items of the page's rows in their order (PageRowOrder), each row's in column order.
   PageContent pageContent(const PrintPage& page) const;
 };
 

@@ -46,27 +46,28 @@ double prefixAt(const std::vector<double>& prefix, std::uint64_t position) {
   return prefix[std::min<std::uint64_t>(position, prefix.size() - 1)];
 }
 
-// Places the cells of one row group's block, rows[fromRow..] at the group positions given: `tops` are
-// the group's row tops, and the group's rows [first, first + count) start at y0. Cells of rows past them,
-// or anchored above `walkFrom`, are not placed.
-void placeBlock(const std::vector<PageRow>& rows, std::size_t fromRow, const std::vector<std::size_t>& positions,
-                const std::vector<double>& tops, std::uint64_t first, std::uint64_t count, double y0, bool title,
-                const std::vector<double>& x, const PrintBand& columnBand, std::vector<PageItem>& items,
-                std::uint64_t walkFrom = 0) {
+// Places the cells of one run of the page's rows: `rows` [from, to) are the run's rows (and those above
+// it holding anchors that reach in) at their positions in the run's list. Cells of rows past the run, or
+// whose rows end before it, are not placed.
+void placeRun(const std::vector<PageRow>& rows, std::size_t from, std::size_t to, const PageRowOrder& order,
+              const PageRowRun& run, const std::vector<double>& x, const PrintBand& columnBand,
+              std::vector<PageItem>& items) {
+  const std::vector<double>& tops = order.topsOf(run.source);
   const std::uint64_t total = tops.size() - 1;
-  first = std::min(first, total);
-  const std::uint64_t end = std::min(total, first + count);
+  const std::uint64_t first = std::min<std::uint64_t>(run.first, total);
+  const std::uint64_t end = std::min(total, first + run.count);
   const double left = columnBand.first < x.size() ? x[columnBand.first] : 0.0;
   const double bandWidth = prefixAt(x, columnBand.first + columnBand.count) - left;
   const std::uint64_t bandEnd = columnBand.first + columnBand.count;
   const std::uint64_t columnCount = x.size() - 1;
-  const double top = y0;
-  const double bottom = y0 + (tops[end] - tops[first]);
+  const double top = run.y;
+  const double bottom = run.y + (tops[end] - tops[first]);
 
-  for (std::size_t k = fromRow; k < fromRow + positions.size(); ++k) {
-    const std::uint64_t r = positions[k - fromRow];
-    if (r >= end || r < walkFrom) continue;
-    const double rowTop = y0 + (tops[r] - tops[first]);
+  for (std::size_t k = from; k < to; ++k) {
+    const std::uint64_t r = rows[k].position;
+    if (r >= end) continue;
+    const double rowTop = run.y + (tops[r] - tops[first]);
+    const bool title = order.isTitle(run.source, r);
     for (const PrintCell& cell : rows[k].cells) {
       const std::uint64_t rowSpan = static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
       const std::uint64_t colSpan = static_cast<std::uint64_t>(std::max(1, cell.colSpan));
@@ -77,9 +78,10 @@ void placeBlock(const std::vector<PageRow>& rows, std::size_t fromRow, const std
       item.row = k;
       item.title = title;
       item.x = prefixAt(x, cell.position) - left - cell.leadWidth;
-      item.width = x[std::min(columnCount, cell.position + colSpan)] - prefixAt(x, cell.position) + cell.leadWidth;
+      item.width = x[std::min(columnCount, cell.position + colSpan)] - prefixAt(x, cell.position) + cell.leadWidth +
+                   cell.trailWidth;
       item.y = rowTop - cell.leadHeight;
-      item.height = tops[std::min(total, r + rowSpan)] - tops[r] + cell.leadHeight;
+      item.height = tops[std::min(total, r + rowSpan)] - tops[r] + cell.leadHeight + cell.trailHeight;
       item.clipX = std::max(0.0, item.x);
       item.clipY = std::max(top, item.y);
       item.clipWidth = std::min(bandWidth, item.x + item.width) - item.clipX;
@@ -110,12 +112,6 @@ std::vector<PrintPage> PrintModel::pages() const {
   if (!hasArea) return list;
   const std::vector<double> x = prefixSums(columnWidths);
   const double titlePixels = titleTops.empty() ? 0.0 : titleTops.back();
-  // Where the title rows fall among the body rows, when they lie within the area's rows.
-  std::optional<std::uint64_t> titlePlace;
-  if (!titleRows.empty() && titleRows.front().row <= area.r2) {
-    titlePlace = static_cast<std::uint64_t>(
-        std::ranges::lower_bound(bodyRows, titleRows.front().row, {}, &PrintRow::row) - bodyRows.begin());
-  }
   list.reserve(pageSlots.size());
   std::int32_t number = 0;
   for (const PageSlot& slot : pageSlots) {
@@ -175,35 +171,30 @@ PageContent PrintModel::pageContent(const PrintPage& page) const {
   const std::vector<double> x = prefixSums(columnWidths);
   const std::size_t colFirst = page.columnBand.first;
   const std::size_t colEnd = colFirst + page.columnBand.count;
-  const std::size_t titleCount = page.titleHeight > 0 ? shownTitleRows() : 0;
-  std::vector<BlockRow> titles = titleGroup->block(*cellContext, titleRows, columns, 0, titleCount, colFirst, colEnd);
-  std::vector<BlockRow> bodies = bodyGroup->block(*cellContext, bodyRows, columns, page.rowBand.first,
-                                                        page.rowBand.first + page.rowBand.count, colFirst, colEnd);
-  // Every row is in place before the first item points into it.
-  content.rows.reserve(titles.size() + bodies.size());
-  std::vector<std::size_t> titlePositions;
-  std::vector<std::size_t> bodyPositions;
-  const auto take = [&](std::vector<BlockRow>& block, const std::vector<PrintRow>& group,
-                        std::vector<std::size_t>& positions) {
-    for (BlockRow& row : block) {
-      content.rows.push_back(PageRow{group[row.position].row, group[row.position].height, std::move(row.cells)});
-      positions.push_back(row.position);
-    }
-  };
-  take(titles, titleRows, titlePositions);
-  take(bodies, bodyRows, bodyPositions);
-  // In the page's order: its lead rows (whose merged cells stop at the title rows), the title rows, the
-  // rest of the band.
-  const std::uint64_t lead = std::min(page.leadRows, page.rowBand.count);
-  if (lead > 0) {
-    placeBlock(content.rows, titles.size(), bodyPositions, bodyTops, page.rowBand.first, lead, 0.0, false, x,
-               page.columnBand, content.items);
+  const PageRowOrder order(*this, page);
+  std::vector<std::vector<BlockRow>> blocks;
+  std::size_t count = 0;
+  for (const PageRowRun& run : order.runs()) {
+    blocks.push_back(order.groupOf(run.source)
+                         .block(*cellContext, order.rowsOf(run.source), columns, run.first, run.first + run.count,
+                                colFirst, colEnd));
+    count += blocks.back().size();
   }
-  placeBlock(content.rows, 0, titlePositions, titleTops, 0, titleRows.size(), page.leadHeight, true, x,
-             page.columnBand, content.items);
-  placeBlock(content.rows, titles.size(), bodyPositions, bodyTops, page.rowBand.first + lead,
-             page.rowBand.count - lead, page.leadHeight + page.titleHeight, false, x, page.columnBand, content.items,
-             lead > 0 ? page.rowBand.first + lead : 0);
+  // Every row is in place before the first item points into it.
+  content.rows.reserve(count);
+  std::vector<std::size_t> starts;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    starts.push_back(content.rows.size());
+    const std::vector<PrintRow>& list = order.rowsOf(order.runs()[k].source);
+    for (BlockRow& row : blocks[k]) {
+      content.rows.push_back(
+          PageRow{list[row.position].row, list[row.position].height, std::move(row.cells), k, row.position});
+    }
+  }
+  starts.push_back(content.rows.size());
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    placeRun(content.rows, starts[k], starts[k + 1], order, order.runs()[k], x, page.columnBand, content.items);
+  }
   return content;
 }
 

@@ -79,7 +79,7 @@ bool containsCell(const MergeSpan& s, std::size_t row, std::size_t col) {
 }  // namespace
 
 PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vector<std::int32_t>& columns,
-                             const std::vector<core::Range>& merges, const AreaStart& start) {
+                             const std::vector<core::Range>& merges, const GroupEdges& edges) {
   for (const core::Range& m : merges) {
     MergeSpan span;
     span.row0 = rowPositionOf(rows, m.r1);
@@ -87,13 +87,19 @@ PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vecto
     span.col0 = static_cast<std::size_t>(std::ranges::lower_bound(columns, m.c1) - columns.begin());
     span.col1 = static_cast<std::size_t>(std::ranges::upper_bound(columns, m.c2) - columns.begin());
     if (span.row0 >= span.row1 || span.col0 >= span.col1) continue;
-    const bool above = m.r1 < start.row;
-    const bool left = m.c1 < start.col;
+    const bool above = m.r1 < edges.firstRow;
+    const bool left = m.c1 < edges.firstCol;
     span.anchored = (above || rows[span.row0].row == m.r1) && (left || columns[span.col0] == m.c1);
     span.row = m.r1;
     span.col = m.c1;
-    if (span.anchored && above && start.heightBefore) span.leadHeight = start.heightBefore(m.r1);
-    if (span.anchored && left && start.widthBefore) span.leadWidth = start.widthBefore(m.c1);
+    if (span.anchored && edges.heightOf) {
+      if (above) span.leadHeight = edges.heightOf(m.r1, edges.firstRow);
+      if (m.r2 > edges.lastRow) span.trailHeight = edges.heightOf(edges.lastRow + 1, m.r2 + 1);
+    }
+    if (span.anchored && edges.widthOf) {
+      if (left) span.leadWidth = edges.widthOf(m.c1, edges.firstCol);
+      if (m.c2 > edges.lastCol) span.trailWidth = edges.widthOf(edges.lastCol + 1, m.c2 + 1);
+    }
     tallest_ = std::max(tallest_, span.row1 - span.row0);
     spans_.push_back(span);
   }
@@ -155,6 +161,8 @@ std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const std::v
                                          static_cast<std::int32_t>(s.row1 - s.row0));
     cell.leadWidth = s.leadWidth;
     cell.leadHeight = s.leadHeight;
+    cell.trailWidth = s.trailWidth;
+    cell.trailHeight = s.trailHeight;
     return cell;
   };
 

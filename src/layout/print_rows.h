@@ -4,10 +4,12 @@
 //
 // A merged range counts for the group when its first row is one of the group's rows and its first column
 // is printed: its anchor then spans the printed columns and the group's rows it covers, and its other
-// cells print nothing. So does a range anchored above or left of the printed area that reaches into it:
-// its anchor prints from beyond the area's edge, as much of it as the page shows. The first merge (in the
-// sheet's order) that holds a cell decides it; a cell held by a merge that does not count prints on its
-// own.
+// cells print nothing. So does a range anchored above or left of the group's edges (the printed area's,
+// or the title rows') that reaches into it: its anchor prints from beyond the edge, as much of it as the
+// page shows. A range keeps its whole box: the part of it past the group's right or bottom edge lies off
+// the page, and its text is placed in the whole range and cut at the edge, as the screen cuts it. The
+// first merge (in the sheet's order) that holds a cell decides it; a cell held by a merge that does not
+// count prints on its own.
 #pragma once
 
 #include <cstddef>
@@ -31,17 +33,21 @@ struct MergeSpan {
   bool anchored = false;  // its first row is a group row and its first column is printed, or it lies before
   std::int32_t row = 0;   // the sheet's anchor
   std::int32_t col = 0;
-  double leadWidth = 0;   // pixels of its columns left of the printed area, and of its rows above it
+  double leadWidth = 0;   // pixels of its columns left of the group's edges, and of its rows above them
   double leadHeight = 0;
+  double trailWidth = 0;  // pixels of its columns right of the edges, and of its rows below them
+  double trailHeight = 0;
 };
 
-// Where the printed area starts, for merges anchored before it; row 0 takes none from above. The sizes
-// are the shown pixels of the sheet's columns [from, col) and rows [from, row).
-struct AreaStart {
-  std::int32_t row = 0;
-  std::int32_t col = 0;
-  std::function<double(std::int32_t from)> widthBefore;
-  std::function<double(std::int32_t from)> heightBefore;
+// The edges of a group's rows and columns on the sheet (inclusive), for the merges that cross them. The
+// sizes are the shown pixels of the sheet's columns and rows [from, to).
+struct GroupEdges {
+  std::int32_t firstRow = 1;
+  std::int32_t lastRow = core::kMaxRows;
+  std::int32_t firstCol = 1;
+  std::int32_t lastCol = core::kMaxColumns;
+  std::function<double(std::int32_t from, std::int32_t to)> widthOf;
+  std::function<double(std::int32_t from, std::int32_t to)> heightOf;
 };
 
 // One row of a block with its position among the group's rows.
@@ -55,7 +61,7 @@ class PrintRowGroup {
   // The group's rows ascending, the printed columns ascending, the sheet's merges in its order with
   // their corners ordered.
   PrintRowGroup(const std::vector<PrintRow>& rows, const std::vector<std::int32_t>& columns,
-                const std::vector<core::Range>& merges, const AreaStart& start = {});
+                const std::vector<core::Range>& merges, const GroupEdges& edges = {});
 
   // The merges that meet the group, in the sheet's order.
   const std::vector<MergeSpan>& spans() const { return spans_; }

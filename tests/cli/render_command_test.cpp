@@ -237,6 +237,15 @@ TEST_F(CliRender, NotesLabelsAndMergedTitlesPrintWhole) {
        R"("cells":{"A1":{"t":"n","v":1},"G1":{"t":"n","v":7},"H1":{"t":"s","v":")" + comment + R"("}})", 1, {comment}, {}},
       {"a label in J2 with K2:P2 empty",
        R"("cells":{"A1":{"t":"n","v":1},"J2":{"t":"s","v":")" + label + R"("}})", 2, {"Etiqueta"}, {"FIN"}},
+      // In columns of 60 pixels, bold ends the text in F and the regular face in E: the area reaches F.
+      {"a text made bold by a rule, alone in A1",
+       R"("colWidths":{"A":60,"B":60,"C":60,"D":60,"E":60,"F":60,"G":60,"H":60},)"
+       R"("cells":{"A1":{"t":"s","v":"Regla en negrita que pasa a la columna siguiente"}},)"
+       R"("conditionalFormatting":[{"type":"formula","formula":"=VERDADERO","ranges":["A1"],"format":{"bold":true}}])",
+       1, {"Regla en negrita que pasa a la columna siguiente"}, {}},
+      // A text whose lines lie at no finite place draws nothing, and widens nothing.
+      {"a text at 1e308 points", R"("cells":{"A1":{"t":"s","v":"Enorme","s":1}},"styles":[{},{"font":{"size":1e308}}])",
+       1, {}, {}},
       {"a centred title merged over A1:H1 above data in A3:D8",
        R"("cells":{"A1":{"t":"s","v":")" + title + R"(","s":1},"A3":{"t":"s","v":"Región"},"D8":{"t":"n","v":220}},)"
        R"("merged":["A1:H1"],"styles":[{},{"font":{"bold":true},"align":{"h":"center"}}])",

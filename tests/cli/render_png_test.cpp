@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli_runner.h"
+#include "model/a1.h"
 #include "render/pdf/pdf_oracle.h"
 #include "render/png_oracle.h"
 
@@ -100,6 +101,33 @@ TEST_F(CliRenderPng, RangesChosen) {
   write("two.json", R"({"version":1,"sheets":[{"id":"s1","name":"Uno","cells":{}},)"
                     R"({"id":"s2","name":"Dos","cells":{"D4":{"t":"n","v":1}}}]})");
   rendered({"render", "two.json", "d.png", "--sheet", "Dos"}, "d.png: D4:D4, 64x20 px\n");
+}
+
+// Without a range, the used range grown over its merges and the columns its texts run into, as they are
+// drawn; what would make the image too large is left out, down to the used range.
+TEST_F(CliRenderPng, DefaultRangeGrowsAsFarAsItCan) {
+  // Merges of two whole columns each, chained from A to XFD: the whole sheet, far too large.
+  std::string merges;
+  for (std::int32_t col = 1; col < 16384; ++col) {
+    merges += std::string(merges.empty() ? "" : ",") + "\"" + core::columnLetters(col) + "1:" +
+              core::columnLetters(col + 1) + "1048576\"";
+  }
+  write("merges.json", book(R"(,"merged":[)" + merges + R"(],"cells":{"A1":{"t":"n","v":1},"B2":{"t":"n","v":2}})"));
+  rendered({"render", "merges.json", "m.png"}, "m.png: A1:B2, 128x40 px\n");
+  // B is stored 0 wide, which stands for the sheet's default of 40: "Ventas del mes" (89.8 pixels, from
+  // 3 inside A) ends in C (80..120), as it is drawn.
+  write("zero.json", book(R"(,"defaults":{"colWidth":40},"colWidths":{"B":0},)"
+                          R"("cells":{"A1":{"t":"s","v":"Ventas del mes"}})"));
+  rendered({"render", "zero.json", "z.png"}, "z.png: A1:C1, 120x20 px\n");
+  // Bold by a rule, the text ends in F of columns 60 wide (in E in the regular face).
+  write("bold.json", book(R"(,"colWidths":{"A":60,"B":60,"C":60,"D":60,"E":60,"F":60,"G":60,"H":60},)"
+                          R"("cells":{"A1":{"t":"s","v":"Regla en negrita que pasa a la columna siguiente"}},)"
+                          R"("conditionalFormatting":[{"type":"formula","formula":"=VERDADERO","ranges":["A1"],)"
+                          R"("format":{"bold":true}}])"));
+  rendered({"render", "bold.json", "b.png"}, "b.png: A1:F1, 360x20 px\n");
+  // A text at 1e308 points draws nothing and widens nothing.
+  write("huge.json", book(R"(,"styles":[{},{"font":{"size":1e308}}],"cells":{"A1":{"t":"s","v":"Enorme","s":1}})"));
+  rendered({"render", "huge.json", "h.png"}, "h.png: A1:A1, 64x20 px\n");
 }
 
 TEST_F(CliRenderPng, OptionErrors) {

@@ -143,6 +143,26 @@ TEST(PrintModelRows, TitlesHiddenRowsAndSizes) {
   for (const PageItem& item : titlesOnly.items) EXPECT_TRUE(item.title);
 }
 
+// A width or height stored as 0, or as no number, stands for the sheet's default, as the grid draws it;
+// a hidden column or row is left out.
+TEST(PrintModelRows, SizesStoredAsZeroTakeTheSheetsDefault) {
+  model::Sheet sheet = sheetWith({{1, 1}, {4, 4}});
+  sheet.defaultColWidth = 40;
+  sheet.defaultRowHeight = 30;
+  sheet.colWidths["A"] = 0;
+  sheet.colWidths["B"] = std::nan("");
+  sheet.colWidths["C"] = 100;
+  sheet.hiddenCols.insert(4);
+  sheet.rowHeights["1"] = 0;
+  sheet.rowHeights["2"] = std::nan("");
+  sheet.rowHeights["3"] = 10;
+  const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
+  EXPECT_EQ(m.columnWidths, (std::vector<double>{40, 40, 100}));
+  std::vector<double> heights;
+  for (const PrintRow& row : m.bodyRows) heights.push_back(row.height);
+  EXPECT_EQ(heights, (std::vector<double>{30, 30, 10, 30}));
+}
+
 TEST(PrintModelScale, FitScaleAndBands) {
   struct Case {
     const char* name;

@@ -46,7 +46,8 @@ class RecordingCanvas final : public CellCanvas {
     calls.push_back("text " + request.text + " in " + box(request.rect) + " left " + number(request.overflowLeft) +
                     " right " + number(request.overflowRight) + " turned " + std::to_string(request.rotation) +
                     " align " + std::to_string(request.hAlign) + " " + hex(request.colour) + " shows " + box(visible) +
-                    (request.shrink ? " shrink" : "") + (request.general ? " general " + number(*request.general) : ""));
+                    (request.shrink ? " shrink" : "") + (request.bold ? " bold" : "") +
+                    (request.general ? " general " + number(*request.general) : ""));
   }
 
   // The calls that start with `kind`, in order.

@@ -53,10 +53,11 @@ struct PlacedCell {
 // What the conditional formats of a cell give, when any apply.
 using ConditionalFormatsAt = std::function<std::optional<edit::CfResult>(std::int32_t row, std::int32_t col)>;
 
-// The columns a text may spill into, numbered 1..limit, and the text's own among them.
+// The columns a text may spill into, numbered first..last, and the text's own among them.
 struct SpillColumns {
   std::int32_t column = 1;
-  std::int32_t limit = 1;
+  std::int32_t first = 1;
+  std::int32_t last = 1;
 };
 
 class CellGrid {
@@ -79,8 +80,7 @@ class CellGrid {
   // The shown text of cells[index]; an empty text draws nothing.
   virtual CellText textOf(std::size_t index) = 0;
   virtual SpillColumns spillColumns(std::size_t index) const = 0;
-  // Whether column n of cells[index]'s row leaves room for its text: it holds nothing and is no part of
-  // a merged range.
+  // Whether column n of cells[index]'s row leaves room for its text (SpillNeighbours).
   virtual bool spillFree(std::size_t index, std::int32_t n) const = 0;
   virtual double spillWidth(std::int32_t n) const = 0;  // canvas pixels
 };

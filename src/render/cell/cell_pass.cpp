@@ -102,11 +102,11 @@ bool paintText(CellGrid& grid, std::size_t index, CellCanvas& canvas) {
     const double roomLeft = std::max(0.0, cell.left - grid.shownLeft);
     if (style.hAlign != 2) {
       request.overflowRight =
-          static_cast<float>(std::min(roomRight, overflowExtent(at.column, 1, at.limit, isFree, width)));
+          static_cast<float>(std::min(roomRight, overflowExtent(at.column, 1, at.first, at.last, isFree, width)));
     }
     if (style.hAlign != 0) {
       request.overflowLeft =
-          static_cast<float>(std::min(roomLeft, overflowExtent(at.column, -1, at.limit, isFree, width)));
+          static_cast<float>(std::min(roomLeft, overflowExtent(at.column, -1, at.first, at.last, isFree, width)));
     }
     visible = {visible.getX() - request.overflowLeft, visible.getY(),
                visible.getWidth() + request.overflowLeft + request.overflowRight, visible.getHeight()};

@@ -1,7 +1,10 @@
 #include "render/cell/cell_spill.h"
 
+#include <algorithm>
 #include <string>
 #include <variant>
+
+#include "model/sheet.h"
 
 namespace brivane::render {
 
@@ -19,18 +22,62 @@ bool canOverflow(const CellText& text, const CellTextStyle& style, bool merged) 
   return !merged && !style.wrap && !style.shrink && style.rotation == 0 && !text.text.empty() && text.isText;
 }
 
-double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t limit,
-                      const std::function<bool(std::int32_t)>& isFree, const std::function<double(std::int32_t)>& width) {
-  double extent = 0;
-  std::int32_t added = 0;
-  for (std::int64_t c = static_cast<std::int64_t>(column) + direction; c >= 1 && c <= limit && added < kMaxSpillColumns;
+void walkFreeColumns(std::int32_t column, std::int32_t direction, std::int32_t first, std::int32_t last,
+                     const std::function<bool(std::int32_t)>& isFree, const std::function<bool(std::int32_t)>& visit) {
+  std::int32_t taken = 0;
+  for (std::int64_t c = static_cast<std::int64_t>(column) + direction; c >= first && c <= last && taken < kMaxSpillColumns;
        c += direction) {
     const auto n = static_cast<std::int32_t>(c);
-    if (!isFree(n)) break;
-    extent += width(n);
-    ++added;
+    if (!isFree(n) || !visit(n)) break;
+    ++taken;
   }
+}
+
+double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t first, std::int32_t last,
+                      const std::function<bool(std::int32_t)>& isFree, const std::function<double(std::int32_t)>& width) {
+  double extent = 0;
+  walkFreeColumns(column, direction, first, last, isFree, [&](std::int32_t n) {
+    extent += width(n);
+    return true;
+  });
   return extent;
+}
+
+SpillNeighbours::SpillNeighbours(const model::Sheet& sheet) : sheet_(sheet) {
+  for (const core::Range& merge : sheet.mergedRanges()) {
+    const core::Range m = core::normalizeRange(merge);
+    merges_.push_back(m);
+    tallest_ = std::max(tallest_, m.r2 - m.r1 + 1);
+  }
+  std::ranges::sort(merges_, {}, &core::Range::r1);
+}
+
+bool SpillNeighbours::merged(std::int32_t row, std::int32_t col) const {
+  if (merges_.empty()) return false;
+  if (row != row_) {
+    row_ = row;
+    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
+    const std::int32_t lowest = row - std::min(tallest_, row) + 1;
+    for (auto it = std::ranges::lower_bound(merges_, lowest, {}, &core::Range::r1);
+         it != merges_.end() && it->r1 <= row; ++it) {
+      if (it->r2 >= row) spans.emplace_back(it->c1, it->c2);
+    }
+    std::ranges::sort(spans);
+    firstColumns_.clear();
+    reach_.clear();
+    for (const auto& [first, last] : spans) {
+      firstColumns_.push_back(first);
+      reach_.push_back(reach_.empty() ? last : std::max(reach_.back(), last));
+    }
+  }
+  // Some merge starting at or before the column reaches it.
+  const auto after = std::ranges::upper_bound(firstColumns_, col);
+  return after != firstColumns_.begin() && reach_[static_cast<std::size_t>(after - firstColumns_.begin()) - 1] >= col;
+}
+
+bool SpillNeighbours::free(std::int32_t row, std::int32_t col) const {
+  model::Cell scratch;
+  return !holdsContent(sheet_.peekCell(row, col, scratch)) && !merged(row, col);
 }
 
 }  // namespace brivane::render

@@ -1,13 +1,22 @@
 // Where a cell's text may run into its neighbours, one rule for screen and print: only a text value, not
-// merged, not wrapped, not shrunk to fit and not turned, over the empty cells beside it up to the first
-// that holds something or belongs to a merged range, at most 40 columns each way.
+// merged, not wrapped, not shrunk to fit and not turned, over the free cells beside it up to the first
+// that holds something or belongs to a merged range, at most 40 columns each way. The walk over those
+// columns and what makes a neighbour free live here, for the cell pass and for the measure of how far
+// texts reach alike.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <vector>
 
+#include "model/a1.h"
 #include "model/cell.h"
 #include "render/cell/cell_text_layout.h"
+
+namespace brivane::model {
+class Sheet;
+}
 
 namespace brivane::render {
 
@@ -18,10 +27,37 @@ bool holdsContent(const model::Cell* cell);
 
 bool canOverflow(const CellText& text, const CellTextStyle& style, bool merged);
 
-// The room a text may borrow from free neighbours in one direction, columns numbered 1..limit: at most
-// kMaxSpillColumns up to the first taken one. Summed in double; the caller limits it before it becomes
+// The columns beside `column` going `direction` (1 right, -1 left), within first..last, while they are
+// free, at most kMaxSpillColumns of them: visit(n) is called on each in turn until it answers false.
+void walkFreeColumns(std::int32_t column, std::int32_t direction, std::int32_t first, std::int32_t last,
+                     const std::function<bool(std::int32_t)>& isFree, const std::function<bool(std::int32_t)>& visit);
+
+// The room a text may borrow from free neighbours in one direction, columns numbered first..last: the
+// widths of the columns walkFreeColumns takes. Summed in double; the caller limits it before it becomes
 // a float.
-double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t limit,
+double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t first, std::int32_t last,
                       const std::function<bool(std::int32_t)>& isFree, const std::function<double(std::int32_t)>& width);
+
+// Which cells of a sheet leave room for a neighbour's text: those that hold nothing and belong to none
+// of the sheet's merged ranges. The merges holding a row are gathered once for the row and searched by
+// column, so that a walk along a row costs little however many merges the sheet has.
+class SpillNeighbours {
+ public:
+  // The sheet must outlive it; its merges are read once.
+  explicit SpillNeighbours(const model::Sheet& sheet);
+
+  bool free(std::int32_t row, std::int32_t col) const;
+  bool merged(std::int32_t row, std::int32_t col) const;
+
+ private:
+  const model::Sheet& sheet_;
+  std::vector<core::Range> merges_;  // ordered corners, by first row
+  std::int32_t tallest_ = 1;
+  // The merges holding the row asked last: their first columns ascending, and the largest last column
+  // of each and those before it.
+  mutable std::int32_t row_ = std::numeric_limits<std::int32_t>::min();
+  mutable std::vector<std::int32_t> firstColumns_;
+  mutable std::vector<std::int32_t> reach_;
+};
 
 }  // namespace brivane::render

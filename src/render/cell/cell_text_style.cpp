@@ -1,7 +1,9 @@
 // The text of a cell and its style for the painters, conditional formats included.
 #include "render/cell/cell_text_style.h"
 
+#include "edit/cf_evaluate.h"
 #include "edit/cf_visual.h"
+#include "model/sheet.h"
 #include "render/cell/cell_decorations.h"
 
 namespace brivane::render {
@@ -74,6 +76,21 @@ CellTextStyle cellTextStyle(const model::CellLook& look, std::int32_t valueAlign
   style.indent = look.indent;
   style.rotation = look.rotation;
   return style;
+}
+
+ConditionalFormatsAt noConditionalFormats() {
+  return [](std::int32_t, std::int32_t) { return std::optional<edit::CfResult>(); };
+}
+
+ConditionalFormatsAt conditionalFormatsOf(const model::Sheet& sheet, const model::Workbook* workbook,
+                                          const std::function<core::LocalTime()>& clock,
+                                          std::unique_ptr<edit::CfCache>& cache) {
+  const core::Json& rules = sheet.conditionalFormatting;
+  if (rules.kind() != core::Json::Kind::Array || rules.empty()) return noConditionalFormats();
+  return [&sheet, workbook, &clock, &cache](std::int32_t r, std::int32_t c) -> std::optional<edit::CfResult> {
+    if (!edit::hasConditionalFormatAt(sheet, r, c, cache)) return std::nullopt;
+    return edit::evaluateConditionalFormats(sheet, workbook, r, c, cache, clock);
+  };
 }
 
 }  // namespace brivane::render

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "layout/grid_geometry.h"
+#include "edit/cf_visual.h"
 #include "model/sheet.h"
 #include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_style.h"
@@ -14,40 +16,31 @@
 namespace brivane::render {
 namespace {
 
-constexpr double kFallbackWidth = 64;
-constexpr float kRowHeight = 20;  // any: a text's reach across does not depend on it
-
-// Which cells the sheet's merges hold, looked up by row without testing every merge.
-class MergeIndex {
- public:
-  explicit MergeIndex(const model::Sheet& sheet) {
-    for (const core::Range& merge : sheet.mergedRanges()) {
-      const core::Range m = core::normalizeRange(merge);
-      merges_.push_back(m);
-      tallest_ = std::max(tallest_, m.r2 - m.r1 + 1);
-    }
-    std::ranges::sort(merges_, {}, &core::Range::r1);
+// Whether any line of the layout puts ink within the box's height: a text whose lines lie far above or
+// below its row (a font size of 1e38 points, whose line height places the baseline off the row) or at no
+// place at all (one of 1e308, past what a float holds) draws nothing, and so runs nowhere.
+bool drawsWithin(const CellTextLayout& layout, float height) {
+  const float ascent = layout.font.getAscent();
+  const float descent = layout.font.getDescent();
+  for (const TextLine& line : layout.lines) {
+    const float top = line.baseline - ascent;
+    const float bottom = line.baseline + descent;
+    if (bottom > 0 && top < height && std::isfinite(line.x) && std::isfinite(line.width)) return true;
   }
-
-  bool holds(std::int32_t row, std::int32_t col) const {
-    if (merges_.empty()) return false;
-    const std::int32_t lowest = row - std::min(tallest_, row) + 1;
-    auto it = std::ranges::lower_bound(merges_, lowest, {}, &core::Range::r1);
-    for (; it != merges_.end() && it->r1 <= row; ++it) {
-      if (it->contains(row, col)) return true;
-    }
-    return false;
-  }
-
- private:
-  std::vector<core::Range> merges_;  // by first row
-  std::int32_t tallest_ = 1;
-};
+  return false;
+}
 
 class Reach {
  public:
-  Reach(const model::Sheet& sheet, layout::FontCache& fonts, const CellTextAt& textAt)
-      : sheet_(sheet), fonts_(fonts), textAt_(textAt), merges_(sheet) {}
+  Reach(const model::Sheet& sheet, layout::FontCache& fonts, const CellTextAt& textAt,
+        const ConditionalFormatsAt& conditionalAt)
+      : sheet_(sheet),
+        fonts_(fonts),
+        textAt_(textAt),
+        conditionalAt_(conditionalAt),
+        neighbours_(sheet),
+        columns_(layout::columnAxisOf(sheet)),
+        rows_(layout::rowAxisOf(sheet)) {}
 
   // A cell holding something, with whether the columns beside it on the left and on the right hold
   // nothing: only then can its text run that way.
@@ -73,27 +66,17 @@ class Reach {
     std::int32_t align = 0;  // 0 left, 1 centre, 2 right
   };
 
-  double width(std::int32_t col) const {
-    if (sheet_.hiddenCols.contains(col)) return 0;
-    const double w = sheet_.columnWidth(col);
-    return std::isnan(w) || w == 0.0 ? kFallbackWidth : w;
-  }
-
-  bool free(std::int32_t r, std::int32_t col) const {
-    model::Cell scratch;
-    return !holdsContent(sheet_.peekCell(r, col, scratch)) && !merges_.holds(r, col);
-  }
+  double width(std::int32_t col) const { return columns_.sizeOf(col); }
 
   // The room a text in (r, col) may take going in `direction`: the free columns beside it within the
   // spill's limit. None for a hidden cell or one of a merge.
   double roomOf(std::int32_t r, std::int32_t col, std::int32_t direction) const {
-    if (sheet_.hiddenCols.contains(col) || merges_.holds(r, col)) return 0;
-    double room = 0;
-    for (std::int32_t n = col + direction, added = 0;
-         n >= 1 && n <= core::kMaxColumns && added < kMaxSpillColumns && free(r, n); n += direction, ++added) {
-      room += width(n);
-    }
-    return room;
+    if (columns_.isHidden(col) || neighbours_.merged(r, col)) return 0;
+    return overflowExtent(col, direction, 1, core::kMaxColumns, isFree(r), [this](std::int32_t n) { return width(n); });
+  }
+
+  std::function<bool(std::int32_t)> isFree(std::int32_t r) const {
+    return [this, r](std::int32_t n) { return neighbours_.free(r, n); };
   }
 
   // Where the cell's text lies across, from the cell's left edge, when it is a text that may spill.
@@ -104,16 +87,18 @@ class Reach {
     if (cell == nullptr || !std::holds_alternative<std::string>(cell->value)) return std::nullopt;
     const model::CellLook& look = sheet_.lookAt(r, col);
     CellText text = textAt_(*cell, look, r, col);
-    const CellTextStyle style = cellTextStyle(look, text.align, nullptr);
+    const std::optional<edit::CfResult> cf = conditionalAt_ ? conditionalAt_(r, col) : std::nullopt;
+    const CellTextStyle style = cellTextStyle(look, text.align, cf ? &*cf : nullptr);
     if (!canOverflow(text, style, false)) return std::nullopt;
     const auto w = static_cast<float>(width(col));
-    CellTextRequest request = cellFontRequest(std::move(text), style, {0, 0, w, kRowHeight}, 1, 0);
+    const auto h = static_cast<float>(rows_.sizeOf(r));
+    CellTextRequest request = cellFontRequest(std::move(text), style, {0, 0, w, h}, 1, 0);
     // The layout measures a left-aligned line only a little past the room it may take.
     request.overflowLeft = static_cast<float>(std::min(roomLeft, 1.0e7));
     request.overflowRight = static_cast<float>(std::min(roomRight, 1.0e7));
     const CellTextLayout layout = layoutVisibleCellText(
-        fonts_, request, {-request.overflowLeft, 0, request.overflowLeft + w + request.overflowRight, kRowHeight});
-    if (layout.lines.empty()) return std::nullopt;
+        fonts_, request, {-request.overflowLeft, 0, request.overflowLeft + w + request.overflowRight, h});
+    if (!drawsWithin(layout, h)) return std::nullopt;
     return Ink{layout.inkBounds.getX(), layout.inkBounds.getRight(), style.hAlign};
   }
 
@@ -121,26 +106,29 @@ class Reach {
   std::int32_t reachOf(std::int32_t r, std::int32_t col, std::int32_t direction, double to) const {
     std::int32_t reached = col;
     double edge = direction > 0 ? width(col) : 0.0;
-    for (std::int32_t n = col + direction, added = 0;
-         n >= 1 && n <= core::kMaxColumns && added < kMaxSpillColumns && free(r, n); n += direction, ++added) {
-      if (direction > 0 ? !(to > edge) : !(to < edge)) break;
+    walkFreeColumns(col, direction, 1, core::kMaxColumns, isFree(r), [&](std::int32_t n) {
+      if (direction > 0 ? !(to > edge) : !(to < edge)) return false;
       reached = n;
       edge += direction * width(n);
-    }
+      return true;
+    });
     return reached;
   }
 
   const model::Sheet& sheet_;
   layout::FontCache& fonts_;
   const CellTextAt& textAt_;
-  MergeIndex merges_;
+  const ConditionalFormatsAt& conditionalAt_;
+  SpillNeighbours neighbours_;
+  layout::AxisMetrics columns_;
+  layout::AxisMetrics rows_;
   std::vector<layout::TextRun> runs_;
 };
 
 }  // namespace
 
 std::vector<layout::TextRun> spillRuns(const model::Sheet& sheet, const core::Range& range, layout::FontCache& fonts,
-                                   const CellTextAt& textAt) {
+                                       const CellTextAt& textAt, const ConditionalFormatsAt& conditionalAt) {
   // The cells beside a column that holds nothing, found in one walk; texts are made afterwards, since
   // making them may look at other cells.
   struct Candidate {
@@ -154,7 +142,10 @@ std::vector<layout::TextRun> spillRuns(const model::Sheet& sheet, const core::Ra
   const auto close = [&](bool rightFree) {
     if (previous > 0 && (previousLeft || rightFree)) candidates.push_back({row, previous, previousLeft, rightFree});
   };
-  sheet.peekEachCellIn(range, [&](std::int32_t r, std::int32_t c, const model::Cell& cell) {
+  // Cells beside the range whose texts run into it count too: those as far as a text may spill.
+  const core::Range around{range.r1, std::max(1, range.c1 - kMaxSpillColumns), range.r2,
+                           std::min(core::kMaxColumns, range.c2 + kMaxSpillColumns)};
+  sheet.peekEachCellIn(around, [&](std::int32_t r, std::int32_t c, const model::Cell& cell) {
     if (!holdsContent(&cell)) return;
     if (r != row) {
       close(previous < core::kMaxColumns);
@@ -167,9 +158,11 @@ std::vector<layout::TextRun> spillRuns(const model::Sheet& sheet, const core::Ra
     previous = c;
   });
   close(previous < core::kMaxColumns);
-  Reach reach(sheet, fonts, textAt);
+  Reach reach(sheet, fonts, textAt, conditionalAt);
   for (const Candidate& c : candidates) reach.cell(c.row, c.col, c.left, c.right);
-  return reach.take();
+  std::vector<layout::TextRun> runs = reach.take();
+  std::erase_if(runs, [&](const layout::TextRun& run) { return run.last < range.c1 || run.first > range.c2; });
+  return runs;
 }
 
 }  // namespace brivane::render

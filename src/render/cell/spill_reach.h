@@ -12,6 +12,7 @@
 #include "model/a1.h"
 #include "model/cell.h"
 #include "model/cell_look.h"
+#include "render/cell/cell_grid.h"
 #include "render/cell/cell_text_layout.h"
 
 namespace brivane::model {
@@ -23,9 +24,11 @@ namespace brivane::render {
 // The shown text of a stored cell that holds something, with its look, row and column.
 using CellTextAt = std::function<CellText(const model::Cell&, const model::CellLook&, std::int32_t, std::int32_t)>;
 
-// The runs of the range's texts that take more than their own cell, by row. Only a cell beside one that
-// holds nothing is measured, so a full table costs the ends of its rows.
+// The runs of the texts that take more than their own cell and meet the range's columns, by row: of its
+// cells, and of cells beside it whose texts run into it. Each text is in the look its conditional formats
+// give it (none when `conditionalAt` is empty). Only a cell beside one that holds nothing is measured, so
+// a full table costs the ends of its rows.
 std::vector<layout::TextRun> spillRuns(const model::Sheet& sheet, const core::Range& range, layout::FontCache& fonts,
-                                   const CellTextAt& textAt);
+                                       const CellTextAt& textAt, const ConditionalFormatsAt& conditionalAt = {});
 
 }  // namespace brivane::render

@@ -1,5 +1,5 @@
-// The cells of one printed page as the cell pass paints them: a grid of the page's rows (in its order: the
-// band's lead rows, the title rows, the rest of the band) and the columns of its column band, in model
+// The cells of one printed page as the cell pass paints them: a grid of the page's rows (in the page's row
+// order) and the columns of its column band, in model
 // pixels; the page's items that show, placed on it in the model's order, each with the text the print
 // model made for it; spilled text over the page's own columns, cut at the band's edges; and the texts of
 // cells beyond the band that run into it over empty columns, shown within it.
@@ -13,6 +13,7 @@
 #include "edit/cf_visual.h"
 #include "layout/print_model.h"
 #include "render/cell/cell_grid.h"
+#include "render/cell/cell_spill.h"
 
 namespace brivane::model {
 class Sheet;
@@ -35,30 +36,23 @@ class PageCells final : public CellGrid {
   double spillWidth(std::int32_t n) const override;
 
  private:
-  // A sheet row's place among the title rows or the body rows; none when it is not one of them.
-  std::optional<std::uint64_t> groupPosition(std::int32_t row, bool title) const;
-  // Where the cell, in the group row at `index`, lies on the grid, and which of its sides: a merged range
-  // cut by the page has none at the cut. A cell off the grid takes no grid cells.
-  void placeSpan(const layout::PrintCell& cell, bool title, std::uint64_t index, PlacedCell& placed) const;
+  // Where the cell of a page row lies on the grid, and which of its sides: a merged range cut by the page
+  // has none at the cut. A cell off the grid takes no grid cells.
+  void placeSpan(const layout::PrintCell& cell, const layout::PageRow& row, PlacedCell& placed) const;
   // The cells beyond the band whose texts run into the grid's rows.
-  void placeRuns();
+  void placeRuns(const ConditionalFormatsAt& conditionalAt);
 
   const layout::PrintModel& model_;
   const layout::PrintPage& page_;
   const layout::PageContent& content_;
   const model::Sheet& sheet_;
-  std::size_t titleRows_ = 0;  // those a page shows
-  std::size_t bodyRows_ = 0;   // of the page's row band
-  std::size_t leadRows_ = 0;   // of those, the ones above the title rows
+  const layout::PageRowOrder order_;
   std::vector<const layout::PageItem*> items_;  // of each placed cell
-  std::vector<const layout::TextRun*> runs_;    // of each placed cell: the run it is placed for, if any
   std::deque<layout::PrintCell> runCells_;
   std::deque<layout::PageItem> runItems_;
   std::deque<edit::CfResult> results_;
   std::deque<CellBorders> borders_;  // of the placed cells that have any
-  // Per row of the page, which positions of the column band leave room for a neighbour's text; made for
-  // a row when first asked.
-  mutable std::vector<std::vector<bool>> free_;
+  SpillNeighbours neighbours_;
 };
 
 }  // namespace brivane::render

@@ -10,6 +10,7 @@
 #include "model/date_serial.h"
 #include "render/cell/cell_pass.h"
 #include "render/cell/cell_text_layout.h"
+#include "render/cell/cell_text_style.h"
 #include "render/print/page_cells.h"
 #include "render/print/print_renderer.h"
 
@@ -153,11 +154,9 @@ void PrintRenderer::paintCells(Surface& surface, const layout::PrintPage& page) 
   const layout::PageContent content = model.pageContent(page);
   // The run's clock, as the formulas read it, so that date rules agree with TODAY() in the cells.
   const std::function<core::LocalTime()> clock = engine != nullptr ? engine->clock() : model::systemClock();
-  const bool conditional = options.conditionalFormats && workbook != nullptr;
-  const ConditionalFormatsAt conditionalAt = [&](std::int32_t r, std::int32_t c) -> std::optional<edit::CfResult> {
-    if (!conditional || !edit::hasConditionalFormatAt(sheet, r, c, cfCache)) return std::nullopt;
-    return edit::evaluateConditionalFormats(sheet, workbook, r, c, cfCache, clock);
-  };
+  const ConditionalFormatsAt conditionalAt = options.conditionalFormats && workbook != nullptr
+                                                 ? conditionalFormatsOf(sheet, workbook, clock, cfCache)
+                                                 : noConditionalFormats();
   PageCells cells(model, page, content, sheet, conditionalAt);
   SurfaceCellCanvas canvas(*this, surface, cells, model.setup.gridlines);
   paintCellPass(cells, canvas);

@@ -219,21 +219,13 @@ void PrintRenderer::paintHeadings(Surface& surface, const layout::PrintPage& pag
     x += width;
   }
   const double headingWidth = rowHeadingWidth();
-  double y = 0;
-  const auto rowHeading = [&](const layout::PrintRow& row) {
+  const layout::PageRowOrder order(model, page);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const layout::PrintRow& row = order.row(i);
     drawHeadingCell(surface, std::to_string(row.row),
-                    {toDrawingFloat(-headingWidth), toDrawingFloat(y), toDrawingFloat(headingWidth),
+                    {toDrawingFloat(-headingWidth), toDrawingFloat(order.top(i)), toDrawingFloat(headingWidth),
                      toDrawingFloat(row.height)});
-    y += row.height;
-  };
-  // In the page's order: the band's lead rows, the title rows, the rest of the band.
-  const std::size_t rowEnd = std::min<std::uint64_t>(model.bodyRows.size(), page.rowBand.first + page.rowBand.count);
-  const std::size_t leadEnd = std::min<std::uint64_t>(rowEnd, page.rowBand.first + page.leadRows);
-  for (std::size_t r = page.rowBand.first; r < leadEnd; ++r) rowHeading(model.bodyRows[r]);
-  if (page.titleHeight > 0) {
-    for (const layout::PrintRow& row : model.titleRows) rowHeading(row);
   }
-  for (std::size_t r = leadEnd; r < rowEnd; ++r) rowHeading(model.bodyRows[r]);
 }
 
 double PrintRenderer::rowHeadingWidth() {

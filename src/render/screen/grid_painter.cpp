@@ -162,14 +162,9 @@ void GridPainter::paintPane(juce::Graphics& g, const model::Sheet& sheet, layout
 void GridPainter::paintCells(juce::Graphics& g, const PaneContext& pane, GridPaintStats& stats) {
   const model::Sheet& sheet = *pane.sheet;
   const GridPaintOptions& options = *pane.options;
-  const bool conditional = options.conditionalFormats &&
-                           sheet.conditionalFormatting.kind() == core::Json::Kind::Array &&
-                           !sheet.conditionalFormatting.empty();
   const std::function<core::LocalTime()> clock = this->clock ? this->clock : model::systemClock();
-  const ConditionalFormatsAt conditionalAt = [&](std::int32_t r, std::int32_t c) -> std::optional<edit::CfResult> {
-    if (!conditional || !edit::hasConditionalFormatAt(sheet, r, c, cfCache_)) return std::nullopt;
-    return edit::evaluateConditionalFormats(sheet, workbook, r, c, cfCache_, clock);
-  };
+  const ConditionalFormatsAt conditionalAt =
+      options.conditionalFormats ? conditionalFormatsOf(sheet, workbook, clock, cfCache_) : noConditionalFormats();
   const auto display = [&](const model::Cell& cell, const model::CellLook& look, std::int32_t r, std::int32_t c) {
     if (options.showFormulas && cell.formula) {
       CellText text;

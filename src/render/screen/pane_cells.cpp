@@ -27,7 +27,7 @@ std::pair<std::size_t, std::size_t> within(const std::vector<std::int32_t>& sort
 }  // namespace
 
 PaneCells::PaneCells(const GridPane& pane, const ConditionalFormatsAt& conditionalAt, Display display)
-    : pane_(pane), display_(std::move(display)) {
+    : pane_(pane), display_(std::move(display)), neighbours_(*pane.sheet) {
   zoom = static_cast<float>(pane.zoom);
   shownLeft = pane.clip.getX();
   shownRight = pane.clip.getRight();
@@ -44,6 +44,7 @@ PaneCells::PaneCells(const GridPane& pane, const ConditionalFormatsAt& condition
   for (std::size_t i = 0; i < styles.size(); ++i) bordersByStyle_[i] = cellBordersOf(styles.look(i));
   placeCells(conditionalAt);
   placeMerges(conditionalAt);
+  placeSpillsIn(conditionalAt);
 }
 
 const CellBorders* PaneCells::bordersOf(std::size_t style) const {
@@ -124,6 +125,67 @@ void PaneCells::placeMerges(const ConditionalFormatsAt& conditionalAt) {
   }
 }
 
+void PaneCells::placeSpillsIn(const ConditionalFormatsAt& conditionalAt) {
+  // Only panes that scroll across have columns beyond them on the sheet: a frozen pane's texts stay in it.
+  const bool scrolls = pane_.pane.id == layout::Pane::Body || pane_.pane.id == layout::Pane::FrozenRows;
+  if (!scrolls || pane_.rows.empty() || pane_.cols.empty()) return;
+  const model::Sheet& sheet = *pane_.sheet;
+  const std::int32_t firstRow = pane_.rows.front();
+  const std::int32_t lastRow = pane_.rows.back();
+  const std::int32_t leftmost = std::max(pane_.geometry->frozenCols + 1, 1);
+  const std::int32_t first = pane_.cols.front();
+  const std::int32_t last = pane_.cols.back();
+  // Per side, the stored cell nearest the pane in each row within the spill's reach; it runs in when the
+  // columns between it and the pane are free.
+  std::vector<std::pair<std::int32_t, std::int32_t>> found;  // row, column
+  const auto nearest = [&](std::int32_t from, std::int32_t to, bool left) {
+    if (from > to) return;
+    std::int32_t row = 0;
+    sheet.peekEachCellIn(core::Range{firstRow, from, lastRow, to}, [&](std::int32_t r, std::int32_t c, const model::Cell& cell) {
+      if (!holdsContent(&cell)) return;
+      if (r != row) {
+        found.emplace_back(r, c);
+        row = r;
+      } else if (left) {
+        found.back().second = c;  // columns ascend: the last one is the nearest
+      }
+    });
+  };
+  nearest(std::max(leftmost, first - kMaxSpillColumns), first - 1, true);
+  nearest(last + 1, std::min(core::kMaxColumns, last + kMaxSpillColumns), false);
+  for (const auto& [r, c] : found) {
+    const auto row = std::lower_bound(pane_.rows.begin(), pane_.rows.end(), r);
+    if (row == pane_.rows.end() || *row != r || neighbours_.merged(r, c)) continue;
+    const std::int32_t step = c < first ? 1 : -1;
+    bool reaches = true;
+    for (std::int32_t n = c + step; n != (c < first ? first : last); n += step) {
+      if (!neighbours_.free(r, n)) {
+        reaches = false;
+        break;
+      }
+    }
+    if (!reaches) continue;
+    PlacedCell placed;
+    placed.row = r;
+    placed.col = c;
+    placed.look = &sheet.lookAt(r, c);
+    placed.cf = kept(conditionalAt(r, c));
+    placed.box = juce::Rectangle<float>(static_cast<float>(pane_.columnX(c)), static_cast<float>(pane_.rowY(r)),
+                                        static_cast<float>(pane_.columnRight(c) - pane_.columnX(c)),
+                                        static_cast<float>(pane_.rowBottom(r) - pane_.rowY(r)));
+    const float top = std::max(placed.box.getY(), pane_.clip.getY());
+    const float bottom = std::min(placed.box.getBottom(), pane_.clip.getBottom());
+    placed.clip = {placed.box.getX(), top, placed.box.getWidth(), std::max(0.0f, bottom - top)};
+    placed.left = placed.box.getX();
+    placed.right = placed.box.getRight();
+    placed.rowCount = 0;
+    placed.columnCount = 0;
+    placed.spillsIn = true;
+    cells.push_back(placed);
+    stored_.push_back(sheet.findCell(r, c));
+  }
+}
+
 CellText PaneCells::textOf(std::size_t index) {
   const model::Cell* cell = stored_[index];
   if (!holdsContent(cell)) return {};
@@ -131,13 +193,9 @@ CellText PaneCells::textOf(std::size_t index) {
   return display_(*cell, *placed.look, placed.row, placed.col);
 }
 
-SpillColumns PaneCells::spillColumns(std::size_t index) const { return {cells[index].col, core::kMaxColumns}; }
+SpillColumns PaneCells::spillColumns(std::size_t index) const { return {cells[index].col, 1, core::kMaxColumns}; }
 
-bool PaneCells::spillFree(std::size_t index, std::int32_t n) const {
-  // Merges beyond the pane make no difference: the spill is cut at the pane's edge.
-  const PlacedCell& placed = cells[index];
-  return !holdsContent(pane_.sheet->findCell(placed.row, n)) && pane_.mergeCovering(placed.gridRow, n) == nullptr;
-}
+bool PaneCells::spillFree(std::size_t index, std::int32_t n) const { return neighbours_.free(cells[index].row, n); }
 
 double PaneCells::spillWidth(std::int32_t n) const { return pane_.geometry->columns.sizeOf(n) * pane_.zoom; }
 

@@ -1,7 +1,7 @@
 // The cells of one pane as the cell pass paints them: the pane's rows and columns that show, the stored
 // cells and those only conditional formats reach placed on them row by row, then the merged ranges that
-// meet the pane in the geometry's order; texts as the painter displays them, and spilled text over the
-// sheet's columns up to the pane's edges.
+// meet the pane in the geometry's order, then the cells beyond its columns whose texts run into it; texts
+// as the painter displays them, and spilled text over the sheet's columns up to the pane's edges.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "edit/cf_visual.h"
 #include "model/cell.h"
 #include "render/cell/cell_grid.h"
+#include "render/cell/cell_spill.h"
 #include "render/screen/grid_pane.h"
 
 namespace brivane::render {
@@ -31,11 +32,15 @@ class PaneCells final : public CellGrid {
  private:
   void placeCells(const ConditionalFormatsAt& conditionalAt);
   void placeMerges(const ConditionalFormatsAt& conditionalAt);
+  // The cells beyond the pane's columns whose texts may run into it over free columns: placed off the
+  // grid, for their text only.
+  void placeSpillsIn(const ConditionalFormatsAt& conditionalAt);
   const CellBorders* bordersOf(std::size_t style) const;
   const edit::CfResult* kept(std::optional<edit::CfResult> cf);
 
   const GridPane& pane_;
   Display display_;
+  SpillNeighbours neighbours_;
   std::vector<CellBorders> bordersByStyle_;
   std::vector<const model::Cell*> stored_;  // of each placed cell; null for none
   std::deque<edit::CfResult> results_;      // a result is large and few cells have one

@@ -14,6 +14,8 @@
 #include <png.h>
 #include <sys/mman.h>
 
+#include "edit/cf_cache.h"
+#include "edit/cf_visual.h"
 #include "edit/session.h"
 #include "formula/engine.h"
 #include "io/common/atomic_write.h"
@@ -30,11 +32,11 @@ namespace brivane::render {
 namespace {
 
 // Without a range, the used range over its merges and the columns its texts run into, as print takes
-// it; but a text running into columns too wide for an image (a column of a million pixels) leaves the
-// range where its cells end. Whole rows and columns end at the used range; without one they keep just
-// their first row or column.
-core::Range rangeToPaint(const model::Sheet& sheet, const PngExportOptions& options, layout::FontCache& fonts,
-                         const std::function<bool(const core::Range&)>& fits) {
+// it; but what would make the image too large is left out (a text running into a column of a million
+// pixels, merges of whole columns), down to the used range itself. Whole rows and columns end at the used
+// range; without one they keep just their first row or column.
+core::Range rangeToPaint(edit::Session& session, const model::Sheet& sheet, const PngExportOptions& options,
+                         layout::FontCache& fonts, const std::function<bool(const core::Range&)>& fits) {
   const std::optional<core::Range> used = sheet.usedRange();
   if (!options.range) {
     const CellTextAt shown = [](const model::Cell& cell, const model::CellLook& look, std::int32_t, std::int32_t) {
@@ -42,8 +44,17 @@ core::Range rangeToPaint(const model::Sheet& sheet, const PngExportOptions& opti
     };
     const std::optional<core::Range> area = layout::usedAreaWithMerges(sheet);
     if (!area) return core::Range{};
-    const core::Range wide = layout::areaOverSpills(sheet, *area, spillRuns(sheet, *area, fonts, shown));
-    return wide == *area || fits(wide) ? wide : *area;
+    // Texts measured in the look the painter gives them, conditional formats included.
+    const std::function<core::LocalTime()> clock = session.engine().clock();
+    std::unique_ptr<edit::CfCache> cache = edit::CfCache::create();
+    const ConditionalFormatsAt conditionalAt = conditionalFormatsOf(sheet, &session.workbook(), clock, cache);
+    const core::Range wide =
+        layout::areaOverSpills(sheet, *area, spillRuns(sheet, *area, fonts, shown, conditionalAt));
+    // What would make the image too large is left out: the runs, then the merges.
+    for (const core::Range& range : {wide, *area}) {
+      if (fits(range)) return range;
+    }
+    return core::normalizeRange(*used);
   }
   core::Range r = core::normalizeRange(*options.range);
   if (r.r2 >= core::kMaxRows) r.r2 = used ? std::max(r.r1, used->r2) : r.r1;
@@ -173,7 +184,7 @@ core::Result<juce::Image> renderRangeImage(edit::Session& session, const model::
     const auto [across, down, w, h] = sizeOf(range);
     return w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
   };
-  const core::Range r = rangeToPaint(sheet, options, fonts, fits);
+  const core::Range r = rangeToPaint(session, sheet, options, fonts, fits);
   const auto [cw, ch, width, height] = sizeOf(r);
   // Sizes from the file may sum to infinity and their differences to NaN: every test fails safe on NaN.
   if (!(cw > 0) || !(ch > 0) || !(width >= 1) || !(height >= 1)) {

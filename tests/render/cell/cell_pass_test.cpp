@@ -64,7 +64,7 @@ class TestGrid final : public CellGrid {
     return found != texts.end() ? found->second : CellText{};
   }
   SpillColumns spillColumns(std::size_t index) const override {
-    return {cells[index].col, static_cast<std::int32_t>(columns())};
+    return {cells[index].col, 1, static_cast<std::int32_t>(columns())};
   }
   bool spillFree(std::size_t index, std::int32_t n) const override { return !taken.contains({cells[index].row, n}); }
   double spillWidth(std::int32_t) const override { return 64; }

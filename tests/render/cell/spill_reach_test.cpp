@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "edit/cf_cache.h"
+#include "edit/cf_visual.h"
 #include "formula/display.h"
 #include "io/native/workbook_json.h"
 #include "layout/pinned_fonts.h"
 #include "layout/text_widths.h"
+#include "model/date_serial.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 #include "render/cell/cell_text_style.h"
@@ -85,6 +88,76 @@ TEST(SpillRuns, TheColumnsATextTakes) {
     const std::vector<layout::TextRun> runs = spillRuns(sheet, *sheet.usedRange(), fonts(), shown);
     EXPECT_EQ(runsText(runs), c.runs) << c.name;
   }
+}
+
+// A text runs as far as it draws, in the look it is drawn in: a conditional format's bold widens it as
+// the style's does, and a text whose lines lie off its row, or at no place at all, runs nowhere. Columns
+// of 60 pixels: "Regla en negrita que pasa a la columna siguiente" ends at 3 + 288.4 = 291.4 in E
+// (240..300) in the regular face and at 3 + 307.2 = 310.2 in F (300..360) in the bold one.
+TEST(SpillRuns, AsTheTextIsDrawn) {
+  const std::string text = "Regla en negrita que pasa a la columna siguiente";
+  ASSERT_LT(3 + sansWidth(text), 300 - 5);
+  ASSERT_GT(3 + testing::oracleWidth("Liberation Sans", "Bold", "14.67", text), 300 + 5);
+  const std::string rule = R"("conditionalFormatting":[{"type":"formula","formula":"=%s","ranges":["A1"],)"
+                           R"("format":{"bold":true}}],)";
+  const auto ruleOf = [&](const char* formula) {
+    std::string out = rule;
+    out.replace(out.find("%s"), 2, formula);
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::string extra;
+    std::int32_t style;
+    std::string runs;
+  } cases[] = {
+      {"regular", "", 0, "A1:A-E "},
+      {"bold by its style", "", 1, "A1:A-F "},
+      {"bold by a rule", ruleOf("VERDADERO"), 0, "A1:A-F "},
+      {"a rule that does not hold", ruleOf("FALSO"), 0, "A1:A-E "},
+      // Lines of 1e38 points stand 1.7e38 pixels apart: the one baseline lies far above the row.
+      {"lines off the row", "", 2, ""},
+      // 1e308 points make lines of no finite height or place.
+      {"lines at no place", "", 3, ""},
+  };
+  for (const auto& c : cases) {
+    auto read = io::readWorkbookJson(
+        R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" + c.extra +
+        R"("colWidths":{"A":60,"B":60,"C":60,"D":60,"E":60,"F":60,"G":60,"H":60},)"
+        R"("styles":[{},{"font":{"bold":true}},{"font":{"size":1e38}},{"font":{"size":1e308}}],)"
+        R"("cells":{"A1":{"t":"s","v":")" + text + R"(","s":)" + std::to_string(c.style) + "}}}]}");
+    ASSERT_TRUE(read.ok()) << read.message();
+    const model::Workbook book = std::move(read).value();
+    const model::Sheet& sheet = *book.sheets().at(0);
+    const CellTextAt shown = [](const model::Cell& cell, const model::CellLook& look, std::int32_t, std::int32_t) {
+      return cellTextOf(formula::shownValue(&cell, look));
+    };
+    const std::function<core::LocalTime()> clock = model::systemClock();
+    std::unique_ptr<edit::CfCache> cache = edit::CfCache::create();
+    const std::vector<layout::TextRun> runs =
+        spillRuns(sheet, *sheet.usedRange(), fonts(), shown, conditionalFormatsOf(sheet, &book, clock, cache));
+    EXPECT_EQ(runsText(runs), c.runs) << c.name;
+  }
+}
+
+// Texts beside a range that run into it are its runs too, and those that stay out of it are not.
+TEST(SpillRuns, TextsBesideTheRange) {
+  auto read = io::readWorkbookJson(
+      R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)"
+      R"("colWidths":{"A":40,"B":40,"C":40,"D":40,"E":40,"F":40,"G":40,"H":40,"I":40,"J":40},)"
+      R"("styles":[{},{"align":{"h":"right"}}],)"
+      R"("cells":{"A1":{"t":"s","v":"Hola mundo cruel"},"J2":{"t":"s","v":"Hola mundo cruel","s":1},)"
+      R"("A3":{"t":"s","v":"Hola"},"E4":{"t":"n","v":1}}}]})");
+  ASSERT_TRUE(read.ok()) << read.message();
+  const model::Workbook book = std::move(read).value();
+  const model::Sheet& sheet = *book.sheets().at(0);
+  const CellTextAt shown = [](const model::Cell& cell, const model::CellLook& look, std::int32_t, std::int32_t) {
+    return cellTextOf(formula::shownValue(&cell, look));
+  };
+  // "Hola mundo cruel" (102.9 pixels) from A runs into B and C; ending in J it starts in H.
+  EXPECT_EQ(runsText(spillRuns(sheet, core::Range{1, 3, 4, 5}, fonts(), shown)), "A1:A-C ");
+  EXPECT_EQ(runsText(spillRuns(sheet, core::Range{1, 8, 4, 8}, fonts(), shown)), "J2:H-J ");
+  EXPECT_EQ(runsText(spillRuns(sheet, core::Range{1, 4, 4, 6}, fonts(), shown)), "");
 }
 
 }  // namespace

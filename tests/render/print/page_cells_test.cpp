@@ -21,6 +21,7 @@
 #include "model/workbook.h"
 #include "render/cell/cell_pass.h"
 #include "render/cell/cell_text_style.h"
+#include "render/print/print_reach.h"
 #include "render/recording_canvas.h"
 #include "render/screen/pane_cells.h"
 
@@ -43,13 +44,17 @@ std::vector<std::string> decisions(const RecordingCanvas& canvas) {
 
 class SameCells : public ::testing::Test {
  protected:
-  void book(const std::string& sheetMembers) {
+  void book(const std::string& sheetMembers, const layout::SpillReach& reach = {}) {
     auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" +
                                      sheetMembers + "}]}");
     ASSERT_TRUE(read.ok()) << read.message();
     workbook = std::make_unique<model::Workbook>(std::move(read).value());
-    model = layout::buildPrintModel(sheet(), nullptr, Json::object());
+    model = layout::buildPrintModel(sheet(), nullptr, Json::object(), reach);
     pages = model.pages();
+  }
+  // The texts as the renderer measures them, on the pinned fonts.
+  layout::SpillReach measured() {
+    return [this](const core::Range& area) { return printSpillReach(sheet(), fonts, nullptr)(area); };
   }
   const model::Sheet& sheet() const { return *workbook->sheets().at(0); }
 
@@ -58,6 +63,15 @@ class SameCells : public ::testing::Test {
       if (!edit::hasConditionalFormatAt(sheet(), r, c, cfCache)) return std::nullopt;
       return edit::evaluateConditionalFormats(sheet(), workbook.get(), r, c, cfCache, model::systemClock());
     };
+  }
+
+  // Every call of one kind on a printed page.
+  std::vector<std::string> printedCalls(std::size_t index, const std::string& kind) {
+    const layout::PageContent content = model.pageContent(pages.at(index));
+    PageCells cells(model, pages.at(index), content, sheet(), conditionalFormats());
+    RecordingCanvas canvas(cells);
+    paintCellPass(cells, canvas);
+    return canvas.only(kind);
   }
 
   std::vector<std::string> printed(std::size_t index) {
@@ -93,7 +107,12 @@ class SameCells : public ::testing::Test {
   layout::PrintModel model;
   std::vector<layout::PrintPage> pages;
   std::unique_ptr<edit::CfCache> cfCache = edit::CfCache::create();
+  layout::FontCache fonts = layout::makeFontCache();
 };
+
+bool anyStartsWith(const std::vector<std::string>& calls, const std::string& start) {
+  return std::any_of(calls.begin(), calls.end(), [&](const std::string& call) { return call.rfind(start, 0) == 0; });
+}
 
 TEST_F(SameCells, FillsBordersAndTexts) {
   book(R"("cells":{)"
@@ -195,6 +214,96 @@ TEST_F(SameCells, GridHoldsTheTitleRowsAPageShows) {
     EXPECT_EQ(cells.rows(), model.shownTitleRows() + pages[index].rowBand.count) << "page " << index + 1;
     EXPECT_LT(cells.rows(), 100u) << "page " << index + 1;
   }
+}
+
+// On a page that prints rows above the title rows, a text continued from the previous band goes on along
+// its own row: with title row 3 under a long title in A1 and a note in A2, on the page of columns K..P
+// (640 pixels right of A) the title goes on at row 1's top and the note at row 2's, and nothing at the
+// title row's.
+TEST_F(SameCells, ContinuedTextsKeepTheirRowsAboveTheTitleRows) {
+  std::string cells = R"("A1":{"t":"s","v":"Informe anual de ventas por región"},"A2":{"t":"s","v":"Cifras en miles"})";
+  for (std::int32_t col = 1; col <= 16; ++col) {
+    cells += ",\"" + core::columnLetters(col) + "3\":{\"t\":\"s\",\"v\":\"Col\"}";
+    cells += ",\"" + core::columnLetters(col) + "4\":{\"t\":\"n\",\"v\":" + std::to_string(col) + "}";
+  }
+  book(R"("cells":{)" + cells + R"(},"pageSetup":{"titleRows":"3:3"})", [](const core::Range&) {
+    return std::vector<layout::TextRun>{{1, 1, 1, 16}, {2, 1, 1, 16}};
+  });
+  ASSERT_EQ(pages.size(), 2u);
+  std::vector<std::string> continued;
+  for (const std::string& call : printedCalls(1, "text ")) {
+    if (call.find(" in -640,") != std::string::npos) continued.push_back(call.substr(0, call.find(" left ")));
+  }
+  EXPECT_EQ(continued, (std::vector<std::string>{"text Informe anual de ventas por región in -640,0 64x20",
+                                                 "text Cifras en miles in -640,20 64x20"}));
+}
+
+// A text's continuation on the next band keeps the look a conditional format gives the cell: bold and red
+// by a rule, as in its own cell.
+TEST_F(SameCells, ContinuationsKeepTheirConditionalLook) {
+  book(R"("cells":{"A1":{"t":"n","v":1},"J2":{"t":"s","v":"Etiqueta en negrita y roja por una regla"}},)"
+       R"("conditionalFormatting":[{"type":"formula","formula":"=VERDADERO","ranges":["J2"],)"
+       R"("format":{"bold":true,"fontColor":"#FF0000"}}])",
+       [](const core::Range&) { return std::vector<layout::TextRun>{{2, 10, 10, 16}}; });
+  ASSERT_EQ(pages.size(), 2u);
+  for (const std::size_t page : {0u, 1u}) {
+    const std::vector<std::string> texts = printedCalls(page, "text Etiqueta");
+    ASSERT_EQ(texts.size(), 1u) << "page " << page + 1;
+    EXPECT_NE(texts[0].find(" ff0000 "), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find(" bold"), std::string::npos) << texts[0];
+  }
+}
+
+// A merged range across the title rows prints whole on the page that keeps the title rows in their place
+// (its rows follow the sheet's there, as on screen), and its title-row part repeats with the title rows
+// on later pages: its box placed over rows 2..5 from a row above them, cut to the title rows, with its
+// left and right sides only.
+TEST_F(SameCells, MergesAcrossTheTitleRows) {
+  book(R"("cells":{"A1":{"t":"n","v":1},"D2":{"t":"s","v":"Fusión","s":1},"A3":{"t":"s","v":"Cabecera"},)"
+       R"("A120":{"t":"n","v":1}},)"
+       R"("merged":["D2:D5"],"pageSetup":{"titleRows":"3:4"},)"
+       R"("styles":[{},{"fill":{"type":"solid","color":"#FFC000"},"align":{"v":"center"},"border":{)"
+       R"("top":{"style":"thin"},"bottom":{"style":"thin"},"left":{"style":"thin"},"right":{"style":"thin"}}}])");
+  ASSERT_GE(pages.size(), 2u);
+  const std::vector<std::string> first = printed(0);
+  EXPECT_EQ(first, shown(0));
+  EXPECT_TRUE(anyStartsWith(first, "fill 192,20 64x80 ffc000"));
+  EXPECT_TRUE(anyStartsWith(first, "text Fusión in 192,20 64x80"));
+
+  const std::vector<std::string> later = printedCalls(1, "");
+  EXPECT_TRUE(anyStartsWith(later, "fill 192,-20 64x80 ffc000"));
+  EXPECT_TRUE(anyStartsWith(later, "text Fusión in 192,-20 64x80"));
+  std::vector<std::string> sides;
+  for (const std::string& call : later) {
+    if (call.rfind("border ", 0) == 0 && call.ends_with(" D2")) sides.push_back(call.substr(0, 8));
+  }
+  EXPECT_EQ(sides, (std::vector<std::string>{"border v", "border v", "border v", "border v"}));
+}
+
+// A merged range that runs past the print area's right and bottom edges keeps its whole box, as the screen
+// keeps it for the same range: its text is laid out over E10:H14 and cut at the area's edges, where it has
+// no side.
+TEST_F(SameCells, MergesPastTheAreasEdges) {
+  book(R"("cells":{"C3":{"t":"n","v":1},"E10":{"t":"s","v":"Fusión E10:H14 que sale del área","s":1}},)"
+       R"("merged":["E10:H14"],"pageSetup":{"printArea":"C3:F12"},)"
+       R"("styles":[{},{"fill":{"type":"solid","color":"#DDEBF7"},"align":{"h":"center","v":"center"},"border":{)"
+       R"("top":{"style":"thin"},"bottom":{"style":"thin"},"left":{"style":"thin"},"right":{"style":"thin"}}}])");
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<std::string> onPaper = printed(0);
+  EXPECT_EQ(onPaper, shown(0));
+  EXPECT_TRUE(anyStartsWith(onPaper, "text Fusión E10:H14 que sale del área in 128,140 256x100"));
+}
+
+// A text left of the print area that runs into it prints there, as the screen shows it in the same range:
+// A1's text over B1:D1 of the area B1:E5, up to E1, which holds something.
+TEST_F(SameCells, TextsRunningIntoTheAreaFromBeside) {
+  book(R"("cells":{"A1":{"t":"s","v":"Un texto largo en A1 que entra en el área"},"E1":{"t":"n","v":5},)"
+       R"("B2":{"t":"n","v":1}},"pageSetup":{"printArea":"B1:E5"})",
+       measured());
+  ASSERT_EQ(pages.size(), 1u);
+  const std::vector<std::string> onPaper = printed(0);
+  EXPECT_EQ(onPaper, shown(0));
+  EXPECT_TRUE(anyStartsWith(onPaper, "text Un texto largo en A1 que entra en el área in -64,0 64x20 left 0 right 192 "));
 }
 
 }  // namespace

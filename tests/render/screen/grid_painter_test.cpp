@@ -262,12 +262,12 @@ TEST(GridPainter, ConditionalFormatsOverTheLook) {
 
 TEST(GridPainter, SpillStopsAtFortyColumnsAndTakenCells) {
   const auto width = [](std::int32_t) { return 10.0; };
-  EXPECT_EQ(overflowExtent(1, 1, 16384, [](std::int32_t) { return true; }, width), 400);
-  EXPECT_EQ(overflowExtent(5, 1, 16384, [](std::int32_t n) { return n < 8; }, width), 20);
-  EXPECT_EQ(overflowExtent(3, -1, 16384, [](std::int32_t) { return true; }, width), 20);
-  EXPECT_EQ(overflowExtent(16384, 1, 16384, [](std::int32_t) { return true; }, width), 0);
+  EXPECT_EQ(overflowExtent(1, 1, 1, 16384, [](std::int32_t) { return true; }, width), 400);
+  EXPECT_EQ(overflowExtent(5, 1, 1, 16384, [](std::int32_t n) { return n < 8; }, width), 20);
+  EXPECT_EQ(overflowExtent(3, -1, 1, 16384, [](std::int32_t) { return true; }, width), 20);
+  EXPECT_EQ(overflowExtent(16384, 1, 1, 16384, [](std::int32_t) { return true; }, width), 0);
   const auto hidden = [](std::int32_t n) { return n == 2 ? 0.0 : 10.0; };  // hidden columns add nothing
-  EXPECT_EQ(overflowExtent(1, 1, 4, [](std::int32_t) { return true; }, hidden), 20);
+  EXPECT_EQ(overflowExtent(1, 1, 1, 4, [](std::int32_t) { return true; }, hidden), 20);
 }
 
 }  // namespace
