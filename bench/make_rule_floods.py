@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes workbooks whose one worksheet holds a flood of conditional formats or data validations, as
+hostile files do: each a few MB of package around a worksheet part of about 262 MB.
+
+  cf_same.xlsx        1,700,000 identical blocks (same range, same rule, same priority)
+  cf_ranges.xlsx      1,700,000 blocks of one rule, each over its own cell (A1, A2, ...), one priority
+  cf_priorities.xlsx  as many blocks of one rule, each over its own cell with its own priority, as
+                      256 MiB hold (about 1,650,000)
+  dv_same.xlsx        3,000,000 identical validations
+  dv_ranges.xlsx      3,000,000 validations of one rule, each over its own cell
+
+Every worksheet part stays within the 256 MiB a part may inflate to: items that would pass it are
+not written.
+Nothing is committed; run by hand: bench/make_rule_floods.py OUTDIR [SCALE], SCALE a fraction of the
+counts (default 1). bench/rule_floods.sh measures them.
+"""
+import os
+import sys
+import zipfile
+
+MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
+HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+
+
+def cell(i):
+    return "A%d" % (1 + (i % 1_048_576))
+
+
+def cf_block(sqref, priority):
+    return ('<conditionalFormatting sqref="%s"><cfRule type="cellIs" dxfId="0" priority="%d" '
+            'operator="equal"><formula>5</formula></cfRule></conditionalFormatting>' % (sqref, priority))
+
+
+def dv(sqref):
+    return '<dataValidation type="whole" sqref="%s"><formula1>1</formula1></dataValidation>' % sqref
+
+
+def items(count, make):
+    """The items' text, as many of `count` as the part's budget holds."""
+    budget = 256 * 2**20 - 1000
+    out, size = [], 0
+    for i in range(count):
+        text = make(i)
+        if size + len(text) > budget:
+            break
+        out.append(text)
+        size += len(text)
+    return "".join(out), len(out)
+
+
+def package(path, rules, count):
+    sheet = (HEAD + '<worksheet xmlns="%s"><sheetData><row r="1"><c r="A1"><v>7</v></c></row></sheetData>' % MAIN
+             + rules + "</worksheet>")
+    styles = HEAD + ('<styleSheet xmlns="%s"><dxfs count="1"><dxf><font><b/></font>'
+                     '<fill><patternFill><bgColor rgb="FFFFC7CE"/></patternFill></fill></dxf></dxfs></styleSheet>' % MAIN)
+    parts = {
+        "[Content_Types].xml": HEAD + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/>'
+        '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+        '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+        '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
+        '</Types>',
+        "_rels/.rels": HEAD + '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
+        'Target="xl/workbook.xml"/></Relationships>' % (PKG, REL),
+        "xl/workbook.xml": HEAD + '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Reglas" sheetId="1" '
+        'r:id="rId1"/></sheets></workbook>' % (MAIN, REL),
+        "xl/_rels/workbook.xml.rels": HEAD + '<Relationships xmlns="%s">'
+        '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
+        '<Relationship Id="rId2" Type="%s/styles" Target="styles.xml"/></Relationships>' % (PKG, REL, REL),
+        "xl/styles.xml": styles,
+        "xl/worksheets/sheet1.xml": sheet,
+    }
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for name, text in parts.items():
+            z.writestr(zipfile.ZipInfo(name, (2000, 1, 1, 0, 0, 0)), text.encode("utf-8"), zipfile.ZIP_DEFLATED)
+    print("%-20s %9d items, worksheet %6.1f MB, package %6.2f MB" % (
+        os.path.basename(path), count, len(sheet) / 1e6, os.path.getsize(path) / 1e6))
+
+
+def main():
+    out = sys.argv[1]
+    scale = float(sys.argv[2]) if len(sys.argv) > 2 else 1.0
+    rules = int(1_700_000 * scale)
+    validations = int(3_000_000 * scale)
+    os.makedirs(out, exist_ok=True)
+    package(os.path.join(out, "cf_same.xlsx"), *items(rules, lambda i: cf_block("A1:A10", 1)))
+    package(os.path.join(out, "cf_ranges.xlsx"), *items(rules, lambda i: cf_block(cell(i), 1)))
+    package(os.path.join(out, "cf_priorities.xlsx"), *items(rules, lambda i: cf_block(cell(i), i + 1)))
+    for name, sqref in (("dv_same.xlsx", lambda i: "A1:A10"), ("dv_ranges.xlsx", cell)):
+        body, count = items(validations, lambda i: dv(sqref(i)))
+        package(os.path.join(out, name), '<dataValidations count="%d">%s</dataValidations>' % (count, body), count)
+
+
+if __name__ == "__main__":
+    main()
