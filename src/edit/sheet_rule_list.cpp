@@ -4,6 +4,7 @@
 // can come between them; validations have no order, and any two alike become one.
 #include "edit/sheet_rule_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "core/ascii.h"
 #include "edit/cf_rule.h"
+#include "model/a1.h"
 
 namespace brivane::edit {
 namespace {
@@ -26,6 +28,13 @@ const std::vector<Json>* rangeTexts(const Json& entry, const Json* given = nullp
     if (range.kind() != Json::Kind::String) return nullptr;
   }
   return &ranges->elements();
+}
+
+// Whether every text is a range: one that is not applies nowhere, and a writer names the entry that
+// has no other, so such an entry keeps its own list.
+bool allRanges(const std::vector<Json>& ranges) {
+  return std::all_of(ranges.begin(), ranges.end(),
+                     [](const Json& range) { return core::tryParseRange(range.stringValue()).has_value(); });
 }
 
 }  // namespace
@@ -114,20 +123,10 @@ std::string SheetRuleList::bodyText(const Json& entry) const {
   return body;
 }
 
-bool SheetRuleList::covers(std::size_t index, const std::vector<Json>& ranges, bool sharing) const {
-  if (sharing) {
-    for (const Json& range : ranges) {
-      if (!held_.contains(static_cast<std::uint32_t>(index), range.stringValue())) return false;
-    }
-    return true;
-  }
-  // A rule that looks at all of its cells is the same rule only over the same ranges, in the same order.
-  const std::vector<Json>& held = *rangeTexts(entries_[index]);
-  if (held.size() != ranges.size()) return false;
-  for (std::size_t i = 0; i < held.size(); ++i) {
-    if (held[i].stringValue() != ranges[i].stringValue()) return false;
-  }
-  return true;
+bool SheetRuleList::covers(std::size_t index, const std::vector<Json>& ranges) const {
+  return std::all_of(ranges.begin(), ranges.end(), [&](const Json& range) {
+    return held_.contains(static_cast<std::uint32_t>(index), range.stringValue());
+  });
 }
 
 bool SheetRuleList::hasRoomFor(std::size_t ranges) const {
@@ -147,24 +146,35 @@ SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRang
   }
 
   const std::vector<Json>* ranges = rangeTexts(entry, givenRanges);
-  const bool sharing = ranges != nullptr && (!formats || cfRuleSharesRanges(entry));
+  const bool sharing = ranges != nullptr && (!formats || cfRuleSharesRanges(entry)) && allRanges(*ranges);
   std::string ownBody;
   const std::string* body = givenBody;
   if (ranges != nullptr && body == nullptr) {
     ownBody = bodyText(entry);
     body = &ownBody;
   }
+  // An earlier entry applies first when the list comes sorted, or when its priority is not later (an
+  // equal one keeps the sheet's order).
+  const auto appliesFirst = [&](std::size_t earlier) {
+    return !formats || prioritySorted_ || priorities_[earlier] <= priority;
+  };
+  std::string exactKey;
   if (ranges != nullptr) {
+    exactKey = *body;
+    for (const Json& range : *ranges) {
+      exactKey += '\x1e';
+      exactKey += range.stringValue();
+    }
+    if (const auto same = sameAs_.find(exactKey); same != sameAs_.end() && appliesFirst(same->second)) {
+      return Added::Duplicate;
+    }
     if (const auto found = lastByBody_.find(*body); found != lastByBody_.end()) {
       const std::size_t earlier = found->second;
-      // An earlier entry applies first when the list comes sorted, or when its priority is not later
-      // (an equal one keeps the sheet's order).
-      const bool first = !formats || prioritySorted_ || priorities_[earlier] <= priority;
-      if (first && covers(earlier, *ranges, sharing)) return Added::Duplicate;
+      if (sharing && shares_[earlier] && appliesFirst(earlier) && covers(earlier, *ranges)) return Added::Duplicate;
       // Joined, a rule's ranges take the earlier one's turn: only where nothing can come between them.
       const bool adjacent = !formats || (earlier + 1 == entries_.size() &&
                                          (prioritySorted_ || priorities_[earlier] == priority));
-      if (sharing && adjacent) {
+      if (sharing && shares_[earlier] && adjacent) {
         const auto at = static_cast<std::uint32_t>(earlier);
         std::size_t fresh = 0;
         for (const Json& range : *ranges) fresh += held_.contains(at, range.stringValue()) ? 0 : 1;
@@ -192,11 +202,15 @@ SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRang
   const std::size_t index = entries_.size();
   Json& kept = entries_.emplace_back(entry);
   priorities_.push_back(priority);
+  shares_.push_back(sharing);
   ranges_ += count;
   if (placeStandsIn && index != position) kept.set("priority", priority);
   if (ranges == nullptr) return Added::Stored;
   if (givenRanges != nullptr) kept.set("ranges", *givenRanges);
   lastByBody_[*body] = index;
+  // Of entries alike over the same ranges, the one that applies first stands for them.
+  const auto [same, added] = sameAs_.try_emplace(std::move(exactKey), index);
+  if (!added && priority < priorities_[same->second]) same->second = index;
   if (sharing) {
     const std::vector<Json>& list = kept.find("ranges")->elements();
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -210,7 +224,9 @@ Json SheetRuleList::take() {
   Json list(std::move(entries_));
   entries_.clear();
   priorities_.clear();
+  shares_.clear();
   lastByBody_.clear();
+  sameAs_.clear();
   held_.clear();
   ranges_ = 0;
   return list;

@@ -90,7 +90,8 @@ class SheetRuleList {
     std::size_t used_ = 0;
   };
 
-  bool covers(std::size_t index, const std::vector<core::Json>& ranges, bool sharing) const;
+  // Whether a sharing entry holds all of the ranges.
+  bool covers(std::size_t index, const std::vector<core::Json>& ranges) const;
   bool hasRoomFor(std::size_t ranges) const;
 
   Kind kind_;
@@ -101,7 +102,9 @@ class SheetRuleList {
   std::size_t leftOut_ = 0;
   std::vector<core::Json> entries_;
   std::vector<double> priorities_;                           // per entry (conditional formats)
+  std::vector<bool> shares_;                                 // per entry: may take other entries' ranges
   std::unordered_map<std::string, std::size_t> lastByBody_;  // the latest entry of each body
+  std::unordered_map<std::string, std::size_t> sameAs_;      // body and ranges as kept: the first to apply
   HeldRanges held_;
 };
 

@@ -248,11 +248,13 @@ SheetRules readXlsxSheetRules(const XmlNode& root, const std::vector<Json>& diff
 }
 
 std::string rulesLeftOutWarning(std::string_view sheetName, bool validations, std::size_t count) {
-  const std::string what = validations ? " validaciones de datos" : " reglas de formato condicional";
+  const bool one = count == 1;
+  const std::string what = validations ? (one ? " validación de datos" : " validaciones de datos")
+                                       : (one ? " regla de formato condicional" : " reglas de formato condicional");
   const std::string limit = grouped(edit::kMaxSheetRules) + (validations ? " validaciones, " : " reglas, ") +
                             grouped(edit::kMaxSheetRuleRanges) + " rangos";
-  return "Hoja \"" + std::string(sheetName) + "\": " + grouped(count) + what + " pasan el límite de una hoja (" + limit +
-         "): descartadas";
+  return "Hoja \"" + std::string(sheetName) + "\": " + grouped(count) + what + (one ? " pasa" : " pasan") +
+         " el límite de una hoja (" + limit + "): " + (one ? "descartada" : "descartadas");
 }
 
 }  // namespace brivane::io
