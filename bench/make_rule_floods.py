@@ -16,12 +16,9 @@ counts (default 1). bench/rule_floods.sh measures them.
 """
 import os
 import sys
-import zipfile
 
-MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
-REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
-HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_xlsx_bench import HEAD, MAIN, write_workbook  # noqa: E402
 
 
 def cell(i):
@@ -55,27 +52,7 @@ def package(path, rules, count):
              + rules + "</worksheet>")
     styles = HEAD + ('<styleSheet xmlns="%s"><dxfs count="1"><dxf><font><b/></font>'
                      '<fill><patternFill><bgColor rgb="FFFFC7CE"/></patternFill></fill></dxf></dxfs></styleSheet>' % MAIN)
-    parts = {
-        "[Content_Types].xml": HEAD + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-        '<Default Extension="xml" ContentType="application/xml"/>'
-        '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
-        '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
-        '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
-        '</Types>',
-        "_rels/.rels": HEAD + '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
-        'Target="xl/workbook.xml"/></Relationships>' % (PKG, REL),
-        "xl/workbook.xml": HEAD + '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Reglas" sheetId="1" '
-        'r:id="rId1"/></sheets></workbook>' % (MAIN, REL),
-        "xl/_rels/workbook.xml.rels": HEAD + '<Relationships xmlns="%s">'
-        '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
-        '<Relationship Id="rId2" Type="%s/styles" Target="styles.xml"/></Relationships>' % (PKG, REL, REL),
-        "xl/styles.xml": styles,
-        "xl/worksheets/sheet1.xml": sheet,
-    }
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
-        for name, text in parts.items():
-            z.writestr(zipfile.ZipInfo(name, (2000, 1, 1, 0, 0, 0)), text.encode("utf-8"), zipfile.ZIP_DEFLATED)
+    write_workbook(path, "Reglas", sheet, styles, compresslevel=9)
     print("%-20s %9d items, worksheet %6.1f MB, package %6.2f MB" % (
         os.path.basename(path), count, len(sheet) / 1e6, os.path.getsize(path) / 1e6))
 

@@ -92,16 +92,17 @@ void SheetRuleList::HeldRanges::grow() {
   }
 }
 
-void SheetRuleList::HeldRanges::insert(std::uint32_t entry, const std::vector<Json>& list, std::uint32_t place) {
+bool SheetRuleList::HeldRanges::insert(std::uint32_t entry, const std::vector<Json>& list, std::uint32_t place) {
   if (lists_.size() <= entry) lists_.resize(entry + 1, nullptr);
   lists_[entry] = &list;
   if ((used_ + 1) * 2 > slots_.size()) grow();
   const std::string_view range = list[place].stringValue();
   const std::uint64_t hash = hashOf(entry, range);
   Slot& slot = slots_[find(hash, entry, range)];
-  if (slot.entry != kEmpty) return;
+  if (slot.entry != kEmpty) return false;
   slot = Slot{hash, entry, place};
   ++used_;
+  return true;
 }
 
 void SheetRuleList::HeldRanges::clear() {
@@ -123,10 +124,21 @@ std::string SheetRuleList::bodyText(const Json& entry) const {
   return body;
 }
 
-bool SheetRuleList::covers(std::size_t index, const std::vector<Json>& ranges) const {
-  return std::all_of(ranges.begin(), ranges.end(), [&](const Json& range) {
-    return held_.contains(static_cast<std::uint32_t>(index), range.stringValue());
-  });
+SheetRuleList::Added SheetRuleList::join(std::size_t earlier) {
+  if (fresh_.size() > limits_.ranges - ranges_) {
+    ++leftOut_;
+    return Added::LeftOut;
+  }
+  std::vector<Json>& list = entries_[earlier].find("ranges")->arrayElements();
+  for (const Json* range : fresh_) {
+    list.push_back(*range);
+    if (held_.insert(static_cast<std::uint32_t>(earlier), list, static_cast<std::uint32_t>(list.size() - 1))) {
+      ++ranges_;
+    } else {
+      list.pop_back();  // twice in the new entry's own list
+    }
+  }
+  return Added::Shared;
 }
 
 bool SheetRuleList::hasRoomFor(std::size_t ranges) const {
@@ -170,26 +182,17 @@ SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRang
     }
     if (const auto found = lastByBody_.find(*body); found != lastByBody_.end()) {
       const std::size_t earlier = found->second;
-      if (sharing && shares_[earlier] && appliesFirst(earlier) && covers(earlier, *ranges)) return Added::Duplicate;
-      // Joined, a rule's ranges take the earlier one's turn: only where nothing can come between them.
-      const bool adjacent = !formats || (earlier + 1 == entries_.size() &&
-                                         (prioritySorted_ || priorities_[earlier] == priority));
-      if (sharing && shares_[earlier] && adjacent) {
+      if (sharing && shares_[earlier]) {
         const auto at = static_cast<std::uint32_t>(earlier);
-        std::size_t fresh = 0;
-        for (const Json& range : *ranges) fresh += held_.contains(at, range.stringValue()) ? 0 : 1;
-        if (fresh > limits_.ranges - ranges_) {
-          ++leftOut_;
-          return Added::LeftOut;
-        }
-        std::vector<Json>& list = entries_[earlier].find("ranges")->arrayElements();
+        fresh_.clear();
         for (const Json& range : *ranges) {
-          if (held_.contains(at, range.stringValue())) continue;  // also one twice in the entry's own list
-          list.push_back(range);
-          held_.insert(at, list, static_cast<std::uint32_t>(list.size() - 1));
-          ++ranges_;
+          if (!held_.contains(at, range.stringValue())) fresh_.push_back(&range);
         }
-        return Added::Shared;
+        if (fresh_.empty() && appliesFirst(earlier)) return Added::Duplicate;
+        // Joined, a rule's ranges take the earlier one's turn: only where nothing can come between them.
+        const bool adjacent = !formats || (earlier + 1 == entries_.size() &&
+                                           (prioritySorted_ || priorities_[earlier] == priority));
+        if (adjacent) return join(earlier);
       }
     }
   }

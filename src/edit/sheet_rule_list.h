@@ -70,8 +70,9 @@ class SheetRuleList {
   class HeldRanges {
    public:
     bool contains(std::uint32_t entry, std::string_view range) const;
-    // The range at `place` of the entry's list, which `list` is (it must outlive the index).
-    void insert(std::uint32_t entry, const std::vector<core::Json>& list, std::uint32_t place);
+    // The range at `place` of the entry's list, which `list` is (it must outlive the index); false when
+    // the entry held that text already.
+    bool insert(std::uint32_t entry, const std::vector<core::Json>& list, std::uint32_t place);
     void clear();
 
    private:
@@ -90,9 +91,9 @@ class SheetRuleList {
     std::size_t used_ = 0;
   };
 
-  // Whether a sharing entry holds all of the ranges.
-  bool covers(std::size_t index, const std::vector<core::Json>& ranges) const;
   bool hasRoomFor(std::size_t ranges) const;
+  // Appends the fresh ranges to the entry.
+  Added join(std::size_t earlier);
 
   Kind kind_;
   SheetRuleLimits limits_;
@@ -106,6 +107,7 @@ class SheetRuleList {
   std::unordered_map<std::string, std::size_t> lastByBody_;  // the latest entry of each body
   std::unordered_map<std::string, std::size_t> sameAs_;      // body and ranges as kept: the first to apply
   HeldRanges held_;
+  std::vector<const core::Json*> fresh_;  // the ranges of the entry being added that its like lacks
 };
 
 }  // namespace brivane::edit

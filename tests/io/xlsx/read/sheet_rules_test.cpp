@@ -166,6 +166,21 @@ TEST(XlsxSheetRulesFlood, PastTheLimitTheRestIsLeftOutWithAWarning) {
                                       "(100.000 validaciones, 2.000.000 rangos): descartada"}));
 }
 
+TEST(XlsxSheetRulesFlood, ARuleOfTooManyElementsIsLeftOut) {
+  std::string formulas;
+  for (std::uint64_t i = 0; i <= kMaxRuleElementChildren; ++i) formulas += "<formula>1</formula>";
+  const Flood flood = readFlood(R"(<conditionalFormatting sqref="A1"><cfRule type="expression">)" + formulas +
+                                R"(</cfRule><cfRule type="expression" priority="2"><formula>1</formula></cfRule>)"
+                                R"(</conditionalFormatting><dataValidations><dataValidation type="custom" sqref="A1">)" +
+                                formulas + "</dataValidation></dataValidations>");
+  EXPECT_EQ(flood.sheet.conditionalFormatting.dump(-1),
+            R"([{"id":"cf1","ranges":["A1"],"type":"formula","formula":"=1","priority":2}])");
+  EXPECT_EQ(flood.sheet.dataValidations.dump(-1), "[]");
+  ASSERT_EQ(flood.warnings.size(), 2u);
+  EXPECT_TRUE(flood.warnings[0].starts_with("Hoja \"Reglas\": 1 regla de formato condicional pasa el ")) << flood.warnings[0];
+  EXPECT_TRUE(flood.warnings[1].starts_with("Hoja \"Reglas\": 1 validación de datos pasa el ")) << flood.warnings[1];
+}
+
 // Hostile sheets: each must come back whole, with a warning or a dropped rule, in linear time (the
 // sanitizer build runs these too).
 TEST(XlsxSheetRulesHostile, DistinctUnsupportedTypes) {
