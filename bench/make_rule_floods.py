@@ -6,8 +6,10 @@ hostile files do: each a few MB of package around a worksheet part of about 262 
   cf_ranges.xlsx      1,700,000 blocks of one rule, each over its own cell (A1, A2, ...), one priority
   cf_priorities.xlsx  as many blocks of one rule, each over its own cell with its own priority, as
                       256 MiB hold (about 1,650,000)
+  cf_distinct.xlsx    as many blocks of rules that differ (each its own operand), as 256 MiB hold
   dv_same.xlsx        3,000,000 identical validations
   dv_ranges.xlsx      3,000,000 validations of one rule, each over its own cell
+  dv_distinct.xlsx    as many validations that differ (each its own bound) as 256 MiB hold
 
 Every worksheet part stays within the 256 MiB a part may inflate to: items that would pass it are
 not written.
@@ -25,13 +27,13 @@ def cell(i):
     return "A%d" % (1 + (i % 1_048_576))
 
 
-def cf_block(sqref, priority):
+def cf_block(sqref, priority, operand=5):
     return ('<conditionalFormatting sqref="%s"><cfRule type="cellIs" dxfId="0" priority="%d" '
-            'operator="equal"><formula>5</formula></cfRule></conditionalFormatting>' % (sqref, priority))
+            'operator="equal"><formula>%d</formula></cfRule></conditionalFormatting>' % (sqref, priority, operand))
 
 
-def dv(sqref):
-    return '<dataValidation type="whole" sqref="%s"><formula1>1</formula1></dataValidation>' % sqref
+def dv(sqref, bound=1):
+    return '<dataValidation type="whole" sqref="%s"><formula1>%d</formula1></dataValidation>' % (sqref, bound)
 
 
 def items(count, make):
@@ -66,8 +68,10 @@ def main():
     package(os.path.join(out, "cf_same.xlsx"), *items(rules, lambda i: cf_block("A1:A10", 1)))
     package(os.path.join(out, "cf_ranges.xlsx"), *items(rules, lambda i: cf_block(cell(i), 1)))
     package(os.path.join(out, "cf_priorities.xlsx"), *items(rules, lambda i: cf_block(cell(i), i + 1)))
-    for name, sqref in (("dv_same.xlsx", lambda i: "A1:A10"), ("dv_ranges.xlsx", cell)):
-        body, count = items(validations, lambda i: dv(sqref(i)))
+    package(os.path.join(out, "cf_distinct.xlsx"), *items(rules, lambda i: cf_block(cell(i), 1, i)))
+    for name, make in (("dv_same.xlsx", lambda i: dv("A1:A10")), ("dv_ranges.xlsx", lambda i: dv(cell(i))),
+                       ("dv_distinct.xlsx", lambda i: dv(cell(i), i))):
+        body, count = items(validations, make)
         package(os.path.join(out, name), '<dataValidations count="%d">%s</dataValidations>' % (count, body), count)
 
 

@@ -14,10 +14,10 @@ importRounds="${3:-7}"
 dir="${4:-/tmp/brivane-rule-floods}"
 after="$root/build/release/brivane-cli"
 [ -x "$after" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
-[ -f "$dir/dv_ranges.xlsx" ] || python3 "$root/bench/make_rule_floods.py" "$dir"
+[ -f "$dir/dv_distinct.xlsx" ] || python3 "$root/bench/make_rule_floods.py" "$dir"
 [ -f "$dir/bench.xlsx" ] || python3 "$root/bench/make_xlsx_bench.py" "$dir"
 
-for name in cf_same cf_ranges cf_priorities dv_same dv_ranges; do
+for name in cf_same cf_ranges cf_priorities cf_distinct dv_same dv_ranges dv_distinct; do
   echo "== $name.xlsx"
   python3 "$root/bench/interleaved.py" "$floodRounds" "before=$before info $dir/$name.xlsx" \
     "after=$after info $dir/$name.xlsx"

@@ -56,6 +56,8 @@ class SheetRuleList {
   Added add(const core::Json& entry, const core::Json* ranges = nullptr, const std::string* body = nullptr);
   // What tells an entry from its copies: its text without its ranges (and a rule's id and priority).
   std::string bodyText(const core::Json& entry) const;
+  // Whether no entry and no range can be added: only copies can still be taken.
+  bool full() const { return entries_.size() >= limits_.entries || ranges_ >= limits_.ranges; }
   // How many more ranges the list may hold, in new entries or joined to kept ones.
   std::size_t rangesLeft() const { return limits_.ranges - ranges_; }
   std::size_t leftOut() const { return leftOut_; }

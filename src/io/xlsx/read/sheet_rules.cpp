@@ -124,6 +124,13 @@ void XlsxSheetRulesReader::readRule(const XmlNode& element) {
   signature_.clear();
   appendSignature(signature_, element, "priority");
   if (signature_ != lastRule_.signature) {
+    // Once the list is full, only copies could still be taken: a rule unlike the last one is left out
+    // unread, and the running number that stands in for missing priorities is no longer known.
+    if (formats_.full()) {
+      ++formatsLeftOut_;
+      numberingLost_ = true;
+      return;
+    }
     lastRule_.signature = signature_;
     lastRule_.entry.reset();
     // The record's range text is left empty: the block's ranges, split once, stand in for it.
@@ -134,10 +141,14 @@ void XlsxSheetRulesReader::readRule(const XmlNode& element) {
   }
   if (!lastRule_.entry) return;
   const std::optional<std::int64_t> priority = parseInteger(element.attribute("priority"));
+  if (!priority && numberingLost_) {
+    ++formatsLeftOut_;
+    return;
+  }
   lastRule_.entry->set("priority", Json(priority.value_or(ruleNumber_)));
   ++ruleNumber_;
   if (blockRanges_.kind() != Json::Kind::Array) {
-    ++formatsTooLarge_;
+    ++formatsLeftOut_;
     return;
   }
   if (formats_.add(*lastRule_.entry, &blockRanges_, &lastRule_.body) == edit::SheetRuleList::Added::Stored) {
@@ -154,6 +165,10 @@ void XlsxSheetRulesReader::readValidation(const XmlNode& element) {
   signature_.clear();
   appendSignature(signature_, element, "sqref");
   if (signature_ != lastValidation_.signature) {
+    if (validations_.full()) {  // only copies could still be taken
+      ++validationsLeftOut_;
+      return;
+    }
     lastValidation_.signature = signature_;
     lastValidation_.entry.reset();
     if (const std::optional<Json> record = readXlsxDataValidation(element, validationWarnings_)) {
@@ -163,7 +178,7 @@ void XlsxSheetRulesReader::readValidation(const XmlNode& element) {
   }
   if (!lastValidation_.entry) return;
   if (countSqrefTokens(range) > validations_.rangesLeft()) {
-    ++validationsTooLarge_;
+    ++validationsLeftOut_;
     return;
   }
   const Json ranges = rangesJson(range);
@@ -174,7 +189,7 @@ void XlsxSheetRulesReader::readConditionalFormatting(const XmlNode& block) {
   startBlock(block);
   for (const XmlNode* element : block.children("cfRule")) {
     if (tooLarge(*element)) {
-      if (!blockRange_.empty()) ++formatsTooLarge_;
+      if (!blockRange_.empty()) ++formatsLeftOut_;
       continue;
     }
     readRule(*element);
@@ -189,7 +204,7 @@ bool XlsxSheetRulesReader::readConditionalFormatting(PartScanner& part) {
     switch (readBoundedElement(part, element_)) {
       case ElementRead::Whole: readRule(element_); return true;
       case ElementRead::TooLarge:
-        if (!blockRange_.empty()) ++formatsTooLarge_;
+        if (!blockRange_.empty()) ++formatsLeftOut_;
         return true;
       case ElementRead::Failed: return false;
     }
@@ -202,7 +217,7 @@ void XlsxSheetRulesReader::readDataValidations(const XmlNode& list) {
   validationsSeen_ = true;
   for (const XmlNode* element : list.children("dataValidation")) {
     if (tooLarge(*element)) {
-      ++validationsTooLarge_;
+      ++validationsLeftOut_;
       continue;
     }
     readValidation(*element);
@@ -216,7 +231,7 @@ bool XlsxSheetRulesReader::readDataValidations(PartScanner& part) {
     if (part.scanner().localName != "dataValidation") return part.skipElement();
     switch (readBoundedElement(part, element_)) {
       case ElementRead::Whole: readValidation(element_); return true;
-      case ElementRead::TooLarge: ++validationsTooLarge_; return true;
+      case ElementRead::TooLarge: ++validationsLeftOut_; return true;
       case ElementRead::Failed: return false;
     }
     return false;
@@ -230,8 +245,8 @@ SheetRules XlsxSheetRulesReader::finish(const XmlNode& root, std::vector<std::st
     list.addAll(texts);
   }
   SheetRules rules;
-  rules.conditionalFormatsLeftOut = formats_.leftOut() + formatsTooLarge_;
-  rules.validationsLeftOut = validations_.leftOut() + validationsTooLarge_;
+  rules.conditionalFormatsLeftOut = formats_.leftOut() + formatsLeftOut_;
+  rules.validationsLeftOut = validations_.leftOut() + validationsLeftOut_;
   rules.conditionalFormats = formats_.take();
   rules.validations = validations_.take();
   if (const XmlNode* autoFilter = root.firstChild("autoFilter")) rules.autoFilter = readXlsxAutoFilter(*autoFilter, list);

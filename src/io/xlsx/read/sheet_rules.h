@@ -79,8 +79,11 @@ class XlsxSheetRulesReader {
   // The block being read: its sqref, its ranges (null when they are more than a sheet keeps).
   std::string blockRange_;
   core::Json blockRanges_;
-  std::size_t formatsTooLarge_ = 0;
-  std::size_t validationsTooLarge_ = 0;
+  // Left out here rather than by the lists: too large, past the ranges a list may hold, or unread once
+  // it was full.
+  std::size_t formatsLeftOut_ = 0;
+  std::size_t validationsLeftOut_ = 0;
+  bool numberingLost_ = false;  // rules were left out unread, so their running numbers are not known
   std::unordered_set<std::string> extensionIds_;
   XmlNode element_;  // reused from element to element
   std::string signature_;
