@@ -150,6 +150,11 @@ TEST(XlsxSheetRulesFlood, PastTheLimitTheRestIsLeftOutWithAWarning) {
     rules += R"(<conditionalFormatting sqref="A)" + std::to_string(i) + R"("><cfRule type="uniqueValues" priority="1"/>)"
              "</conditionalFormatting>";
   }
+  // Past the limit: a rule unlike the others, one whose place among the rules is no longer known (it has
+  // no priority), and a copy of a kept rule, which costs nothing.
+  rules += R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" operator="lessThan"><formula>1</formula></cfRule>)"
+           R"(<cfRule type="uniqueValues"/></conditionalFormatting>)"
+           R"(<conditionalFormatting sqref="A2"><cfRule type="uniqueValues" priority="5"/></conditionalFormatting>)";
   // One validation over more ranges than a sheet keeps, and one more that still fits.
   std::string ranges;
   for (std::size_t i = 0; i <= edit::kMaxSheetRuleRanges; ++i) ranges += "A1 ";
@@ -160,7 +165,7 @@ TEST(XlsxSheetRulesFlood, PastTheLimitTheRestIsLeftOutWithAWarning) {
   EXPECT_EQ(flood.sheet.conditionalFormatting.at(edit::kMaxSheetRules - 1)["ranges"].dump(-1), R"(["A100000"])");
   EXPECT_EQ(flood.sheet.dataValidations.dump(-1).substr(0, 40), R"([{"ranges":["B1"],"rule":{"type":"custom)");
   EXPECT_EQ(flood.warnings,
-            (std::vector<std::string>{"Hoja \"Reglas\": 3 reglas de formato condicional pasan el límite de una hoja "
+            (std::vector<std::string>{"Hoja \"Reglas\": 5 reglas de formato condicional pasan el límite de una hoja "
                                       "(100.000 reglas, 2.000.000 rangos): descartadas",
                                       "Hoja \"Reglas\": 1 validación de datos pasa el límite de una hoja "
                                       "(100.000 validaciones, 2.000.000 rangos): descartada"}));
