@@ -254,11 +254,15 @@ SheetRules XlsxSheetRulesReader::finish(const XmlNode& root, std::vector<std::st
   return rules;
 }
 
+void XlsxSheetRulesReader::readElementsOf(const XmlNode& root) {
+  for (const XmlNode* block : root.children("conditionalFormatting")) readConditionalFormatting(*block);
+  if (const XmlNode* list = root.firstChild("dataValidations")) readDataValidations(*list);
+}
+
 SheetRules readXlsxSheetRules(const XmlNode& root, const std::vector<Json>& differentialStyles, const ThemeColors& theme,
                               std::vector<std::string>& warnings) {
   XlsxSheetRulesReader reader(differentialStyles, theme);
-  for (const XmlNode* block : root.children("conditionalFormatting")) reader.readConditionalFormatting(*block);
-  if (const XmlNode* list = root.firstChild("dataValidations")) reader.readDataValidations(*list);
+  reader.readElementsOf(root);
   return reader.finish(root, warnings);
 }
 

@@ -48,6 +48,9 @@ class XlsxSheetRulesReader {
   void readDataValidations(const XmlNode& list);
   bool readDataValidations(PartScanner& part);
 
+  // Both kinds from the worksheet element `root` holding them.
+  void readElementsOf(const XmlNode& root);
+
   // The ids of the extension data that the rules read carry (cfRule/extLst/ext/id).
   const std::unordered_set<std::string>& extensionIds() const { return extensionIds_; }
 

@@ -429,10 +429,7 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
   }
   std::vector<std::string> ruleWarnings;
   XlsxSheetRulesReader treeRules(context.styles.differentialStyles, context.theme);
-  if (scannedRules == nullptr) {
-    for (const XmlNode* block : root.children("conditionalFormatting")) treeRules.readConditionalFormatting(*block);
-    if (const XmlNode* list = root.firstChild("dataValidations")) treeRules.readDataValidations(*list);
-  }
+  if (scannedRules == nullptr) treeRules.readElementsOf(root);
   SheetRules rules = (scannedRules != nullptr ? *scannedRules : treeRules).finish(root, ruleWarnings);
   for (std::string& text : ruleWarnings) warnings.add(std::move(text));
   if (rules.conditionalFormatsLeftOut > 0) {
