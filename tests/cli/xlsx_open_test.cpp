@@ -286,7 +286,8 @@ TEST_F(CliXlsx, RecalcNeverSavesOverAFileThatLostSheets) {
 // Sheets with hundreds of thousands of elements besides their cells (a rule per cell, as many as a
 // sheet keeps, and a merge per row) are read whole and saved back whole: openpyxl counts every rule in
 // the recalculated file and Python's zipfile every merge. One rule more is left out with a warning, and
-// the file is not saved over.
+// the file is not saved over; what is saved elsewhere holds the rest (counted by zipfile: openpyxl takes
+// tens of seconds on each of these files).
 TEST_F(CliXlsx, SheetsOfManyRulesAndMergesAreReadAndSavedWhole) {
   if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "openpyxl missing";
   constexpr int kRules = 100'000;  // what a sheet keeps
@@ -340,9 +341,10 @@ TEST_F(CliXlsx, SheetsOfManyRulesAndMergesAreReadAndSavedWhole) {
 
   const std::string script =
       "import sys, zipfile, openpyxl\n"
-      "for path in (sys.argv[1], sys.argv[3]):\n"
-      "    book = openpyxl.load_workbook(path)\n"
-      "    print(sum(len(cf.rules) for cf in book['Reglas'].conditional_formatting))\n"
+      "book = openpyxl.load_workbook(sys.argv[1])\n"
+      "print(sum(len(cf.rules) for cf in book['Reglas'].conditional_formatting))\n"
+      "sheet = zipfile.ZipFile(sys.argv[3]).read('xl/worksheets/sheet1.xml')\n"
+      "print(sheet.count(b'<cfRule '))\n"
       "sheet = zipfile.ZipFile(sys.argv[2]).read('xl/worksheets/sheet1.xml')\n"
       "print(sheet.count(b'<mergeCell '))\n";
   writeBytes(dir / "contar.py", script);
