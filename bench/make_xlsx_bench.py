@@ -17,6 +17,39 @@ PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
 HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 
 
+def write_workbook(path, sheet_name, sheet, styles, strings=None, compresslevel=None):
+    """Writes a package of one worksheet (part texts given whole) with its styles and, when given, its
+    shared strings."""
+    shared = strings is not None
+    parts = {
+        "[Content_Types].xml": HEAD + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/>'
+        '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+        '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+        '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
+        + ('<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
+           if shared else '') +
+        '</Types>',
+        "_rels/.rels": HEAD + '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
+        'Target="xl/workbook.xml"/></Relationships>' % (PKG, REL),
+        "xl/workbook.xml": HEAD + '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="%s" sheetId="1" '
+        'r:id="rId1"/></sheets></workbook>' % (MAIN, REL, sheet_name),
+        "xl/_rels/workbook.xml.rels": HEAD + '<Relationships xmlns="%s">'
+        '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
+        '<Relationship Id="rId2" Type="%s/styles" Target="styles.xml"/>' % (PKG, REL, REL) +
+        ('<Relationship Id="rId3" Type="%s/sharedStrings" Target="sharedStrings.xml"/>' % REL if shared else '') +
+        '</Relationships>',
+        "xl/styles.xml": styles,
+        "xl/worksheets/sheet1.xml": sheet,
+    }
+    if shared:
+        parts["xl/sharedStrings.xml"] = strings
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=compresslevel) as z:
+        for name, text in parts.items():
+            z.writestr(zipfile.ZipInfo(name, (2000, 1, 1, 0, 0, 0)), text.encode("utf-8"), zipfile.ZIP_DEFLATED)
+
+
 def main():
     out = sys.argv[1]
     rows = int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
@@ -42,31 +75,8 @@ def main():
                      '<fills count="1"><fill><patternFill patternType="none"/></fill></fills>'
                      '<borders count="1"><border/></borders><cellXfs count="2"><xf numFmtId="0"/>'
                      '<xf numFmtId="14" applyNumberFormat="1"/></cellXfs></styleSheet>' % MAIN)
-    parts = {
-        "[Content_Types].xml": HEAD + '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
-        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
-        '<Default Extension="xml" ContentType="application/xml"/>'
-        '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
-        '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
-        '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>'
-        '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/>'
-        '</Types>',
-        "_rels/.rels": HEAD + '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
-        'Target="xl/workbook.xml"/></Relationships>' % (PKG, REL),
-        "xl/workbook.xml": HEAD + '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Datos" sheetId="1" '
-        'r:id="rId1"/></sheets></workbook>' % (MAIN, REL),
-        "xl/_rels/workbook.xml.rels": HEAD + '<Relationships xmlns="%s">'
-        '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
-        '<Relationship Id="rId2" Type="%s/styles" Target="styles.xml"/>'
-        '<Relationship Id="rId3" Type="%s/sharedStrings" Target="sharedStrings.xml"/></Relationships>' % (PKG, REL, REL, REL),
-        "xl/styles.xml": styles,
-        "xl/sharedStrings.xml": strings,
-        "xl/worksheets/sheet1.xml": sheet,
-    }
     os.makedirs(out, exist_ok=True)
-    with zipfile.ZipFile(os.path.join(out, "bench.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
-        for name, text in parts.items():
-            z.writestr(zipfile.ZipInfo(name, (2000, 1, 1, 0, 0, 0)), text.encode("utf-8"), zipfile.ZIP_DEFLATED)
+    write_workbook(os.path.join(out, "bench.xlsx"), "Datos", sheet, styles, strings)
     document = {"version": 1, "name": "bench.json", "sheets": [{"id": "s1", "name": "Datos", "cells": cells}],
                 "activeSheetId": "s1"}
     with open(os.path.join(out, "bench.json"), "w", encoding="utf-8") as f:

@@ -106,8 +106,11 @@ void BM_SheetRules(benchmark::State& state) {
     auto imported = importXlsx(path, XlsxImportOptions{});
     if (!imported.ok()) throw std::runtime_error("the generated package does not import");
     const brivane::model::Sheet& sheet = *imported.value().workbook.sheets().front();
+    // Copies are kept once (a rule repeated in its block, validations alike over other cells): at most
+    // every supported rule and every validation, and one warning per unsupported type.
     const auto formats = static_cast<std::int64_t>(sheet.conditionalFormatting.size());
-    if (formats != count / 2 || static_cast<std::int64_t>(sheet.dataValidations.size()) != count ||
+    const auto validations = static_cast<std::int64_t>(sheet.dataValidations.size());
+    if (formats < count / 20 || formats > count / 2 || validations < 5 || validations > count ||
         static_cast<std::int64_t>(imported.value().warnings.size()) < count / 2) {
       throw std::runtime_error("unexpected rule or warning count");
     }

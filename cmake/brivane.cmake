@@ -280,7 +280,7 @@ brivane_layer(io_xmldata FOLDERS io/xmldata DEPENDS core model io_common io_xml 
 brivane_layer(io_xlsx FOLDERS io/xlsx DEPENDS core formula io_common io_xml)
 brivane_layer(io_xlsx_package FOLDERS io/xlsx/package DEPENDS core io_common io_xml io_xlsx ZLIB::ZLIB minizip::minizip)
 brivane_layer(io_xlsx_read FOLDERS io/xlsx/read
-  DEPENDS core model formula io_common io_xml io_xlsx io_xlsx_package)
+  DEPENDS core model formula edit io_common io_xml io_xlsx io_xlsx_package)
 brivane_layer(io_xlsx_write FOLDERS io/xlsx/write
   DEPENDS core model formula edit io_common io_xml io_xlsx io_xlsx_package)
 brivane_layer(io FOLDERS io

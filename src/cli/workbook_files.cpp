@@ -85,8 +85,10 @@ std::variant<OpenedFile, int> openForCommand(std::string_view path, const Parsed
 
 bool isImportLimitWarning(std::string_view warning) {
   // The texts of the delimited-text and XML importers when a row, column or table limit cut the data,
-  // or an XML limit on depth, repeats, side branches or the sampled structure left part of it out.
+  // or an XML limit on depth, repeats, side branches or the sampled structure left part of it out; of the
+  // XLSX importer when a sheet's rules or validations passed their limit.
   return warning.find(" supera el límite de la hoja: se han importado las primeras ") != std::string_view::npos ||
+         warning.find(" el límite de una hoja (") != std::string_view::npos ||
          warning.ends_with(" columnas: las sobrantes se han descartado") ||
          warning.ends_with(" tablas: solo se importan las primeras") ||
          warning.ends_with(": las ramas más profundas se han omitido") ||

@@ -76,6 +76,7 @@ const std::vector<CfRule>& CfCache::rulesFor(const model::Sheet& sheet) {
   }
   std::stable_sort(rules.begin(), rules.end(),
                    [](const CfRule& a, const CfRule& b) { return a.priority < b.priority; });
+  areas.build(rules);
   return rules;
 }
 

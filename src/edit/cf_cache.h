@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/local_time.h"
+#include "edit/cf_area_index.h"
 #include "edit/cf_rule.h"
 #include "formula/context.h"
 #include "formula/node.h"
@@ -60,6 +61,8 @@ class CfCache {
 
   bool loaded = false;
   std::vector<CfRule> rules;
+  CfAreaIndex areas;                   // the rules' areas, filed with the rules' places in `rules`
+  std::vector<std::uint32_t> covering;  // the rules at the cell being evaluated (reused)
   std::unordered_map<std::uint64_t, CfRangeStats> stats;
   std::unordered_map<std::uint64_t, CfValueCounts> counts;
   std::map<OperandKey, formula::Value> operands;

@@ -31,11 +31,6 @@ Value readLiteral(std::string_view text, const std::function<core::LocalTime()>&
   return Value(text);
 }
 
-bool covers(const CfRule& rule, std::int32_t row, std::int32_t col) {
-  return std::any_of(rule.areas.begin(), rule.areas.end(),
-                     [row, col](const core::Range& area) { return area.contains(row, col); });
-}
-
 // Each part goes to the result only when no earlier (higher-priority) matching rule set it.
 void takeUnsetParts(CfFormat& into, const CfFormat& from) {
   if (!into.fill && from.fill) into.fill = from.fill;
@@ -147,8 +142,9 @@ std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, co
   std::optional<formula::WorkbookContext> formulaContext;
   const CfContext ctx{sheet, workbook, row, col, cache, clock, &formulaContext};
   CfResult result;
-  for (const CfRule& rule : rules) {
-    if (!covers(rule, row, col)) continue;
+  cache.areas.rulesAt(row, col, cache.covering);
+  for (const std::uint32_t place : cache.covering) {
+    const CfRule& rule = rules[place];
     switch (rule.kind) {
       case CfKind::DataBar:
         if (!result.dataBar) result.dataBar = evaluateDataBar(ctx, rule, cell);
@@ -176,8 +172,9 @@ std::optional<CfResult> evaluateConditionalFormats(const model::Sheet& sheet, co
 
 bool hasConditionalFormatAt(const model::Sheet& sheet, std::int32_t row, std::int32_t col,
                             std::unique_ptr<CfCache>& slot) {
-  const std::vector<CfRule>& rules = CfCache::get(slot).rulesFor(sheet);
-  return std::any_of(rules.begin(), rules.end(), [row, col](const CfRule& rule) { return covers(rule, row, col); });
+  CfCache& cache = CfCache::get(slot);
+  cache.rulesFor(sheet);
+  return cache.areas.anyAt(row, col);
 }
 
 bool matchCellIs(const CfContext& ctx, const CfRule& rule, const model::Cell* cell) {

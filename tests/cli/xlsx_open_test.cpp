@@ -283,13 +283,16 @@ TEST_F(CliXlsx, RecalcNeverSavesOverAFileThatLostSheets) {
   EXPECT_EQ(readBytes(dir / "libro.xlsx"), zip);
 }
 
-// Sheets with hundreds of thousands of elements besides their cells (a rule per cell, a merge per
-// row) are read whole and saved back whole: openpyxl counts every rule in the recalculated file and
-// Python's zipfile every merge.
+// Sheets with hundreds of thousands of elements besides their cells (a rule per cell, as many as a
+// sheet keeps, and a merge per row) are read whole and saved back whole: openpyxl counts every rule in
+// the recalculated file and Python's zipfile every merge. One rule more is left out with a warning, and
+// the file is not saved over; what is saved elsewhere holds the rest (counted by zipfile: openpyxl takes
+// tens of seconds on each of these files).
 TEST_F(CliXlsx, SheetsOfManyRulesAndMergesAreReadAndSavedWhole) {
   if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "openpyxl missing";
-  constexpr int kRules = 170'000;
+  constexpr int kRules = 100'000;  // what a sheet keeps
   constexpr int kMerges = 510'000;
+  // Neighbours differ, and each rule has its own priority: none is a copy of another.
   std::string rules;
   for (int i = 1; i <= kRules; ++i) {
     rules += "<conditionalFormatting sqref=\"A" + std::to_string(i) + "\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"" +
@@ -300,14 +303,22 @@ TEST_F(CliXlsx, SheetsOfManyRulesAndMergesAreReadAndSavedWhole) {
   for (int i = 1; i <= kMerges; ++i) merges += "<mergeCell ref=\"B" + std::to_string(i) + ":C" + std::to_string(i) + "\"/>";
   merges += "</mergeCells>";
   const std::string cells = "<sheetData><row r=\"1\"><c r=\"A1\"><f>2*3</f><v>0</v></c></row></sheetData>";
+  const std::string styles = "<styleSheet xmlns=\"" + std::string(io::fixture::kMainNs) +
+                             "\"><dxfs count=\"1\"><dxf><font><b/></font></dxf></dxfs></styleSheet>";
   XlsxFixture rulesBook;
   rulesBook.sheets = {{"Reglas", worksheetXml(cells + rules)}, {"Otra", worksheetXml(cells)}};
-  rulesBook.parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + std::string(io::fixture::kMainNs) +
-                                     "\"><dxfs count=\"1\"><dxf><font><b/></font></dxf></dxfs></styleSheet>";
+  rulesBook.parts["xl/styles.xml"] = styles;
   XlsxFixture mergesBook;
   mergesBook.sheets = {{"Combinadas", worksheetXml(cells + merges)}, {"Otra", worksheetXml(cells)}};
+  XlsxFixture tooManyBook;
+  const std::string oneMore = "<conditionalFormatting sqref=\"B1\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\"0\" "
+                              "operator=\"lessThan\"><formula>1</formula></cfRule></conditionalFormatting>";
+  tooManyBook.sheets = {{"Reglas", worksheetXml(cells + rules + oneMore)}, {"Otra", worksheetXml(cells)}};
+  tooManyBook.parts["xl/styles.xml"] = styles;
   writeBytes(dir / "reglas.xlsx", rulesBook.zip());
   writeBytes(dir / "combinadas.xlsx", mergesBook.zip());
+  const std::string tooMany = tooManyBook.zip();
+  writeBytes(dir / "demasiadas.xlsx", tooMany);
 
   for (const char* name : {"reglas.xlsx", "combinadas.xlsx"}) {
     const RunResult r = run({"recalc", name});
@@ -316,19 +327,33 @@ TEST_F(CliXlsx, SheetsOfManyRulesAndMergesAreReadAndSavedWhole) {
     EXPECT_EQ(r.out, "recalculated 2 formulas: 0 with errors, 0 circular\nsaved " + std::string(name) + "\n");
     EXPECT_EQ(run({"eval", name, "A1"}).out, "6\n") << name;
   }
+  const std::string warning =
+      "warning: Hoja \"Reglas\": 1 regla de formato condicional pasa el l\xC3\xADmite de una hoja (100.000 reglas, "
+      "2.000.000 rangos): descartada\n";
+  const RunResult refused = run({"recalc", "demasiadas.xlsx"});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err,
+            warning + "error: 'demasiadas.xlsx' was not loaded whole; use --out to save the result elsewhere\n");
+  EXPECT_EQ(readBytes(dir / "demasiadas.xlsx"), tooMany);
+  const RunResult elsewhere = run({"recalc", "demasiadas.xlsx", "--out", "guardadas.xlsx"});
+  EXPECT_EQ(elsewhere.code, 0) << elsewhere.err;
+  EXPECT_EQ(elsewhere.err, warning);
 
   const std::string script =
       "import sys, zipfile, openpyxl\n"
       "book = openpyxl.load_workbook(sys.argv[1])\n"
       "print(sum(len(cf.rules) for cf in book['Reglas'].conditional_formatting))\n"
+      "sheet = zipfile.ZipFile(sys.argv[3]).read('xl/worksheets/sheet1.xml')\n"
+      "print(sheet.count(b'<cfRule '))\n"
       "sheet = zipfile.ZipFile(sys.argv[2]).read('xl/worksheets/sheet1.xml')\n"
       "print(sheet.count(b'<mergeCell '))\n";
   writeBytes(dir / "contar.py", script);
   const std::string command = "/usr/bin/python3 '" + (dir / "contar.py").string() + "' '" +
-                              (dir / "reglas.xlsx").string() + "' '" + (dir / "combinadas.xlsx").string() + "' > '" +
-                              (dir / "cuenta.txt").string() + "' 2>&1";
+                              (dir / "reglas.xlsx").string() + "' '" + (dir / "combinadas.xlsx").string() + "' '" +
+                              (dir / "guardadas.xlsx").string() + "' > '" + (dir / "cuenta.txt").string() + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << readBytes(dir / "cuenta.txt");
-  EXPECT_EQ(readBytes(dir / "cuenta.txt"), std::to_string(kRules) + "\n" + std::to_string(kMerges) + "\n");
+  EXPECT_EQ(readBytes(dir / "cuenta.txt"),
+            std::to_string(kRules) + "\n" + std::to_string(kRules) + "\n" + std::to_string(kMerges) + "\n");
 }
 
 }  // namespace

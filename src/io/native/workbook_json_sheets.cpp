@@ -257,7 +257,8 @@ Json defaultsToJson(const model::Sheet& sheet) {
   return Json{{"colWidth", sheet.defaultColWidth}, {"rowHeight", sheet.defaultRowHeight}};
 }
 
-Json sheetObject(const model::Sheet& sheet, Json cells) {
+// `ruleLists`: the sheet's conditional formats and validations, or empty arrays in their place.
+Json sheetObject(const model::Sheet& sheet, Json cells, bool ruleLists) {
   Json out = Json::object();
   auto& members = out.objectMembers();
   members.reserve(kSheetKeyCount + sheet.extra.size());
@@ -278,8 +279,8 @@ Json sheetObject(const model::Sheet& sheet, Json cells) {
   members.emplace_back("merged", Json::fromStrings(sheet.merged));
   members.emplace_back("cells", std::move(cells));
   members.emplace_back("styles", sheet.styles.toJson());
-  members.emplace_back("conditionalFormatting", arrayOrEmpty(sheet.conditionalFormatting));
-  members.emplace_back("dataValidations", arrayOrEmpty(sheet.dataValidations));
+  members.emplace_back("conditionalFormatting", ruleLists ? arrayOrEmpty(sheet.conditionalFormatting) : Json::array());
+  members.emplace_back("dataValidations", ruleLists ? arrayOrEmpty(sheet.dataValidations) : Json::array());
   members.emplace_back("pageSetup", sheet.pageSetup);
   members.emplace_back("tables", arrayOrEmpty(sheet.tables));
   Json filters = Json::array();
@@ -412,9 +413,9 @@ Json cellsToJson(const model::Sheet& sheet) {
   return cells;
 }
 
-Json sheetToJson(const model::Sheet& sheet) { return sheetObject(sheet, cellsToJson(sheet)); }
+Json sheetToJson(const model::Sheet& sheet) { return sheetObject(sheet, cellsToJson(sheet), true); }
 
-Json sheetToJsonWithoutCells(const model::Sheet& sheet) { return sheetObject(sheet, Json::object()); }
+Json sheetToJsonWithoutCells(const model::Sheet& sheet) { return sheetObject(sheet, Json::object(), false); }
 
 std::vector<std::string> stringList(const Json& value) {
   std::vector<std::string> out;

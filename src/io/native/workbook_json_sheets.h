@@ -32,7 +32,9 @@ model::Sheet sheetFromJson(core::Json sheet, DocumentNotes* notes = nullptr);
 model::Sheet sheetFromJson(core::Json sheet, model::CellStore&& cells, DocumentNotes* notes = nullptr);
 
 core::Json sheetToJson(const model::Sheet& sheet);
-// The same object with an empty "cells" object in its place, for writers that emit the cells themselves.
+// The same object with an empty "cells" object and empty "conditionalFormatting" and "dataValidations"
+// arrays in their places, for writers that emit those themselves (a sheet may hold a hundred thousand
+// rules: they are written from the sheet, not copied first).
 core::Json sheetToJsonWithoutCells(const model::Sheet& sheet);
 // The "cells" object: address to cell object, by row and then column.
 core::Json cellsToJson(const model::Sheet& sheet);

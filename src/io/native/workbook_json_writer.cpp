@@ -133,8 +133,15 @@ class DocumentWriter {
       newline(level + 1);
       const Json skeleton = sheetToJsonWithoutCells(*sheet);
       object(skeleton, level + 1, [&](std::string_view name, int memberLevel) {
-        if (name != "cells") return false;
-        cells(*sheet, memberLevel);
+        if (name == "cells") {
+          cells(*sheet, memberLevel);
+        } else if (name == "conditionalFormatting" || name == "dataValidations") {
+          static const Json kNone = Json::array();
+          const Json& list = name == "conditionalFormatting" ? sheet->conditionalFormatting : sheet->dataValidations;
+          dumped(list.kind() == Json::Kind::Array ? list : kNone, memberLevel);
+        } else {
+          return false;
+        }
         return true;
       });
     }

@@ -270,6 +270,12 @@ std::optional<Json> xlsxCfRuleToModel(const Json& record, std::int64_t defaultPr
   if (record.kind() != Json::Kind::Object) return std::nullopt;
   Json ranges = rangesJson(stringMember(record, "range"));
   if (ranges.empty()) return std::nullopt;
+  return xlsxCfRuleToModel(record, std::move(ranges), defaultPriority, warnings);
+}
+
+std::optional<Json> xlsxCfRuleToModel(const Json& record, Json ranges, std::int64_t defaultPriority,
+                                      XlsxWarningList& warnings) {
+  if (record.kind() != Json::Kind::Object) return std::nullopt;
   Json rule = Json::object();
   rule.set("ranges", std::move(ranges));  // a braced object would copy the list
   const std::string type = stringMember(record, "type");

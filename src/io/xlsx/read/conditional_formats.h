@@ -24,6 +24,10 @@ inline constexpr std::string_view kDefaultDataBarColor = "#638EC6";
 // `defaultPriority` stands in for a missing priority.
 std::optional<core::Json> xlsxCfRuleToModel(const core::Json& record, std::int64_t defaultPriority,
                                             XlsxWarningList& warnings);
+// The same over `ranges`, put in as they are in place of the record's: a block's ranges split once for
+// all of its rules, or null to stand in for them until the rule is kept.
+std::optional<core::Json> xlsxCfRuleToModel(const core::Json& record, core::Json ranges, std::int64_t defaultPriority,
+                                            XlsxWarningList& warnings);
 
 // The rule format a differential style stands for; empty when the style sets nothing of it.
 core::Json cfFormatFromDxf(const core::Json& style);

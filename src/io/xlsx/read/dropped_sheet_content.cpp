@@ -3,24 +3,6 @@
 #include "io/xlsx/text_helpers.h"
 
 namespace brivane::io {
-namespace {
-
-// The extension ids that the rules read from the worksheet carry (cfRule/extLst/ext/id).
-std::unordered_set<std::string> idsOfReadRules(const XmlNode& worksheet) {
-  std::unordered_set<std::string> ids;
-  for (const XmlNode* block : worksheet.children("conditionalFormatting")) {
-    for (const XmlNode* rule : block->children("cfRule")) {
-      const XmlNode* list = rule->firstChild("extLst");
-      if (list == nullptr) continue;
-      for (const XmlNode* ext : list->children("ext")) {
-        for (const XmlNode* id : ext->children("id")) ids.insert(std::string(trimXmlSpace(id->text())));
-      }
-    }
-  }
-  return ids;
-}
-
-}  // namespace
 
 bool DroppedSheetContent::scan(PartScanner& part) {
   XmlPullScanner& scanner = part.scanner();
@@ -53,12 +35,12 @@ bool DroppedSheetContent::scan(PartScanner& part) {
   }
 }
 
-void DroppedSheetContent::addWarnings(const XmlNode& worksheet, XlsxWarningList& warnings) const {
+void DroppedSheetContent::addWarnings(const std::unordered_set<std::string>& readRuleIds,
+                                      XlsxWarningList& warnings) const {
   if (hyperlinks_) warnings.add("Hipervínculos de celda descartados");
   if (!ruleIds_.empty()) {
-    const std::unordered_set<std::string> read = idsOfReadRules(worksheet);
     for (const std::string& id : ruleIds_) {
-      if (id.empty() || !read.contains(id)) {
+      if (id.empty() || !readRuleIds.contains(id)) {
         warnings.add("Reglas de formato condicional de una extensión del archivo (x14) descartadas");
         break;
       }

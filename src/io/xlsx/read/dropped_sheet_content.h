@@ -19,10 +19,9 @@ class DroppedSheetContent {
   // At the start of such an element: reads it through, noting what it holds. False when the part
   // failed first.
   bool scan(PartScanner& part);
-  // One warning per kind found. `worksheet` is the worksheet element with its conditional formats:
-  // an extension rule that only adds details to a rule read there (a data bar's, by its id) drops
-  // nothing.
-  void addWarnings(const XmlNode& worksheet, XlsxWarningList& warnings) const;
+  // One warning per kind found. `readRuleIds` are the extension ids of the worksheet's own rules: an
+  // extension rule that only adds details to one of them (a data bar's, by its id) drops nothing.
+  void addWarnings(const std::unordered_set<std::string>& readRuleIds, XlsxWarningList& warnings) const;
 
  private:
   bool hyperlinks_ = false;

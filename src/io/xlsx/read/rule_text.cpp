@@ -107,6 +107,17 @@ std::vector<std::string> splitSqref(std::string_view text) {
 
 core::Json rangesJson(std::string_view text) { return core::Json::fromStrings(splitSqref(text)); }
 
+std::size_t countSqrefTokens(std::string_view text) {
+  std::size_t count = 0;
+  bool inToken = false;
+  for (const char c : text) {
+    const bool space = isRuleSpace(c);
+    if (!space && !inToken) ++count;
+    inToken = !space;
+  }
+  return count;
+}
+
 std::optional<std::string> unquoteStringLiteral(std::string_view text) {
   text = trimRuleSpace(text);
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;

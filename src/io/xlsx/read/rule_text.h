@@ -36,6 +36,8 @@ bool isOneOf(std::string_view text, std::initializer_list<std::string_view> name
 std::vector<std::string> splitSqref(std::string_view text);
 // The same tokens as a Json array of strings.
 core::Json rangesJson(std::string_view text);
+// How many tokens splitSqref finds, without making them.
+std::size_t countSqrefTokens(std::string_view text);
 
 // The content of a formula string literal ("a""b" gives a"b), or no value when the trimmed text is
 // not one literal.

@@ -105,13 +105,16 @@ std::optional<Json> readXlsxDataValidation(const XmlNode& validation, XlsxWarnin
 }
 
 std::optional<Json> xlsxValidationToModel(const Json& record, XlsxWarningList& warnings) {
+  return xlsxValidationToModel(record, rangesJson(stringMember(record, "range")), warnings);
+}
+
+std::optional<Json> xlsxValidationToModel(const Json& record, Json ranges, XlsxWarningList& warnings) {
   const std::string type = stringMember(record, "type");
   if (!isOneOf(type, {"whole", "decimal", "list", "date", "time", "textLength", "custom"})) {
     warnings.add(validationUnsupportedWarning(type));
     return std::nullopt;
   }
-  Json ranges = rangesJson(stringMember(record, "range"));
-  if (ranges.empty()) return std::nullopt;
+  if (ranges.kind() == Json::Kind::Array && ranges.empty()) return std::nullopt;
   const std::string first = stringMember(record, "formula1");
   Json rule{{"type", type}};
   if (type == "list") {

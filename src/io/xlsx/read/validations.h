@@ -19,6 +19,9 @@ std::optional<core::Json> readXlsxDataValidation(const XmlNode& validation, Xlsx
 
 // {"ranges", "rule"}; no value when the type or operator is refused (warned) or there are no ranges.
 std::optional<core::Json> xlsxValidationToModel(const core::Json& record, XlsxWarningList& warnings);
+// The same over `ranges`, put in as they are in place of the record's: null stands in for them until
+// the validation is kept.
+std::optional<core::Json> xlsxValidationToModel(const core::Json& record, core::Json ranges, XlsxWarningList& warnings);
 
 std::string validationUnsupportedWarning(std::string_view name);
 

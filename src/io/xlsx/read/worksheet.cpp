@@ -405,7 +405,7 @@ void readColumns(const XmlNode& root, model::Sheet& sheet) {
 }
 
 void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxReadContext& context,
-                           XlsxWarningList& warnings) {
+                           XlsxWarningList& warnings, XlsxSheetRulesReader* scannedRules) {
   if (const XmlNode* sheetPr = root.firstChild("sheetPr")) {
     if (const XmlNode* tab = sheetPr->firstChild("tabColor")) {
       if (auto color = readXlsxColor(*tab, context.theme)) sheet.tabColor = std::move(*color);
@@ -428,8 +428,14 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
     }
   }
   std::vector<std::string> ruleWarnings;
-  SheetRules rules = readXlsxSheetRules(root, context.styles.differentialStyles, context.theme, ruleWarnings);
+  XlsxSheetRulesReader treeRules(context.styles.differentialStyles, context.theme);
+  if (scannedRules == nullptr) treeRules.readElementsOf(root);
+  SheetRules rules = (scannedRules != nullptr ? *scannedRules : treeRules).finish(root, ruleWarnings);
   for (std::string& text : ruleWarnings) warnings.add(std::move(text));
+  if (rules.conditionalFormatsLeftOut > 0) {
+    warnings.add(rulesLeftOutWarning(sheet.name, false, rules.conditionalFormatsLeftOut));
+  }
+  if (rules.validationsLeftOut > 0) warnings.add(rulesLeftOutWarning(sheet.name, true, rules.validationsLeftOut));
   sheet.conditionalFormatting = std::move(rules.conditionalFormats);
   if (context.date1904) moveDateValidationsFrom1904(rules.validations);
   sheet.dataValidations = std::move(rules.validations);
@@ -453,6 +459,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   bool sheetDataSeen = false;
   bool mergesSeen = false;
   DroppedSheetContent dropped;
+  XlsxSheetRulesReader rules(context.styles.differentialStyles, context.theme);
   for (bool done = false; !done;) {
     switch (part.next()) {
       case XmlPullEvent::Error:
@@ -469,6 +476,11 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
           if (!readSheetData(part, cells)) return result;
         } else if (scanner.depth == 1 && DroppedSheetContent::scans(scanner.localName)) {
           if (!dropped.scan(part)) return result;
+        } else if (scanner.depth == 1 && scanner.localName == "conditionalFormatting") {
+          // Rules go straight into their lists, element by element, as merges do.
+          if (!rules.readConditionalFormatting(part)) return result;
+        } else if (scanner.depth == 1 && scanner.localName == "dataValidations") {
+          if (!rules.readDataValidations(part)) return result;
         } else if (scanner.depth == 1 && scanner.localName == "mergeCells") {
           // Only the first holds the merges, as a tree's first child would.
           if (!(mergesSeen ? part.skipElement() : readMergeCells(part, sheet))) return result;
@@ -496,8 +508,8 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   }
   sheet.arrayFormulas = cells.arrayFormulas();
   if (hidesUnlistedRows(*root)) hideUnlistedRows(cells.listedRows(), sheet, sheetWarnings);
-  readWorksheetSettings(*root, sheet, context, sheetWarnings);
-  dropped.addWarnings(*root, sheetWarnings);
+  readWorksheetSettings(*root, sheet, context, sheetWarnings, &rules);
+  dropped.addWarnings(rules.extensionIds(), sheetWarnings);
   result.unsupportedReferences = cells.unsupportedReferences();
   std::vector<std::string> texts = sheetWarnings.take();
   warnings.addAll(texts);

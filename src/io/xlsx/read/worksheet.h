@@ -20,6 +20,7 @@
 namespace brivane::io {
 
 class PartScanner;
+class XlsxSheetRulesReader;
 
 struct WorksheetRead {
   // The worksheet element with the elements kept outside its cells; null when the part is not well
@@ -47,9 +48,10 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
 void hideUnlistedRows(std::vector<std::int32_t> listed, model::Sheet& sheet, XlsxWarningList& warnings);
 
 // The steps that follow the cells, on the kept elements: tab colour, view, default sizes, columns,
-// merges and sheet rules, in that order.
+// merges and sheet rules, in that order. The rules are those `scannedRules` read from the part, or
+// without it the tree's.
 void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxReadContext& context,
-                           XlsxWarningList& warnings);
+                           XlsxWarningList& warnings, XlsxSheetRulesReader* scannedRules = nullptr);
 void readSheetView(const XmlNode& root, model::Sheet& sheet);
 void readColumns(const XmlNode& root, model::Sheet& sheet);
 

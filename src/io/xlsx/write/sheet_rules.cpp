@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "core/number_text.h"
+#include "edit/sheet_rule_list.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/write/conditional_format_records.h"
 #include "io/xlsx/write/conditional_formats.h"
@@ -22,6 +24,9 @@ namespace {
 
 using core::Json;
 
+// No limit: what the sheet holds is written.
+constexpr edit::SheetRuleLimits kWriteEverything{SIZE_MAX, SIZE_MAX};
+
 Json sortedRuleRecords(const Json& rules, XlsxWarningList* warnings, const ExportClock& clock) {
   const std::vector<Json>& elements = rules.elements();
   std::vector<std::pair<double, std::size_t>> order;
@@ -32,10 +37,13 @@ Json sortedRuleRecords(const Json& rules, XlsxWarningList* warnings, const Expor
     order.emplace_back(isRule ? numberOrDefault(memberOrNull(elements[i], "priority"), position) : position, i);
   }
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Rules alike one after the other in that order are written once over all of their ranges.
+  edit::SheetRuleList sorted(edit::SheetRuleList::Kind::ConditionalFormats, kWriteEverything, true);
+  for (const auto& [priority, index] : order) sorted.add(elements[index]);
   std::vector<Json> records;
-  records.reserve(order.size());
-  for (const auto& [priority, index] : order) {
-    const Json& element = elements[index];
+  records.reserve(sorted.size());
+  const Json merged = sorted.take();
+  for (const Json& element : merged.elements()) {
     if (element.kind() == Json::Kind::Object && element.find("ranges") != nullptr) {
       if (auto record = cfRuleToXlsxRecord(element, warnings, clock)) records.push_back(std::move(*record));
     } else {
@@ -46,9 +54,13 @@ Json sortedRuleRecords(const Json& rules, XlsxWarningList* warnings, const Expor
 }
 
 Json validationRecords(const Json& validations, XlsxWarningList* warnings, const ExportClock& clock) {
+  // Validations alike are written once over all of their ranges.
+  edit::SheetRuleList shared(edit::SheetRuleList::Kind::Validations, kWriteEverything);
+  for (const Json& element : validations.elements()) shared.add(element);
   std::vector<Json> records;
-  records.reserve(validations.size());
-  for (const Json& element : validations.elements()) {
+  records.reserve(shared.size());
+  const Json merged = shared.take();
+  for (const Json& element : merged.elements()) {
     if (!isModelValidation(element)) {
       records.push_back(element);
     } else if (auto record = validationToXlsxRecord(element, warnings, clock)) {

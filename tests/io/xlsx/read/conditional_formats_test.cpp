@@ -293,11 +293,11 @@ TEST(XlsxCfImport, IdsAndPriorities) {
       {"priorities as written, or the running number",
        block(R"(<cfRule type="duplicateValues" priority="+7"/><cfRule type="uniqueValues" priority="1.5"/>)"
              R"(<cfRule type="duplicateValues" priority="-9223372036854775808"/>)"
-             R"(<cfRule type="uniqueValues" priority="9223372036854775808"/>)"),
+             R"(<cfRule type="aboveAverage" priority="9223372036854775808"/>)"),
        R"([{"id":"cf1","ranges":["A1:A9"],"type":"duplicates","priority":7},
            {"id":"cf2","ranges":["A1:A9"],"type":"unique","priority":2},
            {"id":"cf3","ranges":["A1:A9"],"type":"duplicates","priority":-9223372036854775808},
-           {"id":"cf4","ranges":["A1:A9"],"type":"unique","priority":4}])",
+           {"id":"cf4","ranges":["A1:A9"],"type":"aboveAverage","above":true,"priority":4}])",
        {}},
   });
 }

@@ -10,6 +10,7 @@
 #include "io/xlsx/package/zip_reader.h"
 #include "io/xlsx/read/worksheet.h"
 #include "io/xlsx/rules_fixture.h"
+#include "io/xlsx/xlsx_fixture.h"
 #include "io/xml/parse.h"
 
 namespace brivane::io {
@@ -93,6 +94,96 @@ TEST(XlsxSheetRules, Package) {
   EXPECT_EQ(scanned.dataValidations.dump(2), rules.validations.dump(2));
   EXPECT_EQ(scanned.autofilter.dump(2), rules.autoFilter.dump(2));
   EXPECT_EQ(scannedWarnings.texts(), expectedWarnings);
+}
+
+// A flood of copies, read from the worksheet part as the import reads it: what the sheet keeps.
+struct Flood {
+  model::Sheet sheet{"s1", "Reglas"};
+  std::vector<std::string> warnings;
+};
+
+Flood readFlood(const std::string& rules) {
+  Flood flood;
+  XlsxReadContext context;
+  context.styles.differentialStyles = fixture::ruleStyles();
+  XlsxWarningList warnings;
+  const std::string part = fixture::worksheetXml("<sheetData/>" + rules);
+  EXPECT_NE(readWorksheet(part, flood.sheet, context, warnings).root, nullptr);
+  flood.warnings = warnings.texts();
+  return flood;
+}
+
+TEST(XlsxSheetRulesFlood, CopiesAreKeptOnceAndCellsOfOneRuleShareIt) {
+  constexpr int kCopies = 20'000;
+  std::string same;
+  std::string cells;
+  std::string validations;
+  std::string expectedRanges;
+  for (int i = 1; i <= kCopies; ++i) {
+    same += R"(<conditionalFormatting sqref="A1:A10"><cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThan">)"
+            R"(<formula>5</formula></cfRule></conditionalFormatting>)";
+    const std::string cell = "B" + std::to_string(i);
+    cells += R"(<conditionalFormatting sqref=")" + cell + R"("><cfRule type="containsText" operator="containsText" )"
+             R"(text="x" priority="2"><formula>NOT(ISERROR(SEARCH("x",)" + cell + ")))</formula></cfRule></conditionalFormatting>";
+    validations += R"(<dataValidation type="whole" sqref="A1:A10"><formula1>1</formula1></dataValidation>)"
+                   R"(<dataValidation type="list" sqref=")" + cell + R"("><formula1>"a,b"</formula1></dataValidation>)";
+    expectedRanges += (i > 1 ? "," : "") + ('"' + cell + '"');
+  }
+  const Flood flood = readFlood(same + cells + "<dataValidations>" + validations + "</dataValidations>");
+  EXPECT_EQ(flood.sheet.conditionalFormatting.dump(-1),
+            R"([{"id":"cf1","ranges":["A1:A10"],"type":"cellIs","operator":"gt","values":[5],"format":{"bold":true},"priority":1},)"
+            R"({"id":"cf2","ranges":[)" + expectedRanges + R"(],"type":"text","operator":"contains","values":["x"],"priority":2}])");
+  const core::Json& kept = flood.sheet.dataValidations;
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept.at(0)["ranges"].dump(-1), R"(["A1:A10"])");
+  EXPECT_EQ(kept.at(0)["rule"]["type"].stringValue(), "whole");
+  EXPECT_EQ(kept.at(1)["ranges"].dump(-1), "[" + expectedRanges + "]");
+  EXPECT_EQ(kept.at(1)["rule"]["list"].stringValue(), "a;b");
+  EXPECT_TRUE(flood.warnings.empty());
+}
+
+TEST(XlsxSheetRulesFlood, PastTheLimitTheRestIsLeftOutWithAWarning) {
+  // Rules that each look at their own cells cannot share: one rule a cell, up to the limit.
+  constexpr std::size_t kRules = edit::kMaxSheetRules + 3;
+  std::string rules;
+  for (std::size_t i = 1; i <= kRules; ++i) {
+    rules += R"(<conditionalFormatting sqref="A)" + std::to_string(i) + R"("><cfRule type="uniqueValues" priority="1"/>)"
+             "</conditionalFormatting>";
+  }
+  // Past the limit: a rule unlike the others, one whose place among the rules is no longer known (it has
+  // no priority), and a copy of a kept rule, which costs nothing.
+  rules += R"(<conditionalFormatting sqref="A1"><cfRule type="cellIs" operator="lessThan"><formula>1</formula></cfRule>)"
+           R"(<cfRule type="uniqueValues"/></conditionalFormatting>)"
+           R"(<conditionalFormatting sqref="A2"><cfRule type="uniqueValues" priority="5"/></conditionalFormatting>)";
+  // One validation over more ranges than a sheet keeps, and one more that still fits.
+  std::string ranges;
+  for (std::size_t i = 0; i <= edit::kMaxSheetRuleRanges; ++i) ranges += "A1 ";
+  const Flood flood = readFlood(rules + R"(<dataValidations><dataValidation type="custom" sqref=")" + ranges +
+                                R"("><formula1>A1&gt;0</formula1></dataValidation><dataValidation type="custom" sqref="B1">)"
+                                R"(<formula1>A1&gt;0</formula1></dataValidation></dataValidations>)");
+  EXPECT_EQ(flood.sheet.conditionalFormatting.size(), edit::kMaxSheetRules);
+  EXPECT_EQ(flood.sheet.conditionalFormatting.at(edit::kMaxSheetRules - 1)["ranges"].dump(-1), R"(["A100000"])");
+  EXPECT_EQ(flood.sheet.dataValidations.dump(-1).substr(0, 40), R"([{"ranges":["B1"],"rule":{"type":"custom)");
+  EXPECT_EQ(flood.warnings,
+            (std::vector<std::string>{"Hoja \"Reglas\": 5 reglas de formato condicional pasan el límite de una hoja "
+                                      "(100.000 reglas, 2.000.000 rangos): descartadas",
+                                      "Hoja \"Reglas\": 1 validación de datos pasa el límite de una hoja "
+                                      "(100.000 validaciones, 2.000.000 rangos): descartada"}));
+}
+
+TEST(XlsxSheetRulesFlood, ARuleOfTooManyElementsIsLeftOut) {
+  std::string formulas;
+  for (std::uint64_t i = 0; i <= kMaxRuleElementChildren; ++i) formulas += "<formula>1</formula>";
+  const Flood flood = readFlood(R"(<conditionalFormatting sqref="A1"><cfRule type="expression">)" + formulas +
+                                R"(</cfRule><cfRule type="expression" priority="2"><formula>1</formula></cfRule>)"
+                                R"(</conditionalFormatting><dataValidations><dataValidation type="custom" sqref="A1">)" +
+                                formulas + "</dataValidation></dataValidations>");
+  EXPECT_EQ(flood.sheet.conditionalFormatting.dump(-1),
+            R"([{"id":"cf1","ranges":["A1"],"type":"formula","formula":"=1","priority":2}])");
+  EXPECT_EQ(flood.sheet.dataValidations.dump(-1), "[]");
+  ASSERT_EQ(flood.warnings.size(), 2u);
+  EXPECT_TRUE(flood.warnings[0].starts_with("Hoja \"Reglas\": 1 regla de formato condicional pasa el ")) << flood.warnings[0];
+  EXPECT_TRUE(flood.warnings[1].starts_with("Hoja \"Reglas\": 1 validación de datos pasa el ")) << flood.warnings[1];
 }
 
 // Hostile sheets: each must come back whole, with a warning or a dropped rule, in linear time (the

@@ -128,7 +128,7 @@ TEST(XlsxConditionalFormats, RefusedRulesWarnOnceAndUseNoPriority) {
   };
   for (int i = 0; i < 10; ++i) {
     rules += std::string(refused[i % 6]) + ",";
-    rules += R"j({"ranges":["A1"],"type":"unique"},)j";
+    rules += R"j({"ranges":["A)j" + std::to_string(i + 1) + R"j("],"type":"unique"},)j";
   }
   rules += R"j(7, {"range":"A1","type":"nothing"}])j";
   const std::string xml = f.build(rules).conditionalFormatting;

@@ -1,0 +1,115 @@
+// A sheet's conditional formats or data validations gathered one entry at a time, so that copies cost
+// next to nothing: an entry that an earlier one already holds whole is not kept, and entries alike but
+// for their ranges become one entry whose range list grows, wherever that leaves what every cell shows
+// as it was. Past a stated number of entries or ranges, the rest is left out and counted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/json.h"
+
+namespace brivane::edit {
+
+// What a sheet keeps of each of its two lists when a file brings them: entries (rules, validations),
+// and ranges among all of them. Real workbooks stay far below; each entry costs about a kilobyte.
+inline constexpr std::size_t kMaxSheetRules = 100'000;
+inline constexpr std::size_t kMaxSheetRuleRanges = 2'000'000;
+
+// Whether a conditional-format rule tests each cell of its ranges alone, the same way wherever its
+// ranges lie: a comparison with constants, a text or a date test, or a type no test knows. Such a rule
+// over one list of ranges and the same rule over another make one rule over both. A rule that looks
+// at all of its cells (duplicates, ranks, averages, bars, scales, icons) or that shifts a formula from
+// its first cell does not.
+bool cfRuleSharesRanges(const core::Json& rule);
+
+struct SheetRuleLimits {
+  std::size_t entries = kMaxSheetRules;
+  std::size_t ranges = kMaxSheetRuleRanges;
+};
+
+class SheetRuleList {
+ public:
+  enum class Kind : std::int32_t { ConditionalFormats = 0, Validations = 1 };
+  enum class Added : std::int32_t {
+    Stored = 0,     // kept as an entry of its own (a copy)
+    Shared = 1,     // its ranges joined an earlier entry's
+    Duplicate = 2,  // an earlier entry already does all it does
+    LeftOut = 3,    // past the limits
+  };
+
+  // `prioritySorted`: conditional formats come in the order they apply (a writer's walk), so each rule
+  // may join the one before it. Otherwise they come in the sheet's order, and a rule joins the one
+  // before it only when both have the same priority; the priority of a kept rule that falls back to
+  // its position is written out, so that leaving copies out moves no rule's turn.
+  explicit SheetRuleList(Kind kind, SheetRuleLimits limits = {}, bool prioritySorted = false);
+
+  // Validations and conditional-format rules hold their ranges as an array of texts under "ranges";
+  // anything else is kept as it comes, never shared. A rule's "id" and "priority" do not tell copies
+  // apart. `ranges`, when given, are the entry's ranges in place of its own "ranges" member (a
+  // placeholder), copied in only when the entry is kept: one list may serve many entries. `body`, when
+  // given, is bodyText of the entry, worked out once for many.
+  Added add(const core::Json& entry, const core::Json* ranges = nullptr, const std::string* body = nullptr);
+  // What tells an entry from its copies: its text without its ranges (and a rule's id and priority).
+  std::string bodyText(const core::Json& entry) const;
+  // Whether no entry and no range can be added: only copies can still be taken.
+  bool full() const { return entries_.size() >= limits_.entries || ranges_ >= limits_.ranges; }
+  // How many more ranges the list may hold, in new entries or joined to kept ones.
+  std::size_t rangesLeft() const { return limits_.ranges - ranges_; }
+  std::size_t leftOut() const { return leftOut_; }
+  std::size_t size() const { return entries_.size(); }
+  // The entry kept last; there must be one.
+  core::Json& back() { return entries_.back(); }
+  // The list, as an array; the builder is left empty.
+  core::Json take();
+
+ private:
+  // Which range texts each sharing entry holds: open addressing over (entry, place in its list).
+  class HeldRanges {
+   public:
+    bool contains(std::uint32_t entry, std::string_view range) const;
+    // The range at `place` of the entry's list, which `list` is (it must outlive the index); false when
+    // the entry held that text already.
+    bool insert(std::uint32_t entry, const std::vector<core::Json>& list, std::uint32_t place);
+    void clear();
+
+   private:
+    struct Slot {
+      std::uint64_t hash = 0;
+      std::uint32_t entry = kEmpty;
+      std::uint32_t place = 0;
+    };
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    static std::uint64_t hashOf(std::uint32_t entry, std::string_view range);
+    std::size_t find(std::uint64_t hash, std::uint32_t entry, std::string_view range) const;  // a slot
+    void grow();
+
+    std::vector<Slot> slots_;
+    std::vector<const std::vector<core::Json>*> lists_;  // by entry
+    std::size_t used_ = 0;
+  };
+
+  bool hasRoomFor(std::size_t ranges) const;
+  // Appends the fresh ranges to the entry.
+  Added join(std::size_t earlier);
+
+  Kind kind_;
+  SheetRuleLimits limits_;
+  bool prioritySorted_;
+  std::size_t added_ = 0;  // entries offered so far: the position of the next one in the sheet
+  std::size_t ranges_ = 0;
+  std::size_t leftOut_ = 0;
+  std::vector<core::Json> entries_;
+  std::vector<double> priorities_;                           // per entry (conditional formats)
+  std::vector<bool> shares_;                                 // per entry: may take other entries' ranges
+  std::unordered_map<std::string, std::size_t> lastByBody_;  // the latest entry of each body
+  std::unordered_map<std::string, std::size_t> sameAs_;      // body and ranges as kept: the first to apply
+  HeldRanges held_;
+  std::vector<const core::Json*> fresh_;  // the ranges of the entry being added that its like lacks
+};
+
+}  // namespace brivane::edit
