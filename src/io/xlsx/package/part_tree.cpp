@@ -12,13 +12,4 @@ std::string doctypeWarning(std::string_view partName) {
   return "Parte " + std::string(partName) + " con DOCTYPE (posible XXE): descartada";
 }
 
-std::unique_ptr<XmlNode> parsePackagePart(std::string_view bytes, std::string_view partName,
-                                          XlsxWarningList& warnings) {
-  if (hasDoctypeOrEntity(bytes)) {
-    warnings.add(doctypeWarning(partName));
-    return nullptr;
-  }
-  return parseXlsxTree(bytes);
-}
-
 }  // namespace brivane::io

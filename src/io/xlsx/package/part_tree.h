@@ -19,9 +19,5 @@ inline constexpr std::size_t kMaxTreePartBytes = 33'554'432;
 std::unique_ptr<XmlNode> parseXlsxTree(std::string_view bytes);
 // "Parte <name> con DOCTYPE (posible XXE): descartada".
 std::string doctypeWarning(std::string_view partName);
-// A part with a DOCTYPE or ENTITY declaration gives null and the DOCTYPE warning; otherwise
-// parseXlsxTree, silently.
-std::unique_ptr<XmlNode> parsePackagePart(std::string_view bytes, std::string_view partName,
-                                          XlsxWarningList& warnings);
 
 }  // namespace brivane::io
