@@ -17,19 +17,6 @@ using io::fixture::sheetDataXml;
 using io::fixture::worksheetXml;
 using io::fixture::XlsxFixture;
 
-// The package's entries with one byte of the named part changed (stored, so the byte is the part's):
-// its CRC-32 no longer matches.
-std::string withDamagedPart(const XlsxFixture& book, const std::string& part) {
-  std::vector<FixtureEntry> entries = book.entries();
-  for (FixtureEntry& entry : entries) {
-    if (entry.name != part) continue;
-    entry.deflate = false;
-    entry.rawData = entry.content;
-    (*entry.rawData)[entry.content.size() / 2] ^= 0x01;
-  }
-  return io::fixture::buildZip(entries);
-}
-
 // Two sheets; the first has texts from the shared strings (C1 outside the table), a formula, a note on
 // B2 and a table T1 over A1:B2.
 XlsxFixture notesAndTableBook() {
@@ -82,7 +69,7 @@ TEST_F(CliXlsxDamagedParts, APartThatIsNoSheetIsNamedAndNotSavedOver) {
        "Total", false},
   };
   for (const auto& c : cases) {
-    const std::string zip = withDamagedPart(notesAndTableBook(), c.part);
+    const std::string zip = notesAndTableBook().zipWithDamagedPart(c.part);
     writeBytes(dir / "libro.xlsx", zip);
 
     const RunResult recalc = run({"recalc", "libro.xlsx"});
@@ -114,7 +101,7 @@ TEST_F(CliXlsxDamagedParts, EverythingLeftOutIsNamedOnOneLine) {
   XlsxFixture book = notesAndTableBook();
   book.sheets.push_back({"Rota", "<worksheet><sheetData>"});
   book.parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + std::string(io::fixture::kMainNs) + "\"><cellXfs>";
-  writeBytes(dir / "libro.xlsx", withDamagedPart(book, "xl/comments1.xml"));
+  writeBytes(dir / "libro.xlsx", book.zipWithDamagedPart("xl/comments1.xml"));
   const RunResult r = run({"recalc", "libro.xlsx"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.err.ends_with("error: 'libro.xlsx' was not loaded whole: its sheet 'Rota' and its parts xl/styles.xml, "
@@ -146,19 +133,7 @@ TEST_F(CliXlsxDamagedParts, FilesThatDoNotOpenSayWhy) {
   for (int i = 1; i <= 24; ++i) {
     many.sheets.push_back({"Hoja" + std::to_string(i), sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
   }
-  std::vector<FixtureEntry> entries = many.entries();
-  std::uint32_t offset = 0;
-  std::uint32_t first = 0;
-  for (const FixtureEntry& entry : entries) {
-    if (entry.name == "xl/worksheets/sheet1.xml") first = offset;
-    offset += 30 + static_cast<std::uint32_t>(entry.name.size() + io::fixture::rawDeflate(entry.content).size());
-  }
-  for (FixtureEntry& entry : entries) {
-    if (entry.name.starts_with("xl/worksheets/sheet") && entry.name != "xl/worksheets/sheet1.xml") {
-      entry.localHeaderOffset = first;
-    }
-  }
-  writeBytes(dir / "solapado.xlsx", io::fixture::buildZip(entries));
+  writeBytes(dir / "solapado.xlsx", many.zipWithSheetsAtTheFirst());
 
   const struct {
     const char* file;

@@ -87,6 +87,32 @@ struct XlsxFixture {
   }
 
   std::string zip() const { return buildZip(entries()); }
+
+  // The package with one byte of the named part changed (stored, so the byte is the part's): its
+  // CRC-32 no longer matches.
+  std::string zipWithDamagedPart(std::string_view part) const {
+    std::vector<FixtureEntry> all = entries();
+    for (FixtureEntry& entry : all) {
+      if (entry.name != part) continue;
+      entry.deflate = false;
+      entry.rawData = entry.content;
+      (*entry.rawData)[entry.content.size() / 2] ^= 0x01;
+    }
+    return buildZip(all);
+  }
+
+  // The package with the worksheet parts of every sheet but the first pointed, in the directory, at the
+  // first one's local header: a directory that lies.
+  std::string zipWithSheetsAtTheFirst() const {
+    std::vector<FixtureEntry> all = entries();
+    const std::uint32_t first = localHeaderOffsetOf(all, "xl/worksheets/sheet1.xml");
+    for (FixtureEntry& entry : all) {
+      if (entry.name.starts_with("xl/worksheets/sheet") && entry.name != "xl/worksheets/sheet1.xml") {
+        entry.localHeaderOffset = first;
+      }
+    }
+    return buildZip(all);
+  }
 };
 
 }  // namespace brivane::io::fixture

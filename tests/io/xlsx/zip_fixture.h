@@ -153,6 +153,18 @@ inline std::string buildZipArchive(const FixtureArchive& layout) {
   return archive;
 }
 
+// Where buildZipArchive puts the local header of the named entry (entries with raw data or a given
+// compressed size aside).
+inline std::uint32_t localHeaderOffsetOf(const std::vector<FixtureEntry>& entries, std::string_view name) {
+  std::uint32_t offset = 0;
+  for (const FixtureEntry& entry : entries) {
+    if (entry.name == name) return offset;
+    const std::size_t data = entry.deflate ? rawDeflate(entry.content).size() : entry.content.size();
+    offset += static_cast<std::uint32_t>(30 + entry.name.size() + data);
+  }
+  throw std::runtime_error("localHeaderOffsetOf: no such entry");
+}
+
 inline std::string buildZip(std::vector<FixtureEntry> entries) {
   return buildZipArchive(FixtureArchive{std::move(entries), {}, {}, {}});
 }

@@ -64,31 +64,9 @@ TEST(XlsxImport, PackagesThatAreNoUsableWorkbookFail) {
   doctypeSheet.sheets = {{"Hoja1", "<?xml version=\"1.0\"?><!DOCTYPE worksheet><worksheet><sheetData/></worksheet>"}};
   XlsxFixture oneSheet;
   oneSheet.sheets = {{"Hoja1", kOneCell}};
-  const auto damaged = [&](const std::string& part) {
-    std::vector<FixtureEntry> entries = oneSheet.entries();
-    for (FixtureEntry& entry : entries) {
-      if (entry.name != part) continue;
-      entry.deflate = false;
-      entry.rawData = entry.content;
-      (*entry.rawData)[entry.content.size() / 2] ^= 0x20;  // one changed byte: the CRC-32 does not match
-    }
-    return buildZip(entries);
-  };
-  // Sheets that point at the bytes of the first: the package lies about them.
+  const auto damaged = [&](const std::string& part) { return oneSheet.zipWithDamagedPart(part); };
   XlsxFixture overlapping;
   overlapping.sheets = {{"Hoja1", kOneCell}, {"Hoja2", kOneCell}, {"Hoja3", kOneCell}};
-  std::vector<FixtureEntry> overlappingEntries = overlapping.entries();
-  std::uint32_t offset = 0;
-  std::uint32_t firstSheet = 0;
-  for (FixtureEntry& entry : overlappingEntries) {
-    if (entry.name == "xl/worksheets/sheet1.xml") firstSheet = offset;
-    offset += 30 + static_cast<std::uint32_t>(entry.name.size() + fixture::rawDeflate(entry.content).size());
-  }
-  for (FixtureEntry& entry : overlappingEntries) {
-    if (entry.name == "xl/worksheets/sheet2.xml" || entry.name == "xl/worksheets/sheet3.xml") {
-      entry.localHeaderOffset = firstSheet;
-    }
-  }
 
   const std::string notXlsx = "El archivo no es un libro de Excel (.xlsx): ";
   const std::string noSheet = "El libro no contiene ninguna hoja de cálculo utilizable: ";
@@ -114,7 +92,7 @@ TEST(XlsxImport, PackagesThatAreNoUsableWorkbookFail) {
        noSheet + "Hoja \"Hoja1\" descartada: las relaciones del libro no se pudieron leer"},
       {"a part named twice", buildZip(repeatedEntries),
        "El archivo .xlsx es ambiguo: la parte xl/Worksheets/sheet1.xml aparece dos veces"},
-      {"sheets pointing at another sheet's bytes", buildZip(overlappingEntries),
+      {"sheets pointing at another sheet's bytes", overlapping.zipWithSheetsAtTheFirst(),
        "El archivo .xlsx no es un ZIP válido: la parte xl/worksheets/sheet2.xml lleva otro nombre en su cabecera local"},
       {"only a sheet too large to inflate", buildZip(tooLargeEntries),
        noSheet + "La hoja \"Enorme\" es demasiado grande para abrirla: su parte xl/worksheets/sheet1.xml se descomprime "
