@@ -14,6 +14,7 @@ namespace {
 
 using io::fixture::FixtureEntry;
 using io::fixture::sheetDataXml;
+using io::fixture::typedRelationshipsXml;
 using io::fixture::worksheetXml;
 using io::fixture::XlsxFixture;
 
@@ -29,12 +30,8 @@ XlsxFixture notesAndTableBook() {
   book.workbookRels = {{"rId9", "sharedStrings", "sharedStrings.xml"}};
   book.parts["xl/sharedStrings.xml"] = "<sst xmlns=\"" + std::string(io::fixture::kMainNs) +
                                        "\"><si><t>Mes</t></si><si><t>Total</t></si></sst>";
-  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
-      std::string(io::fixture::kXmlHead) +
-      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"rId1\" Type=\"" + std::string(io::fixture::kRelNs) + "/table\" Target=\"../tables/table1.xml\"/>"
-      "<Relationship Id=\"rId2\" Type=\"" + std::string(io::fixture::kRelNs) + "/comments\" Target=\"../comments1.xml\"/>"
-      "</Relationships>";
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = typedRelationshipsXml(
+      {{"rId1", "table", "../tables/table1.xml"}, {"rId2", "comments", "../comments1.xml"}});
   book.parts["xl/tables/table1.xml"] =
       "<table xmlns=\"" + std::string(io::fixture::kMainNs) +
       "\" id=\"1\" name=\"T1\" displayName=\"T1\" ref=\"A1:B2\"><tableColumns count=\"2\">"
@@ -158,14 +155,6 @@ TEST_F(CliXlsxDamagedParts, FilesThatDoNotOpenSayWhy) {
 // A workbook part that the package's root relationships place elsewhere opens, its sheets, shared
 // strings and notes found beside it, with the values openpyxl reads from the same file.
 TEST_F(CliXlsxDamagedParts, AWorkbookPartElsewhereOpens) {
-  const std::string relsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-  const auto rel = [](const std::string& id, const std::string& type, const std::string& target) {
-    return "<Relationship Id=\"" + id + "\" Type=\"" + std::string(io::fixture::kRelNs) + "/" + type + "\" Target=\"" +
-           target + "\"/>";
-  };
-  const auto relationships = [&](const std::string& inner) {
-    return std::string(io::fixture::kXmlHead) + "<Relationships xmlns=\"" + relsNs + "\">" + inner + "</Relationships>";
-  };
   const std::vector<FixtureEntry> entries = {
       {"[Content_Types].xml",
        std::string(io::fixture::kXmlHead) +
@@ -178,12 +167,12 @@ TEST_F(CliXlsxDamagedParts, AWorkbookPartElsewhereOpens) {
            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
            "<Override PartName=\"/libro/textos.xml\" "
            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>"},
-      {"_rels/.rels", relationships(rel("rId1", "officeDocument", "libro/principal.xml"))},
+      {"_rels/.rels", typedRelationshipsXml({{"rId1", "officeDocument", "libro/principal.xml"}})},
       {"libro/principal.xml", std::string(io::fixture::kXmlHead) + "<workbook xmlns=\"" +
                                   std::string(io::fixture::kMainNs) + "\" xmlns:r=\"" + std::string(io::fixture::kRelNs) +
                                   "\"><sheets><sheet name=\"Datos\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
       {"libro/_rels/principal.xml.rels",
-       relationships(rel("rId1", "worksheet", "hojas/h1.xml") + rel("rId2", "sharedStrings", "textos.xml"))},
+       typedRelationshipsXml({{"rId1", "worksheet", "hojas/h1.xml"}, {"rId2", "sharedStrings", "textos.xml"}})},
       {"libro/textos.xml", "<sst xmlns=\"" + std::string(io::fixture::kMainNs) + "\"><si><t>hola</t></si></sst>"},
       {"libro/hojas/h1.xml",
        worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><f>2*3</f><v>6</v></c>"

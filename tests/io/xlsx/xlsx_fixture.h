@@ -36,15 +36,27 @@ inline std::string sheetDataXml(std::string_view rows) {
   return worksheetXml("<sheetData>" + std::string(rows) + "</sheetData>");
 }
 
-inline std::string relationshipsXml(const std::vector<std::pair<std::string, std::string>>& idAndTarget,
-                                    std::string_view type = "worksheet") {
+// A relationships part; each relationship's type is the last segment of its Type ("worksheet", "table").
+struct FixtureRel {
+  std::string id;
+  std::string type;
+  std::string target;
+};
+inline std::string typedRelationshipsXml(const std::vector<FixtureRel>& rels) {
   std::string xml = std::string(kXmlHead) +
                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  for (const auto& [id, target] : idAndTarget) {
-    xml += "<Relationship Id=\"" + id + "\" Type=\"" + std::string(kRelNs) + "/" + std::string(type) +
-           "\" Target=\"" + target + "\"/>";
+  for (const FixtureRel& rel : rels) {
+    xml += "<Relationship Id=\"" + rel.id + "\" Type=\"" + std::string(kRelNs) + "/" + rel.type + "\" Target=\"" +
+           rel.target + "\"/>";
   }
   return xml + "</Relationships>";
+}
+
+inline std::string relationshipsXml(const std::vector<std::pair<std::string, std::string>>& idAndTarget,
+                                    std::string_view type = "worksheet") {
+  std::vector<FixtureRel> rels;
+  for (const auto& [id, target] : idAndTarget) rels.push_back({id, std::string(type), target});
+  return typedRelationshipsXml(rels);
 }
 
 struct XlsxFixture {

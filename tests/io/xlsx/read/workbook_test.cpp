@@ -761,30 +761,22 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
 // The workbook part is where the package's root relationships say, and its relationships, and the
 // parts they name, are found beside it.
 TEST(XlsxImport, AWorkbookPartElsewhereOpens) {
-  const std::string relsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
-  const auto relationships = [&](const std::string& inner) {
-    return std::string(fixture::kXmlHead) + "<Relationships xmlns=\"" + relsNs + "\">" + inner + "</Relationships>";
-  };
-  const auto rel = [](const std::string& id, const std::string& type, const std::string& target) {
-    return "<Relationship Id=\"" + id + "\" Type=\"" + std::string(fixture::kRelNs) + "/" + type + "\" Target=\"" +
-           target + "\"/>";
-  };
   std::map<std::string, std::string> parts;
   parts["[Content_Types].xml"] =
       std::string(fixture::kXmlHead) + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
       "<Override PartName=\"/wb/libro.xml\" "
       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
-  parts["_rels/.rels"] = relationships(rel("rId1", "officeDocument", "wb/libro.xml"));
+  parts["_rels/.rels"] = fixture::typedRelationshipsXml({{"rId1", "officeDocument", "wb/libro.xml"}});
   parts["wb/libro.xml"] = std::string(fixture::kXmlHead) + "<workbook xmlns=\"" + std::string(fixture::kMainNs) +
                           "\" xmlns:r=\"" + std::string(fixture::kRelNs) +
                           "\"><sheets><sheet name=\"Datos\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
   parts["wb/_rels/libro.xml.rels"] =
-      relationships(rel("rId1", "worksheet", "hojas/h1.xml") + rel("rId2", "sharedStrings", "textos.xml"));
+      fixture::typedRelationshipsXml({{"rId1", "worksheet", "hojas/h1.xml"}, {"rId2", "sharedStrings", "textos.xml"}});
   parts["wb/textos.xml"] = "<sst xmlns=\"" + std::string(fixture::kMainNs) + "\"><si><t>hola</t></si></sst>";
   parts["wb/hojas/h1.xml"] =
       worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>2</v></c></row></sheetData>");
-  parts["wb/hojas/_rels/h1.xml.rels"] = relationships(rel("rId1", "comments", "../notas.xml"));
+  parts["wb/hojas/_rels/h1.xml.rels"] = fixture::relationshipsXml({{"rId1", "../notas.xml"}}, "comments");
   parts["wb/notas.xml"] = "<comments><authors><author>Ana</author></authors><commentList><comment ref=\"B1\" "
                           "authorId=\"0\"><text><t>nota</t></text></comment></commentList></comments>";
   // A workbook part at the usual place is not the one the package names.
@@ -802,7 +794,9 @@ TEST(XlsxImport, AWorkbookPartElsewhereOpens) {
 
   // Root relationships that name a part the package lacks leave the usual place.
   for (FixtureEntry& entry : entries) {
-    if (entry.name == "_rels/.rels") entry.content = relationships(rel("rId1", "officeDocument", "falta/libro.xml"));
+    if (entry.name == "_rels/.rels") {
+      entry.content = fixture::relationshipsXml({{"rId1", "falta/libro.xml"}}, "officeDocument");
+    }
   }
   auto usual = importZip(buildZip(entries));
   ASSERT_FALSE(usual.ok());
