@@ -569,7 +569,9 @@ TEST(ZipPackageRead, EntriesTheDirectoryLiesAboutAreRefused) {
     const auto package = ZipPackage::open(c.archive, kXlsxImportZipLimits);
     ASSERT_TRUE(package) << c.what;
     EXPECT_EQ(readOutcomes(c.archive), c.outcomes) << c.what;
-    if (const auto python = pythonOutcomes(c.archive)) EXPECT_EQ(*python, c.outcomes) << c.what;
+    if (const auto python = pythonOutcomes(c.archive)) {
+      EXPECT_EQ(*python, c.outcomes) << c.what;
+    }
   }
 }
 
