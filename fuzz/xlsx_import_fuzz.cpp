@@ -1,10 +1,12 @@
 // Fuzzes the XLSX import from the bytes of a file: the zip package, then the whole reading of the
 // workbook. Properties: a failure is one of the import's own messages, and a workbook has sheets with
-// ids s1, s2, ... within the cell limit, an active sheet among them, and warnings each given once.
+// ids s1, s2, ... within the cell limit, an active sheet among them, and warnings and what was left out
+// each given once.
 #include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "fuzz_require.h"
 #include "io/xlsx/package/zip_reader.h"
@@ -20,9 +22,12 @@ constexpr std::int64_t kMaxCells = 20'000;
 
 bool knownFailure(std::string_view message) {
   return message.starts_with("El archivo no es un libro de Excel (.xlsx): ") ||
-         message == "xl/workbook.xml no es XML válido" ||
+         message.ends_with(" no es XML válido") ||
          (message.starts_with("El archivo .xlsx es ambiguo: la parte ") && message.ends_with(" aparece dos veces")) ||
-         message == "El libro no contiene ninguna hoja de cálculo utilizable" ||
+         (message.starts_with("El archivo .xlsx está dañado: la parte ") && message.ends_with(" no se puede leer")) ||
+         message.starts_with("El archivo .xlsx no es un ZIP válido: la parte ") ||
+         (message.starts_with("La parte ") && message.find(" es demasiado grande para leerla: ") != std::string_view::npos) ||
+         message.starts_with("El libro no contiene ninguna hoja de cálculo utilizable") ||
          (message.starts_with("La hoja \"") && message.ends_with(" celdas; importación abortada")) ||
          message.starts_with("Las celdas del libro repiten más de 256 MiB de textos y fórmulas compartidos") ||
          (message.starts_with("La hoja \"") && message.find("\" es demasiado grande para abrirla: su parte ") !=
@@ -52,5 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the active sheet is not one of the sheets");
   const std::set<std::string> distinct(imported.warnings.begin(), imported.warnings.end());
   require(distinct.size() == imported.warnings.size(), "a warning given twice");
+  std::set<std::pair<int, std::string>> leftOut;
+  for (const LeftOut& item : imported.leftOut) leftOut.emplace(static_cast<int>(item.kind), item.name);
+  require(leftOut.size() == imported.leftOut.size(), "something left out listed twice");
   return 0;
 }

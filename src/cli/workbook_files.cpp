@@ -40,6 +40,49 @@ io::SaveOptions commandLineSaveOptions() {
   return options;
 }
 
+// A name from the file on the one error line: control characters as blanks.
+std::string shownName(std::string_view name, bool quoted) {
+  std::string text = quoted ? "'" : "";
+  for (const char c : name) text += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+  return quoted ? text + "'" : text;
+}
+
+// What the import left out, grouped by kind as the file names it: "its sheets 'A', 'B' and its part
+// xl/styles.xml". Each group names at most ten, so that a file that lost thousands gives one readable line.
+std::string leftOutText(const std::vector<io::LeftOut>& leftOut) {
+  constexpr std::size_t kNamed = 10;
+  struct Group {
+    io::LeftOut::Kind kind;
+    const char* one;
+    const char* many;
+    bool quoted;
+  };
+  constexpr Group kGroups[] = {{io::LeftOut::Kind::Sheet, "its sheet ", "its sheets ", true},
+                               {io::LeftOut::Kind::SheetContent, "part of its sheet ", "part of its sheets ", true},
+                               {io::LeftOut::Kind::Part, "its part ", "its parts ", false}};
+  std::vector<std::string> groups;
+  for (const Group& group : kGroups) {
+    std::vector<std::string_view> names;
+    for (const io::LeftOut& item : leftOut) {
+      if (item.kind == group.kind) names.push_back(item.name);
+    }
+    if (names.empty()) continue;
+    std::string text = names.size() == 1 ? group.one : group.many;
+    for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
+      if (i > 0) text += ", ";
+      text += shownName(names[i], group.quoted);
+    }
+    if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
+    groups.push_back(std::move(text));
+  }
+  std::string text;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (i > 0) text += i + 1 == groups.size() ? " and " : ", ";
+    text += groups[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate) {
@@ -57,7 +100,7 @@ core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate) {
   io::OpenedWorkbook& workbook = opened.value();
   return R::success(OpenedFile{std::move(workbook.session), std::move(workbook.warnings),
                                std::string(io::fileFormatExtension(workbook.format)), workbook.imported,
-                               std::move(workbook.droppedSheets)});
+                               std::move(workbook.leftOut)});
 }
 
 std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path) {
@@ -101,17 +144,9 @@ bool isImportLimitWarning(std::string_view warning) {
 std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
                                         std::string_view hint) {
   if (!samePath(target, input)) return std::nullopt;
-  if (!opened.droppedSheets.empty()) {
-    // Named as the file names them, on the one error line.
-    std::string names;
-    for (const std::string& name : opened.droppedSheets) {
-      if (!names.empty()) names += ", ";
-      names += '\'';
-      for (const char c : name) names += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-      names += '\'';
-    }
-    const bool one = opened.droppedSheets.size() == 1;
-    return "'" + std::string(input) + "' was not loaded whole: " + (one ? "its sheet " : "its sheets ") + names +
+  if (!opened.leftOut.empty()) {
+    const bool one = opened.leftOut.size() == 1;
+    return "'" + std::string(input) + "' was not loaded whole: " + leftOutText(opened.leftOut) +
            (one ? " was" : " were") + " left out; " + std::string(hint);
   }
   const bool cutShort = std::any_of(opened.warnings.begin(), opened.warnings.end(),

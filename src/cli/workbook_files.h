@@ -13,6 +13,7 @@
 #include "cli/args.h"
 #include "core/result.h"
 #include "edit/session.h"
+#include "io/common/file_formats.h"
 
 namespace brivane::cli {
 
@@ -21,7 +22,7 @@ struct OpenedFile {
   std::vector<std::string> warnings;
   std::string format;  // ".brivane", ".json", ".xlsx", ".csv", ".tsv" or ".xml"
   bool dataFile = false;  // a data table (CSV, TSV or XML) read into a new workbook
-  std::vector<std::string> droppedSheets{};  // sheets of the file the import left out whole
+  std::vector<io::LeftOut> leftOut{};  // what of the file the import left out
 };
 
 // The path is used as the bytes given; messages and the session's name repeat it as typed. Without
@@ -39,7 +40,8 @@ std::variant<OpenedFile, int> openForCommand(std::string_view path, const Parsed
 bool isImportLimitWarning(std::string_view warning);
 
 // Why saving the opened input to `target` would lose part of the input file, or nothing when it is
-// safe: the target is the input itself, and the import left out whole sheets or a limit cut it short.
+// safe: the target is the input itself, and the import left out sheets or parts of the file (each named)
+// or a limit cut it short.
 // `hint` ends the text.
 std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
                                         std::string_view hint);

@@ -109,7 +109,7 @@ LoadResult openWorkbook(const std::filesystem::path& path, const OpenOptions& op
   ImportedWorkbook& result = imported.value();
   const bool wholeWorkbook = findFileFormat(format)->keepsWholeWorkbook;
   return LoadResult::success(LoadedWorkbook{
-      LoadInfo{format, result.warnings, !wholeWorkbook, std::move(result.droppedSheets)}, std::move(result.workbook)});
+      LoadInfo{format, result.warnings, !wholeWorkbook, std::move(result.leftOut)}, std::move(result.workbook)});
 }
 
 SaveResult saveWorkbookAs(model::Workbook& workbook, const std::filesystem::path& path, const SaveOptions& options) {
@@ -135,7 +135,7 @@ core::Result<OpenedWorkbook> openWorkbookFile(const std::filesystem::path& path,
   auto session = std::make_unique<edit::Session>(std::move(load.workbook), pathText(path), options.recalculate);
   return core::Result<OpenedWorkbook>::success(OpenedWorkbook{load.info.format, std::move(load.info.warnings),
                                                               load.info.imported, std::move(session),
-                                                              std::move(load.info.droppedSheets)});
+                                                              std::move(load.info.leftOut)});
 }
 
 SaveResult saveWorkbookFile(edit::Session& session, const std::filesystem::path& path, SaveOptions options) {

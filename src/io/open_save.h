@@ -26,7 +26,7 @@ struct OpenedWorkbook {
   std::vector<std::string> warnings;
   bool imported = false;
   std::unique_ptr<edit::Session> session;
-  std::vector<std::string> droppedSheets{};  // sheets of the file the import left out whole
+  std::vector<LeftOut> leftOut{};  // what of the file the import left out
 };
 
 // openWorkbook, then a session over the workbook named with the path as the caller spelled it.

@@ -22,7 +22,8 @@ TEST(CliHostileFiles, FilesThatDoNotOpenSayWhy) {
     const char* error;
   };
   const Case cases[] = {
-      {"declared_too_large.brivane", "El archivo es demasiado grande para abrirlo: más de 1 GiB de texto"},
+      // A trailer that claims more than 1 GiB over a member of a few bytes: the trailer is what is wrong.
+      {"declared_too_large.brivane", "El archivo está dañado: los datos comprimidos no son válidos"},
       {"nul.csv",
        "No se pudo importar el .csv: El archivo no es un texto delimitado: contiene datos binarios. Si es un libro "
        "de Excel, ábrelo como .xlsx."},

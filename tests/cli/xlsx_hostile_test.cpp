@@ -31,7 +31,9 @@ TEST_F(CliXlsxHostile, AWholeSheetTableOpensAsItsCells) {
   book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = io::fixture::relationshipsXml({{"rId1", "../tables/t.xml"}}, "table");
   book.parts["xl/tables/t.xml"] = "<table name=\"Todo\" ref=\"A1:XFD1048576\"/>";
   writeBytes(dir / "tabla.xlsx", book.zip());
-  const std::string warning = "warning: Una tabla de Excel no se pudo leer y se importa como rango plano\n";
+  const std::string warning =
+      "warning: Tabla \"Todo\" (parte xl/tables/t.xml) importada como rango plano en la hoja \"Hoja1\": sus celdas "
+      "pasarían el límite de 3.000.000 celdas de una hoja\n";
   for (const char* target : {"t.json", "t.xlsx", "t.pdf", "t.png", "t.csv"}) {
     const RunResult r = run({"convert", "tabla.xlsx", target});
     EXPECT_EQ(r.code, 0) << target << ": " << r.err;

@@ -122,7 +122,7 @@ TEST_F(CliXlsx, WarningsReachTheReportOnceEach) {
   const RunResult r = run({"info", "w.xlsx", "--json"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(parseJson(r.out)["warnings"].dump(-1),
-            R"(["Parte xl/sharedStrings.xml ilegible: descartada",)"
+            R"(["Parte xl/sharedStrings.xml ilegible: descartada; las celdas de texto del libro quedan vacías",)"
             R"("Función desconocida \"NOEXISTE\": la fórmula se conserva pero dará #NAME? al recalcular"])");
 }
 
@@ -195,7 +195,7 @@ TEST_F(CliXlsx, PackageLayersThroughTheProgram) {
             "warning: La hoja \"Grande\" es demasiado grande para abrirla: su parte xl/worksheets/sheet3.xml se "
             "descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces "
             "el tamaño del archivo)\n"
-            "warning: Parte xl/worksheets/sheet4.xml ilegible: descartada\n"
+            "warning: Hoja \"Rota\": parte xl/worksheets/sheet4.xml ilegible, descartada\n"
             "warning: Hoja \"Estilo\": ajustes de impresión no conservados: filas repetidas 3:40 (se repiten 3:12)\n");
   const core::Json doc = parseJson(readBytes(dir / "out.json"));
   ASSERT_EQ(doc["sheets"].size(), 1u);
@@ -224,7 +224,7 @@ TEST_F(CliXlsx, Zip64PackagesOpen) {
 }
 
 // One changed byte in a stored worksheet: the part's CRC-32 does not match, so the sheet is left out
-// with the warning of an unreadable part, not read with a wrong value; and a recalc that would save the
+// with a warning that names it and its unreadable part, not read with a wrong value; and a recalc that would save the
 // workbook over that file, losing the sheet, refuses with one line that names it.
 TEST_F(CliXlsx, ASheetWhoseCrcDoesNotMatchIsLeftOutAndNotSavedOver) {
   XlsxFixture book;
@@ -248,7 +248,7 @@ TEST_F(CliXlsx, ASheetWhoseCrcDoesNotMatchIsLeftOutAndNotSavedOver) {
   const RunResult r = run({"recalc", "libro.xlsx"});
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "warning: Parte xl/worksheets/sheet2.xml ilegible: descartada\n"
+            "warning: Hoja \"Dañada\": parte xl/worksheets/sheet2.xml ilegible, descartada\n"
             "error: 'libro.xlsx' was not loaded whole: its sheet 'Dañada' was left out; use --out to save the "
             "result elsewhere\n");
   EXPECT_EQ(r.code, 1);

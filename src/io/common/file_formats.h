@@ -67,20 +67,35 @@ struct XlsxImportOptions {
   std::string workbookName = "Importado.xlsx";
 };
 
+// Something a file holds that its import left out of the workbook (each also has its warning): saving
+// the workbook over that file would lose it.
+struct LeftOut {
+  enum class Kind {
+    Sheet,         // a whole sheet
+    SheetContent,  // part of what a sheet holds (content cut at a limit)
+    Part,          // a part of the package that carries workbook content (shared strings, styles, notes...)
+  };
+  Kind kind = Kind::Sheet;
+  std::string name;  // the sheet's name as the file gives it, or the part's path in the package
+
+  static LeftOut sheet(std::string name) { return {Kind::Sheet, std::move(name)}; }
+  static LeftOut sheetContent(std::string name) { return {Kind::SheetContent, std::move(name)}; }
+  static LeftOut part(std::string path) { return {Kind::Part, std::move(path)}; }
+  bool operator==(const LeftOut&) const = default;
+};
+
 // What the XLSX and XML readers give on success.
 struct ImportedWorkbook {
   model::Workbook workbook;
   std::vector<std::string> warnings;
-  // The names of the sheets of the file that the import left out whole (each also has its warning):
-  // saving the workbook over that file would lose them.
-  std::vector<std::string> droppedSheets{};
+  std::vector<LeftOut> leftOut{};
 };
 
 struct LoadInfo {
   FileFormat format = kFormatNone;
   std::vector<std::string> warnings;
   bool imported = false;  // CSV, TSV and XML: rows of data, not a whole workbook
-  std::vector<std::string> droppedSheets{};  // see ImportedWorkbook
+  std::vector<LeftOut> leftOut{};  // see ImportedWorkbook
 };
 
 struct LoadedWorkbook {

@@ -64,8 +64,10 @@ core::Result<void> inflateMember(std::string_view bytes, const std::function<voi
   if (!hasGzipSignature(bytes) || bytes.size() < kGzipMinimumBytes) return R::failure(kDamaged);
   const std::uint32_t storedCrc = readLittleEndian32(bytes.data() + bytes.size() - 8);
   const std::uint32_t storedLength = readLittleEndian32(bytes.data() + bytes.size() - 4);
-  // The length is kept modulo 2^32: a claim above the cap means a text at least that long.
-  if (storedLength > kMaxInflatedBytes) return R::failure(std::string(kFileTooLarge));
+  // The length is kept modulo 2^32: a claim above the cap means a text at least that long, or a file
+  // whose last bytes are no trailer (one cut short). Only inflating tells the two apart, and nothing is
+  // kept meanwhile: past the cap the text is too large, and a member that ends before it is damaged.
+  const bool claimOverCap = storedLength > kMaxInflatedBytes;
 
   z_stream stream{};
   if (inflateInit2(&stream, 31) != Z_OK) throw std::bad_alloc();  // gzip only
@@ -90,7 +92,7 @@ core::Result<void> inflateMember(std::string_view bytes, const std::function<voi
       inflateEnd(&stream);
       return R::failure(std::string(kFileTooLarge));
     }
-    if (total <= storedLength) {
+    if (total <= storedLength && !claimOverCap) {
       crc = static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.data()), produced));
       if (room != nullptr) makeRoom(*room, produced, storedLength);
       sink(std::string_view(buffer.data(), produced));

@@ -110,13 +110,21 @@ TEST(NativeFile, InflatingStopsAtTheClaimedLength) {
     ASSERT_FALSE(result.ok()) << claimed;
     EXPECT_EQ(result.message(), kDamaged);
   }
-  // A claim beyond 1 GiB is refused for its size, not as damage.
+  // A claim beyond 1 GiB over a text that ends well before it is a damaged trailer, not a large file;
+  // so is a file cut short, whose last four bytes are deflate data read as a length.
   for (const std::uint32_t claimed : {1'073'741'825u, 0xFFFFFFFFu}) {
     std::string patched = bomb;
     setLittleEndian32(patched, patched.size() - 4, claimed);
     auto result = gunzipChecked(patched);
     ASSERT_FALSE(result.ok()) << claimed;
-    EXPECT_EQ(result.message(), "El archivo es demasiado grande para abrirlo: más de 1 GiB de texto");
+    EXPECT_EQ(result.message(), kDamaged);
+  }
+  for (const std::size_t kept : {bomb.size() / 2, bomb.size() - 9}) {
+    std::string cut = bomb.substr(0, kept);
+    setLittleEndian32(cut, cut.size() - 4, 0xF0000000u);
+    auto result = gunzipChecked(cut);
+    ASSERT_FALSE(result.ok()) << kept;
+    EXPECT_EQ(result.message(), kDamaged) << kept;
   }
 }
 

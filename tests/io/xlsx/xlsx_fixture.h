@@ -36,15 +36,27 @@ inline std::string sheetDataXml(std::string_view rows) {
   return worksheetXml("<sheetData>" + std::string(rows) + "</sheetData>");
 }
 
-inline std::string relationshipsXml(const std::vector<std::pair<std::string, std::string>>& idAndTarget,
-                                    std::string_view type = "worksheet") {
+// A relationships part; each relationship's type is the last segment of its Type ("worksheet", "table").
+struct FixtureRel {
+  std::string id;
+  std::string type;
+  std::string target;
+};
+inline std::string typedRelationshipsXml(const std::vector<FixtureRel>& rels) {
   std::string xml = std::string(kXmlHead) +
                     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  for (const auto& [id, target] : idAndTarget) {
-    xml += "<Relationship Id=\"" + id + "\" Type=\"" + std::string(kRelNs) + "/" + std::string(type) +
-           "\" Target=\"" + target + "\"/>";
+  for (const FixtureRel& rel : rels) {
+    xml += "<Relationship Id=\"" + rel.id + "\" Type=\"" + std::string(kRelNs) + "/" + rel.type + "\" Target=\"" +
+           rel.target + "\"/>";
   }
   return xml + "</Relationships>";
+}
+
+inline std::string relationshipsXml(const std::vector<std::pair<std::string, std::string>>& idAndTarget,
+                                    std::string_view type = "worksheet") {
+  std::vector<FixtureRel> rels;
+  for (const auto& [id, target] : idAndTarget) rels.push_back({id, std::string(type), target});
+  return typedRelationshipsXml(rels);
 }
 
 struct XlsxFixture {
@@ -87,6 +99,32 @@ struct XlsxFixture {
   }
 
   std::string zip() const { return buildZip(entries()); }
+
+  // The package with one byte of the named part changed (stored, so the byte is the part's): its
+  // CRC-32 no longer matches.
+  std::string zipWithDamagedPart(std::string_view part) const {
+    std::vector<FixtureEntry> all = entries();
+    for (FixtureEntry& entry : all) {
+      if (entry.name != part) continue;
+      entry.deflate = false;
+      entry.rawData = entry.content;
+      (*entry.rawData)[entry.content.size() / 2] ^= 0x01;
+    }
+    return buildZip(all);
+  }
+
+  // The package with the worksheet parts of every sheet but the first pointed, in the directory, at the
+  // first one's local header: a directory that lies.
+  std::string zipWithSheetsAtTheFirst() const {
+    std::vector<FixtureEntry> all = entries();
+    const std::uint32_t first = localHeaderOffsetOf(all, "xl/worksheets/sheet1.xml");
+    for (FixtureEntry& entry : all) {
+      if (entry.name.starts_with("xl/worksheets/sheet") && entry.name != "xl/worksheets/sheet1.xml") {
+        entry.localHeaderOffset = first;
+      }
+    }
+    return buildZip(all);
+  }
 };
 
 }  // namespace brivane::io::fixture

@@ -20,9 +20,10 @@ struct FixtureEntry {
   FixtureEntry(std::string name, std::string content, bool deflate = true,
                std::optional<std::uint32_t> declaredSize = std::nullopt,
                std::optional<std::string> rawData = std::nullopt,
-               std::optional<std::uint32_t> localHeaderOffset = std::nullopt)
+               std::optional<std::uint32_t> localHeaderOffset = std::nullopt,
+               std::optional<std::uint32_t> compressedSize = std::nullopt)
       : name(std::move(name)), content(std::move(content)), deflate(deflate), declaredSize(declaredSize),
-        rawData(std::move(rawData)), localHeaderOffset(localHeaderOffset) {}
+        rawData(std::move(rawData)), localHeaderOffset(localHeaderOffset), compressedSize(compressedSize) {}
 
   std::string name;
   std::string content;
@@ -33,6 +34,8 @@ struct FixtureEntry {
   std::optional<std::string> rawData;
   // Where the central directory says the local header is; the real offset when absent.
   std::optional<std::uint32_t> localHeaderOffset;
+  // What both headers claim the stored data take; their real length when absent.
+  std::optional<std::uint32_t> compressedSize;
 };
 
 struct FixtureArchive {
@@ -115,7 +118,7 @@ inline std::string buildZipArchive(const FixtureArchive& layout) {
       put16(out, 0);                           // time 00:00:00
       put16(out, (20 << 9) | (1 << 5) | 1);    // date 2000-01-01
       put32(out, crc);
-      put32(out, static_cast<std::uint32_t>(data.size()));
+      put32(out, entry.compressedSize.value_or(static_cast<std::uint32_t>(data.size())));
       put32(out, declared);
       put16(out, static_cast<std::uint32_t>(entry.name.size()));
       put16(out, 0);                           // extra field length
@@ -148,6 +151,18 @@ inline std::string buildZipArchive(const FixtureArchive& layout) {
   put16(archive, static_cast<std::uint32_t>(layout.comment.size()));
   archive += layout.comment;
   return archive;
+}
+
+// Where buildZipArchive puts the local header of the named entry (entries with raw data or a given
+// compressed size aside).
+inline std::uint32_t localHeaderOffsetOf(const std::vector<FixtureEntry>& entries, std::string_view name) {
+  std::uint32_t offset = 0;
+  for (const FixtureEntry& entry : entries) {
+    if (entry.name == name) return offset;
+    const std::size_t data = entry.deflate ? rawDeflate(entry.content).size() : entry.content.size();
+    offset += static_cast<std::uint32_t>(30 + entry.name.size() + data);
+  }
+  throw std::runtime_error("localHeaderOffsetOf: no such entry");
 }
 
 inline std::string buildZip(std::vector<FixtureEntry> entries) {

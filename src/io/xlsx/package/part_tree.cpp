@@ -34,17 +34,4 @@ std::optional<std::string> refusedEncodingOf(std::string_view bytes, std::string
   return refusedEncodingWarning(partName, encoding.declared);
 }
 
-std::unique_ptr<XmlNode> parsePackagePart(std::string_view bytes, std::string_view partName,
-                                          XlsxWarningList& warnings) {
-  if (hasDoctypeOrEntity(bytes)) {
-    warnings.add(doctypeWarning(partName));
-    return nullptr;
-  }
-  if (std::optional<std::string> refused = refusedEncodingOf(bytes, partName)) {
-    warnings.add(std::move(*refused));
-    return nullptr;
-  }
-  return parseXlsxTree(bytes);
-}
-
 }  // namespace brivane::io

@@ -27,9 +27,5 @@ std::string doctypeWarning(std::string_view partName);
 std::string refusedEncodingWarning(std::string_view partName, std::string_view encoding);
 // That warning when the part's encoding is refused; nothing otherwise.
 std::optional<std::string> refusedEncodingOf(std::string_view bytes, std::string_view partName);
-// A part with a DOCTYPE or ENTITY declaration, or in a refused encoding, gives null and its warning;
-// otherwise parseXlsxTree, silently.
-std::unique_ptr<XmlNode> parsePackagePart(std::string_view bytes, std::string_view partName,
-                                          XlsxWarningList& warnings);
 
 }  // namespace brivane::io

@@ -186,8 +186,14 @@ std::unique_ptr<ZipEntryReader> ZipPackage::openEntry(std::string_view name) {
     lastReadOverBudget_ = true;
     return nullptr;
   }
-  const std::optional<ZipStorage::Data> data = storage_->entryData(entry);
-  if (!data) return nullptr;
+  ZipStorage::EntryFault fault = ZipStorage::EntryFault::Unreadable;
+  const std::optional<ZipStorage::Data> data = storage_->entryData(entry, &fault);
+  if (!data) {
+    if (fault != ZipStorage::EntryFault::Unreadable && !forgedEntry_) {
+      forgedEntry_ = ForgedEntry{std::string(entry.name), fault == ZipStorage::EntryFault::NameDiffers};
+    }
+    return nullptr;
+  }
   auto inflater = std::make_unique<ZipInflater>(*storage_, *data, entry.method == 8);
   if (!inflater->opened()) return nullptr;
   return std::unique_ptr<ZipEntryReader>(

@@ -114,6 +114,19 @@ class ZipPackage {
   // Whether the last read gave no value because the entry passed its budget (a missing or damaged
   // entry is no such case).
   bool lastReadOverBudget() const { return lastReadOverBudget_; }
+  // Whether the directory lists the entry a read of `name` would find (leading "/" and ASCII case as
+  // read takes them); inflates nothing.
+  bool hasEntry(std::string_view name) const { return findEntry(name) >= 0; }
+
+  // An entry a read refused because the archive lies about it: its local header names another entry,
+  // or its bytes overlap another entry's (many directory entries pointing at one local entry make a
+  // small archive inflate to many parts). Such an archive is no package to read on.
+  struct ForgedEntry {
+    std::string name;  // as the directory names it
+    bool nameDiffers = false;  // else its bytes overlap
+  };
+  // The first such entry a read met, if any.
+  const std::optional<ForgedEntry>& forgedEntry() const { return forgedEntry_; }
 
   // The most bytes the next read may inflate, by the per-entry, total and ratio caps.
   std::uint64_t remainingBudget() const;
@@ -135,6 +148,7 @@ class ZipPackage {
   std::uint64_t consumed_ = 0;
   bool lastReadOverBudget_ = false;
   std::optional<std::string> repeatedName_;
+  std::optional<ForgedEntry> forgedEntry_;
   // Exact names, and the ASCII-lower-cased names of those that have upper-case letters, each to the
   // first directory index that has it; the keys point into the storage.
   std::unordered_map<std::string_view, int> exactIndex_;

@@ -172,6 +172,7 @@ void ZipStorage::readDirectory(std::uint64_t endRecord) {
     if (limit - at < kDirectoryHeaderBytes + nameLength) break;
     Entry entry;
     entry.name = directory.substr(at + kDirectoryHeaderBytes, nameLength);
+    entry.storedName = entry.name;
     if (!core::isValidUtf8(entry.name)) entry.name = ownedTexts_.emplace_back(core::repairUtf8(entry.name));
     entry.foldedName = entry.name;
     if (std::any_of(entry.name.begin(), entry.name.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
@@ -189,16 +190,45 @@ void ZipStorage::readDirectory(std::uint64_t endRecord) {
     entries_.push_back(std::move(entry));
     at += headerLength;
   }
+  boundEntries(offset);
 }
 
-std::optional<ZipStorage::Data> ZipStorage::entryData(const Entry& entry) const {
-  if ((entry.flags & 1) != 0 || (entry.method != 0 && entry.method != 8)) return std::nullopt;
+void ZipStorage::boundEntries(std::uint64_t directoryStart) {
+  std::vector<std::size_t> order(entries_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return entries_[a].localHeaderOffset < entries_[b].localHeaderOffset;
+  });
+  // From the last local header back: each entry ends where the next one starts; of entries that share a
+  // header, the first in directory order takes the header's room and the others none.
+  std::uint64_t end = directoryStart;
+  for (std::size_t k = order.size(); k-- > 0;) {
+    std::size_t first = k;
+    while (first > 0 && entries_[order[first - 1]].localHeaderOffset == entries_[order[k]].localHeaderOffset) --first;
+    entries_[order[first]].endBound = end;
+    for (std::size_t i = first + 1; i <= k; ++i) entries_[order[i]].endBound = entries_[order[i]].localHeaderOffset;
+    end = entries_[order[first]].localHeaderOffset;
+    k = first;
+  }
+}
+
+std::optional<ZipStorage::Data> ZipStorage::entryData(const Entry& entry, EntryFault* fault) const {
+  const auto refuse = [&](EntryFault why) -> std::optional<Data> {
+    if (fault != nullptr) *fault = why;
+    return std::nullopt;
+  };
+  if ((entry.flags & 1) != 0 || (entry.method != 0 && entry.method != 8)) return refuse(EntryFault::Unreadable);
   std::string scratch;
-  const std::string_view header = bytesAt(entry.localHeaderOffset, kLocalHeaderBytes, scratch);
-  if (header.size() < kLocalHeaderBytes || read32(header, 0) != kLocalSignature) return std::nullopt;
-  const std::uint64_t start =
-      entry.localHeaderOffset + kLocalHeaderBytes + read16(header, 26) + read16(header, 28);
-  if (start > size_) return std::nullopt;
+  const std::string_view header =
+      bytesAt(entry.localHeaderOffset, kLocalHeaderBytes + entry.storedName.size(), scratch);
+  if (header.size() < kLocalHeaderBytes || read32(header, 0) != kLocalSignature) return refuse(EntryFault::Unreadable);
+  const std::size_t nameLength = read16(header, 26);
+  if (nameLength != entry.storedName.size()) return refuse(EntryFault::NameDiffers);
+  if (header.size() < kLocalHeaderBytes + nameLength) return refuse(EntryFault::Unreadable);
+  if (header.substr(kLocalHeaderBytes) != entry.storedName) return refuse(EntryFault::NameDiffers);
+  const std::uint64_t start = entry.localHeaderOffset + kLocalHeaderBytes + nameLength + read16(header, 28);
+  if (start > entry.endBound || entry.compressedSize > entry.endBound - start) return refuse(EntryFault::Overlaps);
+  if (start > size_) return refuse(EntryFault::Unreadable);
   const std::uint64_t length = std::min(entry.compressedSize, size_ - start);
   return Data{start, length, length == entry.compressedSize};
 }

@@ -23,12 +23,23 @@ class ZipStorage {
   struct Entry {
     std::string_view name;
     std::string_view foldedName;  // ASCII lower-cased
+    std::string_view storedName;  // the name's bytes as the directory holds them
     std::uint32_t flags = 0;
     std::uint32_t method = 0;
     std::uint32_t crc = 0;
     std::uint64_t compressedSize = 0;
     std::uint64_t declaredSize = 0;
     std::uint64_t localHeaderOffset = 0;
+    // Where the entry's bytes must end: the next local header in the archive, or the directory. Of
+    // entries that claim one local header, all but the first in directory order end where it starts.
+    std::uint64_t endBound = 0;
+  };
+
+  // Why an entry's bytes cannot be had.
+  enum class EntryFault {
+    Unreadable,   // no local header where the directory says, encrypted, or a method other than stored or deflated
+    NameDiffers,  // its local header names another entry
+    Overlaps,     // its bytes run into another entry's, or into the directory
   };
 
   // Where an entry's stored bytes lie: `length` of them from `start`, which are all of them unless the
@@ -57,15 +68,18 @@ class ZipStorage {
   // they were read. Fewer at the end of the archive, or where the file can be read no further.
   std::string_view bytesAt(std::uint64_t offset, std::size_t n, std::string& scratch) const;
 
-  // An entry's stored bytes; no value when its local header is missing, it is encrypted, or its
-  // method is neither stored nor deflated.
-  std::optional<Data> entryData(const Entry& entry) const;
+  // An entry's stored bytes, or no value and why (in `fault` when given). An archive whose directory
+  // points several entries at one local header, or at bytes that overlap, is refused entry by entry,
+  // as Python's zipfile refuses it: a few bytes cannot then be read as many parts.
+  std::optional<Data> entryData(const Entry& entry, EntryFault* fault = nullptr) const;
 
  private:
   ZipStorage() = default;
   // Reads the directory that the end record at `endRecord` points to: up to its entry count, stopping
   // at the first header that is not one or does not fit before the directory's end.
   void readDirectory(std::uint64_t endRecord);
+  // Sets every entry's endBound, the directory starting at `directoryStart`.
+  void boundEntries(std::uint64_t directoryStart);
 
   int fd_ = -1;             // the file, when the archive was left there
   std::uint64_t size_ = 0;  // the archive's bytes

@@ -9,7 +9,9 @@
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
+#include "io/xlsx/read/left_out_parts.h"
 #include "io/xlsx/read/page_setup.h"
+#include "io/xlsx/reference_names.h"
 #include "model/a1.h"
 #include "model/json_merge.h"
 #include "model/table_styles.h"
@@ -103,12 +105,6 @@ std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view 
     path.erase(from, p + 4 - from);
   }
   return path;
-}
-
-std::unique_ptr<XmlNode> readRelatedXmlPart(ZipPackage& package, std::string_view path) {
-  const std::optional<std::string> bytes = package.read(path);
-  if (!bytes || bytes->find("<!DOCTYPE") != std::string::npos) return nullptr;
-  return parseXlsxTree(*bytes);
 }
 
 Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings) {
@@ -210,28 +206,50 @@ Json readXlsxCommentsPart(const XmlNode& root) {
 }
 
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
-                        std::vector<std::string>& warnings, std::int64_t maxCells) {
+                        std::vector<std::string>& warnings, std::int64_t maxCells, std::vector<LeftOut>* leftOut) {
   Json pageSetup = readXlsxPageSetup(worksheet);
   if (pageSetup.kind() == Json::Kind::Object) sheet.pageSetup = std::move(pageSetup);
   if (hasCustomHeaderFooter(worksheet)) {
     appendUnique(warnings, "Encabezados o pies de página personalizados sustituidos por los predeterminados");
   }
+  const std::string sheetName = "\"" + sheet.name + "\"";
+  const auto leavePartOut = [&](std::string_view path, PartFault fault, const std::string& loss,
+                                std::string_view encoding) {
+    appendUnique(warnings, leftOutPartWarning(path, fault, loss, {}, encoding));
+    if (leftOut != nullptr) leftOut->push_back(LeftOut::part(std::string(path)));
+  };
 
-  const std::unique_ptr<XmlNode> rels = readRelatedXmlPart(package, sheetRelsPath(sheetPath));
-  if (rels == nullptr) return;
+  const std::string relsPath = sheetRelsPath(sheetPath);
+  const PartTree rels = readPartTree(package, relsPath);
+  if (rels.fault) {
+    // What the relationships led to is not known; tables and notes are what the sheet would have held.
+    leavePartOut(relsPath, *rels.fault, "las tablas y notas de la hoja " + sheetName + " no se importan",
+                 rels.encoding);
+    return;
+  }
+  if (rels.root == nullptr) return;
   std::map<std::string, Relationship> relationships;
-  for (const XmlNode* rel : rels->children("Relationship")) {
+  for (const XmlNode* rel : rels.root->children("Relationship")) {
     if (rel->attribute("TargetMode") == "External") continue;
     relationships.insert_or_assign(rel->attribute("Id"),
                                    Relationship{rel->attribute("Type"), resolvePartTarget(sheetPath, rel->attribute("Target"))});
   }
 
   if (const XmlNode* parts = worksheet.firstChild("tableParts")) {
+    const std::string plainRange = "la tabla se importa como rango plano en la hoja " + sheetName;
     for (const XmlNode* part : parts->children("tablePart")) {
       const std::string* id = part->findAttribute("id");
       const auto rel = id != nullptr ? relationships.find(*id) : relationships.end();
-      std::unique_ptr<XmlNode> root = rel != relationships.end() ? readRelatedXmlPart(package, rel->second.target) : nullptr;
-      Json table = root != nullptr ? readXlsxTablePart(*root, &warnings) : Json();
+      if (rel == relationships.end()) {
+        appendUnique(warnings, std::string(kTableWarning));
+        continue;
+      }
+      const PartTree tablePart = readPartTree(package, rel->second.target);
+      if (tablePart.fault) {
+        leavePartOut(rel->second.target, *tablePart.fault, plainRange, tablePart.encoding);
+        continue;
+      }
+      Json table = tablePart.root != nullptr ? readXlsxTablePart(*tablePart.root, &warnings) : Json();
       if (table.kind() != Json::Kind::Object) {
         appendUnique(warnings, std::string(kTableWarning));
         continue;
@@ -243,7 +261,10 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
         const std::int64_t size = std::int64_t{area.r2 - area.r1 + 1} * (area.c2 - area.c1 + 1);
         const auto stored = static_cast<std::int64_t>(sheet.cellCount());
         if (stored + size - cellsStoredIn(sheet, area) > maxCells) {
-          appendUnique(warnings, std::string(kTableWarning));
+          appendUnique(warnings, "Tabla \"" + table["name"].asString("") + "\" (parte " + rel->second.target +
+                                     ") importada como rango plano en la hoja " + sheetName + ": sus celdas pasarían el "
+                                     "límite de " + formatGroupedInteger(maxCells) + " celdas de una hoja");
+          if (leftOut != nullptr) leftOut->push_back(LeftOut::part(rel->second.target));
           continue;
         }
       }
@@ -255,14 +276,18 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
 
   for (const auto& [id, rel] : relationships) {
     if (!rel.type.ends_with("/comments")) continue;
-    const std::unique_ptr<XmlNode> root = readRelatedXmlPart(package, rel.target);
-    if (root == nullptr) {
+    const PartTree notes = readPartTree(package, rel.target);
+    if (notes.fault) {
+      leavePartOut(rel.target, *notes.fault, "las notas de la hoja " + sheetName + " se descartan", notes.encoding);
+      continue;
+    }
+    if (notes.root == nullptr) {
       appendUnique(warnings, std::string(kNotesWarning));
       continue;
     }
-    Json notes = readXlsxCommentsPart(*root);
+    Json read = readXlsxCommentsPart(*notes.root);
     if (sheet.comments.kind() != Json::Kind::Object) sheet.comments = Json::object();
-    for (auto& member : notes.objectMembers()) sheet.comments.set(member.first, std::move(member.second));
+    for (auto& member : read.objectMembers()) sheet.comments.set(member.first, std::move(member.second));
   }
 }
 
@@ -275,13 +300,18 @@ void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* war
       const std::string n = std::to_string(number);
       table.set("id", "t" + n);
       const std::string given = table["name"].asString("");
-      const std::string base = !given.empty() && model::isValidTableName(given) ? given : "Tabla" + n;
+      const bool valid = !given.empty() && model::isValidTableName(given);
+      // A valid name that reads as a reference takes here the name the file form gives it on saving,
+      // so that the rename is named once, now.
+      const std::string base = !valid ? "Tabla" + n : readsAsReferenceOrLogical(given) ? "_" + given : given;
       std::string candidate = base;
       for (std::int64_t k = 2; names.contains(core::asciiLowered(candidate)); ++k) candidate = base + "_" + std::to_string(k);
       names.insert(core::asciiLowered(candidate));
       if (warnings != nullptr && candidate != given) {
-        appendUnique(*warnings, "Tabla \"" + given + "\" renombrada a \"" + candidate + "\": " +
-                                    (base == given ? "el nombre ya lo lleva otra tabla" : "su nombre no es válido"));
+        const std::string_view why = !valid           ? "su nombre no es válido"
+                                     : base != given ? "su nombre se lee como una referencia de celda o un valor lógico"
+                                                     : "el nombre ya lo lleva otra tabla";
+        appendUnique(*warnings, "Tabla \"" + given + "\" renombrada a \"" + candidate + "\": " + std::string(why));
       }
       table.set("name", candidate);
       ++number;

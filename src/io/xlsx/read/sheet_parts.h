@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "io/common/file_formats.h"
 #include "io/xlsx/package/zip_reader.h"
 #include "io/xml/node.h"
 #include "model/sheet.h"
@@ -18,11 +19,14 @@
 
 namespace brivane::io {
 
-// Fills the sheet's page setup, tables and notes. Warnings are appended, each text once. A table whose
-// cells would take the sheet past maxCells is left out, its cells as the worksheet gave them, with the
-// warning of an unreadable table.
+// Fills the sheet's page setup, tables and notes. Warnings are appended, each text once. A part the
+// package holds that cannot be used (the sheet's relationships, a table, a comments part: damaged, over
+// a cap, with a DOCTYPE, not well formed) is named in a warning that says what the sheet loses, and in
+// `leftOut` (when given). A table whose cells would take the sheet past maxCells is left out so, its
+// cells as the worksheet gave them.
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
-                        std::vector<std::string>& warnings, std::int64_t maxCells);
+                        std::vector<std::string>& warnings, std::int64_t maxCells,
+                        std::vector<LeftOut>* leftOut = nullptr);
 // Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded); each
 // renamed table is named in the warnings (when a list is given).
 void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings = nullptr);
@@ -33,7 +37,6 @@ bool isXlsxSheetAuxPart(std::string_view path, std::string_view contentType = {}
 // The pieces, for their own use and tests.
 std::string sheetRelsPath(std::string_view partPath);
 std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view target);
-std::unique_ptr<XmlNode> readRelatedXmlPart(ZipPackage& package, std::string_view path);
 // The table object of a table part's root, or the null Json when its ref is not a range. A style
 // outside the model's list becomes TableStyleMedium2, with a warning naming it (when a list is given);
 // a table without a style name has the empty style.

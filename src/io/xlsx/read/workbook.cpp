@@ -16,6 +16,7 @@
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
+#include "io/xlsx/read/left_out_parts.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/shared_strings.h"
@@ -56,89 +57,118 @@ constexpr std::array<DroppedKind, 8> kDroppedKinds{{
 
 std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
-std::string unreadablePartWarning(std::string_view path) {
-  return "Parte " + std::string(path) + " ilegible: descartada";
-}
+// What the loss of each workbook-wide part takes from the workbook, as its warning says.
+constexpr std::string_view kSharedStringsLoss = "las celdas de texto del libro quedan vacías";
+constexpr std::string_view kThemeLoss = "los colores del tema de las celdas toman los predeterminados";
+constexpr std::string_view kStylesLoss = "las celdas pierden sus formatos de número, fuentes, rellenos y bordes";
+constexpr std::string_view kWorkbookRelsLoss = "no se encuentran las hojas, los textos ni los estilos del libro";
 
-// A part kept out by a size limit is named as too large, not as unreadable: the file is not damaged.
-std::string tooLargePartWarning(std::string_view path, std::string_view limit) {
-  return "Parte " + std::string(path) + " demasiado grande para leerla: " + std::string(limit) + "; descartada";
-}
-
-constexpr std::string_view kZipCapsLimit =
-    "se descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces "
-    "el tamaño del archivo)";
-
-// The warning of a listed workbook-wide part that gave nothing.
-std::string droppedPartWarning(const ZipPackage& package, std::string_view path) {
-  return package.lastReadOverBudget() ? tooLargePartWarning(path, kZipCapsLimit) : unreadablePartWarning(path);
-}
-
-std::string packageKey(std::string_view name) {
-  while (name.starts_with('/')) name.remove_prefix(1);
-  return core::asciiLowered(name);
-}
-
-// The entries listed in the package, ASCII case folded: a part the zip caps refuse reads as absent,
-// so whether it is there is asked of the listing.
-class PartListing {
- public:
-  explicit PartListing(const std::vector<std::string>& names) {
-    for (const std::string& name : names) keys_.insert(packageKey(name));
+// The shared strings, scanned as they are inflated (only the zip caps bound them); whatever the scan
+// left is inflated too, as a whole read would, so the caps and the DOCTYPE watch see every byte. No
+// value when they cannot be used, with the fault (and a refused encoding's name) when the package holds
+// the part.
+std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, std::string_view path,
+                                                   std::optional<PartFault>& fault, std::string& encoding) {
+  const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
+  if (reader == nullptr) {
+    fault = failedReadFault(package, path);
+    return std::nullopt;
   }
-  bool contains(std::string_view path) const { return keys_.contains(packageKey(path)); }
+  PartScanner part(*reader);
+  std::optional<SharedStrings> table = readSharedStrings(part);
+  part.drain();
+  if (reader->overBudget()) {
+    fault = PartFault::OverZipCaps;
+  } else if (reader->damaged()) {
+    fault = PartFault::Damaged;
+  } else if (part.sawDoctypeOrEntity()) {
+    fault = PartFault::Doctype;
+  } else if (!part.refusedEncoding().empty()) {
+    fault = PartFault::RefusedEncoding;
+    encoding = part.refusedEncoding();
+  } else if (!table) {
+    fault = PartFault::Malformed;
+  }
+  if (fault) table.reset();
+  return table;
+}
 
- private:
-  std::unordered_set<std::string> keys_;
+// The message of an import that cannot go on without a part that gave nothing.
+std::string unusablePartFailure(std::string_view path, PartFault fault, std::string_view encoding = {}) {
+  const std::string part(path);
+  switch (fault) {
+    case PartFault::Damaged: return "El archivo .xlsx está dañado: la parte " + part + " no se puede leer";
+    case PartFault::OverZipCaps:
+      return "La parte " + part + " es demasiado grande para leerla: " + std::string(kZipCapsLimit);
+    case PartFault::OverTreeCap:
+      return "La parte " + part + " es demasiado grande para leerla: más de " + std::to_string(kMaxTreePartBytes >> 20) +
+             " MiB";
+    case PartFault::RefusedEncoding:
+      return "La parte " + part + " está en la codificación " + std::string(encoding) + ", que no se puede leer";
+    case PartFault::Doctype:
+    case PartFault::Malformed: break;
+  }
+  return part + " no es XML válido";
+}
+
+// The failure of a package whose directory lies about an entry a read met.
+std::optional<std::string> forgedPackageFailure(const ZipPackage& package) {
+  const std::optional<ZipPackage::ForgedEntry>& forged = package.forgedEntry();
+  if (!forged) return std::nullopt;
+  return "El archivo .xlsx no es un ZIP válido: la parte " + forged->name +
+         (forged->nameDiffers ? " lleva otro nombre en su cabecera local" : " se solapa con otra parte del archivo");
+}
+
+// Where the workbook part is: the target of the package's officeDocument relationship, as readers of
+// the format find it, or xl/workbook.xml when the package names none it holds. The root relationships'
+// fault, when they are there but unusable.
+struct WorkbookPartLocation {
+  std::string path = "xl/workbook.xml";
+  std::optional<PartFault> relsFault;
 };
 
-// One of the workbook-wide parts (shared strings, theme, styles), read by `read`, which gives a value
-// that tests false when the part does not parse: absent silently; a DOCTYPE warns as such; a part over
-// `maxBytes` or the zip caps warns as too large; listed but unparsable warns once as unreadable.
-template <class Read>
-auto readWorkbookPart(ZipPackage& package, const PartListing& listing, std::string_view path,
-                      std::string_view doctypeName, std::size_t maxBytes, XlsxWarningList& warnings, Read read)
-    -> decltype(read(std::string_view())) {
-  const std::optional<std::string> bytes = package.read(path);
-  if (bytes && hasDoctypeOrEntity(*bytes)) {
-    warnings.add(doctypeWarning(doctypeName));
-    return {};
-  }
-  if (std::optional<std::string> refused = bytes ? refusedEncodingOf(*bytes, path) : std::nullopt) {
-    warnings.add(std::move(*refused));
-    return {};
-  }
-  if (bytes && bytes->size() > maxBytes) {
-    warnings.add(tooLargePartWarning(path, "más de " + std::to_string(maxBytes >> 20) + " MiB"));
-    return {};
-  }
-  auto value = bytes ? read(*bytes) : decltype(read(std::string_view())){};
-  if (!value && listing.contains(path)) warnings.add(droppedPartWarning(package, path));
-  return value;
-}
-
-// The shared strings as readWorkbookPart reads a part, but scanned as they are inflated; whatever the
-// scan left is inflated too, as a whole read would, so the caps and the DOCTYPE watch see every byte.
-std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, const PartListing& listing,
-                                                   std::string_view path, XlsxWarningList& warnings) {
-  const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
-  std::optional<SharedStrings> table;
-  if (reader != nullptr) {
-    PartScanner part(*reader);
-    table = readSharedStrings(part);
-    part.drain();
-    if (reader->overBudget() || reader->damaged()) {
-      table.reset();
-    } else if (part.sawDoctypeOrEntity()) {
-      warnings.add(doctypeWarning("sharedStrings.xml"));
-      return std::nullopt;
-    } else if (!part.refusedEncoding().empty()) {
-      warnings.add(refusedEncodingWarning(path, part.refusedEncoding()));
-      return std::nullopt;
+WorkbookPartLocation locateWorkbookPart(ZipPackage& package) {
+  WorkbookPartLocation location;
+  const PartTree rels = readPartTree(package, "_rels/.rels");
+  location.relsFault = rels.fault;
+  if (rels.root == nullptr) return location;
+  for (const XmlNode* rel : rels.root->children("Relationship")) {
+    if (!rel->attribute("Type").ends_with("/officeDocument") || rel->attribute("TargetMode") == "External") continue;
+    const std::string targetText = rel->attribute("Target");
+    std::string_view target = targetText;
+    while (target.starts_with("./")) target.remove_prefix(2);
+    std::string path = resolvePartTarget("", target);
+    if (!path.empty() && package.hasEntry(path)) {
+      location.path = std::move(path);
+      break;
     }
   }
-  if (!table && listing.contains(path)) warnings.add(droppedPartWarning(package, path));
-  return table;
+  return location;
+}
+
+std::string_view directoryOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+}
+
+// "El libro no contiene ninguna hoja de cálculo utilizable", with why the sheets of the file were left
+// out (the first three).
+std::string noUsableSheetMessage(const std::vector<std::string>& reasons) {
+  constexpr std::size_t kNamed = 3;
+  std::string message = "El libro no contiene ninguna hoja de cálculo utilizable";
+  for (std::size_t i = 0; i < reasons.size() && i < kNamed; ++i) message += (i == 0 ? ": " : "; ") + reasons[i];
+  if (reasons.size() > kNamed) message += "; y " + std::to_string(reasons.size() - kNamed) + " hojas más descartadas";
+  return message;
+}
+
+// Each thing once, in the order first left out.
+std::vector<LeftOut> withoutRepeats(std::vector<LeftOut> items) {
+  std::unordered_set<std::string> seen;
+  std::vector<LeftOut> kept;
+  for (LeftOut& item : items) {
+    if (seen.insert(std::to_string(static_cast<int>(item.kind)) + ":" + item.name).second) kept.push_back(std::move(item));
+  }
+  return kept;
 }
 
 std::string_view afterLastSlash(std::string_view path) {
@@ -225,8 +255,9 @@ std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::in
   return value != nullptr ? parseLooseInt(*value) : fallback;
 }
 
-std::string resolveWorkbookTarget(std::string_view target) {
-  std::string path = target.starts_with('/') ? std::string(target.substr(1)) : "xl/" + std::string(target);
+std::string resolveWorkbookTarget(std::string_view target, std::string_view workbookPath) {
+  std::string path =
+      target.starts_with('/') ? std::string(target.substr(1)) : std::string(directoryOf(workbookPath)) + std::string(target);
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
@@ -243,18 +274,22 @@ std::string resolveWorkbookTarget(std::string_view target) {
   return path;
 }
 
-WorkbookRels readWorkbookRels(std::string_view bytes) {
-  WorkbookRels rels;
+WorkbookRels readWorkbookRels(std::string_view bytes, std::string_view workbookPath) {
   const std::unique_ptr<XmlNode> root = parseXlsxTree(bytes);
-  if (root == nullptr) return rels;
-  for (const XmlNode* rel : root->children("Relationship")) {
+  return root != nullptr ? readWorkbookRels(*root, workbookPath) : WorkbookRels();
+}
+
+WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath) {
+  WorkbookRels rels;
+  for (const XmlNode* rel : root.children("Relationship")) {
     const std::string target = rel->attribute("Target");
     if (target.empty()) continue;
-    std::string resolved = resolveWorkbookTarget(target);
+    std::string resolved = resolveWorkbookTarget(target, workbookPath);
     const std::string type = rel->attribute("Type");
     if (type.ends_with("/styles")) rels.stylesPath = resolved;
     if (type.ends_with("/sharedStrings")) rels.sharedStringsPath = resolved;
     if (type.ends_with("/theme")) rels.themePath = resolved;
+    rels.typesById.insert_or_assign(rel->attribute("Id"), type);
     rels.targetsById.insert_or_assign(rel->attribute("Id"), std::move(resolved));
   }
   return rels;
@@ -373,21 +408,42 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
 
   // Read in the encoding it declares, so that the content type is found in UTF-16 too.
   std::optional<std::string> contentTypes = package.read("[Content_Types].xml");
+  if (!contentTypes) {
+    if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
+    if (const auto fault = failedReadFault(package, "[Content_Types].xml")) {
+      return ImportResult::failure(unusablePartFailure("[Content_Types].xml", *fault));
+    }
+  }
   if (contentTypes) contentTypes = xmlDocumentToUtf8(*contentTypes);
   if (!contentTypes || contentTypes->size() < 13 || contentTypes->find("spreadsheetml") == std::string::npos) {
     return ImportResult::failure("El archivo no es un libro de Excel (.xlsx): falta [Content_Types].xml de hoja de cálculo");
   }
+  const WorkbookPartLocation location = locateWorkbookPart(package);
+  const std::string& workbookPath = location.path;
   std::unique_ptr<XmlNode> workbookRoot;
   {
-    const std::optional<std::string> workbookBytes = package.read("xl/workbook.xml");
-    if (!workbookBytes) return ImportResult::failure("El archivo no es un libro de Excel (.xlsx): falta xl/workbook.xml");
-    workbookRoot = parsePackagePart(*workbookBytes, "xl/workbook.xml", warnings);
+    PartTree workbookPart = readPartTree(package, workbookPath);
+    if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
+    if (workbookPart.root == nullptr && !workbookPart.fault) {
+      // Without a workbook part, unusable root relationships may be why it was not found.
+      if (location.relsFault) return ImportResult::failure(unusablePartFailure("_rels/.rels", *location.relsFault));
+      return ImportResult::failure("El archivo no es un libro de Excel (.xlsx): falta " + workbookPath);
+    }
+    if (workbookPart.fault) {
+      return ImportResult::failure(unusablePartFailure(workbookPath, *workbookPart.fault, workbookPart.encoding));
+    }
+    workbookRoot = std::move(workbookPart.root);
   }
-  if (workbookRoot == nullptr) return ImportResult::failure("xl/workbook.xml no es XML válido");
   const XmlNode& root = *workbookRoot;
+  std::vector<LeftOut> leftOut;
+  // A part the package holds that could not be used: named, with what it takes, and kept from being saved over.
+  const auto leavePartOut = [&](std::string_view path, PartFault fault, std::string_view loss,
+                                std::string_view doctypeName = {}, std::string_view encoding = {}) {
+    warnings.add(leftOutPartWarning(path, fault, loss, doctypeName, encoding));
+    leftOut.push_back(LeftOut::part(std::string(path)));
+  };
 
   const std::vector<std::string> entries = package.entryNames();
-  const PartListing listing(entries);
   {
     const PackageContentTypes types(*contentTypes);
     std::vector<std::string> kept;
@@ -399,35 +455,49 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   }
 
   WorkbookRels rels;
-  if (const std::optional<std::string> relsBytes = package.read("xl/_rels/workbook.xml.rels")) {
-    if (hasDoctypeOrEntity(*relsBytes)) {
-      warnings.add(doctypeWarning("workbook.xml.rels"));
-    } else if (std::optional<std::string> refused = refusedEncodingOf(*relsBytes, "xl/_rels/workbook.xml.rels")) {
-      warnings.add(std::move(*refused));
-    } else {
-      rels = readWorkbookRels(*relsBytes);
-    }
+  const std::string relsPath = sheetRelsPath(workbookPath);
+  const PartTree relsPart = readPartTree(package, relsPath);
+  if (relsPart.fault) {
+    leavePartOut(relsPath, *relsPart.fault, kWorkbookRelsLoss, afterLastSlash(relsPath), relsPart.encoding);
+  } else if (relsPart.root != nullptr) {
+    rels = readWorkbookRels(*relsPart.root, workbookPath);
   }
 
+  // Parts named by no relationship are looked for where writers put them.
+  const std::string folder(directoryOf(workbookPath));
   XlsxReadContext context;
-  const std::string sharedStringsPath = rels.sharedStringsPath.empty() ? "xl/sharedStrings.xml" : rels.sharedStringsPath;
-  // The shared strings are scanned, not built into a tree: only the zip caps bound them.
-  if (auto strings = readSharedStringsPart(package, listing, sharedStringsPath, warnings)) {
+  const std::string sharedStringsPath =
+      rels.sharedStringsPath.empty() ? folder + "sharedStrings.xml" : rels.sharedStringsPath;
+  std::optional<PartFault> stringsFault;
+  std::string stringsEncoding;
+  if (auto strings = readSharedStringsPart(package, sharedStringsPath, stringsFault, stringsEncoding)) {
     context.sharedStrings = std::move(*strings);
     if (context.sharedStrings.hasFormattedRuns()) warnings.add(std::string(kFormattedRunsWarning));
+  } else if (stringsFault) {
+    leavePartOut(sharedStringsPath, *stringsFault, kSharedStringsLoss, "sharedStrings.xml", stringsEncoding);
   }
-  const std::string themePath = rels.themePath.empty() ? "xl/theme/theme1.xml" : rels.themePath;
-  if (auto theme = readWorkbookPart(package, listing, themePath, afterLastSlash(themePath), kMaxTreePartBytes, warnings,
-                                    parseXlsxTree)) {
-    if (auto colors = readXlsxTheme(*theme)) context.theme = std::move(*colors);
+  const std::string themePath = rels.themePath.empty() ? folder + "theme/theme1.xml" : rels.themePath;
+  if (PartTree theme = readPartTree(package, themePath); theme.fault) {
+    leavePartOut(themePath, *theme.fault, kThemeLoss, afterLastSlash(themePath), theme.encoding);
+  } else if (theme.root != nullptr) {
+    if (auto colors = readXlsxTheme(*theme.root)) context.theme = std::move(*colors);
   }
-  // The styles are scanned too, but what they keep grows with their items: the tree cap bounds them.
-  const std::string stylesPath = rels.stylesPath.empty() ? "xl/styles.xml" : rels.stylesPath;
-  if (auto styles = readWorkbookPart(package, listing, stylesPath, "styles.xml", kMaxTreePartBytes, warnings,
-                                     [&](std::string_view bytes) { return readXlsxStylesPart(bytes, &context.theme); })) {
+  // The styles are scanned, but what they keep grows with their items: the tree cap bounds them.
+  const std::string stylesPath = rels.stylesPath.empty() ? folder + "styles.xml" : rels.stylesPath;
+  CheckedPart stylesPart = readCheckedPart(package, stylesPath, kMaxTreePartBytes);
+  std::optional<XlsxStyleSheet> styles;
+  if (stylesPart.text) {
+    styles = readXlsxStylesPart(*stylesPart.text, &context.theme);
+    if (!styles) stylesPart.fault = PartFault::Malformed;
+  }
+  if (stylesPart.fault) {
+    leavePartOut(stylesPath, *stylesPart.fault, kStylesLoss, "styles.xml", stylesPart.encoding);
+  } else if (styles) {
     context.styles = std::move(*styles);
     noteWorkbookFont(context.styles, warnings);
   }
+  stylesPart = CheckedPart();
+  if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
   context.maxCells = options.maxCells < 1 ? kDefaultXlsxMaxCells : options.maxCells;
   if (const XmlNode* properties = root.firstChild("workbookPr")) {
     const std::string* date1904 = properties->findAttribute("date1904");
@@ -447,8 +517,11 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   model::Workbook workbook(options.workbookName);
   std::unordered_map<std::int64_t, std::size_t> imported;  // sheet position to workbook index
   std::int64_t positions = 0;
-  std::optional<std::string> tooLarge;  // the last sheet the zip caps kept out
-  std::vector<std::string> droppedSheets;
+  std::vector<std::string> dropReasons;  // why each sheet was left out, for a workbook left without any
+  const auto dropSheet = [&](std::string name, std::string reason) {
+    leftOut.push_back(LeftOut::sheet(std::move(name)));
+    dropReasons.push_back(std::move(reason));
+  };
   UnsupportedReferenceCount unsupportedReferences;
   std::vector<std::vector<std::string>> printLeftOut;  // per imported sheet: print settings not kept
   if (const XmlNode* sheets = root.firstChild("sheets")) {
@@ -458,26 +531,36 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       if (name.empty()) name = "Hoja" + std::to_string(position + 1);
       const std::string* id = sheetRelationshipId(*element);
       const auto target = id != nullptr ? rels.targetsById.find(*id) : rels.targetsById.end();
-      if (target == rels.targetsById.end() || target->second.find("worksheets/") == std::string::npos) {
-        warnings.add("Hoja " + quotedName(name) + " descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)");
-        droppedSheets.push_back(std::move(name));
+      // A worksheet is known by its folder, as writers name it, or by its relationship's type, for a
+      // package laid out otherwise (chart and dialog sheets have types of their own).
+      const bool worksheet = target != rels.targetsById.end() &&
+                             (target->second.find("worksheets/") != std::string::npos ||
+                              rels.typesById[target->first].ends_with("/worksheet"));
+      if (!worksheet) {
+        std::string reason = relsPart.fault ? "Hoja " + quotedName(name) +
+                                                  " descartada: las relaciones del libro no se pudieron leer"
+                                            : "Hoja " + quotedName(name) +
+                                                  " descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)";
+        warnings.add(reason);
+        dropSheet(std::move(name), std::move(reason));
         continue;
       }
       const std::string& path = target->second;
-      const auto refuseTooLarge = [&] {
-        // The part is there: it is the caps that keep it out, and the user is told so.
-        tooLarge = "La hoja " + quotedName(name) + " es demasiado grande para abrirla: su parte " + path + " " +
-                   std::string(kZipCapsLimit);
-        warnings.add(*tooLarge);
+      // The part is there: it is the caps that keep it out, and the user is told so.
+      const auto tooLarge = [&] {
+        return "La hoja " + quotedName(name) + " es demasiado grande para abrirla: su parte " + path + " " +
+               std::string(kZipCapsLimit);
       };
       const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
       if (reader == nullptr) {
-        if (package.lastReadOverBudget()) {
-          refuseTooLarge();
-        } else {
-          warnings.add("Hoja " + quotedName(name) + ": parte " + path + " no encontrada en el ZIP");
-        }
-        droppedSheets.push_back(std::move(name));
+        if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
+        const std::optional<PartFault> fault = failedReadFault(package, path);
+        std::string reason = !fault ? "Hoja " + quotedName(name) + ": parte " + path + " no encontrada en el ZIP"
+                             : *fault == PartFault::OverZipCaps
+                                 ? tooLarge()
+                                 : "Hoja " + quotedName(name) + ": parte " + path + " ilegible, descartada";
+        warnings.add(reason);
+        dropSheet(std::move(name), std::move(reason));
         continue;
       }
       auto sheet = std::make_unique<model::Sheet>("s" + std::to_string(workbook.sheetCount() + 1), name);
@@ -486,27 +569,33 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       // at its end: until then the sheet and its warnings are kept aside.
       XlsxWarningList sheetWarnings;
       WorksheetRead read;
-      bool damaged = false;
+      std::optional<std::string> dropped;  // why the sheet is left out, when its warnings are said
+      bool refused = false;                 // its encoding is refused, which is said already
       {
         PartScanner part(*reader);
         read = readWorksheet(part, *sheet, context, sheetWarnings);
         part.drain();
         if (reader->overBudget()) {
-          refuseTooLarge();
-          droppedSheets.push_back(std::move(name));
+          std::string reason = tooLarge();
+          warnings.add(reason);
+          dropSheet(std::move(name), std::move(reason));
           continue;
         }
         if (part.sawDoctypeOrEntity()) {
           warnings.add(doctypeWarning(path));
           read = WorksheetRead();
+          dropped = "Hoja " + quotedName(name) + ": parte " + path + " con DOCTYPE (posible XXE), descartada";
         } else if (reader->damaged()) {
           // The part's bytes are not those that were stored (a check value that does not match, a cut
           // or broken stream): nothing read from it is trusted.
-          warnings.add(unreadablePartWarning(path));
           read = WorksheetRead();
-          damaged = true;
+          dropped = "Hoja " + quotedName(name) + ": parte " + path + " ilegible, descartada";
+          warnings.add(*dropped);
         } else if (!part.refusedEncoding().empty()) {
-          warnings.add(refusedEncodingWarning(path, part.refusedEncoding()));
+          read = WorksheetRead();
+          dropped = refusedEncodingWarning(path, part.refusedEncoding());
+          warnings.add(*dropped);
+          refused = true;
         }
       }
       if (read.root != nullptr) {
@@ -516,23 +605,22 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       if (read.failure) return ImportResult::failure(std::move(*read.failure));
       unsupportedReferences.add(read.unsupportedReferences);
       if (read.root == nullptr) {
-        if (!damaged) warnings.add("Hoja " + quotedName(name) + ": XML inválido, descartada");
-        droppedSheets.push_back(std::move(name));
+        std::string invalid = "Hoja " + quotedName(name) + ": XML inválido, descartada";
+        if (!reader->damaged() && !refused) warnings.add(invalid);
+        dropSheet(std::move(name), dropped.value_or(std::move(invalid)));
         continue;
       }
       context.copiedTextBudget -= read.copiedText;
       std::vector<std::string> partWarnings;
-      readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells);
+      readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells, &leftOut);
       warnings.addAll(partWarnings);
+      if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
       imported.emplace(position, workbook.sheetCount());
       printLeftOut.push_back(printSettingsLeftOut(*read.root));
       workbook.adoptSheet(std::move(sheet));
     }
   }
-  if (workbook.sheetCount() == 0) {
-    if (tooLarge) return ImportResult::failure(std::move(*tooLarge));
-    return ImportResult::failure("El libro no contiene ninguna hoja de cálculo utilizable");
-  }
+  if (workbook.sheetCount() == 0) return ImportResult::failure(noUsableSheetMessage(dropReasons));
 
   const auto importedSheet = [&](std::int64_t position) -> model::Sheet* {
     const auto found = imported.find(position);
@@ -558,7 +646,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   nameImportedTables(workbook, &tableWarnings);
   warnings.addAll(tableWarnings);
   unsupportedReferences.addWarnings(warnings);
-  return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take(), std::move(droppedSheets)});
+  return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take(), withoutRepeats(std::move(leftOut))});
 }
 
 ImportResult importXlsx(const std::filesystem::path& path, XlsxImportOptions options) {

@@ -1,7 +1,8 @@
-// The XLSX import driver: a package checked to be a spreadsheet, its workbook part and relationships,
-// shared strings, theme and styles, every worksheet with its parts, the defined names and the active
-// sheet. Only a package that is no usable workbook, or a sheet over the cell limit, fails the import;
-// everything else left behind becomes a Spanish warning.
+// The XLSX import driver: a package checked to be a spreadsheet, its workbook part (where the package's
+// root relationships say, else xl/workbook.xml) and relationships, shared strings, theme and styles,
+// every worksheet with its parts, the defined names and the active sheet. Only a package that is no
+// usable workbook, or a sheet over the cell limit, fails the import; everything else left behind becomes
+// a Spanish warning, and what the file holds that the workbook lacks is listed as left out.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +26,7 @@ core::Result<ImportedWorkbook> importXlsx(const std::filesystem::path& path, Xls
 // The relationships of the workbook part, targets resolved to package paths.
 struct WorkbookRels {
   std::map<std::string, std::string> targetsById;
+  std::map<std::string, std::string> typesById;  // each relationship's Type
   std::string stylesPath;
   std::string sharedStringsPath;
   std::string themePath;
@@ -32,10 +34,14 @@ struct WorkbookRels {
 
 core::Result<ImportedWorkbook> readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& options);
 
-WorkbookRels readWorkbookRels(std::string_view bytes);
+// The relationships of the workbook part at `workbookPath`, from the text or the tree of its
+// relationships part; a text that does not parse gives none.
+WorkbookRels readWorkbookRels(std::string_view bytes, std::string_view workbookPath = "xl/workbook.xml");
+WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath = "xl/workbook.xml");
 // A Target of the workbook's relationships as a package path: "/" means the package root, anything
-// else is below xl/; backslashes become slashes and ".." segments are collapsed.
-std::string resolveWorkbookTarget(std::string_view target);
+// else is below the workbook part's folder (xl/); backslashes become slashes and ".." segments are
+// collapsed.
+std::string resolveWorkbookTarget(std::string_view target, std::string_view workbookPath = "xl/workbook.xml");
 // One warning per kind of content the import leaves behind (charts, drawings, pivot tables, macros...),
 // in the order of the first entry of each kind.
 std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& entryNames);

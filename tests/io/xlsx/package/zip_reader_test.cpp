@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -490,6 +491,87 @@ TEST(ZipPackageOpen, BrokenDirectories) {
     // Truncated in the middle of the directory: no end record, no package.
     const std::string whole = buildZip(two);
     EXPECT_FALSE(ZipPackage::open(std::string_view(whole).substr(0, whole.size() - 30), kXlsxImportZipLimits));
+  }
+}
+
+// What a read of each entry gives: "ok", "name" (its local header names another entry), "overlap" (its
+// bytes run into another entry's or the directory) or "other" (no bytes for any other reason).
+std::vector<std::string> readOutcomes(const std::string& archive) {
+  std::vector<std::string> outcomes;
+  const auto listing = ZipPackage::open(archive, kXlsxImportZipLimits);
+  for (const std::string& name : listing->entryNames()) {
+    const auto package = ZipPackage::open(archive, kXlsxImportZipLimits);  // a fresh one: the first refusal is kept
+    const bool read = package->read(name).has_value();
+    const auto& forged = package->forgedEntry();
+    EXPECT_TRUE(!read || !forged) << name;
+    EXPECT_TRUE(!forged || forged->name == name) << name;
+    outcomes.push_back(read ? "ok" : !forged ? "other" : forged->nameDiffers ? "name" : "overlap");
+  }
+  return outcomes;
+}
+
+// The same outcomes as Python's zipfile gives them, opening each directory entry in turn; no value
+// without the system's python3, or with a zipfile that does not look for overlapping entries.
+std::optional<std::vector<std::string>> pythonOutcomes(const std::string& archive) {
+  if (std::system("/usr/bin/python3 -c 'import inspect, sys, zipfile; "
+                  "sys.exit(0 if \"Overlapped\" in inspect.getsource(zipfile) else 1)' >/dev/null 2>&1") != 0) {
+    return std::nullopt;
+  }
+  fixture::TempDir dir;
+  fixture::writeBytes(dir / "in.zip", archive);
+  const std::string script =
+      "import sys, zipfile\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for info in z.infolist():\n"
+      "    try:\n"
+      "        z.open(info).read(); print('ok')\n"
+      "    except zipfile.BadZipFile as e:\n"
+      "        print('name' if 'differ' in str(e) else 'overlap' if 'Overlapped' in str(e) else 'other')\n";
+  fixture::writeBytes(dir / "outcomes.py", script);
+  const std::string command = "/usr/bin/python3 '" + (dir / "outcomes.py").string() + "' '" + (dir / "in.zip").string() +
+                              "' > '" + (dir / "out.txt").string() + "' 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    ADD_FAILURE() << "python3 zipfile: " << fixture::readBytes(dir / "out.txt");
+    return std::nullopt;
+  }
+  std::vector<std::string> outcomes;
+  const std::string text = fixture::readBytes(dir / "out.txt");
+  for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+    outcomes.push_back(text.substr(at, end - at));
+  }
+  return outcomes;
+}
+
+// A directory that points entries at bytes another entry holds makes a few bytes read as many parts
+// (a small package as millions of cells): each such entry is refused, as Python's zipfile refuses it,
+// and the package names it; the entries it does not lie about read as before.
+TEST(ZipPackageRead, EntriesTheDirectoryLiesAboutAreRefused) {
+  const std::string sheet = fixture::pseudoText(3'000, 5);
+  std::vector<FixtureEntry> fair = {{"s1", sheet, false}, {"s2", "dos", false}, {"s3", "tres", false}};
+  std::vector<FixtureEntry> shared = fair;
+  shared[1].localHeaderOffset = 0;  // both at the first entry's header, which names s1
+  shared[2].localHeaderOffset = 0;
+  std::vector<FixtureEntry> runsIntoNext = fair;
+  runsIntoNext[0].compressedSize = static_cast<std::uint32_t>(sheet.size() + 10);
+  std::vector<FixtureEntry> runsIntoDirectory = fair;
+  runsIntoDirectory[2].compressedSize = 40;
+  const struct {
+    const char* what;
+    std::string archive;
+    std::vector<std::string> outcomes;
+  } cases[] = {
+      {"every entry where it says", buildZip(fair), {"ok", "ok", "ok"}},
+      {"three directory entries at one local header", buildZip(shared), {"ok", "name", "name"}},
+      {"data that run into the next entry", buildZip(runsIntoNext), {"overlap", "ok", "ok"}},
+      {"data that run into the directory", buildZip(runsIntoDirectory), {"ok", "ok", "overlap"}},
+  };
+  for (const auto& c : cases) {
+    const auto package = ZipPackage::open(c.archive, kXlsxImportZipLimits);
+    ASSERT_TRUE(package) << c.what;
+    EXPECT_EQ(readOutcomes(c.archive), c.outcomes) << c.what;
+    if (const auto python = pythonOutcomes(c.archive)) {
+      EXPECT_EQ(*python, c.outcomes) << c.what;
+    }
   }
 }
 

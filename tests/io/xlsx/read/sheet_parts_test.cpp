@@ -67,19 +67,26 @@ TEST(XlsxSheetParts, TablesOnThreeSheetsGetUniqueNamesAndStyleTheirCells) {
             R"("bandedRows":false,"totalRow":true,"firstCol":false,"lastCol":false,"cols":["Mes","Total"]})");
 }
 
-TEST(XlsxSheetParts, UnreadableTablesWarnOnceAndLeaveTheCells) {
+// A table that is not there, or is no table, is said once; one whose part the package holds but that
+// cannot be read (here a DOCTYPE) is named with its part, and listed as left out. The cells stay.
+TEST(XlsxSheetParts, UnreadableTablesWarnAndLeaveTheCells) {
   XlsxFixture book;
   const std::string worksheet =
       worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><tableParts>"
-                   "<tablePart r:id=\"rId7\"/><tablePart r:id=\"rId2\"/><tablePart r:id=\"rId3\"/><tablePart/></tableParts>");
+                   "<tablePart r:id=\"rId7\"/><tablePart r:id=\"rId2\"/><tablePart r:id=\"rId3\"/><tablePart/>"
+                   "<tablePart r:id=\"rId4\"/></tableParts>");
   book.sheets = {{"Hoja1", worksheet}};
-  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
-      fixture::relationshipsXml({{"rId2", "../tables/table1.xml"}, {"rId3", "/xl/tables/table2.xml"}}, "table");
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = fixture::relationshipsXml(
+      {{"rId2", "../tables/table1.xml"}, {"rId3", "/xl/tables/table2.xml"}, {"rId4", "../tables/falta.xml"}}, "table");
   book.parts["xl/tables/table1.xml"] = tableXml("T", "no es rango");
   book.parts["xl/tables/table2.xml"] = "<!DOCTYPE table>" + tableXml("T", "A1:B2");
   auto result = importFixture(book);
   ASSERT_TRUE(result.ok()) << result.message();
-  EXPECT_EQ(result.value().warnings, Strings{"Una tabla de Excel no se pudo leer y se importa como rango plano"});
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"Una tabla de Excel no se pudo leer y se importa como rango plano",
+                     "Parte xl/tables/table2.xml con DOCTYPE (posible XXE): descartada; la tabla se importa como rango "
+                     "plano en la hoja \"Hoja1\""}));
+  EXPECT_EQ(result.value().leftOut, std::vector<LeftOut>{LeftOut::part("xl/tables/table2.xml")});
   EXPECT_EQ(result.value().workbook.sheetAt(0)->cellCount(), 1u);
   EXPECT_EQ(result.value().workbook.sheetAt(0)->tables.size(), 0u);
 
@@ -88,6 +95,45 @@ TEST(XlsxSheetParts, UnreadableTablesWarnOnceAndLeaveTheCells) {
   auto silent = importFixture(book);
   ASSERT_TRUE(silent.ok());
   EXPECT_TRUE(silent.value().warnings.empty());
+  EXPECT_TRUE(silent.value().leftOut.empty());
+}
+
+// A sheet's relationships, or a notes part, that the package holds but that cannot be read: the
+// warning names the part and what the sheet loses, and the part is left out. The sheet's cells come in.
+TEST(XlsxSheetParts, UnreadableRelationshipsAndNotesAreNamed) {
+  std::string deep;
+  for (int i = 0; i < 600; ++i) deep += "<a>";
+  for (int i = 0; i < 600; ++i) deep += "</a>";
+  const std::string rels = "xl/worksheets/_rels/sheet1.xml.rels";
+  const std::string lostRels = "las tablas y notas de la hoja \"Ventas\" no se importan";
+  const std::string lostNotes = "las notas de la hoja \"Ventas\" se descartan";
+  const struct {
+    const char* what;
+    std::string part;
+    std::string content;
+    std::string warning;
+  } cases[] = {
+      {"relationships nested too deep", rels, deep, "Parte " + rels + " ilegible: descartada; " + lostRels},
+      {"relationships with a DOCTYPE", rels, "<!DOCTYPE r>" + fixture::relationshipsXml({}, "table"),
+       "Parte " + rels + " con DOCTYPE (posible XXE): descartada; " + lostRels},
+      {"relationships cut short", rels, "<Relationships><Relationship", "Parte " + rels + " ilegible: descartada; " + lostRels},
+      {"notes not well formed", "xl/comments1.xml", "<comments><commentList>",
+       "Parte xl/comments1.xml ilegible: descartada; " + lostNotes},
+      {"notes with a DOCTYPE", "xl/comments1.xml", "<!DOCTYPE c><comments/>",
+       "Parte xl/comments1.xml con DOCTYPE (posible XXE): descartada; " + lostNotes},
+  };
+  for (const auto& c : cases) {
+    XlsxFixture book;
+    book.sheets = {{"Ventas", sheetDataXml("<row r=\"2\"><c r=\"B2\"><v>7</v></c></row>")}};
+    book.parts[rels] = fixture::relationshipsXml({{"rId1", "../comments1.xml"}}, "comments");
+    book.parts["xl/comments1.xml"] = "<comments/>";
+    book.parts[c.part] = c.content;
+    auto result = importFixture(book);
+    ASSERT_TRUE(result.ok()) << c.what << ": " << result.message();
+    EXPECT_EQ(result.value().warnings, Strings{c.warning}) << c.what;
+    EXPECT_EQ(result.value().leftOut, std::vector<LeftOut>{LeftOut::part(c.part)}) << c.what;
+    EXPECT_EQ(result.value().workbook.sheetAt(0)->valueAt(2, 2), model::CellValue(7.0)) << c.what;
+  }
 }
 
 // A table whose styled cells would pass the cell limit comes in as the plain cells it covers, so that a
@@ -96,7 +142,10 @@ TEST(XlsxSheetParts, ATableOverTheCellLimitIsAPlainRange) {
   XlsxFixture book;
   book.sheets = {{"Hoja1", sheetWithTable()}};
   book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = fixture::relationshipsXml({{"rId1", "../tables/t.xml"}}, "table");
-  const Strings plainRange{"Una tabla de Excel no se pudo leer y se importa como rango plano"};
+  const auto plainRange = [](const std::string& limit) {
+    return Strings{"Tabla \"Todo\" (parte xl/tables/t.xml) importada como rango plano en la hoja \"Hoja1\": sus celdas "
+                   "pasarían el límite de " + limit + " celdas de una hoja"};
+  };
   const struct {
     const char* ref;
     std::int64_t maxCells;
@@ -113,7 +162,9 @@ TEST(XlsxSheetParts, ATableOverTheCellLimitIsAPlainRange) {
     ASSERT_TRUE(result.ok()) << c.ref << ": " << result.message();
     const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
     EXPECT_EQ(sheet.tables.size(), c.table ? 1u : 0u) << c.ref;
-    EXPECT_EQ(result.value().warnings, c.table ? Strings{} : plainRange) << c.ref;
+    EXPECT_EQ(result.value().warnings, c.table ? Strings{} : plainRange(c.maxCells == 0 ? "3.000.000" : "5")) << c.ref;
+    EXPECT_EQ(result.value().leftOut, c.table ? std::vector<LeftOut>{} : std::vector<LeftOut>{LeftOut::part("xl/tables/t.xml")})
+        << c.ref;
     EXPECT_EQ(sheet.cellCount(), c.table ? 6u : 1u) << c.ref;
     EXPECT_EQ(sheet.valueAt(1, 1), model::CellValue(std::string("Mes"))) << c.ref;
     EXPECT_EQ(sheet.findCell(1, 1)->styleIndex != 0, c.table) << c.ref;
@@ -144,7 +195,9 @@ TEST(XlsxSheetParts, NotesFromEveryCommentsPart) {
       "<comment ref=\"E5\" authorId=\"0\"><text><t>otra</t></text></comment></commentList></comments>";
   auto result = importFixture(book);
   ASSERT_TRUE(result.ok()) << result.message();
+  // A notes part that is not there loses nothing the file holds.
   EXPECT_EQ(result.value().warnings, Strings{"Las notas de una hoja no se pudieron leer y se descartan"});
+  EXPECT_TRUE(result.value().leftOut.empty());
   // rId10 sorts before rId9, so comments1 is read first and comments2 replaces A1 in place.
   EXPECT_EQ(result.value().workbook.sheetAt(0)->comments.dump(-1),
             R"({"A1":{"author":"Luis","text":"antes","resolved":false,"kind":"note"},)"

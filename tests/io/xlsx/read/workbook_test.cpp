@@ -2,6 +2,8 @@
 // under which ids and names, defined names, the active sheet, and the warnings in first-raised order.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "io/file_fixture.h"
 #include "io/xlsx/read/cells.h"
 #include "io/xlsx/read/workbook.h"
@@ -58,7 +60,17 @@ TEST(XlsxImport, PackagesThatAreNoUsableWorkbookFail) {
   std::vector<FixtureEntry> repeatedEntries = repeated.entries();
   repeatedEntries.emplace_back("xl/Worksheets/sheet1.xml", sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"));
 
+  // The only sheet dropped: the failure says why.
+  XlsxFixture doctypeSheet;
+  doctypeSheet.sheets = {{"Hoja1", "<?xml version=\"1.0\"?><!DOCTYPE worksheet><worksheet><sheetData/></worksheet>"}};
+  XlsxFixture oneSheet;
+  oneSheet.sheets = {{"Hoja1", kOneCell}};
+  const auto damaged = [&](const std::string& part) { return oneSheet.zipWithDamagedPart(part); };
+  XlsxFixture overlapping;
+  overlapping.sheets = {{"Hoja1", kOneCell}, {"Hoja2", kOneCell}, {"Hoja3", kOneCell}};
+
   const std::string notXlsx = "El archivo no es un libro de Excel (.xlsx): ";
+  const std::string noSheet = "El libro no contiene ninguna hoja de cálculo utilizable: ";
   const struct {
     const char* name;
     std::string zip;
@@ -67,12 +79,26 @@ TEST(XlsxImport, PackagesThatAreNoUsableWorkbookFail) {
       {"word-processing package", wordDocument.zip(), notXlsx + "falta [Content_Types].xml de hoja de cálculo"},
       {"no workbook part", buildZip(withoutWorkbook), notXlsx + "falta xl/workbook.xml"},
       {"workbook part with a DOCTYPE", doctype.zip(), "xl/workbook.xml no es XML válido"},
-      {"only a chart sheet", chartOnly.zip(), "El libro no contiene ninguna hoja de cálculo utilizable"},
+      {"damaged workbook part", damaged("xl/workbook.xml"),
+       "El archivo .xlsx está dañado: la parte xl/workbook.xml no se puede leer"},
+      {"damaged content types", damaged("[Content_Types].xml"),
+       "El archivo .xlsx está dañado: la parte [Content_Types].xml no se puede leer"},
+      {"only a chart sheet", chartOnly.zip(),
+       noSheet + "Hoja \"Graf\" descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)"},
+      {"only a sheet with a DOCTYPE", doctypeSheet.zip(),
+       noSheet + "Hoja \"Hoja1\": parte xl/worksheets/sheet1.xml con DOCTYPE (posible XXE), descartada"},
+      {"only a damaged sheet", damaged("xl/worksheets/sheet1.xml"),
+       noSheet + "Hoja \"Hoja1\": parte xl/worksheets/sheet1.xml ilegible, descartada"},
+      {"damaged workbook relationships", damaged("xl/_rels/workbook.xml.rels"),
+       noSheet + "Hoja \"Hoja1\" descartada: las relaciones del libro no se pudieron leer"},
       {"a part named twice", buildZip(repeatedEntries),
        "El archivo .xlsx es ambiguo: la parte xl/Worksheets/sheet1.xml aparece dos veces"},
+      {"sheets pointing at another sheet's bytes", overlapping.zipWithSheetsAtTheFirst(),
+       "El archivo .xlsx no es un ZIP válido: la parte xl/worksheets/sheet2.xml lleva otro nombre en su cabecera local"},
       {"only a sheet too large to inflate", buildZip(tooLargeEntries),
-       "La hoja \"Enorme\" es demasiado grande para abrirla: su parte xl/worksheets/sheet1.xml se descomprime en más "
-       "de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces el tamaño del archivo)"},
+       noSheet + "La hoja \"Enorme\" es demasiado grande para abrirla: su parte xl/worksheets/sheet1.xml se descomprime "
+                 "en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces el "
+                 "tamaño del archivo)"},
   };
   for (const auto& c : cases) {
     const auto result = importZip(c.zip);
@@ -182,6 +208,9 @@ TEST(XlsxImport, SheetsNamesAndWarningsOfAMixedWorkbook) {
                      "Parte xl/worksheets/sheet3.xml con DOCTYPE (posible XXE): descartada",
                      "Hoja \"Mala\": XML inválido, descartada",
                      "Hoja \"Falta\": parte xl/worksheets/sheet9.xml no encontrada en el ZIP"}));
+
+  EXPECT_EQ(result.value().leftOut,
+            (std::vector<LeftOut>{LeftOut::sheet("Graf"), LeftOut::sheet("Mala"), LeftOut::sheet("Falta")}));
 
   EXPECT_EQ(workbook.sheetAt(0)->pageSetup["printArea"].asString(""), "A1:D20");
   EXPECT_EQ(workbook.sheetAt(0)->pageSetup["titleRows"].kind(), core::Json::Kind::Null);
@@ -509,7 +538,8 @@ TEST(XlsxImport, NothingDroppedGivesNoWarning) {
 }
 
 // Parts every sheet reads that cannot be read: the import goes on with empty strings, the default
-// theme or styles, and one warning that names the part.
+// theme or styles, one warning that names the part and what the workbook loses, and the part listed as
+// left out, so that the workbook is not saved over the file.
 TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
   const std::string textCell = sheetDataXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>");
   std::string deepTheme;
@@ -517,6 +547,9 @@ TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
   for (int i = 0; i < 600; ++i) deepTheme += "</a>";
   const std::string bigStyles = "<styleSheet xmlns=\"" + std::string(fixture::kMainNs) + "\"><cellXfs><xf/></cellXfs>" +
                                 std::string(33 * 1024 * 1024, ' ') + "</styleSheet>";
+  const std::string strings = "; las celdas de texto del libro quedan vacías";
+  const std::string styles = "; las celdas pierden sus formatos de número, fuentes, rellenos y bordes";
+  const std::string theme = "; los colores del tema de las celdas toman los predeterminados";
   const struct {
     const char* name;
     std::string part;
@@ -524,17 +557,21 @@ TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
     Strings warnings;
   } cases[] = {
       {"shared strings cut short", "xl/sharedStrings.xml", "<sst><si><t>hola</t></si><si><t>adi",
-       {"Parte xl/sharedStrings.xml ilegible: descartada"}},
+       {"Parte xl/sharedStrings.xml ilegible: descartada" + strings}},
       {"shared strings with a DOCTYPE", "xl/sharedStrings.xml",
-       "<!DOCTYPE sst><sst><si><t>hola</t></si></sst>", {"Parte sharedStrings.xml con DOCTYPE (posible XXE): descartada"}},
+       "<!DOCTYPE sst><sst><si><t>hola</t></si></sst>",
+       {"Parte sharedStrings.xml con DOCTYPE (posible XXE): descartada" + strings}},
       {"shared strings with a declaration far in", "xl/sharedStrings.xml",
        "<sst><si><t>hola</t></si>" + std::string(300'000, ' ') + "<!-- <!ENTITY e 'x'> --></sst>",
-       {"Parte sharedStrings.xml con DOCTYPE (posible XXE): descartada"}},
+       {"Parte sharedStrings.xml con DOCTYPE (posible XXE): descartada" + strings}},
       {"styles over the tree cap", "xl/styles.xml", bigStyles,
-       {"Parte xl/styles.xml demasiado grande para leerla: más de 32 MiB; descartada"}},
-      {"styles not well formed", "xl/styles.xml", "<styleSheet>", {"Parte xl/styles.xml ilegible: descartada"}},
+       {"Parte xl/styles.xml demasiado grande para leerla: más de 32 MiB; descartada" + styles}},
+      {"styles not well formed", "xl/styles.xml", "<styleSheet>", {"Parte xl/styles.xml ilegible: descartada" + styles}},
       {"styles with another root", "xl/styles.xml", "<hojaDeEstilos/>", {}},
-      {"theme nested too deep", "xl/theme/theme1.xml", deepTheme, {"Parte xl/theme/theme1.xml ilegible: descartada"}},
+      {"theme nested too deep", "xl/theme/theme1.xml", deepTheme,
+       {"Parte xl/theme/theme1.xml ilegible: descartada" + theme}},
+      {"theme with a DOCTYPE", "xl/theme/theme1.xml", "<!DOCTYPE a><a/>",
+       {"Parte theme1.xml con DOCTYPE (posible XXE): descartada" + theme}},
       {"theme without a colour scheme", "xl/theme/theme1.xml", "<theme/>", {}},
   };
   for (const auto& c : cases) {
@@ -544,6 +581,9 @@ TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
     auto result = importZip(book.zip());
     ASSERT_TRUE(result.ok()) << c.name << ": " << result.message();
     EXPECT_EQ(result.value().warnings, c.warnings) << c.name;
+    EXPECT_EQ(result.value().leftOut,
+              c.warnings.empty() ? std::vector<LeftOut>{} : std::vector<LeftOut>{LeftOut::part(c.part)})
+        << c.name;
     const model::Cell* cell = result.value().workbook.sheetAt(0)->findCell(1, 1);
     ASSERT_NE(cell, nullptr) << c.name;
     EXPECT_EQ(cell->type, model::CellType::Text);
@@ -551,22 +591,40 @@ TEST(XlsxImport, UnreadableWorkbookPartsWarnOnce) {
   }
 }
 
-// A part the zip caps keep out is too large, not unreadable: the file is not damaged.
-TEST(XlsxImport, WorkbookPartsOverTheZipCapsAreNamedTooLarge) {
-  for (const char* part : {"xl/sharedStrings.xml", "xl/styles.xml", "xl/theme/theme1.xml"}) {
-    XlsxFixture book;
-    book.sheets = {{"Hoja1", kOneCell}};
-    book.parts[part] = "<x/>";
-    std::vector<FixtureEntry> entries = book.entries();
-    for (FixtureEntry& entry : entries) {
-      if (entry.name == part) entry.declaredSize = 300u << 20;  // past the 256 MiB of one part
+// A part the zip caps keep out is too large, not unreadable: the file is not damaged. A part whose
+// bytes are not those stored is unreadable. Either way what it held is lost to the workbook.
+TEST(XlsxImport, WorkbookPartsOverTheZipCapsOrDamaged) {
+  const struct {
+    const char* part;
+    const char* loss;
+  } parts[] = {
+      {"xl/sharedStrings.xml", "las celdas de texto del libro quedan vacías"},
+      {"xl/styles.xml", "las celdas pierden sus formatos de número, fuentes, rellenos y bordes"},
+      {"xl/theme/theme1.xml", "los colores del tema de las celdas toman los predeterminados"},
+  };
+  for (const auto& p : parts) {
+    for (const bool tooLarge : {true, false}) {
+      XlsxFixture book;
+      book.sheets = {{"Hoja1", kOneCell}};
+      book.parts[p.part] = "<x/>";
+      std::vector<FixtureEntry> entries = book.entries();
+      for (FixtureEntry& entry : entries) {
+        if (entry.name != p.part) continue;
+        if (tooLarge) {
+          entry.declaredSize = 300u << 20;  // past the 256 MiB of one part
+        } else {
+          entry.rawData = fixture::rawDeflate("<y/>");  // another text under the part's CRC-32
+        }
+      }
+      auto result = importZip(buildZip(entries));
+      ASSERT_TRUE(result.ok()) << result.message();
+      const std::string why = tooLarge ? " demasiado grande para leerla: se descomprime en más de lo que se lee de un "
+                                         ".xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces el tamaño "
+                                         "del archivo); descartada; "
+                                       : " ilegible: descartada; ";
+      EXPECT_EQ(result.value().warnings, Strings{"Parte " + std::string(p.part) + why + p.loss}) << p.part;
+      EXPECT_EQ(result.value().leftOut, std::vector<LeftOut>{LeftOut::part(p.part)}) << p.part;
     }
-    auto result = importZip(buildZip(entries));
-    ASSERT_TRUE(result.ok()) << result.message();
-    EXPECT_EQ(result.value().warnings,
-              Strings{"Parte " + std::string(part) +
-                      " demasiado grande para leerla: se descomprime en más de lo que se lee de un .xlsx (256 MiB "
-                      "por parte, 1 GiB en total y no más de 1000 veces el tamaño del archivo); descartada"});
   }
 }
 
@@ -617,7 +675,7 @@ TEST(XlsxImport, WhatAPartHoldsAtItsEndStillDecides) {
   EXPECT_EQ(result.value().warnings,
             (Strings{"Parte xl/sharedStrings.xml demasiado grande para leerla: se descomprime en más de lo que se lee "
                      "de un .xlsx (256 MiB por parte, 1 GiB en total y no más de 1000 veces el tamaño del archivo); "
-                     "descartada",
+                     "descartada; las celdas de texto del libro quedan vacías",
                      "La hoja \"Grande\" es demasiado grande para abrirla: su parte xl/worksheets/sheet2.xml se "
                      "descomprime en más de lo que se lee de un .xlsx (256 MiB por parte, 1 GiB en total y no más de "
                      "1000 veces el tamaño del archivo)",
@@ -763,6 +821,10 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
       {"../../../a.xml", "a.xml"},
   };
   for (const auto& t : targets) EXPECT_EQ(resolveWorkbookTarget(t.target), t.path) << t.target;
+  // Relative to a workbook part elsewhere.
+  EXPECT_EQ(resolveWorkbookTarget("hojas/h1.xml", "wb/libro.xml"), "wb/hojas/h1.xml");
+  EXPECT_EQ(resolveWorkbookTarget("../compartido/s.xml", "wb/libro.xml"), "compartido/s.xml");
+  EXPECT_EQ(resolveWorkbookTarget("hojas/h1.xml", "libro.xml"), "hojas/h1.xml");
 
   // A folder entry, as exceljs writes beside its notes' drawings, holds nothing to drop.
   EXPECT_EQ(droppedPartWarnings({"xl/drawings/", "xl/media/"}), Strings{});
@@ -773,6 +835,51 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
                      "Vínculos externos descartados", "Caché de tabla dinámica descartada",
                      "Tablas dinámicas descartadas (no soportadas)",
                      "Comentarios modernos descartados"}));
+}
+
+// The workbook part is where the package's root relationships say, and its relationships, and the
+// parts they name, are found beside it.
+TEST(XlsxImport, AWorkbookPartElsewhereOpens) {
+  std::map<std::string, std::string> parts;
+  parts["[Content_Types].xml"] =
+      std::string(fixture::kXmlHead) + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/wb/libro.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>";
+  parts["_rels/.rels"] = fixture::typedRelationshipsXml({{"rId1", "officeDocument", "wb/libro.xml"}});
+  parts["wb/libro.xml"] = std::string(fixture::kXmlHead) + "<workbook xmlns=\"" + std::string(fixture::kMainNs) +
+                          "\" xmlns:r=\"" + std::string(fixture::kRelNs) +
+                          "\"><sheets><sheet name=\"Datos\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  parts["wb/_rels/libro.xml.rels"] =
+      fixture::typedRelationshipsXml({{"rId1", "worksheet", "hojas/h1.xml"}, {"rId2", "sharedStrings", "textos.xml"}});
+  parts["wb/textos.xml"] = "<sst xmlns=\"" + std::string(fixture::kMainNs) + "\"><si><t>hola</t></si></sst>";
+  parts["wb/hojas/h1.xml"] =
+      worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>2</v></c></row></sheetData>");
+  parts["wb/hojas/_rels/h1.xml.rels"] = fixture::relationshipsXml({{"rId1", "../notas.xml"}}, "comments");
+  parts["wb/notas.xml"] = "<comments><authors><author>Ana</author></authors><commentList><comment ref=\"B1\" "
+                          "authorId=\"0\"><text><t>nota</t></text></comment></commentList></comments>";
+  // A workbook part at the usual place is not the one the package names.
+  parts["xl/workbook.xml"] = "<workbook><sheets/></workbook>";
+  std::vector<FixtureEntry> entries;
+  for (const auto& [name, content] : parts) entries.emplace_back(name, content);
+  auto result = importZip(buildZip(entries));
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings, Strings{});
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  EXPECT_EQ(sheet.name, "Datos");
+  EXPECT_EQ(sheet.valueAt(1, 1), model::CellValue(std::string("hola")));
+  EXPECT_EQ(sheet.valueAt(1, 2), model::CellValue(2.0));
+  EXPECT_EQ(sheet.comments["B1"]["text"].asString(""), "nota");
+
+  // Root relationships that name a part the package lacks leave the usual place.
+  for (FixtureEntry& entry : entries) {
+    if (entry.name == "_rels/.rels") {
+      entry.content = fixture::relationshipsXml({{"rId1", "falta/libro.xml"}}, "officeDocument");
+    }
+  }
+  auto usual = importZip(buildZip(entries));
+  ASSERT_FALSE(usual.ok());
+  EXPECT_EQ(usual.message(), "El libro no contiene ninguna hoja de cálculo utilizable");
 }
 
 // Names are many in some workbooks: each is kept in the scope it names, and a repeated name takes the
