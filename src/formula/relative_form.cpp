@@ -159,12 +159,13 @@ bool plainToken(std::string_view text, std::size_t i, TokenKind& kind, std::size
 
 }  // namespace
 
-bool relativeForm(std::span<const Token> tokens, std::int32_t row, std::int32_t col, std::string& key) {
+bool relativeForm(std::string_view text, std::int32_t row, std::int32_t col, std::string& key) {
   KeyWriter writer(key);
-  for (const Token& token : tokens) {
-    if (!appendToken(writer, token.kind, token.text, row, col)) return false;
+  Tokenizer tokens(text, FormulaLocale::Spanish);
+  while (tokens.advance()) {
+    if (!appendToken(writer, tokens.token().kind, tokens.token().text, row, col)) return false;
   }
-  return true;
+  return !tokens.failed();
 }
 
 bool plainRelativeForm(std::string_view text, std::int32_t row, std::int32_t col, std::string& key) {

@@ -40,9 +40,12 @@ bool equalsUpper(std::string_view text, std::string_view upperAscii) {
 }  // namespace
 
 Tokenizer::Tokenizer(std::string_view text, FormulaLocale locale, std::vector<Token>& tokens)
-    : text_(text), separator_(locale == FormulaLocale::English ? '.' : ','), tokens_(tokens) {
-  tokens_.clear();
+    : text_(text), separator_(locale == FormulaLocale::English ? '.' : ','), tokens_(&tokens) {
+  tokens_->clear();
 }
+
+Tokenizer::Tokenizer(std::string_view text, FormulaLocale locale)
+    : text_(text), separator_(locale == FormulaLocale::English ? '.' : ','), tokens_(nullptr) {}
 
 // ---- scanners: each answers the end of what it recognises at i, or kNone ----
 
@@ -125,9 +128,14 @@ bool Tokenizer::openParenFollows(std::size_t i) const {
 // ---- emitting ----
 
 Token& Tokenizer::emit(TokenKind kind, std::size_t end) {
-  Token& token = tokens_.emplace_back();
+  Token& token = tokens_ != nullptr ? tokens_->emplace_back() : held_;
+  ++count_;
   token.kind = kind;
+  // The held token keeps its text's room from one token to the next.
   token.text.assign(text_.substr(pos_, end - pos_));
+  token.number = 0;
+  token.boolean = false;
+  token.error = ErrorCode::Value;
   token.position = position_;
   token.byteStart = pos_;
   token.byteEnd = end;
@@ -336,6 +344,14 @@ bool Tokenizer::run() {
     if (!next()) return false;
   }
   return !failed();
+}
+
+bool Tokenizer::advance() {
+  const std::size_t before = count_;
+  while (!atEnd() && count_ == before) {
+    if (!next()) return false;
+  }
+  return count_ != before;
 }
 
 TokenizeResult tokenize(std::string_view text, FormulaLocale locale) {
