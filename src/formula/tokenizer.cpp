@@ -2,6 +2,8 @@
 // that token texts are cut from the source bytes and positions are counted in code points.
 #include "formula/tokenizer.h"
 
+#include <algorithm>
+
 #include "core/ascii.h"
 #include "core/number_text.h"
 #include "core/unicode.h"
@@ -230,7 +232,7 @@ bool Tokenizer::word() {
   if (const std::size_t end = cellReference(pos_);
       end != kNone && identifierEnd(end) && validReference(pos_, end)) {
     const std::string_view span = text_.substr(pos_, end - pos_);
-    if (span.find_first_of(":$") != std::string_view::npos) {
+    if (std::any_of(span.begin(), span.end(), [](char c) { return c == ':' || c == '$'; })) {
       emitReference(end, pos_);
     } else {
       emit(openParenFollows(end) ? TokenKind::FunctionName : TokenKind::CellReference, end);

@@ -95,6 +95,8 @@ TEST_F(RelativeForm, WhatTheFormKeepsApart) {
       {"A1:B2", 1, "A2:B2", 2},          // one end moved, the other not
       {"1:1", 1, "1:2", 2},              // a whole row moved, another not
       {"$C:C", 1, "$C:D", 1},            // a whole column's relative end is relative to the column
+      {"A1", 2, "A3", 2},                // a row above, a row below
+      {"A1", 200, "A400", 200},          // far above, far below
   };
   std::string keyA;
   std::string keyB;
