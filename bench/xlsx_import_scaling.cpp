@@ -153,6 +153,6 @@ void BM_ManySheets(benchmark::State& state) {
   for (auto _ : state) importOnce(state, bytes);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ManySheets)->RangeMultiplier(2)->Range(8'125, 65'000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ManySheets)->Arg(8'125)->Arg(16'250)->Arg(32'500)->Arg(65'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
