@@ -63,18 +63,27 @@ PY
 python3 "$root/bench/make_csv_bench.py" big.csv
 python3 "$root/bench/make_xlsx_bench.py" . >/dev/null
 
-# One figure per build: "LABEL=COMMAND" with {} for the program.
-compare() {
-  local label="$1" command="$2" args=()
-  [ -n "$old" ] && args+=("old: $label=${command//\{\}/$old}")
-  args+=("new: $label=${command//\{\}/$cli}")
+# Interleaved figures of the "LABEL=COMMAND" arguments; those after "--" only when there is an old build.
+side_by_side() {
+  local args=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  [ -n "$old" ] && args+=("$@")
   python3 "$root/bench/interleaved.py" "$rounds" "${args[@]}"
+}
+# One figure per build, the old one first: LABEL, then COMMAND with {} for the program.
+compare() {
+  local label="$1" command="$2"
+  if [ -n "$old" ]; then
+    side_by_side "old: $label=${command//\{\}/$old}" "new: $label=${command//\{\}/$cli}"
+  else
+    side_by_side "new: $label=${command//\{\}/$cli}"
+  fi
 }
 
 echo "== 65,000 sheets: .xlsx against .json"
-args=("new: info .json=$cli info sheets.json" "new: info .xlsx=$cli info sheets.xlsx")
-[ -n "$old" ] && args+=("old: info .xlsx=$old info sheets.xlsx")
-python3 "$root/bench/interleaved.py" "$rounds" "${args[@]}"
+side_by_side "new: info .json=$cli info sheets.json" "new: info .xlsx=$cli info sheets.xlsx" -- \
+  "old: info .xlsx=$old info sheets.xlsx"
 
 echo "== long formulas"
 compare "20 x 1,000,000 minus signs" "{} info minus.xlsx"
@@ -82,9 +91,8 @@ compare "1,000,000 nested parentheses" "{} info parens.xlsx"
 compare "20 x 500,000 additions" "{} info chain.xlsx"
 
 echo "== CSV 350,000 x 8 to .json and .xlsx (.xlsx: $(( $("$cli" convert big.csv size.xlsx >/dev/null && stat -c %s size.xlsx) / 4096 )) pages)"
-args=("new: to .json=$cli convert big.csv out.json" "new: to .xlsx=$cli convert big.csv out.xlsx")
-[ -n "$old" ] && args+=("old: to .xlsx=$old convert big.csv out-old.xlsx")
-python3 "$root/bench/interleaved.py" "$rounds" "${args[@]}"
+side_by_side "new: to .json=$cli convert big.csv out.json" "new: to .xlsx=$cli convert big.csv out.xlsx" -- \
+  "old: to .xlsx=$old convert big.csv out-old.xlsx"
 
 echo "== 100,000-row .xlsx"
 compare "info" "{} info bench.xlsx"
