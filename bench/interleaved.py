@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs commands side by side, interleaved (one run of each in turn, ROUNDS times), each under
-/usr/bin/time -v, and prints per command the median wall time, the median peak memory and the ratio of
-its median time to the first command's. A shared, noisy machine treats all of them alike this way.
+/usr/bin/time -v, and prints per command the median wall time, the median peak memory, the ratio of
+its median time to the first command's, the median CPU time (user and system: on a loaded machine the
+wall time mostly measures the others' load) and the median count of page faults (minor and major). A shared, noisy machine treats all of them alike this way.
 
 Usage: bench/interleaved.py ROUNDS 'LABEL=COMMAND' ...   (commands run through sh, in the current folder)
 """
@@ -16,6 +17,8 @@ def run(command):
     if done.returncode != 0:
         raise SystemExit("failed (%d): %s\n%s" % (done.returncode, command, done.stderr[-2000:]))
     wall = rss = None
+    faults = 0
+    cpu = 0.0
     for line in done.stderr.splitlines():
         line = line.strip()
         if line.startswith("Elapsed (wall clock) time"):
@@ -23,7 +26,11 @@ def run(command):
             wall = sum(float(p) * 60 ** i for i, p in enumerate(reversed(parts)))
         elif line.startswith("Maximum resident set size"):
             rss = int(line.rsplit(" ", 1)[1]) / 1024
-    return wall, rss
+        elif line.startswith("Major (requiring I/O) page faults") or line.startswith("Minor (reclaiming a frame) page faults"):
+            faults += int(line.rsplit(" ", 1)[1])
+        elif line.startswith("User time (seconds)") or line.startswith("System time (seconds)"):
+            cpu += float(line.rsplit(" ", 1)[1])
+    return wall, rss, faults, cpu
 
 
 def main():
@@ -31,16 +38,21 @@ def main():
     commands = [arg.split("=", 1) for arg in sys.argv[2:]]
     times = {label: [] for label, _ in commands}
     memory = {label: [] for label, _ in commands}
+    faults = {label: [] for label, _ in commands}
+    cpus = {label: [] for label, _ in commands}
     for _ in range(rounds):
         for label, command in commands:
-            wall, rss = run(command)
+            wall, rss, count, cpu = run(command)
             times[label].append(wall)
             memory[label].append(rss)
+            faults[label].append(count)
+            cpus[label].append(cpu)
     first = statistics.median(times[commands[0][0]])
     for label, _ in commands:
         median = statistics.median(times[label])
-        print("%-40s %8.3f s  %8.1f MB  x%.2f of the first" % (label, median, statistics.median(memory[label]),
-                                                                 median / first))
+        print("%-40s %8.3f s  %8.1f MB  x%.2f of the first  %8d faults  %8.3f s CPU" % (
+            label, median, statistics.median(memory[label]), median / first, statistics.median(faults[label]),
+            statistics.median(cpus[label])))
 
 
 main()

@@ -1,5 +1,5 @@
 // Opening packages whose workbook-wide lists are long: defined names, the distinct unknown functions of
-// one formula, and cell formats. Each is timed at four sizes, doubling, and fitted by Google Benchmark's
+// one formula, cell formats, and sheets. Each is timed at four sizes, doubling, and fitted by Google Benchmark's
 // complexity report: the time per item should stay flat (an N fit), as a search of the list for each
 // new item would make it grow with N. The formats also report the heap the import peaks at per format.
 #include <benchmark/benchmark.h>
@@ -83,6 +83,34 @@ std::string formatsPackage(std::int64_t count) {
                  "<borders><border/></borders><cellXfs>" + xfs + "</cellXfs></styleSheet>");
 }
 
+// Sheets of two cells each (a number and a formula), as many as a package may hold.
+std::string sheetsPackage(std::int64_t count) {
+  std::vector<XlsxPart> parts;
+  std::string sheets;
+  std::string rels;
+  for (std::int64_t i = 1; i <= count; ++i) {
+    const std::string n = std::to_string(i);
+    sheets += "<sheet name=\"H" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+    rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + std::string(kRel) + "/worksheet\" Target=\"worksheets/sheet" +
+            n + ".xml\"/>";
+    parts.push_back({"xl/worksheets/sheet" + n + ".xml", "<worksheet xmlns=\"" + std::string(kMain) +
+                                                             "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>" + n +
+                                                             "</v></c><c r=\"B1\"><f>A1*2</f></c></row></sheetData></worksheet>"});
+  }
+  parts.push_back({"[Content_Types].xml",
+                   "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                   "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+                   "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/></Types>"});
+  parts.push_back({"xl/workbook.xml", "<workbook xmlns=\"" + std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) +
+                                          "\"><sheets>" + sheets + "</sheets></workbook>"});
+  parts.push_back({"xl/_rels/workbook.xml.rels",
+                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" + rels +
+                       "</Relationships>"});
+  ZipWriteResult zip = writeZipPackage(std::move(parts), 1);
+  if (!zip.bytes) throw std::runtime_error("the benchmark package was not written");
+  return std::move(*zip.bytes);
+}
+
 void importOnce(benchmark::State& state, const std::string& bytes) {
   auto opened = ZipPackage::open(bytes, kXlsxImportZipLimits);
   auto result = readWorkbookPackage(*opened, XlsxImportOptions{0, "bench.xlsx"});
@@ -117,5 +145,14 @@ void BM_CellFormats(benchmark::State& state) {
   state.counters["heap_bytes_per_format"] = static_cast<double>(peak) / static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_CellFormats)->RangeMultiplier(2)->Range(75'000, 600'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The workbook of 65,000 sheets at the top: each sheet's import should cost the same however many came
+// before it.
+void BM_ManySheets(benchmark::State& state) {
+  const std::string& bytes = packageOfSize("sheets", state.range(0), sheetsPackage);
+  for (auto _ : state) importOnce(state, bytes);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ManySheets)->Arg(8'125)->Arg(16'250)->Arg(32'500)->Arg(65'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

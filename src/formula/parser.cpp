@@ -23,25 +23,30 @@ struct OperatorInfo {
 };
 
 std::optional<OperatorInfo> binaryOperator(const Token& token) {
-  if (token.kind != TokenKind::Operator) return std::nullopt;
-  const std::string_view t = token.text;
-  if (t == "+") return OperatorInfo{OperatorCode::Add, 2};
-  if (t == "-") return OperatorInfo{OperatorCode::Subtract, 2};
-  if (t == "*") return OperatorInfo{OperatorCode::Multiply, 3};
-  if (t == "/") return OperatorInfo{OperatorCode::Divide, 3};
-  if (t == "^") return OperatorInfo{OperatorCode::Power, 4};
-  if (t == "&") return OperatorInfo{OperatorCode::Concatenate, 1};
-  if (t == "=") return OperatorInfo{OperatorCode::Equal, 0};
-  if (t == "<>") return OperatorInfo{OperatorCode::NotEqual, 0};
-  if (t == "<") return OperatorInfo{OperatorCode::Less, 0};
-  if (t == "<=") return OperatorInfo{OperatorCode::LessEqual, 0};
-  if (t == ">") return OperatorInfo{OperatorCode::Greater, 0};
-  if (t == ">=") return OperatorInfo{OperatorCode::GreaterEqual, 0};
-  return std::nullopt;
+  if (token.kind != TokenKind::Operator || token.text.empty() || token.text.size() > 2) return std::nullopt;
+  const char first = token.text[0];
+  const char second = token.text.size() == 2 ? token.text[1] : '\0';
+  switch (first) {
+    case '+': return OperatorInfo{OperatorCode::Add, 2};
+    case '-': return OperatorInfo{OperatorCode::Subtract, 2};
+    case '*': return OperatorInfo{OperatorCode::Multiply, 3};
+    case '/': return OperatorInfo{OperatorCode::Divide, 3};
+    case '^': return OperatorInfo{OperatorCode::Power, 4};
+    case '&': return OperatorInfo{OperatorCode::Concatenate, 1};
+    case '=': return OperatorInfo{OperatorCode::Equal, 0};
+    case '<':
+      if (second == '>') return OperatorInfo{OperatorCode::NotEqual, 0};
+      if (second == '=') return OperatorInfo{OperatorCode::LessEqual, 0};
+      return OperatorInfo{OperatorCode::Less, 0};
+    case '>':
+      if (second == '=') return OperatorInfo{OperatorCode::GreaterEqual, 0};
+      return OperatorInfo{OperatorCode::Greater, 0};
+    default: return std::nullopt;
+  }
 }
 
 bool isSign(const Token& token) {
-  return token.kind == TokenKind::Operator && (token.text == "+" || token.text == "-");
+  return token.kind == TokenKind::Operator && token.text.size() == 1 && (token.text[0] == '+' || token.text[0] == '-');
 }
 
 std::string tokenDisplay(const Token& token) {
@@ -53,41 +58,61 @@ std::string tokenDisplay(const Token& token) {
   }
 }
 
+// A prefix sign waiting to be applied, innermost last.
+struct SignMark {
+  std::uint64_t position = 0;
+  bool negate = false;
+};
+
+// Signs are applied from the innermost out, and the height limit stops the parse within the first
+// kMaxFormulaHeight of them: a longer run keeps only its innermost ones, counting the rest.
+constexpr std::size_t kSignsKept = kMaxFormulaHeight;
+
+// Pulls its tokens from the tokenizer one at a time, so a formula of a million tokens holds one token
+// and the tree built so far, not a list of all of them.
 class Parser {
  public:
-  Parser(const std::vector<Token>& tokens, FormulaLocale locale, TreeBuilder& builder,
-         std::vector<Handle>& arguments)
+  Parser(Tokenizer& tokens, FormulaLocale locale, TreeBuilder& builder, std::vector<Handle>& arguments,
+         std::vector<SignMark>& signs)
       : tokens_(tokens),
         builder_(builder),
         arguments_(arguments),
+        signs_(signs),
         argumentSeparator_(locale == FormulaLocale::English ? "," : ";"),
         rowSeparator_(locale == FormulaLocale::English ? ";" : "\\") {}
 
   ParseResult run() {
-    if (tokens_.empty()) return std::string("Fórmula vacía");
-    const Handle root = expression(0);
-    if (failed()) return std::move(error_);
-    if (index_ < tokens_.size()) {
-      failAt("Token inesperado '" + tokenDisplay(tokens_[index_]) + "'", tokens_[index_]);
-      return std::move(error_);
+    advance();
+    Handle root = kFailed;
+    if (atEnd()) {
+      if (!tokens_.failed()) return std::string("Fórmula vacía");
+    } else {
+      root = expression(0);
+      if (!failed() && !atEnd()) failAt("Token inesperado '" + tokenDisplay(current()) + "'", current().position);
     }
+    // The whole text is scanned first in meaning: an error of the scan, wherever it lies, is the one
+    // given, before any error of the parse.
+    if (!atEnd()) tokens_.run();
+    if (tokens_.failed()) return tokens_.error();
+    if (failed()) return std::move(error_);
     return builder_.build(root);
   }
 
  private:
   bool failed() const { return !error_.empty(); }
-  bool atEnd() const { return index_ >= tokens_.size(); }
-  const Token& current() const { return tokens_[index_]; }
+  bool atEnd() const { return atEnd_; }
+  const Token& current() const { return tokens_.token(); }
+  void advance() { atEnd_ = !tokens_.advance(); }
   bool currentIs(TokenKind kind) const { return !atEnd() && current().kind == kind; }
   bool currentIsSeparator(std::string_view which) const {
     return currentIs(TokenKind::Separator) && current().text == which;
   }
 
-  Handle failAt(std::string_view message, const Token& token) {
+  Handle failAt(std::string_view message, std::uint64_t position) {
     if (!failed()) {
       error_.assign(message);
       error_ += " en la posición ";
-      error_ += std::to_string(token.position + 1);
+      error_ += std::to_string(position + 1);
     }
     return kFailed;
   }
@@ -99,17 +124,17 @@ class Parser {
     return kFailed;
   }
   Handle failAtCurrent(std::string_view message) {
-    return atEnd() ? failAtEnd(message) : failAt(message, current());
+    return atEnd() ? failAtEnd(message) : failAt(message, current().position);
   }
 
-  Handle checkHeight(Handle node, const Token& at) {
-    if (builder_.height(node) > kMaxFormulaHeight) return failAt("Fórmula demasiado anidada", at);
+  Handle checkHeight(Handle node, std::uint64_t position) {
+    if (builder_.height(node) > kMaxFormulaHeight) return failAt("Fórmula demasiado anidada", position);
     return node;
   }
 
-  bool enterLevel(const Token& at) {
+  bool enterLevel(std::uint64_t position) {
     if (depth_ >= kMaxFormulaNesting) {
-      failAt("Fórmula demasiado anidada", at);
+      failAt("Fórmula demasiado anidada", position);
       return false;
     }
     ++depth_;
@@ -121,19 +146,28 @@ class Parser {
     while (!failed() && !atEnd()) {
       const auto info = binaryOperator(current());
       if (!info || info->precedence < minPrecedence) break;
-      const Token& opToken = current();
-      ++index_;
+      const std::uint64_t opPosition = current().position;
+      advance();
       const Handle right = expression(info->precedence + 1);
       if (failed()) return kFailed;
-      node = checkHeight(builder_.operation(info->code, node, right), opToken);
+      node = checkHeight(builder_.operation(info->code, node, right), opPosition);
     }
     return failed() ? kFailed : node;
   }
 
   Handle operand() {
-    const std::size_t firstSign = index_;
-    while (!atEnd() && isSign(current())) ++index_;
-    const std::size_t signEnd = index_;
+    const std::size_t firstSign = signs_.size();
+    std::size_t count = 0;
+    while (!atEnd() && isSign(current())) {
+      const SignMark mark{current().position, current().text == "-"};
+      if (count < kSignsKept) {
+        signs_.push_back(mark);
+      } else {
+        signs_[firstSign + count % kSignsKept] = mark;
+      }
+      ++count;
+      advance();
+    }
     if (atEnd()) return failAtEnd("Se esperaba una expresión");
 
     Handle node;
@@ -144,39 +178,41 @@ class Parser {
       default: node = primary(); break;
     }
     while (!failed() && currentIs(TokenKind::Percent)) {
-      const Token& percentToken = current();
-      ++index_;
-      node = checkHeight(builder_.percent(node), percentToken);
+      const std::uint64_t percentPosition = current().position;
+      advance();
+      node = checkHeight(builder_.percent(node), percentPosition);
     }
-    for (std::size_t i = signEnd; i > firstSign && !failed(); --i) {
-      const Token& signToken = tokens_[i - 1];
-      node = checkHeight(builder_.sign(signToken.text == "-", node), signToken);
+    for (std::size_t k = count; k > 0 && !failed(); --k) {
+      const SignMark sign = signs_[firstSign + (k - 1) % kSignsKept];
+      node = checkHeight(builder_.sign(sign.negate, node), sign.position);
     }
+    signs_.resize(firstSign);
     return failed() ? kFailed : node;
   }
 
   Handle group() {
-    if (!enterLevel(current())) return kFailed;
-    ++index_;
+    if (!enterLevel(current().position)) return kFailed;
+    advance();
     const Handle node = expression(0);
     if (failed()) return kFailed;
     --depth_;
     if (!currentIs(TokenKind::CloseParen)) return failAtCurrent("Se esperaba ')'");
-    ++index_;
+    advance();
     return node;
   }
 
   Handle call() {
-    const Token& nameToken = current();
-    ++index_;
-    const std::string name = canonicalFunctionName(nameToken.text);
-    if (!currentIs(TokenKind::OpenParen)) return failAtCurrent("Se esperaba '(' tras '" + nameToken.text + "'");
-    ++index_;
+    const std::uint64_t namePosition = current().position;
+    const std::string written = current().text;
+    const std::string name = canonicalFunctionName(written);
+    advance();
+    if (!currentIs(TokenKind::OpenParen)) return failAtCurrent("Se esperaba '(' tras '" + written + "'");
+    advance();
     if (currentIs(TokenKind::CloseParen)) {
-      ++index_;
+      advance();
       return builder_.call(name, {});
     }
-    if (!enterLevel(nameToken)) return kFailed;
+    if (!enterLevel(namePosition)) return kFailed;
     const std::size_t firstArgument = arguments_.size();
     while (true) {
       if (currentIsSeparator(argumentSeparator_) || currentIs(TokenKind::CloseParen)) {
@@ -187,38 +223,38 @@ class Parser {
         arguments_.push_back(argument);
       }
       if (!currentIsSeparator(argumentSeparator_)) break;
-      ++index_;
+      advance();
     }
     if (!currentIs(TokenKind::CloseParen)) return failAtCurrent("Se esperaba ')'");
-    ++index_;
+    advance();
     --depth_;
     const std::span<const Handle> args(arguments_.data() + firstArgument, arguments_.size() - firstArgument);
     const Handle node = builder_.call(name, args);
     arguments_.resize(firstArgument);
-    return checkHeight(node, nameToken);
+    return checkHeight(node, namePosition);
   }
 
   Handle arrayConstant() {
-    const Token& openToken = current();
-    ++index_;
-    if (currentIs(TokenKind::CloseBrace)) return failAt("Constante de matriz vacía", current());
+    const std::uint64_t openPosition = current().position;
+    advance();
+    if (currentIs(TokenKind::CloseBrace)) return failAt("Constante de matriz vacía", current().position);
     ArrayRows rows(1);
     while (true) {
       if (!arrayElement(rows.back())) return kFailed;
       if (currentIsSeparator(argumentSeparator_)) {
-        ++index_;
+        advance();
       } else if (currentIsSeparator(rowSeparator_)) {
-        ++index_;
+        advance();
         rows.emplace_back();
       } else {
         break;
       }
     }
     if (!currentIs(TokenKind::CloseBrace)) return failAtCurrent("Se esperaba '}'");
-    ++index_;
+    advance();
     for (const auto& row : rows) {
       if (row.size() != rows.front().size()) {
-        return failAt("Las filas de la constante de matriz deben tener el mismo número de elementos", openToken);
+        return failAt("Las filas de la constante de matriz deben tener el mismo número de elementos", openPosition);
       }
     }
     return builder_.array(std::move(rows));
@@ -231,13 +267,13 @@ class Parser {
     }
     if (isSign(current())) {
       const bool negative = current().text == "-";
-      ++index_;
+      advance();
       if (!currentIs(TokenKind::Number)) {
         failAtCurrent("Se esperaba un número en la constante de matriz");
         return false;
       }
       row.emplace_back(negative ? -current().number : current().number);
-      ++index_;
+      advance();
       return true;
     }
     const Token& token = current();
@@ -247,10 +283,10 @@ class Parser {
       case TokenKind::Boolean: row.emplace_back(token.boolean); break;
       case TokenKind::Error: row.emplace_back(token.error); break;
       default:
-        failAt("Elemento no válido en la constante de matriz", token);
+        failAt("Elemento no válido en la constante de matriz", token.position);
         return false;
     }
-    ++index_;
+    advance();
     return true;
   }
 
@@ -265,9 +301,9 @@ class Parser {
       case TokenKind::CellReference: node = cellReference(token.text); break;
       case TokenKind::RangeReference: node = rangeReference(token.text); break;
       case TokenKind::Name: node = builder_.name(token.text); break;
-      default: return failAt("Token inesperado '" + tokenDisplay(token) + "'", token);
+      default: return failAt("Token inesperado '" + tokenDisplay(token) + "'", token.position);
     }
-    ++index_;
+    advance();
     return node;
   }
 
@@ -315,21 +351,22 @@ class Parser {
                           c2Abs, wholeColumn, wholeRow);
   }
 
-  const std::vector<Token>& tokens_;
+  Tokenizer& tokens_;
   TreeBuilder& builder_;
   std::vector<Handle>& arguments_;  // the arguments of the calls being parsed, innermost last
+  std::vector<SignMark>& signs_;    // the signs of the operands being parsed, innermost last
   std::string_view argumentSeparator_;
   std::string_view rowSeparator_;
-  std::size_t index_ = 0;
+  bool atEnd_ = false;
   int depth_ = 0;
   std::string error_;
 };
 
 // Buffers reused by every parse on a thread; dropped after an unusually large formula.
 struct Scratch {
-  std::vector<Token> tokens;
   TreeBuilder builder;
   std::vector<Handle> arguments;
+  std::vector<SignMark> signs;
 };
 
 Scratch& threadScratch() {
@@ -337,29 +374,21 @@ Scratch& threadScratch() {
   return scratch;
 }
 
-ParseResult parseWith(Scratch& scratch, const std::vector<Token>& tokens, FormulaLocale locale) {
-  scratch.builder.clear();
-  scratch.arguments.clear();
-  ParseResult result = Parser(tokens, locale, scratch.builder, scratch.arguments).run();
-  if (tokens.capacity() > 4096) {
-    scratch.builder.shrink();
-    scratch.arguments = std::vector<Handle>();
-  }
-  return result;
-}
-
 }  // namespace
 
 ParseResult parseFormula(std::string_view text, FormulaLocale locale) {
   Scratch& scratch = threadScratch();
-  Tokenizer tokenizer(text, locale, scratch.tokens);
-  ParseResult result = tokenizer.run() ? parseWith(scratch, scratch.tokens, locale) : ParseResult(tokenizer.error());
-  if (scratch.tokens.capacity() > 4096) scratch.tokens = std::vector<Token>();
+  scratch.builder.clear();
+  scratch.arguments.clear();
+  scratch.signs.clear();
+  Tokenizer tokenizer(text, locale);
+  ParseResult result = Parser(tokenizer, locale, scratch.builder, scratch.arguments, scratch.signs).run();
+  if (tokenizer.count() > 4096) {
+    scratch.builder.shrink();
+    scratch.arguments = std::vector<Handle>();
+    scratch.signs = std::vector<SignMark>();
+  }
   return result;
-}
-
-ParseResult parseTokens(const std::vector<Token>& tokens, FormulaLocale locale) {
-  return parseWith(threadScratch(), tokens, locale);
 }
 
 std::vector<WrittenReference> referencesOf(const Node& node) {

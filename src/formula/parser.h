@@ -20,10 +20,9 @@ using ParseResult = std::variant<Node, std::string>;
 inline constexpr int kMaxFormulaNesting = 128;
 inline constexpr int kMaxFormulaHeight = 1024;
 
-// The text is the formula without its leading "=".
+// The text is the formula without its leading "=". Time and memory grow linearly with the text, and
+// beyond the tree only with the nesting the limits allow.
 ParseResult parseFormula(std::string_view text, FormulaLocale locale);
-// The same for a text the caller has already tokenized without error.
-ParseResult parseTokens(const std::vector<Token>& tokens, FormulaLocale locale);
 
 // A reference as a formula writes it: the sheet name (absent for the formula's own sheet) and the
 // rectangle; a single cell is (row, col, row, col).

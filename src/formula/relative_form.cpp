@@ -1,6 +1,8 @@
 // The relative form: every token as its kind and its text, except that the coordinates of reference
-// tokens are read, and relative ones written as distances. Texts carry their length, so no two token
-// lists share a form by running into each other.
+// tokens are read, and relative ones written as distances, and that the kinds whose text is always the
+// same character are their kind alone. Texts carry their length, so no two token lists share a form by
+// running into each other. A form takes a few bytes a token: a formula of a million parentheses is a
+// form of a million bytes.
 #include "formula/relative_form.h"
 
 #include <cstring>
@@ -15,7 +17,7 @@ namespace brivane::formula {
 namespace {
 
 // Writes a form into a small buffer and hands it to the key in one piece: a form is mostly a few
-// dozen bytes, written a byte or four at a time.
+// dozen bytes, written a byte or a few at a time.
 class KeyWriter {
  public:
   explicit KeyWriter(std::string& key) : key_(key) { key_.clear(); }
@@ -36,18 +38,23 @@ class KeyWriter {
     used_ += count;
   }
   void putByte(char byte) { put(&byte, 1); }
+  // Coordinates and their distances, zigzagged (0, -1, 1, -2, ...) so that small ones of either sign
+  // take one byte.
   void putInt(std::int64_t value) {
-    const auto v = static_cast<std::int32_t>(value);  // coordinates and their distances fit
-    char bytes[sizeof v];
-    std::memcpy(bytes, &v, sizeof v);
-    put(bytes, sizeof v);
+    putNumber(value < 0 ? (static_cast<std::uint64_t>(-(value + 1)) << 1) | 1 : static_cast<std::uint64_t>(value) << 1);
   }
   void putText(std::string_view text) {
-    putInt(static_cast<std::int64_t>(text.size()));
+    putNumber(text.size());
     put(text.data(), text.size());
   }
 
  private:
+  // In seven-bit groups, low first, each but the last with its high bit set.
+  void putNumber(std::uint64_t n) {
+    for (; n >= 0x80; n >>= 7) putByte(static_cast<char>(0x80 | (n & 0x7F)));
+    putByte(static_cast<char>(n));
+  }
+
   std::string& key_;
   char buffer_[256];
   std::size_t used_ = 0;
@@ -76,11 +83,21 @@ bool appendReference(KeyWriter& key, std::string_view text, std::int32_t row, st
 
 bool appendToken(KeyWriter& key, TokenKind kind, std::string_view text, std::int32_t row, std::int32_t col) {
   key.putByte(static_cast<char>(kind));
-  if (kind == TokenKind::CellReference || kind == TokenKind::RangeReference) {
-    return appendReference(key, text, row, col);
+  switch (kind) {
+    case TokenKind::CellReference:
+    case TokenKind::RangeReference:
+      return appendReference(key, text, row, col);
+    case TokenKind::OpenParen:
+    case TokenKind::CloseParen:
+    case TokenKind::OpenBrace:
+    case TokenKind::CloseBrace:
+    case TokenKind::Percent:
+    case TokenKind::Exclamation:
+      return true;  // one character, always the same
+    default:
+      key.putText(text);
+      return true;
   }
-  key.putText(text);
-  return true;
 }
 
 bool isLetter(char c) { return core::isAsciiLetter(c); }
@@ -159,12 +176,13 @@ bool plainToken(std::string_view text, std::size_t i, TokenKind& kind, std::size
 
 }  // namespace
 
-bool relativeForm(std::span<const Token> tokens, std::int32_t row, std::int32_t col, std::string& key) {
+bool relativeForm(std::string_view text, std::int32_t row, std::int32_t col, std::string& key) {
   KeyWriter writer(key);
-  for (const Token& token : tokens) {
-    if (!appendToken(writer, token.kind, token.text, row, col)) return false;
+  Tokenizer tokens(text, FormulaLocale::Spanish);
+  while (tokens.advance()) {
+    if (!appendToken(writer, tokens.token().kind, tokens.token().text, row, col)) return false;
   }
-  return true;
+  return !tokens.failed();
 }
 
 bool plainRelativeForm(std::string_view text, std::int32_t row, std::int32_t col, std::string& key) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,9 +12,10 @@
 
 namespace brivane::formula {
 
-// The form of the tokens of a formula written in the cell at (row, col), into key (replacing what it
-// held); false, with no form, when a reference token does not read.
-bool relativeForm(std::span<const Token> tokens, std::int32_t row, std::int32_t col, std::string& key);
+// The form of the tokens of a formula (its text without "=") written in the cell at (row, col), into key
+// (replacing what it held); false, with no form, when the text does not tokenize or a reference token
+// does not read.
+bool relativeForm(std::string_view text, std::int32_t row, std::int32_t col, std::string& key);
 // The same form read straight from the text, for a plain text: one of ASCII cell and range references,
 // whole numbers, function names, operators, parentheses, ";" and spaces, which is most formulas filled
 // down a column. False, with no form, for any other text: its tokens decide.

@@ -1,4 +1,4 @@
-// Sheet renames in formula text: the formula is tokenized once and copied byte for byte, with the sheet
+// Sheet renames in formula text: the formula is tokenized as it is copied byte for byte, with the sheet
 // prefix of each reference to a renamed sheet rewritten.
 #include "formula/sheet_rename.h"
 
@@ -44,13 +44,15 @@ const std::string* SheetRenames::find(std::string_view name) const {
 
 std::string renameSheetReferences(std::string_view formula, const SheetRenames& renames, FormulaLocale locale) {
   if (renames.empty() || formula.find('!') == std::string_view::npos) return std::string(formula);
-  const TokenizeResult tokenized = tokenize(formula, locale);
-  const auto* tokens = std::get_if<std::vector<Token>>(&tokenized);
-  if (tokens == nullptr) return std::string(formula);
   std::string result;
   std::size_t copied = 0;
-  for (std::size_t i = 0; i < tokens->size(); ++i) {
-    const Token& token = (*tokens)[i];
+  Tokenizer tokens(formula, locale);
+  constexpr std::size_t kNoName = std::string_view::npos;
+  std::size_t nameStart = kNoName;  // where the token before this one began and ended, when it was a name
+  std::size_t nameEnd = kNoName;
+  while (tokens.advance()) {
+    const Token& token = tokens.token();
+    std::size_t start = token.byteStart;
     std::size_t prefixLength = 0;
     switch (token.kind) {
       case TokenKind::Error:
@@ -61,27 +63,30 @@ std::string renameSheetReferences(std::string_view formula, const SheetRenames& 
       case TokenKind::RangeReference:
         prefixLength = detail::sheetPrefixLength(formula.substr(token.byteStart, token.byteEnd - token.byteStart));
         break;
-      case TokenKind::Name: {
+      case TokenKind::Exclamation:
         // A name qualified by its sheet comes as the sheet's name and "!" right after it.
-        const bool qualifies = i + 1 < tokens->size() && (*tokens)[i + 1].kind == TokenKind::Exclamation &&
-                               (*tokens)[i + 1].byteStart == token.byteEnd;
-        if (qualifies) prefixLength = token.byteEnd + 1 - token.byteStart;
+        if (nameEnd == token.byteStart) {
+          start = nameStart;
+          prefixLength = token.byteEnd - start;
+        }
         break;
-      }
       default: break;
     }
+    const bool name = token.kind == TokenKind::Name;
+    nameStart = name ? token.byteStart : kNoName;
+    nameEnd = name ? token.byteEnd : kNoName;
     if (prefixLength == 0) continue;
-    const std::optional<std::string> sheet = detail::sheetNameOfPrefix(formula.substr(token.byteStart, prefixLength));
+    const std::optional<std::string> sheet = detail::sheetNameOfPrefix(formula.substr(start, prefixLength));
     const std::optional<std::string> renamed = sheet ? renamedSheets(*sheet, renames) : std::nullopt;
     if (!renamed) continue;
     if (result.empty()) result.reserve(formula.size() + 16);
-    result.append(formula.substr(copied, token.byteStart - copied));
+    result.append(formula.substr(copied, start - copied));
     // Quoted whatever the name, which every reader takes.
     result.append(quoteSheetName(*renamed, true));
     result += '!';
-    copied = token.byteStart + prefixLength;
+    copied = start + prefixLength;
   }
-  if (copied == 0) return std::string(formula);
+  if (copied == 0 || tokens.failed()) return std::string(formula);
   result.append(formula.substr(copied));
   return result;
 }

@@ -2,6 +2,8 @@
 // that token texts are cut from the source bytes and positions are counted in code points.
 #include "formula/tokenizer.h"
 
+#include <algorithm>
+
 #include "core/ascii.h"
 #include "core/number_text.h"
 #include "core/unicode.h"
@@ -40,9 +42,12 @@ bool equalsUpper(std::string_view text, std::string_view upperAscii) {
 }  // namespace
 
 Tokenizer::Tokenizer(std::string_view text, FormulaLocale locale, std::vector<Token>& tokens)
-    : text_(text), separator_(locale == FormulaLocale::English ? '.' : ','), tokens_(tokens) {
-  tokens_.clear();
+    : text_(text), separator_(locale == FormulaLocale::English ? '.' : ','), tokens_(&tokens) {
+  tokens_->clear();
 }
+
+Tokenizer::Tokenizer(std::string_view text, FormulaLocale locale)
+    : text_(text), separator_(locale == FormulaLocale::English ? '.' : ','), tokens_(nullptr) {}
 
 // ---- scanners: each answers the end of what it recognises at i, or kNone ----
 
@@ -125,9 +130,14 @@ bool Tokenizer::openParenFollows(std::size_t i) const {
 // ---- emitting ----
 
 Token& Tokenizer::emit(TokenKind kind, std::size_t end) {
-  Token& token = tokens_.emplace_back();
+  Token& token = tokens_ != nullptr ? tokens_->emplace_back() : held_;
+  ++count_;
   token.kind = kind;
+  // The held token keeps its text's room from one token to the next.
   token.text.assign(text_.substr(pos_, end - pos_));
+  token.number = 0;
+  token.boolean = false;
+  token.error = ErrorCode::Value;
   token.position = position_;
   token.byteStart = pos_;
   token.byteEnd = end;
@@ -222,7 +232,7 @@ bool Tokenizer::word() {
   if (const std::size_t end = cellReference(pos_);
       end != kNone && identifierEnd(end) && validReference(pos_, end)) {
     const std::string_view span = text_.substr(pos_, end - pos_);
-    if (span.find_first_of(":$") != std::string_view::npos) {
+    if (std::any_of(span.begin(), span.end(), [](char c) { return c == ':' || c == '$'; })) {
       emitReference(end, pos_);
     } else {
       emit(openParenFollows(end) ? TokenKind::FunctionName : TokenKind::CellReference, end);
@@ -336,6 +346,14 @@ bool Tokenizer::run() {
     if (!next()) return false;
   }
   return !failed();
+}
+
+bool Tokenizer::advance() {
+  const std::size_t before = count_;
+  while (!atEnd() && count_ == before) {
+    if (!next()) return false;
+  }
+  return count_ != before;
 }
 
 TokenizeResult tokenize(std::string_view text, FormulaLocale locale) {

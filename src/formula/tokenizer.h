@@ -48,15 +48,24 @@ struct Token {
 
 using TokenizeResult = std::variant<std::vector<Token>, std::string>;
 
-// One scan over a text; tokens are appended to the vector given (which is cleared first).
+// One scan over a text. Given a vector, it appends every token to it (the vector is cleared first);
+// without one it streams: each token in turn is held in one place, so a text of a million tokens takes
+// no more memory than a text of one.
 class Tokenizer {
  public:
   Tokenizer(std::string_view text, FormulaLocale locale, std::vector<Token>& tokens);
+  Tokenizer(std::string_view text, FormulaLocale locale);
 
   // One step: skips one white-space character or appends one token; false once an error is recorded.
   bool next();
   // Steps to the end of the text; false when an error was recorded.
   bool run();
+  // Streaming: steps to the next token, which token() then holds; false at the end of the text or on
+  // an error (failed() tells which).
+  bool advance();
+  const Token& token() const noexcept { return held_; }
+  // How many tokens the scan has made so far.
+  std::size_t count() const noexcept { return count_; }
   bool atEnd() const noexcept { return pos_ >= text_.size(); }
   bool failed() const noexcept { return !error_.empty(); }
   const std::string& error() const noexcept { return error_; }
@@ -87,7 +96,9 @@ class Tokenizer {
 
   std::string_view text_;
   char separator_;
-  std::vector<Token>& tokens_;
+  std::vector<Token>* tokens_;   // null when streaming
+  Token held_;                   // the token last made, when streaming
+  std::size_t count_ = 0;
   std::size_t pos_ = 0;          // bytes
   std::uint64_t position_ = 0;   // code points
   std::string error_;

@@ -1,4 +1,4 @@
-// Formula translation: the text is tokenized once and copied byte for byte, with each cell or range
+// Formula translation: the text is tokenized as it is copied byte for byte, with each cell or range
 // reference rewritten when moving it changes it.
 #include "formula/translate.h"
 
@@ -70,13 +70,12 @@ std::string translateFormula(std::string_view text, std::int64_t dRow, std::int6
   dRow = std::clamp(dRow, -kFarOff, kFarOff);
   dCol = std::clamp(dCol, -kFarOff, kFarOff);
   const std::string_view body = text.substr(1);
-  const TokenizeResult tokenized = tokenize(body, locale);
-  const auto* tokens = std::get_if<std::vector<Token>>(&tokenized);
-  if (tokens == nullptr) return std::string(text);
   std::string result = "=";
   result.reserve(text.size() + 8);
   std::size_t copied = 0;
-  for (const Token& token : *tokens) {
+  Tokenizer tokens(body, locale);
+  while (tokens.advance()) {
+    const Token& token = tokens.token();
     if (token.kind != TokenKind::CellReference && token.kind != TokenKind::RangeReference) continue;
     const std::string_view source = body.substr(token.byteStart, token.byteEnd - token.byteStart);
     const auto moved = shiftReference(source, dRow, dCol);
@@ -85,6 +84,7 @@ std::string translateFormula(std::string_view text, std::int64_t dRow, std::int6
     result.append(*moved);
     copied = token.byteEnd;
   }
+  if (tokens.failed()) return std::string(text);
   result.append(body.substr(copied));
   return result;
 }

@@ -13,7 +13,7 @@ std::optional<TreeSharing::Shared> TreeSharing::find(std::string_view text, std:
   text_ = text;
   row_ = row;
   col_ = col;
-  tokenized_ = keyed_ = false;
+  keyed_ = false;
   Column& column = *column_;
   if (!column.text.empty() && column.text == text) {
     Shared shared = column.last;
@@ -22,14 +22,8 @@ std::optional<TreeSharing::Shared> TreeSharing::find(std::string_view text, std:
   }
   // Most formulas filled down a column are plain enough to give their form without being tokenized;
   // they are tokenized only if they must be parsed.
-  keyed_ = plainRelativeForm(text, row, col, key_);
-  if (!keyed_) {
-    Tokenizer tokenizer(text, FormulaLocale::Spanish, tokens_);
-    tokenized_ = tokenizer.run();
-    if (!tokenized_) return std::nullopt;
-    keyed_ = relativeForm(tokens_, row, col, key_);
-    if (!keyed_) return std::nullopt;
-  }
+  keyed_ = plainRelativeForm(text, row, col, key_) || relativeForm(text, row, col, key_);
+  if (!keyed_) return std::nullopt;
   for (std::size_t i = 0; i < column.forms.size(); ++i) {
     const Form& form = column.forms[i];
     if (!form.used || form.key != key_) continue;
@@ -44,12 +38,7 @@ std::optional<TreeSharing::Shared> TreeSharing::find(std::string_view text, std:
 }
 
 std::optional<Node> TreeSharing::parse() {
-  if (!tokenized_) {
-    Tokenizer tokenizer(text_, FormulaLocale::Spanish, tokens_);
-    tokenized_ = tokenizer.run();
-    if (!tokenized_) return std::nullopt;
-  }
-  ParseResult parsed = parseTokens(tokens_, FormulaLocale::Spanish);
+  ParseResult parsed = parseFormula(text_, FormulaLocale::Spanish);
   if (parsed.index() != 0) return std::nullopt;
   return std::move(std::get<0>(parsed));
 }

@@ -16,7 +16,6 @@
 #include "formula/names.h"
 #include "formula/node.h"
 #include "formula/reference_shift.h"
-#include "formula/tokenizer.h"
 
 namespace brivane::formula {
 
@@ -60,8 +59,6 @@ class TreeSharing {
   std::string_view text_;
   std::int32_t row_ = 0;
   std::int32_t col_ = 0;
-  std::vector<Token> tokens_;
-  bool tokenized_ = false;
   bool keyed_ = false;
   std::string key_;
 };

@@ -412,7 +412,11 @@ bool isSameInLocalForm(std::string_view text) {
 }  // namespace
 
 unsigned unsupportedReferences(std::string_view text) {
-  if (text.find_first_of(" \t\n\r['") == std::string_view::npos && text.find('!') == std::string_view::npos) return 0;
+  // One pass over the text (find_first_of would look each character up in the set with a call).
+  const bool any = std::any_of(text.begin(), text.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '[' || c == '\'' || c == '!';
+  });
+  if (!any) return 0;
   unsigned kinds = 0;
   // What came last: an operand that an intersection may follow (a reference, a name or ")"), and
   // whether that operand was a bare word, which blanks and "(" make a function call instead.

@@ -189,6 +189,11 @@ TEST(Parser, Errors) {
       {"!", "Token inesperado '!' en la posición 1"},
       {"1+@", "Carácter inesperado '@' en la posición 3"},
       {"SUMA(1;2))", "Token inesperado ')' en la posición 10"},
+      // The whole text is scanned before it is parsed: an error of the scan wins over a parse error
+      // that comes before it.
+      {"1)@", "Carácter inesperado '@' en la posición 3"},
+      {"*2+\"abc", "Cadena de texto sin cerrar en la posición 4"},
+      {"{}$", "Referencia inválida en la posición 3"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.text), std::string("error: ") + c.expected) << c.text;
 }
@@ -216,6 +221,8 @@ TEST(Parser, NestingLimit) {
   // Far beyond the limit: an error, not a crash.
   EXPECT_EQ(parse(nested(100'000)), "error: Fórmula demasiado anidada en la posición 129");
   EXPECT_EQ(parse(std::string(100'000, '(')), "error: Fórmula demasiado anidada en la posición 129");
+  // ... unless the scan finds an error further on.
+  EXPECT_EQ(parse(std::string(100'000, '(') + "1?"), "error: Carácter inesperado '?' en la posición 100002");
 }
 
 TEST(Parser, HeightLimit) {
@@ -228,6 +235,25 @@ TEST(Parser, HeightLimit) {
   EXPECT_EQ(parse(chain(1024, "+")), "error: Fórmula demasiado anidada en la posición 2048");
   EXPECT_EQ(tree(std::string(1023, '-') + "1").height(), 1024);
   EXPECT_EQ(parse(std::string(1024, '-') + "1"), "error: Fórmula demasiado anidada en la posición 1");
+  // Signs are applied from the one next to the operand outwards: in a run of any length the error is
+  // at the 1,024th from the operand, whatever stands inside.
+  const struct {
+    std::string text;
+    std::size_t position;
+  } signRuns[] = {
+      {std::string(1025, '-') + "1", 2},
+      {std::string(2049, '+') + "1", 1026},
+      {std::string(1'000'000, '-') + "1", 998'977},
+      // The group inside is 11 high (ten signs and its 1), so the 1,014th sign outside it fails.
+      {std::string(1100, '-') + "(" + std::string(10, '-') + "1)", 87},
+      {"2*" + std::string(5000, '-') + "1+3", 3 + 5000 - 1024},
+  };
+  for (const auto& run : signRuns) {
+    EXPECT_EQ(parse(run.text), "error: Fórmula demasiado anidada en la posición " + std::to_string(run.position))
+        << run.text.size();
+  }
+  EXPECT_EQ(parse(std::string(1'000'000, '-') + "1@"), "error: Carácter inesperado '@' en la posición 1000002");
+  EXPECT_EQ(tree(std::string(511, '-') + std::string(512, '+') + "1").height(), 1024);
   EXPECT_EQ(tree("1" + std::string(1023, '%')).height(), 1024);
   EXPECT_EQ(parse("1" + std::string(1024, '%')), "error: Fórmula demasiado anidada en la posición 1025");
   // Power chains are left-nested as well, and long flat argument lists are shallow.

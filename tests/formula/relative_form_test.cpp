@@ -60,13 +60,10 @@ TEST_F(RelativeForm, EqualFormsReadTheSameOnceMoved) {
     std::int32_t col;
   };
   std::map<std::string, std::vector<Written>> byForm;
-  std::vector<Token> tokens;
   std::string key;
   for (int i = 0; i < 6000; ++i) {
     Written written{expression(0), static_cast<std::int32_t>(1 + random() % 3), static_cast<std::int32_t>(1 + random() % 3)};
-    Tokenizer tokenizer(written.text, FormulaLocale::Spanish, tokens);
-    ASSERT_TRUE(tokenizer.run()) << written.text;
-    ASSERT_TRUE(relativeForm(tokens, written.row, written.col, key)) << written.text;
+    ASSERT_TRUE(relativeForm(written.text, written.row, written.col, key)) << written.text;
     byForm[key].push_back(std::move(written));
   }
   std::size_t compared = 0;
@@ -98,21 +95,18 @@ TEST_F(RelativeForm, WhatTheFormKeepsApart) {
       {"A1:B2", 1, "A2:B2", 2},          // one end moved, the other not
       {"1:1", 1, "1:2", 2},              // a whole row moved, another not
       {"$C:C", 1, "$C:D", 1},            // a whole column's relative end is relative to the column
+      {"A1", 2, "A3", 2},                // a row above, a row below
+      {"A1", 200, "A400", 200},          // far above, far below
   };
-  std::vector<Token> tokens;
   std::string keyA;
   std::string keyB;
   for (const Case& c : cases) {
-    Tokenizer(c.a, FormulaLocale::Spanish, tokens).run();
-    ASSERT_TRUE(relativeForm(tokens, c.rowA, 3, keyA)) << c.a;
-    Tokenizer(c.b, FormulaLocale::Spanish, tokens).run();
-    ASSERT_TRUE(relativeForm(tokens, c.rowB, 3, keyB)) << c.b;
+    ASSERT_TRUE(relativeForm(c.a, c.rowA, 3, keyA)) << c.a;
+    ASSERT_TRUE(relativeForm(c.b, c.rowB, 3, keyB)) << c.b;
     EXPECT_NE(keyA, keyB) << c.a << " / " << c.b;
   }
-  Tokenizer("SUMA(A1:B2;$C3)", FormulaLocale::Spanish, tokens).run();
-  ASSERT_TRUE(relativeForm(tokens, 1, 1, keyA));
-  Tokenizer("SUMA(A2:B3;$C4)", FormulaLocale::Spanish, tokens).run();
-  ASSERT_TRUE(relativeForm(tokens, 2, 1, keyB));
+  ASSERT_TRUE(relativeForm("SUMA(A1:B2;$C3)", 1, 1, keyA));
+  ASSERT_TRUE(relativeForm("SUMA(A2:B3;$C4)", 2, 1, keyB));
   EXPECT_EQ(keyA, keyB);
 }
 
@@ -126,7 +120,6 @@ TEST(PlainRelativeForm, IsTheFormOfTheTokens) {
                           "&",   "=",    "<",   "<=",   "<>",         ">=",   ">",    "%",        "$",     ":",
                           "x",   "VERDADERO"};
   std::mt19937 random(4242);
-  std::vector<Token> tokens;
   std::string plain;
   std::string tokenized;
   std::size_t plainTexts = 0;
@@ -137,9 +130,7 @@ TEST(PlainRelativeForm, IsTheFormOfTheTokens) {
     const auto col = static_cast<std::int32_t>(1 + random() % 5);
     if (!plainRelativeForm(text, row, col, plain)) continue;
     ++plainTexts;
-    Tokenizer tokenizer(text, FormulaLocale::Spanish, tokens);
-    ASSERT_TRUE(tokenizer.run()) << text;
-    ASSERT_TRUE(relativeForm(tokens, row, col, tokenized)) << text;
+    ASSERT_TRUE(relativeForm(text, row, col, tokenized)) << text;
     EXPECT_EQ(plain, tokenized) << text;
   }
   EXPECT_GT(plainTexts, 2000u);  // the pieces are plain often enough for the comparison to mean something

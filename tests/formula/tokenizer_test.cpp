@@ -26,6 +26,36 @@ std::string describe(std::string_view text, FormulaLocale locale) {
   return out.str();
 }
 
+// Every field of every token, and the error, of a whole scan: listed by tokenize, or streamed one token
+// at a time (the streamed token is reused, so a field left over from the token before would show).
+std::string allFields(const Token& t) {
+  std::ostringstream out;
+  out << static_cast<int>(t.kind) << '|' << t.text << '|' << t.number << '|' << t.boolean << '|'
+      << static_cast<int>(t.error) << '|' << t.position << '|' << t.byteStart << '|' << t.byteEnd << ' ';
+  return out.str();
+}
+
+std::string listed(std::string_view text, FormulaLocale locale) {
+  const TokenizeResult result = tokenize(text, locale);
+  if (const auto* error = std::get_if<std::string>(&result)) return "error: " + *error;
+  std::string out;
+  for (const Token& t : std::get<std::vector<Token>>(result)) out += allFields(t);
+  return out;
+}
+
+std::string streamed(std::string_view text, FormulaLocale locale) {
+  Tokenizer tokens(text, locale);
+  std::string out;
+  std::size_t count = 0;
+  while (tokens.advance()) {
+    out += allFields(tokens.token());
+    ++count;
+  }
+  if (tokens.failed()) return "error: " + tokens.error();
+  if (count != tokens.count()) return "miscounted";
+  return out;
+}
+
 struct Case {
   const char* text;
   FormulaLocale locale;
@@ -107,6 +137,7 @@ TEST(Tokenizer, Cases) {
       if (got.starts_with("error: ")) got = "error";
     }
     EXPECT_EQ(got, expected) << c.text;
+    EXPECT_EQ(streamed(c.text, c.locale), listed(c.text, c.locale)) << c.text;
   }
 }
 

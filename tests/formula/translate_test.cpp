@@ -37,6 +37,7 @@ TEST(TranslateFormula, MovesRelativeReferences) {
       {"A1", 1, 1, "A1"},
       {"", 1, 1, ""},
       {"=\"sin cerrar+A1", 1, 0, "=\"sin cerrar+A1"},
+      {"=A1+B2+@", 1, 0, "=A1+B2+@"},  // a text that does not scan is left whole, its references too
       {"=A1", std::numeric_limits<std::int64_t>::max(), 0, "=#REF!"},
       {"=A1", std::numeric_limits<std::int64_t>::min(), 0, "=#REF!"},
   };

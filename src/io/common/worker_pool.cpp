@@ -4,6 +4,8 @@
 #include <atomic>
 #include <system_error>
 
+#include "io/common/usable_cpus.h"
+
 namespace brivane::io {
 namespace {
 
@@ -31,7 +33,9 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::shared() {
-  static WorkerPool pool(std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers));
+  // The cores the run may use, not those of the machine: under `taskset` or a container's quota the
+  // others would only take turns on the same ones.
+  static WorkerPool pool(std::min(usableCpus(), kMostWorkers));
   return pool;
 }
 

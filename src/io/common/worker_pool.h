@@ -1,7 +1,8 @@
 // The one set of worker threads of a run, shared by every writer that compresses on several cores (the
 // blocks of large XLSX parts, the streams of a PDF). It is started on first use with one worker per core
-// (at most eight) and lives until the program ends, so a run never holds more threads than its cores plus
-// the one that started it, however many parts or pages it writes.
+// the process may use (its affinity mask and CPU quota, at most eight) and lives until the program ends,
+// so a run never holds more threads than those cores plus the one that started it, however many parts
+// or pages it writes.
 #pragma once
 
 #include <cstddef>

@@ -49,7 +49,7 @@ void applyColumnWidths(model::Sheet& sheet, const std::vector<std::int32_t>& wid
 
 void adoptImportedSheets(model::Workbook& workbook, std::vector<std::unique_ptr<model::Sheet>>& sheets) {
   const std::string firstId = sheets.empty() ? std::string() : sheets.front()->id;
-  for (auto& sheet : sheets) workbook.adoptSheet(std::move(sheet));
+  workbook.adoptSheets(std::move(sheets));
   sheets.clear();
   workbook.activeSheetId = firstId;
 }

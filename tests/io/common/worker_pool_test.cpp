@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "io/common/usable_cpus.h"
+
 namespace brivane::io {
 namespace {
 
@@ -76,13 +78,12 @@ TEST(WorkerPool, WithoutWorkersATaskRunsAtOnceOnTheCaller) {
   EXPECT_EQ(where.get(), std::this_thread::get_id());
 }
 
-// However much work goes through it, the shared pool adds at most one thread per core (and at most
-// eight) to the process, once.
+// However much work goes through it, the shared pool adds at most one thread per core the process may
+// use (and at most eight) to the process, once.
 TEST(WorkerPool, TheSharedPoolBoundsTheProcessThreads) {
   WorkerPool& pool = WorkerPool::shared();
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   EXPECT_GE(pool.workers(), 1u);
-  EXPECT_LE(pool.workers(), std::min(cores, 8u));
+  EXPECT_LE(pool.workers(), std::min(usableCpus(), 8u));
   const int before = processThreads();
   ASSERT_GT(before, 0);
   std::vector<std::future<int>> results;

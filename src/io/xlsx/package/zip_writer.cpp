@@ -12,11 +12,10 @@
 #include <deque>
 #include <future>
 #include <limits>
-#include <new>
-#include <stdexcept>
 
 #include "core/ascii.h"
 #include "io/common/worker_pool.h"
+#include "io/xlsx/package/block_deflate.h"
 
 namespace brivane::io {
 
@@ -38,62 +37,6 @@ constexpr std::uint16_t kUtf8Names = 1 << 11;
 
 std::uint32_t crcOf(std::string_view text) {
   return static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(text.data()), text.size()));
-}
-
-constexpr std::size_t kBlockBytes = 1'048'576;
-constexpr std::size_t kDictionaryBytes = 32'768;  // deflate's whole window
-
-constexpr std::size_t kMostBlocksInFlight = 4;
-
-// The raw deflate stream each thread keeps for the level it used last, reset between blocks: setting one
-// up takes some 300 KB, which a package of thousands of small parts would otherwise take from the system
-// and give back once per part. A reset stream makes the bytes a new one makes.
-class BlockCompressor {
- public:
-  BlockCompressor() = default;
-  ~BlockCompressor() {
-    if (ready_) deflateEnd(&stream_);
-  }
-  BlockCompressor(const BlockCompressor&) = delete;
-  BlockCompressor& operator=(const BlockCompressor&) = delete;
-
-  z_stream& start(int level) {
-    if (ready_ && level_ == level && deflateReset(&stream_) == Z_OK) return stream_;
-    if (ready_) deflateEnd(&stream_);
-    ready_ = false;
-    stream_ = z_stream{};
-    if (deflateInit2(&stream_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-    ready_ = true;
-    level_ = level;
-    return stream_;
-  }
-
- private:
-  z_stream stream_{};
-  int level_ = -1;
-  bool ready_ = false;
-};
-
-// One block of a part's text as raw deflate data: primed with the text before it, and ended by a sync
-// flush (which leaves the stream open on a byte boundary) unless it is the last.
-std::string deflateBlock(std::string text, std::string dictionary, int level, bool last) {
-  thread_local BlockCompressor compressor;
-  z_stream& stream = compressor.start(level);
-  if (!dictionary.empty()) {
-    deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
-  }
-  // Room for the worst case, left uncleared: only the pages the data reach take memory.
-  const std::size_t room = deflateBound(&stream, static_cast<uLong>(text.size())) + 16;
-  const std::unique_ptr<Bytef[]> out(new Bytef[room]);
-  stream.next_in = reinterpret_cast<Bytef*>(text.data());
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = out.get();
-  stream.avail_out = static_cast<uInt>(room);
-  const int status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
-  const std::size_t produced = room - stream.avail_out;
-  const bool complete = stream.avail_in == 0 && stream.avail_out > 0;
-  if (status != (last ? Z_STREAM_END : Z_OK) || !complete) throw std::runtime_error("PartDeflater: the compressor failed");
-  return std::string(reinterpret_cast<const char*>(out.get()), produced);
 }
 
 // minizip's file, over the byte sink: bytes at the end are appended (refused once they would pass the size
@@ -183,6 +126,7 @@ void PartDeflater::append(std::string_view text) {
   while (!text.empty()) {
     // A full block goes only once more text follows it, so that a text of one block stays one stream.
     if (block_.size() == kBlockBytes) dispatch();
+    if (block_.capacity() < kBlockBytes) block_ = takeBlockBuffer();
     const std::size_t piece = std::min(kBlockBytes - block_.size(), text.size());
     block_.append(text.substr(0, piece));
     text.remove_prefix(piece);
@@ -192,7 +136,6 @@ void PartDeflater::append(std::string_view text) {
 void PartDeflater::dispatch() {
   std::deque<std::future<std::string>>& blocks = pending_->blocks;
   WorkerPool& pool = WorkerPool::shared();
-  // A few blocks in flight keep the workers busy; more would only hold their text in memory.
   if (blocks.size() >= std::clamp<std::size_t>(pool.workers(), 1, kMostBlocksInFlight)) {
     data_.push_back(blocks.front().get());
     blocks.pop_front();

@@ -17,7 +17,8 @@ std::int32_t XlsxStyleMapper::styleIndex(std::int32_t xf) {
   const auto found = indexes_.find(xf);
   if (found != indexes_.end()) return found->second;
   std::int32_t index = 0;
-  if (xf >= 0 && static_cast<std::size_t>(xf) < styles_->cellFormatCount()) {
+  if (xf >= 0 && static_cast<std::size_t>(xf) < styles_->cellFormatCount() &&
+      !styles_->isDefaultStyle(static_cast<std::size_t>(xf))) {
     index = static_cast<std::int32_t>(sheet_->styles.intern(styles_->cellStyle(static_cast<std::size_t>(xf))));
   }
   indexes_.emplace(xf, index);

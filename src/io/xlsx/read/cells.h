@@ -35,7 +35,10 @@ struct XlsxReadContext {
   std::uint64_t copiedTextBudget = kMaxCopiedTextBytes;
 };
 
-// A sheet's cell formats (the `s` of a cell) to positions in its style table, interned on first use.
+// A sheet's cell formats (the `s` of a cell) to positions in its style table, interned on first use. The
+// sheet's table must hold the default style at 0, as a new sheet's does: a format whose style is the
+// default maps there without being built and interned again for every sheet, which in a workbook of many
+// small sheets was much of each sheet's cost.
 class XlsxStyleMapper {
  public:
   XlsxStyleMapper(model::Sheet& sheet, const XlsxStyleSheet& styles) : sheet_(&sheet), styles_(&styles) {}

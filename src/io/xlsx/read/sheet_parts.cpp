@@ -293,6 +293,10 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
 
 void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings) {
   std::unordered_set<std::string> names;
+  // Per lower-cased base name, the first k whose candidate was not yet seen taken: names are only ever
+  // added, so the search for the next table of that base goes on from there, and tables of one name
+  // on every sheet are named in time linear in their number.
+  std::unordered_map<std::string, std::int64_t> nextSuffix;
   std::int64_t number = 1;
   for (model::Sheet* sheet : workbook.sheets()) {
     if (sheet->tables.kind() != Json::Kind::Array) continue;
@@ -305,13 +309,20 @@ void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* war
       // so that the rename is named once, now.
       const std::string base = !valid ? "Tabla" + n : readsAsReferenceOrLogical(given) ? "_" + given : given;
       std::string candidate = base;
-      for (std::int64_t k = 2; names.contains(core::asciiLowered(candidate)); ++k) candidate = base + "_" + std::to_string(k);
+      if (names.contains(core::asciiLowered(candidate))) {
+        std::int64_t& k = nextSuffix.try_emplace(core::asciiLowered(base), 2).first->second;
+        for (candidate = base + "_" + std::to_string(k); names.contains(core::asciiLowered(candidate));) {
+          candidate = base + "_" + std::to_string(++k);
+        }
+        ++k;
+      }
       names.insert(core::asciiLowered(candidate));
+      // Each candidate is new to the workbook, so its warning is too: no search of the list.
       if (warnings != nullptr && candidate != given) {
         const std::string_view why = !valid           ? "su nombre no es válido"
                                      : base != given ? "su nombre se lee como una referencia de celda o un valor lógico"
                                                      : "el nombre ya lo lleva otra tabla";
-        appendUnique(*warnings, "Tabla \"" + given + "\" renombrada a \"" + candidate + "\": " + std::string(why));
+        warnings->push_back("Tabla \"" + given + "\" renombrada a \"" + candidate + "\": " + std::string(why));
       }
       table.set("name", candidate);
       ++number;

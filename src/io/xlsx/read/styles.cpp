@@ -89,6 +89,17 @@ core::Json XlsxStyleSheet::cellStyle(std::size_t format) const {
   return style;
 }
 
+bool XlsxStyleSheet::isDefaultStyle(std::size_t format) const {
+  if (format >= formats_.size()) return true;
+  if (defaultStyle_.size() != formats_.size()) defaultStyle_.assign(formats_.size(), -1);
+  std::int8_t& known = defaultStyle_[format];
+  if (known < 0) {
+    static const std::string defaultKey = core::canonicalJson(model::defaultCellStyle());
+    known = core::canonicalJson(core::mergeJson(model::defaultCellStyle(), cellStyle(format))) == defaultKey ? 1 : 0;
+  }
+  return known == 1;
+}
+
 bool XlsxStyleSheet::isDate(std::size_t format) const { return format < formats_.size() && formats_[format].date; }
 
 bool XlsxStyleSheet::isCalendarDate(std::size_t format) const {

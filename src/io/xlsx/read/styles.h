@@ -31,6 +31,9 @@ class XlsxStyleSheet {
   // The complete style of a cell format, built on each call; the default style for a position
   // outside the list.
   core::Json cellStyle(std::size_t format) const;
+  // Whether the format's complete style is the default cell style, as a style table keys it. Worked out
+  // once per format and kept (the style sheet is read by one import, on one thread).
+  bool isDefaultStyle(std::size_t format) const;
   // Whether the format's number format shows a date or a time; false outside the list.
   bool isDate(std::size_t format) const;
   // Whether it shows a calendar date, not only a time of day or an elapsed time; false outside the list.
@@ -72,6 +75,7 @@ class XlsxStyleSheet {
   std::vector<core::Json> pieces_;
   std::uint32_t workbookFont_ = kDefault;
   std::unordered_map<std::string, std::uint32_t> pieceIndex_;  // by canonical text, for piece()
+  mutable std::vector<std::int8_t> defaultStyle_;  // per format: -1 not known yet, 0 no, 1 yes
 };
 
 // The default style sheet.

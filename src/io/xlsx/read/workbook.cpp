@@ -515,6 +515,8 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   }
 
   model::Workbook workbook(options.workbookName);
+  // Taken in all at once at the end: adopting them one by one looks for each id among those before it.
+  std::vector<std::unique_ptr<model::Sheet>> built;
   std::unordered_map<std::int64_t, std::size_t> imported;  // sheet position to workbook index
   std::int64_t positions = 0;
   std::vector<std::string> dropReasons;  // why each sheet was left out, for a workbook left without any
@@ -563,7 +565,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         dropSheet(std::move(name), std::move(reason));
         continue;
       }
-      auto sheet = std::make_unique<model::Sheet>("s" + std::to_string(workbook.sheetCount() + 1), name);
+      auto sheet = std::make_unique<model::Sheet>("s" + std::to_string(built.size() + 1), name);
       sheet->state = model::parseSheetState(element->attribute("state")).value_or(model::SheetState::Visible);
       // The part is read as it is inflated, and is known to be within the caps and free of a DOCTYPE only
       // at its end: until then the sheet and its warnings are kept aside.
@@ -615,11 +617,12 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells, &leftOut);
       warnings.addAll(partWarnings);
       if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
-      imported.emplace(position, workbook.sheetCount());
+      imported.emplace(position, built.size());
       printLeftOut.push_back(printSettingsLeftOut(*read.root));
-      workbook.adoptSheet(std::move(sheet));
+      built.push_back(std::move(sheet));
     }
   }
+  workbook.adoptSheets(std::move(built));
   if (workbook.sheetCount() == 0) return ImportResult::failure(noUsableSheetMessage(dropReasons));
 
   const auto importedSheet = [&](std::int64_t position) -> model::Sheet* {

@@ -67,6 +67,28 @@ TEST(XlsxSheetParts, TablesOnThreeSheetsGetUniqueNamesAndStyleTheirCells) {
             R"("bandedRows":false,"totalRow":true,"firstCol":false,"lastCol":false,"cols":["Mes","Total"]})");
 }
 
+// Repeated names take the first free "_k" from 2, counting names in any case, whatever table came
+// before; thousands of one name are numbered in turn.
+TEST(XlsxSheetParts, RepeatedTableNamesTakeTheFirstFreeNumber) {
+  model::Workbook workbook("x.xlsx");
+  const std::vector<std::vector<std::string>> given = {
+      {"Ventas", "ventas", "Ventas_3", "Ventas"}, {"VENTAS", "1x", "Tabla6"}, std::vector<std::string>(3000, "T")};
+  for (std::size_t s = 0; s < given.size(); ++s) {
+    auto sheet = std::make_unique<model::Sheet>("s" + std::to_string(s + 1), "Hoja" + std::to_string(s + 1));
+    sheet->tables = core::Json::array();
+    for (const std::string& name : given[s]) sheet->tables.pushBack(core::Json{{"name", name}});
+    workbook.adoptSheet(std::move(sheet));
+  }
+  nameImportedTables(workbook);
+  Strings expected = {"Ventas", "ventas_2", "Ventas_3", "Ventas_4", "VENTAS_5", "Tabla6", "Tabla6_2", "T"};
+  for (int k = 2; k <= 3000; ++k) expected.push_back("T_" + std::to_string(k));
+  Strings names;
+  for (const model::Sheet* sheet : workbook.sheets()) {
+    for (const core::Json& table : sheet->tables.elements()) names.push_back(table["name"].asString(""));
+  }
+  EXPECT_EQ(names, expected);
+}
+
 // A table that is not there, or is no table, is said once; one whose part the package holds but that
 // cannot be read (here a DOCTYPE) is named with its part, and listed as left out. The cells stay.
 TEST(XlsxSheetParts, UnreadableTablesWarnAndLeaveTheCells) {
