@@ -10,6 +10,7 @@
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/page_setup.h"
+#include "io/xlsx/reference_names.h"
 #include "model/a1.h"
 #include "model/json_merge.h"
 #include "model/table_styles.h"
@@ -275,13 +276,18 @@ void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* war
       const std::string n = std::to_string(number);
       table.set("id", "t" + n);
       const std::string given = table["name"].asString("");
-      const std::string base = !given.empty() && model::isValidTableName(given) ? given : "Tabla" + n;
+      const bool valid = !given.empty() && model::isValidTableName(given);
+      // A valid name that reads as a reference takes here the name the file form gives it on saving,
+      // so that the rename is named once, now.
+      const std::string base = !valid ? "Tabla" + n : readsAsReferenceOrLogical(given) ? "_" + given : given;
       std::string candidate = base;
       for (std::int64_t k = 2; names.contains(core::asciiLowered(candidate)); ++k) candidate = base + "_" + std::to_string(k);
       names.insert(core::asciiLowered(candidate));
       if (warnings != nullptr && candidate != given) {
-        appendUnique(*warnings, "Tabla \"" + given + "\" renombrada a \"" + candidate + "\": " +
-                                    (base == given ? "el nombre ya lo lleva otra tabla" : "su nombre no es válido"));
+        const std::string_view why = !valid           ? "su nombre no es válido"
+                                     : base != given ? "su nombre se lee como una referencia de celda o un valor lógico"
+                                                     : "el nombre ya lo lleva otra tabla";
+        appendUnique(*warnings, "Tabla \"" + given + "\" renombrada a \"" + candidate + "\": " + std::string(why));
       }
       table.set("name", candidate);
       ++number;

@@ -15,6 +15,7 @@
 #include "io/xlsx/package/zip_reader.h"
 #include "io/xml/node.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace brivane::io {
 
@@ -49,6 +50,9 @@ bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::strin
 std::vector<std::string> definedNameReferences(std::string_view text);
 // The first of them.
 std::string definedNameReference(std::string_view text);
+// The workbook part's settings the workbook keeps among its extra members: the workbook's protection
+// (its structure lock and password hash) and iterative calculation.
+void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook);
 // The attribute through parseLooseInt, or the fallback when it is absent.
 std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::int32_t fallback);
 
