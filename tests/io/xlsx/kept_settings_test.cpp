@@ -71,11 +71,15 @@ TEST(XlsxKeptSettings, IterativeCalculation) {
 // puts them: the protection after workbookPr, the iteration on calcPr.
 TEST(XlsxKeptSettings, ThroughTheWorkbookPart) {
   model::Workbook workbook("Libro");
+  XlsxWarningList warnings;
   readWorkbookSettings(xmlElement(R"(<workbook><workbookPr/><workbookProtection lockStructure="1" workbookPassword="CC3D"/>)"
                                   R"(<calcPr calcId="191029" iterate="1" iterateCount="10"/></workbook>)"),
-                       workbook);
+                       workbook, warnings);
   EXPECT_EQ(workbook.extra.dump(-1), R"({"protection":{"workbookPassword":"CC3D","lockStructure":true},)"
                                      R"("calculation":{"iterate":true,"iterateCount":10,"iterateDelta":0.001}})");
+  EXPECT_EQ(warnings.texts(), std::vector<std::string>{"El libro calcula por iteración: el ajuste se conserva al guardar, "
+                                                       "pero este programa no itera y sus referencias circulares dan "
+                                                       "#¡CIRCULAR! al recalcular"});
   workbook.adoptSheet(std::make_unique<model::Sheet>("s1", "Hoja1"));
   const std::string xml = writeWorkbookXml(workbook, 0, {"Hoja1"}, {}, {}, nullptr);
   EXPECT_TRUE(contains(xml, R"(<workbookPr defaultThemeVersion="166925"/>)"
@@ -83,8 +87,10 @@ TEST(XlsxKeptSettings, ThroughTheWorkbookPart) {
   EXPECT_TRUE(contains(xml, R"(<calcPr calcId="191029" fullCalcOnLoad="1" iterate="1" iterateCount="10" iterateDelta="0.001"/>)"));
 
   model::Workbook plain("Libro");
-  readWorkbookSettings(xmlElement(R"(<workbook><workbookProtection/><calcPr calcId="1"/></workbook>)"), plain);
+  XlsxWarningList none;
+  readWorkbookSettings(xmlElement(R"(<workbook><workbookProtection/><calcPr calcId="1"/></workbook>)"), plain, none);
   EXPECT_EQ(plain.extra.dump(-1), "{}");
+  EXPECT_TRUE(none.texts().empty());
 }
 
 }  // namespace

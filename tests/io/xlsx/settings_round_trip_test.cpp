@@ -2,13 +2,13 @@
 // back, and read again by our reader and by openpyxl, an outside one.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "io/file_fixture.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/write/package.h"
 #include "io/xlsx/xlsx_fixture.h"
+#include "render/pdf/pdf_oracle.h"
 
 namespace brivane::io {
 namespace {
@@ -81,12 +81,14 @@ std::string keptSettings(const model::Workbook& workbook) {
 
 TEST(XlsxSettingsRoundTrip, OurReaderGetsBackWhatItRead) {
   const ImportedWorkbook first = importBytes(settingsBook().zip());
-  EXPECT_EQ(first.warnings, std::vector<std::string>{"Tabla \"T1\" renombrada a \"_T1\": su nombre se lee como una "
-                                                     "referencia de celda o un valor lógico"});
+  const std::string iteration = "El libro calcula por iteración: el ajuste se conserva al guardar, pero este programa "
+                                "no itera y sus referencias circulares dan #¡CIRCULAR! al recalcular";
+  EXPECT_EQ(first.warnings, (std::vector<std::string>{iteration, "Tabla \"T1\" renombrada a \"_T1\": su nombre se lee "
+                                                                 "como una referencia de celda o un valor lógico"}));
   std::vector<std::string> exportWarnings;
   const ImportedWorkbook second = importBytes(exportBytes(first.workbook, exportWarnings));
   EXPECT_TRUE(exportWarnings.empty()) << exportWarnings.front();
-  EXPECT_TRUE(second.warnings.empty()) << second.warnings.front();
+  EXPECT_EQ(second.warnings, std::vector<std::string>{iteration});
   EXPECT_EQ(keptSettings(second.workbook), keptSettings(first.workbook));
   EXPECT_EQ(Json::parse(keptSettings(first.workbook)).value()["hidden"].dump(-1), R"({"count":16374,"first":11})");
 }
@@ -121,13 +123,10 @@ print(json.dumps({
     "tables": list(sheet.tables.keys()),
 }, sort_keys=True))
 )py");
-  const std::string command = "/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "libro.xlsx").string() + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-  }
+  const std::string output =
+      render::testing::runCommand("/usr/bin/python3 " + render::testing::quoted(dir / "read.py") + " " +
+                                  render::testing::quoted(dir / "libro.xlsx"))
+          .text;
   const auto read = Json::parse(output);
   ASSERT_TRUE(read.ok()) << output;
   EXPECT_EQ(read.value().dump(-1),

@@ -213,14 +213,19 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
 
 }  // namespace
 
-void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook) {
+void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook, XlsxWarningList& warnings) {
   if (const XmlNode* protection = root.firstChild("workbookProtection")) {
     Json read = readProtection(*protection, ProtectionScope::Workbook);
     if (!read.empty()) workbook.extra.set(kProtectionMember, std::move(read));
   }
   if (const XmlNode* calcPr = root.firstChild("calcPr")) {
     Json calculation = readCalculation(*calcPr);
-    if (calculation.kind() != Json::Kind::Null) workbook.extra.set(kCalculationMember, std::move(calculation));
+    if (calculation.kind() != Json::Kind::Null) {
+      workbook.extra.set(kCalculationMember, std::move(calculation));
+      // Kept for the programs that iterate; the values this program computes differ from theirs.
+      warnings.add("El libro calcula por iteración: el ajuste se conserva al guardar, pero este programa no itera y "
+                   "sus referencias circulares dan #¡CIRCULAR! al recalcular");
+    }
   }
 }
 
@@ -440,7 +445,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   }
 
   model::Workbook workbook(options.workbookName);
-  readWorkbookSettings(root, workbook);
+  readWorkbookSettings(root, workbook, warnings);
 
   std::int32_t activeTab = 0;
   if (const XmlNode* views = root.firstChild("bookViews")) {
