@@ -21,6 +21,8 @@ constexpr std::array<std::string_view, 14> kBorderNames = {
 constexpr std::array<std::string_view, 4> kUnderlineNames = {"single", "double", "singleAccounting",
                                                              "doubleAccounting"};
 
+constexpr std::array<std::string_view, 3> kScriptNames = {"baseline", "superscript", "subscript"};
+
 constexpr std::array<std::string_view, 8> kHorizontalNames = {
     "general", "left", "center", "right", "fill", "justify", "centerContinuous", "distributed",
 };
@@ -97,6 +99,11 @@ FontLook fontOf(const Json& font) {
       if (kUnderlineNames[code] == *style) look.underlineStyle = static_cast<UnderlineStyle>(code);
     }
   }
+  if (const std::string* script = textOf(font["vertAlign"])) {
+    for (std::size_t code = 0; code < kScriptNames.size(); ++code) {
+      if (kScriptNames[code] == *script) look.script = static_cast<FontScript>(code);
+    }
+  }
   return look;
 }
 
@@ -113,6 +120,38 @@ std::optional<FillPattern> patternOf(const Json& fill) {
   const std::string* name = textOf(fill["pattern"]);
   if (name == nullptr || name->empty() || *name == "solid" || *name == "none") return std::nullopt;
   return FillPattern{*name, colourOf(fill["patternColor"]), colourOf(fill["background"])};
+}
+
+// A fraction of the cell (a stop's position, a path's edge): finite and within 0..1.
+std::optional<double> fractionOf(const Json& value) {
+  if (value.kind() != Json::Kind::Number) return std::nullopt;
+  const double x = value.asNumber(0);
+  return std::isfinite(x) && x >= 0 && x <= 1 ? std::optional<double>(x) : std::nullopt;
+}
+
+// "gradient": {"type" ("path"; anything else is linear), "degree", "left", "right", "top", "bottom",
+// "stops": [{"position", "color"}]}; the stops that do not read are left out, and without one there is
+// no gradient.
+std::optional<FillGradient> gradientOf(const Json& fill) {
+  if (fill.kind() != Json::Kind::Object) return std::nullopt;
+  const Json& gradient = fill["gradient"];
+  if (gradient.kind() != Json::Kind::Object) return std::nullopt;
+  FillGradient out;
+  for (const Json& stop : gradient["stops"].elements()) {
+    const std::optional<double> position = fractionOf(stop["position"]);
+    const std::optional<Argb> colour = colourOf(stop["color"]);
+    if (position && colour) out.stops.push_back({*position, *colour});
+  }
+  if (out.stops.empty()) return std::nullopt;
+  const std::string* type = textOf(gradient["type"]);
+  out.path = type != nullptr && *type == "path";
+  const double degree = gradient["degree"].asNumber(0);
+  out.degree = std::isfinite(degree) ? degree : 0;
+  out.left = fractionOf(gradient["left"]).value_or(0);
+  out.right = fractionOf(gradient["right"]).value_or(0);
+  out.top = fractionOf(gradient["top"]).value_or(0);
+  out.bottom = fractionOf(gradient["bottom"]).value_or(0);
+  return out;
 }
 
 }  // namespace
@@ -135,9 +174,35 @@ std::string_view underlineStyleName(UnderlineStyle style) {
   return code < kUnderlineNames.size() ? kUnderlineNames[code] : kUnderlineNames[0];
 }
 
+std::string_view fontScriptName(FontScript script) {
+  const auto code = static_cast<std::size_t>(script);
+  return code < kScriptNames.size() ? kScriptNames[code] : kScriptNames[0];
+}
+
 std::string_view horizontalAlignName(HorizontalAlign horizontal) {
   const auto index = static_cast<std::size_t>(horizontal);
   return index < kHorizontalNames.size() ? kHorizontalNames[index] : kHorizontalNames[0];
+}
+
+Argb gradientColour(const FillGradient& gradient) {
+  if (gradient.stops.empty()) return 0xFF000000u;
+  std::vector<GradientStop> stops = gradient.stops;
+  std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.position < b.position; });
+  if (stops.front().position >= 0.5) return stops.front().colour;
+  if (stops.back().position <= 0.5) return stops.back().colour;
+  std::size_t after = 1;
+  while (stops[after].position < 0.5) ++after;
+  const GradientStop& from = stops[after - 1];
+  const GradientStop& to = stops[after];
+  const double t = (0.5 - from.position) / (to.position - from.position);
+  Argb colour = 0xFF000000u;
+  for (const int shift : {16, 8, 0}) {
+    const double a = (from.colour >> shift) & 0xFF;
+    const double b = (to.colour >> shift) & 0xFF;
+    const auto channel = static_cast<Argb>(std::clamp(std::floor(a + (b - a) * t + 0.5), 0.0, 255.0));
+    colour |= channel << shift;
+  }
+  return colour;
 }
 
 std::optional<Argb> parseColour(std::string_view text) {
@@ -163,13 +228,24 @@ CellLook readCellLook(const Json& style) {
   if (const std::string* code = textOf(style["numFmt"]); code != nullptr && !code->empty()) look.numFmt = *code;
   look.font = fontOf(style["font"]);
   look.fill = fillOf(style["fill"]);
-  if (look.fill) look.pattern = patternOf(style["fill"]);
+  if (look.fill) {
+    look.pattern = patternOf(style["fill"]);
+    look.gradient = gradientOf(style["fill"]);
+    if (look.gradient) look.fill = gradientColour(*look.gradient);
+  }
   if (const Json& border = style["border"]; border.kind() == Json::Kind::Object) {
     look.top = borderLineOf(border["top"]);
     look.right = borderLineOf(border["right"]);
     look.bottom = borderLineOf(border["bottom"]);
     look.left = borderLineOf(border["left"]);
     look.diagonal = borderLineOf(border["diagonal"]);
+    // A diagonal that names no direction is drawn downwards: a diagonal the style holds shows.
+    if (look.diagonal.style != BorderStyle::None) {
+      const Json& diagonal = border["diagonal"];
+      const bool named = diagonal.find("up") != nullptr || diagonal.find("down") != nullptr;
+      look.diagonalUp = diagonal["up"].truthy();
+      look.diagonalDown = named ? diagonal["down"].truthy() : true;
+    }
   }
   if (const Json& align = style["align"]; align.kind() == Json::Kind::Object) {
     look.horizontal = horizontalOf(align["h"]);
@@ -178,6 +254,10 @@ CellLook readCellLook(const Json& style) {
     look.shrink = align["shrink"].truthy();
     look.indent = std::clamp(wholeNumberOf(align["indent"], 1e6).value_or(0), 0, 250);
     look.rotation = rotationOf(align["rotate"]);
+  }
+  if (const Json& protection = style["protection"]; protection.kind() == Json::Kind::Object) {
+    look.locked = protection.find("locked") == nullptr || protection["locked"].truthy();
+    look.hidden = protection["hidden"].truthy();
   }
   return look;
 }

@@ -24,7 +24,7 @@ io::fixture::XlsxFixture cellsWorkbook() {
            "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"
            "<sheetViews><sheetView zoomScale=\"400\"><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
            "state=\"frozen\"/></sheetView></sheetViews>"
-           "<cols><col min=\"1\" max=\"16384\" width=\"20\"/><col min=\"2\" max=\"3\" width=\"20\"/></cols>"
+           "<cols><col min=\"2\" max=\"3\" width=\"20\"/></cols>"
            "<sheetData>"
            "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
            "<row r=\"2\" ht=\"30\" customHeight=\"1\"><c r=\"A2\"><v>3</v></c>"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/number_text.h"
+#include "io/xlsx/kept_settings.h"
 #include "io/xlsx/paper_sizes.h"
 #include "io/xlsx/text_helpers.h"
 #include "model/a1.h"
@@ -190,6 +191,15 @@ Json readXlsxPageSetup(const XmlNode& worksheet) {
       Json margins;
       const std::string preset = marginsSetting(top, right, bottom, left, margins);
       setup.set("margins", preset.empty() ? std::move(margins) : Json(preset));
+      changed = true;
+    }
+    // The distances of the header and the footer from the page's edge, in centimetres to four decimals:
+    // enough to give back the inches the file holds to four decimals.
+    for (const auto& [attribute, member] :
+         {std::pair{"header", kHeaderMarginMember}, std::pair{"footer", kFooterMarginMember}}) {
+      const double inches = readDoubleAttribute(*pageMargins, attribute, kDefaultHeaderFooterInches);
+      if (near(inches, kDefaultHeaderFooterInches, 0.00005) || inches < 0) continue;
+      setup.set(member, core::roundHalfAway(inches * kCmPerInch * 10000) / 10000);
       changed = true;
     }
   }

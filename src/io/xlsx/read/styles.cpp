@@ -12,6 +12,7 @@
 #include "io/xlsx/number_formats.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/package/part_scanner.h"
+#include "model/cell_look.h"
 #include "model/json_merge.h"
 #include "model/style_table.h"
 
@@ -53,6 +54,12 @@ struct ListName {
 constexpr ListName kLists[] = {{"numFmts", "numFmt"}, {"fonts", "font"},    {"fills", "fill"},
                                {"borders", "border"}, {"cellXfs", "xf"}, {"dxfs", "dxf"}};
 
+// "#RRGGBB", as the model holds colours.
+std::string rgbText(model::Argb colour) {
+  return formatHexRgb(static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                      static_cast<int>(colour & 0xFF));
+}
+
 }  // namespace
 
 XlsxStyleSheet::XlsxStyleSheet() : formats_(1) {}
@@ -86,6 +93,7 @@ core::Json XlsxStyleSheet::cellStyle(std::size_t format) const {
                                   {"indent", a.indent},
                                   {"rotate", a.rotate}});
   }
+  if (f.unlocked || f.hidden) style.set("protection", core::Json{{"locked", !f.unlocked}, {"hidden", f.hidden}});
   return style;
 }
 
@@ -217,11 +225,15 @@ class XlsxStylesReader {
   // The ids as written (an absent id reads as 0) stand in the format until finish().
   void addCellFormat(const XmlNode& xf) {
     const XmlNode* align = xf.firstChild("alignment");
+    const XmlNode* protection = xf.firstChild("protection");
+    const std::string* locked = protection != nullptr ? protection->findAttribute("locked") : nullptr;
     sheet_.formats_.push_back({static_cast<std::uint32_t>(parseXmlInt(xf.attribute("numFmtId"))),
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fontId"))),
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fillId"))),
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("borderId"))),
-                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, false, false});
+                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, false, false,
+                               locked != nullptr && (*locked == "0" || *locked == "false"),
+                               protection != nullptr && protection->boolAttribute("hidden")});
   }
 
   void addDifferentialStyle(const XmlNode& dxf) {
@@ -281,6 +293,10 @@ core::Json readXlsxFont(const XmlNode& font, bool differential, const ThemeColor
     }
   }
   if (const XmlNode* strike = font.firstChild("strike")) out.set("strike", xmlFlagElement(*strike));
+  if (const XmlNode* script = font.firstChild("vertAlign"); script != nullptr && !differential) {
+    const std::string value = script->attribute("val");
+    if (value == "superscript" || value == "subscript") out.set("vertAlign", value);
+  }
   if (const XmlNode* size = font.firstChild("sz")) {
     if (const std::optional<double> points = parseXmlDouble(size->attribute("val")); points && *points > 0) {
       out.set("size", *points);
@@ -295,7 +311,10 @@ core::Json readXlsxFont(const XmlNode& font, bool differential, const ThemeColor
 
 core::Json readXlsxFill(const XmlNode& fill, bool differential, const ThemeColors& theme) {
   const XmlNode* pattern = fill.firstChild("patternFill");
-  if (pattern == nullptr) return noneStyleJson();
+  if (pattern == nullptr) {
+    const XmlNode* gradient = fill.firstChild("gradientFill");
+    return gradient != nullptr && !differential ? readXlsxGradientFill(*gradient, theme) : noneStyleJson();
+  }
   const std::string type = pattern->attribute("patternType");
   const XmlNode* foreground = pattern->firstChild("fgColor");
   const XmlNode* background = pattern->firstChild("bgColor");
@@ -325,6 +344,30 @@ core::Json readXlsxFill(const XmlNode& fill, bool differential, const ThemeColor
   return out;
 }
 
+core::Json readXlsxGradientFill(const XmlNode& gradient, const ThemeColors& theme) {
+  core::Json stops = core::Json::array();
+  model::FillGradient drawn;
+  for (const XmlNode* stop : gradient.children("stop")) {
+    const std::optional<double> position = parseXmlDouble(stop->attribute("position"));
+    const XmlNode* colorElement = stop->firstChild("color");
+    std::optional<std::string> color = colorElement != nullptr ? readXlsxColor(*colorElement, theme) : std::nullopt;
+    if (!position || *position < 0 || *position > 1 || !color) continue;
+    drawn.stops.push_back({*position, model::parseColour(*color).value_or(0xFF000000u)});
+    stops.pushBack(core::Json{{"position", *position}, {"color", std::move(*color)}});
+  }
+  if (drawn.stops.empty()) return noneStyleJson();
+  // Drawn in the colour it has half way, written back as the gradient it is.
+  core::Json out{{"type", "solid"}, {"color", rgbText(model::gradientColour(drawn))}};
+  core::Json shape = core::Json::object();
+  if (gradient.attribute("type") == "path") shape.set("type", "path");
+  for (const std::string_view name : {"degree", "left", "right", "top", "bottom"}) {
+    if (const std::optional<double> value = parseXmlDouble(gradient.attribute(name))) shape.set(name, *value);
+  }
+  shape.set("stops", std::move(stops));
+  out.set("gradient", std::move(shape));
+  return out;
+}
+
 core::Json readXlsxBorder(const XmlNode& border, const ThemeColors& theme) {
   core::Json out = emptyBorderJson();
   for (const std::string_view side : {"left", "right", "top", "bottom", "diagonal"}) {
@@ -334,7 +377,13 @@ core::Json readXlsxBorder(const XmlNode& border, const ThemeColors& theme) {
     if (style.empty() || style == "none") continue;
     std::optional<std::string> color;
     if (const XmlNode* colorElement = element->firstChild("color")) color = readXlsxColor(*colorElement, theme);
-    out.set(side, core::Json{{"style", style}, {"color", color ? std::move(*color) : std::string("#000000")}});
+    core::Json line{{"style", style}, {"color", color ? std::move(*color) : std::string("#000000")}};
+    // Which ways the diagonal runs; with neither, it does not show.
+    if (side == "diagonal") {
+      line.set("up", border.boolAttribute("diagonalUp"));
+      line.set("down", border.boolAttribute("diagonalDown"));
+    }
+    out.set(side, std::move(line));
   }
   return out;
 }

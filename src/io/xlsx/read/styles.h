@@ -55,6 +55,8 @@ class XlsxStyleSheet {
     std::uint32_t align = kDefault;  // among the alignments
     bool date = false;
     bool calendar = false;
+    bool unlocked = false;  // its protection's flags where they differ from the defaults
+    bool hidden = false;
   };
   struct Alignment {
     std::uint32_t horizontal;  // pieces of the two texts
@@ -94,6 +96,9 @@ XlsxStyleSheet readXlsxStyles(std::string_view text, const ThemeColors* theme);
 core::Json readXlsxFont(const XmlNode& font, bool differential, const ThemeColors& theme);
 core::Json readXlsxFill(const XmlNode& fill, bool differential, const ThemeColors& theme);
 core::Json readXlsxBorder(const XmlNode& border, const ThemeColors& theme);
+// A cell fill's `gradientFill`: a solid fill of the colour it has half way, with the gradient itself
+// (its shape and its stops) kept for the writers; the none fill when no stop reads.
+core::Json readXlsxGradientFill(const XmlNode& gradient, const ThemeColors& theme);
 
 // The flag of an element such as `b` or `strike`: true without `val`, false for "0", "false" and
 // "off" in any case and with blanks around, true for anything else.

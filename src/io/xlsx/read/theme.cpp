@@ -76,13 +76,13 @@ double hueToChannel(double p, double q, double x) {
 
 int channelToByte(double c) { return static_cast<int>(std::clamp(nearest(c * 255), 0.0, 255.0)); }
 
+}  // namespace
+
 std::string formatHexRgb(int r, int g, int b) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02X%02X%02X", r, g, b);
   return text;
 }
-
-}  // namespace
 
 const ThemeColors& defaultThemeColors() {
   // accent2 is ED7C31 on purpose: it is what the theme part of our writer says.

@@ -28,6 +28,9 @@ std::optional<ThemeColors> readXlsxTheme(const XmlNode& root);
 // stands for, tint applied; no value when it names none.
 std::optional<std::string> readXlsxColor(const XmlNode& element, const ThemeColors& theme);
 
+// "#RRGGBB" of three channels 0..255.
+std::string formatHexRgb(int r, int g, int b);
+
 // The colour lightened (tint above 0) or darkened (below 0) through HSL by the SpreadsheetML rule;
 // a text that is not six hex digits after an optional "#" comes back unchanged.
 std::string applyTint(std::string_view rgb, double tint);

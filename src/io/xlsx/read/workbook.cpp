@@ -13,6 +13,7 @@
 #include "core/number_text.h"
 #include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
+#include "io/xlsx/kept_settings.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
@@ -249,6 +250,22 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
 }
 
 }  // namespace
+
+void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook, XlsxWarningList& warnings) {
+  if (const XmlNode* protection = root.firstChild("workbookProtection")) {
+    Json read = readProtection(*protection, ProtectionScope::Workbook);
+    if (!read.empty()) workbook.extra.set(kProtectionMember, std::move(read));
+  }
+  if (const XmlNode* calcPr = root.firstChild("calcPr")) {
+    Json calculation = readCalculation(*calcPr);
+    if (calculation.kind() != Json::Kind::Null) {
+      workbook.extra.set(kCalculationMember, std::move(calculation));
+      // Kept for the programs that iterate; the values this program computes differ from theirs.
+      warnings.add("El libro calcula por iteración: el ajuste se conserva al guardar, pero este programa no itera y "
+                   "sus referencias circulares dan #¡CIRCULAR! al recalcular");
+    }
+  }
+}
 
 std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::int32_t fallback) {
   const std::string* value = element.findAttribute(name);
@@ -509,12 +526,14 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
                  "y una fecha guardada sin ese formato queda 1462 días (4 años) antes");
   }
 
+  model::Workbook workbook(options.workbookName);
+  readWorkbookSettings(root, workbook, warnings);
+
   std::int32_t activeTab = 0;
   if (const XmlNode* views = root.firstChild("bookViews")) {
     if (const XmlNode* view = views->firstChild("workbookView")) activeTab = std::max(0, intAttribute(*view, "activeTab", 0));
   }
 
-  model::Workbook workbook(options.workbookName);
   // Taken in all at once at the end: adopting them one by one looks for each id among those before it.
   std::vector<std::unique_ptr<model::Sheet>> built;
   std::unordered_map<std::int64_t, std::size_t> imported;  // sheet position to workbook index

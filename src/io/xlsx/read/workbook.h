@@ -14,8 +14,10 @@
 #include "core/result.h"
 #include "io/common/file_formats.h"
 #include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace brivane::io {
 
@@ -55,6 +57,9 @@ bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::strin
 std::vector<std::string> definedNameReferences(std::string_view text);
 // The first of them.
 std::string definedNameReference(std::string_view text);
+// The workbook part's settings the workbook keeps among its extra members: the workbook's protection
+// (its structure lock and password hash) and iterative calculation, which a warning says is not done here.
+void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook, XlsxWarningList& warnings);
 // The attribute through parseLooseInt, or the fallback when it is absent.
 std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::int32_t fallback);
 

@@ -2,25 +2,29 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 
 #include "core/ascii.h"
 #include "formula/xlsx_formula.h"
+#include "io/xlsx/kept_settings.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/read/dropped_sheet_content.h"
 #include "io/xlsx/read/sheet_rules.h"
 #include "io/xlsx/text_helpers.h"
 #include "model/a1.h"
+#include "model/json_merge.h"
 
 namespace brivane::io {
 namespace {
 
 // The worksheet's elements that some reader looks at besides the cells.
-constexpr std::array<std::string_view, 14> kKeptElements = {
-    "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",      "conditionalFormatting",
-    "dataValidations", "autoFilter",  "printOptions",  "pageMargins", "pageSetup",  "headerFooter",
+constexpr std::array<std::string_view, 15> kKeptElements = {
+    "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",        "sheetProtection", "conditionalFormatting",
+    "dataValidations", "autoFilter",  "printOptions",  "pageMargins", "pageSetup",       "headerFooter",
     "rowBreaks",       "colBreaks",   "tableParts"};
 
 // One cell element's own elements; a `c` holding more makes the part unreadable.
@@ -175,6 +179,9 @@ void WorksheetCellReader::startRow(const XmlNode& row) {
     }
   }
   if (row.boolAttribute("hidden")) sheet_->hiddenRows.insert(rowNumber_);
+  if (const std::string* level = row.findAttribute("outlineLevel"); level != nullptr && parseLooseInt(*level) > 0) {
+    rowOutlines_ = true;
+  }
 }
 
 void WorksheetCellReader::addCell(const XmlNode& c) {
@@ -344,6 +351,9 @@ void readSheetView(const XmlNode& root, model::Sheet& sheet) {
   if (view == nullptr) return;
   const std::string* grid = view->findAttribute("showGridLines");
   if (grid != nullptr && (*grid == "0" || *grid == "false")) sheet.gridlines = false;
+  if (view->boolAttribute("rightToLeft")) sheet.extra.set(kRightToLeftMember, true);
+  const std::string* zeros = view->findAttribute("showZeros");
+  if (zeros != nullptr && (*zeros == "0" || *zeros == "false")) sheet.extra.set(kShowZerosMember, false);
   if (const std::string* zoom = view->findAttribute("zoomScale")) {
     const std::int32_t percent = parseLooseInt(*zoom);
     if (percent >= 10 && percent <= 400) sheet.zoom = percent / 100.0;
@@ -389,19 +399,82 @@ void readSheetView(const XmlNode& root, model::Sheet& sheet) {
 void readColumns(const XmlNode& root, model::Sheet& sheet) {
   const XmlNode* cols = root.firstChild("cols");
   if (cols == nullptr) return;
+  // Each column takes the width of the last element that covers it with one, and is hidden when any
+  // element covering it hides it. The elements may overlap: the work is bounded by the elements and
+  // the sheet's columns, never by their product.
+  struct Span {
+    std::int32_t first;
+    std::int32_t last;
+    std::optional<double> width;
+  };
+  std::vector<Span> widths;
+  std::vector<std::int32_t> hiddenDelta(static_cast<std::size_t>(core::kMaxColumns) + 2, 0);
+  bool anyHidden = false;
   for (const XmlNode* col : cols->children("col")) {
     const std::int32_t min = parseLooseInt(col->attribute("min"));
-    const std::int32_t max = parseLooseInt(col->attribute("max"));
-    if (min <= 0) continue;
-    const std::int32_t last = std::min(max, core::kMaxColumns);
-    if (last < min || last - min >= 256) continue;
-    const std::optional<double> width = parseStrictDouble(col->attribute("width"));
-    const bool hidden = col->boolAttribute("hidden");
-    for (std::int32_t k = min; k <= last; ++k) {
-      if (width) sheet.colWidths[core::columnLetters(k)] = columnWidthPixels(*width);
-      if (hidden) sheet.hiddenCols.insert(k);
+    const std::int32_t last = std::min(parseLooseInt(col->attribute("max")), core::kMaxColumns);
+    if (min <= 0 || last < min) continue;
+    if (const std::optional<double> width = parseStrictDouble(col->attribute("width"))) {
+      widths.push_back({min, last, columnWidthPixels(*width)});
+    }
+    if (col->boolAttribute("hidden")) {
+      ++hiddenDelta[static_cast<std::size_t>(min)];
+      --hiddenDelta[static_cast<std::size_t>(last) + 1];
+      anyHidden = true;
     }
   }
+  // Walking the elements from the last, each column is given a width once: `next` skips the columns
+  // already given one.
+  if (widths.empty() && !anyHidden) return;
+  std::vector<double> width(static_cast<std::size_t>(core::kMaxColumns) + 1, std::nan(""));
+  std::vector<std::int32_t> next(static_cast<std::size_t>(core::kMaxColumns) + 2);
+  for (std::size_t k = 0; k < next.size(); ++k) next[k] = static_cast<std::int32_t>(k);
+  const auto unset = [&](std::int32_t k) {
+    while (next[static_cast<std::size_t>(k)] != k) {
+      next[static_cast<std::size_t>(k)] = next[static_cast<std::size_t>(next[static_cast<std::size_t>(k)])];
+      k = next[static_cast<std::size_t>(k)];
+    }
+    return k;
+  };
+  for (auto span = widths.rbegin(); span != widths.rend(); ++span) {
+    for (std::int32_t k = unset(span->first); k <= span->last; k = unset(k)) {
+      width[static_cast<std::size_t>(k)] = *span->width;
+      next[static_cast<std::size_t>(k)] = k + 1;
+    }
+  }
+  std::int32_t covering = 0;
+  for (std::int32_t k = 1; k <= core::kMaxColumns; ++k) {
+    if (!std::isnan(width[static_cast<std::size_t>(k)])) {
+      sheet.colWidths.insert_or_assign(sheet.colWidths.end(), core::columnLetters(k), width[static_cast<std::size_t>(k)]);
+    }
+    covering += hiddenDelta[static_cast<std::size_t>(k)];
+    if (anyHidden && covering > 0) sheet.hiddenCols.insert(sheet.hiddenCols.end(), k);
+  }
+}
+
+std::vector<std::string> sheetSettingsLeftOut(const XmlNode& root, const XlsxStyleSheet& styles, bool rowOutlines) {
+  std::vector<std::string> leftOut;
+  if (rowOutlines) leftOut.emplace_back("grupos de filas (esquema)");
+  const XmlNode* cols = root.firstChild("cols");
+  if (cols == nullptr) return leftOut;
+  bool columnOutlines = false;
+  bool columnStyles = false;
+  std::unordered_map<std::int32_t, bool> styled;  // by xf: whether it looks other than the sheet's default
+  for (const XmlNode* col : cols->children("col")) {
+    if (parseLooseInt(col->attribute("outlineLevel")) > 0) columnOutlines = true;
+    const std::int32_t xf = parseLooseInt(col->attribute("style"));
+    if (xf > 0 && !columnStyles) {
+      const auto [known, added] = styled.try_emplace(xf, false);
+      if (added) {
+        known->second = core::canonicalJson(styles.cellStyle(static_cast<std::size_t>(xf))) !=
+                        core::canonicalJson(styles.cellStyle(0));
+      }
+      columnStyles = known->second;
+    }
+  }
+  if (columnOutlines) leftOut.emplace_back("grupos de columnas (esquema)");
+  if (columnStyles) leftOut.emplace_back("formato de columnas enteras (cada celda conserva el suyo)");
+  return leftOut;
 }
 
 void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxReadContext& context,
@@ -421,6 +494,10 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
     }
   }
   readColumns(root, sheet);
+  if (const XmlNode* protection = root.firstChild("sheetProtection")) {
+    core::Json read = readProtection(*protection, ProtectionScope::Sheet);
+    if (!read.empty()) sheet.extra.set(kProtectionMember, std::move(read));
+  }
   if (const XmlNode* merges = root.firstChild("mergeCells")) {
     for (const XmlNode* merge : merges->children("mergeCell")) {
       std::string ref = upperTrimmed(merge->attribute("ref"));
@@ -509,6 +586,12 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   sheet.arrayFormulas = cells.arrayFormulas();
   if (hidesUnlistedRows(*root)) hideUnlistedRows(cells.listedRows(), sheet, sheetWarnings);
   readWorksheetSettings(*root, sheet, context, sheetWarnings, &rules);
+  if (const std::vector<std::string> leftOut = sheetSettingsLeftOut(*root, context.styles, cells.rowOutlines());
+      !leftOut.empty()) {
+    std::string text = "Hoja \"" + sheet.name + "\": ajustes de la hoja no conservados: ";
+    for (std::size_t i = 0; i < leftOut.size(); ++i) text += (i > 0 ? "; " : "") + leftOut[i];
+    sheetWarnings.add(std::move(text));
+  }
   dropped.addWarnings(rules.extensionIds(), sheetWarnings);
   result.unsupportedReferences = cells.unsupportedReferences();
   std::vector<std::string> texts = sheetWarnings.take();

@@ -54,6 +54,10 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
                            XlsxWarningList& warnings, XlsxSheetRulesReader* scannedRules = nullptr);
 void readSheetView(const XmlNode& root, model::Sheet& sheet);
 void readColumns(const XmlNode& root, model::Sheet& sheet);
+// What the sheet sets that the model cannot hold, as the sheet's warning names it: row and column
+// outline groups (`rowOutlines` from the rows read), and whole columns formatted otherwise than the
+// part's default format.
+std::vector<std::string> sheetSettingsLeftOut(const XmlNode& root, const XlsxStyleSheet& styles, bool rowOutlines);
 
 // The row and column bookkeeping of a sheet's cells, shared by every way of walking them.
 class WorksheetCellReader {
@@ -81,6 +85,8 @@ class WorksheetCellReader {
   void listRows() { listingRows_ = true; }
   // The rows listed while listRows was on, in the order met.
   const std::vector<std::int32_t>& listedRows() const { return listedRows_; }
+  // Whether a row of the part belongs to an outline group.
+  bool rowOutlines() const { return rowOutlines_; }
 
  private:
   // The cell whose `c` has this `r` (null when it has none) made from its parts.
@@ -112,6 +118,7 @@ class WorksheetCellReader {
   XmlNode inlineString_;
   std::map<model::CellKey, std::string> arrayRanges_;
   bool listingRows_ = false;
+  bool rowOutlines_ = false;
   std::vector<std::int32_t> listedRows_;
   std::uint64_t copiedText_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "io/xlsx/kept_settings.h"
 #include "io/xlsx/paper_sizes.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/text.h"
@@ -20,6 +21,12 @@ std::string inchesText(double centimetres) {
   const double inches = std::round(centimetres / 2.54 * 10000) / 10000;
   const std::string text = cellNumberText(inches);
   return text.empty() ? std::string("0") : text;
+}
+
+// The header's or footer's distance from the edge: the member's centimetres, else the default.
+std::string headerFooterMargin(const core::Json& centimetres) {
+  const double cm = centimetres.asNumber(-1);
+  return std::isfinite(cm) && cm >= 0 ? inchesText(cm) : cellNumberText(kDefaultHeaderFooterInches);
 }
 
 // A rowBreaks or colBreaks element: each break ends a page after its row or column, across the sheet.
@@ -42,7 +49,9 @@ std::string writeXlsxPageSetup(const model::Sheet& sheet) {
   std::string out;
   if (setup.gridlines) out += "<printOptions gridLines=\"1\"/>";
   out += "<pageMargins left=\"" + inchesText(margins.left) + "\" right=\"" + inchesText(margins.right) + "\" top=\"" +
-         inchesText(margins.top) + "\" bottom=\"" + inchesText(margins.bottom) + "\" header=\"0.3\" footer=\"0.3\"/>";
+         inchesText(margins.top) + "\" bottom=\"" + inchesText(margins.bottom) + "\" header=\"" +
+         headerFooterMargin(sheet.pageSetup[kHeaderMarginMember]) + "\" footer=\"" +
+         headerFooterMargin(sheet.pageSetup[kFooterMarginMember]) + "\"/>";
   // A code past any row's is A4, as printing takes it.
   const model::PaperSize& paper =
       model::paperSizeByCode(static_cast<int>(std::min<std::uint32_t>(setup.paperCode, 0xFFFF)));

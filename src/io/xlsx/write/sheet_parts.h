@@ -55,7 +55,8 @@ struct XlsxSheetParts {
 XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings);
 
 // The name a table gets in the file: letters, digits, "_" and "." kept (and every non-ASCII
-// character), blanks as "_", "Tabla" before a leading digit or point, "_" before a cell reference.
+// character), blanks as "_", "Tabla" before a leading digit or point, "_" before a name that readers
+// take for a reference or a logical value (A1, R1C1, C, TRUE), which a table cannot be called.
 std::string sanitizeTableName(std::string_view name);
 // The value of a cell as a header text: texts as they are, numbers in their shortest form, booleans
 // as VERDADERO / FALSO, anything else empty.

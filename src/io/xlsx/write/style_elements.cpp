@@ -35,6 +35,24 @@ std::string_view verticalName(model::VerticalAlign vertical) {
   return {};
 }
 
+std::string gradientXml(const model::FillGradient& gradient) {
+  std::string out = "<fill><gradientFill";
+  if (gradient.path) {
+    out += " type=\"path\"";
+    for (const auto& [name, value] : {std::pair{"left", gradient.left}, std::pair{"right", gradient.right},
+                                      std::pair{"top", gradient.top}, std::pair{"bottom", gradient.bottom}}) {
+      if (value != 0) out += std::string(" ") + name + "=\"" + xmlNumber(value) + '"';
+    }
+  } else if (gradient.degree != 0) {
+    out += " degree=\"" + xmlNumber(gradient.degree) + '"';
+  }
+  out += '>';
+  for (const model::GradientStop& stop : gradient.stops) {
+    out += "<stop position=\"" + xmlNumber(stop.position) + "\"><color rgb=\"" + argbText(stop.colour) + "\"/></stop>";
+  }
+  return out + "</gradientFill></fill>";
+}
+
 }  // namespace
 
 std::string argbText(model::Argb colour) {
@@ -65,6 +83,9 @@ std::string fontXml(const model::FontLook& font) {
                ? std::string("<u/>")
                : "<u val=\"" + std::string(model::underlineStyleName(font.underlineStyle)) + "\"/>";
   }
+  if (font.script != model::FontScript::Baseline) {
+    out += "<vertAlign val=\"" + std::string(model::fontScriptName(font.script)) + "\"/>";
+  }
   out += "<sz val=\"" + xmlNumber(font.size) + "\"/>";
   out += "<color rgb=\"" + argbText(font.colour.value_or(0xFF000000u)) + "\"/>";
   out += "<name val=\"" + xmlAttribute(font.family.empty() ? std::string("Aptos") : font.family) + "\"/>";
@@ -74,6 +95,7 @@ std::string fontXml(const model::FontLook& font) {
 
 std::string fillXml(const model::CellLook& look) {
   if (!look.fill) return R"(<fill><patternFill patternType="none"/></fill>)";
+  if (look.gradient) return gradientXml(*look.gradient);
   if (!look.pattern) {
     return R"(<fill><patternFill patternType="solid"><fgColor rgb=")" + argbText(*look.fill) +
            R"("/><bgColor indexed="64"/></patternFill></fill>)";
@@ -87,7 +109,12 @@ std::string fillXml(const model::CellLook& look) {
 }
 
 std::string borderXml(const model::CellLook& look) {
-  std::string out = "<border>";
+  std::string out = "<border";
+  if (look.diagonal.style != model::BorderStyle::None) {
+    if (look.diagonalUp) out += " diagonalUp=\"1\"";
+    if (look.diagonalDown) out += " diagonalDown=\"1\"";
+  }
+  out += '>';
   appendSide(out, "left", look.left);
   appendSide(out, "right", look.right);
   appendSide(out, "top", look.top);
@@ -117,6 +144,14 @@ std::string alignmentXml(const model::CellLook& look) {
     attributes += " textRotation=\"" + std::to_string(look.rotation < 0 ? 90 - look.rotation : look.rotation) + '"';
   }
   return attributes.empty() ? std::string() : "<alignment" + attributes + "/>";
+}
+
+std::string protectionXml(const model::CellLook& look) {
+  if (look.locked && !look.hidden) return {};
+  std::string out = "<protection";
+  if (!look.locked) out += " locked=\"0\"";
+  if (look.hidden) out += " hidden=\"1\"";
+  return out + "/>";
 }
 
 void writeXmlCollection(std::string& out, std::string_view name, const std::vector<std::string>& items) {

@@ -23,13 +23,16 @@ std::string xlsxColor(std::string_view text);
 std::string jsonText(const core::Json& value);
 
 std::string fontXml(const model::FontLook& font);
-// A solid fill of the look's colour, or its pattern with the pattern's own colours; none without a fill.
+// A solid fill of the look's colour, its gradient, or its pattern with the pattern's own colours; none
+// without a fill.
 std::string fillXml(const model::CellLook& look);
 // Left, right, top, bottom and diagonal, each empty or with its style name and colour (automatic when the
-// look has none).
+// look has none); the ways the diagonal runs as the border's diagonalUp and diagonalDown.
 std::string borderXml(const model::CellLook& look);
 // The `alignment` element, or "" when it would have no attribute.
 std::string alignmentXml(const model::CellLook& look);
+// The `protection` element, or "" when the cell is locked and shows its formula (the defaults).
+std::string protectionXml(const model::CellLook& look);
 
 // <name count="n">items</name>, also without items.
 void writeXmlCollection(std::string& out, std::string_view name, const std::vector<std::string>& items);

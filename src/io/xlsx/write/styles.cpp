@@ -68,8 +68,9 @@ std::int32_t XlsxStyles::cellXf(const model::CellLook& look, bool isDate) {
   const std::int32_t fillId = fill(look);
   const std::int32_t borderId = border(look);
   const std::string align = alignmentXml(look);
+  const std::string protection = protectionXml(look);
   std::string key = std::to_string(numFmtId) + '|' + std::to_string(fontId) + '|' + std::to_string(fillId) + '|' +
-                    std::to_string(borderId) + '|' + align;
+                    std::to_string(borderId) + '|' + align + protection;
   return cellXfs_.find(std::move(key), [&] {
     std::string xf = "<xf numFmtId=\"" + std::to_string(numFmtId) + "\" fontId=\"" + std::to_string(fontId) +
                      "\" fillId=\"" + std::to_string(fillId) + "\" borderId=\"" + std::to_string(borderId) +
@@ -78,8 +79,10 @@ std::int32_t XlsxStyles::cellXf(const model::CellLook& look, bool isDate) {
     if (fontId != 0) xf += " applyFont=\"1\"";
     if (fillId != 0) xf += " applyFill=\"1\"";
     if (borderId != 0) xf += " applyBorder=\"1\"";
-    if (align.empty()) return xf + "/>";
-    return xf + " applyAlignment=\"1\">" + align + "</xf>";
+    if (!align.empty()) xf += " applyAlignment=\"1\"";
+    if (!protection.empty()) xf += " applyProtection=\"1\"";
+    if (align.empty() && protection.empty()) return xf + "/>";
+    return xf + '>' + align + protection + "</xf>";
   });
 }
 

@@ -9,6 +9,7 @@
 #include "core/utf.h"
 #include "io/common/import_helpers.h"
 #include "io/common/text_keys.h"
+#include "io/xlsx/reference_names.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/node.h"
@@ -66,7 +67,7 @@ std::string sanitizeTableName(std::string_view name) {
     }
   }
   if (out.empty() || core::isAsciiDigit(out.front()) || out.front() == '.') out.insert(0, "Tabla");
-  if (core::tryParseCellRef(out)) out.insert(0, "_");
+  if (readsAsReferenceOrLogical(out)) out.insert(0, "_");
   return out;
 }
 

@@ -8,7 +8,9 @@
 #include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
 #include "io/common/text_keys.h"
+#include "io/xlsx/kept_settings.h"
 #include "io/xlsx/number_formats.h"
+#include "io/xlsx/reference_names.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/writer.h"
@@ -33,23 +35,6 @@ std::u32string cleanSheetName(std::string_view name) {
   if (!clean.empty() && clean.front() == U'\'') clean.front() = U'_';
   if (!clean.empty() && clean.back() == U'\'') clean.back() = U'_';
   return clean;
-}
-
-// "R", "C", "R1C1", "RC3", "r2": what a reader takes for a reference in the R1C1 form.
-bool isR1C1Reference(std::string_view name) {
-  std::size_t i = 0;
-  const auto digits = [&] {
-    while (i < name.size() && core::isAsciiDigit(name[i])) ++i;
-  };
-  if (i < name.size() && (name[i] == 'R' || name[i] == 'r')) {
-    ++i;
-    digits();
-  }
-  if (i < name.size() && (name[i] == 'C' || name[i] == 'c')) {
-    ++i;
-    digits();
-  }
-  return i > 0 && i == name.size();
 }
 
 }  // namespace
@@ -122,8 +107,7 @@ bool isXlsxDefinedName(std::string_view name) {
                          (i > 0 && (core::isDigit(c) || c == U'.' || c == U'?'));
     if (!allowed) return false;
   }
-  if (core::parseCellRef(name).ok() || isR1C1Reference(name)) return false;
-  return !core::equalsIgnoringAsciiCase(name, "TRUE") && !core::equalsIgnoringAsciiCase(name, "FALSE");
+  return !readsAsReferenceOrLogical(name);
 }
 
 std::string absoluteCellRef(std::int32_t row, std::int32_t col) {
@@ -179,6 +163,14 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
   xml.startElement("workbook", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
                                 {"xmlns:r", kRelationships}});
   xml.emptyElement("workbookPr", {{"defaultThemeVersion", "166925"}});
+  if (const core::Json* protection = workbook.extra.find(kProtectionMember)) {
+    std::vector<std::string> unwritable;
+    const std::string attributes = protectionAttributes(*protection, ProtectionScope::Workbook, unwritable);
+    for (const std::string& name : unwritable) {
+      appendWarningOnce(warnings, "La protección del libro no se exporta entera: " + name + " no es válido");
+    }
+    if (!attributes.empty()) xml.raw("<workbookProtection" + attributes + "/>");
+  }
   xml.startElement("bookViews");
   xml.emptyElement("workbookView", {{"activeTab", activeTab}});
   xml.endElement("bookViews");
@@ -226,7 +218,8 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
     xml.raw(names);
     xml.endElement("definedNames");
   }
-  xml.emptyElement("calcPr", {{"calcId", "191029"}, {"fullCalcOnLoad", "1"}});
+  xml.raw("<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"" + calculationAttributes(workbook.extra[kCalculationMember]) +
+          "/>");
   xml.endElement("workbook");
   return xml.take();
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 
 #include "core/number_text.h"
 #include "io/common/text_keys.h"
+#include "io/xlsx/kept_settings.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/write/merge_ranges.h"
 #include "io/xlsx/write/sheet_rules.h"
@@ -148,6 +150,7 @@ void XlsxSheetWriter::write() {
   out_ += xmlNumber(std::isfinite(defaultHeight) && defaultHeight > 0 ? std::min(defaultHeight, kMaxRowPoints) : 15) + "\"/>";
   writeCols();
   writeSheetData();
+  writeSheetProtection();
   out_ += rules.autofilter;
   writeMergeCells();
   out_ += rules.conditionalFormatting;
@@ -199,6 +202,10 @@ std::string XlsxSheetWriter::dimensionRef() const {
 void XlsxSheetWriter::writeSheetViews() {
   out_ += "<sheetViews><sheetView";
   if (!sheet_.gridlines) out_ += " showGridLines=\"0\"";
+  if (const core::Json* zeros = sheet_.extra.find(kShowZerosMember); zeros != nullptr && !zeros->truthy()) {
+    out_ += " showZeros=\"0\"";
+  }
+  if (sheet_.extra[kRightToLeftMember].truthy()) out_ += " rightToLeft=\"1\"";
   if (tabSelected_) out_ += " tabSelected=\"1\"";
   if (sheet_.zoom > 0 && std::fabs(sheet_.zoom - 1) > 1e-9 && std::isfinite(sheet_.zoom)) {
     const double scaled = std::round(sheet_.zoom * 100);
@@ -258,14 +265,25 @@ void XlsxSheetWriter::writeCols() {
   }
   if (columns.empty()) return;
   const std::string defaultWidth = xmlNumber(std::min(columnWidthChars(sheet_.defaultColWidth), kMaxColumnChars));
+  // Neighbouring columns alike are one element, as spreadsheet programs write them: a sheet whose
+  // unused columns are all hidden has two or three.
+  const auto alike = [](const Column& a, const Column& b) {
+    return a.hasWidth == b.hasWidth && a.hidden == b.hidden && (!a.hasWidth || a.width == b.width);
+  };
   out_ += "<cols>";
-  for (const auto& [col, column] : columns) {
-    const std::string number = std::to_string(col);
-    out_ += "<col min=\"" + number + "\" max=\"" + number + "\" width=\"" +
+  for (auto run = columns.begin(); run != columns.end();) {
+    auto last = run;
+    for (auto next = std::next(last); next != columns.end() && next->first == last->first + 1 && alike(next->second, run->second);
+         ++next) {
+      last = next;
+    }
+    const Column& column = run->second;
+    out_ += "<col min=\"" + std::to_string(run->first) + "\" max=\"" + std::to_string(last->first) + "\" width=\"" +
             (column.hasWidth ? xmlNumber(column.width) : defaultWidth) + '"';
     if (column.hasWidth) out_ += " customWidth=\"1\"";
     if (column.hidden) out_ += " hidden=\"1\"";
     out_ += "/>";
+    run = std::next(last);
   }
   out_ += "</cols>";
 }
@@ -351,6 +369,18 @@ std::int32_t XlsxSheetWriter::cellXfIndex(const model::Cell& cell) {
   std::int32_t& cached = formatCache_[slot];
   if (cached < 0) cached = styles_.cellXf(sheet_.styles.look(style), isDate);
   return cached;
+}
+
+void XlsxSheetWriter::writeSheetProtection() {
+  const core::Json* protection = sheet_.extra.find(kProtectionMember);
+  if (protection == nullptr) return;
+  std::vector<std::string> unwritable;
+  const std::string attributes = protectionAttributes(*protection, ProtectionScope::Sheet, unwritable);
+  for (const std::string& name : unwritable) {
+    appendWarningOnce(warnings_, "La protección de la hoja \"" + sheet_.name + "\" no se exporta entera: " + name +
+                                     " no es válido");
+  }
+  if (!attributes.empty()) out_ += "<sheetProtection" + attributes + "/>";
 }
 
 void XlsxSheetWriter::writeMergeCells() {

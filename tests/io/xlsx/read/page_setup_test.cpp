@@ -80,6 +80,20 @@ TEST(XlsxPageSetup, DefaultsAndUnreadableValuesRecordNothing) {
 
 // Manual breaks are kept as the last row or column of each page; those the writer made itself (no
 // manual flag) are not.
+// The header's and footer's distances from the edge are kept in centimetres to four decimals, beside
+// the margins, when they are not the default 0.3 inches.
+TEST(XlsxPageSetup, HeaderAndFooterMargins) {
+  const core::Json setup = pageSetupOf("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" "
+                                       "header=\"0.25\" footer=\"0\"/>");
+  EXPECT_EQ(setup["margins"].dump(-1), "\"normal\"");
+  EXPECT_EQ(setup["headerMargin"].dump(-1), "0.635");
+  EXPECT_EQ(setup["footerMargin"].dump(-1), "0");
+  EXPECT_EQ(pageSetupOf("<pageMargins header=\"0.1234\"/>")["headerMargin"].dump(-1), "0.3134");
+  for (const char* xml : {"<pageMargins header=\"0.3\" footer=\"0.30001\"/>", "<pageMargins header=\"-1\" footer=\"x\"/>"}) {
+    EXPECT_EQ(pageSetupOf(xml).kind(), core::Json::Kind::Null) << xml;
+  }
+}
+
 TEST(XlsxPageSetup, ManualPageBreaks) {
   const core::Json setup = pageSetupOf(
       "<rowBreaks count=\"3\" manualBreakCount=\"2\"><brk id=\"30\" max=\"16383\" man=\"true\"/><brk id=\"12\"/>"

@@ -89,6 +89,28 @@ TEST(XlsxSheetParts, RepeatedTableNamesTakeTheFirstFreeNumber) {
   EXPECT_EQ(names, expected);
 }
 
+// A name that reads as a reference or a logical value cannot be a table's in the file form: it takes at
+// once the name it is saved under, and the warning says so; a name readers take as it is never changes.
+TEST(XlsxSheetParts, TableNamesThatReadAsReferences) {
+  model::Workbook workbook("Libro");
+  auto sheet = std::make_unique<model::Sheet>("s1", "Hoja1");
+  sheet->tables = core::Json::array();
+  for (const char* name : {"T1", "_T1", "R1C1", "Ventas", "TRUE", "T1a", "Tabla.1"}) {
+    sheet->tables.pushBack(core::Json{{"name", name}, {"range", "A1:B3"}});
+  }
+  workbook.adoptSheet(std::move(sheet));
+  std::vector<std::string> warnings;
+  nameImportedTables(workbook, &warnings);
+  std::vector<std::string> names;
+  for (const core::Json& table : workbook.sheetAt(0)->tables.elements()) names.push_back(table["name"].asString(""));
+  EXPECT_EQ(names, (std::vector<std::string>{"_T1", "_T1_2", "_R1C1", "Ventas", "_TRUE", "T1a", "Tabla.1"}));
+  const std::string why = "su nombre se lee como una referencia de celda o un valor lógico";
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Tabla \"T1\" renombrada a \"_T1\": " + why,
+                                                "Tabla \"_T1\" renombrada a \"_T1_2\": el nombre ya lo lleva otra tabla",
+                                                "Tabla \"R1C1\" renombrada a \"_R1C1\": " + why,
+                                                "Tabla \"TRUE\" renombrada a \"_TRUE\": " + why}));
+}
+
 // A table that is not there, or is no table, is said once; one whose part the package holds but that
 // cannot be read (here a DOCTYPE) is named with its part, and listed as left out. The cells stay.
 TEST(XlsxSheetParts, UnreadableTablesWarnAndLeaveTheCells) {

@@ -58,6 +58,12 @@ TEST(XlsxStyles, Fonts) {
       {R"(<font><u/><sz val="abc"/><color rgb="FFFF0000"/></font>)", true, R"({"underline":true,"color":"#FF0000"})"},
       {R"(<font><name/><family val="2"/><scheme val="minor"/></font>)", true, R"({"name":""})"},
       {R"(<font><color rgb="bad"/><b/></font>)", true, R"({"bold":true})"},
+      // Raised and lowered text is kept for the writers; differential fonts have no such member.
+      {R"(<font><vertAlign val="superscript"/></font>)", false,
+       R"({"bold":false,"italic":false,"underline":false,"strike":false,"color":"#000000","name":"Aptos","size":11,)"
+       R"("vertAlign":"superscript"})"},
+      {R"(<font><vertAlign val="subscript"/></font>)", true, "{}"},
+      {R"(<font><vertAlign val="baseline"/></font>)", false, kDefaultFont},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(readXlsxFont(xmlElement(c.xml), c.differential, theme).dump(-1), c.json) << c.xml << c.differential;
@@ -90,7 +96,22 @@ TEST(XlsxStyles, Fills) {
        blue},
       {R"(<fill><patternFill><fgColor rgb="FFFF0000"/></patternFill></fill>)", false, kNoneFill},
       {R"(<fill><patternFill patternType="none"><fgColor rgb="FFFF0000"/></patternFill></fill>)", false, kNoneFill},
-      {R"(<fill><gradientFill><stop position="0"><color rgb="FFFF0000"/></stop></gradientFill></fill>)", false, kNoneFill},
+      // Gradients are drawn in the colour they have half way and kept for writing.
+      {R"(<fill><gradientFill><stop position="0"><color rgb="FFFF0000"/></stop></gradientFill></fill>)", false,
+       R"({"type":"solid","color":"#FF0000","gradient":{"stops":[{"position":0,"color":"#FF0000"}]}})"},
+      {R"(<fill><gradientFill degree="90"><stop position="1"><color theme="4"/></stop><stop position="0">)"
+       R"(<color rgb="FFFFFFFF"/></stop></gradientFill></fill>)",
+       false,
+       R"({"type":"solid","color":"#A2B9E2","gradient":{"degree":90,"stops":[{"position":1,"color":"#4472C4"},)"
+       R"({"position":0,"color":"#FFFFFF"}]}})"},
+      {R"(<fill><gradientFill type="path" left="0.5" right="0.5" top="0.5" bottom="0.5"><stop position="0">)"
+       R"(<color rgb="FF000000"/></stop><stop position="0.25"><color rgb="FF0000FF"/></stop><stop position="2">)"
+       R"(<color rgb="FFFF0000"/></stop><stop position="0.75"><color auto="1"/></stop></gradientFill></fill>)",
+       false,
+       R"({"type":"solid","color":"#0000FF","gradient":{"type":"path","left":0.5,"right":0.5,"top":0.5,"bottom":0.5,)"
+       R"("stops":[{"position":0,"color":"#000000"},{"position":0.25,"color":"#0000FF"}]}})"},
+      {R"(<fill><gradientFill><stop position="0"><color auto="1"/></stop></gradientFill></fill>)", false, kNoneFill},
+      {R"(<fill><gradientFill><stop position="0"><color rgb="FFFF0000"/></stop></gradientFill></fill>)", true, kNoneFill},
       {R"(<fill><patternFill patternType="none"><bgColor rgb="FF0000FF"/></patternFill></fill>)", true, blue},
       {R"(<fill><patternFill><fgColor rgb="FFFF0000"/><bgColor rgb="FF0000FF"/></patternFill></fill>)", true, blue},
       {R"(<fill><patternFill><fgColor rgb="FFFF0000"/><bgColor auto="1"/></patternFill></fill>)", true, red},
@@ -110,7 +131,30 @@ TEST(XlsxStyles, Borders) {
                            theme)
                 .dump(-1),
             R"({"top":null,"bottom":{"style":"double","color":"#FF0000"},"left":{"style":"thin","color":"#000000"},)"
-            R"("right":null,"diagonal":{"style":"dashDot","color":"#000000"}})");
+            R"("right":null,"diagonal":{"style":"dashDot","color":"#000000","up":false,"down":false}})");
+  // The ways the diagonal runs belong to the border element.
+  EXPECT_EQ(readXlsxBorder(xmlElement(R"(<border diagonalUp="1" diagonalDown="true"><diagonal style="thin"/></border>)"),
+                           theme)["diagonal"]
+                .dump(-1),
+            R"({"style":"thin","color":"#000000","up":true,"down":true})");
+  EXPECT_EQ(readXlsxBorder(xmlElement(R"(<border diagonalUp="1"><left style="thin"/></border>)"), theme)["diagonal"].dump(-1),
+            "null");
+}
+
+// A cell format's protection flags, where they differ from a locked cell that shows its formula.
+TEST(XlsxStyles, ProtectionFlags) {
+  const XlsxStyleSheet sheet = readXlsxStyles(
+      R"(<styleSheet><cellXfs><xf/><xf applyProtection="1"><protection locked="0"/></xf>)"
+      R"(<xf><protection hidden="1"/></xf><xf><protection locked="1" hidden="0"/></xf>)"
+      R"(<xf><alignment wrapText="1"/><protection locked="false" hidden="true"/></xf></cellXfs></styleSheet>)",
+      nullptr);
+  const auto protection = [&](std::size_t i) { return sheet.cellStyle(i)["protection"].dump(-1); };
+  EXPECT_EQ(protection(0), "null");
+  EXPECT_EQ(protection(1), R"({"locked":false,"hidden":false})");
+  EXPECT_EQ(protection(2), R"({"locked":true,"hidden":true})");
+  EXPECT_EQ(protection(3), "null");
+  EXPECT_EQ(protection(4), R"({"locked":false,"hidden":true})");
+  EXPECT_TRUE(sheet.cellStyle(4)["align"]["wrap"].asBool(false));
 }
 
 // A styles part as a spreadsheet program writes it, with the edge cases woven in.

@@ -157,8 +157,7 @@ TEST(XlsxWorksheet, ViewSizesAndMerges) {
       "activePane=\"bottomLeft\" state=\"frozen\"/><selection pane=\"topLeft\" activeCell=\"A1\"/>"
       "<selection pane=\"bottomLeft\" activeCell=\" c3 \" sqref=\"c3:d4  e5\"/></sheetView></sheetViews>"
       "<sheetFormatPr defaultRowHeight=\"15\" defaultColWidth=\"10\"/>"
-      "<cols><col min=\"1\" max=\"16384\" width=\"20\" hidden=\"1\"/><col min=\"2\" max=\"3\" width=\"20\"/>"
-      "<col min=\"5\" max=\"5\" hidden=\"true\"/></cols>"
+      "<cols><col min=\"2\" max=\"3\" width=\"20\"/><col min=\"5\" max=\"5\" hidden=\"true\"/></cols>"
       "<sheetData><row r=\"2\" ht=\"30\" customHeight=\"1\"/><row r=\"3\" ht=\"30\"/><row r=\"4\" hidden=\"1\"/></sheetData>"
       "<mergeCells><mergeCell ref=\" a1:b2 \"/><mergeCell ref=\"\"/></mergeCells>"));
   ASSERT_NE(r->read.root, nullptr);
@@ -177,6 +176,88 @@ TEST(XlsxWorksheet, ViewSizesAndMerges) {
   EXPECT_EQ(sheet.rowHeights, (model::AxisSizes{{"2", 40.0}}));
   EXPECT_EQ(sheet.hiddenRows, (std::set<std::int32_t>{4}));
   EXPECT_EQ(sheet.merged, Strings{"A1:B2"});
+}
+
+// What a spreadsheet program writes when every unused column is hidden: one element up to the last
+// column of the sheet.
+TEST(XlsxWorksheet, WideColumnRanges) {
+  const auto r = readSheet(worksheetXml(
+      "<cols><col min=\"1\" max=\"10\" width=\"20\" customWidth=\"1\"/>"
+      "<col min=\"11\" max=\"16384\" width=\"9.140625\" hidden=\"1\"/></cols><sheetData/>"));
+  const model::Sheet& sheet = r->sheet;
+  EXPECT_EQ(sheet.colWidths.size(), 16384u);
+  EXPECT_EQ(sheet.columnWidth(1), 145.0);
+  EXPECT_EQ(sheet.columnWidth(10), 145.0);
+  EXPECT_EQ(sheet.columnWidth(11), 69.0);
+  EXPECT_EQ(sheet.columnWidth(16384), 69.0);
+  ASSERT_EQ(sheet.hiddenCols.size(), 16374u);
+  EXPECT_EQ(*sheet.hiddenCols.begin(), 11);
+  EXPECT_EQ(*sheet.hiddenCols.rbegin(), 16384);
+  EXPECT_TRUE(r->warnings.texts().empty());
+}
+
+// Elements that overlap: a column takes the width of the last element giving it one, and is hidden when
+// any element hides it; ranges past the sheet's last column stop there, and reversed ones are passed over.
+TEST(XlsxWorksheet, OverlappingColumnElements) {
+  const auto r = readSheet(worksheetXml(
+      "<cols><col min=\"1\" max=\"16384\" width=\"20\"/><col min=\"3\" max=\"4\" width=\"10\" hidden=\"1\"/>"
+      "<col min=\"4\" max=\"6\"/><col min=\"6\" max=\"99999\" hidden=\"1\"/><col min=\"9\" max=\"7\" width=\"1\"/>"
+      "<col min=\"0\" max=\"2\" width=\"1\"/></cols><sheetData/>"));
+  const model::Sheet& sheet = r->sheet;
+  const double widths[] = {145, 145, 75, 75, 145, 145, 145};
+  for (std::int32_t col = 1; col <= 7; ++col) EXPECT_EQ(sheet.columnWidth(col), widths[col - 1]) << col;
+  EXPECT_EQ(sheet.colWidths.size(), 16384u);
+  EXPECT_EQ(sheet.hiddenCols.size(), 2u + (16384u - 5u));
+  EXPECT_TRUE(sheet.hiddenCols.contains(3) && sheet.hiddenCols.contains(4) && !sheet.hiddenCols.contains(5));
+}
+
+// Right-to-left and hidden zeros are kept among the sheet's extra members, and so is its protection,
+// password hash and all.
+TEST(XlsxWorksheet, ViewSettingsAndProtectionAreKept) {
+  const auto r = readSheet(worksheetXml(
+      "<sheetViews><sheetView rightToLeft=\"1\" showZeros=\"0\" workbookViewId=\"0\"/></sheetViews><sheetData/>"
+      "<sheetProtection password=\"cc3d\" sheet=\"1\" objects=\"true\" formatCells=\"0\" spinCount=\"100000\" "
+      "hashValue=\"x/Y+9=\" saltValue=\"not base64!\" sort=\"maybe\" other=\"1\"/>"));
+  EXPECT_EQ(r->sheet.extra.dump(-1),
+            R"({"rightToLeft":true,"showZeros":false,"protection":{"password":"CC3D","hashValue":"x/Y+9=",)"
+            R"("spinCount":100000,"sheet":true,"objects":true,"formatCells":false}})");
+  const auto plain = readSheet(worksheetXml(
+      "<sheetViews><sheetView rightToLeft=\"0\" showZeros=\"1\"/></sheetViews><sheetData/><sheetProtection/>"));
+  EXPECT_EQ(plain->sheet.extra.dump(-1), "{}");
+}
+
+// Outline groups and whole-column formats have no place in the model: one warning per sheet names them.
+TEST(XlsxWorksheet, SettingsLeftOutAreNamedOnce) {
+  XlsxReadContext context;
+  context.styles = readXlsxStyles(
+      "<styleSheet><fonts><font/><font><b/></font></fonts>"
+      "<cellXfs><xf/><xf fontId=\"1\"/><xf fontId=\"0\"/></cellXfs></styleSheet>",
+      nullptr);
+  struct Case {
+    const char* name;
+    std::string xml;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"rows in a group", sheetDataXml("<row r=\"2\" outlineLevel=\"1\"/><row r=\"3\" outlineLevel=\"1\" hidden=\"1\"/>"),
+       "grupos de filas (esquema)"},
+      {"columns in a group and formatted",
+       worksheetXml("<cols><col min=\"2\" max=\"3\" outlineLevel=\"2\" style=\"1\"/></cols><sheetData/>"),
+       "grupos de columnas (esquema); formato de columnas enteras (cada celda conserva el suyo)"},
+      {"a column format like the default one", worksheetXml("<cols><col min=\"2\" max=\"3\" style=\"2\"/></cols><sheetData/>"),
+       ""},
+      {"level 0", sheetDataXml("<row r=\"2\" outlineLevel=\"0\"/>"), ""},
+  };
+  for (const Case& c : cases) {
+    const auto r = readSheet(c.xml, context);
+    const std::vector<std::string> expected =
+        *c.warning == '\0' ? std::vector<std::string>{}
+                           : std::vector<std::string>{std::string("Hoja \"Hoja1\": ajustes de la hoja no conservados: ") +
+                                                      c.warning};
+    EXPECT_EQ(r->warnings.texts(), expected) << c.name;
+  }
+  const auto hidden = readSheet(cases[0].xml, context);
+  EXPECT_EQ(hidden->sheet.hiddenRows, (std::set<std::int32_t>{3}));
 }
 
 TEST(XlsxWorksheet, ZoomOutsideItsRangeAndOtherPanesLeaveTheView) {

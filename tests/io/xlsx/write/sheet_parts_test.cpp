@@ -116,7 +116,8 @@ TEST(XlsxTables, NamesUniqueInTheWorkbookAndNumbersOfWrittenTables) {
   const XlsxSheetParts one = writeXlsxSheetParts(first, counters, &warnings);
   model::Sheet second{"s2", "Dos"};
   second.tables = parse(R"([{"name":"2024","range":"A1:A2"},{"name":"A1","range":"B1:B2"},{"name":"%&","range":"C1:C2"},
-      {"name":".x","range":"D1:D2"},{"name":"Año","range":"E1:E2"},{"name":"tabla","range":"F1:F2"}])");
+      {"name":".x","range":"D1:D2"},{"name":"Año","range":"E1:E2"},{"name":"tabla","range":"F1:F2"},
+      {"name":"r2c3","range":"G1:G2"},{"name":"false","range":"H1:H2"}])");
   const XlsxSheetParts two = writeXlsxSheetParts(second, counters, &warnings);
 
   EXPECT_EQ(partNames(one), (std::vector<std::string>{"xl/tables/table1.xml", "xl/tables/table2.xml"}));
@@ -129,13 +130,14 @@ TEST(XlsxTables, NamesUniqueInTheWorkbookAndNumbersOfWrittenTables) {
     const char* name;
   } names[] = {{"xl/tables/table3.xml", "Tabla2024"}, {"xl/tables/table4.xml", "_A1"},
                {"xl/tables/table5.xml", "Tabla"},     {"xl/tables/table6.xml", "Tabla.x"},
-               {"xl/tables/table7.xml", "Año"},       {"xl/tables/table8.xml", "tabla_2"}};
+               {"xl/tables/table7.xml", "Año"},       {"xl/tables/table8.xml", "tabla_2"},
+               {"xl/tables/table9.xml", "_r2c3"},     {"xl/tables/table10.xml", "_false"}};
   for (const auto& n : names) {
     const std::string* text = partText(two, n.part);
     ASSERT_NE(text, nullptr) << n.part;
     EXPECT_TRUE(contains(*text, std::string(" name=\"") + n.name + '"')) << *text;
   }
-  EXPECT_EQ(counters.nextTable, 9);
+  EXPECT_EQ(counters.nextTable, 11);
   // A table renamed for a clash is named with both names; one whose name is only made valid is not.
   EXPECT_EQ(warnings.texts(),
             (std::vector<std::string>{
@@ -253,6 +255,15 @@ TEST(XlsxPageSetup, ElementsAndNames) {
        "<pageSetup paperSize=\"8\" orientation=\"portrait\"/><rowBreaks count=\"2\" manualBreakCount=\"2\">"
        "<brk id=\"10\" max=\"16383\" man=\"1\"/><brk id=\"20\" max=\"16383\" man=\"1\"/></rowBreaks>"
        "<colBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"3\" max=\"1048575\" man=\"1\"/></colBreaks>",
+       ""},
+      // The header's and footer's distances from the edge, in centimetres; what is no distance is the default.
+      {R"({"headerMargin":1.27,"footerMargin":0})",
+       "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"0.752\" bottom=\"0.752\" header=\"0.5\" footer=\"0\"/>"
+       "<pageSetup paperSize=\"9\" orientation=\"portrait\"/>",
+       ""},
+      {R"({"headerMargin":-1,"footerMargin":"2"})",
+       "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"0.752\" bottom=\"0.752\" header=\"0.3\" footer=\"0.3\"/>"
+       "<pageSetup paperSize=\"9\" orientation=\"portrait\"/>",
        ""},
       {R"({"paperSize":"B5","orientation":"landscape"})",
        "<pageMargins left=\"0.7008\" right=\"0.7008\" top=\"0.752\" bottom=\"0.752\" header=\"0.3\" footer=\"0.3\"/>"

@@ -115,6 +115,65 @@ TEST(XlsxStyles, FillsBordersAndAlignment) {
   EXPECT_EQ(styles.cellXf(look(R"({"align":{"rotate":-45}})"), false), rotated);
 }
 
+// What the model keeps of a file's styles goes back: gradients with their stops, the ways a diagonal
+// runs (a diagonal that names none runs down, so that it shows), raised and lowered text, and the cell
+// protection flags.
+TEST(XlsxStyles, GradientsDiagonalsScriptsAndProtection) {
+  XlsxStyles styles;
+  const std::int32_t gradient = styles.fill(look(
+      R"({"fill":{"type":"solid","color":"#A2B9E2","gradient":{"degree":90,"stops":[{"position":0,"color":"#FFFFFF"},)"
+      R"({"position":1,"color":"#4472C4"},{"position":1.5,"color":"#000"},{"position":0.5,"color":"nada"}]}}})"));
+  EXPECT_EQ(gradient, 2);
+  const std::int32_t path = styles.fill(look(
+      R"({"fill":{"type":"solid","color":"#000","gradient":{"type":"path","left":0.5,"right":0.5,"top":0,"bottom":2,)"
+      R"("stops":[{"position":0,"color":"#000"}]}}})"));
+  EXPECT_EQ(path, 3);
+  // A gradient without a stop that reads is the solid fill of the colour.
+  EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"solid","color":"#C00","gradient":{"stops":[{"color":"#C00"}]}}})")), 4);
+  EXPECT_TRUE(contains(styles.toXml(),
+                       "<fill><gradientFill degree=\"90\"><stop position=\"0\"><color rgb=\"FFFFFFFF\"/></stop>"
+                       "<stop position=\"1\"><color rgb=\"FF4472C4\"/></stop></gradientFill></fill>"
+                       "<fill><gradientFill type=\"path\" left=\"0.5\" right=\"0.5\"><stop position=\"0\">"
+                       "<color rgb=\"FF000000\"/></stop></gradientFill></fill>"
+                       "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFCC0000\"/>"));
+
+  const struct {
+    const char* diagonal;
+    const char* border;
+  } diagonals[] = {
+      {R"({"style":"thin","color":null,"up":true,"down":false})", "<border diagonalUp=\"1\">"},
+      {R"({"style":"thin","color":null,"up":true,"down":true})", "<border diagonalUp=\"1\" diagonalDown=\"1\">"},
+      {R"({"style":"thin","color":null})", "<border diagonalDown=\"1\">"},
+      {R"({"style":"thin","color":null,"up":false,"down":false})", "<border>"},
+      {R"({"style":null,"up":true})", "<border>"},
+  };
+  for (const auto& d : diagonals) {
+    const std::string style = std::string(R"({"border":{"diagonal":)") + d.diagonal + "}}";
+    EXPECT_TRUE(borderXml(look(style.c_str())).starts_with(d.border)) << d.diagonal;
+  }
+
+  EXPECT_TRUE(contains(fontXml(look(R"({"font":{"vertAlign":"superscript"}})").font), "<vertAlign val=\"superscript\"/><sz "));
+  EXPECT_TRUE(contains(fontXml(look(R"({"font":{"vertAlign":"subscript"}})").font), "<vertAlign val=\"subscript\"/><sz "));
+  EXPECT_FALSE(contains(fontXml(look(R"({"font":{"vertAlign":"baseline"}})").font), "vertAlign"));
+
+  const struct {
+    const char* style;
+    const char* xml;  // empty: the default, no element
+  } protections[] = {
+      {R"({"protection":{"locked":false}})", "<protection locked=\"0\"/>"},
+      {R"({"protection":{"locked":false,"hidden":true}})", "<protection locked=\"0\" hidden=\"1\"/>"},
+      {R"({"protection":{"hidden":1}})", "<protection hidden=\"1\"/>"},
+      {R"({"protection":{"locked":true,"hidden":false}})", ""},
+      {R"({"protection":"no"})", ""},
+  };
+  for (const auto& p : protections) EXPECT_EQ(protectionXml(look(p.style)), p.xml) << p.style;
+  const std::int32_t unlocked = styles.cellXf(look(R"({"align":{"wrap":true},"protection":{"locked":false}})"), false);
+  EXPECT_TRUE(contains(styles.toXml(), "xfId=\"0\" applyAlignment=\"1\" applyProtection=\"1\">"
+                                       "<alignment wrapText=\"1\"/><protection locked=\"0\"/></xf>"));
+  EXPECT_NE(styles.cellXf(look(R"({"align":{"wrap":true}})"), false), unlocked);
+  EXPECT_EQ(styles.cellXf(look(R"({"protection":{"locked":true}})"), false), 0);
+}
+
 TEST(XlsxStyles, Colours) {
   const struct {
     const char* in;

@@ -111,6 +111,46 @@ TEST(XlsxSheetWriter, DimensionColumnsAndRows) {
   EXPECT_EQ(columnWidthChars(std::numeric_limits<double>::infinity()), 0);
 }
 
+// Neighbouring columns of the same width and visibility are one element; a change of either, or a gap,
+// starts another.
+TEST(XlsxSheetWriter, AlikeNeighbouringColumnsAreOneElement) {
+  SheetFixture f;
+  for (std::int32_t col = 1; col <= 3; ++col) f.sheet.colWidths[core::columnLetters(col)] = 145;
+  f.sheet.colWidths["D"] = 75;
+  f.sheet.colWidths["F"] = 145;
+  for (std::int32_t col = 7; col <= core::kMaxColumns; ++col) {
+    f.sheet.colWidths[core::columnLetters(col)] = 69;
+    f.sheet.hiddenCols.insert(col);
+  }
+  f.sheet.colWidths["XFD"] = 70;
+  f.sheet.hiddenCols.insert(5);
+  EXPECT_TRUE(contains(f.write(), "<cols><col min=\"1\" max=\"3\" width=\"20\" customWidth=\"1\"/>"
+                                  "<col min=\"4\" max=\"4\" width=\"10\" customWidth=\"1\"/>"
+                                  "<col min=\"5\" max=\"5\" width=\"8.43\" hidden=\"1\"/>"
+                                  "<col min=\"6\" max=\"6\" width=\"20\" customWidth=\"1\"/>"
+                                  "<col min=\"7\" max=\"16383\" width=\"9.15\" customWidth=\"1\" hidden=\"1\"/>"
+                                  "<col min=\"16384\" max=\"16384\" width=\"9.29\" customWidth=\"1\" hidden=\"1\"/></cols>"));
+}
+
+// Right-to-left, hidden zeros and the sheet's protection come from the sheet's extra members; what the
+// file form cannot hold of the protection is named, the rest written.
+TEST(XlsxSheetWriter, ViewSettingsAndProtection) {
+  SheetFixture f;
+  f.sheet.extra = core::Json::parse(R"({"rightToLeft":true,"showZeros":false,"protection":{"sheet":true,)"
+                                    R"("password":"cc3d","formatCells":false,"spinCount":-1,"other":1}})").value();
+  const std::string xml = f.write(true);
+  EXPECT_TRUE(contains(xml, "<sheetView showZeros=\"0\" rightToLeft=\"1\" tabSelected=\"1\" workbookViewId=\"0\">"));
+  EXPECT_TRUE(contains(xml, "</sheetData><sheetProtection password=\"CC3D\" sheet=\"1\" formatCells=\"0\"/><pageMargins"));
+  EXPECT_EQ(f.warnings.texts(),
+            std::vector<std::string>{"La protección de la hoja \"Hoja1\" no se exporta entera: spinCount no es válido"});
+
+  SheetFixture plain;
+  plain.sheet.extra = core::Json::parse(R"({"rightToLeft":0,"showZeros":true,"protection":{}})").value();
+  const std::string defaults = plain.write();
+  EXPECT_TRUE(contains(defaults, "<sheetView workbookViewId=\"0\">"));
+  EXPECT_FALSE(contains(defaults, "sheetProtection"));
+}
+
 TEST(XlsxSheetWriter, TypedCells) {
   SheetFixture f;
   f.sheet.setCell(1, 1, model::Cell::number(1e6));
