@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.rotation = rotations[data[8] % 9];
   request.overflowLeft = static_cast<float>(data[9]);
   request.overflowRight = static_cast<float>(data[10]) * 1e36f;
-  request.text.assign(reinterpret_cast<const char*>(data + 12), size - 12);
+  request.text = std::string(reinterpret_cast<const char*>(data + 12), size - 12);
 
   const render::CellTextLayout layout = render::layoutCellText(fonts, request);
   for (const render::TextLine& line : layout.lines) {

@@ -510,32 +510,49 @@ TEST(CellTextLayout, MeasuresWithAdvancesAndKerningPairs) {
   EXPECT_GT(measureTextWidth(font, "Hola  "), measureTextWidth(font, "Hola") + 4);
 }
 
-// The widths used for line breaking are those of measureTextWidth, bit for bit, for every piece.
+// The widths used for line breaking are those of measureTextWidth, bit for bit, for every piece, whatever
+// order the pieces are asked in.
 TEST(CellTextLayout, PieceWidthsEqualMeasuredWidths) {
   const juce::Font sans = fonts().getFont("", 11, false, false);
   const juce::Font serif = fonts().getFont("Times New Roman", 37, true, true);
   const juce::Font stretched = fonts().getFont("", 1e308, false, false).withHorizontalScale(1000.0f);
   const char* texts[] = {"AVATAR To Ty, WAVE", "Hola\xC2\xA0mundo  cruel \t fin", "fi ffi \xE6\x97\xA5\xE6\x9C\xAC",
                          "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xF0\x9F\x98\x80 LT"};
+  // Where each character starts in the text's bytes, and where the last ends.
+  const auto starts = [](const DrawnText& text) {
+    std::vector<std::size_t> at{0};
+    for (std::size_t i = 0; i < text.size();) {
+      text.next(i);
+      at.push_back(i);
+    }
+    return at;
+  };
   for (const juce::Font& font : {sans, serif}) {
+    LineGlyphs glyphs(font);
     for (const char* text : texts) {
+      const DrawnText drawn(text);
+      const std::vector<std::size_t> at = starts(drawn);
       const CodePoints points = codePointsOf(juce::String::fromUTF8(text));
-      PieceWidths widths(font, points);
+      ASSERT_EQ(at.size(), points.size() + 1) << text;
+      PieceWidths widths(glyphs, drawn);
       for (std::size_t begin = 0; begin < points.size(); ++begin) {
         for (std::size_t end = begin; end <= points.size(); ++end) {
-          EXPECT_EQ(widths.width(begin, end), measureTextWidth(font, stringOf(points, begin, end)))
+          EXPECT_EQ(widths.width(at[begin], at[end]), measureTextWidth(font, stringOf(points, begin, end)))
               << text << " [" << begin << ", " << end << ")";
         }
         // Shorter pieces of the same start after longer ones.
-        EXPECT_EQ(widths.width(begin, begin + 1), measureTextWidth(font, stringOf(points, begin, begin + 1)));
+        EXPECT_EQ(widths.width(at[begin], at[begin + 1]), measureTextWidth(font, stringOf(points, begin, begin + 1)));
       }
     }
   }
   // Glyphs ending beyond 1e10 pixels are dropped from a line, in both.
-  const CodePoints many = codePointsOf(juce::String::repeatedString("W", 3000));
-  PieceWidths widths(stretched, many);
-  for (const std::size_t end : {1000u, 1400u, 3000u}) {
-    EXPECT_EQ(widths.width(0, end), measureTextWidth(stretched, stringOf(many, 0, end))) << end;
+  const std::string many(3000, 'W');
+  const DrawnText drawn(many);
+  LineGlyphs glyphs(stretched);
+  PieceWidths widths(glyphs, drawn);
+  const juce::String whole(many);
+  for (const std::size_t end : {1000u, 1400u, 3000u, 1u}) {
+    EXPECT_EQ(widths.width(0, end), measureTextWidth(stretched, whole.substring(0, static_cast<int>(end)))) << end;
   }
   EXPECT_LE(widths.width(0, 3000), 1.0e10f + 1);
 }

@@ -121,7 +121,9 @@ TEST_F(PdfSurfaceTest, GlyphsTheClipHidesAreLeftOut) {
 TEST_F(PdfSurfaceTest, ClippedLinesOfAVisibleLayoutAreWrittenAsTheWholeLine) {
   layout::FontCache fonts = layout::makeFontCache();
   CellTextRequest request;
-  for (int i = 0; i < 5000; ++i) request.text += "AVATAR Wo ";
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "AVATAR Wo ";
+  request.text = std::move(text);
   request.rect = {10.3f, 40, 64, 20};
   request.overflowRight = 90;
   request.colour = 0xFF000000;
