@@ -68,19 +68,12 @@ def style(rng):
     return out
 
 
-def letters(col):
-    out = ""
-    while col:
-        col, rem = divmod(col - 1, 26)
-        out = chr(65 + rem) + out
-    return out
-
-
 def document(seed):
     rng = random.Random(seed)
     styles = [{}] + [style(rng) for _ in range(40)]
     cells = {}
-    rows, cols = 30, 12
+    rows, cols = 30, 12  # columns A to L
+    letters = lambda col: chr(64 + col)
     for r in range(1, rows + 1):
         for c in range(1, cols + 1):
             if rng.random() < 0.45:

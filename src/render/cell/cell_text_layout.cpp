@@ -68,20 +68,31 @@ struct LineSource {
 
   // What LineGlyphs::walkCharacters reads the line with.
   auto reader() const {
-    return [this, at = begin](juce::juce_wchar& c) mutable {
-      if (at >= end) return false;
-      c = text->next(at);
-      if (joined && (c == kReturn || c == kLineFeed)) {
-        if (c == kReturn && at < end && text->bytes()[at] == '\n') ++at;
-        c = kSpace;
+    return [this, at = begin](juce::juce_wchar* out, std::size_t room) mutable {
+      const std::string_view bytes = text->bytes();
+      std::size_t n = 0;
+      for (; n < room && at < end; ++n) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        juce::juce_wchar c = byte;
+        if (byte < 0x80) {
+          ++at;
+        } else {
+          c = text->next(at);
+        }
+        if (joined && (c == kReturn || c == kLineFeed)) {
+          if (c == kReturn && at < end && bytes[at] == '\n') ++at;
+          c = kSpace;
+        }
+        out[n] = c;
       }
-      return true;
+      return n;
     };
   }
   juce::String string() const {
     CodePoints points;
-    auto next = reader();
-    for (juce::juce_wchar c = 0; next(c);) points.push_back(c);
+    juce::juce_wchar piece[256];
+    auto read = reader();
+    for (std::size_t n = read(piece, 256); n > 0; n = read(piece, 256)) points.append(piece, n);
     return stringOf(points, 0, points.size());
   }
 };

@@ -4,6 +4,7 @@
 // its length.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -142,15 +143,21 @@ class LineGlyphs {
   template <typename Visit>
   float walk(const juce::juce_wchar* begin, const juce::juce_wchar* end, Visit&& visit) {
     const juce::juce_wchar* at = begin;
-    return walkCharacters([&](juce::juce_wchar& c) { return at < end ? (c = *at++, true) : false; },
-                          [&](std::size_t i, const Glyph& glyph, juce::juce_wchar) { return visit(i, glyph); });
+    const auto read = [&](juce::juce_wchar* out, std::size_t room) {
+      const std::size_t n = std::min(room, static_cast<std::size_t>(end - at));
+      std::copy(at, at + n, out);
+      at += n;
+      return n;
+    };
+    return walkCharacters(read, [&](std::size_t i, const Glyph& glyph, juce::juce_wchar) { return visit(i, glyph); });
   }
   float width(const juce::juce_wchar* begin, const juce::juce_wchar* end) {
     return walk(begin, end, [](std::size_t, const Glyph&) { return true; });
   }
-  // The same over the characters next(c) gives until it returns false; visit(index, glyph, character).
-  template <typename Next, typename Visit>
-  float walkCharacters(Next&& next, Visit&& visit);
+  // The same over the characters read(out, room) puts into `out`, at most `room` at a time and none at the
+  // end; visit(index, glyph, character).
+  template <typename Read, typename Visit>
+  float walkCharacters(Read&& read, Visit&& visit);
 
   PairAdvances& advances() { return advances_; }
   float scale() const { return scale_; }
@@ -196,39 +203,45 @@ class PieceWidths {
   bool curtailed_ = false;
 };
 
-template <typename Next, typename Visit>
-float LineGlyphs::walkCharacters(Next&& next, Visit&& visit) {
+template <typename Read, typename Visit>
+float LineGlyphs::walkCharacters(Read&& read, Visit&& visit) {
   GlyphSpan bounds;
   const auto place = [&](std::size_t index, std::int32_t number, float thisX, float nextX, juce::juce_wchar c) {
     const Glyph glyph{number, 0.0f + thisX, nextX - thisX};
     bounds = uniteSpans(bounds, {glyph.x, glyph.width});
     return visit(index, glyph, c);
   };
-  // Short lines: the typeface's own positions for the whole line, as JUCE lays it out.
-  juce::juce_wchar first[kWholeLine + 1];
+  // Characters are read a piece at a time; the first piece tells a short line from a long one.
+  constexpr std::size_t kPiece = 1024;
+  juce::juce_wchar piece[kPiece];
   std::size_t count = 0;
-  while (count <= kWholeLine && next(first[count])) ++count;
+  for (std::size_t got = 1; count <= kWholeLine && got > 0; count += got) got = read(piece + count, kPiece - count);
   if (count <= kWholeLine) {
-    typefacePositions(first, first + count);
+    // Short lines: the typeface's own positions for the whole line, as JUCE lays it out.
+    typefacePositions(piece, piece + count);
     for (std::size_t i = 0; i < count; ++i) {
-      const float nextX = scaled(offsets_[static_cast<int>(i) + 1], i + 1);
-      if (nextX > kLineLimit || !place(i, numbers_[static_cast<int>(i)], scaled(offsets_[static_cast<int>(i)], i), nextX, first[i])) {
-        break;
-      }
+      const auto at = static_cast<int>(i);
+      const float nextX = scaled(offsets_[at + 1], i + 1);
+      if (nextX > kLineLimit || !place(i, numbers_[at], scaled(offsets_[at], i), nextX, piece[i])) break;
     }
     return bounds.w > 0 ? bounds.w : 0;
   }
   float x = 0;  // accumulated as Typeface::getGlyphPositions does, in units of the font height
-  juce::juce_wchar c = first[0];
-  for (std::size_t i = 0;; ++i) {
-    juce::juce_wchar after = 0;
-    const bool more = i + 1 < count ? (after = first[i + 1], true) : next(after);
-    const PairAdvances::Advance a = advances_(c, more ? after : 0);
-    const float thisX = scaled(x, i);
+  float thisX = scaled(x, 0);
+  for (std::size_t i = 0, k = 0;; ++i, ++k) {
+    if (k + 1 >= count) {  // the piece's last character: the next piece follows it
+      piece[0] = piece[k];
+      k = 0;
+      count = 1;
+      for (std::size_t got = 1; count == 1 && got > 0; count += got) got = read(piece + 1, kPiece - 1);
+    }
+    const bool more = k + 1 < count;
+    const juce::juce_wchar c = piece[k];
+    const PairAdvances::Advance a = advances_(c, more ? piece[k + 1] : 0);
     x += a.spacing;
     const float nextX = scaled(x, i + 1);
     if (nextX > kLineLimit || !place(i, a.glyph, thisX, nextX, c) || !more) break;
-    c = after;
+    thisX = nextX;
   }
   return bounds.w > 0 ? bounds.w : 0;
 }
