@@ -80,28 +80,11 @@ void LineGlyphs::typefacePositions(const juce::juce_wchar* begin, const juce::ju
 void PieceWidths::start(std::size_t begin) {
   begin_ = begin;
   index_ = 0;
-  at_ = begin;
   after_ = begin;
   character_ = text_.next(after_);
   offset_ = 0;
   folded_ = {};
   curtailed_ = false;
-}
-
-bool PieceWidths::fold() {
-  std::size_t end = after_;
-  const juce::juce_wchar next = text_.next(end);
-  const float thisX = scaledOffset(offset_, index_, glyphs_.scale(), glyphs_.kerning());
-  const float offset = offset_ + glyphs_.advances()(character_, next).spacing;
-  const float nextX = scaledOffset(offset, index_ + 1, glyphs_.scale(), glyphs_.kerning());
-  if (nextX > kLineLimit) return false;
-  folded_ = uniteSpans(folded_, {0.0f + thisX, nextX - thisX});
-  offset_ = offset;
-  ++index_;
-  character_ = next;
-  at_ = after_;
-  after_ = end;
-  return true;
 }
 
 float PieceWidths::width(std::size_t begin, std::size_t end) {
@@ -110,16 +93,42 @@ float PieceWidths::width(std::size_t begin, std::size_t end) {
   // The glyphs before the piece's last one are kerned with their successor, as in any longer piece; a
   // piece shorter than those folded is started again.
   if (begin != begin_ || end < after_) start(begin);
-  while (after_ < end) {
-    if (curtailed_) return folded_.w;
-    curtailed_ = !fold();
+  const float scale = glyphs_.scale();
+  const float kerning = glyphs_.kerning();
+  PairAdvances& advances = glyphs_.advances();
+  // Folded in locals, a character at a time, and kept for the next question.
+  std::size_t index = index_;
+  std::size_t after = after_;
+  juce::juce_wchar character = character_;
+  float offset = offset_;
+  GlyphSpan folded = folded_;
+  float thisX = scaledOffset(offset, index, scale, kerning);
+  while (after < end && !curtailed_) {
+    std::size_t next = after;
+    const juce::juce_wchar c = text_.next(next);
+    const float nextOffset = offset + advances(character, c).spacing;
+    const float nextX = scaledOffset(nextOffset, index + 1, scale, kerning);
+    if (nextX > kLineLimit) {
+      curtailed_ = true;
+      break;
+    }
+    folded = uniteSpans(folded, {0.0f + thisX, nextX - thisX});
+    offset = nextOffset;
+    thisX = nextX;
+    ++index;
+    character = c;
+    after = next;
   }
+  index_ = index;
+  after_ = after;
+  character_ = character;
+  offset_ = offset;
+  folded_ = folded;
+  if (after < end) return folded.w;  // past JUCE's line limit before the piece's end
   // The last glyph of a piece has nothing after it to kern with.
-  const float thisX = scaledOffset(offset_, index_, glyphs_.scale(), glyphs_.kerning());
-  const float nextX = scaledOffset(offset_ + glyphs_.advances()(character_, 0).spacing, index_ + 1, glyphs_.scale(),
-                                   glyphs_.kerning());
-  if (nextX > kLineLimit) return folded_.w;
-  return uniteSpans(folded_, {0.0f + thisX, nextX - thisX}).w;
+  const float nextX = scaledOffset(offset + advances(character, 0).spacing, index + 1, scale, kerning);
+  if (nextX > kLineLimit) return folded.w;
+  return uniteSpans(folded, {0.0f + thisX, nextX - thisX}).w;
 }
 
 }  // namespace brivane::render

@@ -186,17 +186,15 @@ class PieceWidths {
 
  private:
   void start(std::size_t begin);
-  bool fold();  // the glyph at at_, kerned with the character after it; false past JUCE's line limit
 
   LineGlyphs& glyphs_;
   DrawnText text_;
-  // Of the piece from begin_: the glyph not yet folded (its index, character, where it starts and ends),
-  // its offset in units of the font height as JUCE accumulates it, and the bounding box of the glyphs
-  // before it, each kerned with its successor.
+  // Of the piece from begin_: the glyph not yet folded (its index, character, and where it ends), its
+  // offset in units of the font height as JUCE accumulates it, and the bounding box of the glyphs before
+  // it, each kerned with its successor; past JUCE's line limit, nothing more is folded.
   std::size_t begin_ = std::string_view::npos;
   std::size_t index_ = 0;
   juce::juce_wchar character_ = 0;
-  std::size_t at_ = 0;
   std::size_t after_ = 0;
   float offset_ = 0;
   GlyphSpan folded_;
