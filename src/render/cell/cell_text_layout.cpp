@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -272,22 +272,22 @@ double widestLine(const DrawnText& text, LineGlyphs& glyphs) {
   return widest;
 }
 
-// A General number too wide for `available`: its whole text (none) or the first of its shorter forms that
-// fits the box with less padding; "#" signs (an empty optional) when none fits. A text wider than
-// `available` moves the frame's edges out to that room, one that fits keeps the padding of every other
-// number.
-std::optional<std::optional<std::string>> shortenedGeneral(double number, double wholeWidth, LineGlyphs& glyphs,
-                                                           Frame& frame, double available) {
+// A General number too wide for `available`: its whole text or the first of its shorter forms that fits
+// the box with less padding; nothing when none fits. A text wider than `available` moves the frame's
+// edges out to that room, one that fits keeps the padding of every other number.
+std::optional<std::string> shortenedGeneral(double number, const DrawnText& whole, double wholeWidth,
+                                            LineGlyphs& glyphs, Frame& frame, double available) {
   const double widening = (kPadding - kShortenedPadding) * frame.zoom;
   const double room = available + 2 * widening;
-  const auto place = [&](std::optional<std::string> text, double width) {
+  const auto place = [&](std::string text, double width) {
     if (width > available) {
       frame.left -= widening;
       frame.right += widening;
     }
-    return std::optional<std::optional<std::string>>(std::move(text));
+    return std::optional<std::string>(std::move(text));
   };
-  if (wholeWidth <= room) return place(std::nullopt, wholeWidth);
+  // A text that fits the room is short: it is copied.
+  if (wholeWidth <= room) return place(std::string(whole.bytes()), wholeWidth);
   for (std::string& form : model::numfmt::generalShortenings(number, model::numfmt::defaultLocale())) {
     const DrawnText drawn(form);
     if (const double width = lineWidth({&drawn, 0, drawn.size(), false}, glyphs); width <= room) {
@@ -346,17 +346,17 @@ void layOutHorizontal(CellTextLayout& layout, const DrawnText& original, const C
   if (request.isNumber && original.bytes().find_first_of("\r\n") == std::string_view::npos) {
     const double width = lineWidth({&original, 0, original.size(), false}, glyphs);
     if (width > available) {
-      std::optional<std::optional<std::string>> shortened;
-      if (request.general) shortened = shortenedGeneral(*request.general, width, glyphs, frame, available);
+      std::optional<std::string> shortened;
+      if (request.general) shortened = shortenedGeneral(*request.general, original, width, glyphs, frame, available);
       if (shortened) {
-        if (*shortened) replacement = std::move(**shortened);
+        replacement = std::move(*shortened);
       } else {
         const double hashWidth = measureTextWidth(layout.font, "#");
         const double count = hashWidth > 0 ? std::min(std::floor(available / hashWidth), kMaxHashes) : 0;
         replacement.assign(count >= 1 ? static_cast<std::size_t>(count) : 0, '#');
         layout.hashed = true;
       }
-      if (!replacement.empty() || layout.hashed) text = DrawnText(replacement);
+      text = DrawnText(replacement);
     }
   }
 
