@@ -69,7 +69,7 @@ struct Cells {
 
   // Reuses one request, as a painter walking a sheet does.
   void fill(render::CellTextRequest& request, const Cell& cell) const {
-    request.text.assign(pool, cell.offset, cell.length);
+    request.text = brivane::core::HeldText::lent(std::string_view(pool).substr(cell.offset, cell.length));
     request.family = cell.calibri ? "Calibri" : "Aptos";
     request.bold = cell.bold;
     request.isNumber = cell.number;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/unicode.h"
 #include "core/utf.h"
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.rotation = rotations[data[8] % 9];
   request.overflowLeft = static_cast<float>(data[9]);
   request.overflowRight = static_cast<float>(data[10]) * 1e36f;
-  request.text.assign(reinterpret_cast<const char*>(data + 12), size - 12);
+  request.text = std::string(reinterpret_cast<const char*>(data + 12), size - 12);
 
   const render::CellTextLayout layout = render::layoutCellText(fonts, request);
   for (const render::TextLine& line : layout.lines) {
@@ -96,10 +97,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(withoutSpaces(joined) == withoutSpaces(points), "wrapping lost or reordered characters");
 
-  render::PieceWidths pieces(font, points);
+  // Pieces are asked for by the byte offsets where their characters start.
+  const std::string utf8 = text.toStdString();
+  const render::DrawnText drawn(utf8);
+  std::vector<std::size_t> starts{0};
+  for (std::size_t at = 0; at < drawn.size();) {
+    drawn.next(at);
+    starts.push_back(at);
+  }
+  require(starts.size() == points.size() + 1, "the drawn text's characters differ from JUCE's");
+  render::LineGlyphs glyphs(font);
+  render::PieceWidths pieces(glyphs, drawn);
   for (std::size_t begin = 0; begin < points.size(); begin += 1 + points.size() / 8) {
     for (std::size_t end = begin; end <= points.size(); end += 1 + points.size() / 16) {
-      require(pieces.width(begin, end) == render::measureTextWidth(font, render::stringOf(points, begin, end)),
+      require(pieces.width(starts[begin], starts[end]) ==
+                  render::measureTextWidth(font, render::stringOf(points, begin, end)),
               "piece width differs from a full measurement");
     }
   }

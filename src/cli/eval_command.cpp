@@ -55,7 +55,7 @@ class ScratchCell {
 
 std::string formatCellValue(edit::Session& session, const model::Sheet& sheet, std::int32_t row, std::int32_t col,
                             bool raw) {
-  if (!raw) return session.engine().cellDisplay(sheet, row, col).text;
+  if (!raw) return session.engine().cellDisplay(sheet, row, col).text.str();
   model::Cell scratch;
   const model::Cell* cell = sheet.peekCell(row, col, scratch);
   if (cell == nullptr) return {};

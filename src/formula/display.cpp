@@ -50,7 +50,14 @@ ShownValue shownValue(const model::Cell* cell, const model::CellLook& look) {
   ShownValue shown;
   if (cell == nullptr || std::holds_alternative<std::monostate>(cell->value)) return shown;
   std::string scratch;
-  shown.text = shownText(*cell, look, scratch, &shown.colour);
+  const std::string_view text = shownText(*cell, look, scratch, &shown.colour);
+  if (text.data() == scratch.data()) {
+    shown.text = std::move(scratch);
+  } else if (const std::string* own = std::get_if<std::string>(&cell->value); own != nullptr && text.data() == own->data()) {
+    shown.text = core::HeldText::lent(text);
+  } else {
+    shown.text = std::string(text);  // a locale's word
+  }
   switch (cell->type) {
     case model::CellType::Number:
     case model::CellType::Date:
@@ -82,7 +89,8 @@ CellDisplay displayOf(const model::Sheet& sheet, std::int32_t row, std::int32_t 
   const model::CellLook& look =
       sheet.styles.look(cell->styleIndex < 0 ? 0 : static_cast<std::size_t>(cell->styleIndex));
   ShownValue shown = shownValue(cell, look);
-  display.text = std::move(shown.text);
+  // A cell read into the scratch here lends nothing beyond this call; a stored long text stays put.
+  display.text = cell == &scratch && shown.text.isLent() ? core::HeldText(shown.text.str()) : std::move(shown.text);
   display.color = shown.colour;
   display.align = alignName(shown.align, look.horizontal);
   display.isNumber = shown.isNumber;

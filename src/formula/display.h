@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/held_text.h"
 #include "model/cell.h"
 #include "model/cell_look.h"
 
@@ -18,7 +19,7 @@ class Sheet;
 namespace brivane::formula {
 
 struct ShownValue {
-  std::string text;
+  core::HeldText text;  // a text value lent from its cell
   std::optional<std::uint32_t> colour;  // 0xRRGGBB, chosen by the number format
   std::int32_t align = 0;               // asked for by the kind of value: 0 left, 1 centre, 2 right
   bool isNumber = false;                // a number: never wrapped, "#" signs when too wide
@@ -35,7 +36,8 @@ std::string_view shownText(const model::Cell& cell, const model::CellLook& look,
 // The number a cell shows in the General format, when it shows one: a cell too narrow for its whole
 // text may show it shorter.
 std::optional<double> generalNumber(const model::Cell& cell, const model::CellLook& look);
-// The whole shown value; no cell shows nothing.
+// The whole shown value; no cell shows nothing. A text value is lent: the cell must outlive the shown
+// value, which then costs no copy of a long text.
 ShownValue shownValue(const model::Cell* cell, const model::CellLook& look);
 
 // "left", "center" or "right" for the value's kind, or the look's own horizontal alignment name.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/held_text.h"
 #include "formula/context.h"
 #include "formula/dependency_graph.h"
 #include "formula/id_map.h"
@@ -34,9 +35,10 @@ struct EvalResult {
 };
 
 // A cell as shown (formula/display.h): the shown value's text and colour, and the alignment name of its
-// kind of value or of its style.
+// kind of value or of its style. A text value is lent from its stored cell when the sheet keeps the cell
+// where it is (a long text), so it lives as long as the sheet does not change.
 struct CellDisplay {
-  std::string text;
+  core::HeldText text;
   std::optional<std::uint32_t> color;  // chosen by the number format
   std::string align = "left";
   bool isNumber = false;  // "#" signs when too wide

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/held_text.h"
 #include "formula/engine.h"
 #include "model/cell_look.h"
 
@@ -37,7 +38,7 @@ struct PrintCell {
   std::int32_t row = 0;
   std::int32_t col = 0;
   std::uint64_t position = 0;  // of the column among the printed columns
-  std::string text;
+  core::HeldText text;          // a long text lent from the sheet's cell
   const PrintLook* look = nullptr;
   bool isNumber = false;  // "#" signs when too wide
   bool isText = false;    // may run into empty neighbours

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <variant>
 
 #include "eval_fixture.h"
 
@@ -49,6 +52,23 @@ TEST_F(Display, ByKindFormatAndAlignment) {
     EXPECT_EQ(display.align, c.align) << c.row;
     EXPECT_EQ(display.color, c.color) << c.row;
   }
+}
+
+// A long text is shown where the sheet keeps it, not copied for each output that asks; a short one,
+// read into a temporary cell, is shown from a copy that outlives the temporary.
+TEST_F(Display, LongTextsAreLentShortOnesCopied) {
+  const std::string long_(100000, 'x');
+  set(sheet1, 1, 1, model::Cell::text(long_));
+  set(sheet1, 2, 1, model::Cell::text("corto"));
+  const CellDisplay lent = show(1, 1);
+  const model::Cell* stored = std::as_const(*sheet1).findCell(1, 1);
+  ASSERT_NE(stored, nullptr);
+  EXPECT_TRUE(lent.text.isLent());
+  EXPECT_EQ(lent.text.view().data(), std::get<std::string>(stored->value).data());
+  EXPECT_EQ(lent.text, long_);
+  const CellDisplay own = show(2, 1);
+  EXPECT_FALSE(own.text.isLent());
+  EXPECT_EQ(own.text, "corto");
 }
 
 // The one shown value: the text every output shows, with the inputs of the "#" decision. A boolean value

@@ -43,7 +43,7 @@ class RecordingCanvas final : public CellCanvas {
   }
   void endBorders() override { calls.push_back("borders done"); }
   void drawText(CellTextRequest request, juce::Rectangle<float> visible) override {
-    calls.push_back("text " + request.text + " in " + box(request.rect) + " left " + number(request.overflowLeft) +
+    calls.push_back("text " + request.text.str() + " in " + box(request.rect) + " left " + number(request.overflowLeft) +
                     " right " + number(request.overflowRight) + " turned " + std::to_string(request.rotation) +
                     " align " + std::to_string(request.hAlign) + " " + hex(request.colour) + " shows " + box(visible) +
                     (request.shrink ? " shrink" : "") + (request.bold ? " bold" : "") +

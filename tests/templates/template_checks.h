@@ -112,7 +112,7 @@ inline void recalculateOn(BuiltTemplate& built, core::LocalTime day) {
 // The text the cell displays through its number format.
 inline std::string displayed(BuiltTemplate& built, const char* address) {
   const auto ref = core::tryParseCellRef(address);
-  return built.session->engine().cellDisplay(*built.session->workbook().sheetAt(0), ref->row, ref->col).text;
+  return built.session->engine().cellDisplay(*built.session->workbook().sheetAt(0), ref->row, ref->col).text.str();
 }
 
 // The look the conditional formats give the cell, none when no rule applies.

@@ -224,7 +224,7 @@ std::string chartLabelText(const formula::Engine* engine, const model::Sheet& sh
   if (number == nullptr) return {};
   if (engine != nullptr && std::isfinite(*number)) {
     try {
-      return engine->cellDisplay(sheet, cell.row, cell.col).text;
+      return engine->cellDisplay(sheet, cell.row, cell.col).text.str();
     } catch (const std::exception&) {
       // Shown as without an engine.
     }

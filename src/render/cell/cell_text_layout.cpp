@@ -3,13 +3,17 @@
 #include "render/cell/cell_text_layout.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/unicode.h"
-#include "core/utf.h"
 #include "model/numfmt/format_value.h"
 #include "render/cell/drawing_float.h"
 
@@ -49,82 +53,49 @@ struct Frame {
   double baselineOffset = 0;
 };
 
-struct Box {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-};
-
-// As juce::Rectangle::getUnion, in double so that the union of far-off lines is limited only once.
-Box unite(const Box& a, const Box& b) {
-  if (b.width <= 0 || b.height <= 0) return a;
-  if (a.width <= 0 || a.height <= 0) return b;
-  const double x = std::min(a.x, b.x);
-  const double y = std::min(a.y, b.y);
-  return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
-}
-
-// The code points JUCE draws for a text: as juce::String::fromUTF8 reads the text repaired, so up to
-// the first NUL; decoded straight from the bytes, without the two copies on the way.
-CodePoints drawnCodePoints(std::string_view text) {
-  CodePoints points;
-  points.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    char32_t c = 0;
-    at += core::nextCodePoint(text, at, c);
-    if (c == 0) break;
-    points.push_back(static_cast<juce::juce_wchar>(c));
-  }
-  return points;
-}
-
 TextLine makeLine(juce::String text, double x, double y, double width, const Frame& frame) {
   return {std::move(text), toDrawingFloat(x), toDrawingFloat(y), toDrawingFloat(width),
           toDrawingFloat(frame.lineHeight), toDrawingFloat(y + frame.baselineOffset), {}, {}};
 }
 
-// drawnCodePoints of a text whose lines all start at one place and are walked only until a character
-// starts more than `limit` pixels from there: each paragraph is cut two characters after the first such
-// character (the second keeps the first's kerning), since nothing further in it can show. The glyphs
-// before the cut are placed as in the whole paragraph, and a paragraph of megabytes costs only the
-// characters up to its cut. Paragraphs are walked in doubling pieces: time follows the length.
-CodePoints shownCodePoints(std::string_view text, const juce::Font& font, double limit) {
-  constexpr std::size_t kFirstWalk = 64;
-  LineGlyphs glyphs(font);
-  CodePoints points;
-  std::size_t paragraph = 0;  // where the current paragraph starts in points
-  std::size_t walked = 0;     // the length of its piece walked last
-  bool cut = false;
-  for (std::size_t at = 0; at < text.size();) {
-    char32_t c = 0;
-    at += core::nextCodePoint(text, at, c);
-    if (c == 0) break;
-    const auto point = static_cast<juce::juce_wchar>(c);
-    if (point == kLineFeed || point == kReturn) {
-      points.push_back(point);
-      paragraph = points.size();
-      walked = 0;
-      cut = false;
-      continue;
-    }
-    if (cut) continue;
-    points.push_back(point);
-    const std::size_t length = points.size() - paragraph;
-    if (length < std::max(kFirstWalk, 2 * walked)) continue;
-    walked = length;
-    std::size_t beyond = length;
-    glyphs.walk(points.data() + paragraph, points.data() + points.size(), [&](std::size_t i, const LineGlyphs::Glyph& g) {
-      if (i + 1 < length && g.x > limit) beyond = i;
-      return beyond == length;
-    });
-    if (beyond < length) {
-      points.resize(paragraph + beyond + 2);
-      cut = true;
-    }
+// One line a layout draws: the characters [begin, end) of the drawn text, read where they lie; a turned
+// text's line has its line ends as spaces ("\r\n" one space).
+struct LineSource {
+  const DrawnText* text = nullptr;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool joined = false;
+
+  // What LineGlyphs::walkCharacters reads the line with.
+  auto reader() const {
+    return [this, at = begin](juce::juce_wchar* out, std::size_t room) mutable {
+      const std::string_view bytes = text->bytes();
+      std::size_t n = 0;
+      for (; n < room && at < end; ++n) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        juce::juce_wchar c = byte;
+        if (byte < 0x80) {
+          ++at;
+        } else {
+          c = text->next(at);
+        }
+        if (joined && (c == kReturn || c == kLineFeed)) {
+          if (c == kReturn && at < end && bytes[at] == '\n') ++at;
+          c = kSpace;
+        }
+        out[n] = c;
+      }
+      return n;
+    };
   }
-  return points;
-}
+  juce::String string() const {
+    CodePoints points;
+    juce::juce_wchar piece[256];
+    auto read = reader();
+    for (std::size_t n = read(piece, 256); n > 0; n = read(piece, 256)) points.append(piece, n);
+    return stringOf(points, 0, points.size());
+  }
+};
 
 // What a layout limited to a window keeps: lines meeting the window, and in them the glyphs meeting it,
 // both with a margin of two font heights for ink beyond a glyph's advance.
@@ -139,55 +110,81 @@ struct Sight {
   bool seesColumns(double left0, double right0) const { return !limited || (right0 >= left && left0 <= right); }
 };
 
-// The line [begin, end) of text at x (the line's start), giving it its glyphs when the layout is limited:
-// those meeting the sight's columns, placed from x rounded as the painter draws them. Returns the
-// line's width; with `early`, the walk stops past the sight, and the width is then that of the glyphs
-// walked (already beyond every edge that uses it).
-double placeLine(TextLine* line, const CodePoints& text, std::size_t begin, std::size_t end, double x,
-                 LineGlyphs& glyphs, const Sight& sight, bool early) {
+// The line of `source` at x (the line's start), giving it its glyphs when the layout is limited: those
+// meeting the sight's columns, placed from x rounded as the painter draws them, with the characters from
+// the first seen to the last and their places in the whole line. Returns the line's width; with
+// `stopPastSight`, the walk stops past the sight, and the width is then that of the glyphs walked (already
+// beyond every edge that uses it).
+double placeLine(TextLine* line, const LineSource& source, double x, LineGlyphs& glyphs, const Sight& sight,
+                 bool stopPastSight) {
+  constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
   const double start = std::round(x);
-  std::size_t first = end;
-  std::size_t last = begin;
-  bool gap = false;  // a glyph not seen between two seen ones: the spans are walked again
-  const float width = glyphs.walk(text.data() + begin, text.data() + end, [&](std::size_t i, const LineGlyphs::Glyph& g) {
+  std::size_t first = kNone;
+  std::size_t last = 0;
+  bool gap = false;  // a glyph not seen between two seen ones: the characters are walked again
+  CodePoints shown;
+  const float width = glyphs.walkCharacters(source.reader(), [&](std::size_t i, const LineGlyphs::Glyph& g,
+                                                                 juce::juce_wchar c) {
     const double left = start + g.x;
     if (line != nullptr && sight.seesColumns(left, left + g.width)) {
-      const std::size_t at = begin + i;
-      gap = gap || (first < last && last != at);
-      first = std::min(first, at);
-      last = at + 1;
-      if (!core::isBlankCharacter(static_cast<std::uint32_t>(text[at]))) {
+      gap = gap || (first != kNone && last != i);
+      if (first == kNone) first = i;
+      last = i + 1;
+      if (!core::isBlankCharacter(static_cast<std::uint32_t>(c))) {
         line->glyphs.push_back({g.number, static_cast<float>(start) + g.x});
       }
-      line->spans.push_back({g.x, g.width});
+      if (!gap) {
+        line->spans.push_back({g.x, g.width});
+        shown.push_back(c);
+      }
     }
-    return !(early && left > sight.right);
+    return !(stopPastSight && left > sight.right);
   });
-  if (line != nullptr && first < last) {
-    line->text = stringOf(text, first, last);
+  if (line != nullptr && first != kNone) {
     if (gap) {
       line->spans.clear();
-      glyphs.walk(text.data() + begin, text.data() + end, [&](std::size_t i, const LineGlyphs::Glyph& g) {
-        if (begin + i >= first) line->spans.push_back({g.x, g.width});
-        return begin + i + 1 < last;
+      shown.clear();
+      glyphs.walkCharacters(source.reader(), [&](std::size_t i, const LineGlyphs::Glyph& g, juce::juce_wchar c) {
+        if (i >= first) {
+          line->spans.push_back({g.x, g.width});
+          shown.push_back(c);
+        }
+        return i + 1 < last;
       });
     }
+    line->text = stringOf(shown, 0, shown.size());
   }
   return width;
 }
 
-void layOutStacked(CellTextLayout& layout, const CodePoints& text, const CellTextRequest& request, const Frame& frame,
+// The width of a line, walked whole.
+double lineWidth(const LineSource& source, LineGlyphs& glyphs) {
+  return glyphs.walkCharacters(source.reader(), [](std::size_t, const LineGlyphs::Glyph&, juce::juce_wchar) { return true; });
+}
+
+void layOutStacked(CellTextLayout& layout, const DrawnText& text, const CellTextRequest& request, const Frame& frame,
                    const Sight& sight) {
   layout.stacked = true;
-  std::unordered_map<juce::juce_wchar, double> widths;
+  // Widths of characters: ASCII ones in a table, the others by character.
+  std::array<double, 128> ascii;
+  ascii.fill(-1);
+  std::unordered_map<juce::juce_wchar, double> others;
   const auto widthOf = [&](juce::juce_wchar c) {
-    auto [it, added] = widths.try_emplace(c, 0.0);
-    if (added) it->second = measureTextWidth(layout.font, juce::String::charToString(c));
-    return it->second;
+    double* width = nullptr;
+    if (static_cast<std::uint32_t>(c) < ascii.size()) {
+      width = &ascii[static_cast<std::size_t>(c)];
+      if (*width >= 0) return *width;
+    } else {
+      auto [it, added] = others.try_emplace(c, 0.0);
+      if (!added) return it->second;
+      width = &it->second;
+    }
+    return *width = measureTextWidth(layout.font, juce::String::charToString(c));
   };
   double widest = 0;
   std::size_t count = 0;
-  for (const juce::juce_wchar c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const juce::juce_wchar c = text.next(at);
     if (c == kLineFeed || c == kReturn) continue;
     widest = std::max(widest, widthOf(c));
     ++count;
@@ -197,34 +194,34 @@ void layOutStacked(CellTextLayout& layout, const CodePoints& text, const CellTex
   const double y0 = aligned(request.vAlign, frame.top, frame.bottom, total);
   LineGlyphs glyphs(layout.font);
   std::size_t i = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const juce::juce_wchar c = text[at];
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t begin = at;
+    const juce::juce_wchar c = text.next(at);
     if (c == kLineFeed || c == kReturn) continue;
     const double y = y0 + static_cast<double>(i++) * frame.lineHeight;
-    if (!sight.seesRows(y, y + frame.lineHeight)) continue;
+    if (!sight.seesRows(y, y + frame.lineHeight)) {
+      // The characters go down the box: none after one below the window shows.
+      if (sight.limited && frame.lineHeight > 0 && y > sight.bottom) break;
+      continue;
+    }
     const double width = widthOf(c);
     const double x = x0 + (widest - width) / 2;
     TextLine line = makeLine(juce::String::charToString(c), x, y, width, frame);
     if (sight.limited) {
       line.text = {};
-      placeLine(&line, text, at, at + 1, line.x, glyphs, sight, false);
+      placeLine(&line, {&text, begin, at, false}, line.x, glyphs, sight, false);
     }
     layout.lines.push_back(std::move(line));
   }
   layout.inkBounds = layoutBox(x0, y0, widest, total);
 }
 
-void layOutRotated(CellTextLayout& layout, const CodePoints& text, const CellTextRequest& request, const Frame& frame,
+void layOutRotated(CellTextLayout& layout, const DrawnText& text, const CellTextRequest& request, const Frame& frame,
                    const Sight& sight) {
   // One line: every line end ("\r\n" counting as one) becomes a space.
-  CodePoints joined;
-  joined.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == kReturn && i + 1 < text.size() && text[i + 1] == kLineFeed) continue;
-    joined.push_back(text[i] == kLineFeed || text[i] == kReturn ? kSpace : text[i]);
-  }
+  const LineSource joined{&text, 0, text.size(), true};
   LineGlyphs glyphs(layout.font);
-  const double u = glyphs.width(joined.data(), joined.data() + joined.size());
+  const double u = lineWidth(joined, glyphs);
   const double angle = request.rotation * 3.1415927 / 180;
   const double lh = frame.lineHeight;
   const double blockWidth = std::abs(std::sin(angle)) * lh + std::abs(std::cos(angle)) * u;
@@ -238,7 +235,7 @@ void layOutRotated(CellTextLayout& layout, const CodePoints& text, const CellTex
   layout.rotation = static_cast<float>(request.rotation);
   layout.inkBounds = layoutBox(x0, y0, blockWidth, blockHeight);
   if (!sight.limited) {
-    layout.lines.push_back(makeLine(stringOf(joined, 0, joined.size()), centreX - u / 2, centreY - lh / 2, u, frame));
+    layout.lines.push_back(makeLine(joined.string(), centreX - u / 2, centreY - lh / 2, u, frame));
     return;
   }
   // The line is drawn turned about the centre: the window turned back is where its glyphs can show.
@@ -260,114 +257,193 @@ void layOutRotated(CellTextLayout& layout, const CodePoints& text, const CellTex
     }
   }
   TextLine line = makeLine({}, centreX - u / 2, centreY - lh / 2, u, frame);
-  if (along.seesRows(centreY - lh / 2, centreY + lh / 2)) placeLine(&line, joined, 0, joined.size(), line.x, glyphs, along, false);
+  // Its width is known: the walk ends past what the window can show.
+  if (along.seesRows(centreY - lh / 2, centreY + lh / 2)) placeLine(&line, joined, line.x, glyphs, along, true);
   layout.lines.push_back(std::move(line));
 }
 
 // The widest line of a level text that is not wrapped.
-double widestLine(const CodePoints& text, LineGlyphs& glyphs) {
+double widestLine(const DrawnText& text, LineGlyphs& glyphs) {
   double widest = 0;
-  for (const TextRange& range : paragraphRanges(text)) {
-    widest = std::max(widest, static_cast<double>(glyphs.width(text.data() + range.begin, text.data() + range.end)));
-  }
+  forEachParagraph(text, 0, [&](TextRange range) {
+    widest = std::max(widest, lineWidth({&text, range.begin, range.end, false}, glyphs));
+    return true;
+  });
   return widest;
 }
 
 // A General number too wide for `available`: its whole text or the first of its shorter forms that fits
 // the box with less padding; nothing when none fits. A text wider than `available` moves the frame's
 // edges out to that room, one that fits keeps the padding of every other number.
-std::optional<CodePoints> shortenedGeneral(double number, const CodePoints& whole, LineGlyphs& glyphs, Frame& frame,
-                                           double available) {
+std::optional<std::string> shortenedGeneral(double number, const DrawnText& whole, double wholeWidth,
+                                            LineGlyphs& glyphs, Frame& frame, double available) {
   const double widening = (kPadding - kShortenedPadding) * frame.zoom;
   const double room = available + 2 * widening;
-  const auto place = [&](CodePoints text, double width) {
+  const auto place = [&](std::string text, double width) {
     if (width > available) {
       frame.left -= widening;
       frame.right += widening;
     }
-    return std::optional<CodePoints>(std::move(text));
+    return std::optional<std::string>(std::move(text));
   };
-  if (const double width = glyphs.width(whole.data(), whole.data() + whole.size()); width <= room) {
-    return place(whole, width);
-  }
-  for (const std::string& form : model::numfmt::generalShortenings(number, model::numfmt::defaultLocale())) {
-    CodePoints text = drawnCodePoints(form);
-    if (const double width = glyphs.width(text.data(), text.data() + text.size()); width <= room) {
-      return place(std::move(text), width);
+  // A text that fits the room is short: it is copied.
+  if (wholeWidth <= room) return place(std::string(whole.bytes()), wholeWidth);
+  for (std::string& form : model::numfmt::generalShortenings(number, model::numfmt::defaultLocale())) {
+    const DrawnText drawn(form);
+    if (const double width = lineWidth({&drawn, 0, drawn.size(), false}, glyphs); width <= room) {
+      return place(std::move(form), width);
     }
   }
   return std::nullopt;
 }
 
-void layOutHorizontal(CellTextLayout& layout, const CodePoints& original, const CellTextRequest& request,
+// What the lines of a level text cover, gathered line by line: as the union of the line boxes, each box
+// with a width and a height above 0 taken, the first line's box when none has one.
+struct LineInk {
+  bool any = false;
+  double left = 0;
+  double right = 0;
+  std::size_t first = 0;  // of the lines taken
+  std::size_t last = 0;
+  double firstX = 0;  // of the first line
+  double firstWidth = 0;
+
+  void add(std::size_t i, double x, double width, double height) {
+    if (i == 0) {
+      firstX = x;
+      firstWidth = width;
+    }
+    if (width <= 0 || height <= 0) return;
+    left = any ? std::min(left, x) : x;
+    right = any ? std::max(right, x + width) : x + width;
+    if (!any) first = i;
+    last = i;
+    any = true;
+  }
+  juce::Rectangle<float> box(double y0, double lineHeight) const {
+    if (!any) return layoutBox(firstX, y0, firstWidth, lineHeight);
+    const double top = y0 + static_cast<double>(first) * lineHeight;
+    const double bottom = y0 + static_cast<double>(last) * lineHeight + lineHeight;
+    return layoutBox(left, top, right - left, bottom - top);
+  }
+};
+
+// Wrapped lines are walked twice: once to count them (and their ink), then from the last line kept of
+// every so many before the first that shows, as far as the last that shows.
+constexpr std::size_t kLinesBetweenRestarts = 1024;
+// Lines of a level text that are kept from counting them to laying them out.
+constexpr std::size_t kKeptParagraphs = 4096;
+
+void layOutHorizontal(CellTextLayout& layout, const DrawnText& original, const CellTextRequest& request,
                       Frame frame, double available, const Sight& sight) {
   const bool wrapping = request.wrap && !request.isNumber;
   const float wrapWidth = static_cast<float>(std::min(available, 3.0e38));
-  const CodePoints* text = &original;
   LineGlyphs glyphs(layout.font);
-  const auto eachLine = [&](const EachRange& each) {
-    if (wrapping) {
-      forEachWrappedLine(*text, layout.font, wrapWidth, each);
-    } else {
-      forEachParagraph(*text, each);
-    }
-  };
 
-  CodePoints hashes;
-  std::optional<CodePoints> shortened;
-  if (request.isNumber) {
-    const std::vector<TextRange> paragraphs = paragraphRanges(original);
-    if (paragraphs.size() == 1 && glyphs.width(original.data(), original.data() + original.size()) > available) {
-      if (request.general) shortened = shortenedGeneral(*request.general, original, glyphs, frame, available);
+  // A number too wide for its box: a shorter form of a General number, else "#" signs.
+  std::string replacement;
+  DrawnText text = original;
+  if (request.isNumber && original.bytes().find_first_of("\r\n") == std::string_view::npos) {
+    const double width = lineWidth({&original, 0, original.size(), false}, glyphs);
+    if (width > available) {
+      std::optional<std::string> shortened;
+      if (request.general) shortened = shortenedGeneral(*request.general, original, width, glyphs, frame, available);
       if (shortened) {
-        text = &*shortened;
+        replacement = std::move(*shortened);
       } else {
         const double hashWidth = measureTextWidth(layout.font, "#");
         const double count = hashWidth > 0 ? std::min(std::floor(available / hashWidth), kMaxHashes) : 0;
-        hashes.assign(count >= 1 ? static_cast<std::size_t>(count) : 0, U'#');
-        text = &hashes;
+        replacement.assign(count >= 1 ? static_cast<std::size_t>(count) : 0, '#');
         layout.hashed = true;
       }
+      text = DrawnText(replacement);
     }
   }
 
-  std::size_t count = 0;
-  eachLine([&](TextRange) { ++count; });
-  const double total = static_cast<double>(count) * frame.lineHeight;
-  const double y0 = aligned(request.vAlign, frame.top, frame.bottom, total);
-  // Left-aligned lines that run past the window need not be measured to their end: the rest of such a
-  // line lies beyond every edge its width is used for.
-  const bool early = sight.limited && request.hAlign == 0 && !wrapping && !request.isNumber;
-  Box ink;
-  std::size_t i = 0;
-  eachLine([&](TextRange range) {
-    const double y = y0 + static_cast<double>(i) * frame.lineHeight;
-    const bool seen = sight.seesRows(y, y + frame.lineHeight);
-    double width;
+  const double lh = frame.lineHeight;
+  const auto xOf = [&](double width) { return aligned(request.hAlign, frame.left, frame.right, width); };
+  // A line that shows, of the width given or, unless `known`, the width its walk finds (a left-aligned line
+  // of a limited layout, walked only past the window). A limited layout keeps the glyphs that show.
+  const auto place = [&](TextRange range, double y, double width, bool known) {
+    const LineSource source{&text, range.begin, range.end, false};
     TextLine line;
-    if (seen && sight.limited) {
+    if (sight.limited) {
       // Left-aligned lines start at the frame's left; others need their width first.
-      const double x = request.hAlign == 0 ? frame.left
-                                           : aligned(request.hAlign, frame.left, frame.right,
-                                                     glyphs.width(text->data() + range.begin, text->data() + range.end));
-      width = placeLine(&line, *text, range.begin, range.end, toDrawingFloat(x), glyphs, sight, early);
-    } else if (early) {
-      width = placeLine(nullptr, *text, range.begin, range.end, frame.left, glyphs, sight, true);
-    } else {
-      width = glyphs.width(text->data() + range.begin, text->data() + range.end);
+      const double x = request.hAlign == 0 ? frame.left : xOf(width);
+      const double walked = placeLine(&line, source, toDrawingFloat(x), glyphs, sight, true);
+      if (!known) width = walked;
+    } else if (!known) {
+      width = lineWidth(source, glyphs);
     }
-    const Box box{aligned(request.hAlign, frame.left, frame.right, width), y, width, frame.lineHeight};
-    if (seen) {
-      juce::String lineText = sight.limited ? line.text : stringOf(*text, range.begin, range.end);
-      TextLine placed = makeLine(std::move(lineText), box.x, box.y, box.width, frame);
-      placed.glyphs = std::move(line.glyphs);
-      placed.spans = std::move(line.spans);
-      layout.lines.push_back(std::move(placed));
-    }
-    ink = i == 0 ? box : unite(ink, box);
-    ++i;
+    TextLine placed = makeLine(sight.limited ? line.text : source.string(), xOf(width), y, width, frame);
+    placed.glyphs = std::move(line.glyphs);
+    placed.spans = std::move(line.spans);
+    layout.lines.push_back(std::move(placed));
+    return width;
+  };
+
+  LineInk ink;
+  if (!wrapping) {
+    // Counted first; the lines of a text of not too many are kept, so that it is read once more, not twice.
+    std::size_t count = 0;
+    std::vector<TextRange> kept;
+    forEachParagraph(text, 0, [&](TextRange range) {
+      if (count++ < kKeptParagraphs) kept.push_back(range);
+      return true;
+    });
+    if (count > kKeptParagraphs) kept = {};
+    const double y0 = aligned(request.vAlign, frame.top, frame.bottom, static_cast<double>(count) * lh);
+    // Left-aligned lines that run past the window need not be measured to their end: the rest of such a
+    // line lies beyond every edge its width is used for.
+    const bool early = sight.limited && request.hAlign == 0 && !request.isNumber;
+    std::size_t i = 0;
+    const auto eachLine = [&](const std::function<bool(TextRange)>& each) {
+      if (count > kKeptParagraphs) return forEachParagraph(text, 0, each);
+      for (const TextRange& range : kept) each(range);
+    };
+    eachLine([&](TextRange range) {
+      const double y = y0 + static_cast<double>(i) * lh;
+      const LineSource source{&text, range.begin, range.end, false};
+      double width;
+      if (sight.seesRows(y, y + lh)) {
+        width = early ? place(range, y, 0.0, false) : place(range, y, lineWidth(source, glyphs), true);
+      } else if (early) {
+        width = placeLine(nullptr, source, frame.left, glyphs, sight, true);
+      } else {
+        width = lineWidth(source, glyphs);
+      }
+      ink.add(i++, xOf(width), width, lh);
+      return true;
+    });
+    layout.inkBounds = ink.box(y0, lh);
+    return;
+  }
+
+  // Wrapped: counted first, with the ink and where every so many lines begin.
+  std::vector<std::size_t> restarts;
+  std::size_t count = 0;
+  forEachWrappedLine(text, 0, glyphs, wrapWidth, [&](TextRange range, float width) {
+    if (count % kLinesBetweenRestarts == 0) restarts.push_back(range.begin);
+    ink.add(count++, xOf(width), width, lh);
+    return true;
   });
-  layout.inkBounds = layoutBox(ink.x, ink.y, ink.width, ink.height);
+  const double y0 = aligned(request.vAlign, frame.top, frame.bottom, static_cast<double>(count) * lh);
+  layout.inkBounds = ink.box(y0, lh);
+  // The first line that may show: lines go down by lh, so one above the window's top by more than a
+  // line's height does not.
+  std::size_t from = 0;
+  if (sight.limited && lh > 0) {
+    const double above = std::floor((sight.top - lh - y0) / lh) - 1;
+    if (above > 0) from = above < static_cast<double>(count) ? static_cast<std::size_t>(above) : count;
+  }
+  from -= from % kLinesBetweenRestarts;
+  if (from >= count) return;
+  std::size_t i = from;
+  forEachWrappedLine(text, restarts[from / kLinesBetweenRestarts], glyphs, wrapWidth, [&](TextRange range, float width) {
+    const double y = y0 + static_cast<double>(i++) * lh;
+    if (sight.seesRows(y, y + lh)) place(range, y, width, true);
+    return !(sight.limited && lh > 0 && y > sight.bottom) && i < count;
+  });
 }
 
 // The box, widened by the overflow extents for text that may spill.
@@ -409,7 +485,7 @@ namespace {
 
 // The size in points (at the zoom) at which the widest line of a level text fits `available`: its own when
 // it fits, else smaller in steps of a tenth of a point, the font following.
-double shrunkPoints(layout::FontCache& fonts, const CellTextRequest& request, const CodePoints& text, double points,
+double shrunkPoints(layout::FontCache& fonts, const CellTextRequest& request, const DrawnText& text, double points,
                     double available, juce::Font& font) {
   LineGlyphs own(font);
   const double width = widestLine(text, own);
@@ -458,13 +534,9 @@ CellTextLayout layOut(layout::FontCache& fonts, const CellTextRequest& request, 
     if (seen.isEmpty()) return layout;
   }
 
-  // Level, left-aligned lines are walked only until they pass the window (see layOutHorizontal); a text
-  // that shrinks to fit is measured whole.
-  const bool walkedToWindow = sight.limited && request.rotation == 0 && request.hAlign == 0 && !request.wrap &&
-                              !request.isNumber && !request.shrink;
-  const CodePoints text = walkedToWindow
-                               ? shownCodePoints(request.text, layout.font, sight.right - std::round(frame.left) + 2)
-                               : drawnCodePoints(request.text);
+  // Read where it lies: a layout holds the characters of the lines it keeps, and a limited one only those
+  // that show.
+  const DrawnText text(request.text.view());
   double points = request.size * zoom;
   if (request.shrink && !request.wrap && request.rotation == 0) {
     points = shrunkPoints(fonts, request, text, points, available, layout.font);

@@ -12,6 +12,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "core/held_text.h"
 #include "layout/font_cache.h"
 #include "render/cell/text_measure.h"
 #include "render/cell/text_wrap.h"
@@ -20,7 +21,7 @@ namespace brivane::render {
 
 // The displayed form of a cell's value.
 struct CellText {
-  std::string text;  // UTF-8
+  core::HeldText text;  // UTF-8; a long text lent from its cell
   std::uint32_t colour = 0;  // ARGB, demanded by the value's number format
   bool hasColour = false;
   std::int32_t align = 0;  // what the value kind asks for: 0 left, 1 centre, 2 right
@@ -48,7 +49,7 @@ struct CellTextStyle {
 };
 
 struct CellTextRequest {
-  std::string text;
+  core::HeldText text;  // what the CellText held
   std::string family;
   double size = 11;  // points
   bool bold = false;
@@ -113,9 +114,9 @@ CellTextRequest cellFontRequest(CellText text, const CellTextStyle& style, juce:
 CellTextLayout layoutCellText(layout::FontCache& fonts, const CellTextRequest& request);
 // The same layout limited to what can show through `window` (in the request's coordinates; the clip
 // limits it further): lines and glyphs wholly outside are left out, and those kept carry their glyphs.
-// Time follows the text's length, memory only what shows (for level, left-aligned lines that are not
-// wrapped; others hold the text's characters while they are laid out), so a cell of megabytes draws its
-// few glyphs.
+// The text is read where it lies: time follows its length (a left-aligned level line is walked only
+// until it passes the window), memory only the lines and characters that show, so a cell of megabytes
+// draws its few glyphs in whatever alignment.
 // The numbers kept (clip, ink bounds, centre, positions and widths of the lines) are those of the
 // whole layout, but that a left-aligned line running past the window is measured only a little beyond it.
 CellTextLayout layoutVisibleCellText(layout::FontCache& fonts, const CellTextRequest& request,

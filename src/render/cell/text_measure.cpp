@@ -1,16 +1,10 @@
-// Text widths: measureTextWidth lays the text out as the renderers do; PieceWidths gives the same
-// numbers for pieces of one paragraph by repeating JUCE's float arithmetic step by step.
+// Text widths: measureTextWidth lays the text out as the renderers do; LineGlyphs and PieceWidths give the
+// same numbers a character at a time by repeating JUCE's float arithmetic step by step.
 #include "render/cell/text_measure.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace brivane::render {
-namespace {
-
-constexpr std::size_t kNotCurtailed = std::numeric_limits<std::size_t>::max();
-
-}  // namespace
 
 float measureTextWidth(const juce::Font& font, const juce::String& text) {
   if (text.isEmpty()) return 0;
@@ -30,6 +24,12 @@ juce::String stringOf(const CodePoints& text, std::size_t begin, std::size_t end
   return juce::String(juce::CharPointer_UTF32(text.data() + begin), end - begin);
 }
 
+juce::String DrawnText::string(std::size_t begin, std::size_t end) const {
+  CodePoints points;
+  for (std::size_t at = begin; at < end;) points.push_back(next(at));
+  return stringOf(points, 0, points.size());
+}
+
 void drawGlyphs(juce::Graphics& g, const juce::Font& font, float baseline, const std::vector<PlacedGlyph>& glyphs) {
   if (glyphs.empty()) return;
   juce::LowLevelGraphicsContext& context = g.getInternalContext();
@@ -39,27 +39,30 @@ void drawGlyphs(juce::Graphics& g, const juce::Font& font, float baseline, const
   context.setFont(previous);
 }
 
-LineGlyphs::LineGlyphs(const juce::Font& font)
-    : typeface_(font.getTypefacePtr()),
-      scale_(font.getHeight() * font.getHorizontalScale()),
-      kerning_(font.getExtraKerningFactor()) {}
+PairAdvances::Advance PairAdvances::ask(juce::juce_wchar c, juce::juce_wchar next) const {
+  const juce::juce_wchar pair[] = {c, next, 0};
+  juce::Array<int> glyphs;
+  juce::Array<float> offsets;
+  if (typeface_ != nullptr) typeface_->getGlyphPositions(juce::String(juce::CharPointer_UTF32(pair)), glyphs, offsets);
+  return {glyphs.isEmpty() ? 0 : glyphs[0], offsets.size() > 1 ? offsets[1] : 0.0f};
+}
 
-// A character's spacing depends only on the character after it, so the typeface's answer for the pair
-// is its answer inside any text.
-LineGlyphs::Advance LineGlyphs::advance(juce::juce_wchar c, juce::juce_wchar next) {
+PairAdvances::Advance PairAdvances::other(juce::juce_wchar c, juce::juce_wchar next) {
   constexpr std::size_t kPairLimit = 1 << 16;
   const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c)) << 32) |
                             static_cast<std::uint32_t>(next);
   if (const auto it = advances_.find(key); it != advances_.end()) return it->second;
   if (advances_.size() >= kPairLimit) advances_.clear();
-  const juce::juce_wchar pair[] = {c, next, 0};
-  juce::Array<int> glyphs;
-  juce::Array<float> offsets;
-  if (typeface_ != nullptr) typeface_->getGlyphPositions(juce::String(juce::CharPointer_UTF32(pair)), glyphs, offsets);
-  const Advance result{glyphs.isEmpty() ? 0 : glyphs[0], offsets.size() > 1 ? offsets[1] : 0.0f};
+  const Advance result = ask(c, next);
   advances_.emplace(key, result);
   return result;
 }
+
+LineGlyphs::LineGlyphs(const juce::Font& font)
+    : typeface_(font.getTypefacePtr()),
+      scale_(font.getHeight() * font.getHorizontalScale()),
+      kerning_(font.getExtraKerningFactor()),
+      advances_(typeface_) {}
 
 void LineGlyphs::typefacePositions(const juce::juce_wchar* begin, const juce::juce_wchar* end) {
   numbers_.clearQuick();
@@ -74,65 +77,58 @@ void LineGlyphs::typefacePositions(const juce::juce_wchar* begin, const juce::ju
   while (offsets_.size() < count + 1) offsets_.add(offsets_.isEmpty() ? 0.0f : offsets_.getLast());
 }
 
-PieceWidths::PieceWidths(const juce::Font& font, const CodePoints& text)
-    : text_(text),
-      typeface_(font.getTypefacePtr()),
-      scale_(font.getHeight() * font.getHorizontalScale()),
-      kerning_(font.getExtraKerningFactor()) {}
-
-float PieceWidths::widthAlone(juce::juce_wchar c) {
-  if (const auto it = alone_.find(c); it != alone_.end()) return it->second;
-  juce::Array<int> glyphs;
-  juce::Array<float> offsets;
-  typeface_->getGlyphPositions(juce::String::charToString(c), glyphs, offsets);
-  const float width = offsets.size() > 1 ? offsets[1] : 0.0f;
-  alone_.emplace(c, width);
-  return width;
-}
-
-// The accumulated offsets of length characters from begin. The prefix of a longer run is the same bit
-// for bit, so the unions already folded stay valid when the run grows.
-void PieceWidths::layOut(std::size_t begin, std::size_t length) {
-  juce::Array<int> glyphs;
-  juce::Array<float> offsets;
-  typeface_->getGlyphPositions(stringOf(text_, begin, begin + length), glyphs, offsets);
-  positions_.assign(offsets.begin(), offsets.end());
-  positions_.resize(length + 1, positions_.empty() ? 0.0f : positions_.back());
+void PieceWidths::start(std::size_t begin) {
+  begin_ = begin;
+  index_ = 0;
+  after_ = begin;
+  character_ = text_.next(after_);
+  offset_ = 0;
+  folded_ = {};
+  curtailed_ = false;
 }
 
 float PieceWidths::width(std::size_t begin, std::size_t end) {
   end = std::min(end, text_.size());
   if (begin >= end) return 0;
-  const std::size_t count = end - begin;
-  const std::size_t room = text_.size() - begin;
-  if (begin != begin_ || positions_.empty()) {
-    begin_ = begin;
-    unions_.assign(1, GlyphSpan{});
-    curtailedAt_ = kNotCurtailed;
-    layOut(begin, std::min(room, std::max<std::size_t>(count, 16)));
-  } else if (positions_.size() - 1 < count) {
-    layOut(begin, std::min(room, std::max(count, 2 * (positions_.size() - 1))));
-  }
-
-  // Glyphs before the last one are kerned with their successor, as in any longer piece.
-  while (unions_.size() < count && curtailedAt_ == kNotCurtailed) {
-    const std::size_t j = unions_.size() - 1;
-    const float thisX = scaled(positions_[j], j);
-    const float nextX = scaled(positions_[j + 1], j + 1);
+  // The glyphs before the piece's last one are kerned with their successor, as in any longer piece; a
+  // piece shorter than those folded is started again.
+  if (begin != begin_ || end < after_) start(begin);
+  const float scale = glyphs_.scale();
+  const float kerning = glyphs_.kerning();
+  PairAdvances& advances = glyphs_.advances();
+  // Folded in locals, a character at a time, and kept for the next question.
+  std::size_t index = index_;
+  std::size_t after = after_;
+  juce::juce_wchar character = character_;
+  float offset = offset_;
+  GlyphSpan folded = folded_;
+  float thisX = scaledOffset(offset, index, scale, kerning);
+  while (after < end && !curtailed_) {
+    std::size_t next = after;
+    const juce::juce_wchar c = text_.next(next);
+    const float nextOffset = offset + advances(character, c).spacing;
+    const float nextX = scaledOffset(nextOffset, index + 1, scale, kerning);
     if (nextX > kLineLimit) {
-      curtailedAt_ = j;
+      curtailed_ = true;
       break;
     }
-    unions_.push_back(uniteSpans(unions_.back(), {0.0f + thisX, nextX - thisX}));
+    folded = uniteSpans(folded, {0.0f + thisX, nextX - thisX});
+    offset = nextOffset;
+    thisX = nextX;
+    ++index;
+    character = c;
+    after = next;
   }
-  if (curtailedAt_ < count - 1) return unions_[curtailedAt_].w;
-
+  index_ = index;
+  after_ = after;
+  character_ = character;
+  offset_ = offset;
+  folded_ = folded;
+  if (after < end) return folded.w;  // past JUCE's line limit before the piece's end
   // The last glyph of a piece has nothing after it to kern with.
-  const std::size_t last = count - 1;
-  const float thisX = scaled(positions_[last], last);
-  const float nextX = scaled(positions_[last] + widthAlone(text_[end - 1]), count);
-  if (nextX > kLineLimit) return unions_[last].w;
-  return uniteSpans(unions_[last], {0.0f + thisX, nextX - thisX}).w;
+  const float nextX = scaledOffset(offset + advances(character, 0).spacing, index + 1, scale, kerning);
+  if (nextX > kLineLimit) return folded.w;
+  return uniteSpans(folded, {0.0f + thisX, nextX - thisX}).w;
 }
 
 }  // namespace brivane::render

@@ -1,4 +1,5 @@
-// Greedy line breaking of cell text at spaces, and between characters for words wider than the line.
+// Greedy line breaking of cell text at spaces, and between characters for words wider than the line,
+// read from the text where it lies: a text of any length is broken in memory that does not follow it.
 #pragma once
 
 #include <cstddef>
@@ -11,20 +12,23 @@
 
 namespace brivane::render {
 
+// Byte offsets into a DrawnText.
 struct TextRange {
   std::size_t begin = 0;
   std::size_t end = 0;
 };
-using EachRange = std::function<void(TextRange)>;
 
-// The paragraphs of a text: "\r\n", "\r" and "\n" each end one; the piece after a final line end is a
-// paragraph too (empty), and so is the empty text.
-void forEachParagraph(const CodePoints& text, const EachRange& each);
-std::vector<TextRange> paragraphRanges(const CodePoints& text);
+// The paragraphs of a text from `from`: "\r\n", "\r" and "\n" each end one; the piece after a final line
+// end is a paragraph too (empty), and so is the empty text. Each returns whether to go on.
+void forEachParagraph(const DrawnText& text, std::size_t from, const std::function<bool(TextRange)>& each);
 
-// The lines of a text wrapped to a width in pixels, in order: "\r\n", "\r" and "\n" end paragraphs, each
-// wrapped on its own; a line drops the white space where it was broken. Memory follows the longest line.
-void forEachWrappedLine(const CodePoints& text, const juce::Font& font, float width, const EachRange& each);
+// The lines of a text wrapped to a width in pixels, in order, each with its width (measureTextWidth's):
+// "\r\n", "\r" and "\n" end paragraphs, each wrapped on its own; a line drops the white space where it was
+// broken. `from` is 0 or where an earlier walk's line began: the lines from there are the same. Each
+// returns whether to go on.
+using EachLine = std::function<bool(TextRange line, float width)>;
+void forEachWrappedLine(const DrawnText& text, std::size_t from, LineGlyphs& glyphs, float width,
+                        const EachLine& each);
 std::vector<juce::String> wrapText(const juce::String& text, const juce::Font& font, float width);
 
 }  // namespace brivane::render

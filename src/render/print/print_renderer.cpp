@@ -118,7 +118,8 @@ class PdfSurface final : public PrintRenderer::Surface {
 
   // A turned text's one line, drawn level in a space turned about the layout's centre (counter-clockwise
   // on the page for a positive angle), within the clip. Only the glyphs that reach the clip turned back
-  // into the line's space are written.
+  // into the line's space are written; a line limited to a window holds those where the whole line
+  // places them.
   void drawTurnedText(const CellTextLayout& layout) {
     const juce::AffineTransform turn =
         juce::AffineTransform::rotation(juce::degreesToRadians(-layout.rotation), layout.centreX, layout.centreY);
@@ -129,8 +130,12 @@ class PdfSurface final : public PrintRenderer::Surface {
     const juce::Colour colour(layout.colour);
     for (const TextLine& line : layout.lines) {
       if (line.text.isEmpty()) continue;
-      page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour,
-                      {reach.getX(), reach.getRight()});
+      if (!line.spans.empty()) {
+        page_->drawGlyphRuns(placedGlyphs(layout, line), colour, {reach.getX(), reach.getRight()});
+      } else {
+        page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour,
+                        {reach.getX(), reach.getRight()});
+      }
       drawLineBars(layout, line, colour);
     }
     page_->restoreState();

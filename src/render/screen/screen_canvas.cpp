@@ -38,7 +38,7 @@ void GraphicsCellCanvas::drawBorder(const BorderSegment& s, std::size_t) {
 }
 
 void GraphicsCellCanvas::drawText(CellTextRequest request, juce::Rectangle<float>) {
-  if (collected_ != nullptr) collected_->push_back(request.text);
+  if (collected_ != nullptr) collected_->push_back(request.text.str());
   // Laid out through the pane's window rather than the cell's: one layout then serves every cell with
   // the same request, and the pane's clip cuts the text as the cell's would.
   texts_.drawCellText(g_, std::move(request), window_);

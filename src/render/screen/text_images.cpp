@@ -68,7 +68,7 @@ std::string layoutCacheKey(const CellTextRequest& request, const juce::Rectangle
     }
   }
   appendBytes(key, request.text.size());
-  key += request.text;
+  key += request.text.view();
   key += request.family;
   return key;
 }

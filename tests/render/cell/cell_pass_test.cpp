@@ -215,7 +215,7 @@ TEST(CellPass, TextsSpillIntoFreeNeighboursUpToWhatShows) {
     EXPECT_EQ(paintCellPass(grid, canvas).texts, 1);
     const std::vector<std::string> texts = canvas.only("text");
     ASSERT_EQ(texts.size(), 1u) << c.style;
-    EXPECT_EQ(texts[0], "text " + c.text.text + " in 128,0 64x20 " + c.expected) << c.style;
+    EXPECT_EQ(texts[0], "text " + c.text.text.str() + " in 128,0 64x20 " + c.expected) << c.style;
   }
 }
 

@@ -510,32 +510,49 @@ TEST(CellTextLayout, MeasuresWithAdvancesAndKerningPairs) {
   EXPECT_GT(measureTextWidth(font, "Hola  "), measureTextWidth(font, "Hola") + 4);
 }
 
-// The widths used for line breaking are those of measureTextWidth, bit for bit, for every piece.
+// The widths used for line breaking are those of measureTextWidth, bit for bit, for every piece, whatever
+// order the pieces are asked in.
 TEST(CellTextLayout, PieceWidthsEqualMeasuredWidths) {
   const juce::Font sans = fonts().getFont("", 11, false, false);
   const juce::Font serif = fonts().getFont("Times New Roman", 37, true, true);
   const juce::Font stretched = fonts().getFont("", 1e308, false, false).withHorizontalScale(1000.0f);
   const char* texts[] = {"AVATAR To Ty, WAVE", "Hola\xC2\xA0mundo  cruel \t fin", "fi ffi \xE6\x97\xA5\xE6\x9C\xAC",
                          "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xF0\x9F\x98\x80 LT"};
+  // Where each character starts in the text's bytes, and where the last ends.
+  const auto starts = [](const DrawnText& text) {
+    std::vector<std::size_t> at{0};
+    for (std::size_t i = 0; i < text.size();) {
+      text.next(i);
+      at.push_back(i);
+    }
+    return at;
+  };
   for (const juce::Font& font : {sans, serif}) {
+    LineGlyphs glyphs(font);
     for (const char* text : texts) {
+      const DrawnText drawn(text);
+      const std::vector<std::size_t> at = starts(drawn);
       const CodePoints points = codePointsOf(juce::String::fromUTF8(text));
-      PieceWidths widths(font, points);
+      ASSERT_EQ(at.size(), points.size() + 1) << text;
+      PieceWidths widths(glyphs, drawn);
       for (std::size_t begin = 0; begin < points.size(); ++begin) {
         for (std::size_t end = begin; end <= points.size(); ++end) {
-          EXPECT_EQ(widths.width(begin, end), measureTextWidth(font, stringOf(points, begin, end)))
+          EXPECT_EQ(widths.width(at[begin], at[end]), measureTextWidth(font, stringOf(points, begin, end)))
               << text << " [" << begin << ", " << end << ")";
         }
         // Shorter pieces of the same start after longer ones.
-        EXPECT_EQ(widths.width(begin, begin + 1), measureTextWidth(font, stringOf(points, begin, begin + 1)));
+        EXPECT_EQ(widths.width(at[begin], at[begin + 1]), measureTextWidth(font, stringOf(points, begin, begin + 1)));
       }
     }
   }
   // Glyphs ending beyond 1e10 pixels are dropped from a line, in both.
-  const CodePoints many = codePointsOf(juce::String::repeatedString("W", 3000));
-  PieceWidths widths(stretched, many);
-  for (const std::size_t end : {1000u, 1400u, 3000u}) {
-    EXPECT_EQ(widths.width(0, end), measureTextWidth(stretched, stringOf(many, 0, end))) << end;
+  const std::string many(3000, 'W');
+  const DrawnText drawn(many);
+  LineGlyphs glyphs(stretched);
+  PieceWidths widths(glyphs, drawn);
+  const juce::String whole(many);
+  for (const std::size_t end : {1000u, 1400u, 3000u, 1u}) {
+    EXPECT_EQ(widths.width(0, end), measureTextWidth(stretched, whole.substring(0, static_cast<int>(end)))) << end;
   }
   EXPECT_LE(widths.width(0, 3000), 1.0e10f + 1);
 }
@@ -652,7 +669,9 @@ TEST(CellTextLayout, VisibleLayoutKeepsTheNumbersOfTheWhole) {
 }
 
 // The characters a limited layout keeps carry the places JUCE gives them in the whole line, however
-// long the line, however far into it the window, and whatever follows in other paragraphs.
+// long the line, however far into it the window, whatever follows in other paragraphs, and in every
+// alignment and turn: a right-aligned line shows its end, a turned one the part its turn brings into the
+// window.
 TEST(CellTextLayout, VisibleLinesPlaceTheirCharactersAsTheWholeLine) {
   const std::string kerned = [] {
     std::string text;
@@ -663,24 +682,35 @@ TEST(CellTextLayout, VisibleLinesPlaceTheirCharactersAsTheWholeLine) {
     const char* name;
     std::string text;
     std::int32_t hAlign;
+    std::int32_t vAlign;
+    std::int32_t rotation;
+    juce::Rectangle<float> rect;
     juce::Rectangle<float> window;
   } cases[] = {
-      {"start", kerned, 0, {0, 0, 300, 20}},
-      {"further in", kerned, 0, {250, 0, 40, 20}},
-      {"centred", "AVATAR To Ty, WAVE " + kerned.substr(0, 3000), 1, {100, 0, 60, 20}},
+      {"start", kerned, 0, 0, 0, {0, 0, 200, 60}, {0, 0, 300, 20}},
+      {"further in", kerned, 0, 0, 0, {0, 0, 200, 60}, {250, 0, 40, 20}},
+      {"centred", "AVATAR To Ty, WAVE " + kerned.substr(0, 3000), 1, 0, 0, {0, 0, 200, 60}, {100, 0, 60, 20}},
+      {"centred far", kerned, 1, 0, 0, {0, 0, 200, 60}, {0, 0, 200, 60}},
+      {"right", kerned, 2, 0, 0, {0, 0, 200, 60}, {-100, 0, 300, 60}},
       {"paragraphs", kerned.substr(0, 5000) + "\r\nTo Ty\n" + kerned.substr(0, 900) + std::string(1, '\0') + "oculto",
-       0, {0, 0, 400, 80}},
+       0, 0, 0, {0, 0, 200, 60}, {0, 0, 400, 80}},
+      {"turned 90, its end", kerned, 0, 0, 90, {0, 0, 64, 400}, {0, 0, 64, 400}},
+      {"turned -90, its end", kerned, 0, 2, -90, {0, 0, 64, 400}, {0, 0, 64, 400}},
+      {"turned 45, its end", kerned, 2, 0, 45, {0, 0, 200, 300}, {100, 0, 100, 100}},
+      {"turned 30, halfway", kerned, 1, 1, 30, {0, 0, 200, 300}, {0, 100, 200, 100}},
   };
   for (const auto& c : cases) {
-    CellTextRequest request = requestFor(c.text, {0, 0, 200, 60});
+    CellTextRequest request = requestFor(c.text, c.rect);
     request.hAlign = c.hAlign;
-    request.vAlign = 0;
+    request.vAlign = c.vAlign;
+    request.rotation = c.rotation;
     request.overflowLeft = 200;
     request.overflowRight = 200;
     const CellTextLayout whole = layoutCellText(fonts(), request);
     const CellTextLayout layout = layoutVisibleCellText(fonts(), request, c.window);
     ASSERT_FALSE(layout.lines.empty()) << c.name;
     for (const TextLine& line : layout.lines) {
+      ASSERT_FALSE(line.spans.empty()) << c.name;
       ASSERT_EQ(line.spans.size(), static_cast<std::size_t>(line.text.length())) << c.name;
       const auto same = std::find_if(whole.lines.begin(), whole.lines.end(),
                                      [&](const TextLine& other) { return other.y == line.y; });
@@ -691,6 +721,10 @@ TEST(CellTextLayout, VisibleLinesPlaceTheirCharactersAsTheWholeLine) {
       int first = 0;
       while (first < placed.getNumGlyphs() && placed.getGlyph(first).getLeft() != line.spans[0].x) ++first;
       ASSERT_LT(first, placed.getNumGlyphs()) << c.name;
+      // Far from the start: not a piece the whole line shows first.
+      if (c.rotation != 0 || c.hAlign != 0) {
+        EXPECT_GT(first, 1000) << c.name;
+      }
       EXPECT_EQ(same->text.substring(first, first + line.text.length()), line.text) << c.name;
       for (std::size_t k = 0; k < line.spans.size(); ++k) {
         const juce::PositionedGlyph& expected = placed.getGlyph(first + static_cast<int>(k));
@@ -698,6 +732,51 @@ TEST(CellTextLayout, VisibleLinesPlaceTheirCharactersAsTheWholeLine) {
         ASSERT_EQ(line.spans[k].x + line.spans[k].width, expected.getRight()) << c.name << " " << k;
       }
     }
+  }
+}
+
+// Lines of a wrapped text far down its box, or at the bottom of a text of thousands of lines, are those of
+// the whole layout, with its positions and widths: lines begin inside words cut between characters too.
+TEST(CellTextLayout, WrappedLinesFarDownAreThoseOfTheWholeLayout) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) {
+    text += (i % 7 == 0 ? "Descripciones" : "Ty ") + std::to_string(i) + (i % 50 == 49 ? "\n" : " ");
+  }
+  const struct {
+    std::int32_t vAlign;
+    float height;
+    juce::Rectangle<float> window;
+  } cases[] = {
+      {2, 20, {0, 0, 40, 20}},
+      {1, 20, {0, 0, 40, 20}},
+      {0, 100000, {0, 60000, 40, 30}},
+      {2, 100000, {0, 70000, 40, 30}},
+      {1, 100000, {0, 40000, 40, 60000}},
+  };
+  for (const auto& c : cases) {
+    CellTextRequest request = requestFor(text, {0, 0, 40, c.height});
+    request.wrap = true;
+    request.vAlign = c.vAlign;
+    const CellTextLayout whole = layoutCellText(fonts(), request);
+    ASSERT_GT(whole.lines.size(), 5000u);
+    const CellTextLayout layout = layoutVisibleCellText(fonts(), request, c.window);
+    const juce::Rectangle<float> shown = c.window.getIntersection(whole.clip);
+    std::size_t meeting = 0;
+    for (const TextLine& line : whole.lines) {
+      if (line.y + line.height >= shown.getY() && line.y <= shown.getBottom()) ++meeting;
+    }
+    ASSERT_GE(layout.lines.size(), meeting) << c.vAlign << " " << c.height;
+    EXPECT_LE(layout.lines.size(), meeting + 6) << c.vAlign << " " << c.height;  // within the sight's margin
+    for (const TextLine& line : layout.lines) {
+      const auto same = std::find_if(whole.lines.begin(), whole.lines.end(),
+                                     [&](const TextLine& other) { return other.y == line.y; });
+      ASSERT_NE(same, whole.lines.end());
+      EXPECT_EQ(line.text, same->text) << c.vAlign << " " << c.height;
+      EXPECT_EQ(line.x, same->x);
+      EXPECT_EQ(line.width, same->width);
+      EXPECT_EQ(line.baseline, same->baseline);
+    }
+    EXPECT_EQ(layout.inkBounds, whole.inkBounds);
   }
 }
 

@@ -116,37 +116,58 @@ TEST_F(PdfSurfaceTest, GlyphsTheClipHidesAreLeftOut) {
   EXPECT_EQ(drawn().substr(before).find('\t'), std::string::npos) << drawn();
 }
 
-// A layout limited to what shows holds a few characters of a long line; its clipped line is written as
-// the whole layout's is, each glyph where JUCE places it in the whole line.
-TEST_F(PdfSurfaceTest, ClippedLinesOfAVisibleLayoutAreWrittenAsTheWholeLine) {
+// A layout limited to what shows holds a few characters of a long line; its line is written as the whole
+// layout's is, each glyph where JUCE places it in the whole line: a level line cut by the page's columns,
+// and turned lines whose shown part lies far from their start (once written from the line's start, and so
+// not at all).
+TEST_F(PdfSurfaceTest, LinesOfAVisibleLayoutAreWrittenAsTheWholeLine) {
   layout::FontCache fonts = layout::makeFontCache();
-  CellTextRequest request;
-  for (int i = 0; i < 5000; ++i) request.text += "AVATAR Wo ";
-  request.rect = {10.3f, 40, 64, 20};
-  request.overflowRight = 90;
-  request.colour = 0xFF000000;
-  // Each on a page of its own whose fonts first meet these glyphs in one line, so that both give each
-  // glyph the same code and advance.
-  const auto written = [&](const CellTextLayout& layout) {
-    PdfDocument own(false);
-    PdfPage* onPage = own.addPage(800, 1000);
-    onPage->drawText("AVATAR Wo AVATAR", layout.font, 0, 900, juce::Colour(0xFF000000));
-    const std::string start = onPage->content();
-    makePdfSurface(*onPage)->drawTextLayout(layout);
-    return onPage->content().substr(start.size());
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "AVATAR Wo ";
+  const struct {
+    const char* name;
+    std::int32_t rotation;
+    std::int32_t hAlign;
+    std::int32_t vAlign;
+    juce::Rectangle<float> rect;
+    juce::Rectangle<float> window;  // as a page whose columns start at its left sees the cell
+  } cases[] = {
+      {"level", 0, 0, 2, {10.3f, 40, 64, 20}, {100, 0, 700, 1000}},
+      {"turned 90 from the top", 90, 0, 0, {10.3f, 40, 64, 400}, {0, 0, 800, 1000}},
+      {"turned -90 from the bottom", -90, 0, 2, {10.3f, 40, 64, 400}, {0, 0, 800, 1000}},
+      {"turned 45 from the top right", 45, 2, 0, {10.3f, 40, 200, 300}, {0, 0, 800, 1000}},
+      {"turned 45 halfway", 45, 1, 1, {10.3f, 40, 200, 300}, {0, 0, 800, 1000}},
   };
-  // Seen from x 100 on, as a page whose columns start there sees it: the clip is cut there too.
-  const juce::Rectangle<float> window(100, 0, 700, 1000);
-  CellTextLayout visible = layoutVisibleCellText(fonts, request, window);
-  ASSERT_EQ(visible.lines.size(), 1u);
-  EXPECT_LT(visible.lines[0].text.length(), 40);
-  EXPECT_FALSE(visible.lines[0].text.startsWith("AVATAR Wo AVATAR Wo AVATAR"));
-  visible.clip = visible.clip.getIntersection(window);
-  CellTextLayout whole = layoutCellText(fonts, request);
-  whole.clip = whole.clip.getIntersection(window);
-  const std::string fromWhole = written(whole);
-  EXPECT_NE(fromWhole.find("re W n"), std::string::npos) << fromWhole.substr(0, 500);
-  EXPECT_EQ(written(visible), fromWhole);
+  for (const auto& c : cases) {
+    CellTextRequest request;
+    request.text = text;
+    request.rect = c.rect;
+    request.rotation = c.rotation;
+    request.hAlign = c.hAlign;
+    request.vAlign = c.vAlign;
+    request.overflowRight = 90;
+    request.colour = 0xFF000000;
+    // Each on a page of its own whose fonts first meet these glyphs in one line, so that both give each
+    // glyph the same code and advance.
+    const auto written = [&](const CellTextLayout& layout) {
+      PdfDocument own(false);
+      PdfPage* onPage = own.addPage(800, 1000);
+      onPage->drawText("AVATAR Wo AVATAR", layout.font, 0, 900, juce::Colour(0xFF000000));
+      const std::string start = onPage->content();
+      makePdfSurface(*onPage)->drawTextLayout(layout);
+      return onPage->content().substr(start.size());
+    };
+    CellTextLayout visible = layoutVisibleCellText(fonts, request, c.window);
+    ASSERT_EQ(visible.lines.size(), 1u) << c.name;
+    EXPECT_LT(visible.lines[0].text.length(), 80) << c.name;
+    EXPECT_FALSE(visible.lines[0].text.startsWith("AVATAR Wo AVATAR Wo AVATAR")) << c.name;
+    visible.clip = visible.clip.getIntersection(c.window);
+    CellTextLayout whole = layoutCellText(fonts, request);
+    whole.clip = whole.clip.getIntersection(c.window);
+    const std::string fromWhole = written(whole);
+    EXPECT_NE(fromWhole.find(")] TJ"), std::string::npos) << c.name << fromWhole.substr(0, 500);
+    EXPECT_EQ(written(visible), fromWhole) << c.name;
+  }
 }
 
 TEST_F(PdfSurfaceTest, DecorationsAreOnePixelThickUpToHeight16) {
