@@ -30,6 +30,13 @@
 namespace brivane::cli {
 namespace {
 
+// A count with its thousands marked by points, as the messages write it: 10.000.000.
+std::string dotted(std::int64_t count) {
+  std::string digits = std::to_string(count);
+  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ".");
+  return digits;
+}
+
 int renderPdf(edit::Session& session, const std::filesystem::path& path, const std::string& shownPath,
               const ParsedArgs& args) {
   model::Workbook& workbook = session.workbook();
@@ -56,6 +63,7 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   render::PdfDocument document(true);
   const formula::Engine& engine = session.engine();
   long long total = 0;
+  std::int64_t cells = 0;
   std::uint64_t chartPixels = 0;
   // An empty sheet adds no page; a document of none but empty sheets is one blank page of the first.
   std::optional<layout::PageExtent> blankPaper;  // millimetres
@@ -71,6 +79,15 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
     if (total > kMaxPdfPages) {
       printError("El PDF tendría " + std::to_string(total) +
                  " páginas; el máximo es 100.000. Reduzca el área de impresión o la escala.");
+      return 1;
+    }
+    // Rows and columns of a pixel or less make pages of millions of cells, each drawn on its own where
+    // grid lines or fills print.
+    cells += model.printedCells;
+    if (cells > layout::kMaxPrintedCells) {
+      printError("Con la hoja «" + sheet->name + "» las páginas del PDF tendrían " + std::to_string(cells) +
+                 " celdas; el máximo es " + dotted(layout::kMaxPrintedCells) +
+                 ". Reduzca el área de impresión o aumente el alto de las filas y el ancho de las columnas.");
       return 1;
     }
     render::PrintRenderer renderer(fonts, model, *sheet, &workbook, &engine, renderOptions);

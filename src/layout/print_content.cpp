@@ -6,6 +6,7 @@
 
 #include "edit/cf_cache.h"
 #include "edit/cf_evaluate.h"
+#include "layout/print_positions.h"
 #include "layout/print_rows.h"
 #include "model/date_serial.h"
 #include "model/sheet.h"
@@ -217,10 +218,7 @@ class PageFinder {
     const std::vector<edit::CfRule>& rules = edit::CfCache::get(cfCache_).rulesFor(sheet_);
     ruleCount_ = static_cast<std::int64_t>(rules.size());
     for (const edit::CfRule& rule : rules) {
-      const bool fills = rule.kind == edit::CfKind::ColorScale ||
-                         (rule.format.fill && rule.kind != edit::CfKind::DataBar &&
-                          rule.kind != edit::CfKind::IconSet && rule.kind != edit::CfKind::Unknown);
-      if (!fills) continue;
+      if (!ruleMayFill(rule)) continue;
       for (const core::Range& area : rule.areas) {
         const auto& rows = model_.bodyRows;
         const auto r0 = static_cast<std::size_t>(std::ranges::lower_bound(rows, area.r1, {}, &PrintRow::row) - rows.begin());

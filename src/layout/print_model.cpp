@@ -12,6 +12,7 @@
 #include "layout/default_area.h"
 #include "layout/grid_geometry.h"
 #include "layout/print_content.h"
+#include "layout/print_positions.h"
 #include "layout/print_rows.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -207,6 +208,7 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
 
   const std::vector<core::Range> merges = sheet.mergedRanges();
   model.cellContext = std::make_shared<PrintCellContext>(sheet, std::move(display));
+  model.positions = std::make_shared<const PrintPositions>(sheet, model.columns, model.setup.gridlines);
   // Merges anchored before the area print their part in it; title rows take none from above.
   // Merges anchored before the area print their part in it, and those reaching past it keep their box.
   GroupEdges edges{area->r1, area->r2, area->c1, area->c2,
@@ -240,6 +242,9 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   PrintedPages printed = findPrintedPages(model, sheet, sources);
   model.pageCount = static_cast<std::int32_t>(std::min<std::int64_t>(printed.count, INT32_MAX));
   model.pageSlots = std::move(printed.slots);
+  for (const PrintPage& page : model.pages()) {
+    model.printedCells += static_cast<std::int64_t>(PageRowOrder(model, page).size() * page.columnBand.count);
+  }
   return model;
 }
 

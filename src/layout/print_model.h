@@ -29,6 +29,10 @@ namespace brivane::layout {
 // more pages is written).
 inline constexpr std::int64_t kMaxListedPages = 100'000;
 
+// The most cells (rows times columns of each printed page, empty ones included) the pages of one document
+// may hold: where grid lines print, each is drawn on its own.
+inline constexpr std::int64_t kMaxPrintedCells = 10'000'000;
+
 // A printed row of the model: its cells are made per page (PrintModel::pageContent), so that a sheet of a
 // million rows costs the model 16 bytes a row.
 struct PrintRow {
@@ -105,6 +109,7 @@ struct PageSlot {
 
 class PrintRowGroup;
 class PrintCellContext;
+class PrintPositions;
 
 struct HeaderFooterContext {
   std::int32_t pageNumber = 0;
@@ -133,6 +138,9 @@ struct PrintModel {
   // Pages with something on them (a value, fill, border, conditional-format fill or chart; title rows,
   // headers and footers do not count), at most INT32_MAX. The others are not printed.
   std::int32_t pageCount = 0;
+  // The cells of the printed pages: each page's rows times its columns, summed (0 when the pages are not
+  // listed).
+  std::int64_t printedCells = 0;
   std::vector<PrintBand> rowBands;
   std::vector<PrintBand> columnBands;
   PageSetup setup;
@@ -162,6 +170,7 @@ struct PrintModel {
   std::vector<TextRun> textRuns;
   // What makes the cells of a page; they point at the looks it keeps. The sheet must outlive the model.
   std::shared_ptr<PrintCellContext> cellContext;
+  std::shared_ptr<const PrintPositions> positions;  // which positions of a page get a cell
   std::shared_ptr<const PrintRowGroup> titleGroup;
   std::shared_ptr<const PrintRowGroup> bodyGroup;
   std::shared_ptr<const PrintRowGroup> inPlaceGroup;  // null without inPlaceRows

@@ -167,7 +167,7 @@ std::size_t PrintModel::shownTitleRows() const {
 
 PageContent PrintModel::pageContent(const PrintPage& page) const {
   PageContent content;
-  if (!hasArea || !cellContext) return content;
+  if (!hasArea || !cellContext || !positions) return content;
   const std::vector<double> x = prefixSums(columnWidths);
   const std::size_t colFirst = page.columnBand.first;
   const std::size_t colEnd = colFirst + page.columnBand.count;
@@ -176,7 +176,7 @@ PageContent PrintModel::pageContent(const PrintPage& page) const {
   std::size_t count = 0;
   for (const PageRowRun& run : order.runs()) {
     blocks.push_back(order.groupOf(run.source)
-                         .block(*cellContext, order.rowsOf(run.source), columns, run.first, run.first + run.count,
+                         .block(*cellContext, *positions, order.rowsOf(run.source), columns, run.first, run.first + run.count,
                                 colFirst, colEnd));
     count += blocks.back().size();
   }

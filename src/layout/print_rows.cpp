@@ -1,16 +1,19 @@
 #include "layout/print_rows.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "layout/print_model.h"
+#include "layout/print_positions.h"
 
 namespace brivane::layout {
 namespace {
 
-// Which merge holds each cell of a block, found without testing every merge at every cell: merges are
-// laid over the block's grid in the sheet's order and each row skips the cells an earlier merge already
-// took, so the work follows the merges' printed area and not merges x cells. Nothing is allocated when
-// no merge meets the block.
+// Which merge holds each cell of a block, found without testing every merge at every cell: the block's
+// rows are cut where merges start or end, and on each stretch of rows the merges there are laid over the
+// columns in the sheet's order, each taking what no earlier one took. The memory follows the merges, not
+// the block's cells; nothing is allocated when no merge meets the block.
 class MergeOwners {
  public:
   struct Placed {
@@ -18,50 +21,78 @@ class MergeOwners {
     std::size_t r0, r1, c0, c1;  // within the block
   };
 
-  MergeOwners(const std::vector<Placed>& placed, std::size_t rowCount, std::size_t columnCount)
-      : columnCount_(columnCount) {
-    for (const Placed& p : placed) {
-      if (p.r0 >= p.r1 || p.c0 >= p.c1) continue;
-      if (owners_.empty()) start(rowCount);
-      for (std::size_t r = p.r0; r < p.r1; ++r) {
-        for (std::size_t c = freeFrom(r, p.c0); c < p.c1; c = freeFrom(r, c + 1)) {
-          owners_[r * columnCount_ + c] = static_cast<std::int64_t>(p.span);
-          next_[r * (columnCount_ + 1) + c] = static_cast<std::uint32_t>(c + 1);
-        }
-      }
+  MergeOwners(const std::vector<Placed>& placed, std::size_t rowCount, std::size_t columnCount) {
+    std::vector<std::size_t> order;  // of `placed` that take cells, by first row
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+      if (placed[k].r0 < placed[k].r1 && placed[k].c0 < placed[k].c1) order.push_back(k);
     }
+    if (order.empty()) return;
+    std::ranges::stable_sort(order, {}, [&](std::size_t k) { return placed[k].r0; });
+    std::vector<std::size_t> cuts{0, rowCount};
+    for (const std::size_t k : order) cuts.insert(cuts.end(), {placed[k].r0, placed[k].r1});
+    std::ranges::sort(cuts);
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+    std::vector<std::size_t> active;  // of `placed`, in the sheet's order
+    auto entering = order.begin();
+    for (std::size_t i = 0; i + 1 < cuts.size() && cuts[i] < rowCount; ++i) {
+      const std::size_t top = cuts[i];
+      std::erase_if(active, [&](std::size_t k) { return placed[k].r1 <= top; });
+      for (; entering != order.end() && placed[*entering].r0 <= top; ++entering) {
+        active.insert(std::ranges::upper_bound(active, *entering), *entering);
+      }
+      stretches_.push_back({top, pieces_.size()});
+      layOver(placed, active, columnCount);
+    }
+    stretches_.push_back({rowCount, pieces_.size()});
   }
 
   // -1 when no merge holds the cell.
   std::int64_t at(std::size_t r, std::size_t c) const {
-    return owners_.empty() ? -1 : owners_[r * columnCount_ + c];
+    if (stretches_.empty()) return -1;
+    const auto stretch = std::ranges::upper_bound(stretches_, r, {}, &Stretch::top);
+    if (stretch == stretches_.begin() || stretch == stretches_.end()) return -1;
+    const auto first = pieces_.begin() + static_cast<std::ptrdiff_t>((stretch - 1)->piece);
+    const auto end = pieces_.begin() + static_cast<std::ptrdiff_t>(stretch->piece);
+    const auto piece = std::ranges::upper_bound(first, end, c, {}, &Piece::first);
+    if (piece == first || c >= (piece - 1)->end) return -1;
+    return static_cast<std::int64_t>((piece - 1)->span);
   }
 
  private:
-  void start(std::size_t rowCount) {
-    owners_.assign(rowCount * columnCount_, -1);
-    next_.resize(rowCount * (columnCount_ + 1));
-    for (std::size_t r = 0; r < rowCount; ++r) {
-      for (std::size_t c = 0; c <= columnCount_; ++c) next_[r * (columnCount_ + 1) + c] = static_cast<std::uint32_t>(c);
+  struct Stretch {
+    std::size_t top;    // the first row of a stretch of rows that the same merges meet
+    std::size_t piece;  // its first piece
+  };
+  struct Piece {
+    std::size_t first, end;  // columns
+    std::size_t span;
+  };
+
+  // The columns of one stretch of rows, each given to the first of the active merges that holds it.
+  void layOver(const std::vector<Placed>& placed, const std::vector<std::size_t>& active, std::size_t columnCount) {
+    const std::size_t from = pieces_.size();
+    std::map<std::size_t, std::size_t> free{{0, columnCount}};  // first column -> end
+    for (const std::size_t k : active) {
+      const Placed& p = placed[k];
+      auto it = free.upper_bound(p.c0);
+      if (it != free.begin() && std::prev(it)->second > p.c0) --it;
+      while (it != free.end() && it->first < p.c1) {
+        const auto [first, end] = *it;
+        it = free.erase(it);
+        const std::size_t takenFirst = std::max(first, p.c0);
+        const std::size_t takenEnd = std::min(end, p.c1);
+        if (first < takenFirst) free.emplace(first, takenFirst);
+        if (takenEnd < end) it = free.emplace(takenEnd, end).first;
+        pieces_.push_back({takenFirst, takenEnd, p.span});
+      }
     }
+    std::sort(pieces_.begin() + static_cast<std::ptrdiff_t>(from), pieces_.end(),
+              [](const Piece& a, const Piece& b) { return a.first < b.first; });
   }
 
-  // The first column at or after c in row r that no merge has taken yet (columnCount_ when none).
-  std::size_t freeFrom(std::size_t r, std::size_t c) {
-    std::uint32_t* next = next_.data() + r * (columnCount_ + 1);
-    std::size_t root = c;
-    while (next[root] != root) root = next[root];
-    while (next[c] != root) {
-      const std::size_t following = next[c];
-      next[c] = static_cast<std::uint32_t>(root);
-      c = following;
-    }
-    return root;
-  }
-
-  std::size_t columnCount_;
-  std::vector<std::int64_t> owners_;
-  std::vector<std::uint32_t> next_;
+  std::vector<Stretch> stretches_;  // by top, then an end mark at the block's last row
+  std::vector<Piece> pieces_;       // of each stretch in turn, by first column
 };
 
 std::size_t rowPositionOf(const std::vector<PrintRow>& rows, std::int32_t row) {
@@ -124,7 +155,8 @@ bool PrintRowGroup::ownsAnchor(std::size_t span) const {
   return known == 1;
 }
 
-std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const std::vector<PrintRow>& rows,
+std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const PrintPositions& positions,
+                                           const std::vector<PrintRow>& rows,
                                            const std::vector<std::int32_t>& columns, std::size_t rowFirst,
                                            std::size_t rowEnd, std::size_t colFirst, std::size_t colEnd) const {
   rowEnd = std::min(rowEnd, rows.size());
@@ -171,21 +203,32 @@ std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const std::v
     if (out.empty() || out.back().position != spans_[*next].row0) out.push_back(BlockRow{spans_[*next].row0, {}});
     out.back().cells.push_back(anchorCell(*next));
   }
+  // The anchors of merges within the block, by row and column: their positions print whatever they hold.
+  std::vector<std::pair<std::size_t, std::size_t>> inside;
+  for (const std::size_t i : meeting) {
+    const MergeSpan& s = spans_[i];
+    if (s.anchored && s.row0 >= rowFirst && s.col0 >= colFirst) inside.emplace_back(s.row0, s.col0);
+  }
+  std::ranges::sort(inside);
+  auto nextInside = inside.begin();
+  std::vector<std::size_t> anchorColumns;
+
   out.reserve(out.size() + rowEnd - rowFirst);
   for (std::size_t r = rowFirst; r < rowEnd; ++r) {
     BlockRow& row = out.emplace_back(BlockRow{r, {}});
-    row.cells.reserve(colEnd - colFirst);
     for (; next != reaching.end() && spans_[*next].row0 == r; ++next) row.cells.push_back(anchorCell(*next));
+    anchorColumns.clear();
+    for (; nextInside != inside.end() && nextInside->first == r; ++nextInside) anchorColumns.push_back(nextInside->second);
     const std::int32_t rowNumber = rows[r].row;
-    for (std::size_t c = colFirst; c < colEnd; ++c) {
+    positions.forEachIn(rowNumber, columns, colFirst, colEnd, anchorColumns, [&](std::size_t c) {
       const std::int64_t owner = owners.at(r - rowFirst, c - colFirst);
       if (owner >= 0 && spans_[static_cast<std::size_t>(owner)].anchored) {
         const MergeSpan& s = spans_[static_cast<std::size_t>(owner)];
         if (r == s.row0 && c == s.col0) row.cells.push_back(anchorCell(static_cast<std::size_t>(owner)));
-        continue;  // printed by its anchor
+        return;  // printed by its anchor
       }
       row.cells.push_back(cells.makePrintCell(rowNumber, columns[c], c, 1, 1));
-    }
+    });
   }
   return out;
 }

@@ -23,6 +23,7 @@
 namespace brivane::layout {
 
 struct PrintRow;
+class PrintPositions;
 
 // A merge in printed positions of the group: rows [row0, row1), columns [col0, col1).
 struct MergeSpan {
@@ -68,10 +69,11 @@ class PrintRowGroup {
   // Whether the span's anchor cell is its own (no earlier merge holds it), so that it prints spanning.
   bool ownsAnchor(std::size_t span) const;
 
-  // Rows [rowFirst, rowEnd) with their cells in printed columns [colFirst, colEnd), and before them, in
-  // row and column order, the anchors of merges that reach into that block from rows above it or from
-  // columns left of it. Rows are given ascending; a row above the block holds only such anchors.
-  std::vector<BlockRow> block(PrintCellContext& cells, const std::vector<PrintRow>& rows,
+  // Rows [rowFirst, rowEnd) with their cells in printed columns [colFirst, colEnd) (those `positions`
+  // gives, and the anchors of merges), and before them, in row and column order, the anchors of merges
+  // that reach into that block from rows above it or from columns left of it. Rows are given ascending;
+  // a row above the block holds only such anchors.
+  std::vector<BlockRow> block(PrintCellContext& cells, const PrintPositions& positions, const std::vector<PrintRow>& rows,
                               const std::vector<std::int32_t>& columns, std::size_t rowFirst, std::size_t rowEnd,
                               std::size_t colFirst, std::size_t colEnd) const;
 

@@ -405,6 +405,28 @@ TEST_F(CliRender, TooManyPagesAreRefusedBeforeWriting) {
   EXPECT_FALSE(exists("dos.pdf"));
 }
 
+TEST_F(CliRender, TooManyCellsAreRefusedBeforeWriting) {
+  // Rows and columns of a tenth of a pixel: A1:ZZ9000 is one page of 702 x 9000 = 6,318,000 cells, which
+  // prints (only A1 holds anything); two such sheets pass the 10,000,000 cells a document may hold.
+  const auto tiny = [](const std::string& id, const std::string& name) {
+    return sheetJson(id, name, R"(,"defaults":{"colWidth":0.1,"rowHeight":0.1},"cells":{"A1":{"t":"n","v":1}},)"
+                               R"("pageSetup":{"printArea":"A1:ZZ9000"})");
+  };
+  write("t.json", bookJson(tiny("s1", "Uno") + "," + tiny("s2", "Dos")));
+  const RunResult one = run({"render", "t.json", "uno.pdf", "--sheet", "Uno"});
+  EXPECT_EQ(one.err, "");
+  EXPECT_EQ(one.out, "uno.pdf: 1 page\n");
+  EXPECT_TRUE(exists("uno.pdf"));
+
+  const RunResult both = run({"render", "t.json", "t.pdf"});
+  EXPECT_EQ(both.out, "");
+  EXPECT_EQ(both.err,
+            "error: Con la hoja «Dos» las páginas del PDF tendrían 12636000 celdas; el máximo es 10.000.000. "
+            "Reduzca el área de impresión o aumente el alto de las filas y el ancho de las columnas.\n");
+  EXPECT_EQ(both.code, 1);
+  EXPECT_FALSE(exists("t.pdf"));
+}
+
 TEST_F(CliRender, HostileSetupsGiveValidFiles) {
   const std::string longArea(5 * 1024 * 1024, 'A');
   struct Case {

@@ -108,8 +108,9 @@ TEST(PrintModelRows, TitlesHiddenRowsAndSizes) {
   EXPECT_EQ(m.rowBandCount, 5);  // 46 body rows of 15 pt under 30 pt of titles
   EXPECT_EQ(m.pageCount, 2);     // rows 5 and 200 hold the only values
 
-  // Title rows inside the area print only as titles; hidden rows and columns are left out.
-  sheet.pageSetup = parse(R"({"printArea":"A5:D12","titleRows":"$6:$5"})");
+  // Title rows inside the area print only as titles; hidden rows and columns are left out. Grid lines
+  // give every position of a page a cell.
+  sheet.pageSetup = parse(R"({"printArea":"A5:D12","titleRows":"$6:$5","gridlines":true})");
   sheet.hiddenRows = {8, 10};
   sheet.hiddenCols = {2};
   m = buildPrintModel(sheet, nullptr, Json::object());
@@ -277,7 +278,8 @@ TEST(PrintModelPages, DownThenAcross) {
 
 TEST(PrintModelPages, MergedCellsAcrossBands) {
   // Row 2 fills the first page with row 1 (970 px = 727.5 pt of 733.61), so row 3 starts the second.
-  model::Sheet sheet = sheetWith({{1, 1}, {4, 4}});
+  // Grid lines give every position of a page a cell.
+  model::Sheet sheet = sheetWith({{1, 1}, {4, 4}}, R"({"gridlines":true})");
   sheet.rowHeights["2"] = 950;
   sheet.merged = {"C3:B2"};
   sheet.setCell(2, 2, Cell::text("unida"));
@@ -325,7 +327,7 @@ TEST(PrintModelPages, MergedCellsAcrossBands) {
 
   // Across: J1:L1 starts in the first column band (A..J) and reaches into the second, where its anchor
   // is placed one column left of the band and clipped at the band's edge.
-  model::Sheet wide = sheetWith({{1, 1}, {2, 12}});
+  model::Sheet wide = sheetWith({{1, 1}, {2, 12}}, R"({"gridlines":true})");
   wide.merged = {"J1:L1"};
   wide.setCell(1, 10, Cell::text("ancha"));
   const PrintModel w = buildPrintModel(wide, nullptr, Json::object());
@@ -358,7 +360,9 @@ TEST(PrintModelPages, MergesThatDoNotAnchorHere) {
       {"unreadable merges are ignored", {"nada", "B3"}, "A3:C3", {"A3 1x1", "C3 1x1", "B3 1x1"}},
   };
   for (const auto& c : cases) {
-    model::Sheet sheet = sheetWith({{1, 1}}, (std::string(R"({"printArea":")") + c.area + "\"}").c_str());
+    // Grid lines give every position a cell.
+    model::Sheet sheet =
+        sheetWith({{1, 1}}, (std::string(R"({"gridlines":true,"printArea":")") + c.area + "\"}").c_str());
     sheet.merged = c.merged;
     const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
     const PageContent content = m.pageContent(firstBands(m));
@@ -553,6 +557,45 @@ TEST(PrintModelContent, FarCellsAndTitleRows) {
   EXPECT_EQ(first.items.front().cell->text, "Título");
 }
 
+TEST(PrintModelContent, CellsOnlyWhereSomethingPrints) {
+  // A1:C3 with values in A1 and C3: a position without a stored cell gets a cell of the page only where
+  // something can print there.
+  struct Case {
+    const char* name;
+    const char* cells;  // besides A1 and C3
+    const char* extra;  // more sheet members
+    const char* setup;  // more page setup members
+    const char* placed;
+  };
+  const Case cases[] = {
+      {"stored cells only", "", "", "", "A1 C3"},
+      {"a stored cell without a value", R"(,"B2":{"t":"s","v":"","s":1})", R"(,"styles":[{},{"font":{"bold":true}}])",
+       "", "A1 B2 C3"},
+      {"grid lines print every cell", "", "", R"(,"gridlines":true)", "A1 B1 C1 A2 B2 C2 A3 B3 C3"},
+      {"a default fill", "", R"(,"styles":[{"fill":{"type":"solid","color":"#FFC000"}}])", "",
+       "A1 B1 C1 A2 B2 C2 A3 B3 C3"},
+      {"a conditional fill", "",
+       R"j(,"conditionalFormatting":[{"type":"formula","ranges":["B1:B3"],"formula":"=ESBLANCO(B1)","format":{"fill":"#FFC7CE"}}])j",
+       "", "A1 B1 B2 B3 C3"},
+      {"a rule without a fill", "",
+       R"(,"conditionalFormatting":[{"type":"formula","ranges":["B1:B3"],"formula":"=VERDADERO","format":{"fontColor":"#FF0000"}}])",
+       "", "A1 C3"},
+      {"an empty merge's anchor", "", R"(,"merged":["B2:C2"])", "", "A1 B2 C3"},
+  };
+  for (const auto& c : cases) {
+    const PrintedBook book(std::string(R"("cells":{"A1":{"t":"n","v":1},"C3":{"t":"n","v":2})") + c.cells +
+                           R"(},"pageSetup":{"printArea":"A1:C3")" + c.setup + "}" + c.extra);
+    const PrintModel m = book.model();
+    ASSERT_EQ(m.pages().size(), 1u) << c.name;
+    EXPECT_EQ(m.printedCells, 9) << c.name;  // the page's rows times its columns, whatever they hold
+    std::string placed;
+    for (const PageItem& item : m.pageContent(m.pages().front()).items) {
+      placed += (placed.empty() ? "" : " ") + item.cell->address;
+    }
+    EXPECT_EQ(placed, c.placed) << c.name;
+  }
+}
+
 // The sheet rows of a page's items in the order they are placed, runs of consecutive rows as "a-b".
 std::string placedRows(const PageContent& content) {
   std::vector<std::int32_t> rows;
@@ -594,7 +637,9 @@ TEST(PrintModelPages, TitleRowsKeepTheSheetsOrder) {
        R"({"titleRows":"300:300","printArea":"A1:A60"})", {"300,1-47", "300,48-60"}},
   };
   for (const auto& c : cases) {
-    const PrintedBook book(std::string(R"("cells":{)") + c.cells + R"(},"pageSetup":)" + c.setup);
+    // Grid lines give every position a cell, so that each printed row is listed.
+    const PrintedBook book(std::string(R"("cells":{)") + c.cells + R"(},"pageSetup":{"gridlines":true,)" +
+                           (c.setup + 1));
     const PrintModel m = book.model();
     std::vector<std::string> pages;
     for (const PrintPage& page : m.pages()) pages.push_back(placedRows(m.pageContent(page)));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
 
 namespace brivane::render {
 namespace {
@@ -56,29 +57,56 @@ CellBorders cellBordersOf(const model::CellLook& look) {
                      borderSideOf(look.left)};
 }
 
-void forEachBorderSegment(std::size_t rows, std::size_t columns, const BordersAt& bordersAt,
+void forEachBorderSegment(std::size_t rows, std::size_t columns, std::vector<SidedGridCell> sided,
                           const std::function<void(const BorderSegment&)>& visit) {
-  if (rows == 0 || columns == 0 || !bordersAt) return;
-  std::vector<CellBorders> grid;
-  grid.reserve(rows * columns);
-  for (std::size_t i = 0; i < rows; ++i) {
-    for (std::size_t j = 0; j < columns; ++j) grid.push_back(bordersAt(i, j));
-  }
-  const auto at = [&](std::size_t i, std::size_t j) -> const CellBorders& { return grid[i * columns + j]; };
-  const auto segment = [&](bool horizontal, std::size_t line, std::size_t cell, const BorderSide* earlier,
-                           const BorderSide* later) {
-    const bool fromEarlier = later == nullptr || (earlier != nullptr && !laterSideWins(*earlier, *later));
-    visit(BorderSegment{horizontal, line, cell, fromEarlier ? *earlier : *later, fromEarlier});
+  const auto byPlace = [](const SidedGridCell& a, const SidedGridCell& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
   };
-  for (std::size_t i = 0; i <= rows; ++i) {
-    for (std::size_t j = 0; j < columns; ++j) {
-      segment(true, i, j, i > 0 ? &at(i - 1, j).bottom : nullptr, i < rows ? &at(i, j).top : nullptr);
+  std::erase_if(sided, [&](const SidedGridCell& c) { return c.row >= rows || c.column >= columns || c.sides.empty(); });
+  std::ranges::sort(sided, byPlace);
+  static const CellBorders kNone;
+  const auto at = [&](std::size_t i, std::size_t j) -> const CellBorders& {
+    const SidedGridCell key{i, j, {}};
+    const auto found = std::lower_bound(sided.begin(), sided.end(), key, byPlace);
+    return found != sided.end() && found->row == i && found->column == j ? found->sides : kNone;
+  };
+
+  // The stretches along the sides the cells have, horizontal lines first, then by line and cell.
+  struct Stretch {
+    bool horizontal;
+    std::size_t line;
+    std::size_t cell;
+    auto operator<=>(const Stretch& other) const {
+      if (horizontal != other.horizontal) return horizontal ? std::strong_ordering::less : std::strong_ordering::greater;
+      if (line != other.line) return line <=> other.line;
+      return cell <=> other.cell;
     }
+    bool operator==(const Stretch&) const = default;
+  };
+  std::vector<Stretch> stretches;
+  for (const SidedGridCell& c : sided) {
+    if (c.sides.top.style != 0) stretches.push_back({true, c.row, c.column});
+    if (c.sides.bottom.style != 0) stretches.push_back({true, c.row + 1, c.column});
+    if (c.sides.left.style != 0) stretches.push_back({false, c.column, c.row});
+    if (c.sides.right.style != 0) stretches.push_back({false, c.column + 1, c.row});
   }
-  for (std::size_t i = 0; i <= columns; ++i) {
-    for (std::size_t j = 0; j < rows; ++j) {
-      segment(false, i, j, i > 0 ? &at(j, i - 1).right : nullptr, i < columns ? &at(j, i).left : nullptr);
+  std::ranges::sort(stretches);
+  stretches.erase(std::unique(stretches.begin(), stretches.end()), stretches.end());
+
+  for (const Stretch& s : stretches) {
+    const std::size_t count = s.horizontal ? rows : columns;
+    const BorderSide* earlier = nullptr;
+    const BorderSide* later = nullptr;
+    if (s.horizontal) {
+      if (s.line > 0) earlier = &at(s.line - 1, s.cell).bottom;
+      if (s.line < count) later = &at(s.line, s.cell).top;
+    } else {
+      if (s.line > 0) earlier = &at(s.cell, s.line - 1).right;
+      if (s.line < count) later = &at(s.cell, s.line).left;
     }
+    const bool fromEarlier = later == nullptr || (earlier != nullptr && !laterSideWins(*earlier, *later));
+    const BorderSide& side = fromEarlier ? *earlier : *later;
+    if (side.style != 0) visit(BorderSegment{s.horizontal, s.line, s.cell, side, fromEarlier});
   }
 }
 

@@ -47,7 +47,12 @@ inline bool laterSideWins(const BorderSide& earlier, const BorderSide& later) {
   return borderWeight(later.style) > borderWeight(earlier.style);
 }
 
-using BordersAt = std::function<CellBorders(std::size_t row, std::size_t column)>;
+// The sides of one cell of a grid: row i and column j, from the top left.
+struct SidedGridCell {
+  std::size_t row = 0;
+  std::size_t column = 0;
+  CellBorders sides;
+};
 
 // One cell's stretch of a grid line and the side drawn there. Horizontal lines are numbered 0..rows from
 // the top, vertical ones 0..columns from the left; `cell` is the column (or row) the stretch runs along.
@@ -60,9 +65,10 @@ struct BorderSegment {
   bool fromEarlier = false;
 };
 
-// Every stretch of every line of a rows x columns grid with its winning side (also a side of no style),
-// horizontal lines first, each line cell by cell.
-void forEachBorderSegment(std::size_t rows, std::size_t columns, const BordersAt& bordersAt,
+// Every stretch of a line of a rows x columns grid where a side is drawn, with the side that won it,
+// horizontal lines first, each line cell by cell. `sided` holds the grid cells that have sides, each once
+// and in any order; the others have none. The work follows those cells, not the grid.
+void forEachBorderSegment(std::size_t rows, std::size_t columns, std::vector<SidedGridCell> sided,
                           const std::function<void(const BorderSegment&)>& visit);
 
 // One stretch [from, to] of a grid line at `at`, centred on the line and scaled by the zoom; whole pixels.

@@ -32,50 +32,106 @@ void paintGround(const PlacedCell& cell, CellCanvas& canvas) {
   canvas.endGround();
 }
 
-// Which placed cell takes each grid cell, row by row; where ranges overlap the first placed keeps it.
-std::vector<std::uint32_t> ownersOf(const CellGrid& grid) {
-  const std::size_t rows = grid.rows();
-  const std::size_t columns = grid.columns();
-  std::vector<std::uint32_t> owners(rows * columns, kNoOwner);
-  for (std::size_t k = 0; k < grid.cells.size(); ++k) {
-    const PlacedCell& cell = grid.cells[k];
-    const std::size_t rowEnd = std::min<std::size_t>(rows, std::size_t{cell.gridRow} + cell.rowCount);
-    const std::size_t columnEnd = std::min<std::size_t>(columns, std::size_t{cell.gridColumn} + cell.columnCount);
-    for (std::size_t i = cell.gridRow; i < rowEnd; ++i) {
-      for (std::size_t j = cell.gridColumn; j < columnEnd; ++j) {
-        std::uint32_t& owner = owners[i * columns + j];
-        if (owner == kNoOwner) owner = static_cast<std::uint32_t>(k);
+// The grid cells that lie along a bordered cell's drawn sides, and the placed cell that takes each: where
+// ranges overlap the first placed keeps it. Only these grid cells can hold a side, so the borders of a
+// grid cost what its bordered cells do, whatever its size.
+class BorderOwners {
+ public:
+  explicit BorderOwners(const CellGrid& grid) : rows_(grid.rows()), columns_(grid.columns()) {
+    for (const PlacedCell& cell : grid.cells) {
+      if (cell.borders == nullptr) continue;
+      const CellBorders& own = *cell.borders;
+      const std::size_t rowEnd = std::min<std::size_t>(rows_, std::size_t{cell.gridRow} + cell.rowCount);
+      const std::size_t columnEnd = std::min<std::size_t>(columns_, std::size_t{cell.gridColumn} + cell.columnCount);
+      if (cell.gridRow >= rowEnd || cell.gridColumn >= columnEnd) continue;
+      const auto row = [&](std::size_t i) {
+        for (std::size_t j = cell.gridColumn; j < columnEnd; ++j) cells_.push_back({i, j, kNoOwner});
+      };
+      const auto column = [&](std::size_t j) {
+        for (std::size_t i = cell.gridRow; i < rowEnd; ++i) cells_.push_back({i, j, kNoOwner});
+      };
+      if (cell.topEdge && own.top.style != 0) row(cell.gridRow);
+      if (cell.bottomEdge && own.bottom.style != 0 && rowEnd == std::size_t{cell.gridRow} + cell.rowCount) {
+        row(rowEnd - 1);
+      }
+      if (cell.leftEdge && own.left.style != 0) column(cell.gridColumn);
+      if (cell.rightEdge && own.right.style != 0 && columnEnd == std::size_t{cell.gridColumn} + cell.columnCount) {
+        column(columnEnd - 1);
+      }
+    }
+    if (cells_.empty()) return;
+    std::ranges::sort(cells_, {}, &Owned::key);
+    cells_.erase(std::unique(cells_.begin(), cells_.end(), [](const Owned& a, const Owned& b) { return a.key() == b.key(); }),
+                 cells_.end());
+    for (std::size_t k = 0; k < grid.cells.size(); ++k) take(grid.cells[k], static_cast<std::uint32_t>(k));
+  }
+
+  bool empty() const { return cells_.empty(); }
+
+  // The placed cell that takes grid cell (i, j), which must lie along a drawn side.
+  std::uint32_t at(std::size_t i, std::size_t j) const {
+    const auto found = std::ranges::lower_bound(cells_, std::pair{i, j}, {}, &Owned::key);
+    return found != cells_.end() && found->key() == std::pair{i, j} ? found->owner : kNoOwner;
+  }
+
+  // The sides each of those grid cells has: its owner's, on the owner's own edges.
+  std::vector<SidedGridCell> sides(const CellGrid& grid) const {
+    std::vector<SidedGridCell> out;
+    for (const Owned& c : cells_) {
+      if (c.owner == kNoOwner) continue;
+      const PlacedCell& cell = grid.cells[c.owner];
+      if (cell.borders == nullptr) continue;
+      const CellBorders& own = *cell.borders;
+      SidedGridCell sided{c.row, c.column, {}};
+      if (cell.topEdge && c.row == cell.gridRow) sided.sides.top = own.top;
+      if (cell.bottomEdge && c.row + 1 == std::size_t{cell.gridRow} + cell.rowCount) sided.sides.bottom = own.bottom;
+      if (cell.leftEdge && c.column == cell.gridColumn) sided.sides.left = own.left;
+      if (cell.rightEdge && c.column + 1 == std::size_t{cell.gridColumn} + cell.columnCount) sided.sides.right = own.right;
+      if (!sided.sides.empty()) out.push_back(sided);
+    }
+    return out;
+  }
+
+ private:
+  struct Owned {
+    std::size_t row;
+    std::size_t column;
+    std::uint32_t owner;
+    std::pair<std::size_t, std::size_t> key() const { return {row, column}; }
+  };
+
+  // Gives the placed cell the listed grid cells it covers that no earlier one took.
+  void take(const PlacedCell& cell, std::uint32_t index) {
+    const std::size_t rowEnd = std::min<std::size_t>(rows_, std::size_t{cell.gridRow} + cell.rowCount);
+    const std::size_t columnEnd = std::min<std::size_t>(columns_, std::size_t{cell.gridColumn} + cell.columnCount);
+    if (cell.gridRow >= rowEnd || cell.gridColumn >= columnEnd) return;
+    const auto from = [&](auto start, std::size_t row) {
+      return std::ranges::lower_bound(start, cells_.end(), std::pair{row, std::size_t{cell.gridColumn}}, {}, &Owned::key);
+    };
+    // Row by row of the listed grid cells within the range, skipping those left or right of it.
+    for (auto it = from(cells_.begin(), cell.gridRow); it != cells_.end() && it->row < rowEnd;) {
+      if (it->column < cell.gridColumn) {
+        it = from(it, it->row);
+      } else if (it->column >= columnEnd) {
+        it = from(it, it->row + 1);
+      } else {
+        if (it->owner == kNoOwner) it->owner = index;
+        ++it;
       }
     }
   }
-  return owners;
-}
+
+  std::size_t rows_;
+  std::size_t columns_;
+  std::vector<Owned> cells_;  // ordered by row, then column
+};
 
 void paintBorders(const CellGrid& grid, CellCanvas& canvas) {
-  const bool anyBorder =
-      std::any_of(grid.cells.begin(), grid.cells.end(), [](const PlacedCell& cell) { return cell.borders != nullptr; });
-  if (anyBorder && grid.rows() > 0 && grid.columns() > 0) {
-    const std::vector<std::uint32_t> owners = ownersOf(grid);
-    const std::size_t columns = grid.columns();
-    const auto ownerAt = [&](std::size_t i, std::size_t j) { return owners[i * columns + j]; };
-    // A placed cell's sides on its own edges only: a merged range has none inside it.
-    const BordersAt bordersAt = [&](std::size_t i, std::size_t j) {
-      CellBorders sides;
-      const std::uint32_t owner = ownerAt(i, j);
-      if (owner == kNoOwner) return sides;
-      const PlacedCell& cell = grid.cells[owner];
-      if (cell.borders == nullptr) return sides;
-      const CellBorders& own = *cell.borders;
-      if (cell.topEdge && i == cell.gridRow) sides.top = own.top;
-      if (cell.bottomEdge && i + 1 == std::size_t{cell.gridRow} + cell.rowCount) sides.bottom = own.bottom;
-      if (cell.leftEdge && j == cell.gridColumn) sides.left = own.left;
-      if (cell.rightEdge && j + 1 == std::size_t{cell.gridColumn} + cell.columnCount) sides.right = own.right;
-      return sides;
-    };
-    forEachBorderSegment(grid.rows(), columns, bordersAt, [&](const BorderSegment& s) {
-      if (s.side.style == 0) return;
+  const BorderOwners owners(grid);
+  if (!owners.empty()) {
+    forEachBorderSegment(grid.rows(), grid.columns(), owners.sides(grid), [&](const BorderSegment& s) {
       const std::size_t across = s.fromEarlier ? s.line - 1 : s.line;
-      const std::uint32_t owner = s.horizontal ? ownerAt(across, s.cell) : ownerAt(s.cell, across);
+      const std::uint32_t owner = s.horizontal ? owners.at(across, s.cell) : owners.at(s.cell, across);
       if (owner != kNoOwner) canvas.drawBorder(s, owner);
     });
   }

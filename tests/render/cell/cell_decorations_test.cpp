@@ -94,7 +94,7 @@ juce::Image stacked(const char* bottomOfUpper, const char* topOfLower, float zoo
   // The two cells' lines as the screen draws them: each stretch with the side the rule gives it.
   const std::vector<std::int32_t> xs{10, 30};
   const std::vector<std::int32_t> ys{10, 30, 50};
-  forEachBorderSegment(2, 1, [&](std::size_t i, std::size_t) { return i == 0 ? upper : lower; },
+  forEachBorderSegment(2, 1, {{0, 0, upper}, {1, 0, lower}},
                        [&](const BorderSegment& s) {
                          if (s.horizontal) {
                            drawBorderSegment(g, true, xs[s.cell], xs[s.cell + 1], ys[s.line], s.side, zoom);

@@ -167,6 +167,38 @@ TEST(CellPass, MergedRangesHaveSidesOnTheirOwnEdgesOnly) {
   }
 }
 
+TEST(CellPass, WhereRangesOverlapTheFirstPlacedKeepsTheGridCell) {
+  const model::CellLook boxed =
+      look(R"({"border":{"top":{"style":"thin"},"bottom":{"style":"thin"},"left":{"style":"thin"},)"
+           R"("right":{"style":"thin"}}})");
+  const model::CellLook plain = look("{}");
+  struct Case {
+    const char* name;
+    bool plainFirst;  // a cell without borders placed at C3 before the boxed range B2:C3
+    std::vector<std::string> borders;
+  };
+  const Case cases[] = {
+      // The range keeps C3: its box is whole.
+      {"range first", false,
+       {"border h 1 1 style 2 000000 B2", "border h 1 2 style 2 000000 B2", "border h 3 1 style 2 000000 B2",
+        "border h 3 2 style 2 000000 B2", "border v 1 1 style 2 000000 B2", "border v 1 2 style 2 000000 B2",
+        "border v 3 1 style 2 000000 B2", "border v 3 2 style 2 000000 B2"}},
+      // C3 is the plain cell's: the range has no sides along it.
+      {"plain first", true,
+       {"border h 1 1 style 2 000000 B2", "border h 1 2 style 2 000000 B2", "border h 3 1 style 2 000000 B2",
+        "border v 1 1 style 2 000000 B2", "border v 1 2 style 2 000000 B2", "border v 3 1 style 2 000000 B2"}},
+  };
+  for (const Case& c : cases) {
+    TestGrid grid(4, 4);
+    if (c.plainFirst) grid.place(3, 3, plain);
+    grid.place(2, 2, boxed, 2, 2);  // B2:C3
+    if (!c.plainFirst) grid.place(3, 3, boxed);
+    RecordingCanvas canvas(grid);
+    paintCellPass(grid, canvas);
+    EXPECT_EQ(canvas.only("border "), c.borders) << c.name;
+  }
+}
+
 TEST(CellPass, TextsSpillIntoFreeNeighboursUpToWhatShows) {
   struct Case {
     const char* style;
