@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/unicode.h"
@@ -28,7 +29,7 @@ namespace {
 bool limited(float value) { return std::isnan(value) || std::abs(value) <= 1.0e7f; }
 
 // The colour "#rgb" or "#rrggbb" stands for, by the digits alone; none for any other text.
-std::optional<std::uint32_t> plainColour(const std::string& text) {
+std::optional<std::uint32_t> plainColour(std::string_view text) {
   if ((text.size() != 4 && text.size() != 7) || text[0] != '#') return std::nullopt;
   std::string digits;
   for (std::size_t i = 1; i < text.size(); ++i) {
