@@ -19,7 +19,7 @@ using io::fixture::worksheetXml;
 using io::fixture::XlsxFixture;
 
 // Two sheets; the first has texts from the shared strings (C1 outside the table), a formula, a note on
-// B2 and a table T1 over A1:B2.
+// B2 and a table Ventas over A1:B2 (a name no reader renames).
 XlsxFixture notesAndTableBook() {
   XlsxFixture book;
   book.sheets = {{"Ventas", worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
@@ -34,7 +34,7 @@ XlsxFixture notesAndTableBook() {
       {{"rId1", "table", "../tables/table1.xml"}, {"rId2", "comments", "../comments1.xml"}});
   book.parts["xl/tables/table1.xml"] =
       "<table xmlns=\"" + std::string(io::fixture::kMainNs) +
-      "\" id=\"1\" name=\"T1\" displayName=\"T1\" ref=\"A1:B2\"><tableColumns count=\"2\">"
+      "\" id=\"1\" name=\"Ventas\" displayName=\"Ventas\" ref=\"A1:B2\"><tableColumns count=\"2\">"
       "<tableColumn id=\"1\" name=\"Mes\"/><tableColumn id=\"2\" name=\"Total\"/></tableColumns></table>";
   book.parts["xl/comments1.xml"] =
       "<comments><authors><author>Ana</author></authors><commentList><comment ref=\"B2\" authorId=\"0\">"

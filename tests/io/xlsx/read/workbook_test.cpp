@@ -741,11 +741,12 @@ TEST(XlsxImport, PartsAreReadInTheEncodingTheyDeclare) {
       {"worksheet in Shift_JIS",
        {{"xl/worksheets/sheet1.xml", worksheetIn("Shift_JIS", inlineCell("\x82\xA0"))}},
        "Hoja2", "",
-       {"Parte xl/worksheets/sheet1.xml en la codificación Shift_JIS, que no se puede leer: descartada",
-        "Hoja \"Hoja1\": XML inválido, descartada"}},
+       {"Parte xl/worksheets/sheet1.xml en la codificación Shift_JIS, que no se puede leer: descartada"}},
       {"shared strings in Shift_JIS",
        {{"xl/worksheets/sheet1.xml", sharedCell}, {"xl/sharedStrings.xml", sharedStringsIn("Shift_JIS", "\x82\xA0")}},
-       "Hoja1", "", {"Parte xl/sharedStrings.xml en la codificación Shift_JIS, que no se puede leer: descartada"}},
+       "Hoja1", "",
+       {"Parte xl/sharedStrings.xml en la codificación Shift_JIS, que no se puede leer: descartada; las celdas de "
+        "texto del libro quedan vacías"}},
   };
   for (const auto& c : cases) {
     XlsxFixture book;
