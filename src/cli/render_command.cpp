@@ -16,6 +16,7 @@
 #include "core/json.h"
 #include "core/utf.h"
 #include "edit/session.h"
+#include "io/common/import_helpers.h"
 #include "layout/font_cache.h"
 #include "layout/page_setup.h"
 #include "layout/print_model.h"
@@ -29,13 +30,6 @@
 
 namespace brivane::cli {
 namespace {
-
-// A count with its thousands marked by points, as the messages write it: 10.000.000.
-std::string dotted(std::int64_t count) {
-  std::string digits = std::to_string(count);
-  for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ".");
-  return digits;
-}
 
 int renderPdf(edit::Session& session, const std::filesystem::path& path, const std::string& shownPath,
               const ParsedArgs& args) {
@@ -86,7 +80,7 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
     cells += model.printedCells;
     if (cells > layout::kMaxPrintedCells) {
       printError("Con la hoja «" + sheet->name + "» las páginas del PDF tendrían " + std::to_string(cells) +
-                 " celdas; el máximo es " + dotted(layout::kMaxPrintedCells) +
+                 " celdas; el máximo es " + io::formatGroupedInteger(layout::kMaxPrintedCells) +
                  ". Reduzca el área de impresión o aumente el alto de las filas y el ancho de las columnas.");
       return 1;
     }

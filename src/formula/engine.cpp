@@ -142,6 +142,7 @@ Engine::~Engine() = default;
 void Engine::forgetFormula(CellId id) {
   trees_.forget(id);
   volatileCells_.erase(id);
+  keptArrays_.erase(id);
 }
 
 void Engine::rebuild() {
@@ -158,10 +159,7 @@ void Engine::rebuild() {
   trees_.forEachCell(collectStale);
   volatileCells_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
   keptArrays_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
-  for (const CellId id : stale) {
-    forgetFormula(id);
-    keptArrays_.erase(id);
-  }
+  for (const CellId id : stale) forgetFormula(id);
   for (const model::Sheet* sheet : sheets) rebuildSheet(*byId.at(sheet->id));
 }
 
@@ -171,19 +169,13 @@ void Engine::rebuildSheet(model::Sheet& target) {
   graph_.removeSheet(sheetId);
   if (const auto index = graph_.findSheetIndex(sheetId)) {
     std::vector<CellId> own;
-    trees_.forEachCell([&](CellId id) {
+    const auto collectOwn = [&](CellId id) {
       if (DependencyGraph::sheetIndexOf(id) == *index) own.push_back(id);
-    });
-    volatileCells_.forEach([&](CellId id, const detail::Present&) {
-      if (DependencyGraph::sheetIndexOf(id) == *index) own.push_back(id);
-    });
-    keptArrays_.forEach([&](CellId id, const detail::Present&) {
-      if (DependencyGraph::sheetIndexOf(id) == *index) own.push_back(id);
-    });
-    for (const CellId id : own) {
-      forgetFormula(id);
-      keptArrays_.erase(id);
-    }
+    };
+    trees_.forEachCell(collectOwn);
+    volatileCells_.forEach([&](CellId id, const detail::Present&) { collectOwn(id); });
+    keptArrays_.forEach([&](CellId id, const detail::Present&) { collectOwn(id); });
+    for (const CellId id : own) forgetFormula(id);
   }
   keepArrayFormulas(*sheet);
   std::size_t formulaCells = 0;
@@ -441,8 +433,9 @@ std::optional<std::string> Engine::applyInput(model::Sheet& sheet, std::int32_t 
     if (interpretation.kind != kInputEmpty) model::CellStore::checkPosition(row, col);
     return std::nullopt;
   }
-  forgetFormula(*id);
+  // The kept array is dropped first: whether there was one is asked of the kept list.
   if (!keptArrays_.empty()) dropArrayFormula(sheet, row, col, *id);
+  forgetFormula(*id);
   switch (interpretation.kind) {
     case kInputEmpty:
       graph_.removeCell(*id);

@@ -3,7 +3,6 @@
 #include "formula/sheet_rename.h"
 
 #include <optional>
-#include <vector>
 
 #include "formula/reference_text.h"
 #include "formula/translate.h"

@@ -20,8 +20,8 @@ std::optional<TreeSharing::Shared> TreeSharing::find(std::string_view text, std:
     shared.sameText = true;
     return shared;
   }
-  // Most formulas filled down a column are plain enough to give their form without being tokenized;
-  // they are tokenized only if they must be parsed.
+  // Most formulas filled down a column are plain enough to give their form without the tokenizer; the
+  // others are tokenized for their form, and again if they must be parsed.
   keyed_ = plainRelativeForm(text, row, col, key_) || relativeForm(text, row, col, key_);
   if (!keyed_) return std::nullopt;
   for (std::size_t i = 0; i < column.forms.size(); ++i) {

@@ -280,10 +280,9 @@ class Converter {
       }
     }
     textCallPending_ = rest == "TEXT";
-    if (const auto spanish = englishToSpanishName(rest)) {
-      out_.append(*spanish);
-      warnUnlessEvaluated(rest);
-    } else if (const auto local = extraLocalName(rest)) {
+    std::optional<std::string_view> local = englishToSpanishName(rest);
+    if (!local) local = extraLocalName(rest);
+    if (local) {
       out_.append(*local);
       warnUnlessEvaluated(rest);
     } else {

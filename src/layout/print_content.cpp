@@ -140,11 +140,7 @@ class PageFinder {
     const auto position = static_cast<std::size_t>(std::max(0, index));
     if (position >= styleShows_.size()) styleShows_.resize(position + 1, -1);
     std::int8_t& known = styleShows_[position];
-    if (known < 0) {
-      const model::CellLook& look = sheet_.styles.look(position);
-      const auto drawn = [](const model::BorderLine& line) { return line.style != model::BorderStyle::None; };
-      known = look.fill || drawn(look.top) || drawn(look.right) || drawn(look.bottom) || drawn(look.left) ? 1 : 0;
-    }
+    if (known < 0) known = lookShows(sheet_.styles.look(position)) ? 1 : 0;
     return known == 1;
   }
 

@@ -160,8 +160,8 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
 
   const auto printedRow = [&](std::int32_t row) { return PrintRow{row, axes.height(row)}; };
   const std::optional<RowSpan> titleSpan = parseTitleRows(model.setup.titleRows);
-  if (const std::optional<RowSpan>& titles = titleSpan) {
-    for (std::int32_t row = titles->first; row <= std::min(titles->last, core::kMaxRows); ++row) {
+  if (titleSpan) {
+    for (std::int32_t row = titleSpan->first; row <= std::min(titleSpan->last, core::kMaxRows); ++row) {
       if (!axes.rows.isHidden(row)) model.titleRows.push_back(printedRow(row));
     }
   }
@@ -209,7 +209,6 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   const std::vector<core::Range> merges = sheet.mergedRanges();
   model.cellContext = std::make_shared<PrintCellContext>(sheet, std::move(display));
   model.positions = std::make_shared<const PrintPositions>(sheet, model.columns, model.setup.gridlines);
-  // Merges anchored before the area print their part in it; title rows take none from above.
   // Merges anchored before the area print their part in it, and those reaching past it keep their box.
   GroupEdges edges{area->r1, area->r2, area->c1, area->c2,
                    [&](std::int32_t from, std::int32_t to) { return axes.span(axes.columns, from, to); },

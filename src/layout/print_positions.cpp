@@ -13,12 +13,12 @@ namespace {
 // cost more than the cells.
 constexpr std::size_t kMostFillAreas = 64;
 
+}  // namespace
+
 bool lookShows(const model::CellLook& look) {
   const auto drawn = [](const model::BorderLine& line) { return line.style != model::BorderStyle::None; };
   return look.fill || drawn(look.top) || drawn(look.right) || drawn(look.bottom) || drawn(look.left);
 }
-
-}  // namespace
 
 bool ruleMayFill(const edit::CfRule& rule) {
   return rule.kind == edit::CfKind::ColorScale ||
@@ -59,8 +59,20 @@ void PrintPositions::forEachIn(std::int32_t row, const std::vector<std::int32_t>
     for (std::size_t c = colFirst; c < colEnd; ++c) visit(c);
     return;
   }
-  // Stretches [first, end) of positions, joined and walked in order.
+  // Stretches [first, end) of positions, joined and walked in order. The stored cells come ascending,
+  // so the list needs sorting only when fill areas or extra positions join them.
   std::vector<std::pair<std::size_t, std::size_t>> stretches;
+  const auto band = columns.begin() + static_cast<std::ptrdiff_t>(colEnd);
+  auto at = columns.begin() + static_cast<std::ptrdiff_t>(colFirst);
+  sheet_.peekEachCellIn(core::Range{row, columns[colFirst], row, columns[colEnd - 1]},
+                        [&](std::int32_t, std::int32_t col, const model::Cell&) {
+                          at = std::lower_bound(at, band, col);
+                          if (at != band && *at == col) {
+                            const auto c = static_cast<std::size_t>(at - columns.begin());
+                            stretches.emplace_back(c, c + 1);
+                          }
+                        });
+  const std::size_t cellsEnd = stretches.size();
   for (const FillArea& area : fills_) {
     const std::size_t first = std::max(area.first, colFirst);
     const std::size_t end = std::min(area.end, colEnd);
@@ -69,15 +81,7 @@ void PrintPositions::forEachIn(std::int32_t row, const std::vector<std::int32_t>
   for (const std::size_t c : more) {
     if (c >= colFirst && c < colEnd) stretches.emplace_back(c, c + 1);
   }
-  sheet_.peekEachCellIn(core::Range{row, columns[colFirst], row, columns[colEnd - 1]},
-                        [&](std::int32_t, std::int32_t col, const model::Cell&) {
-                          const auto at = std::ranges::lower_bound(columns, col);
-                          if (at != columns.end() && *at == col) {
-                            const auto c = static_cast<std::size_t>(at - columns.begin());
-                            stretches.emplace_back(c, c + 1);
-                          }
-                        });
-  std::ranges::sort(stretches);
+  if (stretches.size() > cellsEnd) std::ranges::sort(stretches);
   std::size_t next = 0;  // the first position not yet visited
   for (const auto& [first, end] : stretches) {
     for (std::size_t c = std::max(first, next); c < end; ++c) visit(c);

@@ -16,6 +16,7 @@ struct CfRule;
 
 namespace brivane::model {
 class Sheet;
+struct CellLook;
 }
 
 namespace brivane::layout {
@@ -23,6 +24,8 @@ namespace brivane::layout {
 // Whether a rule may give a cell a fill, which prints; the data bars, icons and outlines of conditional
 // formats do not print, and a rule of unknown kind shows nothing.
 bool ruleMayFill(const edit::CfRule& rule);
+// Whether a look prints on a cell with nothing in it: a fill or a drawn border.
+bool lookShows(const model::CellLook& look);
 
 class PrintPositions {
  public:

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/ascii.h"
+
 namespace brivane::io {
 namespace {
 
@@ -25,16 +27,9 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-std::string_view trimmed(std::string_view text) {
-  const std::size_t begin = text.find_first_not_of(" \t\n");
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(" \t\n") + 1 - begin);
-}
-
-template <class Number>
-std::optional<Number> number(std::string_view text) {
-  text = trimmed(text);
-  Number value{};
+std::optional<std::int64_t> integer(std::string_view text) {
+  text = core::trimAsciiSpace(text);
+  std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
@@ -147,18 +142,18 @@ unsigned affinityCpus() {
 }  // namespace
 
 std::optional<unsigned> cpuMaxCpus(std::string_view text) {
-  const std::vector<std::string_view> fields = split(trimmed(text), ' ');
+  const std::vector<std::string_view> fields = split(core::trimAsciiSpace(text), ' ');
   if (fields.empty() || fields[0] == "max") return std::nullopt;
-  const auto quota = number<std::int64_t>(fields[0]);
+  const auto quota = integer(fields[0]);
   // The period may be left out when the limit is written; it is then the kernel's 100 ms.
-  const auto period = fields.size() > 1 ? number<std::int64_t>(fields[1]) : std::optional<std::int64_t>(100'000);
+  const auto period = fields.size() > 1 ? integer(fields[1]) : std::optional<std::int64_t>(100'000);
   if (!quota || !period) return std::nullopt;
   return cpusOf(*quota, *period);
 }
 
 std::optional<unsigned> cfsQuotaCpus(std::string_view quota, std::string_view period) {
-  const auto q = number<std::int64_t>(quota);
-  const auto p = number<std::int64_t>(period);
+  const auto q = integer(quota);
+  const auto p = integer(period);
   if (!q || !p) return std::nullopt;
   return cpusOf(*q, *p);
 }

@@ -9,7 +9,7 @@
 namespace brivane::io {
 namespace {
 
-// Deflating at level 9 gains little past eight cores, and each worker holds its compressor's memory.
+// Deflating at level 9 gains little past eight cores.
 constexpr unsigned kMostWorkers = 8;
 
 }  // namespace

@@ -196,6 +196,19 @@ Json readCalculation(const XmlNode& calcPr) {
   return out;
 }
 
+std::string protectionElement(const Json& extra, ProtectionScope scope, std::string_view subject,
+                              XlsxWarningList* warnings) {
+  const Json* protection = extra.find(kProtectionMember);
+  if (protection == nullptr) return {};
+  std::vector<std::string> unwritable;
+  const std::string attributes = protectionAttributes(*protection, scope, unwritable);
+  for (const std::string& name : unwritable) {
+    appendWarningOnce(warnings, "La protección " + std::string(subject) + " no se exporta entera: " + name + " no es válido");
+  }
+  if (attributes.empty()) return {};
+  return (scope == ProtectionScope::Sheet ? "<sheetProtection" : "<workbookProtection") + attributes + "/>";
+}
+
 std::string calculationAttributes(const Json& calculation) {
   if (!calculation["iterate"].truthy()) return {};
   std::string out = " iterate=\"1\"";

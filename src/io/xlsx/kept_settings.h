@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 
 namespace brivane::io {
@@ -38,6 +39,11 @@ core::Json readProtection(const XmlNode& element, ProtectionScope scope);
 // to `unwritable`.
 std::string protectionAttributes(const core::Json& protection, ProtectionScope scope,
                                  std::vector<std::string>& unwritable);
+// The sheetProtection or workbookProtection element of the protection member among `extra`, or "" when
+// there is none to write; each attribute that cannot be written is named once in a warning about
+// `subject` ("de la hoja \"X\"", "del libro").
+std::string protectionElement(const core::Json& extra, ProtectionScope scope, std::string_view subject,
+                              XlsxWarningList* warnings);
 
 // calcPr's iteration as the member holds it; null when the workbook does not iterate.
 core::Json readCalculation(const XmlNode& calcPr);

@@ -12,7 +12,6 @@
 namespace brivane::io {
 namespace {
 
-using core::asciiLower;
 using core::isAsciiSpace;
 
 // ISO-8859-15 differs from ISO-8859-1 in eight places.
@@ -27,29 +26,6 @@ std::uint32_t latin9CodePoint(unsigned char byte) {
     case 0xBD: return 0x0153;
     case 0xBE: return 0x0178;
     default: return byte;
-  }
-}
-
-void appendSingleByte(std::string_view bytes, XmlSourceEncoding encoding, std::string& out) {
-  switch (encoding) {
-    case XmlSourceEncoding::Utf8:
-      out.append(bytes);
-      return;
-    case XmlSourceEncoding::Windows1252:
-      out += decodeWindows1252(bytes);
-      return;
-    case XmlSourceEncoding::Latin1:
-    case XmlSourceEncoding::Latin9:
-      out.reserve(out.size() + bytes.size() + bytes.size() / 4);
-      for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-          out += c;
-        } else {
-          core::appendUtf8(out, encoding == XmlSourceEncoding::Latin9 ? latin9CodePoint(byte) : byte);
-        }
-      }
-      return;
   }
 }
 
@@ -75,6 +51,29 @@ bool startsWith(std::string_view bytes, std::initializer_list<unsigned char> sta
 
 }  // namespace
 
+void appendXmlBytesAsUtf8(std::string_view bytes, XmlSourceEncoding encoding, std::string& out) {
+  switch (encoding) {
+    case XmlSourceEncoding::Utf8:
+      out.append(bytes);
+      return;
+    case XmlSourceEncoding::Windows1252:
+      out += decodeWindows1252(bytes);
+      return;
+    case XmlSourceEncoding::Latin1:
+    case XmlSourceEncoding::Latin9:
+      out.reserve(out.size() + bytes.size() + bytes.size() / 4);
+      for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+          out += c;
+        } else {
+          core::appendUtf8(out, encoding == XmlSourceEncoding::Latin9 ? latin9CodePoint(byte) : byte);
+        }
+      }
+      return;
+  }
+}
+
 XmlSourceEncoding xmlEncodingOfName(std::string_view name) {
   static constexpr std::array<std::string_view, 7> latin1 = {
       "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1", "latin-1", "l1", "iso-latin-1"};
@@ -90,13 +89,9 @@ XmlSourceEncoding xmlEncodingOfName(std::string_view name) {
   return XmlSourceEncoding::Utf8;
 }
 
-void appendXmlBytesAsUtf8(std::string_view bytes, XmlSourceEncoding encoding, std::string& out) {
-  appendSingleByte(bytes, encoding, out);
-}
-
 std::string xmlBytesToUtf8(std::string_view bytes, XmlSourceEncoding encoding) {
   std::string out;
-  appendSingleByte(bytes, encoding, out);
+  appendXmlBytesAsUtf8(bytes, encoding, out);
   return out;
 }
 
@@ -118,9 +113,7 @@ std::optional<std::pair<std::size_t, std::size_t>> findXmlDeclEncoding(std::stri
 std::string declaredXmlEncoding(std::string_view head) {
   const auto found = findXmlDeclEncoding(head);
   if (!found) return {};
-  std::string value(head.substr(found->first, found->second));
-  for (char& c : value) c = asciiLower(c);
-  return value;
+  return core::asciiLowered(head.substr(found->first, found->second));
 }
 
 std::string xmlEncodingFailureReason(std::string_view name) {
@@ -130,7 +123,6 @@ std::string xmlEncodingFailureReason(std::string_view name) {
   }
   return "Unsupported encoding " + std::string(name);
 }
-
 
 XmlDocumentEncoding detectXmlDocumentEncoding(std::string_view head) {
   using Form = XmlDocumentEncoding::Form;
@@ -155,8 +147,7 @@ XmlDocumentEncoding detectXmlDocumentEncoding(std::string_view head) {
     return found;
   }
   if (const auto place = findXmlDeclEncoding(head)) found.declared.assign(head.substr(place->first, place->second));
-  std::string name = found.declared;
-  for (char& c : name) c = asciiLower(c);
+  const std::string name = core::asciiLowered(found.declared);
   if (readAsUtf8(name)) return found;
   found.singleByte = xmlEncodingOfName(name);
   found.form = found.singleByte == XmlSourceEncoding::Utf8 ? Form::Refused : Form::SingleByte;

@@ -72,13 +72,7 @@ struct LineSource {
       const std::string_view bytes = text->bytes();
       std::size_t n = 0;
       for (; n < room && at < end; ++n) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        juce::juce_wchar c = byte;
-        if (byte < 0x80) {
-          ++at;
-        } else {
-          c = text->next(at);
-        }
+        juce::juce_wchar c = text->next(at);
         if (joined && (c == kReturn || c == kLineFeed)) {
           if (c == kReturn && at < end && bytes[at] == '\n') ++at;
           c = kSpace;
@@ -363,7 +357,8 @@ void layOutHorizontal(CellTextLayout& layout, const DrawnText& original, const C
   const double lh = frame.lineHeight;
   const auto xOf = [&](double width) { return aligned(request.hAlign, frame.left, frame.right, width); };
   // A line that shows, of the width given or, unless `known`, the width its walk finds (a left-aligned line
-  // of a limited layout, walked only past the window). A limited layout keeps the glyphs that show.
+  // of a limited layout, walked only past the window: only a limited layout leaves the width unknown). A
+  // limited layout keeps the glyphs that show.
   const auto place = [&](TextRange range, double y, double width, bool known) {
     const LineSource source{&text, range.begin, range.end, false};
     TextLine line;
@@ -372,8 +367,6 @@ void layOutHorizontal(CellTextLayout& layout, const DrawnText& original, const C
       const double x = request.hAlign == 0 ? frame.left : xOf(width);
       const double walked = placeLine(&line, source, toDrawingFloat(x), glyphs, sight, true);
       if (!known) width = walked;
-    } else if (!known) {
-      width = lineWidth(source, glyphs);
     }
     TextLine placed = makeLine(sight.limited ? line.text : source.string(), xOf(width), y, width, frame);
     placed.glyphs = std::move(line.glyphs);

@@ -44,7 +44,6 @@ class PageCells final : public CellGrid {
 
   const layout::PrintModel& model_;
   const layout::PrintPage& page_;
-  const layout::PageContent& content_;
   const model::Sheet& sheet_;
   const layout::PageRowOrder order_;
   std::vector<const layout::PageItem*> items_;  // of each placed cell

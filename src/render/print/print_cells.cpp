@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "edit/cf_evaluate.h"
 #include "formula/engine.h"
 #include "model/date_serial.h"
 #include "render/cell/cell_pass.h"

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "edit/cf_evaluate.h"
 #include "model/a1.h"
 #include "model/date_serial.h"
 #include "model/sheet.h"

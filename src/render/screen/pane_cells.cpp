@@ -47,6 +47,11 @@ PaneCells::PaneCells(const GridPane& pane, const ConditionalFormatsAt& condition
   placeSpillsIn(conditionalAt);
 }
 
+juce::Rectangle<float> PaneCells::cellBox(std::int32_t r, std::int32_t c) const {
+  return {static_cast<float>(pane_.columnX(c)), static_cast<float>(pane_.rowY(r)),
+          static_cast<float>(pane_.columnRight(c) - pane_.columnX(c)), static_cast<float>(pane_.rowBottom(r) - pane_.rowY(r))};
+}
+
 const CellBorders* PaneCells::bordersOf(std::size_t style) const {
   return style < bordersByStyle_.size() && !bordersByStyle_[style].empty() ? &bordersByStyle_[style] : nullptr;
 }
@@ -78,9 +83,7 @@ void PaneCells::placeCells(const ConditionalFormatsAt& conditionalAt) {
       placed.cf = kept(std::move(cf));
       // A position that only a conditional format reaches takes no borders from the default style.
       if (cell != nullptr) placed.borders = bordersOf(style);
-      placed.box = juce::Rectangle<float>(
-          static_cast<float>(pane_.columnX(c)), static_cast<float>(pane_.rowY(r)),
-          static_cast<float>(pane_.columnRight(c) - pane_.columnX(c)), static_cast<float>(pane_.rowBottom(r) - pane_.rowY(r)));
+      placed.box = cellBox(r, c);
       placed.clip = placed.box.getIntersection(pane_.clip);
       placed.left = placed.box.getX();
       placed.right = placed.box.getRight();
@@ -170,9 +173,7 @@ void PaneCells::placeSpillsIn(const ConditionalFormatsAt& conditionalAt) {
     placed.col = c;
     placed.look = &sheet.lookAt(r, c);
     placed.cf = kept(conditionalAt(r, c));
-    placed.box = juce::Rectangle<float>(static_cast<float>(pane_.columnX(c)), static_cast<float>(pane_.rowY(r)),
-                                        static_cast<float>(pane_.columnRight(c) - pane_.columnX(c)),
-                                        static_cast<float>(pane_.rowBottom(r) - pane_.rowY(r)));
+    placed.box = cellBox(r, c);
     const float top = std::max(placed.box.getY(), pane_.clip.getY());
     const float bottom = std::min(placed.box.getBottom(), pane_.clip.getBottom());
     placed.clip = {placed.box.getX(), top, placed.box.getWidth(), std::max(0.0f, bottom - top)};

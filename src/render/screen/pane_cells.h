@@ -36,6 +36,8 @@ class PaneCells final : public CellGrid {
   // grid, for their text only.
   void placeSpillsIn(const ConditionalFormatsAt& conditionalAt);
   const CellBorders* bordersOf(std::size_t style) const;
+  // The pane's box of a cell.
+  juce::Rectangle<float> cellBox(std::int32_t r, std::int32_t c) const;
   const edit::CfResult* kept(std::optional<edit::CfResult> cf);
 
   const GridPane& pane_;

@@ -28,10 +28,4 @@ std::string refusedEncodingWarning(std::string_view partName, std::string_view e
   return "Parte " + std::string(partName) + " en la codificación " + name + ", que no se puede leer: descartada";
 }
 
-std::optional<std::string> refusedEncodingOf(std::string_view bytes, std::string_view partName) {
-  const XmlDocumentEncoding encoding = detectXmlDocumentEncoding(bytes.substr(0, kXmlEncodingHeadBytes));
-  if (encoding.form != XmlDocumentEncoding::Form::Refused) return std::nullopt;
-  return refusedEncodingWarning(partName, encoding.declared);
-}
-
 }  // namespace brivane::io

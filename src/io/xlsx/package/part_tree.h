@@ -5,11 +5,9 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 
 namespace brivane::io {
@@ -25,7 +23,5 @@ std::string doctypeWarning(std::string_view partName);
 // declaration names an encoding no reader here knows (UTF-8, UTF-16, US-ASCII, ISO-8859-1, ISO-8859-15
 // and windows-1252 are read).
 std::string refusedEncodingWarning(std::string_view partName, std::string_view encoding);
-// That warning when the part's encoding is refused; nothing otherwise.
-std::optional<std::string> refusedEncodingOf(std::string_view bytes, std::string_view partName);
 
 }  // namespace brivane::io

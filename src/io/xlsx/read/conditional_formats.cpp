@@ -267,7 +267,6 @@ std::string cfUnsupportedWarning(std::string_view name) {
 }
 
 std::optional<Json> xlsxCfRuleToModel(const Json& record, std::int64_t defaultPriority, XlsxWarningList& warnings) {
-  if (record.kind() != Json::Kind::Object) return std::nullopt;
   Json ranges = rangesJson(stringMember(record, "range"));
   if (ranges.empty()) return std::nullopt;
   return xlsxCfRuleToModel(record, std::move(ranges), defaultPriority, warnings);

@@ -25,6 +25,11 @@ std::string leftOutPartWarning(std::string_view path, PartFault fault, std::stri
   return text;
 }
 
+std::string leftOutPartWarning(std::string_view path, const PartProblem& problem, std::string_view loss,
+                               std::string_view doctypeName) {
+  return leftOutPartWarning(path, *problem.fault, loss, doctypeName, problem.encoding);
+}
+
 std::optional<PartFault> failedReadFault(const ZipPackage& package, std::string_view path) {
   // A part the caps or a fault keep out reads as absent: whether it is there is asked of the listing.
   if (package.lastReadOverBudget()) return PartFault::OverZipCaps;
@@ -54,7 +59,8 @@ CheckedPart readCheckedPart(ZipPackage& package, std::string_view path, std::siz
 
 PartTree readPartTree(ZipPackage& package, std::string_view path) {
   CheckedPart part = readCheckedPart(package, path, kMaxTreePartBytes);
-  PartTree tree{nullptr, part.fault, std::move(part.encoding)};
+  PartTree tree;
+  static_cast<PartProblem&>(tree) = std::move(part);
   if (part.text) {
     tree.root = parseXlsxTree(*part.text);
     if (tree.root == nullptr) tree.fault = PartFault::Malformed;

@@ -39,20 +39,25 @@ std::string leftOutPartWarning(std::string_view path, PartFault fault, std::stri
 // when it is absent.
 std::optional<PartFault> failedReadFault(const ZipPackage& package, std::string_view path);
 
-// A part read whole: its text when the package holds it and it is whole, within the caps and free of
-// a DOCTYPE; otherwise no text, and why when the package holds the part.
-struct CheckedPart {
-  std::optional<std::string> text;
+// Why a part the package holds could not be used, when it could not.
+struct PartProblem {
   std::optional<PartFault> fault;
   std::string encoding;  // the declared name of a refused encoding
+};
+// leftOutPartWarning of a part's problem, which has a fault.
+std::string leftOutPartWarning(std::string_view path, const PartProblem& problem, std::string_view loss,
+                               std::string_view doctypeName = {});
+
+// A part read whole: its text when the package holds it and it is whole, within the caps and free of
+// a DOCTYPE; otherwise no text, and why when the package holds the part.
+struct CheckedPart : PartProblem {
+  std::optional<std::string> text;
 };
 CheckedPart readCheckedPart(ZipPackage& package, std::string_view path, std::size_t maxBytes);
 
 // The same part parsed as a tree (within the tree cap); a text that does not parse is Malformed.
-struct PartTree {
+struct PartTree : PartProblem {
   std::unique_ptr<XmlNode> root;
-  std::optional<PartFault> fault;
-  std::string encoding;  // the declared name of a refused encoding
 };
 PartTree readPartTree(ZipPackage& package, std::string_view path);
 

@@ -213,9 +213,8 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     appendUnique(warnings, "Encabezados o pies de página personalizados sustituidos por los predeterminados");
   }
   const std::string sheetName = "\"" + sheet.name + "\"";
-  const auto leavePartOut = [&](std::string_view path, PartFault fault, const std::string& loss,
-                                std::string_view encoding) {
-    appendUnique(warnings, leftOutPartWarning(path, fault, loss, {}, encoding));
+  const auto leavePartOut = [&](std::string_view path, const PartProblem& problem, const std::string& loss) {
+    appendUnique(warnings, leftOutPartWarning(path, problem, loss));
     if (leftOut != nullptr) leftOut->push_back(LeftOut::part(std::string(path)));
   };
 
@@ -223,8 +222,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
   const PartTree rels = readPartTree(package, relsPath);
   if (rels.fault) {
     // What the relationships led to is not known; tables and notes are what the sheet would have held.
-    leavePartOut(relsPath, *rels.fault, "las tablas y notas de la hoja " + sheetName + " no se importan",
-                 rels.encoding);
+    leavePartOut(relsPath, rels, "las tablas y notas de la hoja " + sheetName + " no se importan");
     return;
   }
   if (rels.root == nullptr) return;
@@ -246,7 +244,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
       }
       const PartTree tablePart = readPartTree(package, rel->second.target);
       if (tablePart.fault) {
-        leavePartOut(rel->second.target, *tablePart.fault, plainRange, tablePart.encoding);
+        leavePartOut(rel->second.target, tablePart, plainRange);
         continue;
       }
       Json table = tablePart.root != nullptr ? readXlsxTablePart(*tablePart.root, &warnings) : Json();
@@ -278,7 +276,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     if (!rel.type.ends_with("/comments")) continue;
     const PartTree notes = readPartTree(package, rel.target);
     if (notes.fault) {
-      leavePartOut(rel.target, *notes.fault, "las notas de la hoja " + sheetName + " se descartan", notes.encoding);
+      leavePartOut(rel.target, notes, "las notas de la hoja " + sheetName + " se descartan");
       continue;
     }
     if (notes.root == nullptr) {

@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/read/autofilter.h"
 #include "io/xlsx/read/conditional_format_records.h"
@@ -90,13 +91,6 @@ void appendSignature(std::string& out, const XmlNode& node, std::string_view ski
   }
   for (const XmlNode& child : node.childNodes) appendSignature(out, child, {});
   out += '/';
-}
-
-// 1234567 as "1.234.567".
-std::string grouped(std::size_t n) {
-  std::string digits = std::to_string(n);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, '.');
-  return digits;
 }
 
 }  // namespace
@@ -270,6 +264,7 @@ std::string rulesLeftOutWarning(std::string_view sheetName, bool validations, st
   const bool one = count == 1;
   const std::string what = validations ? (one ? " validación de datos" : " validaciones de datos")
                                        : (one ? " regla de formato condicional" : " reglas de formato condicional");
+  const auto grouped = [](std::size_t n) { return formatGroupedInteger(static_cast<std::int64_t>(n)); };
   const std::string limit = grouped(edit::kMaxSheetRules) + (validations ? " validaciones, " : " reglas, ") +
                             grouped(edit::kMaxSheetRuleRanges) + " rangos";
   return "Hoja \"" + std::string(sheetName) + "\": " + grouped(count) + what + (one ? " pasa" : " pasan") +

@@ -66,10 +66,9 @@ constexpr std::string_view kWorkbookRelsLoss = "no se encuentran las hojas, los 
 
 // The shared strings, scanned as they are inflated (only the zip caps bound them); whatever the scan
 // left is inflated too, as a whole read would, so the caps and the DOCTYPE watch see every byte. No
-// value when they cannot be used, with the fault (and a refused encoding's name) when the package holds
-// the part.
-std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, std::string_view path,
-                                                   std::optional<PartFault>& fault, std::string& encoding) {
+// value when they cannot be used, with the problem when the package holds the part.
+std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, std::string_view path, PartProblem& problem) {
+  std::optional<PartFault>& fault = problem.fault;
   const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
   if (reader == nullptr) {
     fault = failedReadFault(package, path);
@@ -86,7 +85,7 @@ std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, std::str
     fault = PartFault::Doctype;
   } else if (!part.refusedEncoding().empty()) {
     fault = PartFault::RefusedEncoding;
-    encoding = part.refusedEncoding();
+    problem.encoding = part.refusedEncoding();
   } else if (!table) {
     fault = PartFault::Malformed;
   }
@@ -454,9 +453,9 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   const XmlNode& root = *workbookRoot;
   std::vector<LeftOut> leftOut;
   // A part the package holds that could not be used: named, with what it takes, and kept from being saved over.
-  const auto leavePartOut = [&](std::string_view path, PartFault fault, std::string_view loss,
-                                std::string_view doctypeName = {}, std::string_view encoding = {}) {
-    warnings.add(leftOutPartWarning(path, fault, loss, doctypeName, encoding));
+  const auto leavePartOut = [&](std::string_view path, const PartProblem& problem, std::string_view loss,
+                                std::string_view doctypeName) {
+    warnings.add(leftOutPartWarning(path, problem, loss, doctypeName));
     leftOut.push_back(LeftOut::part(std::string(path)));
   };
 
@@ -475,7 +474,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   const std::string relsPath = sheetRelsPath(workbookPath);
   const PartTree relsPart = readPartTree(package, relsPath);
   if (relsPart.fault) {
-    leavePartOut(relsPath, *relsPart.fault, kWorkbookRelsLoss, afterLastSlash(relsPath), relsPart.encoding);
+    leavePartOut(relsPath, relsPart, kWorkbookRelsLoss, afterLastSlash(relsPath));
   } else if (relsPart.root != nullptr) {
     rels = readWorkbookRels(*relsPart.root, workbookPath);
   }
@@ -485,17 +484,16 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   XlsxReadContext context;
   const std::string sharedStringsPath =
       rels.sharedStringsPath.empty() ? folder + "sharedStrings.xml" : rels.sharedStringsPath;
-  std::optional<PartFault> stringsFault;
-  std::string stringsEncoding;
-  if (auto strings = readSharedStringsPart(package, sharedStringsPath, stringsFault, stringsEncoding)) {
+  PartProblem stringsProblem;
+  if (auto strings = readSharedStringsPart(package, sharedStringsPath, stringsProblem)) {
     context.sharedStrings = std::move(*strings);
     if (context.sharedStrings.hasFormattedRuns()) warnings.add(std::string(kFormattedRunsWarning));
-  } else if (stringsFault) {
-    leavePartOut(sharedStringsPath, *stringsFault, kSharedStringsLoss, "sharedStrings.xml", stringsEncoding);
+  } else if (stringsProblem.fault) {
+    leavePartOut(sharedStringsPath, stringsProblem, kSharedStringsLoss, "sharedStrings.xml");
   }
   const std::string themePath = rels.themePath.empty() ? folder + "theme/theme1.xml" : rels.themePath;
   if (PartTree theme = readPartTree(package, themePath); theme.fault) {
-    leavePartOut(themePath, *theme.fault, kThemeLoss, afterLastSlash(themePath), theme.encoding);
+    leavePartOut(themePath, theme, kThemeLoss, afterLastSlash(themePath));
   } else if (theme.root != nullptr) {
     if (auto colors = readXlsxTheme(*theme.root)) context.theme = std::move(*colors);
   }
@@ -508,7 +506,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     if (!styles) stylesPart.fault = PartFault::Malformed;
   }
   if (stylesPart.fault) {
-    leavePartOut(stylesPath, *stylesPart.fault, kStylesLoss, "styles.xml", stylesPart.encoding);
+    leavePartOut(stylesPath, stylesPart, kStylesLoss, "styles.xml");
   } else if (styles) {
     context.styles = std::move(*styles);
     noteWorkbookFont(context.styles, warnings);

@@ -460,14 +460,14 @@ std::vector<std::string> sheetSettingsLeftOut(const XmlNode& root, const XlsxSty
   bool columnOutlines = false;
   bool columnStyles = false;
   std::unordered_map<std::int32_t, bool> styled;  // by xf: whether it looks other than the sheet's default
+  const std::string sheetDefault = core::canonicalJson(styles.cellStyle(0));
   for (const XmlNode* col : cols->children("col")) {
     if (parseLooseInt(col->attribute("outlineLevel")) > 0) columnOutlines = true;
     const std::int32_t xf = parseLooseInt(col->attribute("style"));
     if (xf > 0 && !columnStyles) {
       const auto [known, added] = styled.try_emplace(xf, false);
       if (added) {
-        known->second = core::canonicalJson(styles.cellStyle(static_cast<std::size_t>(xf))) !=
-                        core::canonicalJson(styles.cellStyle(0));
+        known->second = core::canonicalJson(styles.cellStyle(static_cast<std::size_t>(xf))) != sheetDefault;
       }
       columnStyles = known->second;
     }

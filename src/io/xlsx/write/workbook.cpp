@@ -2,7 +2,6 @@
 
 #include <unordered_map>
 
-#include "core/ascii.h"
 #include "core/unicode.h"
 #include "core/utf.h"
 #include "formula/xlsx_formula.h"
@@ -163,14 +162,7 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
   xml.startElement("workbook", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
                                 {"xmlns:r", kRelationships}});
   xml.emptyElement("workbookPr", {{"defaultThemeVersion", "166925"}});
-  if (const core::Json* protection = workbook.extra.find(kProtectionMember)) {
-    std::vector<std::string> unwritable;
-    const std::string attributes = protectionAttributes(*protection, ProtectionScope::Workbook, unwritable);
-    for (const std::string& name : unwritable) {
-      appendWarningOnce(warnings, "La protección del libro no se exporta entera: " + name + " no es válido");
-    }
-    if (!attributes.empty()) xml.raw("<workbookProtection" + attributes + "/>");
-  }
+  xml.raw(protectionElement(workbook.extra, ProtectionScope::Workbook, "del libro", warnings));
   xml.startElement("bookViews");
   xml.emptyElement("workbookView", {{"activeTab", activeTab}});
   xml.endElement("bookViews");

@@ -150,7 +150,7 @@ void XlsxSheetWriter::write() {
   out_ += xmlNumber(std::isfinite(defaultHeight) && defaultHeight > 0 ? std::min(defaultHeight, kMaxRowPoints) : 15) + "\"/>";
   writeCols();
   writeSheetData();
-  writeSheetProtection();
+  out_ += protectionElement(sheet_.extra, ProtectionScope::Sheet, "de la hoja \"" + sheet_.name + "\"", warnings_);
   out_ += rules.autofilter;
   writeMergeCells();
   out_ += rules.conditionalFormatting;
@@ -369,18 +369,6 @@ std::int32_t XlsxSheetWriter::cellXfIndex(const model::Cell& cell) {
   std::int32_t& cached = formatCache_[slot];
   if (cached < 0) cached = styles_.cellXf(sheet_.styles.look(style), isDate);
   return cached;
-}
-
-void XlsxSheetWriter::writeSheetProtection() {
-  const core::Json* protection = sheet_.extra.find(kProtectionMember);
-  if (protection == nullptr) return;
-  std::vector<std::string> unwritable;
-  const std::string attributes = protectionAttributes(*protection, ProtectionScope::Sheet, unwritable);
-  for (const std::string& name : unwritable) {
-    appendWarningOnce(warnings_, "La protección de la hoja \"" + sheet_.name + "\" no se exporta entera: " + name +
-                                     " no es válido");
-  }
-  if (!attributes.empty()) out_ += "<sheetProtection" + attributes + "/>";
 }
 
 void XlsxSheetWriter::writeMergeCells() {

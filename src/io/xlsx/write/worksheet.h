@@ -65,7 +65,6 @@ class XlsxSheetWriter {
   void writeCols();
   void writeSheetData();
   void writeCell(const model::Cell& cell, std::int32_t row, std::int32_t col);
-  void writeSheetProtection();
   void writeMergeCells();
   // Hands what was written to the consumer, when there is one and enough has gathered (or `all`).
   void handOn(bool all);
