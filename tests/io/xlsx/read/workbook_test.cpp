@@ -5,6 +5,7 @@
 #include <map>
 
 #include "io/file_fixture.h"
+#include "io/left_out_print.h"
 #include "io/xlsx/read/cells.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/xlsx_fixture.h"
@@ -209,8 +210,13 @@ TEST(XlsxImport, SheetsNamesAndWarningsOfAMixedWorkbook) {
                      "Hoja \"Mala\": XML inválido, descartada",
                      "Hoja \"Falta\": parte xl/worksheets/sheet9.xml no encontrada en el ZIP"}));
 
+  // The VML drawing is a sheet's notes', which are kept; the other drawings and the macros are not.
+  using Kind = LeftOut::Kind;
   EXPECT_EQ(result.value().leftOut,
-            (std::vector<LeftOut>{LeftOut::sheet("Graf"), LeftOut::sheet("Mala"), LeftOut::sheet("Falta")}));
+            (std::vector<LeftOut>{LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing1.xml"),
+                                  LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing2.xml"),
+                                  LeftOut::inPart(Kind::Macros, "xl/vbaProject.bin"), LeftOut::sheet("Graf"),
+                                  LeftOut::sheet("Mala"), LeftOut::sheet("Falta")}));
 
   EXPECT_EQ(workbook.sheetAt(0)->pageSetup["printArea"].asString(""), "A1:D20");
   EXPECT_EQ(workbook.sheetAt(0)->pageSetup["titleRows"].kind(), core::Json::Kind::Null);
@@ -828,14 +834,32 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
   EXPECT_EQ(resolveWorkbookTarget("hojas/h1.xml", "libro.xml"), "hojas/h1.xml");
 
   // A folder entry, as exceljs writes beside its notes' drawings, holds nothing to drop.
-  EXPECT_EQ(droppedPartWarnings({"xl/drawings/", "xl/media/"}), Strings{});
-  EXPECT_EQ(droppedPartWarnings({"xl/media/a.png", "xl/charts/c1.xml", "xl/media/b.png", "xl/Charts/x",
-                                 "xl/externalLinks/e.xml", "xl/pivotCache/p.xml", "xl/pivotTables/t.xml",
-                                 "xl/threadedComments/t.xml"}),
+  XlsxWarningList folders;
+  addDroppedParts({"xl/drawings/", "xl/media/"}, folders);
+  EXPECT_EQ(folders.texts(), Strings{});
+  EXPECT_TRUE(folders.leftOut().empty());
+  // One warning per kind, and each part listed as left out.
+  XlsxWarningList dropped;
+  addDroppedParts({"xl/media/a.png", "xl/charts/c1.xml", "xl/media/b.png", "xl/Charts/x", "xl/externalLinks/e.xml",
+                   "xl/pivotCache/p.xml", "xl/pivotTables/t.xml", "xl/threadedComments/t.xml", "xl/vbaProject.bin",
+                   "xl/drawings/drawing1.xml"},
+                  dropped);
+  EXPECT_EQ(dropped.texts(),
             (Strings{"Imágenes incrustadas descartadas", "Gráficos descartados (no soportados en la importación v1)",
                      "Vínculos externos descartados", "Caché de tabla dinámica descartada",
-                     "Tablas dinámicas descartadas (no soportadas)",
-                     "Comentarios modernos descartados"}));
+                     "Tablas dinámicas descartadas (no soportadas)", "Comentarios modernos descartados",
+                     "Macros VBA descartadas", "Dibujos/imágenes descartados (no soportados en la importación v1)"}));
+  using Kind = LeftOut::Kind;
+  EXPECT_EQ(dropped.leftOut(),
+            (std::vector<LeftOut>{LeftOut::inPart(Kind::Images, "xl/media/a.png"),
+                                  LeftOut::inPart(Kind::Charts, "xl/charts/c1.xml"),
+                                  LeftOut::inPart(Kind::Images, "xl/media/b.png"),
+                                  LeftOut::inPart(Kind::ExternalLinks, "xl/externalLinks/e.xml"),
+                                  LeftOut::inPart(Kind::PivotTables, "xl/pivotCache/p.xml"),
+                                  LeftOut::inPart(Kind::PivotTables, "xl/pivotTables/t.xml"),
+                                  LeftOut::inPart(Kind::ThreadedComments, "xl/threadedComments/t.xml"),
+                                  LeftOut::inPart(Kind::Macros, "xl/vbaProject.bin"),
+                                  LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing1.xml")}));
 }
 
 // The workbook part is where the package's root relationships say, and its relationships, and the
