@@ -306,7 +306,8 @@ WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath
 void addDroppedParts(const std::vector<std::string>& entryNames, XlsxWarningList& warnings) {
   std::array<bool, kDroppedKinds.size()> fired{};
   for (const std::string& name : entryNames) {
-    if (name.ends_with('/')) continue;  // a folder entry, as some writers add, holds nothing
+    // A folder entry, as some writers add, holds nothing; a part's relationships go with the part.
+    if (name.ends_with('/') || name.find("/_rels/") != std::string::npos) continue;
     for (std::size_t i = 0; i < kDroppedKinds.size(); ++i) {
       if (!name.starts_with(kDroppedKinds[i].prefix)) continue;
       if (!fired[i]) {

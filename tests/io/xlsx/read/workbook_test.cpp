@@ -886,7 +886,7 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
   XlsxWarningList dropped;
   addDroppedParts({"xl/media/a.png", "xl/charts/c1.xml", "xl/media/b.png", "xl/Charts/x", "xl/externalLinks/e.xml",
                    "xl/pivotCache/p.xml", "xl/pivotTables/t.xml", "xl/threadedComments/t.xml", "xl/vbaProject.bin",
-                   "xl/drawings/drawing1.xml"},
+                   "xl/drawings/drawing1.xml", "xl/drawings/_rels/drawing1.xml.rels"},
                   dropped);
   EXPECT_EQ(dropped.texts(),
             (Strings{"Imágenes incrustadas descartadas", "Gráficos descartados (no soportados en la importación v1)",
