@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "fuzz_require.h"
@@ -57,8 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the active sheet is not one of the sheets");
   const std::set<std::string> distinct(imported.warnings.begin(), imported.warnings.end());
   require(distinct.size() == imported.warnings.size(), "a warning given twice");
-  std::set<std::pair<int, std::string>> leftOut;
-  for (const LeftOut& item : imported.leftOut) leftOut.emplace(static_cast<int>(item.kind), item.name);
+  std::set<std::tuple<int, std::string, std::string>> leftOut;
+  for (const LeftOut& item : imported.leftOut) {
+    leftOut.emplace(static_cast<int>(item.kind), item.sheetName, item.partPath);
+  }
   require(leftOut.size() == imported.leftOut.size(), "something left out listed twice");
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <unordered_set>
 
 #include "cli/output.h"
 #include "core/ascii.h"
@@ -47,38 +48,91 @@ std::string shownName(std::string_view name, bool quoted) {
   return quoted ? text + "'" : text;
 }
 
-// What the import left out, grouped by kind as the file names it: "its sheets 'A', 'B' and its part
-// xl/styles.xml". Each group names at most ten, so that a file that lost thousands gives one readable line.
-std::string leftOutText(const std::vector<io::LeftOut>& leftOut) {
-  constexpr std::size_t kNamed = 10;
-  struct Group {
-    io::LeftOut::Kind kind;
-    const char* one;
-    const char* many;
-    bool quoted;
-  };
-  constexpr Group kGroups[] = {{io::LeftOut::Kind::Sheet, "its sheet ", "its sheets ", true},
-                               {io::LeftOut::Kind::SheetContent, "part of its sheet ", "part of its sheets ", true},
-                               {io::LeftOut::Kind::Part, "its part ", "its parts ", false}};
-  std::vector<std::string> groups;
-  for (const Group& group : kGroups) {
-    std::vector<std::string_view> names;
-    for (const io::LeftOut& item : leftOut) {
-      if (item.kind == group.kind) names.push_back(item.name);
-    }
-    if (names.empty()) continue;
-    std::string text = names.size() == 1 ? group.one : group.many;
-    for (std::size_t i = 0; i < names.size() && i < kNamed; ++i) {
-      if (i > 0) text += ", ";
-      text += shownName(names[i], group.quoted);
-    }
-    if (names.size() > kNamed) text += " and " + std::to_string(names.size() - kNamed) + " more";
-    groups.push_back(std::move(text));
+using Kind = io::LeftOut::Kind;
+
+// How the refusal names each kind of content left out: the sheets and parts by themselves, the rest by
+// what they are, with the sheets or parts they were in.
+std::string_view kindWords(Kind kind) {
+  switch (kind) {
+    case Kind::Sheet: return "sheet";
+    case Kind::Part: return "part";
+    case Kind::Rows: return "rows past the limits";
+    case Kind::Columns: return "columns past the limit";
+    case Kind::Tables: return "tables past the limit";
+    case Kind::DeepBranches: return "elements nested too deep";
+    case Kind::Repeats: return "repeated elements past the limit";
+    case Kind::SideBranch: return "large branches beside the tables";
+    case Kind::LateLists: return "lists past the sampled start";
+    case Kind::InheritedFields: return "fields inherited by later rows";
+    case Kind::ConditionalFormats: return "conditional formats";
+    case Kind::Validations: return "data validations";
+    case Kind::OffGridCells: return "cells past the grid";
+    case Kind::Drawings: return "drawings";
+    case Kind::Images: return "images";
+    case Kind::Charts: return "charts";
+    case Kind::Hyperlinks: return "hyperlinks";
+    case Kind::Macros: return "macros";
+    case Kind::PivotTables: return "pivot tables";
+    case Kind::ThreadedComments: return "threaded comments";
+    case Kind::ExternalLinks: return "links to other workbooks";
   }
+  return "content";
+}
+
+// The distinct names of one group, in the order first met.
+class Names {
+ public:
+  void add(std::string_view name) {
+    if (!name.empty() && seen_.insert(name).second) order_.push_back(name);
+  }
+  bool empty() const { return order_.empty(); }
+  std::size_t size() const { return order_.size(); }
+  // At most ten of them, so that a file that lost thousands gives one readable line: "'A', 'B'" or
+  // "p1, p2 and 3 more".
+  std::string text(bool quoted) const {
+    constexpr std::size_t kNamed = 10;
+    std::string text;
+    for (std::size_t i = 0; i < order_.size() && i < kNamed; ++i) {
+      if (i > 0) text += ", ";
+      text += shownName(order_[i], quoted);
+    }
+    if (order_.size() > kNamed) text += " and " + std::to_string(order_.size() - kNamed) + " more";
+    return text;
+  }
+
+ private:
+  std::vector<std::string_view> order_;
+  std::unordered_set<std::string_view> seen_;
+};
+
+// What the import left out, grouped by kind in the order of the kinds: "its sheet 'A', its part
+// xl/styles.xml and its hyperlinks in sheet 'B'".
+std::string leftOutText(const std::vector<io::LeftOut>& leftOut) {
+  std::vector<Kind> kinds;
+  for (const io::LeftOut& item : leftOut) {
+    if (std::find(kinds.begin(), kinds.end(), item.kind) == kinds.end()) kinds.push_back(item.kind);
+  }
+  std::sort(kinds.begin(), kinds.end());
   std::string text;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (i > 0) text += i + 1 == groups.size() ? " and " : ", ";
-    text += groups[i];
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const Kind kind = kinds[k];
+    Names sheets;
+    Names parts;
+    for (const io::LeftOut& item : leftOut) {
+      if (item.kind != kind) continue;
+      sheets.add(item.sheetName);
+      parts.add(item.partPath);
+    }
+    if (k > 0) text += k + 1 == kinds.size() ? " and " : ", ";
+    text += "its ";
+    text += kindWords(kind);
+    if (kind == Kind::Sheet || kind == Kind::Part) {
+      const Names& names = kind == Kind::Sheet ? sheets : parts;
+      text += (names.size() == 1 ? " " : "s ") + names.text(kind == Kind::Sheet);
+      continue;
+    }
+    if (!sheets.empty()) text += (sheets.size() == 1 ? " in sheet " : " in sheets ") + sheets.text(true);
+    if (!parts.empty()) text += " (" + parts.text(false) + ")";
   }
   return text;
 }
@@ -126,33 +180,14 @@ std::variant<OpenedFile, int> openForCommand(std::string_view path, const Parsed
   return std::move(opened).value();
 }
 
-bool isImportLimitWarning(std::string_view warning) {
-  // The texts of the delimited-text and XML importers when a row, column or table limit cut the data,
-  // or an XML limit on depth, repeats, side branches or the sampled structure left part of it out; of the
-  // XLSX importer when a sheet's rules or validations passed their limit.
-  return warning.find(" supera el límite de la hoja: se han importado las primeras ") != std::string_view::npos ||
-         warning.find(" el límite de una hoja (") != std::string_view::npos ||
-         warning.ends_with(" columnas: las sobrantes se han descartado") ||
-         warning.ends_with(" tablas: solo se importan las primeras") ||
-         warning.ends_with(": las ramas más profundas se han omitido") ||
-         warning.ends_with(": se han omitido las repeticiones sobrantes") ||
-         warning.starts_with("Se ha omitido una rama grande ") ||
-         warning.ends_with(" que solo aparecen más adelante no se importan") ||
-         warning.ends_with(": las filas siguientes se han importado sin ellos");
-}
-
 std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
                                         std::string_view hint) {
-  if (!samePath(target, input)) return std::nullopt;
-  if (!opened.leftOut.empty()) {
-    const bool one = opened.leftOut.size() == 1;
-    return "'" + std::string(input) + "' was not loaded whole: " + leftOutText(opened.leftOut) +
-           (one ? " was" : " were") + " left out; " + std::string(hint);
-  }
-  const bool cutShort = std::any_of(opened.warnings.begin(), opened.warnings.end(),
-                                    [](const std::string& w) { return isImportLimitWarning(w); });
-  if (cutShort) return "'" + std::string(input) + "' was not loaded whole; " + std::string(hint);
-  return std::nullopt;
+  if (opened.leftOut.empty() || !samePath(target, input)) return std::nullopt;
+  // One sheet or one part is named in the singular; every other kind in the plural.
+  const io::LeftOut& first = opened.leftOut.front();
+  const bool one = opened.leftOut.size() == 1 && (first.kind == Kind::Sheet || first.kind == Kind::Part);
+  return "'" + std::string(input) + "' was not loaded whole: " + leftOutText(opened.leftOut) +
+         (one ? " was" : " were") + " left out; " + std::string(hint);
 }
 
 std::string lowerExtension(const std::filesystem::path& path) {

@@ -35,14 +35,9 @@ void printWarnings(const OpenedFile& opened);
 // of "--now". The opened file, or the exit code once the failing step has printed its message.
 std::variant<OpenedFile, int> openForCommand(std::string_view path, const ParsedArgs& args);
 
-// Whether a load warning says the importer stopped at one of its limits, so the workbook in memory is
-// not the whole file.
-bool isImportLimitWarning(std::string_view warning);
-
 // Why saving the opened input to `target` would lose part of the input file, or nothing when it is
-// safe: the target is the input itself, and the import left out sheets or parts of the file (each named)
-// or a limit cut it short.
-// `hint` ends the text.
+// safe: the target is the input itself, and the import left out content of the file (each kind named,
+// with the sheets or parts it was in). `hint` ends the text.
 std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
                                         std::string_view hint);
 

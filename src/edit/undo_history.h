@@ -41,8 +41,6 @@ class UndoHistory {
   Selection* selection = nullptr;       // not owned: the active sheet's selection
 
   std::size_t limit() const { return limit_; }
-  bool canUndo() const { return !undoStack_.empty(); }
-  bool canRedo() const { return !redoStack_.empty(); }
 
  private:
   std::size_t limit_;

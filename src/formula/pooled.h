@@ -1,5 +1,5 @@
-// Small helpers for the engine's pools: vectors whose freed places are reused through a free list,
-// parallel vectors compacted after entries were marked removed, and a pool whose elements never move.
+// Small helpers for the engine's pools: vectors whose freed places are reused through a free list, and
+// a pool whose elements never move.
 #pragma once
 
 #include <bit>
@@ -56,20 +56,6 @@ std::uint32_t takePlace(Pool& pool, std::vector<std::uint32_t>& freed) {
   }
   pool.emplace_back();
   return static_cast<std::uint32_t>(pool.size() - 1);
-}
-
-// Drops the entries marked removed in marks, and the entries beside them, keeping the order.
-template <class Marks, class Beside>
-void compactMarked(Marks& marks, Beside& beside, typename Marks::value_type removed) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < marks.size(); ++i) {
-    if (marks[i] == removed) continue;
-    marks[kept] = marks[i];
-    beside[kept] = beside[i];
-    ++kept;
-  }
-  marks.resize(kept);
-  beside.resize(kept);
 }
 
 }  // namespace brivane::formula::detail

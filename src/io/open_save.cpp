@@ -23,7 +23,8 @@ constexpr const char* kUnsupportedSave = "Formato no soportado: use .brivane, .j
 
 // The readers of the imported formats:
 //   XLSX: importXlsx(path, XlsxImportOptions{options.xlsxMaxCells, "Importado.xlsx"})
-//   CSV and TSV: readCsvFile(path, options.limits), its workbook and warnings (the summary is dropped);
+//   CSV and TSV: readCsvFile(path, options.limits), its workbook, warnings and what it left out (the
+//   summary is dropped);
 //   a .tsv file is read with the tab, the delimiter its name promises, whatever else its lines hold
 //   XML: importXml(path, options.limits, options.xmlWholeFileMaxBytes)
 core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesystem::path& path,
@@ -33,8 +34,8 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
     case kFormatTsv: {
       auto csv = readCsvFile(path, options.limits, format == kFormatTsv ? '\t' : '\0');
       if (!csv.ok()) return core::Result<ImportedWorkbook>::failure(std::move(csv).message());
-      return core::Result<ImportedWorkbook>::success(
-          ImportedWorkbook{std::move(csv.value().workbook), std::move(csv.value().warnings)});
+      return core::Result<ImportedWorkbook>::success(ImportedWorkbook{
+          std::move(csv.value().workbook), std::move(csv.value().warnings), std::move(csv.value().leftOut)});
     }
     case kFormatXml: return importXml(path, options.limits, options.xmlWholeFileMaxBytes);
     case kFormatXlsx: return importXlsx(path, XlsxImportOptions{options.xlsxMaxCells, "Importado.xlsx"});

@@ -157,7 +157,9 @@ TEST_F(CliConvert, WorkbookCutShortIsNotWrittenOverItsInput) {
   const std::string warning = "warning: El archivo tiene m\xC3\xA1s de 1024 columnas: las sobrantes se han descartado\n";
   const RunResult r = run({"convert", "ancho.csv", "./ancho.csv"});
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, warning + "error: 'ancho.csv' was not loaded whole; choose another output file\n");
+  EXPECT_EQ(r.err, warning +
+                       "error: 'ancho.csv' was not loaded whole: its columns past the limit in sheet 'ancho' were "
+                       "left out; choose another output file\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(read("ancho.csv"), wide);
 

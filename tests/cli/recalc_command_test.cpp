@@ -211,7 +211,9 @@ TEST_F(CliRecalc, WorkbookCutShortIsNotSavedOverItsInput) {
        {std::vector<std::string>{"recalc", "ancho.csv"}, {"recalc", "ancho.csv", "--out", "./ancho.csv"}}) {
     const RunResult r = run(args);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, warning + "error: 'ancho.csv' was not loaded whole; use --out to save the result elsewhere\n");
+    EXPECT_EQ(r.err, warning +
+                         "error: 'ancho.csv' was not loaded whole: its columns past the limit in sheet 'ancho' were "
+                         "left out; use --out to save the result elsewhere\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(read("ancho.csv"), wide);
   }
@@ -272,7 +274,8 @@ TEST_F(CliRecalc, XmlWithOmittedBranchesIsNotSavedOverItsInput) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "warning: Anidamiento de m\xC3\xA1s de 8 niveles: las ramas m\xC3\xA1s profundas se han omitido\n"
-            "error: 'hondo.xml' was not loaded whole; use --out to save the result elsewhere\n");
+            "error: 'hondo.xml' was not loaded whole: its elements nested too deep were left out; use --out to save "
+            "the result elsewhere\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(read("hondo.xml"), xml);
 }

@@ -1,6 +1,9 @@
-// The recalc command's helpers: sheet-qualified addresses that read back, and which load warnings mean
-// the workbook in memory is not the whole file.
+// The recalc command's helpers: sheet-qualified addresses that read back, and the refusal to save over
+// an input whose import left content out.
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 #include "cli/recalc_command.h"
 #include "cli/workbook_files.h"
@@ -21,24 +24,69 @@ TEST(QualifiedCellRef, QuotesNamesThatCannotStandBare) {
   for (const Case& c : cases) EXPECT_EQ(qualifiedCellRef(c.sheet, "A1"), c.expected) << c.sheet;
 }
 
-TEST(ImportLimitWarning, LimitTextsOfTheImporters) {
-  EXPECT_TRUE(isImportLimitWarning("El archivo supera el límite de la hoja: se han importado las primeras 1.048.576 filas"));
-  EXPECT_TRUE(isImportLimitWarning("El archivo tiene más de 1024 columnas: las sobrantes se han descartado"));
-  EXPECT_TRUE(isImportLimitWarning("El XML contiene más de 50 tablas: solo se importan las primeras"));
-  EXPECT_TRUE(isImportLimitWarning("Alguna tabla supera las 1024 columnas: las sobrantes se han descartado"));
-  EXPECT_TRUE(isImportLimitWarning(
-      "La tabla «fila» supera el límite de la hoja: se han importado las primeras 1.048.575 filas"));
-  EXPECT_TRUE(isImportLimitWarning("Anidamiento de más de 8 niveles: las ramas más profundas se han omitido"));
-  EXPECT_TRUE(isImportLimitWarning(
-      "El elemento <tel> se repite más de 100 veces dentro de una fila: se han omitido las repeticiones sobrantes"));
-  EXPECT_TRUE(isImportLimitWarning("Se ha omitido una rama grande fuera de las tablas detectadas (<anexo>)"));
-  EXPECT_TRUE(isImportLimitWarning(
-      "El XML es demasiado grande para analizar toda su estructura: las tablas se han detectado en su comienzo y "
-      "las listas de elementos que solo aparecen más adelante no se importan"));
-  EXPECT_TRUE(isImportLimitWarning("Los elementos que rodean a las filas repiten demasiados campos heredados: las "
-                                   "filas siguientes se han importado sin ellos"));
-  EXPECT_FALSE(isImportLimitWarning("Algunos campos no eran texto UTF-8 válido y se han leído como Windows-1252"));
-  EXPECT_FALSE(isImportLimitWarning(""));
+// Whatever kind of content the import left out keeps the save off the input, and the refusal names it;
+// the warnings play no part.
+TEST(UnsafeTarget, EveryKindLeftOutKeepsTheSaveOffTheInput) {
+  using Kind = io::LeftOut::Kind;
+  struct Case {
+    io::LeftOut item;
+    const char* named;
+  };
+  const Case cases[] = {
+      {io::LeftOut::sheet("Gráfico1"), "its sheet 'Gráfico1' was"},
+      {io::LeftOut::part("xl/styles.xml"), "its part xl/styles.xml was"},
+      {io::LeftOut::inSheet(Kind::Rows, "datos"), "its rows past the limits in sheet 'datos' were"},
+      {io::LeftOut::inSheet(Kind::Columns, "datos"), "its columns past the limit in sheet 'datos' were"},
+      {io::LeftOut::inSheet(Kind::Tables, {}), "its tables past the limit were"},
+      {io::LeftOut::inSheet(Kind::DeepBranches, {}), "its elements nested too deep were"},
+      {io::LeftOut::inSheet(Kind::Repeats, {}), "its repeated elements past the limit were"},
+      {io::LeftOut::inSheet(Kind::SideBranch, {}), "its large branches beside the tables were"},
+      {io::LeftOut::inSheet(Kind::LateLists, {}), "its lists past the sampled start were"},
+      {io::LeftOut::inSheet(Kind::InheritedFields, {}), "its fields inherited by later rows were"},
+      {io::LeftOut::inSheet(Kind::ConditionalFormats, "Hoja1"), "its conditional formats in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::Validations, "Hoja1"), "its data validations in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::OffGridCells, "Hoja1"), "its cells past the grid in sheet 'Hoja1' were"},
+      {io::LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing1.xml"), "its drawings (xl/drawings/drawing1.xml) were"},
+      {io::LeftOut::inPart(Kind::Images, "xl/media/image1.png"), "its images (xl/media/image1.png) were"},
+      {io::LeftOut::inPart(Kind::Charts, "xl/charts/chart1.xml"), "its charts (xl/charts/chart1.xml) were"},
+      {io::LeftOut::inSheet(Kind::Hyperlinks, "Hoja1"), "its hyperlinks in sheet 'Hoja1' were"},
+      {io::LeftOut::inPart(Kind::Macros, "xl/vbaProject.bin"), "its macros (xl/vbaProject.bin) were"},
+      {io::LeftOut::inPart(Kind::PivotTables, "xl/pivotTables/pivotTable1.xml"),
+       "its pivot tables (xl/pivotTables/pivotTable1.xml) were"},
+      {io::LeftOut::inPart(Kind::ThreadedComments, "xl/threadedComments/threadedComment1.xml"),
+       "its threaded comments (xl/threadedComments/threadedComment1.xml) were"},
+      {io::LeftOut::inSheet(Kind::ExternalLinks, {}), "its links to other workbooks were"},
+  };
+  for (const Case& c : cases) {
+    OpenedFile opened;
+    opened.leftOut = {c.item};
+    EXPECT_EQ(unsafeTarget(opened, "libro.xlsx", "libro.xlsx", "use --out"),
+              "'libro.xlsx' was not loaded whole: " + std::string(c.named) + " left out; use --out")
+        << c.named;
+    EXPECT_EQ(unsafeTarget(opened, "libro.xlsx", "otro.xlsx", "use --out"), std::nullopt) << c.named;
+  }
+  // Warnings alone, however they read, keep nothing off the input.
+  OpenedFile warned;
+  warned.warnings = {"El archivo tiene más de 1024 columnas: las sobrantes se han descartado"};
+  EXPECT_EQ(unsafeTarget(warned, "libro.xlsx", "libro.xlsx", "use --out"), std::nullopt);
+}
+
+// Kinds come in their own order, each with the sheets or parts it was in; a group names ten and counts
+// the rest, so that a file that lost thousands of things gives one line.
+TEST(UnsafeTarget, TheRefusalGroupsWhatWasLeftOutByKind) {
+  using Kind = io::LeftOut::Kind;
+  OpenedFile opened;
+  opened.leftOut = {io::LeftOut::inSheet(Kind::Hyperlinks, "Uno"), io::LeftOut::part("xl/styles.xml"),
+                    io::LeftOut::inSheet(Kind::Hyperlinks, "Dos"), io::LeftOut::sheet("Rota"),
+                    io::LeftOut::part("xl/theme/theme1.xml"), io::LeftOut::sheet("Mal\tnombre")};
+  for (int i = 1; i <= 12; ++i) {
+    opened.leftOut.push_back(io::LeftOut::inPart(Kind::Images, "xl/media/i" + std::to_string(i) + ".png"));
+  }
+  EXPECT_EQ(unsafeTarget(opened, "a.xlsx", "a.xlsx", "choose another output file"),
+            "'a.xlsx' was not loaded whole: its sheets 'Rota', 'Mal nombre', its parts xl/styles.xml, "
+            "xl/theme/theme1.xml, its images (xl/media/i1.png, xl/media/i2.png, xl/media/i3.png, xl/media/i4.png, "
+            "xl/media/i5.png, xl/media/i6.png, xl/media/i7.png, xl/media/i8.png, xl/media/i9.png, xl/media/i10.png "
+            "and 2 more) and its hyperlinks in sheets 'Uno', 'Dos' were left out; choose another output file");
 }
 
 }  // namespace

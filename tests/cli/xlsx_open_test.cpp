@@ -333,7 +333,8 @@ TEST_F(CliXlsx, SheetsOfManyRulesAndMergesAreReadAndSavedWhole) {
   const RunResult refused = run({"recalc", "demasiadas.xlsx"});
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.err,
-            warning + "error: 'demasiadas.xlsx' was not loaded whole; use --out to save the result elsewhere\n");
+            warning + "error: 'demasiadas.xlsx' was not loaded whole: its conditional formats in sheet 'Reglas' were "
+                      "left out; use --out to save the result elsewhere\n");
   EXPECT_EQ(readBytes(dir / "demasiadas.xlsx"), tooMany);
   const RunResult elsewhere = run({"recalc", "demasiadas.xlsx", "--out", "guardadas.xlsx"});
   EXPECT_EQ(elsewhere.code, 0) << elsewhere.err;

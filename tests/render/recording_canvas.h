@@ -14,12 +14,10 @@ namespace brivane::render::testing {
 
 class RecordingCanvas final : public CellCanvas {
  public:
-  explicit RecordingCanvas(const CellGrid& grid, bool turns = true, bool decorations = true)
-      : grid_(grid), turns_(turns), decorations_(decorations) {}
+  explicit RecordingCanvas(const CellGrid& grid, bool decorations = true) : grid_(grid), decorations_(decorations) {}
 
   std::vector<std::string> calls;
 
-  bool turnsText() const override { return turns_; }
   bool drawsDecorations() const override { return decorations_; }
   std::uint32_t defaultTextColour() const override { return 0xff123456; }
 
@@ -78,7 +76,6 @@ class RecordingCanvas final : public CellCanvas {
   }
 
   const CellGrid& grid_;
-  bool turns_;
   bool decorations_;
 };
 

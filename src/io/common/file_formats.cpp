@@ -1,5 +1,6 @@
 #include "io/common/file_formats.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 
@@ -123,6 +124,10 @@ std::string pathText(const std::filesystem::path& path) {
   // workbook document can hold, so malformed sequences become U+FFFD.
   const std::u8string text = path.u8string();
   return core::repairUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+}
+
+void appendUnique(std::vector<LeftOut>& list, LeftOut item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
 }
 
 }  // namespace brivane::io

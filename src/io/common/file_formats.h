@@ -67,22 +67,48 @@ struct XlsxImportOptions {
   std::string workbookName = "Importado.xlsx";
 };
 
-// Something a file holds that its import left out of the workbook (each also has its warning): saving
-// the workbook over that file would lose it.
+// Content a file holds that its import left out of the workbook, so that saving the workbook over the
+// file would lose it. The importer that leaves it out adds the record beside the warning that says so;
+// settings and looks it does not keep (style names, outline groups, view and print settings, the
+// formatting of rich-text runs) are only named in warnings, since a save loses nothing a reader reads.
+// A new kind of loss takes a new value here and its words in the command line's refusal.
 struct LeftOut {
   enum class Kind {
-    Sheet,         // a whole sheet
-    SheetContent,  // part of what a sheet holds (content cut at a limit)
-    Part,          // a part of the package that carries workbook content (shared strings, styles, notes...)
+    Sheet,             // a whole sheet: a chart sheet, a damaged, missing or too large worksheet
+    Part,              // a package part that holds workbook content and could not be used
+    Rows,              // rows past a row or cell limit (CSV, TSV, an XML table)
+    Columns,           // columns past the column limit
+    Tables,            // XML record lists past the table limit
+    DeepBranches,      // XML elements nested past the depth a record is flattened to
+    Repeats,           // XML elements repeated within a record past the repeats kept
+    SideBranch,        // a large XML branch beside the tables, not read into the records around it
+    LateLists,         // XML record lists the sampled start of a large file did not show
+    InheritedFields,   // fields XML rows inherit from their enclosing elements, past the copies allowed
+    ConditionalFormats,  // conditional-format rules: past a sheet's limits, of a kind not read, in an extension
+    Validations,       // data validations, likewise
+    OffGridCells,      // cells whose address lies past the grid or is no address
+    Drawings,          // drawings: pictures, shapes and text boxes placed on a sheet
+    Images,            // the images such drawings show
+    Charts,            // embedded charts
+    Hyperlinks,        // cell hyperlinks
+    Macros,            // a macro project
+    PivotTables,       // pivot tables and their caches
+    ThreadedComments,  // threaded comments
+    ExternalLinks,     // links to other workbooks, and the formulas and names that use them
   };
   Kind kind = Kind::Sheet;
-  std::string name;  // the sheet's name as the file gives it, or the part's path in the package
+  std::string sheetName;  // the sheet it belongs to, as the file names it; empty when not one sheet's
+  std::string partPath;   // the package part that holds it, when one does
 
-  static LeftOut sheet(std::string name) { return {Kind::Sheet, std::move(name)}; }
-  static LeftOut sheetContent(std::string name) { return {Kind::SheetContent, std::move(name)}; }
-  static LeftOut part(std::string path) { return {Kind::Part, std::move(path)}; }
+  static LeftOut sheet(std::string name) { return {Kind::Sheet, std::move(name), {}}; }
+  static LeftOut part(std::string path) { return {Kind::Part, {}, std::move(path)}; }
+  static LeftOut inSheet(Kind kind, std::string name) { return {kind, std::move(name), {}}; }
+  static LeftOut inPart(Kind kind, std::string path) { return {kind, {}, std::move(path)}; }
   bool operator==(const LeftOut&) const = default;
 };
+
+// Appends the record unless an equal one is listed (for the short lists of the data importers).
+void appendUnique(std::vector<LeftOut>& list, LeftOut item);
 
 // What the XLSX and XML readers give on success.
 struct ImportedWorkbook {

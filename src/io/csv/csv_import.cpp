@@ -238,6 +238,7 @@ void CsvSheetBuilder::addRow(const std::vector<std::string>& record, std::int32_
     stop = true;
     addWarning("El archivo supera el límite de la hoja: se han importado las primeras " +
                formatGroupedInteger(std::max(row - 1, 0)) + " filas");
+    appendUnique(leftOut, LeftOut::inSheet(LeftOut::Kind::Rows, sheet.name));
     return;
   }
   lastRow = row;
@@ -246,6 +247,7 @@ void CsvSheetBuilder::addRow(const std::vector<std::string>& record, std::int32_
     if (++column > limits.maxColumns) {
       addWarning("El archivo tiene más de " + std::to_string(limits.maxColumns) +
                  " columnas: las sobrantes se han descartado");
+      appendUnique(leftOut, LeftOut::inSheet(LeftOut::Kind::Columns, sheet.name));
       return;
     }
     const std::string_view trimmed = trimWhitespace(field);
@@ -285,7 +287,7 @@ core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::s
   CsvDialect& dialect = sniffed.value();
   if (delimiter != 0 && !dialect.sepLine) dialect.delimiter = delimiter;
 
-  CsvImport result{model::Workbook(fileName), {}};
+  CsvImport result{model::Workbook(fileName), {}, {}};
   std::unordered_set<std::string> usedNames;
   auto sheet = std::make_unique<model::Sheet>("s1", uniqueSheetName(usedNames, csvSheetBaseName(fileName)));
   sheet->setStyles(importHeaderStyle());
@@ -313,6 +315,7 @@ core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::s
   if (reader.replacedUtf16() != 0) appendUnique(result.warnings, invalidUtf16Warning(reader.replacedUtf16()));
   if (reader.readAsWindows1252) appendUnique(result.warnings, kWindows1252Fields);
 
+  result.leftOut = builder.leftOut;
   result.dataRows = std::max(0, reader.header ? builder.lastRow - 1 : builder.lastRow);
   result.cellCount = builder.cells;
   result.delimiter = dialect.delimiter;

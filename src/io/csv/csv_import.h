@@ -24,6 +24,7 @@ namespace brivane::io {
 struct CsvImport {
   model::Workbook workbook;
   std::vector<std::string> warnings;  // each text once, in the order first raised
+  std::vector<LeftOut> leftOut;       // the rows and columns past the limits, beside their warnings
   std::int32_t dataRows = 0;          // last row written, less the header row
   std::int64_t cellCount = 0;
   std::int32_t sheets = 1;
@@ -47,6 +48,7 @@ class CsvSheetBuilder {
   DataImportLimits limits;  // rows and columns within the sheet's bounds
   char delimiter;
   std::vector<std::string>& warnings;
+  std::vector<LeftOut> leftOut;  // what the limits left out of the file
   std::vector<std::int32_t> widths;  // widest automatic width per column, 0 where nothing was stored
   std::int64_t cells = 0;
   std::int32_t lastRow = 0;

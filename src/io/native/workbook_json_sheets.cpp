@@ -441,8 +441,6 @@ Json sizeMapToJson(const model::AxisSizes& map) {
   return out;
 }
 
-std::set<std::int32_t> indexSetFromJson(const Json& value) { return indexesFromJson(value, {}, nullptr); }
-
 Json indexSetToJson(const std::set<std::int32_t>& set) {
   Json out = Json::array();
   auto& elements = out.arrayElements();

@@ -44,9 +44,6 @@ std::vector<std::string> stringList(const core::Json& value);
 // Width or height maps: only members holding finite numbers are read.
 model::AxisSizes sizeMapFromJson(const core::Json& value);
 core::Json sizeMapToJson(const model::AxisSizes& map);
-// Hidden rows or columns: numbers, or texts holding a plain unsigned number, that are whole and lie in
-// 1..2147483647.
-std::set<std::int32_t> indexSetFromJson(const core::Json& value);
 core::Json indexSetToJson(const std::set<std::int32_t>& set);
 // The range of a filter object's legacy {"r1","c1","r2","c2"} "range" member, or none.
 std::optional<core::Range> filterRangeFromJson(const core::Json& filter);

@@ -105,16 +105,32 @@ std::string toUpperAscii(std::string_view text) {
   return out;
 }
 
-bool hasFormattedRuns(const XmlNode& element) {
-  for (const XmlNode& run : element.childNodes) {
-    if (!run.isElement() || run.localName != "r") continue;
-    const XmlNode* properties = run.firstChild("rPr");
+RichTextExtras richTextExtras(const XmlNode& element, RichTextExtras known) {
+  for (const XmlNode& child : element.childNodes) {
+    if (known.formattedRuns && known.phoneticRuns) break;
+    if (!child.isElement()) continue;
+    if (child.localName == "rPh") {
+      known.phoneticRuns = true;
+      continue;
+    }
+    if (known.formattedRuns || child.localName != "r") continue;
+    const XmlNode* properties = child.firstChild("rPr");
     if (properties == nullptr) continue;
     for (const XmlNode& property : properties->childNodes) {
-      if (property.isElement()) return true;  // an empty rPr formats nothing
+      if (property.isElement()) {  // an empty rPr formats nothing
+        known.formattedRuns = true;
+        break;
+      }
     }
   }
-  return false;
+  return known;
+}
+
+void addRichTextWarnings(const RichTextExtras& extras, XlsxWarningList& warnings) {
+  if (extras.formattedRuns) {
+    warnings.add("Textos con varios formatos en una celda (texto enriquecido) importados sin sus formatos");
+  }
+  if (extras.phoneticRuns) warnings.add("Textos con guía fonética (furigana) importados sin ella");
 }
 
 std::string readRichText(const XmlNode& element) {

@@ -39,12 +39,17 @@ std::string toUpperAscii(std::string_view text);
 // The text of an `si` or `is` element: its first `t` child, else the first `t` of every `r` run in
 // order; escapes decoded, run formatting dropped.
 std::string readRichText(const XmlNode& element);
-// Whether a string item is split into runs of their own formatting, which readRichText joins as plain
-// text.
-bool hasFormattedRuns(const XmlNode& element);
-// The warning for such texts.
-inline constexpr std::string_view kFormattedRunsWarning =
-    "Textos con varios formatos en una celda (texto enriquecido) importados sin sus formatos";
+// What a string item holds beside the text readRichText gives: runs of their own formatting, which it
+// joins as plain text, and phonetic runs (`rPh`, the reading guides of East Asian texts), which it
+// leaves out.
+struct RichTextExtras {
+  bool formattedRuns = false;
+  bool phoneticRuns = false;
+};
+// The extras of an `si` or `is` element; those already in `known` are not looked for again.
+RichTextExtras richTextExtras(const XmlNode& element, RichTextExtras known = {});
+// One warning for each extra: the texts keep their characters without it.
+void addRichTextWarnings(const RichTextExtras& extras, XlsxWarningList& warnings);
 
 // Decodes _xHHHH_ escapes: every code point but NUL and the surrogates becomes UTF-8 (control
 // characters included); NUL and surrogates are dropped with their escape.

@@ -27,6 +27,34 @@ std::vector<std::string> XlsxWarningList::take() {
   return std::exchange(*texts_, {});
 }
 
+void XlsxWarningList::leaveOut(LeftOut what, std::string text) {
+  add(std::move(text));
+  leaveOut(std::move(what));
+}
+
+void XlsxWarningList::leaveOut(LeftOut what) {
+  std::string key = std::to_string(static_cast<int>(what.kind));
+  key += '\0';
+  key += what.sheetName;
+  key += '\0';
+  key += what.partPath;
+  if (leftOutKeys_.insert(std::move(key)).second) leftOut_.push_back(std::move(what));
+}
+
+void XlsxWarningList::addAll(XlsxWarningList& other, std::string_view sheet) {
+  std::vector<std::string> texts = other.take();
+  addAll(texts);
+  for (LeftOut& what : other.takeLeftOut()) {
+    if (what.sheetName.empty()) what.sheetName = sheet;
+    leaveOut(std::move(what));
+  }
+}
+
+std::vector<LeftOut> XlsxWarningList::takeLeftOut() {
+  leftOutKeys_.clear();
+  return std::exchange(leftOut_, {});
+}
+
 void appendWarningOnce(XlsxWarningList* warnings, std::string text) {
   if (warnings != nullptr) warnings->add(std::move(text));
 }

@@ -53,6 +53,7 @@ XmlRecord XmlStreamImporter::inheritedCopy(const XmlRecord& fields) {
   const std::uint64_t allowed = kInheritedCopiesBase + kInheritedCopiesPerByte * source_.delivered;
   if (inheritedFieldsCopied_ + fields.size() > allowed) {
     appendUnique(warnings_, std::string(kInheritedCutWarning));
+    appendUnique(leftOut_, LeftOut::inSheet(LeftOut::Kind::InheritedFields, {}));
     return {};
   }
   inheritedFieldsCopied_ += fields.size();
@@ -140,8 +141,10 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
     std::erase(detection.structure, std::string(kXmlNoListWarning));
   }
   for (std::string& text : detection.merged()) appendUnique(warnings_, std::move(text));
+  for (LeftOut& item : detection.leftOut) appendUnique(leftOut_, std::move(item));
   if (static_cast<std::int64_t>(lists.size()) > limits_.maxTables) {
     appendUnique(warnings_, tooManyTablesWarning(limits_.maxTables));
+    appendUnique(leftOut_, LeftOut::inSheet(LeftOut::Kind::Tables, {}));
     lists.resize(static_cast<std::size_t>(std::max(limits_.maxTables, 0)));
   }
 
@@ -158,7 +161,7 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
     std::unordered_set<std::string> seen;
     for (const XmlRecordItem& item : list.items) {
       XmlRecord fields = contextFields(item.context);
-      flattenXmlRecord(flatteningWarnings_, *item.element, "", fields, 0);
+      flattenXmlRecord(flattening_, *item.element, "", fields, 0);
       for (const XmlRecord::Field& field : fields.fields()) {
         if (seen.insert(field.first).second) keys.push_back(field.first);
       }
@@ -212,6 +215,7 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
   if (table.rows >= rowCap || table.cells + cellsToWrite + headerCells > limits_.maxCells) {
     table.full = true;
     appendUnique(warnings_, tableRowLimitWarning(table.sheet->name, table.rows));
+    appendUnique(leftOut_, LeftOut::inSheet(LeftOut::Kind::Rows, table.sheet->name));
     return;
   }
   ++table.rows;
@@ -227,6 +231,7 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
         if (!table.columnsDropped) {
           table.columnsDropped = true;
           appendUnique(warnings_, tooManyColumnsWarning(limits_.maxColumns));
+          appendUnique(leftOut_, LeftOut::inSheet(LeftOut::Kind::Columns, table.sheet->name));
         }
         continue;
       }
@@ -275,6 +280,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
     if (names.contains(name)) {
       listLeftOut = true;
       appendUnique(warnings_, std::string(kListLeftOutWarning));
+      appendUnique(leftOut_, LeftOut::inSheet(LeftOut::Kind::LateLists, {}));
     } else if (names.size() < kUnsampledNamesPerParent) {
       names.insert(name);
     }
@@ -316,7 +322,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
           fields = inheritedCopy(*context[d]);
         }
       }
-      flattenXmlRecord(flatteningWarnings_, element, "", fields, 0);
+      flattenXmlRecord(flattening_, element, "", fields, 0);
       writeRecord(table, fields);
       continue;
     }
@@ -338,6 +344,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
         if (!scanner.readElement(branch, kXmlSideBranchMaxElements, truncated)) return scanner.error;
         if (truncated) {
           appendUnique(warnings_, sideBranchWarning(name));
+          appendUnique(leftOut_, LeftOut::inSheet(LeftOut::Kind::SideBranch, {}));
           continue;
         }
         const int count = ++counts[d][name];
@@ -346,7 +353,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
         if (count > 1) key += "[" + std::to_string(count) + "]";
         if (isCompound(branch)) {
           key += '/';
-          flattenXmlRecord(flatteningWarnings_, branch, key, *context[d], 1);
+          flattenXmlRecord(flattening_, branch, key, *context[d], 1);
         } else {
           context[d]->set(key, ownText(branch));
         }
@@ -384,8 +391,9 @@ ImportedWorkbook XmlStreamImporter::finish(std::string_view name) {
     sheets.push_back(std::move(table.sheet));
   }
   adoptImportedSheets(workbook, sheets);
-  for (const std::string& text : flatteningWarnings_) appendUnique(warnings_, text);
-  return ImportedWorkbook{std::move(workbook), std::move(warnings_)};
+  for (const std::string& text : flattening_.flattening) appendUnique(warnings_, text);
+  for (LeftOut& item : flattening_.leftOut) appendUnique(leftOut_, std::move(item));
+  return ImportedWorkbook{std::move(workbook), std::move(warnings_), std::move(leftOut_)};
 }
 
 core::Result<ImportedWorkbook> XmlStreamImporter::run(std::string_view name) {

@@ -95,9 +95,10 @@ class XmlStreamImporter {
 
   CountingSource source_;
   const DataImportLimits& limits_;
-  std::vector<std::string> flatteningWarnings_;
+  XmlImportWarnings flattening_;  // of the records read, said after the others
   std::unordered_set<std::string> usedSheetNames_;
   std::vector<std::string> warnings_;
+  std::vector<LeftOut> leftOut_;  // what the import left out, beside its warnings
   std::vector<StreamedTable> tables_;
   bool fixedContext_ = false;
   XmlSampledPaths sampledPaths_;  // what the first pass saw, for the second

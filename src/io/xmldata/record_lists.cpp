@@ -81,7 +81,7 @@ XmlRecord contextFields(const XmlContextPtr& context) {
   return fields;
 }
 
-XmlRecord flattenListItemContext(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix) {
+XmlRecord flattenListItemContext(XmlImportWarnings& warnings, const XmlNode& element, std::string_view prefix) {
   XmlRecord record = attributeFields(element, prefix);
   std::string text = ownText(element);
   if (!text.empty()) {
@@ -105,7 +105,7 @@ std::vector<XmlRecordList> findCompoundLists(XmlImportWarnings& warnings, const 
     ListCollector nested;
     for (const XmlNode* member : group.elements) {
       const XmlContextPtr inner =
-          extendContext(context, flattenListItemContext(warnings.flattening, *member, prefix));
+          extendContext(context, flattenListItemContext(warnings, *member, prefix));
       for (XmlRecordList& list : findCompoundLists(warnings, *member, inner, groupPath, depth + 1)) {
         nested.addRecordList(std::move(list));
       }
@@ -163,7 +163,7 @@ std::vector<XmlRecord> convertXmlRecords(XmlImportWarnings& warnings, const XmlR
       fieldBudget -= static_cast<std::int64_t>(inherited.size());
     }
     XmlRecord row = inherited;
-    if (item.element != nullptr) flattenXmlRecord(warnings.flattening, *item.element, "", row, 0);
+    if (item.element != nullptr) flattenXmlRecord(warnings, *item.element, "", row, 0);
     fieldBudget -= static_cast<std::int64_t>(row.size());
     if (fieldBudget < 0) {
       cut = true;

@@ -50,7 +50,7 @@ std::vector<XmlRecordList> findCompoundLists(XmlImportWarnings& warnings, const 
 std::vector<XmlRecordList> findWrappedLists(XmlImportWarnings& warnings, const XmlNode& element,
                                             const XmlContextPtr& context, const std::vector<std::string>& path,
                                             int depth);
-XmlRecord flattenListItemContext(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix);
+XmlRecord flattenListItemContext(XmlImportWarnings& warnings, const XmlNode& element, std::string_view prefix);
 
 // One row per record: the inherited fields, then the record's own, keys renamed into headers. With
 // a budget, rows stop once the fields made would pass it (the budget shrinks by the fields made);

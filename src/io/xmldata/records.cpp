@@ -181,10 +181,11 @@ XmlRecord attributeFields(const XmlNode& element, std::string_view prefix) {
   return record;
 }
 
-void flattenXmlRecord(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix,
+void flattenXmlRecord(XmlImportWarnings& warnings, const XmlNode& element, std::string_view prefix,
                       XmlRecord& record, int depth) {
   if (depth > kXmlFlattenMaxDepth) {
-    appendUnique(warnings, depthWarning());
+    appendUnique(warnings.flattening, depthWarning());
+    appendUnique(warnings.leftOut, LeftOut::inSheet(LeftOut::Kind::DeepBranches, {}));
     return;
   }
   setAttributeFields(element, prefix, record);
@@ -201,7 +202,7 @@ void flattenXmlRecord(std::vector<std::string>& warnings, const XmlNode& element
   flattenChildGroups(warnings, element, prefix, record, depth, false);
 }
 
-void flattenChildGroups(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix,
+void flattenChildGroups(XmlImportWarnings& warnings, const XmlNode& element, std::string_view prefix,
                         XmlRecord& record, int depth, bool listItemContext) {
   std::string key;
   for (const XmlChildGroup& group : groupChildElements(element)) {
@@ -209,7 +210,10 @@ void flattenChildGroups(std::vector<std::string>& warnings, const XmlNode& eleme
     if (listItemContext && repeats && anyCompound(group.elements)) continue;  // a nested list
     for (std::size_t i = 0; i < group.elements.size(); ++i) {
       if (i == kXmlMaxRepeats) {
-        if (!listItemContext) appendUnique(warnings, repeatWarning(group.name));
+        if (!listItemContext) {
+          appendUnique(warnings.flattening, repeatWarning(group.name));
+          appendUnique(warnings.leftOut, LeftOut::inSheet(LeftOut::Kind::Repeats, {}));
+        }
         break;
       }
       const XmlNode& child = *group.elements[i];

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/common/file_formats.h"
 #include "io/xml/node.h"
 
 namespace brivane::io {
@@ -72,10 +73,12 @@ class XmlChildGroups {
   std::vector<XmlChildGroup> groups_;
 };
 
-// The warnings of detection and flattening, each text once per list.
+// The warnings of detection and flattening, each text once per list, and beside them the records of
+// what flattening left out of the records.
 struct XmlImportWarnings {
   std::vector<std::string> flattening;
   std::vector<std::string> structure;
+  std::vector<LeftOut> leftOut;
 
   // The structure warnings, then the flattening ones not already among them.
   std::vector<std::string> merged() const;
@@ -92,13 +95,13 @@ XmlRecord attributeFields(const XmlNode& element, std::string_view prefix);
 
 // Adds the fields of the element's subtree under the prefix; depth counts the levels below the
 // element where flattening started.
-void flattenXmlRecord(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix,
+void flattenXmlRecord(XmlImportWarnings& warnings, const XmlNode& element, std::string_view prefix,
                       XmlRecord& record, int depth);
 
 // The children of an element flattened group by group under the prefix. For the context a list
 // element passes on, groups that are nested lists are passed over and repetitions beyond the
 // limit are dropped without a warning.
-void flattenChildGroups(std::vector<std::string>& warnings, const XmlNode& element, std::string_view prefix,
+void flattenChildGroups(XmlImportWarnings& warnings, const XmlNode& element, std::string_view prefix,
                         XmlRecord& record, int depth, bool listItemContext);
 
 // The renames (from, to) that turn a list's keys into its headers: the record text under the list's

@@ -56,7 +56,7 @@ void adoptImportedSheets(model::Workbook& workbook, std::vector<std::unique_ptr<
 
 std::unique_ptr<model::Sheet> buildXmlTableSheet(std::string id, std::string name, const std::vector<XmlRecord>& rows,
                                                  const DataImportLimits& limits, std::vector<std::string>& warnings,
-                                                 bool rowsCut) {
+                                                 std::vector<LeftOut>& leftOut, bool rowsCut) {
   std::unordered_map<std::string_view, std::int32_t> columnOf;
   std::vector<std::string_view> keys;
   bool refused = false;
@@ -71,7 +71,10 @@ std::unique_ptr<model::Sheet> buildXmlTableSheet(std::string id, std::string nam
       }
     }
   }
-  if (refused) appendUnique(warnings, tooManyColumnsWarning(limits.maxColumns));
+  if (refused) {
+    appendUnique(warnings, tooManyColumnsWarning(limits.maxColumns));
+    appendUnique(leftOut, LeftOut::inSheet(LeftOut::Kind::Columns, name));
+  }
   std::vector<std::string> headers;
   headers.reserve(keys.size());
   for (const std::string_view key : keys) headers.push_back(decodeOoxmlEscapes(std::string(key)));
@@ -94,6 +97,7 @@ std::unique_ptr<model::Sheet> buildXmlTableSheet(std::string id, std::string nam
   for (const XmlRecord& row : rows) {
     if (written >= allowed) {
       appendUnique(warnings, tableRowLimitWarning(sheet->name, allowed));
+      appendUnique(leftOut, LeftOut::inSheet(LeftOut::Kind::Rows, sheet->name));
       rowsCut = false;
       break;
     }
@@ -109,7 +113,10 @@ std::unique_ptr<model::Sheet> buildXmlTableSheet(std::string id, std::string nam
       width = std::max(width, autoColumnWidth(field.second));
     }
   }
-  if (rowsCut) appendUnique(warnings, tableRowLimitWarning(sheet->name, written));
+  if (rowsCut) {
+    appendUnique(warnings, tableRowLimitWarning(sheet->name, written));
+    appendUnique(leftOut, LeftOut::inSheet(LeftOut::Kind::Rows, sheet->name));
+  }
   applyColumnWidths(*sheet, widths);
   return sheet;
 }

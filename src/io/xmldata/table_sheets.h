@@ -24,10 +24,11 @@ std::string xmlSheetId(std::size_t position);
 std::unique_ptr<model::Sheet> makeXmlImportSheet(std::string id, std::string name);
 
 // A sheet from the rows of one list, whose keys are already the headers. rowsCut says that rows
-// were left out before this call; it warns like the row limit unless the limit cut them itself.
+// were left out before this call; it warns like the row limit unless the limit cut them itself. The
+// rows and columns left out are also listed in `leftOut`.
 std::unique_ptr<model::Sheet> buildXmlTableSheet(std::string id, std::string name, const std::vector<XmlRecord>& rows,
                                                  const DataImportLimits& limits, std::vector<std::string>& warnings,
-                                                 bool rowsCut = false);
+                                                 std::vector<LeftOut>& leftOut, bool rowsCut = false);
 
 // Widths other than the default 64 pixels, keyed by column letters.
 void applyColumnWidths(model::Sheet& sheet, const std::vector<std::int32_t>& widths);

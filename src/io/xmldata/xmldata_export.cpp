@@ -295,12 +295,6 @@ std::string cellXmlText(const model::Cell& cell, const model::Sheet& sheet) {
   return std::string(cellText(cell, dates, scratch));
 }
 
-std::string sheetXml(const model::Sheet& sheet) {
-  XmlWriter xml(kCellEscaping);
-  writeSheetRows(xml, sheet);
-  return xml.take();
-}
-
 XmlExport exportXml(const model::Workbook& workbook) {
   XmlExport result;
   const std::string root = xmlElementName(workbook.name, "libro", true);

@@ -22,9 +22,6 @@ struct XmlExport {
 // Never fails; an empty document gets a warning.
 XmlExport exportXml(const model::Workbook& workbook);
 
-// The row elements of one sheet; empty when nothing is written.
-std::string sheetXml(const model::Sheet& sheet);
-
 // A valid element name made from a text: outer blanks trimmed (and a known file extension when
 // asked), every character other than letters, digits, '_', '-' and '.' as '_', a '_' in front of a
 // name that would not start with a letter or '_' or that starts with "xml". The fallback when nothing

@@ -60,8 +60,10 @@ ImportResult importXmlText(std::string_view text, std::string_view name, const D
   XmlImportWarnings detection;
   std::vector<XmlRecordList> lists = collectElementPaths(detection, *root);
   std::vector<std::string> ownWarnings;
+  std::vector<LeftOut> leftOut;
   if (static_cast<std::int64_t>(lists.size()) > limits.maxTables) {
     appendUnique(ownWarnings, tooManyTablesWarning(limits.maxTables));
+    appendUnique(leftOut, LeftOut::inSheet(LeftOut::Kind::Tables, {}));
     lists.resize(static_cast<std::size_t>(std::max(limits.maxTables, 0)));
   }
 
@@ -73,7 +75,7 @@ ImportResult importXmlText(std::string_view text, std::string_view name, const D
     bool cut = false;
     const std::vector<XmlRecord> rows = convertXmlRecords(detection, lists[k], fieldBudget, cut);
     sheets.push_back(buildXmlTableSheet(xmlSheetId(k + 1), uniqueSheetName(usedNames, lists[k].name), rows,
-                                        limits, ownWarnings, cut));
+                                        limits, ownWarnings, leftOut, cut));
   }
   if (lists.empty()) sheets.push_back(makeXmlImportSheet("s1", uniqueSheetName(usedNames, root->localName)));
   adoptImportedSheets(workbook, sheets);
@@ -86,7 +88,9 @@ ImportResult importXmlText(std::string_view text, std::string_view name, const D
   }
   for (std::string& text : ownWarnings) appendUnique(warnings, std::move(text));
   for (const std::string& text : detection.flattening) appendUnique(warnings, text);
-  return withUtf16Warning(ImportResult::success(ImportedWorkbook{std::move(workbook), std::move(warnings)}));
+  for (LeftOut& item : detection.leftOut) appendUnique(leftOut, std::move(item));
+  return withUtf16Warning(
+      ImportResult::success(ImportedWorkbook{std::move(workbook), std::move(warnings), std::move(leftOut)}));
 }
 
 ImportResult importXmlStream(std::istream& stream, std::string_view name, const DataImportLimits& limits) {

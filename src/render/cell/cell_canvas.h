@@ -18,9 +18,8 @@ class CellCanvas {
  public:
   virtual ~CellCanvas() = default;
 
-  // Without turning, a turned or stacked text is laid out level; without decorations, the data bars,
-  // icons and outlines of conditional formats are left out (their fills are not).
-  virtual bool turnsText() const = 0;
+  // Without decorations, the data bars, icons and outlines of conditional formats are left out (their
+  // fills are not).
   virtual bool drawsDecorations() const = 0;
   virtual std::uint32_t defaultTextColour() const = 0;
 

@@ -144,7 +144,6 @@ bool paintText(CellGrid& grid, std::size_t index, CellCanvas& canvas) {
   const PlacedCell& cell = grid.cells[index];
   CellTextStyle style = cellTextStyle(*cell.look, text.align, cell.cf);
   const bool spills = canOverflow(text, style, cell.merged);
-  if (!canvas.turnsText()) style.rotation = 0;
   CellTextRequest request = cellFontRequest(std::move(text), style, cell.box, grid.zoom, canvas.defaultTextColour());
   // A text from beyond the grid starts from its own box, off the grid.
   juce::Rectangle<float> visible = cell.spillsIn ? cell.box.withY(cell.clip.getY()).withHeight(cell.clip.getHeight())

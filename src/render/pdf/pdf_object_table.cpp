@@ -64,12 +64,6 @@ std::string PdfFileIdentifier::text() const {
   return text;
 }
 
-std::string pdfFileIdentifier(std::string_view bytes) {
-  PdfFileIdentifier identifier;
-  identifier.add(bytes);
-  return identifier.text();
-}
-
 std::vector<std::uint8_t> PdfObjectTable::writeHeaderAndXref(int rootObject, int infoObject) {
   io::StringSink sink;
   writeFile(sink, rootObject, infoObject);

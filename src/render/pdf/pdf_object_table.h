@@ -47,11 +47,8 @@ class PdfObjectTable {
   std::vector<std::string> bodies_;
 };
 
-// The identifier of a file from its bytes up to the end of its cross-reference table: two 64-bit
-// accumulators over every byte, as 32 upper-case hexadecimal digits.
-std::string pdfFileIdentifier(std::string_view bytes);
-
-// The same accumulators fed piece by piece.
+// The identifier of a file from its bytes up to the end of its cross-reference table, fed piece by
+// piece: two 64-bit accumulators over every byte, as 32 upper-case hexadecimal digits.
 class PdfFileIdentifier {
  public:
   void add(std::string_view bytes);

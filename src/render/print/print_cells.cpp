@@ -57,7 +57,6 @@ class SurfaceCellCanvas final : public CellCanvas {
   SurfaceCellCanvas(PrintRenderer& renderer, PrintRenderer::Surface& surface, const CellGrid& grid, bool gridlines)
       : renderer_(renderer), surface_(surface), grid_(grid), gridlines_(gridlines) {}
 
-  bool turnsText() const override { return true; }
   bool drawsDecorations() const override { return false; }
   std::uint32_t defaultTextColour() const override { return kBlack; }
 

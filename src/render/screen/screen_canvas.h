@@ -22,7 +22,6 @@ class GraphicsCellCanvas final : public CellCanvas {
                      std::vector<std::string>* collected)
       : g_(g), grid_(grid), texts_(texts), window_(window), collected_(collected) {}
 
-  bool turnsText() const override { return true; }
   bool drawsDecorations() const override { return true; }
   std::uint32_t defaultTextColour() const override;
 

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "io/file_fixture.h"
+#include "io/left_out_print.h"
 #include "io/open_save.h"
 
 namespace brivane::io {
@@ -209,6 +210,8 @@ TEST(CsvImport, CellAndColumnLimits) {
   EXPECT_EQ(imported.value().cellCount, 5);
   EXPECT_EQ(imported.value().warnings, std::vector<std::string>{kRowLimit + "3 filas"});
   EXPECT_EQ(onlySheet(imported.value().workbook).cellCount(), 5u);
+  const std::string sheetName = onlySheet(imported.value().workbook).name;
+  EXPECT_EQ(imported.value().leftOut, std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::Rows, sheetName)});
 
   std::string wide;
   for (int c = 1; c <= 1030; ++c) wide += "v" + std::to_string(c) + (c < 1030 ? "," : "\n");
@@ -217,6 +220,9 @@ TEST(CsvImport, CellAndColumnLimits) {
   EXPECT_EQ(imported.value().cellCount, 2 * 1024);
   EXPECT_EQ(imported.value().warnings, std::vector<std::string>{kColumnLimit});
   EXPECT_EQ(onlySheet(imported.value().workbook).usedRange()->c2, 1024);
+  EXPECT_EQ(imported.value().leftOut, std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::Columns, sheetName)});
+  // What the limits leave alone is not left out.
+  EXPECT_TRUE(importText("1;2\n3;4\n").value().leftOut.empty());
 
   // Limits beyond the sheet end at its bounds instead of failing on the first cell outside.
   limits = DataImportLimits{};

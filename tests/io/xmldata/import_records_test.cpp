@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "io/left_out_print.h"
 #include "io/xmldata/import_document.h"
 #include "io/xmldata/import_test_util.h"
 #include "io/xmldata/record_lists.h"
@@ -20,7 +21,7 @@ std::unique_ptr<XmlNode> tree(std::string_view doc) {
   return loaded.ok() ? std::move(loaded).value() : std::make_unique<XmlNode>();
 }
 
-Fields flatten(std::string_view doc, std::vector<std::string>& warnings) {
+Fields flatten(std::string_view doc, XmlImportWarnings& warnings) {
   const auto root = tree(doc);
   XmlRecord record;
   flattenXmlRecord(warnings, *root, "", record, 0);
@@ -28,9 +29,10 @@ Fields flatten(std::string_view doc, std::vector<std::string>& warnings) {
 }
 
 Fields flatten(std::string_view doc) {
-  std::vector<std::string> warnings;
+  XmlImportWarnings warnings;
   Fields fields = flatten(doc, warnings);
-  EXPECT_TRUE(warnings.empty());
+  EXPECT_TRUE(warnings.flattening.empty());
+  EXPECT_TRUE(warnings.leftOut.empty());
   return fields;
 }
 
@@ -56,13 +58,14 @@ TEST(XmlFlatten, RepetitionAndDepthLimitsWarnOnce) {
   std::string many = "<r>";
   for (int i = 1; i <= 101; ++i) many += "<v>" + std::to_string(i) + "</v>";
   many += "</r>";
-  std::vector<std::string> warnings;
+  XmlImportWarnings warnings;
   const Fields fields = flatten(many, warnings);
   ASSERT_EQ(fields.size(), 100u);
   EXPECT_EQ(fields.front(), (std::pair<std::string, std::string>{"v[1]", "1"}));
   EXPECT_EQ(fields.back(), (std::pair<std::string, std::string>{"v[100]", "100"}));
   flatten(many, warnings);
-  EXPECT_EQ(warnings, std::vector<std::string>{kRepeatWarning});
+  EXPECT_EQ(warnings.flattening, std::vector<std::string>{kRepeatWarning});
+  EXPECT_EQ(warnings.leftOut, std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::Repeats, {})});
 
   // Compound levels 1 to 8 are kept; the compound element on level 9 is dropped, a simple one kept.
   std::string deep = "<r>";
@@ -70,9 +73,10 @@ TEST(XmlFlatten, RepetitionAndDepthLimitsWarnOnce) {
   deep += "<s>simple</s><c9 a=\"1\"><x>no</x></c9>";
   for (int level = 8; level >= 1; --level) deep += "</l" + std::to_string(level) + ">";
   deep += "</r>";
-  std::vector<std::string> depthWarnings;
+  XmlImportWarnings depthWarnings;
   EXPECT_EQ(flatten(deep, depthWarnings), (Fields{{"l1/l2/l3/l4/l5/l6/l7/l8/s", "simple"}}));
-  EXPECT_EQ(depthWarnings, std::vector<std::string>{kDepthWarning});
+  EXPECT_EQ(depthWarnings.flattening, std::vector<std::string>{kDepthWarning});
+  EXPECT_EQ(depthWarnings.leftOut, std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::DeepBranches, {})});
 }
 
 TEST(XmlFlatten, ColumnHeadersJoinSingleAndRepeatedChildren) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/left_out_print.h"
 #include "io/xmldata/import_test_util.h"
 #include "io/xmldata/xmldata_import.h"
 
@@ -62,6 +63,7 @@ TEST(XmlStream, LargeSideBranchesAreDropped) {
                           "<pedido id=\"2\"><linea><a>3</a></linea><linea><a>4</a></linea></pedido></pedidos>";
   const ImportedWorkbook imported = streamedOk(doc);
   EXPECT_EQ(imported.warnings, Rows{"Se ha omitido una rama grande fuera de las tablas detectadas (<notas>)"});
+  EXPECT_EQ(imported.leftOut, std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::SideBranch, {})});
   EXPECT_EQ(sheetRows(*imported.workbook.sheetAt(0)),
             (Rows{"1='pedido/@id|2='pedido/x|3='a", "1=1|2=1|3=1", "1=1|2=1|3=2", "1=2|3=3", "1=2|3=4"}));
 }
@@ -122,6 +124,7 @@ TEST(XmlStream, ListsPastTheSampleBudgetAreNotImportedButSaidSo) {
   EXPECT_EQ(imported.warnings[0],
             "El XML es demasiado grande para analizar toda su estructura: las tablas se han detectado en su comienzo y "
             "las listas de elementos que solo aparecen más adelante no se importan");
+  EXPECT_EQ(imported.leftOut, std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::LateLists, {})});
   // Within the budget the same document says nothing of the kind.
   const ImportedWorkbook small = streamedOk("<r><a><t>x</t></a><a><t>y</t></a><b><u>1</u></b><b><u>2</u></b></r>");
   EXPECT_EQ(small.workbook.sheetCount(), 2u);
@@ -142,6 +145,7 @@ TEST(XmlStream, TheLeftOutListWarningComesOnlyWithALeftOutList) {
   ASSERT_EQ(whole.workbook.sheetCount(), 1u);
   EXPECT_EQ(sheetRows(*whole.workbook.sheetAt(0)).size(), 301u);
   EXPECT_TRUE(whole.warnings.empty()) << whole.warnings.front();
+  EXPECT_TRUE(whole.leftOut.empty());
 
   const std::string hidden =
       "<r><a><k>1</k></a><a><k>2</k></a><n>1</n><n>2</n><n>3</n>"
@@ -176,6 +180,27 @@ TEST(XmlStream, AFullTableStopsWhileOthersGoOn) {
   EXPECT_EQ(sheetRows(*imported.workbook.sheetAt(1)).size(), 4u);
   EXPECT_EQ(imported.warnings, (Rows{"La tabla «a» supera el límite de la hoja: se han importado las primeras 3 filas",
                                      "La tabla «b» supera el límite de la hoja: se han importado las primeras 3 filas"}));
+  EXPECT_EQ(imported.leftOut, (std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::Rows, "a"),
+                                                    LeftOut::inSheet(LeftOut::Kind::Rows, "b")}));
+}
+
+// Once copying what the enclosing elements pass on would cost more than the bytes read allow, the later
+// rows come without those fields, and that is listed as left out.
+TEST(XmlStream, InheritedFieldsPastTheirBudgetAreLeftOut) {
+  std::string attributes;
+  for (int i = 0; i < 1'000; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+  std::string items;
+  for (int i = 0; i < 5'000; ++i) items += "<i k=\"1\"/>";
+  const std::string group = "<o" + attributes + ">" + items + "</o>";
+  DataImportLimits limits = xmltest::commandLineLimits();
+  limits.maxColumns = 2;  // the fields are copied whether or not they are kept
+  const ImportedWorkbook imported = streamedOk("<r>" + group + group + "</r>", limits);
+  EXPECT_EQ(imported.warnings,
+            (Rows{"Alguna tabla supera las 2 columnas: las sobrantes se han descartado",
+                  "Los elementos que rodean a las filas repiten demasiados campos heredados: las filas siguientes se "
+                  "han importado sin ellos"}));
+  EXPECT_EQ(imported.leftOut, (std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::Columns, "i"),
+                                                    LeftOut::inSheet(LeftOut::Kind::InheritedFields, {})}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "io/file_fixture.h"
+#include "io/left_out_print.h"
 #include "io/open_save.h"
 #include "io/xmldata/import_test_util.h"
 #include "io/xmldata/table_sheets.h"
@@ -127,6 +128,7 @@ TEST(XmlImport, LimitsCutAndWarn) {
     EXPECT_EQ(imported.workbook.sheetAt(0)->cellCount(), 8u);
     EXPECT_EQ(imported.warnings,
               Rows{"La tabla «item» supera el límite de la hoja: se han importado las primeras 1 filas"});
+    EXPECT_EQ(imported.leftOut, std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::Rows, "item")});
   }
 
   DataImportLimits columns = xmltest::commandLineLimits();
@@ -134,6 +136,7 @@ TEST(XmlImport, LimitsCutAndWarn) {
   for (const ImportedWorkbook& imported : importBoth(itemsDoc(3, 4), columns)) {
     EXPECT_EQ(sheetRows(*imported.workbook.sheetAt(0)), (Rows{"1='f1|2='f2", "1=1|2=2", "1=11|2=12", "1=21|2=22"}));
     EXPECT_EQ(imported.warnings, Rows{"Alguna tabla supera las 2 columnas: las sobrantes se han descartado"});
+    EXPECT_EQ(imported.leftOut, std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::Columns, "item")});
   }
 
   DataImportLimits tables = xmltest::commandLineLimits();
@@ -142,6 +145,7 @@ TEST(XmlImport, LimitsCutAndWarn) {
   for (const ImportedWorkbook& imported : importBoth(twoLists, tables)) {
     EXPECT_EQ(imported.workbook.sheetCount(), 1u);
     EXPECT_EQ(imported.warnings, Rows{"El XML contiene más de 1 tablas: solo se importan las primeras"});
+    EXPECT_EQ(imported.leftOut, std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::Tables, {})});
   }
 
   tables.maxTables = 0;

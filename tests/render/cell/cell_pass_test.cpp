@@ -92,7 +92,7 @@ TEST(CellPass, GroundsFromLooksAndConditionalFormats) {
     grid.place(1, 2, plain, 2, 2);  // B1:C2, no fill
     grid.place(3, 2, red, 1, 2);    // B3:C3, filled
     grid.place(1, 4, red).box.setWidth(0);  // shows nothing
-    RecordingCanvas canvas(grid, true, decorations);
+    RecordingCanvas canvas(grid, decorations);
     const CellPassCounts counts = paintCellPass(grid, canvas);
     std::vector<std::string> expected = {
         "begin 0,0 64x20",   "fill 0,0 64x20 ff0000",   "lines 0,0 64x20",   "end",
@@ -251,21 +251,18 @@ TEST(CellPass, TextsSpillIntoFreeNeighboursUpToWhatShows) {
   }
 }
 
-TEST(CellPass, TurnedTextIsLaidLevelWhereTheCanvasCannotTurnIt) {
+TEST(CellPass, TurnedTextKeepsItsTurnAndNeverSpills) {
   for (const char* style : {R"({"align":{"rotate":90}})", R"({"align":{"rotate":255}})"}) {
     const model::CellLook turned = look(style);
-    for (const bool turns : {true, false}) {
-      TestGrid grid(1, 3);
-      grid.place(1, 1, turned);
-      grid.texts[0] = textValue("vertical");
-      RecordingCanvas canvas(grid, turns);
-      paintCellPass(grid, canvas);
-      const std::string rotation = turns ? std::to_string(turned.rotation) : "0";
-      // Turned text never spills, even where it is laid level.
-      EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text vertical in 0,0 64x20 left 0 right 0 turned " +
-                                                               rotation + " align 0 123456 shows 0,0 64x20"}))
-          << style;
-    }
+    TestGrid grid(1, 3);
+    grid.place(1, 1, turned);
+    grid.texts[0] = textValue("vertical");
+    RecordingCanvas canvas(grid);
+    paintCellPass(grid, canvas);
+    EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text vertical in 0,0 64x20 left 0 right 0 turned " +
+                                                             std::to_string(turned.rotation) +
+                                                             " align 0 123456 shows 0,0 64x20"}))
+        << style;
   }
 }
 

@@ -89,9 +89,7 @@ std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::
   } else if (type == "inlineStr") {
     cell.type = CellType::Text;
     cell.value = c.inlineString != nullptr ? readRichText(*c.inlineString) : std::string();
-    if (c.inlineString != nullptr && hasFormattedRuns(*c.inlineString)) {
-      warnings.add(std::string(kFormattedRunsWarning));
-    }
+    if (c.inlineString != nullptr) addRichTextWarnings(richTextExtras(*c.inlineString), warnings);
   } else if (type == "b") {
     cell.type = CellType::Boolean;
     cell.value = value != nullptr && (*value == "1" || *value == "true");

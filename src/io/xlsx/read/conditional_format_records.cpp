@@ -135,7 +135,7 @@ std::optional<Json> readXlsxCfRule(const XmlNode& rule, std::string_view range, 
   if (style != nullptr) record.set("style", *style);
   record.set("formulas", formulasOf(rule, warnings));
   if (!isKnownType(type)) {
-    warnings.add(cfUnsupportedWarning(type));
+    leaveOutUnreadRule(warnings, type);
     return std::nullopt;
   }
   // The model's rules change a cell's look but not how its number shows.

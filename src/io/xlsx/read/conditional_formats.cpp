@@ -130,13 +130,13 @@ bool mapIconSet(const Json& record, Json& rule) {
 bool mapType(const Json& record, const std::string& type, Json& rule, XlsxWarningList& warnings) {
   const auto formulaOrDrop = [&](std::string_view name) {
     if (setFormulaRule(record, rule)) return true;
-    warnings.add(cfUnsupportedWarning(name));
+    leaveOutUnreadRule(warnings, name);
     return false;
   };
   if (type == "cellIs") {
     if (mapCellIs(record, rule)) return true;
     const std::string op = stringMember(record, "operator");
-    warnings.add(cfUnsupportedWarning(op.empty() ? std::string("cellIs") : "cellIs/" + op));
+    leaveOutUnreadRule(warnings, op.empty() ? std::string("cellIs") : "cellIs/" + op);
     return false;
   }
   if (isOneOf(type, {"expression", "containsBlanks", "notContainsBlanks", "containsErrors", "notContainsErrors"})) {
@@ -188,7 +188,7 @@ bool mapType(const Json& record, const std::string& type, Json& rule, XlsxWarnin
   } else if (type == "iconSet") {
     approximate = mapIconSet(record, rule);
   } else {
-    warnings.add(cfUnsupportedWarning(type));
+    leaveOutUnreadRule(warnings, type);
     return false;
   }
   if (approximate) warnings.add(cfApproximateWarning(type));
@@ -262,8 +262,9 @@ std::string cfApproximateWarning(std::string_view name) {
   return "Regla de formato condicional de tipo \"" + std::string(name) + "\" importada de forma aproximada";
 }
 
-std::string cfUnsupportedWarning(std::string_view name) {
-  return "Regla de formato condicional de tipo \"" + std::string(name) + "\" no soportada: descartada";
+void leaveOutUnreadRule(XlsxWarningList& warnings, std::string_view name) {
+  warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::ConditionalFormats, {}),
+                    "Regla de formato condicional de tipo \"" + std::string(name) + "\" no soportada: descartada");
 }
 
 std::optional<Json> xlsxCfRuleToModel(const Json& record, std::int64_t defaultPriority, XlsxWarningList& warnings) {

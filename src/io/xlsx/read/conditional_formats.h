@@ -47,6 +47,7 @@ std::string firstFormulaText(const core::Json& record);
 bool setFormulaRule(const core::Json& record, core::Json& rule);
 
 std::string cfApproximateWarning(std::string_view name);
-std::string cfUnsupportedWarning(std::string_view name);
+// The warning of a rule of a kind not read, left out (its sheet's record beside it).
+void leaveOutUnreadRule(XlsxWarningList& warnings, std::string_view name);
 
 }  // namespace brivane::io

@@ -37,16 +37,21 @@ bool DroppedSheetContent::scan(PartScanner& part) {
 
 void DroppedSheetContent::addWarnings(const std::unordered_set<std::string>& readRuleIds,
                                       XlsxWarningList& warnings) const {
-  if (hyperlinks_) warnings.add("Hipervínculos de celda descartados");
+  using Kind = LeftOut::Kind;
+  if (hyperlinks_) warnings.leaveOut(LeftOut::inSheet(Kind::Hyperlinks, {}), "Hipervínculos de celda descartados");
   if (!ruleIds_.empty()) {
     for (const std::string& id : ruleIds_) {
       if (id.empty() || !readRuleIds.contains(id)) {
-        warnings.add("Reglas de formato condicional de una extensión del archivo (x14) descartadas");
+        warnings.leaveOut(LeftOut::inSheet(Kind::ConditionalFormats, {}),
+                          "Reglas de formato condicional de una extensión del archivo (x14) descartadas");
         break;
       }
     }
   }
-  if (validations_) warnings.add("Validaciones de datos de una extensión del archivo (x14) descartadas");
+  if (validations_) {
+    warnings.leaveOut(LeftOut::inSheet(Kind::Validations, {}),
+                      "Validaciones de datos de una extensión del archivo (x14) descartadas");
+  }
 }
 
 }  // namespace brivane::io

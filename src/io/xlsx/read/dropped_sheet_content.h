@@ -19,7 +19,8 @@ class DroppedSheetContent {
   // At the start of such an element: reads it through, noting what it holds. False when the part
   // failed first.
   bool scan(PartScanner& part);
-  // One warning per kind found. `readRuleIds` are the extension ids of the worksheet's own rules: an
+  // One warning per kind found, each with the sheet's record of what it left out (the sheet is given
+  // when its list is merged). `readRuleIds` are the extension ids of the worksheet's own rules: an
   // extension rule that only adds details to one of them (a data bar's, by its id) drops nothing.
   void addWarnings(const std::unordered_set<std::string>& readRuleIds, XlsxWarningList& warnings) const;
 

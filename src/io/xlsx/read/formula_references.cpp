@@ -40,8 +40,9 @@ void UnsupportedReferenceCount::addWarnings(XlsxWarningList& warnings) const {
     const std::int64_t cells = cells_[k];
     const std::string count = cells == 1 ? "1 celda" : formatGroupedInteger(cells) + " celdas";
     if (k == kOtherWorkbookKind) {
-      warnings.add(std::string(kKinds[k]) + " no soportadas: " + count +
-                   " conservan el último valor calculado en el archivo, sin su fórmula");
+      warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::ExternalLinks, {}),
+                        std::string(kKinds[k]) + " no soportadas: " + count +
+                            " conservan el último valor calculado en el archivo, sin su fórmula");
       continue;
     }
     const std::string where = cells == 1 ? "1 celda: dará" : count + ": darán";

@@ -17,7 +17,8 @@ class UnsupportedReferenceCount {
   // One cell whose formula holds these kinds (formula::unsupportedReferences).
   void countCell(unsigned kinds);
   void add(const UnsupportedReferenceCount& other);
-  // One warning per kind met, in the order first met, naming the number of cells.
+  // One warning per kind met, in the order first met, naming the number of cells; the formulas that
+  // refer to other workbooks, which are not kept, are also listed as left out.
   void addWarnings(XlsxWarningList& warnings) const;
 
  private:

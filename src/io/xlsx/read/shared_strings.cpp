@@ -40,7 +40,7 @@ std::optional<SharedStrings> readSharedStrings(PartScanner& part) {
     std::uint64_t budget = kMaxItemElements;
     if (!part.readElement(item, budget)) return std::nullopt;
     table.append(readRichText(item));
-    if (!table.hasFormattedRuns() && hasFormattedRuns(item)) table.noteFormattedRuns();
+    table.noteExtras(richTextExtras(item, table.extras()));
   }
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/xlsx/text_helpers.h"
+
 namespace brivane::io {
 
 class PartScanner;
@@ -17,16 +19,17 @@ class SharedStrings {
   std::size_t size() const { return ends_.size(); }
   std::string_view at(std::size_t index) const;
   void append(std::string_view text);
-  // Whether some item had runs of their own formatting, which its text no longer has.
-  bool hasFormattedRuns() const { return formattedRuns_; }
-  void noteFormattedRuns() { formattedRuns_ = true; }
+  // What some item held beside its text (runs of their own formatting, phonetic runs), which its text
+  // no longer has.
+  const RichTextExtras& extras() const { return extras_; }
+  void noteExtras(const RichTextExtras& extras) { extras_ = extras; }
 
  private:
   std::string buffer_;
   // A part is at most 256 MiB and its decoded texts are never longer than their markup, so 32 bits
   // hold every offset.
   std::vector<std::uint32_t> ends_;
-  bool formattedRuns_ = false;
+  RichTextExtras extras_;
 };
 
 // One item per `si` child of the root, in order, each the text of its first `t` or of its runs. No

@@ -232,19 +232,16 @@ bool XlsxSheetRulesReader::readDataValidations(PartScanner& part) {
   });
 }
 
-SheetRules XlsxSheetRulesReader::finish(const XmlNode& root, std::vector<std::string>& warnings) {
-  XlsxWarningList list(std::move(warnings));
-  for (XlsxWarningList* raised : {&formatWarnings_, &validationWarnings_}) {
-    std::vector<std::string> texts = raised->take();
-    list.addAll(texts);
-  }
+SheetRules XlsxSheetRulesReader::finish(const XmlNode& root, XlsxWarningList& warnings) {
+  for (XlsxWarningList* raised : {&formatWarnings_, &validationWarnings_}) warnings.addAll(*raised);
   SheetRules rules;
   rules.conditionalFormatsLeftOut = formats_.leftOut() + formatsLeftOut_;
   rules.validationsLeftOut = validations_.leftOut() + validationsLeftOut_;
   rules.conditionalFormats = formats_.take();
   rules.validations = validations_.take();
-  if (const XmlNode* autoFilter = root.firstChild("autoFilter")) rules.autoFilter = readXlsxAutoFilter(*autoFilter, list);
-  warnings = list.take();
+  if (const XmlNode* autoFilter = root.firstChild("autoFilter")) {
+    rules.autoFilter = readXlsxAutoFilter(*autoFilter, warnings);
+  }
   return rules;
 }
 
@@ -257,7 +254,10 @@ SheetRules readXlsxSheetRules(const XmlNode& root, const std::vector<Json>& diff
                               std::vector<std::string>& warnings) {
   XlsxSheetRulesReader reader(differentialStyles, theme);
   reader.readElementsOf(root);
-  return reader.finish(root, warnings);
+  XlsxWarningList list(std::move(warnings));
+  SheetRules rules = reader.finish(root, list);
+  warnings = list.take();
+  return rules;
 }
 
 std::string rulesLeftOutWarning(std::string_view sheetName, bool validations, std::size_t count) {

@@ -55,9 +55,9 @@ class XlsxSheetRulesReader {
   const std::unordered_set<std::string>& extensionIds() const { return extensionIds_; }
 
   // What was read, with the autofilter of the worksheet element `root`. The warnings go to `warnings`
-  // in the order raised within each kind, formats first, then validations, then the autofilter, each
-  // text once (texts already in the list included).
-  SheetRules finish(const XmlNode& root, std::vector<std::string>& warnings);
+  // in the order raised within each kind, formats first, then validations, then the autofilter, with
+  // the records of the rules and validations left out for being of a kind not read.
+  SheetRules finish(const XmlNode& root, XlsxWarningList& warnings);
 
  private:
   // One element converted, kept for the next alike: a flood of copies is converted once.

@@ -68,8 +68,9 @@ std::string_view errorStyleOf(std::string_view style) {
 
 }  // namespace
 
-std::string validationUnsupportedWarning(std::string_view name) {
-  return "Validación de datos de tipo \"" + std::string(name) + "\" no soportada: descartada";
+void leaveOutUnreadValidation(XlsxWarningList& warnings, std::string_view name) {
+  warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::Validations, {}),
+                    "Validación de datos de tipo \"" + std::string(name) + "\" no soportada: descartada");
 }
 
 std::optional<Json> readXlsxDataValidation(const XmlNode& validation, XlsxWarningList& warnings) {
@@ -78,7 +79,8 @@ std::optional<Json> readXlsxDataValidation(const XmlNode& validation, XlsxWarnin
   if (range.empty() || type.empty() || type == "none") {
     // A validation that checks nothing and only shows a message: the model's validations always check.
     if (!range.empty() && (!validation.attribute("prompt").empty() || !validation.attribute("promptTitle").empty())) {
-      warnings.add("Validaciones de datos que solo muestran un mensaje de entrada descartadas");
+      warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::Validations, {}),
+                        "Validaciones de datos que solo muestran un mensaje de entrada descartadas");
     }
     return std::nullopt;
   }
@@ -111,7 +113,7 @@ std::optional<Json> xlsxValidationToModel(const Json& record, XlsxWarningList& w
 std::optional<Json> xlsxValidationToModel(const Json& record, Json ranges, XlsxWarningList& warnings) {
   const std::string type = stringMember(record, "type");
   if (!isOneOf(type, {"whole", "decimal", "list", "date", "time", "textLength", "custom"})) {
-    warnings.add(validationUnsupportedWarning(type));
+    leaveOutUnreadValidation(warnings, type);
     return std::nullopt;
   }
   if (ranges.kind() == Json::Kind::Array && ranges.empty()) return std::nullopt;
@@ -126,7 +128,7 @@ std::optional<Json> xlsxValidationToModel(const Json& record, Json ranges, XlsxW
     if (op.empty()) op = "between";
     const std::string_view mapped = modelOperator(op);
     if (mapped.empty()) {
-      warnings.add(validationUnsupportedWarning(type + "/" + op));
+      leaveOutUnreadValidation(warnings, type + "/" + op);
       return std::nullopt;
     }
     rule.set("operator", mapped);

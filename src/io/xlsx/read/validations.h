@@ -23,6 +23,7 @@ std::optional<core::Json> xlsxValidationToModel(const core::Json& record, XlsxWa
 // the validation is kept.
 std::optional<core::Json> xlsxValidationToModel(const core::Json& record, core::Json ranges, XlsxWarningList& warnings);
 
-std::string validationUnsupportedWarning(std::string_view name);
+// The warning of a validation of a kind not read, left out (its sheet's record beside it).
+void leaveOutUnreadValidation(XlsxWarningList& warnings, std::string_view name);
 
 }  // namespace brivane::io

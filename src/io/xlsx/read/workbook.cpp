@@ -42,18 +42,19 @@ constexpr std::string_view kRelationshipsNamespace =
 
 struct DroppedKind {
   std::string_view prefix;
+  LeftOut::Kind kind;
   std::string_view warning;
 };
 
 constexpr std::array<DroppedKind, 8> kDroppedKinds{{
-    {"xl/charts/", "Gráficos descartados (no soportados en la importación v1)"},
-    {"xl/drawings/", "Dibujos/imágenes descartados (no soportados en la importación v1)"},
-    {"xl/media/", "Imágenes incrustadas descartadas"},
-    {"xl/pivotTables/", "Tablas dinámicas descartadas (no soportadas)"},
-    {"xl/pivotCache/", "Caché de tabla dinámica descartada"},
-    {"xl/threadedComments/", "Comentarios modernos descartados"},
-    {"xl/vbaProject", "Macros VBA descartadas"},
-    {"xl/externalLinks/", "Vínculos externos descartados"},
+    {"xl/charts/", LeftOut::Kind::Charts, "Gráficos descartados (no soportados en la importación v1)"},
+    {"xl/drawings/", LeftOut::Kind::Drawings, "Dibujos/imágenes descartados (no soportados en la importación v1)"},
+    {"xl/media/", LeftOut::Kind::Images, "Imágenes incrustadas descartadas"},
+    {"xl/pivotTables/", LeftOut::Kind::PivotTables, "Tablas dinámicas descartadas (no soportadas)"},
+    {"xl/pivotCache/", LeftOut::Kind::PivotTables, "Caché de tabla dinámica descartada"},
+    {"xl/threadedComments/", LeftOut::Kind::ThreadedComments, "Comentarios modernos descartados"},
+    {"xl/vbaProject", LeftOut::Kind::Macros, "Macros VBA descartadas"},
+    {"xl/externalLinks/", LeftOut::Kind::ExternalLinks, "Vínculos externos descartados"},
 }};
 
 std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
@@ -161,16 +162,6 @@ std::string noUsableSheetMessage(const std::vector<std::string>& reasons) {
   return message;
 }
 
-// Each thing once, in the order first left out.
-std::vector<LeftOut> withoutRepeats(std::vector<LeftOut> items) {
-  std::unordered_set<std::string> seen;
-  std::vector<LeftOut> kept;
-  for (LeftOut& item : items) {
-    if (seen.insert(std::to_string(static_cast<int>(item.kind)) + ":" + item.name).second) kept.push_back(std::move(item));
-  }
-  return kept;
-}
-
 std::string_view afterLastSlash(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -241,8 +232,9 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
     }
   }
   if (otherWorkbooks > 0) {
-    warnings.add("Nombres definidos con referencias a otros libros descartados: " +
-                 formatGroupedInteger(otherWorkbooks));
+    warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::ExternalLinks, {}),
+                      "Nombres definidos con referencias a otros libros descartados: " +
+                          formatGroupedInteger(otherWorkbooks));
   }
   workbook.definedNames = workbookNames.finish();
   for (std::size_t i = 0; i < sheetNames.size(); ++i) workbook.sheetAt(i)->definedNames = sheetNames[i].finish();
@@ -311,19 +303,20 @@ WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath
   return rels;
 }
 
-std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& entryNames) {
-  std::vector<std::string> warnings;
+void addDroppedParts(const std::vector<std::string>& entryNames, XlsxWarningList& warnings) {
   std::array<bool, kDroppedKinds.size()> fired{};
   for (const std::string& name : entryNames) {
-    if (name.ends_with('/')) continue;  // a folder entry, as some writers add, holds nothing
+    // A folder entry, as some writers add, holds nothing; a part's relationships go with the part.
+    if (name.ends_with('/') || name.find("/_rels/") != std::string::npos) continue;
     for (std::size_t i = 0; i < kDroppedKinds.size(); ++i) {
-      if (!fired[i] && name.starts_with(kDroppedKinds[i].prefix)) {
+      if (!name.starts_with(kDroppedKinds[i].prefix)) continue;
+      if (!fired[i]) {
         fired[i] = true;
-        warnings.emplace_back(kDroppedKinds[i].warning);
+        warnings.add(std::string(kDroppedKinds[i].warning));
       }
+      warnings.leaveOut(LeftOut::inPart(kDroppedKinds[i].kind, name));
     }
   }
-  return warnings;
 }
 
 std::vector<std::string> definedNameReferences(std::string_view text) {
@@ -345,8 +338,6 @@ std::vector<std::string> definedNameReferences(std::string_view text) {
   }
   return refs;
 }
-
-std::string definedNameReference(std::string_view text) { return definedNameReferences(text).front(); }
 
 namespace {
 
@@ -451,12 +442,10 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     workbookRoot = std::move(workbookPart.root);
   }
   const XmlNode& root = *workbookRoot;
-  std::vector<LeftOut> leftOut;
   // A part the package holds that could not be used: named, with what it takes, and kept from being saved over.
   const auto leavePartOut = [&](std::string_view path, const PartProblem& problem, std::string_view loss,
                                 std::string_view doctypeName) {
-    warnings.add(leftOutPartWarning(path, problem, loss, doctypeName));
-    leftOut.push_back(LeftOut::part(std::string(path)));
+    warnings.leaveOut(LeftOut::part(std::string(path)), leftOutPartWarning(path, problem, loss, doctypeName));
   };
 
   const std::vector<std::string> entries = package.entryNames();
@@ -466,8 +455,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     for (const std::string& name : entries) {
       if (!isXlsxSheetAuxPart(name, types.of(name))) kept.push_back(name);
     }
-    std::vector<std::string> dropped = droppedPartWarnings(kept);
-    warnings.addAll(dropped);
+    addDroppedParts(kept, warnings);
   }
 
   WorkbookRels rels;
@@ -487,7 +475,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   PartProblem stringsProblem;
   if (auto strings = readSharedStringsPart(package, sharedStringsPath, stringsProblem)) {
     context.sharedStrings = std::move(*strings);
-    if (context.sharedStrings.hasFormattedRuns()) warnings.add(std::string(kFormattedRunsWarning));
+    addRichTextWarnings(context.sharedStrings.extras(), warnings);
   } else if (stringsProblem.fault) {
     leavePartOut(sharedStringsPath, stringsProblem, kSharedStringsLoss, "sharedStrings.xml");
   }
@@ -538,7 +526,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   std::int64_t positions = 0;
   std::vector<std::string> dropReasons;  // why each sheet was left out, for a workbook left without any
   const auto dropSheet = [&](std::string name, std::string reason) {
-    leftOut.push_back(LeftOut::sheet(std::move(name)));
+    warnings.leaveOut(LeftOut::sheet(std::move(name)));
     dropReasons.push_back(std::move(reason));
   };
   UnsupportedReferenceCount unsupportedReferences;
@@ -617,10 +605,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
           refused = true;
         }
       }
-      if (read.root != nullptr) {
-        std::vector<std::string> readWarnings = sheetWarnings.take();
-        warnings.addAll(readWarnings);
-      }
+      if (read.root != nullptr) warnings.addAll(sheetWarnings, name);
       if (read.failure) return ImportResult::failure(std::move(*read.failure));
       unsupportedReferences.add(read.unsupportedReferences);
       if (read.root == nullptr) {
@@ -631,8 +616,10 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       }
       context.copiedTextBudget -= read.copiedText;
       std::vector<std::string> partWarnings;
-      readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells, &leftOut);
+      std::vector<LeftOut> partsLeftOut;
+      readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells, &partsLeftOut);
       warnings.addAll(partWarnings);
+      for (LeftOut& part : partsLeftOut) warnings.leaveOut(std::move(part));
       if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
       imported.emplace(position, built.size());
       printLeftOut.push_back(printSettingsLeftOut(*read.root));
@@ -666,7 +653,8 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   nameImportedTables(workbook, &tableWarnings);
   warnings.addAll(tableWarnings);
   unsupportedReferences.addWarnings(warnings);
-  return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take(), withoutRepeats(std::move(leftOut))});
+  std::vector<LeftOut> leftOut = warnings.takeLeftOut();
+  return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take(), std::move(leftOut)});
 }
 
 ImportResult importXlsx(const std::filesystem::path& path, XlsxImportOptions options) {

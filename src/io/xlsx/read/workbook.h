@@ -2,7 +2,7 @@
 // root relationships say, else xl/workbook.xml) and relationships, shared strings, theme and styles,
 // every worksheet with its parts, the defined names and the active sheet. Only a package that is no
 // usable workbook, or a sheet over the cell limit, fails the import; everything else left behind becomes
-// a Spanish warning, and what the file holds that the workbook lacks is listed as left out.
+// a Spanish warning, and the content the file holds that the workbook lacks is also listed as left out.
 #pragma once
 
 #include <filesystem>
@@ -44,9 +44,9 @@ WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath
 // else is below the workbook part's folder (xl/); backslashes become slashes and ".." segments are
 // collapsed.
 std::string resolveWorkbookTarget(std::string_view target, std::string_view workbookPath = "xl/workbook.xml");
-// One warning per kind of content the import leaves behind (charts, drawings, pivot tables, macros...),
-// in the order of the first entry of each kind.
-std::vector<std::string> droppedPartWarnings(const std::vector<std::string>& entryNames);
+// The package entries of content the import leaves behind (charts, drawings, images, pivot tables,
+// macros...): one warning per kind, in the order of the first entry of each kind, and a record per entry.
+void addDroppedParts(const std::vector<std::string>& entryNames, XlsxWarningList& warnings);
 // A print area or print title rows set on the sheet's page setup; true when the name is one of those two.
 // The name may hold several references: the first range of a print area and the row span of print
 // titles are kept wherever they stand; further areas, title columns and title rows past the ten the
@@ -55,8 +55,6 @@ bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::strin
                           std::vector<std::string>* leftOut = nullptr);
 // What follows the last "!" of each reference (split at "," outside quotes), without "$".
 std::vector<std::string> definedNameReferences(std::string_view text);
-// The first of them.
-std::string definedNameReference(std::string_view text);
 // The workbook part's settings the workbook keeps among its extra members: the workbook's protection
 // (its structure lock and password hash) and iterative calculation, which a warning says is not done here.
 void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook, XlsxWarningList& warnings);

@@ -10,6 +10,7 @@
 
 #include "core/ascii.h"
 #include "formula/xlsx_formula.h"
+#include "io/common/import_helpers.h"
 #include "io/xlsx/kept_settings.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/read/dropped_sheet_content.h"
@@ -298,16 +299,23 @@ void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& par
   ++column_;
   std::int64_t row = rowNumber_;
   std::int64_t col = column_;
-  bool referenced = false;
+  // A cell goes where its own address says, else where its row and its place in the row put it. An
+  // address past the grid, or one that is no address, puts it nowhere: it is left out, rather than
+  // take a place another cell of the file may hold.
+  bool onGrid = rowValid_ && col <= core::kMaxColumns;
   if (r != nullptr) {
-    if (const std::optional<model::CellKey> key = cellPosition(*r)) {
+    const std::optional<model::CellKey> key = cellPosition(trimXmlSpace(*r));
+    onGrid = key.has_value();
+    if (key) {
       row = key->row;
       col = key->col;
       column_ = col;
-      referenced = true;
     }
   }
-  if ((!referenced && !rowValid_) || col > core::kMaxColumns) return;
+  if (!onGrid) {
+    if (parts.value != nullptr || parts.formula != nullptr || parts.inlineString != nullptr) ++offGridCells_;
+    return;
+  }
   const auto r32 = static_cast<std::int32_t>(row);
   const auto c32 = static_cast<std::int32_t>(col);
   std::optional<model::Cell> cell =
@@ -333,6 +341,16 @@ void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& par
     arrayRanges_.erase(model::CellKey{r32, c32});
   }
   sheet_->setCell(r32, c32, std::move(*cell));
+}
+
+void WorksheetCellReader::addOffGridWarning() {
+  if (offGridCells_ == 0) return;
+  const bool one = offGridCells_ == 1;
+  warnings_->leaveOut(LeftOut::inSheet(LeftOut::Kind::OffGridCells, sheet_->name),
+                      "Hoja \"" + sheet_->name + "\": " + formatGroupedInteger(offGridCells_) +
+                          (one ? " celda cuya dirección queda" : " celdas cuyas direcciones quedan") +
+                          " fuera de la hoja (más allá de la columna XFD o de la fila 1.048.576) o no " +
+                          (one ? "es válida: descartada" : "son válidas: descartadas"));
 }
 
 core::Json WorksheetCellReader::arrayFormulas() const {
@@ -504,15 +522,17 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
       if (!ref.empty()) sheet.merged.push_back(std::move(ref));
     }
   }
-  std::vector<std::string> ruleWarnings;
   XlsxSheetRulesReader treeRules(context.styles.differentialStyles, context.theme);
   if (scannedRules == nullptr) treeRules.readElementsOf(root);
-  SheetRules rules = (scannedRules != nullptr ? *scannedRules : treeRules).finish(root, ruleWarnings);
-  for (std::string& text : ruleWarnings) warnings.add(std::move(text));
+  SheetRules rules = (scannedRules != nullptr ? *scannedRules : treeRules).finish(root, warnings);
   if (rules.conditionalFormatsLeftOut > 0) {
-    warnings.add(rulesLeftOutWarning(sheet.name, false, rules.conditionalFormatsLeftOut));
+    warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::ConditionalFormats, sheet.name),
+                      rulesLeftOutWarning(sheet.name, false, rules.conditionalFormatsLeftOut));
   }
-  if (rules.validationsLeftOut > 0) warnings.add(rulesLeftOutWarning(sheet.name, true, rules.validationsLeftOut));
+  if (rules.validationsLeftOut > 0) {
+    warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::Validations, sheet.name),
+                      rulesLeftOutWarning(sheet.name, true, rules.validationsLeftOut));
+  }
   sheet.conditionalFormatting = std::move(rules.conditionalFormats);
   if (context.date1904) moveDateValidationsFrom1904(rules.validations);
   sheet.dataValidations = std::move(rules.validations);
@@ -584,6 +604,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
     return result;
   }
   sheet.arrayFormulas = cells.arrayFormulas();
+  cells.addOffGridWarning();
   if (hidesUnlistedRows(*root)) hideUnlistedRows(cells.listedRows(), sheet, sheetWarnings);
   readWorksheetSettings(*root, sheet, context, sheetWarnings, &rules);
   if (const std::vector<std::string> leftOut = sheetSettingsLeftOut(*root, context.styles, cells.rowOutlines());
@@ -594,8 +615,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   }
   dropped.addWarnings(rules.extensionIds(), sheetWarnings);
   result.unsupportedReferences = cells.unsupportedReferences();
-  std::vector<std::string> texts = sheetWarnings.take();
-  warnings.addAll(texts);
+  warnings.addAll(sheetWarnings, sheet.name);
   result.root = std::move(root);
   result.copiedText = cells.copiedText();
   return result;

@@ -87,6 +87,9 @@ class WorksheetCellReader {
   const std::vector<std::int32_t>& listedRows() const { return listedRows_; }
   // Whether a row of the part belongs to an outline group.
   bool rowOutlines() const { return rowOutlines_; }
+  // Names the cells with a value or formula that were left out for an address past the grid (or one
+  // that is no address), in one warning with the sheet's record; nothing when there were none.
+  void addOffGridWarning();
 
  private:
   // The cell whose `c` has this `r` (null when it has none) made from its parts.
@@ -106,6 +109,7 @@ class WorksheetCellReader {
   bool rowValid_ = false;
   std::int64_t column_ = 0;
   std::int64_t cellCount_ = 0;
+  std::int64_t offGridCells_ = 0;
   // What readCell keeps of one `c` while its children are scanned, reused from cell to cell.
   std::string reference_;
   std::string style_;

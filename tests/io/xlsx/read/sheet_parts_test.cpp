@@ -1,6 +1,7 @@
 // Tables and notes reached through a worksheet's relationships, and the names tables get.
 #include <gtest/gtest.h>
 
+#include "io/left_out_print.h"
 #include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/workbook.h"

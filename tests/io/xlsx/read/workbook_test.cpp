@@ -5,6 +5,7 @@
 #include <map>
 
 #include "io/file_fixture.h"
+#include "io/left_out_print.h"
 #include "io/xlsx/read/cells.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/xlsx_fixture.h"
@@ -209,8 +210,13 @@ TEST(XlsxImport, SheetsNamesAndWarningsOfAMixedWorkbook) {
                      "Hoja \"Mala\": XML inválido, descartada",
                      "Hoja \"Falta\": parte xl/worksheets/sheet9.xml no encontrada en el ZIP"}));
 
+  // The VML drawing is a sheet's notes', which are kept; the other drawings and the macros are not.
+  using Kind = LeftOut::Kind;
   EXPECT_EQ(result.value().leftOut,
-            (std::vector<LeftOut>{LeftOut::sheet("Graf"), LeftOut::sheet("Mala"), LeftOut::sheet("Falta")}));
+            (std::vector<LeftOut>{LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing1.xml"),
+                                  LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing2.xml"),
+                                  LeftOut::inPart(Kind::Macros, "xl/vbaProject.bin"), LeftOut::sheet("Graf"),
+                                  LeftOut::sheet("Mala"), LeftOut::sheet("Falta")}));
 
   EXPECT_EQ(workbook.sheetAt(0)->pageSetup["printArea"].asString(""), "A1:D20");
   EXPECT_EQ(workbook.sheetAt(0)->pageSetup["titleRows"].kind(), core::Json::Kind::Null);
@@ -350,6 +356,10 @@ TEST(XlsxImport, ReferencesToOtherWorkbooksBecomeTheirValues) {
                      "Nombres definidos con referencias a otros libros descartados: 1",
                      "Referencias a otros libros ([1]Hoja1!A1) no soportadas: 5 celdas conservan el último valor "
                      "calculado en el archivo, sin su fórmula"}));
+  using Kind = LeftOut::Kind;
+  EXPECT_EQ(result.value().leftOut,
+            (std::vector<LeftOut>{LeftOut::inPart(Kind::ExternalLinks, "xl/externalLinks/externalLink1.xml"),
+                                  LeftOut::inSheet(Kind::ExternalLinks, {})}));
   const model::Workbook& workbook = result.value().workbook;
   const model::Sheet& sheet = *workbook.sheetAt(0);
   const struct {
@@ -417,6 +427,9 @@ TEST(XlsxImport, DropsAreKeptOrNamed) {
                      "Validaciones de datos que solo muestran un mensaje de entrada descartadas",
                      "Tabla \"1x\" renombrada a \"Tabla1\": su nombre no es válido",
                      "Tabla \"Tabla1\" renombrada a \"Tabla1_2\": el nombre ya lo lleva otra tabla"}));
+  // Of all that, only the validation is content the saved file would lack.
+  EXPECT_EQ(result.value().leftOut,
+            (std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::Validations, "Hoja1")}));
   const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
   EXPECT_EQ(std::get<std::string>(sheet.findCell(1, 1)->value), "Hola mundo");
   EXPECT_EQ(sheet.hiddenRows, (std::set<std::int32_t>{3, 4, 5}));
@@ -424,6 +437,36 @@ TEST(XlsxImport, DropsAreKeptOrNamed) {
   EXPECT_EQ(sheet.findCell(2, 1)->styleIndex, sheet.findCell(1, 2)->styleIndex);  // no table style laid over it
   EXPECT_EQ(sheet.conditionalFormatting.at(1)["scale"].dump(-1),
             R"({"colors":["#F8696B","#FFEB84","#63BE7B"],"midType":"percentile"})");
+}
+
+// Phonetic runs (the reading guides of East Asian texts), in shared strings and inline ones, are named
+// like formatted runs; the texts keep their characters, and nothing is listed as left out.
+TEST(XlsxImport, PhoneticRunsAreNamedAndTheTextKept) {
+  const std::string phonetic = "<rPh sb=\"0\" eb=\"2\"><t>\xE3\x81\x8B\xE3\x82\x93\xE3\x81\x98</t></rPh>"
+                               "<phoneticPr fontId=\"0\" type=\"noConversion\"/>";
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", sheetDataXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is>"
+                                        "<t>\xE6\xBC\xA2</t>" + phonetic + "</is></c></row>")}};
+  book.parts["xl/sharedStrings.xml"] = "<sst xmlns=\"" + std::string(fixture::kMainNs) +
+                                       "\"><si><t>\xE6\xBC\xA2\xE5\xAD\x97</t>" + phonetic + "</si></sst>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  EXPECT_EQ(result.value().warnings, Strings{"Textos con guía fonética (furigana) importados sin ella"});
+  EXPECT_TRUE(result.value().leftOut.empty());
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  EXPECT_EQ(sheet.valueAt(1, 1), model::CellValue(std::string("\xE6\xBC\xA2\xE5\xAD\x97")));
+  EXPECT_EQ(sheet.valueAt(1, 2), model::CellValue(std::string("\xE6\xBC\xA2")));
+
+  // A shared item of runs with a phonetic run gives both warnings.
+  book.parts["xl/sharedStrings.xml"] = "<sst xmlns=\"" + std::string(fixture::kMainNs) +
+                                       "\"><si><r><rPr><i/></rPr><t>a</t></r><r><t>b</t></r>" + phonetic + "</si></sst>";
+  book.sheets = {{"Hoja1", sheetDataXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")}};
+  auto both = importZip(book.zip());
+  ASSERT_TRUE(both.ok()) << both.message();
+  EXPECT_EQ(both.value().warnings,
+            (Strings{"Textos con varios formatos en una celda (texto enriquecido) importados sin sus formatos",
+                     "Textos con guía fonética (furigana) importados sin ella"}));
+  EXPECT_EQ(both.value().workbook.sheetAt(0)->valueAt(1, 1), model::CellValue(std::string("ab")));
 }
 
 // Every print setting of a sheet the page setup cannot hold is named in one warning for that sheet,
@@ -489,6 +532,12 @@ TEST(XlsxImport, WarningsForWhatIsDropped) {
                      "recalcular",
                      "Intersecciones de rangos (A1:B2 B2:C3) no soportadas en las fórmulas de 1 celda: dará error al "
                      "recalcular"}));
+  // The formulas keep their text, the footer and the table's style are looks: the rest is content left out.
+  using Kind = LeftOut::Kind;
+  EXPECT_EQ(result.value().leftOut,
+            (std::vector<LeftOut>{LeftOut::inSheet(Kind::Hyperlinks, "Hoja1"),
+                                  LeftOut::inSheet(Kind::ConditionalFormats, "Hoja1"),
+                                  LeftOut::inSheet(Kind::Validations, "Hoja1")}));
   EXPECT_EQ(result.value().workbook.sheetAt(0)->findCell(1, 2)->formula, "=SUMA(Tabla1[Importe])");
 }
 
@@ -526,6 +575,7 @@ TEST(XlsxImport, NothingDroppedGivesNoWarning) {
   auto result = importZip(book.zip());
   ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(result.value().warnings, Strings{});
+  EXPECT_TRUE(result.value().leftOut.empty());
   const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
   EXPECT_EQ(sheet.comments["A1"]["text"].asString(""), "hola");
   EXPECT_EQ(sheet.conditionalFormatting.size(), 1u);
@@ -828,14 +878,32 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
   EXPECT_EQ(resolveWorkbookTarget("hojas/h1.xml", "libro.xml"), "hojas/h1.xml");
 
   // A folder entry, as exceljs writes beside its notes' drawings, holds nothing to drop.
-  EXPECT_EQ(droppedPartWarnings({"xl/drawings/", "xl/media/"}), Strings{});
-  EXPECT_EQ(droppedPartWarnings({"xl/media/a.png", "xl/charts/c1.xml", "xl/media/b.png", "xl/Charts/x",
-                                 "xl/externalLinks/e.xml", "xl/pivotCache/p.xml", "xl/pivotTables/t.xml",
-                                 "xl/threadedComments/t.xml"}),
+  XlsxWarningList folders;
+  addDroppedParts({"xl/drawings/", "xl/media/"}, folders);
+  EXPECT_EQ(folders.texts(), Strings{});
+  EXPECT_TRUE(folders.leftOut().empty());
+  // One warning per kind, and each part listed as left out.
+  XlsxWarningList dropped;
+  addDroppedParts({"xl/media/a.png", "xl/charts/c1.xml", "xl/media/b.png", "xl/Charts/x", "xl/externalLinks/e.xml",
+                   "xl/pivotCache/p.xml", "xl/pivotTables/t.xml", "xl/threadedComments/t.xml", "xl/vbaProject.bin",
+                   "xl/drawings/drawing1.xml", "xl/drawings/_rels/drawing1.xml.rels"},
+                  dropped);
+  EXPECT_EQ(dropped.texts(),
             (Strings{"Imágenes incrustadas descartadas", "Gráficos descartados (no soportados en la importación v1)",
                      "Vínculos externos descartados", "Caché de tabla dinámica descartada",
-                     "Tablas dinámicas descartadas (no soportadas)",
-                     "Comentarios modernos descartados"}));
+                     "Tablas dinámicas descartadas (no soportadas)", "Comentarios modernos descartados",
+                     "Macros VBA descartadas", "Dibujos/imágenes descartados (no soportados en la importación v1)"}));
+  using Kind = LeftOut::Kind;
+  EXPECT_EQ(dropped.leftOut(),
+            (std::vector<LeftOut>{LeftOut::inPart(Kind::Images, "xl/media/a.png"),
+                                  LeftOut::inPart(Kind::Charts, "xl/charts/c1.xml"),
+                                  LeftOut::inPart(Kind::Images, "xl/media/b.png"),
+                                  LeftOut::inPart(Kind::ExternalLinks, "xl/externalLinks/e.xml"),
+                                  LeftOut::inPart(Kind::PivotTables, "xl/pivotCache/p.xml"),
+                                  LeftOut::inPart(Kind::PivotTables, "xl/pivotTables/t.xml"),
+                                  LeftOut::inPart(Kind::ThreadedComments, "xl/threadedComments/t.xml"),
+                                  LeftOut::inPart(Kind::Macros, "xl/vbaProject.bin"),
+                                  LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing1.xml")}));
 }
 
 // The workbook part is where the package's root relationships say, and its relationships, and the

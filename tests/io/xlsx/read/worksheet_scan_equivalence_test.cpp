@@ -53,6 +53,7 @@ Outcome readThroughTree(std::string_view bytes, const XlsxReadContext& context) 
     }
   }
   sheet.arrayFormulas = cells.arrayFormulas();
+  cells.addOffGridWarning();
   readWorksheetSettings(*root, sheet, context, warnings);
   out.readable = true;
   out.sheet = sheetToJson(sheet).dump(-1);

@@ -2,6 +2,7 @@
 // references and counters, view, sizes, merges, and the cell limit.
 #include <gtest/gtest.h>
 
+#include "io/left_out_print.h"
 #include "io/xlsx/read/worksheet.h"
 #include "io/xlsx/xlsx_fixture.h"
 
@@ -148,6 +149,84 @@ TEST(XlsxWorksheet, PositionsFromReferencesAndCounters) {
   EXPECT_EQ(sheet.valueAt(9, 1), model::CellValue(7.0));
   EXPECT_EQ(sheet.valueAt(7, 1), model::CellValue(8.0));  // the row after the last valid one (6)
   EXPECT_EQ(sheet.cellCount(), 5u);
+}
+
+// A cell whose address lies past the grid, or is no address, goes nowhere: it never lands where the row's
+// counter would put it, where a later cell of the file may stand. One warning counts the cells with a
+// value or formula so left out, and the sheet lists them as content left out.
+TEST(XlsxWorksheet, CellsPastTheGridAreLeftOutAndCounted) {
+  const auto r = readSheet(sheetDataXml(
+      "<row r=\"5\"><c r=\"A5\"><v>1</v></c><c r=\"XFE5\"><v>2</v></c><c r=\"B5\"><v>3</v></c></row>"
+      "<row r=\"6\"><c r=\"A0\"><v>4</v></c><c r=\"A-1\"><f>1+1</f></c><c r=\"A4294967297\"><v>5</v></c>"
+      "<c r=\"ABCDEFGHIJKLMNOPQRST6\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"\"><v>6</v></c>"
+      "<c><v>7</v></c></row>"
+      "<row r=\"1048577\"><c><v>8</v></c><c r=\"A1048577\"><v>9</v></c><c r=\"C9\"><v>10</v></c></row>"
+      "<row r=\"7\"><c r=\"XFE7\" s=\"1\"/><c r=\"A7\"><v>11</v></c></row>"));
+  ASSERT_NE(r->read.root, nullptr);
+  const model::Sheet& sheet = r->sheet;
+  EXPECT_EQ(sheet.valueAt(5, 1), model::CellValue(1.0));
+  EXPECT_EQ(sheet.valueAt(5, 2), model::CellValue(3.0));
+  EXPECT_EQ(sheet.valueAt(6, 6), model::CellValue(7.0));  // the sixth cell of its row
+  EXPECT_EQ(sheet.valueAt(9, 3), model::CellValue(10.0));  // its own address wins over its row's
+  EXPECT_EQ(sheet.valueAt(7, 1), model::CellValue(11.0));
+  EXPECT_EQ(sheet.cellCount(), 5u);
+  EXPECT_EQ(r->warnings.texts(),
+            (Strings{"Hoja \"Hoja1\": 8 celdas cuyas direcciones quedan fuera de la hoja (más allá de la columna XFD o "
+                     "de la fila 1.048.576) o no son válidas: descartadas"}));
+  EXPECT_EQ(r->warnings.leftOut(),
+            (std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::OffGridCells, "Hoja1")}));
+
+  const auto one = readSheet(sheetDataXml("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"));
+  EXPECT_EQ(one->sheet.cellCount(), 0u);
+  EXPECT_EQ(one->warnings.texts(),
+            (Strings{"Hoja \"Hoja1\": 1 celda cuya dirección queda fuera de la hoja (más allá de la columna XFD o de la "
+                     "fila 1.048.576) o no es válida: descartada"}));
+  // A cell past the grid that holds only a look loses nothing a reader reads.
+  const auto styled = readSheet(sheetDataXml("<row r=\"1\"><c r=\"XFE1\" s=\"3\"/></row>"));
+  EXPECT_TRUE(styled->warnings.texts().empty());
+  EXPECT_TRUE(styled->warnings.leftOut().empty());
+}
+
+// Each kind of content a worksheet holds that the import does not keep is listed as left out, for
+// the sheet, beside its warning; looks and settings it names are not.
+TEST(XlsxWorksheet, ContentLeftOutIsListedForTheSheet) {
+  using Kind = LeftOut::Kind;
+  const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+  const struct {
+    const char* what;
+    std::string inner;
+    std::vector<LeftOut> leftOut;
+  } cases[] = {
+      {"a rule of a kind not read",
+       "<conditionalFormatting sqref=\"A1\"><cfRule type=\"bogusType\" priority=\"1\"/></conditionalFormatting>",
+       {LeftOut::inSheet(Kind::ConditionalFormats, "Hoja1")}},
+      {"a validation of a kind not read",
+       "<dataValidations><dataValidation type=\"any\" sqref=\"A1\"/></dataValidations>",
+       {LeftOut::inSheet(Kind::Validations, "Hoja1")}},
+      {"a validation that only shows a message",
+       "<dataValidations><dataValidation sqref=\"A1\" prompt=\"Escriba un entero\"/></dataValidations>",
+       {LeftOut::inSheet(Kind::Validations, "Hoja1")}},
+      {"hyperlinks", "<hyperlinks><hyperlink ref=\"A1\" location=\"Hoja1!B2\"/></hyperlinks>",
+       {LeftOut::inSheet(Kind::Hyperlinks, "Hoja1")}},
+      {"extension rules and validations",
+       "<extLst><ext xmlns:x14=\"" + x14 + "\"><x14:conditionalFormattings><x14:conditionalFormatting><x14:cfRule "
+       "type=\"iconSet\" id=\"{1}\"/></x14:conditionalFormatting></x14:conditionalFormattings></ext><ext xmlns:x14=\"" +
+       x14 + "\"><x14:dataValidations><x14:dataValidation type=\"list\"/></x14:dataValidations></ext></extLst>",
+       {LeftOut::inSheet(Kind::ConditionalFormats, "Hoja1"), LeftOut::inSheet(Kind::Validations, "Hoja1")}},
+      {"an approximate rule, a sort and an unread filter criterion, outline groups",
+       "<cols><col min=\"1\" max=\"2\" outlineLevel=\"1\"/></cols><conditionalFormatting sqref=\"A1:A9\">"
+       "<cfRule type=\"aboveAverage\" stdDev=\"1\" priority=\"1\"/></conditionalFormatting>"
+       "<autoFilter ref=\"A1:B9\"><filterColumn colId=\"0\"><top10 val=\"5\"/></filterColumn>"
+       "<sortState ref=\"A2:B9\"><sortCondition ref=\"A2:A9\"/></sortState></autoFilter>",
+       {}},
+  };
+  for (const auto& c : cases) {
+    std::string xml = worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>" + c.inner);
+    const auto r = readSheet(xml);
+    ASSERT_NE(r->read.root, nullptr) << c.what;
+    EXPECT_FALSE(r->warnings.texts().empty()) << c.what;
+    EXPECT_EQ(r->warnings.leftOut(), c.leftOut) << c.what;
+  }
 }
 
 TEST(XlsxWorksheet, ViewSizesAndMerges) {
