@@ -206,7 +206,9 @@ TableDetails tableDetailsFromJson(const Json& table) {
       if (!column.totalsFormula) column.totalsFunction = TotalsFunction::None;
     }
   }
-  for (std::size_t c = 0; c < formulas.size(); ++c) details.columns[c].calculatedFormula = tableFormulaFromJson(formulas[c]);
+  for (std::size_t c = 0; c < formulas.size(); ++c) {
+    details.columns[c].calculatedFormula = tableFormulaFromJson(formulas[c]);
+  }
   while (!details.columns.empty() && details.columns.back().empty()) details.columns.pop_back();
   return details;
 }
@@ -225,7 +227,9 @@ void setTableDetails(Json& table, const TableDetails& details) {
     if (!column.totalsLabel.empty() || column.totalsFunction != TotalsFunction::None) {
       total = Json::object();
       if (!column.totalsLabel.empty()) total.set("label", column.totalsLabel);
-      if (column.totalsFunction != TotalsFunction::None) total.set("function", totalsFunctionName(column.totalsFunction));
+      if (column.totalsFunction != TotalsFunction::None) {
+        total.set("function", totalsFunctionName(column.totalsFunction));
+      }
       if (column.totalsFormula) setTableFormula(total, *column.totalsFormula);
       anyTotal = true;
     }

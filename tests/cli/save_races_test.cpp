@@ -97,9 +97,8 @@ bool caughtWhileSaving(const StartedCli& run, const std::filesystem::path& dir, 
       if (name.starts_with(mine) && std::filesystem::file_size(dir / name, ec) > 0 && !ec) return true;
     }
     siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == run.pid) {
-      return false;  // it ended before it was caught
-    }
+    const int ended = ::waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (ended == 0 && info.si_pid == run.pid) return false;  // it ended before it was caught
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   return false;

@@ -337,8 +337,9 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
           text += losses[i];
         }
         appendUnique(warnings, std::move(text));
-        if (leftOut != nullptr && std::find(leftOut->begin(), leftOut->end(), LeftOut::sheetContent(sheet.name)) == leftOut->end()) {
-          leftOut->push_back(LeftOut::sheetContent(sheet.name));
+        const LeftOut content = LeftOut::sheetContent(sheet.name);
+        if (leftOut != nullptr && std::find(leftOut->begin(), leftOut->end(), content) == leftOut->end()) {
+          leftOut->push_back(content);
         }
       }
       applyImportedTableStyle(sheet, table);

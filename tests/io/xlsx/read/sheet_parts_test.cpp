@@ -269,17 +269,18 @@ TEST(XlsxSheetParts, TableTotalsFormulasAndOptionsAreKept) {
       "<tableStyleInfo name=\"TableStyleLight3\" showFirstColumn=\"1\" showLastColumn=\"true\" showRowStripes=\"0\" "
       "showColumnStripes=\"1\"/></table>"));
   EXPECT_EQ(table.dump(-1),
-            R"({"id":"","name":"Ventas","range":"A1:D5","style":"TableStyleLight3","headerRow":true,"bandedRows":false,)"
-            R"("totalRow":true,"firstCol":true,"lastCol":true,"cols":["Producto","Cantidad","Precio","Importe"],)"
+            R"({"id":"","name":"Ventas","range":"A1:D5","style":"TableStyleLight3","headerRow":true,)"
+            R"("bandedRows":false,"totalRow":true,"firstCol":true,"lastCol":true,)"
+            R"("cols":["Producto","Cantidad","Precio","Importe"],)"
             R"("bandedCols":true,"comment":"del año & más","colTotals":[{"label":"Total"},{"function":"sum"},null,)"
             R"({"function":"custom","xlsxFormula":"SUBTOTAL(109,Ventas[Importe])/2"}],)"
             R"("colFormulas":[null,null,{"xlsxFormula":"Ventas[[#This Row],[Cantidad]]>1","array":true},)"
             R"({"xlsxFormula":"Ventas[[#This Row],[Cantidad]]*Ventas[[#This Row],[Precio]]"}],)"
             R"("filters":{"1":{"type":"values","values":["3"]}}})");
   // Without those, the object is as it always was.
-  EXPECT_EQ(readXlsxTablePart(fixture::xmlElement("<table ref=\"A1:B2\" name=\"T\"><tableStyleInfo showFirstColumn=\"0\" "
-                                                  "showColumnStripes=\"0\"/></table>"))
-                .dump(-1),
+  const XmlNode plain = fixture::xmlElement(
+      "<table ref=\"A1:B2\" name=\"T\"><tableStyleInfo showFirstColumn=\"0\" showColumnStripes=\"0\"/></table>");
+  EXPECT_EQ(readXlsxTablePart(plain).dump(-1),
             R"({"id":"","name":"T","range":"A1:B2","style":"","headerRow":true,"bandedRows":true,"totalRow":false,)"
             R"("firstCol":false,"lastCol":false,"cols":[]})");
 }
