@@ -15,22 +15,18 @@ Needs /usr/bin/python3 with openpyxl, ssconvert and soffice.
 Prints one line per check; exits 1 when any fails.
 """
 import pathlib
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from xlsx_fidelity_checks import CLI, LO_CSV, check, csv_rows, failures, gnumeric_notes, libreoffice, run  # noqa: E402
+from xlsx_fidelity_checks import (CLI, LO_CSV, check, csv_rows, failures, gnumeric_notes,  # noqa: E402
+                                  libreoffice, peer_workdir, run)
 from xlsx_table_fixture import table_book, table_read  # noqa: E402
 
 
 def main():
-    work = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(tempfile.mkdtemp())
-    work.mkdir(parents=True, exist_ok=True)
-    for tool in ("ssconvert", "soffice"):
-        if shutil.which(tool) is None:
-            print("missing: " + tool)
-            return 1
+    work = peer_workdir(("ssconvert", "soffice"))
+    if work is None:
+        return 1
     original = work / "tabla.xlsx"
     table_book(original)
     expected = table_read(original)
