@@ -196,47 +196,9 @@ function(brivane_fuzzers)
   endforeach()
 endfunction()
 
-# With clang installed, CTest makes the fuzz build the README gives (clang, libFuzzer and the sanitizers,
-# in clang-fuzz/ of the build folder), builds every target there and runs each over its committed corpus,
-# so that the fuzz build cannot stop compiling unseen. The build is one of its own, hence labelled slow;
-# it is made from the plain test build only, since it is sanitized already.
-function(brivane_clang_fuzz_checks)
-  if(BRIVANE_FUZZ OR BRIVANE_SANITIZE)
-    return()
-  endif()
-  find_program(BRIVANE_CLANG_CXX clang++)
-  find_program(BRIVANE_CLANG_C clang)
-  if(NOT BRIVANE_CLANG_CXX OR NOT BRIVANE_CLANG_C)
-    message(STATUS "No clang and clang++: the fuzz build is not made or replayed (fuzz_clang.* left out)")
-    return()
-  endif()
-  set(folder ${CMAKE_BINARY_DIR}/clang-fuzz)
-  set(options -DBRIVANE_FUZZ=ON -DBRIVANE_SANITIZE=ON -DBRIVANE_TESTS=OFF)
-  foreach(language CXX C)
-    if(CMAKE_${language}_COMPILER_LAUNCHER)
-      list(APPEND options "-DCMAKE_${language}_COMPILER_LAUNCHER=${CMAKE_${language}_COMPILER_LAUNCHER}")
-    endif()
-  endforeach()
-  add_test(NAME fuzz_clang.configure
-    COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${folder} -G ${CMAKE_GENERATOR}
-      -DCMAKE_CXX_COMPILER=${BRIVANE_CLANG_CXX} -DCMAKE_C_COMPILER=${BRIVANE_CLANG_C} ${options})
-  # As many jobs as ./test was given.
-  add_test(NAME fuzz_clang.build
-    COMMAND sh -c "\"$0\" --build \"$1\" --target fuzzers -j \"\${BRIVANE_JOBS:-$(nproc)}\"" ${CMAKE_COMMAND} ${folder})
-  set_tests_properties(fuzz_clang.configure PROPERTIES FIXTURES_SETUP clang_fuzz_configured LABELS "slow;fuzz")
-  set_tests_properties(fuzz_clang.build PROPERTIES FIXTURES_REQUIRED clang_fuzz_configured
-    FIXTURES_SETUP clang_fuzz_built LABELS "slow;fuzz" TIMEOUT 14400)
-  file(GLOB targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
-  foreach(source ${targets})
-    get_filename_component(base ${source} NAME_WE)
-    string(REGEX REPLACE "_fuzz$" "" name ${base})
-    # -runs=0: every input of the corpus once, nothing more; what libFuzzer would add goes to a scratch folder.
-    add_test(NAME fuzz_clang.${name}
-      COMMAND sh -c "mkdir -p \"$1\" && exec \"$0\" -runs=0 \"$1\" \"$2\"" ${folder}/${base}
-        ${folder}/scratch/${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-    set_tests_properties(fuzz_clang.${name} PROPERTIES FIXTURES_REQUIRED clang_fuzz_built LABELS "slow;fuzz")
-  endforeach()
-endfunction()
+# The clang fuzz build that CTest makes (brivane_clang_fuzz_checks), in a file of its own so that its
+# test can configure it alone.
+include(${CMAKE_CURRENT_LIST_DIR}/clang_fuzz.cmake)
 
 # Benchmarks: bench/<scenario>.cpp each become bench_<scenario>, built by the `benchmarks` target only.
 # bench/bench_main.cpp is the main of those that have none of their own (an archive member, as

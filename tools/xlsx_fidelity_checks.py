@@ -51,6 +51,18 @@ def run(args, **kw):
     return subprocess.run(args, capture_output=True, text=True, timeout=600, **kw)
 
 
+def peer_workdir(tools):
+    """The folder named by the first argument (default: a fresh temporary one), made; None, with a line
+    naming it, when one of the tools is missing."""
+    work = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(tempfile.mkdtemp())
+    work.mkdir(parents=True, exist_ok=True)
+    for tool in tools:
+        if shutil.which(tool) is None:
+            print("missing: " + tool)
+            return None
+    return work
+
+
 # ---------------------------------------------------------------- fixtures
 
 def times_1904(path):
@@ -549,12 +561,9 @@ def check_lacking_functions(work):
 
 
 def main():
-    work = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(tempfile.mkdtemp())
-    work.mkdir(parents=True, exist_ok=True)
-    for tool in ("ssconvert", "soffice", "pdfinfo", "pdftotext", "node"):
-        if shutil.which(tool) is None:
-            print("missing: " + tool)
-            return 1
+    work = peer_workdir(("ssconvert", "soffice", "pdfinfo", "pdftotext", "node"))
+    if work is None:
+        return 1
     steps = (check_1904, check_arrays, check_other_workbooks, check_drops, check_texto, check_print,
              check_array_values, check_renamed_sheets, check_empty_text, check_letter_formats, check_lacking_functions)
     chosen = sys.argv[2:]  # names of steps, such as check_empty_text: only those

@@ -18,7 +18,6 @@ import json
 import pathlib
 import shutil
 import sys
-import tempfile
 import warnings
 
 import openpyxl
@@ -29,7 +28,8 @@ from openpyxl.worksheet.page import PageMargins
 from openpyxl.worksheet.table import Table
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from xlsx_fidelity_checks import CLI, LO_CSV, check, csv_rows, failures, gnumeric_notes, libreoffice, run  # noqa: E402
+from xlsx_fidelity_checks import (CLI, LO_CSV, check, csv_rows, failures, gnumeric_notes,  # noqa: E402
+                                  libreoffice, peer_workdir, run)
 
 
 def settings_book(path):
@@ -145,12 +145,9 @@ def check_settings(work):
 
 
 def main():
-    work = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(tempfile.mkdtemp())
-    work.mkdir(parents=True, exist_ok=True)
-    for tool in ("ssconvert", "soffice"):
-        if shutil.which(tool) is None:
-            print("missing: " + tool)
-            return 1
+    work = peer_workdir(("ssconvert", "soffice"))
+    if work is None:
+        return 1
     check_settings(work)
     print("%d failed" % len(failures) if failures else "all passed")
     return 1 if failures else 0

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "cli/dispatch.h"
+#include "io/common/atomic_write.h"
 #include "formula/functions/families.h"
 
 namespace {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   // it makes the write fail like a full disk, which every save reports with the old file untouched.
   std::signal(SIGXFSZ, SIG_IGN);
   restartWithHugePages(argc, argv);
+  brivane::io::removeTemporaryFilesOnSignals();
   brivane::formula::installBuiltinFunctions();
   return brivane::cli::guardedMain(argc, argv);
 }

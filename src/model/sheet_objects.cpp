@@ -1,6 +1,8 @@
 #include "model/sheet_objects.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "core/number_text.h"
@@ -36,6 +38,26 @@ std::optional<std::int32_t> parseOffsetKey(std::string_view key) {
     return std::nullopt;
   }
   return static_cast<std::int32_t>(value);
+}
+
+
+bool isTrue(const Json& object, std::string_view key) {
+  const Json& value = object[key];
+  return value.kind() == Json::Kind::Bool && value.asBool(false);
+}
+
+constexpr std::string_view kTotalsFunctionNames[] = {"none",  "sum",       "min",    "max", "average",
+                                                     "count", "countNums", "stdDev", "var", "custom"};
+
+std::optional<TableFormula> tableFormulaFromJson(const Json& object) {
+  const Json& text = object["xlsxFormula"];
+  if (text.kind() != Json::Kind::String || text.stringValue().empty()) return std::nullopt;
+  return TableFormula{text.stringValue(), isTrue(object, "array")};
+}
+
+void setTableFormula(Json& object, const TableFormula& formula) {
+  object.set("xlsxFormula", formula.text);
+  if (formula.array) object.set("array", true);
 }
 
 }  // namespace
@@ -151,6 +173,77 @@ ChartFrame chartFrameFromJson(const Json& chart) {
   frame.w = pos["w"].asNumber(frame.w);
   frame.h = pos["h"].asNumber(frame.h);
   return frame;
+}
+
+std::string_view totalsFunctionName(TotalsFunction function) {
+  return kTotalsFunctionNames[static_cast<std::size_t>(function)];
+}
+
+std::optional<TotalsFunction> totalsFunctionFromName(std::string_view name) {
+  for (std::size_t i = 0; i < std::size(kTotalsFunctionNames); ++i) {
+    if (kTotalsFunctionNames[i] == name) return static_cast<TotalsFunction>(i);
+  }
+  return std::nullopt;
+}
+
+TableDetails tableDetailsFromJson(const Json& table) {
+  TableDetails details;
+  if (table.kind() != Json::Kind::Object) return details;
+  details.firstColumn = isTrue(table, "firstCol");
+  details.lastColumn = isTrue(table, "lastCol");
+  details.columnStripes = isTrue(table, "bandedCols");
+  details.comment = stringMember(table, "comment");
+  const std::vector<Json>& totals = table["colTotals"].elements();
+  const std::vector<Json>& formulas = table["colFormulas"].elements();
+  details.columns.resize(std::max(totals.size(), formulas.size()));
+  for (std::size_t c = 0; c < totals.size(); ++c) {
+    TableColumnDetails& column = details.columns[c];
+    column.totalsLabel = stringMember(totals[c], "label");
+    column.totalsFunction = totalsFunctionFromName(stringMember(totals[c], "function")).value_or(TotalsFunction::None);
+    // A formula is the custom total's only; a custom total without one has nothing to compute.
+    if (column.totalsFunction == TotalsFunction::Custom) {
+      column.totalsFormula = tableFormulaFromJson(totals[c]);
+      if (!column.totalsFormula) column.totalsFunction = TotalsFunction::None;
+    }
+  }
+  for (std::size_t c = 0; c < formulas.size(); ++c) {
+    details.columns[c].calculatedFormula = tableFormulaFromJson(formulas[c]);
+  }
+  while (!details.columns.empty() && details.columns.back().empty()) details.columns.pop_back();
+  return details;
+}
+
+void setTableDetails(Json& table, const TableDetails& details) {
+  table.set("firstCol", details.firstColumn);
+  table.set("lastCol", details.lastColumn);
+  if (details.columnStripes) table.set("bandedCols", true);
+  if (!details.comment.empty()) table.set("comment", details.comment);
+  Json totals = Json::array();
+  Json formulas = Json::array();
+  bool anyTotal = false;
+  bool anyFormula = false;
+  for (const TableColumnDetails& column : details.columns) {
+    Json total;
+    if (!column.totalsLabel.empty() || column.totalsFunction != TotalsFunction::None) {
+      total = Json::object();
+      if (!column.totalsLabel.empty()) total.set("label", column.totalsLabel);
+      if (column.totalsFunction != TotalsFunction::None) {
+        total.set("function", totalsFunctionName(column.totalsFunction));
+      }
+      if (column.totalsFormula) setTableFormula(total, *column.totalsFormula);
+      anyTotal = true;
+    }
+    totals.pushBack(std::move(total));
+    Json formula;
+    if (column.calculatedFormula) {
+      formula = Json::object();
+      setTableFormula(formula, *column.calculatedFormula);
+      anyFormula = true;
+    }
+    formulas.pushBack(std::move(formula));
+  }
+  if (anyTotal) table.set("colTotals", std::move(totals));
+  if (anyFormula) table.set("colFormulas", std::move(formulas));
 }
 
 }  // namespace brivane::model

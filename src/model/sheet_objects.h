@@ -1,11 +1,13 @@
-// Typed readings of the sheet objects kept as JSON (autofilter, comments, chart position), so that the
-// writers, layout and rendering interpret them alike. Nothing here fails: unreadable input gives defaults.
+// Typed readings of the sheet objects kept as JSON (autofilter, comments, chart position, what a table
+// keeps beyond its range and style), so that the readers, writers, layout and rendering interpret them
+// alike. Nothing here fails: unreadable input gives defaults.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -58,5 +60,49 @@ Comment commentsFromJson(const core::Json& comment);
 bool isThreadedComment(const core::Json& comment);
 
 ChartFrame chartFrameFromJson(const core::Json& chart);
+
+// The function a table's totals row applies to one column; the names are those of the file form.
+enum class TotalsFunction : std::int32_t { None = 0, Sum, Min, Max, Average, Count, CountNums, StdDev, Var, Custom };
+std::string_view totalsFunctionName(TotalsFunction function);  // "none", "sum", ..., "countNums", "custom"
+std::optional<TotalsFunction> totalsFunctionFromName(std::string_view name);
+
+// A formula of a table's own definition (a calculated column's, a custom total's). It is kept as the
+// file wrote it (English function names, structured references, no "="), since nothing computes it: the
+// cells hold formulas of their own, and this text only goes back to the file.
+struct TableFormula {
+  std::string text;
+  bool array = false;
+  bool operator==(const TableFormula&) const = default;
+};
+
+struct TableColumnDetails {
+  std::string totalsLabel;  // the totals row's text in this column
+  TotalsFunction totalsFunction = TotalsFunction::None;
+  std::optional<TableFormula> totalsFormula;  // the custom total's
+  std::optional<TableFormula> calculatedFormula;
+  bool empty() const {
+    return totalsLabel.empty() && totalsFunction == TotalsFunction::None && !totalsFormula && !calculatedFormula;
+  }
+  bool operator==(const TableColumnDetails&) const = default;
+};
+
+// What a table object holds beyond its name, range, style and row options. In the table's JSON:
+// "firstCol", "lastCol" and "bandedCols" (booleans, true only when the boolean true), "comment" (text),
+// "colTotals" (per column offset: null, or an object with "label", "function" and, for "custom",
+// "xlsxFormula" with "array" when true) and "colFormulas" (per column offset: null, or an object with
+// "xlsxFormula" and "array"). A table without them has none of these.
+struct TableDetails {
+  bool firstColumn = false;
+  bool lastColumn = false;
+  bool columnStripes = false;
+  std::string comment;
+  std::vector<TableColumnDetails> columns;  // by offset in the table; may be shorter than the table
+  bool operator==(const TableDetails&) const = default;
+};
+
+TableDetails tableDetailsFromJson(const core::Json& table);
+// Sets the members above on a table object that lacks them: "firstCol" and "lastCol" always, the others
+// only when they hold something.
+void setTableDetails(core::Json& table, const TableDetails& details);
 
 }  // namespace brivane::model

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -84,6 +86,24 @@ TEST(CliSaveRaces, TwoRunsOnOneTargetLeaveOneWholeFile) {
   }
 }
 
+// Waits until the run has written into its temporary file beside `target`; false when the run ended
+// first or a minute passed.
+bool caughtWhileSaving(const StartedCli& run, const std::filesystem::path& dir, const std::string& target) {
+  const std::string mine = target + "." + std::to_string(run.pid) + "-";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (const std::string& name : io::fixture::temporaryFilesIn(dir)) {
+      std::error_code ec;
+      if (name.starts_with(mine) && std::filesystem::file_size(dir / name, ec) > 0 && !ec) return true;
+    }
+    siginfo_t info{};
+    const int ended = ::waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (ended == 0 && info.si_pid == run.pid) return false;  // it ended before it was caught
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return false;
+}
+
 // A run killed while it writes its temporary file leaves the target as it was and that one file, named
 // after the run; the next save of the target succeeds and does not remove it.
 TEST(CliSaveRaces, AKilledSaveLeavesOnlyItsOwnTemporaryFile) {
@@ -92,18 +112,7 @@ TEST(CliSaveRaces, AKilledSaveLeavesOnlyItsOwnTemporaryFile) {
   writeBytes(dir / "out.csv", "antes");
   StartedCli run = startCli({"convert", "grande.json", "out.csv"}, dir.path());
   const std::string mine = "out.csv." + std::to_string(run.pid) + "-";
-  bool seen = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!seen && std::chrono::steady_clock::now() < deadline) {
-    for (const std::string& name : io::fixture::temporaryFilesIn(dir.path())) {
-      std::error_code ec;
-      if (name.starts_with(mine) && std::filesystem::file_size(dir / name, ec) > 0 && !ec) seen = true;
-    }
-    int status = 0;
-    if (!seen && ::waitpid(run.pid, &status, WNOHANG) == run.pid) break;  // it ended before it was caught
-    if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ASSERT_TRUE(seen) << "the save ended before its temporary file was seen";
+  ASSERT_TRUE(caughtWhileSaving(run, dir.path(), "out.csv")) << "the save ended before its temporary file was seen";
   ::kill(run.pid, SIGKILL);
   EXPECT_EQ(finishCli(run).code, 128 + SIGKILL);
   EXPECT_EQ(readBytes(dir / "out.csv"), "antes");
@@ -116,6 +125,26 @@ TEST(CliSaveRaces, AKilledSaveLeavesOnlyItsOwnTemporaryFile) {
   EXPECT_EQ(again.code, 0) << again.err;
   EXPECT_NE(readBytes(dir / "out.csv"), "antes");
   EXPECT_EQ(io::fixture::temporaryFilesIn(dir.path()), left);
+}
+
+// A run stopped by an interrupt, a termination request or a hang-up while it writes a large image
+// removes its temporary file and ends by that signal; the target keeps its old bytes.
+TEST(CliSaveRaces, AStoppedSaveRemovesItsTemporaryFile) {
+  // The runs take the signals' default actions from here: a test run in the background may have been
+  // started with SIGINT ignored.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, SIG_DFL);
+  TempDir dir;
+  writeBytes(dir / "libro.json", bookText(1'600, 5));
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    writeBytes(dir / "out.png", "antes");
+    // 26 columns of 64 pixels by 1,600 rows of 20, at scale 1: some 53 million pixels to encode.
+    StartedCli run = startCli({"render", "libro.json", "out.png", "--range", "A1:Z1600"}, dir.path());
+    ASSERT_TRUE(caughtWhileSaving(run, dir.path(), "out.png")) << "the save ended before its temporary file was seen";
+    ::kill(run.pid, signal);
+    EXPECT_EQ(finishCli(run).code, 128 + signal) << strsignal(signal);
+    EXPECT_EQ(readBytes(dir / "out.png"), "antes") << strsignal(signal);
+    EXPECT_TRUE(io::fixture::temporaryFilesIn(dir.path()).empty()) << strsignal(signal);
+  }
 }
 
 }  // namespace

@@ -132,5 +132,68 @@ TEST(ChartFrame, Defaults) {
   }
 }
 
+// What a table keeps beyond its range and style, read from its JSON: strict booleans, a custom total only
+// with its formula, an unknown function as none, per-column lists of any length.
+TEST(TableDetails, ReadFromTheTableObject) {
+  EXPECT_EQ(tableDetailsFromJson(parse(R"({"name":"T","range":"A1:B3","firstCol":false,"lastCol":false})")),
+            TableDetails{});
+  EXPECT_EQ(tableDetailsFromJson(parse("[1]")), TableDetails{});
+  const TableDetails options = tableDetailsFromJson(parse(R"({"firstCol":true,"lastCol":1,"bandedCols":true,"comment":7})"));
+  EXPECT_TRUE(options.firstColumn);
+  EXPECT_FALSE(options.lastColumn);  // only the boolean true is true
+  EXPECT_TRUE(options.columnStripes);
+  EXPECT_EQ(options.comment, "");
+
+  const TableDetails read = tableDetailsFromJson(parse(R"j({
+      "colTotals":[{"label":"Total"},null,{"function":"sum"},{"function":"custom","xlsxFormula":"SUM(T[C])","array":true},
+                   {"function":"custom"},{"function":"median"},{"label":"x","function":"countNums"},{"label":""}],
+      "colFormulas":[null,{"xlsxFormula":"T[[#This Row],[A]]*2"},{"xlsxFormula":""},"A1",null,null,null,null,null,null]})j"));
+  using F = TotalsFunction;
+  ASSERT_EQ(read.columns.size(), 7u);  // empty trailing columns are dropped
+  EXPECT_EQ(read.columns[0].totalsLabel, "Total");
+  EXPECT_EQ(read.columns[0].totalsFunction, F::None);
+  EXPECT_EQ(read.columns[1].calculatedFormula, (TableFormula{"T[[#This Row],[A]]*2", false}));
+  EXPECT_EQ(read.columns[2].totalsFunction, F::Sum);
+  EXPECT_FALSE(read.columns[2].calculatedFormula);  // an empty formula is none
+  EXPECT_EQ(read.columns[3].totalsFunction, F::Custom);
+  EXPECT_EQ(read.columns[3].totalsFormula, (TableFormula{"SUM(T[C])", true}));
+  EXPECT_FALSE(read.columns[3].calculatedFormula);  // not an object
+  EXPECT_EQ(read.columns[4].totalsFunction, F::None);  // custom without its formula
+  EXPECT_EQ(read.columns[5].totalsFunction, F::None);
+  EXPECT_TRUE(read.columns[5].empty());
+  EXPECT_EQ(read.columns[6].totalsFunction, F::CountNums);
+  EXPECT_EQ(read.columns[6].totalsLabel, "x");
+}
+
+TEST(TableDetails, WrittenOnlyWhereTheyHoldSomething) {
+  core::Json plain = parse(R"({"name":"T","cols":["a"]})");
+  setTableDetails(plain, TableDetails{});
+  EXPECT_EQ(plain.dump(-1), R"({"name":"T","cols":["a"],"firstCol":false,"lastCol":false})");
+
+  TableDetails details;
+  details.firstColumn = true;
+  details.columnStripes = true;
+  details.comment = "ventas del año";
+  details.columns.resize(3);
+  details.columns[0].totalsLabel = "Total";
+  details.columns[1].totalsFunction = TotalsFunction::StdDev;
+  details.columns[1].calculatedFormula = TableFormula{"[@A]*2", true};
+  details.columns[2].totalsFunction = TotalsFunction::Custom;
+  details.columns[2].totalsFormula = TableFormula{"SUBTOTAL(109,T[C])", false};
+  core::Json table = parse(R"({"name":"T","firstCol":false,"lastCol":true})");
+  setTableDetails(table, details);
+  EXPECT_EQ(table.dump(-1),
+            R"({"name":"T","firstCol":true,"lastCol":false,"bandedCols":true,"comment":"ventas del año",)"
+            R"j("colTotals":[{"label":"Total"},{"function":"stdDev"},{"function":"custom","xlsxFormula":"SUBTOTAL(109,T[C])"}],)j"
+            R"("colFormulas":[null,{"xlsxFormula":"[@A]*2","array":true},null]})");
+  EXPECT_EQ(tableDetailsFromJson(table), details);
+
+  for (const char* name : {"none", "sum", "min", "max", "average", "count", "countNums", "stdDev", "var", "custom"}) {
+    ASSERT_TRUE(totalsFunctionFromName(name)) << name;
+    EXPECT_EQ(totalsFunctionName(*totalsFunctionFromName(name)), name);
+  }
+  for (const char* name : {"", "Sum", "median", "countnums"}) EXPECT_FALSE(totalsFunctionFromName(name)) << name;
+}
+
 }  // namespace
 }  // namespace brivane::model

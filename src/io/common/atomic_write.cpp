@@ -1,13 +1,17 @@
 #include "io/common/atomic_write.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <system_error>
@@ -26,6 +30,77 @@ constexpr auto kMoveWait = std::chrono::milliseconds(20);
 // wrong (a directory full of our names), and that is reported.
 constexpr int kNameAttempts = 10;
 constexpr std::size_t kMaxNameBytes = 255;
+
+// The temporary files of the saves under way, for the handler of a terminating signal: each path in a
+// buffer set aside when the program starts, since the handler may only read memory and unlink.
+constexpr std::size_t kSignalSlots = 32;
+constexpr std::size_t kSlotPathBytes = 4096;  // PATH_MAX: a longer path cannot be opened
+enum SlotState : int { kSlotFree = 0, kSlotFilling = 1, kSlotHeld = 2 };
+struct TemporarySlot {
+  std::atomic<int> state{kSlotFree};
+  std::array<char, kSlotPathBytes> path{};
+};
+std::array<TemporarySlot, kSignalSlots> temporarySlots;
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
+
+constexpr std::array<int, 3> kCleanedSignals{SIGINT, SIGTERM, SIGHUP};
+
+// A slot holding the path, or -1 when every slot is taken or the path is too long (the file is then not
+// removed on a signal, as before).
+int holdForSignals(const std::filesystem::path& path) {
+  const std::string& text = path.native();
+  if (text.size() >= kSlotPathBytes) return -1;
+  for (std::size_t i = 0; i < temporarySlots.size(); ++i) {
+    TemporarySlot& slot = temporarySlots[i];
+    int expected = kSlotFree;
+    if (!slot.state.compare_exchange_strong(expected, kSlotFilling)) continue;
+    std::memcpy(slot.path.data(), text.c_str(), text.size() + 1);
+    slot.state.store(kSlotHeld, std::memory_order_release);
+    return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void releaseForSignals(int slot) {
+  if (slot >= 0) temporarySlots[static_cast<std::size_t>(slot)].state.store(kSlotFree, std::memory_order_release);
+}
+
+// Removes the temporary files, then ends the process by the same signal with its default action, so
+// that the parent sees what killed it. The signal is blocked while this runs: raised here, it arrives
+// once the handler returns.
+extern "C" void removeTemporariesAndEnd(int signal) {
+  const int savedErrno = errno;
+  for (TemporarySlot& slot : temporarySlots) {
+    if (slot.state.load(std::memory_order_acquire) == kSlotHeld) ::unlink(slot.path.data());
+  }
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
+  ::raise(signal);
+  errno = savedErrno;
+}
+
+// The terminating signals held off while a temporary file is created and recorded, so that none comes
+// between the two; restored when this goes.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kCleanedSignals) sigaddset(&held, signal);
+    active_ = ::pthread_sigmask(SIG_BLOCK, &held, &previous_) == 0;
+  }
+  ~SignalsHeld() {
+    if (active_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_{};
+  bool active_ = false;
+};
 
 std::string systemText(int code) { return std::system_category().message(code); }
 
@@ -74,6 +149,8 @@ void ReplacementFile::discard() {
   if (temporary_.empty()) return;
   std::error_code ec;
   std::filesystem::remove(temporary_, ec);
+  releaseForSignals(signalSlot_);
+  signalSlot_ = -1;
   temporary_.clear();
 }
 
@@ -100,11 +177,13 @@ bool ReplacementFile::open() {
   // Created exclusively under a name of its own: whatever already lies beside the target, a user's file
   // or another run's temporary file, is never opened, truncated or removed.
   int error = EEXIST;
+  const SignalsHeld held;
   for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
     std::filesystem::path candidate = temporaryName(target_);
     const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode_));
     if (fd >= 0) {
       fd_ = fd;
+      signalSlot_ = holdForSignals(candidate);
       temporary_ = std::move(candidate);
       buffer_.reserve(kBufferBytes);
       return true;
@@ -183,6 +262,8 @@ bool ReplacementFile::commit() {
   for (int attempt = 0; attempt < kMoveAttempts; ++attempt) {
     if (::rename(temporary_.c_str(), target_.c_str()) == 0) {
       committed_ = true;
+      releaseForSignals(signalSlot_);
+      signalSlot_ = -1;
       temporary_.clear();
       return true;
     }
@@ -192,6 +273,22 @@ bool ReplacementFile::commit() {
   fail(systemText(lastError));
   discard();
   return false;
+}
+
+void removeTemporaryFilesOnSignals() {
+  for (const int signal : kCleanedSignals) {
+    struct sigaction current {};
+    // A signal ignored (as nohup leaves SIGHUP) or handled by someone else is left as it is.
+    if (::sigaction(signal, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+        current.sa_handler != SIG_DFL) {
+      continue;
+    }
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int other : kCleanedSignals) sigaddset(&action.sa_mask, other);
+    ::sigaction(signal, &action, nullptr);
+  }
 }
 
 core::Result<void> saveFailure(const ReplacementFile& file) {

@@ -17,8 +17,9 @@ namespace brivane::io {
 // The temporary file has a name no other run picks (the target's name, the process id, random digits
 // and ".tmp") and is created exclusively, so two runs saving one target never touch each other's file,
 // and nothing else beside the target is ever removed. Until the move the target is untouched; a file
-// that is never committed is removed when the object goes, and a run killed mid-save leaves only its
-// own temporary file. Every step returns false on failure and leaves the system's text in reason().
+// that is never committed is removed when the object goes, a run ended by SIGINT, SIGTERM or SIGHUP
+// mid-save removes it too (see removeTemporaryFilesOnSignals), and a run killed otherwise leaves only
+// its own temporary file. Every step returns false on failure and leaves the system's text in reason().
 // After a failure the later steps do nothing and fail too.
 class ReplacementFile final : public ByteSink {
  public:
@@ -54,6 +55,7 @@ class ReplacementFile final : public ByteSink {
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
+  int signalSlot_ = -1;  // where the signal handler finds temporary_, or -1
   int fd_ = -1;
   unsigned mode_ = 0666;
   bool keepMode_ = false;
@@ -63,6 +65,11 @@ class ReplacementFile final : public ByteSink {
   std::uint64_t size_ = 0;
   std::string reason_;
 };
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the saves under way before they end the
+// process as they would have (the default action, raised again). For the program's start; a signal that
+// is ignored or already has a handler is left alone.
+void removeTemporaryFilesOnSignals();
 
 // Writes the bytes through a ReplacementFile. An existing target keeps its permission bits (less setuid,
 // setgid and sticky). On failure the target is as it was, the temporary file is gone, and the message is

@@ -1,5 +1,6 @@
 #include "io/xlsx/read/sheet_parts.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,11 +10,13 @@
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/content_types.h"
+#include "io/xlsx/read/autofilter.h"
 #include "io/xlsx/read/left_out_parts.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/reference_names.h"
 #include "model/a1.h"
 #include "model/json_merge.h"
+#include "model/sheet_objects.h"
 #include "model/table_styles.h"
 
 namespace brivane::io {
@@ -72,6 +75,28 @@ std::string noteText(const XmlNode& comment) {
   return text;
 }
 
+std::optional<model::TableFormula> tableFormula(const XmlNode* element) {
+  if (element == nullptr) return std::nullopt;
+  std::string text = element->text();
+  if (isXmlBlank(text)) return std::nullopt;
+  return model::TableFormula{std::move(text), element->boolAttribute("array")};
+}
+
+// The totals entry and calculated formula of one `tableColumn`; a function this program does not know
+// (and a custom one without its formula) reads as none.
+model::TableColumnDetails readTableColumnDetails(const XmlNode& column) {
+  model::TableColumnDetails details;
+  details.totalsLabel = column.attribute("totalsRowLabel");
+  details.totalsFunction =
+      model::totalsFunctionFromName(column.attribute("totalsRowFunction")).value_or(model::TotalsFunction::None);
+  if (details.totalsFunction == model::TotalsFunction::Custom) {
+    details.totalsFormula = tableFormula(column.firstChild("totalsRowFormula"));
+    if (!details.totalsFormula) details.totalsFunction = model::TotalsFunction::None;
+  }
+  details.calculatedFormula = tableFormula(column.firstChild("calculatedColumnFormula"));
+  return details;
+}
+
 std::int64_t cellsStoredIn(const model::Sheet& sheet, const core::Range& range) {
   std::int64_t count = 0;
   sheet.peekEachCellIn(range, [&](std::int32_t, std::int32_t, const model::Cell&) { ++count; });
@@ -107,17 +132,19 @@ std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view 
   return path;
 }
 
-Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings) {
+Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings, std::vector<std::string>* losses) {
   const std::string ref = root.attribute("ref");
   const std::optional<core::Range> range = core::tryParseRange(ref);
   if (!range) return Json();
   std::string name = root.attribute("displayName");
   if (name.empty()) name = root.attribute("name");
   std::string rangeText = core::tryRangeToA1(*range).value_or(ref);
+  std::vector<std::string> lost;
 
   // A table the file gives no style name stays without one: nothing is laid over its cells.
   std::string style;
   bool banded = true;
+  model::TableDetails details;
   if (const XmlNode* info = root.firstChild("tableStyleInfo")) {
     const std::string styleName = info->attribute("name");
     if (!styleName.empty() && model::findTableStyle(styleName).name == styleName) {
@@ -129,13 +156,44 @@ Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings) 
       }
     }
     if (const std::string* stripes = info->findAttribute("showRowStripes")) banded = isXmlTrue(*stripes);
+    details.firstColumn = isXmlTrue(info->attribute("showFirstColumn"));
+    details.lastColumn = isXmlTrue(info->attribute("showLastColumn"));
+    details.columnStripes = isXmlTrue(info->attribute("showColumnStripes"));
   }
+  details.comment = root.attribute("comment");
   const bool headerRow = root.attribute("headerRowCount") != "0";
   const std::string totals = root.attribute("totalsRowCount");
   const bool totalRow = !totals.empty() && totals != "0";
+  // A table filled by a query or from an XML map keeps its cells; the link to its source goes.
+  const std::string type = root.attribute("tableType");
+  if ((!type.empty() && type != "worksheet") || root.findAttribute("connectionId") != nullptr) {
+    lost.emplace_back(type == "xml" ? "su vínculo con un mapa XML" : "su consulta de datos externos");
+  }
+  bool extension = root.firstChild("extLst") != nullptr;
   Json cols = Json::array();
   if (const XmlNode* columns = root.firstChild("tableColumns")) {
-    for (const XmlNode* column : columns->children("tableColumn")) cols.pushBack(column->attribute("name"));
+    for (const XmlNode* column : columns->children("tableColumn")) {
+      cols.pushBack(column->attribute("name"));
+      model::TableColumnDetails& kept = details.columns.emplace_back(readTableColumnDetails(*column));
+      const std::string function = column->attribute("totalsRowFunction");
+      if (!function.empty() && function != "none" && kept.totalsFunction == model::TotalsFunction::None) {
+        lost.push_back("la función de totales \"" + function + "\" de la columna " + std::to_string(cols.size()));
+      }
+      if (column->firstChild("xmlColumnPr") != nullptr) lost.emplace_back("su vínculo con un mapa XML");
+      extension = extension || column->firstChild("extLst") != nullptr;
+    }
+  }
+  if (extension) lost.emplace_back("datos de una extensión del archivo");
+  Json filters;
+  if (const XmlNode* autoFilter = root.firstChild("autoFilter")) {
+    XlsxWarningList filterWarnings;
+    filters = readXlsxAutoFilter(*autoFilter, filterWarnings)["filters"];
+    if (warnings != nullptr) {
+      for (std::string& text : filterWarnings.take()) appendUnique(*warnings, std::move(text));
+    }
+  }
+  if (root.firstChild("sortState") != nullptr && warnings != nullptr) {
+    appendUnique(*warnings, "Criterio de ordenación del autofiltro descartado");
   }
   Json table = Json::object();
   table.set("id", "");
@@ -148,6 +206,11 @@ Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings) 
   table.set("firstCol", false);
   table.set("lastCol", false);
   table.set("cols", std::move(cols));
+  setTableDetails(table, details);  // the two options in their places, what else the table has after them
+  if (filters.kind() == Json::Kind::Object && !filters.empty()) table.set("filters", std::move(filters));
+  if (losses != nullptr) {
+    for (std::string& loss : lost) appendUnique(*losses, std::move(loss));
+  }
   return table;
 }
 
@@ -247,7 +310,8 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
         leavePartOut(rel->second.target, tablePart, plainRange);
         continue;
       }
-      Json table = tablePart.root != nullptr ? readXlsxTablePart(*tablePart.root, &warnings) : Json();
+      std::vector<std::string> losses;
+      Json table = tablePart.root != nullptr ? readXlsxTablePart(*tablePart.root, &warnings, &losses) : Json();
       if (table.kind() != Json::Kind::Object) {
         appendUnique(warnings, std::string(kTableWarning));
         continue;
@@ -264,6 +328,18 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
                                      "límite de " + formatGroupedInteger(maxCells) + " celdas de una hoja");
           if (leftOut != nullptr) leftOut->push_back(LeftOut::part(rel->second.target));
           continue;
+        }
+      }
+      if (!losses.empty()) {
+        std::string text = "Tabla \"" + table["name"].asString("") + "\" de la hoja " + sheetName + " importada sin ";
+        for (std::size_t i = 0; i < losses.size(); ++i) {
+          if (i > 0) text += i + 1 == losses.size() ? " y " : ", ";
+          text += losses[i];
+        }
+        appendUnique(warnings, std::move(text));
+        const LeftOut content = LeftOut::sheetContent(sheet.name);
+        if (leftOut != nullptr && std::find(leftOut->begin(), leftOut->end(), content) == leftOut->end()) {
+          leftOut->push_back(content);
         }
       }
       applyImportedTableStyle(sheet, table);

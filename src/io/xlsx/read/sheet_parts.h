@@ -23,7 +23,8 @@ namespace brivane::io {
 // package holds that cannot be used (the sheet's relationships, a table, a comments part: damaged, over
 // a cap, with a DOCTYPE, not well formed) is named in a warning that says what the sheet loses, and in
 // `leftOut` (when given). A table whose cells would take the sheet past maxCells is left out so, its
-// cells as the worksheet gave them.
+// cells as the worksheet gave them. A table read with losses (readXlsxTablePart) is named in a warning
+// with them, and its sheet in `leftOut` as content left out.
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
                         std::vector<std::string>& warnings, std::int64_t maxCells,
                         std::vector<LeftOut>* leftOut = nullptr);
@@ -39,8 +40,12 @@ std::string sheetRelsPath(std::string_view partPath);
 std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view target);
 // The table object of a table part's root, or the null Json when its ref is not a range. A style
 // outside the model's list becomes TableStyleMedium2, with a warning naming it (when a list is given);
-// a table without a style name has the empty style.
-core::Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings = nullptr);
+// a table without a style name has the empty style. Its totals row entries, calculated column formulas,
+// column options, comment and filter criteria are kept (model::TableDetails); what the table holds and
+// the object cannot, such as a link to a query or an XML map, is named in `losses` ("su consulta de
+// datos externos"...), and criteria the filter cannot hold and a sort order in the warnings.
+core::Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings = nullptr,
+                             std::vector<std::string>* losses = nullptr);
 // Merges the table's style over every cell of its range; every cell of the range exists afterwards.
 // A table without a style changes nothing.
 void applyImportedTableStyle(model::Sheet& sheet, const core::Json& table);

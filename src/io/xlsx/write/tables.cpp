@@ -1,5 +1,5 @@
 // One table part of a worksheet, its name made unique across the workbook and its header cells
-// holding its column names.
+// holding its column names; its totals row entries and calculated formulas go back as they were read.
 #include "io/xlsx/write/tables.h"
 
 #include <algorithm>
@@ -11,8 +11,10 @@
 #include "io/common/text_keys.h"
 #include "io/xlsx/reference_names.h"
 #include "io/xlsx/write/sheet_parts.h"
+#include "io/xlsx/write/sheet_rules.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/node.h"
+#include "model/sheet_objects.h"
 
 namespace brivane::io {
 namespace {
@@ -49,6 +51,24 @@ std::string uniqueTableName(std::string_view given, XlsxPartCounters& counters, 
   }
   counters.tableNames.insert(std::move(key));
   return name;
+}
+
+std::string tableFormulaXml(std::string_view element, const model::TableFormula& formula) {
+  return '<' + std::string(element) + (formula.array ? " array=\"1\">" : ">") + xmlText(formula.text) + "</" +
+         std::string(element) + '>';
+}
+
+// What follows a `tableColumn`'s name: its totals row attributes and its formulas, and the end of the element.
+std::string tableColumnRest(const model::TableColumnDetails& column) {
+  std::string out;
+  if (column.totalsFunction != model::TotalsFunction::None) {
+    out += " totalsRowFunction=\"" + std::string(model::totalsFunctionName(column.totalsFunction)) + '"';
+  }
+  if (!column.totalsLabel.empty()) out += " totalsRowLabel=\"" + xmlAttribute(column.totalsLabel) + '"';
+  std::string formulas;
+  if (column.calculatedFormula) formulas += tableFormulaXml("calculatedColumnFormula", *column.calculatedFormula);
+  if (column.totalsFormula) formulas += tableFormulaXml("totalsRowFormula", *column.totalsFormula);
+  return out + (formulas.empty() ? "/>" : '>' + formulas + "</tableColumn>");
 }
 
 bool isFalse(const Json& value) { return value.kind() == Json::Kind::Bool && !value.asBool(true); }
@@ -103,6 +123,7 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
   }
   part.outcome = TablePart::Outcome::Written;
   part.range = range;
+  const model::TableDetails details = model::tableDetailsFromJson(table);
   const Json& cols = table["cols"];
   std::unordered_set<std::string> taken;
   std::string columnsXml;
@@ -122,7 +143,10 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
       }
     }
     taken.insert(lowerAscii(name));
-    columnsXml += "<tableColumn id=\"" + std::to_string(c + 1) + "\" name=\"" + xmlAttribute(name) + "\"/>";
+    columnsXml += "<tableColumn id=\"" + std::to_string(c + 1) + "\" name=\"" + xmlAttribute(name) + '"';
+    columnsXml += static_cast<std::size_t>(c) < details.columns.size()
+                      ? tableColumnRest(details.columns[static_cast<std::size_t>(c)])
+                      : std::string("/>");
     if (header) part.headerNames.push_back(std::move(name));
   }
 
@@ -136,14 +160,21 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
   std::string& out = part.xml;
   out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
         "<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"" +
-        std::to_string(number) + "\" name=\"" + name + "\" displayName=\"" + name + "\" ref=\"" + ref + '"';
+        std::to_string(number) + "\" name=\"" + name + "\" displayName=\"" + name + '"';
+  if (!details.comment.empty()) out += " comment=\"" + xmlAttribute(details.comment) + '"';
+  out += " ref=\"" + ref + '"';
   if (!header) out += " headerRowCount=\"0\"";
   if (total) out += " totalsRowCount=\"1\"";
   out += '>';
   if (header) {
     core::Range filter = range;
     if (total && rows > 1) --filter.r2;
-    out += "<autoFilter ref=\"" + xlsxRangeRef(filter).value_or(ref) + "\"/>";
+    std::string criteria;
+    for (const auto& [offset, column] : model::autoFilterColumnsFromJson(table)) {
+      if (offset < columns) criteria += filterColumnXml(offset, column);
+    }
+    out += "<autoFilter ref=\"" + xlsxRangeRef(filter).value_or(ref) + '"';
+    out += criteria.empty() ? "/>" : '>' + criteria + "</autoFilter>";
   }
   out += "<tableColumns count=\"" + std::to_string(columns) + "\">" + columnsXml + "</tableColumns>";
   const Json& styleMember = table["style"];
@@ -152,9 +183,9 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
   if (!style.empty() && (style.size() < 10 || !style.starts_with("TableStyle"))) style = "TableStyleMedium2";
   out += "<tableStyleInfo";
   if (!style.empty()) out += " name=\"" + xmlAttribute(style) + '"';
-  out += std::string(" showFirstColumn=\"") + (isTrue(table["firstCol"]) ? "1" : "0") + "\" showLastColumn=\"" +
-         (isTrue(table["lastCol"]) ? "1" : "0") + "\" showRowStripes=\"" + (isFalse(table["bandedRows"]) ? "0" : "1") +
-         "\" showColumnStripes=\"0\"/></table>";
+  out += std::string(" showFirstColumn=\"") + (details.firstColumn ? "1" : "0") + "\" showLastColumn=\"" +
+         (details.lastColumn ? "1" : "0") + "\" showRowStripes=\"" + (isFalse(table["bandedRows"]) ? "0" : "1") +
+         "\" showColumnStripes=\"" + (details.columnStripes ? "1" : "0") + "\"/></table>";
   return part;
 }
 

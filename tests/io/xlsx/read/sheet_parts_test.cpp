@@ -252,6 +252,84 @@ TEST(XlsxSheetParts, NotesFromEveryCommentsPart) {
             R"("E5":{"author":"Luis","text":"otra","resolved":false,"kind":"note"}})");
 }
 
+// What a table part holds beyond its range and style comes into the table object: the totals row's
+// label, functions and custom formula, the calculated columns' formulas (their text as the file has
+// it), the column options, the comment and the filter criteria.
+TEST(XlsxSheetParts, TableTotalsFormulasAndOptionsAreKept) {
+  const core::Json table = readXlsxTablePart(fixture::xmlElement(
+      "<table ref=\"A1:D5\" name=\"Ventas\" comment=\"del año &amp; más\" totalsRowCount=\"1\">"
+      "<autoFilter ref=\"A1:D4\"><filterColumn colId=\"1\"><filters><filter val=\"3\"/></filters></filterColumn>"
+      "</autoFilter><tableColumns count=\"4\">"
+      "<tableColumn id=\"1\" name=\"Producto\" totalsRowLabel=\"Total\"/>"
+      "<tableColumn id=\"2\" name=\"Cantidad\" totalsRowFunction=\"sum\"/>"
+      "<tableColumn id=\"3\" name=\"Precio\" totalsRowFunction=\"none\" dataDxfId=\"2\">"
+      "<calculatedColumnFormula array=\"1\">Ventas[[#This Row],[Cantidad]]&gt;1</calculatedColumnFormula></tableColumn>"
+      "<tableColumn id=\"4\" name=\"Importe\" totalsRowFunction=\"custom\">"
+      "<calculatedColumnFormula>Ventas[[#This Row],[Cantidad]]*Ventas[[#This Row],[Precio]]</calculatedColumnFormula>"
+      "<totalsRowFormula>SUBTOTAL(109,Ventas[Importe])/2</totalsRowFormula></tableColumn></tableColumns>"
+      "<tableStyleInfo name=\"TableStyleLight3\" showFirstColumn=\"1\" showLastColumn=\"true\" showRowStripes=\"0\" "
+      "showColumnStripes=\"1\"/></table>"));
+  EXPECT_EQ(table.dump(-1),
+            R"({"id":"","name":"Ventas","range":"A1:D5","style":"TableStyleLight3","headerRow":true,)"
+            R"("bandedRows":false,"totalRow":true,"firstCol":true,"lastCol":true,)"
+            R"("cols":["Producto","Cantidad","Precio","Importe"],)"
+            R"("bandedCols":true,"comment":"del año & más","colTotals":[{"label":"Total"},{"function":"sum"},null,)"
+            R"({"function":"custom","xlsxFormula":"SUBTOTAL(109,Ventas[Importe])/2"}],)"
+            R"("colFormulas":[null,null,{"xlsxFormula":"Ventas[[#This Row],[Cantidad]]>1","array":true},)"
+            R"({"xlsxFormula":"Ventas[[#This Row],[Cantidad]]*Ventas[[#This Row],[Precio]]"}],)"
+            R"("filters":{"1":{"type":"values","values":["3"]}}})");
+  // Without those, the object is as it always was.
+  const XmlNode plain = fixture::xmlElement(
+      "<table ref=\"A1:B2\" name=\"T\"><tableStyleInfo showFirstColumn=\"0\" showColumnStripes=\"0\"/></table>");
+  EXPECT_EQ(readXlsxTablePart(plain).dump(-1),
+            R"({"id":"","name":"T","range":"A1:B2","style":"","headerRow":true,"bandedRows":true,"totalRow":false,)"
+            R"("firstCol":false,"lastCol":false,"cols":[]})");
+}
+
+// What a table holds that its object cannot is named with the table and its sheet, and the sheet is
+// listed as having content left out, so that the file is not saved over; the table itself comes in.
+TEST(XlsxSheetParts, WhatATableCannotKeepIsNamedAndLeftOut) {
+  const std::string columns = "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"Mes\"/>";
+  const struct {
+    const char* what;
+    std::string table;
+    std::string lost;
+  } cases[] = {
+      {"a query table", "<table ref=\"A1:B3\" name=\"Q\" tableType=\"queryTable\">" + columns +
+                             "<tableColumn id=\"2\" name=\"Total\" queryTableFieldId=\"2\"/></tableColumns></table>",
+       "su consulta de datos externos"},
+      {"a connection", "<table ref=\"A1:B3\" name=\"Q\" connectionId=\"1\">" + columns +
+                           "<tableColumn id=\"2\" name=\"Total\"/></tableColumns></table>",
+       "su consulta de datos externos"},
+      {"an XML map", "<table ref=\"A1:B3\" name=\"Q\" tableType=\"xml\">" + columns +
+                         "<tableColumn id=\"2\" name=\"Total\"><xmlColumnPr mapId=\"1\" xpath=\"/a/b\" xmlDataType=\"string\"/>"
+                         "</tableColumn></tableColumns></table>",
+       "su vínculo con un mapa XML"},
+      {"an unknown function and an extension", "<table ref=\"A1:B3\" name=\"Q\">" + columns +
+                           "<tableColumn id=\"2\" name=\"Total\" totalsRowFunction=\"median\"/></tableColumns>"
+                           "<extLst><ext uri=\"{504A1905-F514-4f6f-8877-14C23A59335A}\"/></extLst></table>",
+       "la función de totales \"median\" de la columna 2 y datos de una extensión del archivo"},
+      {"a custom total without its formula", "<table ref=\"A1:B3\" name=\"Q\">" + columns +
+                           "<tableColumn id=\"2\" name=\"Total\" totalsRowFunction=\"custom\"/></tableColumns></table>",
+       "la función de totales \"custom\" de la columna 2"},
+  };
+  for (const auto& c : cases) {
+    XlsxFixture book;
+    book.sheets = {{"Datos", sheetWithTable()}, {"Otra", sheetWithTable()}};
+    for (const char* n : {"1", "2"}) {
+      book.parts[std::string("xl/worksheets/_rels/sheet") + n + ".xml.rels"] =
+          fixture::relationshipsXml({{"rId1", std::string("../tables/table") + n + ".xml"}}, "table");
+    }
+    book.parts["xl/tables/table1.xml"] = "<table xmlns=\"" + std::string(fixture::kMainNs) + "\"" + c.table.substr(6);
+    book.parts["xl/tables/table2.xml"] = tableXml("Limpia", "A1:B3");
+    auto result = importFixture(book);
+    ASSERT_TRUE(result.ok()) << c.what << ": " << result.message();
+    EXPECT_EQ(result.value().warnings, Strings{"Tabla \"Q\" de la hoja \"Datos\" importada sin " + c.lost}) << c.what;
+    EXPECT_EQ(result.value().leftOut, std::vector<LeftOut>{LeftOut::sheetContent("Datos")}) << c.what;
+    EXPECT_EQ(result.value().workbook.sheetAt(0)->tables.size(), 1u) << c.what;
+  }
+}
+
 TEST(XlsxSheetParts, TablePartsReadAsThePartSays) {
   const struct {
     const char* attributes;

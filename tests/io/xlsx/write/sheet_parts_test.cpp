@@ -187,6 +187,37 @@ TEST(XlsxTables, TablePartAndHeaderCells) {
   EXPECT_EQ(strings.strings().at(3), "5");
 }
 
+// A table's totals row entries, calculated formulas (their text as read, escaped), column options,
+// comment and filter criteria are written in the order the file form gives its elements and attributes.
+TEST(XlsxTables, TotalsFormulasAndOptionsAreWritten) {
+  model::Sheet sheet{"s1", "Datos"};
+  sheet.tables = parse(R"([{"name":"Ventas","range":"A1:D5","style":"TableStyleLight9","totalRow":true,
+      "cols":["Producto","Cantidad","Precio","Importe"],"firstCol":true,"lastCol":true,"bandedCols":true,
+      "comment":"del año & más","colTotals":[{"label":"Total"},{"function":"sum"},{"function":"median"},
+      {"function":"custom","xlsxFormula":"SUBTOTAL(109,Ventas[Importe])/2"},{"label":"fuera"}],
+      "colFormulas":[null,null,{"xlsxFormula":"Ventas[[#This Row],[Cantidad]]>1","array":true},
+      {"xlsxFormula":"Ventas[[#This Row],[Cantidad]]*Ventas[[#This Row],[Precio]]"}],
+      "filters":{"1":{"type":"values","values":["3"]},"7":{"type":"values","values":["x"]}}}])");
+  XlsxPartCounters counters;
+  XlsxWarningList warnings;
+  const XlsxSheetParts parts = writeXlsxSheetParts(sheet, counters, &warnings);
+  EXPECT_EQ(parts.parts.at(0).bytes,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"1\" name=\"Ventas\" "
+            "displayName=\"Ventas\" comment=\"del año &amp; más\" ref=\"A1:D5\" totalsRowCount=\"1\">"
+            "<autoFilter ref=\"A1:D4\"><filterColumn colId=\"1\"><filters><filter val=\"3\"/></filters></filterColumn>"
+            "</autoFilter><tableColumns count=\"4\">"
+            "<tableColumn id=\"1\" name=\"Producto\" totalsRowLabel=\"Total\"/>"
+            "<tableColumn id=\"2\" name=\"Cantidad\" totalsRowFunction=\"sum\"/>"
+            "<tableColumn id=\"3\" name=\"Precio\"><calculatedColumnFormula array=\"1\">Ventas[[#This Row],[Cantidad]]&gt;1"
+            "</calculatedColumnFormula></tableColumn>"
+            "<tableColumn id=\"4\" name=\"Importe\" totalsRowFunction=\"custom\"><calculatedColumnFormula>"
+            "Ventas[[#This Row],[Cantidad]]*Ventas[[#This Row],[Precio]]</calculatedColumnFormula>"
+            "<totalsRowFormula>SUBTOTAL(109,Ventas[Importe])/2</totalsRowFormula></tableColumn></tableColumns>"
+            "<tableStyleInfo name=\"TableStyleLight9\" showFirstColumn=\"1\" showLastColumn=\"1\" showRowStripes=\"1\" "
+            "showColumnStripes=\"1\"/></table>");
+}
+
 TEST(XlsxTables, RowsNeededByHeaderAndTotalRows) {
   const struct {
     const char* table;
