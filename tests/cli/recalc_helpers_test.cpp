@@ -56,6 +56,8 @@ TEST(UnsafeTarget, EveryKindLeftOutKeepsTheSaveOffTheInput) {
       {io::LeftOut::inPart(Kind::ThreadedComments, "xl/threadedComments/threadedComment1.xml"),
        "its threaded comments (xl/threadedComments/threadedComment1.xml) were"},
       {io::LeftOut::inSheet(Kind::ExternalLinks, {}), "its links to other workbooks were"},
+      {io::LeftOut{Kind::TableLinks, "Hoja1", "xl/tables/table1.xml"},
+       "its table links and extensions in sheet 'Hoja1' (xl/tables/table1.xml) were"},
   };
   for (const Case& c : cases) {
     OpenedFile opened;

@@ -95,6 +95,7 @@ struct LeftOut {
     PivotTables,       // pivot tables and their caches
     ThreadedComments,  // threaded comments
     ExternalLinks,     // links to other workbooks, and the formulas and names that use them
+    TableLinks,        // what a table holds past its columns, totals and options: a query or XML-map link, extensions
   };
   Kind kind = Kind::Sheet;
   std::string sheetName;  // the sheet it belongs to, as the file names it; empty when not one sheet's

@@ -337,10 +337,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
           text += losses[i];
         }
         appendUnique(warnings, std::move(text));
-        const LeftOut content = LeftOut::sheetContent(sheet.name);
-        if (leftOut != nullptr && std::find(leftOut->begin(), leftOut->end(), content) == leftOut->end()) {
-          leftOut->push_back(content);
-        }
+        if (leftOut != nullptr) appendUnique(*leftOut, LeftOut{LeftOut::Kind::TableLinks, sheet.name, rel->second.target});
       }
       applyImportedTableStyle(sheet, table);
       if (sheet.tables.kind() != Json::Kind::Array) sheet.tables = Json::array();

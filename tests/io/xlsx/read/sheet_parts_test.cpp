@@ -325,7 +325,7 @@ TEST(XlsxSheetParts, WhatATableCannotKeepIsNamedAndLeftOut) {
     auto result = importFixture(book);
     ASSERT_TRUE(result.ok()) << c.what << ": " << result.message();
     EXPECT_EQ(result.value().warnings, Strings{"Tabla \"Q\" de la hoja \"Datos\" importada sin " + c.lost}) << c.what;
-    EXPECT_EQ(result.value().leftOut, std::vector<LeftOut>{LeftOut::sheetContent("Datos")}) << c.what;
+    EXPECT_EQ(result.value().leftOut, (std::vector<LeftOut>{{LeftOut::Kind::TableLinks, "Datos", "xl/tables/table1.xml"}})) << c.what;
     EXPECT_EQ(result.value().workbook.sheetAt(0)->tables.size(), 1u) << c.what;
   }
 }
