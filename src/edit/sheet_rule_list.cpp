@@ -124,12 +124,20 @@ std::string SheetRuleList::bodyText(const Json& entry) const {
   return body;
 }
 
+std::vector<Json>& SheetRuleList::growingRanges(std::size_t index) {
+  Entry& entry = entries_[index];
+  if (entry.lent == nullptr) return entry.own.find("ranges")->arrayElements();
+  if (entry.joined == nullptr) entry.joined = std::make_unique<std::vector<Json>>(entry.lent->find("ranges")->elements());
+  return *entry.joined;
+}
+
 SheetRuleList::Added SheetRuleList::join(std::size_t earlier) {
   if (fresh_.size() > limits_.ranges - ranges_) {
     ++leftOut_;
     return Added::LeftOut;
   }
-  std::vector<Json>& list = entries_[earlier].find("ranges")->arrayElements();
+  // A lent entry's list is copied first, in the same order: the ranges it holds keep their places.
+  std::vector<Json>& list = growingRanges(earlier);
   for (const Json* range : fresh_) {
     list.push_back(*range);
     if (held_.insert(static_cast<std::uint32_t>(earlier), list, static_cast<std::uint32_t>(list.size() - 1))) {
@@ -146,6 +154,13 @@ bool SheetRuleList::hasRoomFor(std::size_t ranges) const {
 }
 
 SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRanges, const std::string* givenBody) {
+  return place(entry, givenRanges, givenBody, false);
+}
+
+SheetRuleList::Added SheetRuleList::lend(const Json& entry) { return place(entry, nullptr, nullptr, true); }
+
+SheetRuleList::Added SheetRuleList::place(const Json& entry, const Json* givenRanges, const std::string* givenBody,
+                                          bool lent) {
   const std::size_t position = added_++;
   const bool formats = kind_ == Kind::ConditionalFormats;
   // A priority that reads as none stands for the rule's place in the sheet's list.
@@ -203,19 +218,26 @@ SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRang
     return Added::LeftOut;
   }
   const std::size_t index = entries_.size();
-  Json& kept = entries_.emplace_back(entry);
+  // An entry whose priority is written out is changed, so it is copied even when lent.
+  const bool renumbered = placeStandsIn && index != position;
+  Entry& kept = entries_.emplace_back();
+  if (lent && !renumbered) {
+    kept.lent = &entry;
+  } else {
+    kept.own = entry;
+  }
   priorities_.push_back(priority);
   shares_.push_back(sharing);
   ranges_ += count;
-  if (placeStandsIn && index != position) kept.set("priority", priority);
+  if (renumbered) kept.own.set("priority", priority);
   if (ranges == nullptr) return Added::Stored;
-  if (givenRanges != nullptr) kept.set("ranges", *givenRanges);
+  if (givenRanges != nullptr) kept.own.set("ranges", *givenRanges);
   lastByBody_[*body] = index;
   // Of entries alike over the same ranges, the one that applies first stands for them.
   const auto [same, added] = sameAs_.try_emplace(std::move(exactKey), index);
   if (!added && priority < priorities_[same->second]) same->second = index;
   if (sharing) {
-    const std::vector<Json>& list = kept.find("ranges")->elements();
+    const std::vector<Json>& list = kept.json().find("ranges")->elements();
     for (std::size_t i = 0; i < list.size(); ++i) {
       held_.insert(static_cast<std::uint32_t>(index), list, static_cast<std::uint32_t>(i));
     }
@@ -224,7 +246,17 @@ SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRang
 }
 
 Json SheetRuleList::take() {
-  Json list(std::move(entries_));
+  std::vector<Json> taken;
+  taken.reserve(entries_.size());
+  for (Entry& entry : entries_) {
+    if (entry.lent == nullptr) {
+      taken.push_back(std::move(entry.own));
+      continue;
+    }
+    Json& copy = taken.emplace_back(*entry.lent);
+    if (entry.joined != nullptr) copy.set("ranges", Json(std::move(*entry.joined)));
+  }
+  Json list(std::move(taken));
   entries_.clear();
   priorities_.clear();
   shares_.clear();

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,6 +55,9 @@ class SheetRuleList {
   // placeholder), copied in only when the entry is kept: one list may serve many entries. `body`, when
   // given, is bodyText of the entry, worked out once for many.
   Added add(const core::Json& entry, const core::Json* ranges = nullptr, const std::string* body = nullptr);
+  // The same for an entry the list refers to without copying it (it must outlive the list): a writer's
+  // walk over a sheet's own lists. The ranges other entries join to it are held beside it.
+  Added lend(const core::Json& entry);
   // What tells an entry from its copies: its text without its ranges (and a rule's id and priority).
   std::string bodyText(const core::Json& entry) const;
   // Whether no entry and no range can be added: only copies can still be taken.
@@ -62,10 +66,16 @@ class SheetRuleList {
   std::size_t rangesLeft() const { return limits_.ranges - ranges_; }
   std::size_t leftOut() const { return leftOut_; }
   std::size_t size() const { return entries_.size(); }
-  // The entry kept last; there must be one.
-  core::Json& back() { return entries_.back(); }
+  // The entry kept last, which was added (not lent); there must be one.
+  core::Json& back() { return entries_.back().own; }
   // The list, as an array; the builder is left empty.
   core::Json take();
+  // fn(const core::Json& entry, const std::vector<core::Json>* ranges) over the entries kept, in order:
+  // `ranges`, when not null, stands for the "ranges" of a lent entry that others joined.
+  template <class Fn>
+  void forEachEntry(Fn&& fn) const {
+    for (const Entry& entry : entries_) fn(entry.json(), entry.joined.get());
+  }
 
  private:
   // Which range texts each sharing entry holds: open addressing over (entry, place in its list).
@@ -93,7 +103,17 @@ class SheetRuleList {
     std::size_t used_ = 0;
   };
 
+  struct Entry {
+    core::Json own;                   // an entry added
+    const core::Json* lent = nullptr;  // an entry lent
+    std::unique_ptr<std::vector<core::Json>> joined;  // a lent entry's ranges, once others joined them
+    const core::Json& json() const { return lent != nullptr ? *lent : own; }
+  };
+
+  Added place(const core::Json& entry, const core::Json* ranges, const std::string* body, bool lent);
   bool hasRoomFor(std::size_t ranges) const;
+  // The range list that the entry's ranges grow in.
+  std::vector<core::Json>& growingRanges(std::size_t index);
   // Appends the fresh ranges to the entry.
   Added join(std::size_t earlier);
 
@@ -103,7 +123,7 @@ class SheetRuleList {
   std::size_t added_ = 0;  // entries offered so far: the position of the next one in the sheet
   std::size_t ranges_ = 0;
   std::size_t leftOut_ = 0;
-  std::vector<core::Json> entries_;
+  std::vector<Entry> entries_;
   std::vector<double> priorities_;                           // per entry (conditional formats)
   std::vector<bool> shares_;                                 // per entry: may take other entries' ranges
   std::unordered_map<std::string, std::size_t> lastByBody_;  // the latest entry of each body
