@@ -98,8 +98,8 @@ struct KeptElementReader::Open {
   }
 
   // The element child just read, as the last child: false when it is a copy of an earlier one that was
-  // left out (the earlier one standing for it where it came).
-  bool keepChild(std::uint64_t hash) {
+  // left out (the earlier one standing for it where it came), and moved into `spare`.
+  bool keepChild(std::uint64_t hash, XmlNode& spare) {
     std::vector<XmlNode>& children = node->childNodes;
     const std::size_t at = children.size() - 1;
     hashes[at] = hash;
@@ -112,6 +112,7 @@ struct KeptElementReader::Open {
       }
       places[kept.last] = places[at];
       moved = true;
+      spare = std::move(children.back());
       children.pop_back();
       places.pop_back();
       hashes.pop_back();
@@ -151,8 +152,10 @@ bool KeptElementReader::read(PartScanner& part) {
       case XmlPullEvent::StartElement: {
         if (passing) break;
         Open& parent = open_.back();
-        XmlNode& child = parent.node->childNodes.emplace_back();
+        // A copy left out lends its storage to the next element, so that a flood of copies allocates nothing.
+        XmlNode& child = parent.node->childNodes.emplace_back(std::move(spare_));
         part.currentElement(child);
+        child.childNodes.clear();
         const std::uint64_t bytes = startTagBytes(child);
         if (spent(bytes)) {
           parent.node->childNodes.pop_back();
@@ -216,7 +219,7 @@ void KeptElementReader::close() {
   Open closed = std::move(open_.back());
   open_.pop_back();
   Open& parent = open_.back();
-  if (parent.keepChild(closed.finish())) {
+  if (parent.keepChild(closed.finish(), spare_)) {
     parent.elements += closed.elements;
     parent.bytes += closed.bytes;
   } else {

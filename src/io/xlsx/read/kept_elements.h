@@ -45,6 +45,7 @@ class KeptElementReader {
   void close();
 
   std::vector<Open> open_;  // the root, then the elements being read within it
+  XmlNode spare_;
   std::uint64_t elements_ = 0;
   std::uint64_t bytes_ = 0;
   bool leftOut_ = false;
