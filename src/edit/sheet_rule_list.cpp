@@ -5,6 +5,7 @@
 #include "edit/sheet_rule_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -35,6 +36,57 @@ const std::vector<Json>* rangeTexts(const Json& entry, const Json* given = nullp
 bool allRanges(const std::vector<Json>& ranges) {
   return std::all_of(ranges.begin(), ranges.end(),
                      [](const Json& range) { return core::tryParseRange(range.stringValue()).has_value(); });
+}
+
+constexpr std::uint64_t kSeed = 0xCBF29CE484222325ULL;
+
+// Every bit of both reaches every bit of the result (murmur3's finaliser): the tables index by the low bits,
+// and numbers that differ only in their high bits must not crowd one slot.
+std::uint64_t mix(std::uint64_t hash, std::uint64_t value) {
+  std::uint64_t x = hash ^ (value + 0x9E3779B97F4A7C15ULL + (hash << 6) + (hash >> 2));
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDULL;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53ULL;
+  x ^= x >> 33;
+  return x;
+}
+
+std::uint64_t textHash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+// Numbers alike print alike: 0 and -0 are one number.
+std::uint64_t numberBits(double x) { return std::bit_cast<std::uint64_t>(x == 0 ? 0.0 : x); }
+
+std::uint64_t valueHash(std::uint64_t hash, const Json& value) {
+  hash = mix(hash, static_cast<std::uint64_t>(value.kind()));
+  switch (value.kind()) {
+    case Json::Kind::Bool: return mix(hash, value.asBool(false) ? 1 : 2);
+    case Json::Kind::Number: return mix(hash, numberBits(value.asNumber(0)));
+    case Json::Kind::String: return mix(hash, textHash(value.stringValue()));
+    case Json::Kind::Array:
+      for (const Json& element : value.elements()) hash = valueHash(hash, element);
+      return mix(hash, value.size());
+    case Json::Kind::Object:
+      for (const auto& [key, member] : value.members()) hash = valueHash(mix(hash, textHash(key)), member);
+      return mix(hash, value.size());
+    default: return hash;
+  }
+}
+
+// Members in the same order, each alike: what prints as the same text.
+bool sameValue(const Json& a, const Json& b) {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case Json::Kind::Bool: return a.asBool(false) == b.asBool(false);
+    case Json::Kind::Number: return numberBits(a.asNumber(0)) == numberBits(b.asNumber(0));
+    case Json::Kind::String: return a.stringValue() == b.stringValue();
+    case Json::Kind::Array:
+      return std::equal(a.elements().begin(), a.elements().end(), b.elements().begin(), b.elements().end(), sameValue);
+    case Json::Kind::Object:
+      return std::equal(a.members().begin(), a.members().end(), b.members().begin(), b.members().end(),
+                        [](const auto& x, const auto& y) { return x.first == y.first && sameValue(x.second, y.second); });
+    default: return true;
+  }
 }
 
 }  // namespace
@@ -111,17 +163,69 @@ void SheetRuleList::HeldRanges::clear() {
   used_ = 0;
 }
 
-std::string SheetRuleList::bodyText(const Json& entry) const {
-  std::string body;
+bool SheetRuleList::bodyMember(std::string_view key) const {
+  return key != "ranges" && (kind_ != Kind::ConditionalFormats || (key != "id" && key != "priority"));
+}
+
+std::uint64_t SheetRuleList::bodyHash(const Json& entry) const {
+  std::uint64_t hash = kSeed;
   for (const auto& [key, value] : entry.members()) {
-    if (key == "ranges") continue;
-    if (kind_ == Kind::ConditionalFormats && (key == "id" || key == "priority")) continue;
-    core::appendJsonString(body, key);
-    body += ':';
-    body += value.dump(-1);
-    body += ',';
+    if (bodyMember(key)) hash = valueHash(mix(hash, textHash(key)), value);
   }
-  return body;
+  return hash;
+}
+
+bool SheetRuleList::sameBody(const Json& a, const Json& b) const {
+  const auto& left = a.members();
+  const auto& right = b.members();
+  auto l = left.begin();
+  auto r = right.begin();
+  for (;;) {
+    while (l != left.end() && !bodyMember(l->first)) ++l;
+    while (r != right.end() && !bodyMember(r->first)) ++r;
+    if (l == left.end() || r == right.end()) return l == left.end() && r == right.end();
+    if (l->first != r->first || !sameValue(l->second, r->second)) return false;
+    ++l;
+    ++r;
+  }
+}
+
+void SheetRuleList::EntryTable::insert(std::uint64_t hash, std::uint32_t entry) {
+  if ((used_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    used_ = 0;
+    for (const Slot& slot : old) {
+      if (slot.entry != kEmpty) insert(slot.hash, slot.entry);
+    }
+  }
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at].entry != kEmpty) at = (at + 1) & mask;
+  slots_[at] = Slot{hash, entry};
+  ++used_;
+}
+
+void SheetRuleList::EntryTable::clear() {
+  slots_.clear();
+  used_ = 0;
+}
+
+bool SheetRuleList::keptWith(std::size_t index, const std::vector<Json>& ranges) const {
+  const Entry& entry = entries_[index];
+  const std::vector<Json>& list = entry.joined != nullptr ? *entry.joined : entry.json().find("ranges")->elements();
+  if (firstRanges_[index] != ranges.size()) return false;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (list[i].stringValue() != ranges[i].stringValue()) return false;
+  }
+  return true;
+}
+
+std::vector<Json>& SheetRuleList::growingRanges(std::size_t index) {
+  Entry& entry = entries_[index];
+  if (entry.lent == nullptr) return entry.own.find("ranges")->arrayElements();
+  if (entry.joined == nullptr) entry.joined = std::make_unique<std::vector<Json>>(entry.lent->find("ranges")->elements());
+  return *entry.joined;
 }
 
 SheetRuleList::Added SheetRuleList::join(std::size_t earlier) {
@@ -129,7 +233,8 @@ SheetRuleList::Added SheetRuleList::join(std::size_t earlier) {
     ++leftOut_;
     return Added::LeftOut;
   }
-  std::vector<Json>& list = entries_[earlier].find("ranges")->arrayElements();
+  // A lent entry's list is copied first, in the same order: the ranges it holds keep their places.
+  std::vector<Json>& list = growingRanges(earlier);
   for (const Json* range : fresh_) {
     list.push_back(*range);
     if (held_.insert(static_cast<std::uint32_t>(earlier), list, static_cast<std::uint32_t>(list.size() - 1))) {
@@ -145,7 +250,14 @@ bool SheetRuleList::hasRoomFor(std::size_t ranges) const {
   return entries_.size() < limits_.entries && ranges <= limits_.ranges - ranges_;
 }
 
-SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRanges, const std::string* givenBody) {
+SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRanges, const std::uint64_t* givenBody) {
+  return place(entry, givenRanges, givenBody, false);
+}
+
+SheetRuleList::Added SheetRuleList::lend(const Json& entry) { return place(entry, nullptr, nullptr, true); }
+
+SheetRuleList::Added SheetRuleList::place(const Json& entry, const Json* givenRanges, const std::uint64_t* givenBody,
+                                          bool lent) {
   const std::size_t position = added_++;
   const bool formats = kind_ == Kind::ConditionalFormats;
   // A priority that reads as none stands for the rule's place in the sheet's list.
@@ -159,29 +271,22 @@ SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRang
 
   const std::vector<Json>* ranges = rangeTexts(entry, givenRanges);
   const bool sharing = ranges != nullptr && (!formats || cfRuleSharesRanges(entry)) && allRanges(*ranges);
-  std::string ownBody;
-  const std::string* body = givenBody;
-  if (ranges != nullptr && body == nullptr) {
-    ownBody = bodyText(entry);
-    body = &ownBody;
-  }
+  const std::uint64_t body = ranges == nullptr ? 0 : givenBody != nullptr ? *givenBody : bodyHash(entry);
   // An earlier entry applies first when the list comes sorted, or when its priority is not later (an
   // equal one keeps the sheet's order).
   const auto appliesFirst = [&](std::size_t earlier) {
     return !formats || prioritySorted_ || priorities_[earlier] <= priority;
   };
-  std::string exactKey;
+  const auto alike = [&](std::uint32_t earlier) { return sameBody(entries_[earlier].json(), entry); };
+  const auto sameRanges = [&](std::uint32_t earlier) { return alike(earlier) && keptWith(earlier, *ranges); };
+  std::uint64_t exact = body;
   if (ranges != nullptr) {
-    exactKey = *body;
-    for (const Json& range : *ranges) {
-      exactKey += '\x1e';
-      exactKey += range.stringValue();
-    }
-    if (const auto same = sameAs_.find(exactKey); same != sameAs_.end() && appliesFirst(same->second)) {
+    for (const Json& range : *ranges) exact = mix(exact, textHash(range.stringValue()));
+    if (const std::uint32_t* same = sameAs_.find(exact, sameRanges); same != nullptr && appliesFirst(*same)) {
       return Added::Duplicate;
     }
-    if (const auto found = lastByBody_.find(*body); found != lastByBody_.end()) {
-      const std::size_t earlier = found->second;
+    if (const std::uint32_t* found = lastByBody_.find(body, alike)) {
+      const std::size_t earlier = *found;
       if (sharing && shares_[earlier]) {
         const auto at = static_cast<std::uint32_t>(earlier);
         fresh_.clear();
@@ -203,19 +308,35 @@ SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRang
     return Added::LeftOut;
   }
   const std::size_t index = entries_.size();
-  Json& kept = entries_.emplace_back(entry);
+  // An entry whose priority is written out is changed, so it is copied even when lent.
+  const bool renumbered = placeStandsIn && index != position;
+  Entry& kept = entries_.emplace_back();
+  if (lent && !renumbered) {
+    kept.lent = &entry;
+  } else {
+    kept.own = entry;
+  }
   priorities_.push_back(priority);
   shares_.push_back(sharing);
+  firstRanges_.push_back(static_cast<std::uint32_t>(count));
   ranges_ += count;
-  if (placeStandsIn && index != position) kept.set("priority", priority);
+  if (renumbered) kept.own.set("priority", priority);
   if (ranges == nullptr) return Added::Stored;
-  if (givenRanges != nullptr) kept.set("ranges", *givenRanges);
-  lastByBody_[*body] = index;
+  if (givenRanges != nullptr) kept.own.set("ranges", *givenRanges);
+  const auto at = static_cast<std::uint32_t>(index);
+  if (std::uint32_t* latest = lastByBody_.find(body, alike)) {
+    *latest = at;
+  } else {
+    lastByBody_.insert(body, at);
+  }
   // Of entries alike over the same ranges, the one that applies first stands for them.
-  const auto [same, added] = sameAs_.try_emplace(std::move(exactKey), index);
-  if (!added && priority < priorities_[same->second]) same->second = index;
+  if (std::uint32_t* same = sameAs_.find(exact, sameRanges)) {
+    if (priority < priorities_[*same]) *same = at;
+  } else {
+    sameAs_.insert(exact, at);
+  }
   if (sharing) {
-    const std::vector<Json>& list = kept.find("ranges")->elements();
+    const std::vector<Json>& list = kept.json().find("ranges")->elements();
     for (std::size_t i = 0; i < list.size(); ++i) {
       held_.insert(static_cast<std::uint32_t>(index), list, static_cast<std::uint32_t>(i));
     }
@@ -224,10 +345,21 @@ SheetRuleList::Added SheetRuleList::add(const Json& entry, const Json* givenRang
 }
 
 Json SheetRuleList::take() {
-  Json list(std::move(entries_));
+  std::vector<Json> taken;
+  taken.reserve(entries_.size());
+  for (Entry& entry : entries_) {
+    if (entry.lent == nullptr) {
+      taken.push_back(std::move(entry.own));
+      continue;
+    }
+    Json& copy = taken.emplace_back(*entry.lent);
+    if (entry.joined != nullptr) copy.set("ranges", Json(std::move(*entry.joined)));
+  }
+  Json list(std::move(taken));
   entries_.clear();
   priorities_.clear();
   shares_.clear();
+  firstRanges_.clear();
   lastByBody_.clear();
   sameAs_.clear();
   held_.clear();

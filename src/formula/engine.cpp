@@ -98,7 +98,8 @@ model::CellPatch cellPatchFromResult(const CellResult& result) {
   return patch;
 }
 
-bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet) {
+bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet,
+                       DefinedNameIndex* index) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
   // Names are followed to any depth, each once: a name used many times, or by itself, is searched once.
   std::unordered_set<std::string> searched;
@@ -122,7 +123,7 @@ bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model:
     while (next == nullptr && !names.empty()) {
       const std::string name = std::move(names.back());
       names.pop_back();
-      const auto target = findDefinedName(&workbook, sheet, name);
+      const auto target = findDefinedName(&workbook, sheet, name, index);
       if (!target || target->kind != kNameFormula) continue;
       ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
       if (parsed.index() != 0) continue;
@@ -146,6 +147,7 @@ void Engine::forgetFormula(CellId id) {
 }
 
 void Engine::rebuild() {
+  nameCache_.clear();  // the names may have changed with the cells
   // Each id with the sheet findSheetById gives for it (the first that has it), looked up in a map
   // rather than searched for in the whole list for every sheet and formula.
   const std::vector<model::Sheet*> sheets = workbook_.sheets();
@@ -191,7 +193,8 @@ void Engine::rebuildSheet(model::Sheet& target) {
     std::vector<RangeRef>& refs = sharing.references();  // the column's
     if (shared) {
       if (!shared->sameText) {
-        collectFormulaReferences(workbook_, trees_.tree(shared->slot), *sheet, refs, shared->shift);
+        collectFormulaReferences(workbook_, trees_.tree(shared->slot), *sheet, refs, shared->shift,
+                                 &nameCache_.names());
       }
       graph_.addDependencies(*id, refs);
       if (shared->isVolatile) volatileCells_.tryEmplace(*id);
@@ -200,8 +203,8 @@ void Engine::rebuildSheet(model::Sheet& target) {
     }
     std::optional<Node> tree = sharing.parse();
     if (!tree) return;  // becomes #NAME? when evaluated
-    collectFormulaReferences(workbook_, *tree, *sheet, refs);
-    const bool isVolatile = isVolatileFormula(*tree, workbook_, sheet);
+    collectFormulaReferences(workbook_, *tree, *sheet, refs, {}, &nameCache_.names());
+    const bool isVolatile = isVolatileFormula(*tree, workbook_, sheet, &nameCache_.names());
     graph_.addDependencies(*id, refs);
     if (isVolatile) volatileCells_.tryEmplace(*id);
     sharing.remember(trees_.store(*id, std::move(*tree)), isVolatile);
@@ -231,9 +234,9 @@ void Engine::setFormula(const CellKey& key, Node&& tree, model::Sheet& sheet) {
 }
 
 void Engine::setFormula(CellId id, Node&& tree, model::Sheet& sheet) {
-  const std::vector<RangeRef> refs = collectFormulaReferences(workbook_, tree, sheet);
+  const std::vector<RangeRef> refs = collectFormulaReferences(workbook_, tree, sheet, &nameCache_.names());
   graph_.addDependencies(id, refs);
-  if (isVolatileFormula(tree, workbook_, &sheet)) volatileCells_.tryEmplace(id);
+  if (isVolatileFormula(tree, workbook_, &sheet, &nameCache_.names())) volatileCells_.tryEmplace(id);
   trees_.store(id, std::move(tree));
 }
 

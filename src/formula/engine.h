@@ -114,11 +114,12 @@ class Engine {
   detail::IdSet keptArrays_;
   ClockFunction clock_;
   RangeCache rangeCache_;  // alive during one recalculation
-  NameCache nameCache_;    // likewise
+  NameCache nameCache_;    // likewise; its index of names also serves registration
 };
 
 // Whether the tree calls a volatile function, directly or through defined names to any depth.
-bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet);
+bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet,
+                       DefinedNameIndex* index = nullptr);
 
 // B3 for row 3, column 2.
 std::string cellAddressText(std::int32_t row, std::int32_t col);

@@ -29,13 +29,15 @@ thread_local std::uint32_t tNameEvaluations = 0;
 // only costs the caching of its values.
 constexpr int kMaxReachDepth = 64;
 
+// A scope of at most this many names is walked; a larger one is indexed after this many walks.
+constexpr std::size_t kWalkedScope = 16;
+constexpr std::uint32_t kWalksBeforeIndex = 4;
+
 // A member whose key is the name byte for byte; else the first whose upper-cased key equals the name's.
 const core::Json* findMember(const core::Json& object, std::string_view name) {
-  if (object.kind() != core::Json::Kind::Object) return nullptr;
   if (const core::Json* exact = object.find(name)) return exact;
-  const std::u32string wanted = core::upperCaseKey(name);
   for (const auto& [key, value] : object.members()) {
-    if (core::upperCaseKey(key) == wanted) return &value;
+    if (core::sameUpperCaseKey(key, name)) return &value;
   }
   return nullptr;
 }
@@ -125,14 +127,14 @@ void walkReads(const Node& tree, ReferenceShift shift, OnReference&& onReference
 using ExpandedNames = std::unordered_set<std::string>;
 
 void collectNameReferences(const model::Workbook* workbook, const model::Sheet* sheet, std::string_view name,
-                           ExpandedNames& expanded, std::vector<WrittenReference>& out) {
+                           ExpandedNames& expanded, std::vector<WrittenReference>& out, DefinedNameIndex* index) {
   std::vector<std::string> pending{std::string(name)};
   std::vector<std::string> inner;
   while (!pending.empty()) {
     const std::string next = std::move(pending.back());
     pending.pop_back();
     if (!expanded.insert(next).second) continue;
-    const auto target = findDefinedName(workbook, sheet, next);
+    const auto target = findDefinedName(workbook, sheet, next, index);
     if (!target || target->kind == kNameConstant) continue;
     if (target->kind == kNameReference) {
       out.push_back(WrittenReference{target->sheet, target->r1, target->c1, target->r2, target->c2});
@@ -155,11 +157,64 @@ void collectNameReferences(const model::Workbook* workbook, const model::Sheet* 
 
 }  // namespace
 
+std::size_t DefinedNameIndex::KeyHash::operator()(std::string_view key) const noexcept {
+  return core::upperCaseKeyHash(key);
+}
+
+bool DefinedNameIndex::KeyEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return core::sameUpperCaseKey(a, b);
+}
+
+void DefinedNameIndex::build(Scope& scope, const core::Json& names) {
+  const auto& members = names.members();
+  scope.first.clear();
+  scope.others.clear();
+  scope.first.reserve(members.size());
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (!scope.first.try_emplace(members[i].first, i).second) scope.others.try_emplace(members[i].first, i);
+  }
+  scope.size = members.size();
+  scope.data = members.data();
+  scope.built = true;
+}
+
+const core::Json* DefinedNameIndex::find(const core::Json& names, std::string_view name) {
+  if (names.kind() != core::Json::Kind::Object) return nullptr;
+  const auto& members = names.members();
+  if (members.size() <= kWalkedScope) return findMember(names, name);
+  Scope& scope = scopes_[&names];
+  if (!scope.built && scope.walks < kWalksBeforeIndex) {
+    ++scope.walks;
+    return findMember(names, name);
+  }
+  // Names added, taken away or given anew since it was built, or a key no longer where it was, have it
+  // built again.
+  if (!scope.built || scope.size != members.size() || scope.data != members.data()) build(scope, names);
+  auto first = scope.first.find(name);
+  if (first != scope.first.end() && !core::sameUpperCaseKey(members[first->second].first, name)) {
+    build(scope, names);
+    first = scope.first.find(name);
+  }
+  if (first == scope.first.end()) return nullptr;
+  const std::size_t at = first->second;
+  if (members[at].first != name) {
+    // Another member may hold the name in this very case.
+    const auto exact = scope.others.find(name);
+    if (exact != scope.others.end() && members[exact->second].first == name) return &members[exact->second].second;
+  }
+  return &members[at].second;
+}
+
 std::optional<DefinedNameTarget> findDefinedName(const model::Workbook* workbook, const model::Sheet* sheet,
-                                                 std::string_view name) {
+                                                 std::string_view name, DefinedNameIndex* index) {
+  // Without an index the scopes are walked: nothing would be kept for a second look-up.
+  const auto findIn = [&](const core::Json& names) -> const core::Json* {
+    if (index != nullptr) return index->find(names, name);
+    return names.kind() == core::Json::Kind::Object ? findMember(names, name) : nullptr;
+  };
   const core::Json* definition = nullptr;
-  if (sheet != nullptr) definition = findMember(sheet->definedNames, name);
-  if (definition == nullptr && workbook != nullptr) definition = findMember(workbook->definedNames, name);
+  if (sheet != nullptr) definition = findIn(sheet->definedNames);
+  if (definition == nullptr && workbook != nullptr) definition = findIn(workbook->definedNames);
   if (definition == nullptr) return std::nullopt;
   return definedNameFromJson(*definition);
 }
@@ -224,6 +279,7 @@ std::size_t NameCache::KeyHash::operator()(const Key& key) const noexcept {
 }
 
 void NameCache::clear() {
+  names_.clear();
   definitions_.clear();
   cellValues_.clear();
   cellSheet_ = nullptr;
@@ -247,7 +303,7 @@ class NameResolution {
     const auto [entry, created] = cache_.definitions_.try_emplace(NameCache::Key{sheet_, std::string(name)});
     Definition& found = entry->second;
     if (!created) return found;
-    found.target = findDefinedName(workbook_, sheet_, name);
+    found.target = findDefinedName(workbook_, sheet_, name, &cache_.names_);
     if (found.target && found.target->kind == kNameFormula) {
       ParseResult parsed = parseFormula(found.target->formula, FormulaLocale::Spanish);
       if (parsed.index() == 0) found.tree = std::make_shared<const Node>(std::move(std::get<0>(parsed)));
@@ -386,22 +442,23 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
 }
 
 std::vector<WrittenReference> collectReferences(const model::Workbook* workbook, const model::Sheet* sheet,
-                                                std::string_view name) {
+                                                std::string_view name, DefinedNameIndex* index) {
   std::vector<WrittenReference> references;
   ExpandedNames expanded;
-  collectNameReferences(workbook, sheet, name, expanded, references);
+  DefinedNameIndex own;  // the names of a name are looked up in this one walk
+  collectNameReferences(workbook, sheet, name, expanded, references, index != nullptr ? index : &own);
   return references;
 }
 
 std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
-                                               const model::Sheet& sheet) {
+                                               const model::Sheet& sheet, DefinedNameIndex* index) {
   std::vector<RangeRef> refs;
-  collectFormulaReferences(workbook, tree, sheet, refs);
+  collectFormulaReferences(workbook, tree, sheet, refs, {}, index);
   return refs;
 }
 
 void collectFormulaReferences(const model::Workbook& workbook, const Node& tree, const model::Sheet& sheet,
-                              std::vector<RangeRef>& refs, ReferenceShift shift) {
+                              std::vector<RangeRef>& refs, ReferenceShift shift, DefinedNameIndex* index) {
   refs.clear();
   const auto add = [&](std::optional<std::string_view> sheetName, std::int32_t r1, std::int32_t c1, std::int32_t r2,
                        std::int32_t c2) {
@@ -413,9 +470,10 @@ void collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
   };
   ExpandedNames expanded;  // shared by the tree's names: one that is used twice is expanded once
   std::vector<WrittenReference> written;
+  DefinedNameIndex own;  // shared by the tree's names
   walkReads(tree, shift, add, [&](std::string_view name) {
     written.clear();
-    collectNameReferences(&workbook, &sheet, name, expanded, written);
+    collectNameReferences(&workbook, &sheet, name, expanded, written, index != nullptr ? index : &own);
     for (const WrittenReference& ref : written) {
       const auto sheetName = ref.sheet ? std::optional<std::string_view>(*ref.sheet) : std::nullopt;
       add(sheetName, ref.r1, ref.c1, ref.r2, ref.c2);

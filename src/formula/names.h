@@ -53,8 +53,45 @@ struct RangeRef {
   friend bool operator==(const RangeRef&, const RangeRef&) = default;
 };
 
+// The definitions of names by their upper-cased keys, so that finding one costs the same with a handful
+// of names or hundreds of thousands. A scope (the workbook's names or a sheet's) is walked for its first
+// few look-ups, as a context that looks up one name needs no more, and indexed from then on. The index
+// is checked against the scope as it is now (how many names it holds, and the key found), and built
+// afresh when that changed; the owner clears it when the names may have changed otherwise, as it
+// clears NameCache.
+class DefinedNameIndex {
+ public:
+  // The member of `names` (a JSON object) whose key is the name byte for byte; else the first whose
+  // upper-cased key is the name's.
+  const core::Json* find(const core::Json& names, std::string_view name);
+  void clear() { scopes_.clear(); }
+
+ private:
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept;
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
+  struct Scope {
+    std::uint32_t walks = 0;
+    bool built = false;
+    std::size_t size = 0;          // members when indexed
+    const void* data = nullptr;    // and where they were held
+    // The position of the first member of each upper-cased key, and of the others by exact key.
+    std::unordered_map<std::string, std::size_t, KeyHash, KeyEqual> first;
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> others;
+  };
+  static void build(Scope& scope, const core::Json& names);
+
+  std::unordered_map<const core::Json*, Scope> scopes_;
+};
+
+// The definition of a name, sheet scope before workbook scope; with an index, found through it.
 std::optional<DefinedNameTarget> findDefinedName(const model::Workbook* workbook, const model::Sheet* sheet,
-                                                 std::string_view name);
+                                                 std::string_view name, DefinedNameIndex* index = nullptr);
 std::optional<DefinedNameTarget> definedNameFromJson(const core::Json& definition);
 std::optional<DefinedNameTarget> definedNameFromText(std::string_view text);
 
@@ -76,6 +113,8 @@ class NameCache {
   static constexpr std::uint64_t kNameEvaluationsShared = 1'048'576;
 
   void clear();
+  // Clearing the cache clears it too.
+  DefinedNameIndex& names() { return names_; }
 
  private:
   friend class NameResolution;
@@ -97,6 +136,7 @@ class NameCache {
     std::size_t operator()(const Key& key) const noexcept;
   };
 
+  DefinedNameIndex names_;
   std::unordered_map<Key, Definition, KeyHash> definitions_;
   // Values of names of Reach::Cell for the cell below; another cell starts them afresh.
   std::unordered_map<Key, Value, KeyHash> cellValues_;
@@ -121,15 +161,16 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
 
 // What a name reads, following names inside names to any depth, each name once.
 std::vector<WrittenReference> collectReferences(const model::Workbook* workbook, const model::Sheet* sheet,
-                                                std::string_view name);
+                                                std::string_view name, DefinedNameIndex* index = nullptr);
 
 // Every cell and rectangle the tree reads, names expanded, in pre-order; references to sheets that do
 // not exist are dropped, and so are references passed to a function for their position only (ROW(A2)).
 std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
-                                               const model::Sheet& sheet);
+                                               const model::Sheet& sheet, DefinedNameIndex* index = nullptr);
 // The same into refs, which is cleared first; its memory is reused. The tree's own references are
 // taken where the shift moves them (a tree shared by the cells of a column); those of names are not.
 void collectFormulaReferences(const model::Workbook& workbook, const Node& tree, const model::Sheet& sheet,
-                              std::vector<RangeRef>& refs, ReferenceShift shift = {});
+                              std::vector<RangeRef>& refs, ReferenceShift shift = {},
+                              DefinedNameIndex* index = nullptr);
 
 }  // namespace brivane::formula

@@ -207,6 +207,7 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   for (std::int32_t row = 1; row < area->r1; ++row) model.areaTop += axes.height(row);
 
   const std::vector<core::Range> merges = sheet.mergedRanges();
+  model.merges = std::make_shared<const model::MergeIndex>(merges);
   model.cellContext = std::make_shared<PrintCellContext>(sheet, std::move(display));
   model.positions = std::make_shared<const PrintPositions>(sheet, model.columns, model.setup.gridlines);
   // Merges anchored before the area print their part in it, and those reaching past it keep their box.

@@ -18,6 +18,7 @@
 #include "layout/page_setup.h"
 #include "layout/print_cell.h"
 #include "model/a1.h"
+#include "model/merge_index.h"
 
 namespace brivane::formula {
 class Engine;
@@ -174,6 +175,8 @@ struct PrintModel {
   std::shared_ptr<const PrintRowGroup> titleGroup;
   std::shared_ptr<const PrintRowGroup> bodyGroup;
   std::shared_ptr<const PrintRowGroup> inPlaceGroup;  // null without inPlaceRows
+  // The sheet's merged ranges, read once for every page.
+  std::shared_ptr<const model::MergeIndex> merges;
 
   // The pages of pageSlots, numbered from 1. Title rows print at the top of every page, except where
   // they lie among the printed rows: the page whose band holds the rows just above them prints them

@@ -1,9 +1,11 @@
 #include "model/workbook.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <unordered_set>
 
+#include "core/ascii.h"
 #include "core/local_time.h"
 #include "core/unicode.h"
 #include "core/utf.h"
@@ -27,6 +29,16 @@ std::string sheetIdText(std::uint64_t number) {
 }
 
 std::string foldPoints(const std::u32string& points) { return core::utf32ToUtf8(core::toLowerU32(points)); }
+
+// foldSheetName of trimSheetName; a name of ASCII alone without decoding it.
+std::string foldTrimmed(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) return foldPoints(trimmedPoints(text));
+  const auto space = [](char c) { return core::isUnicodeSpace(static_cast<unsigned char>(c)); };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  return core::asciiLowered(text);
+}
 
 // "s" and the number after `counter` that `taken` does not refuse, raising the counter to it.
 template <class Taken>
@@ -92,10 +104,18 @@ core::Result<std::string> Workbook::validateSheetName(std::string_view name, std
   const std::string folded = foldPoints(points);
   if (folded == "history") return R::failure("El nombre de hoja \"History\" está reservado");
   std::string trimmed = core::utf32ToUtf8(points);
-  for (const auto& sheet : sheets_) {
-    if (!exceptId.empty() && sheet->id == exceptId) continue;
-    if (foldSheetName(sheet->name) == folded) return R::failure("Ya existe una hoja llamada \"" + trimmed + "\"");
+  const Sheet* same = names_.find(folded, sheets_);
+  // The first sheet of that name may be the one left out: another after it would count.
+  if (same != nullptr && !exceptId.empty() && same->id == exceptId) {
+    same = nullptr;
+    for (const auto& sheet : sheets_) {
+      if (sheet->id != exceptId && foldSheetName(sheet->name) == folded) {
+        same = sheet.get();
+        break;
+      }
+    }
   }
+  if (same != nullptr) return R::failure("Ya existe una hoja llamada \"" + trimmed + "\"");
   return R::success(std::move(trimmed));
 }
 
@@ -107,10 +127,7 @@ core::Result<Sheet*> Workbook::addSheet(std::optional<std::string_view> name) {
     sheetName = std::move(valid).value();
   } else {
     for (std::size_t n = sheets_.size() + 1;; ++n) {
-      const std::string candidate = "hoja" + std::to_string(n);
-      bool taken = false;
-      for (const auto& sheet : sheets_) taken = taken || foldSheetName(sheet->name) == candidate;
-      if (!taken) {
+      if (names_.find("hoja" + std::to_string(n), sheets_) == nullptr) {
         sheetName = "Hoja" + std::to_string(n);
         break;
       }
@@ -153,6 +170,11 @@ Sheet* Workbook::insertSheet(std::unique_ptr<Sheet> sheet, std::size_t index) {
   sheet->bus = bus.get();
   Sheet* raw = sheet.get();
   sheets_.insert(sheets_.begin() + static_cast<std::ptrdiff_t>(index), std::move(sheet));
+  if (index + 1 == sheets_.size()) {
+    names_.appended(sheets_);
+  } else {
+    names_.clear();
+  }
   return raw;
 }
 
@@ -182,13 +204,7 @@ std::optional<std::size_t> Workbook::indexOfSheet(std::string_view id) const {
   return std::nullopt;
 }
 
-Sheet* Workbook::findSheetByName(std::string_view name) const {
-  const std::string wanted = foldPoints(trimmedPoints(name));
-  for (const auto& sheet : sheets_) {
-    if (foldSheetName(sheet->name) == wanted) return sheet.get();
-  }
-  return nullptr;
-}
+Sheet* Workbook::findSheetByName(std::string_view name) const { return names_.find(foldTrimmed(name), sheets_); }
 
 Sheet* Workbook::activeSheet() const {
   if (activeSheetId) {

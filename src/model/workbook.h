@@ -13,6 +13,7 @@
 #include "core/result.h"
 #include "model/event_bus.h"
 #include "model/sheet.h"
+#include "model/sheet_name_index.h"
 
 namespace brivane::model {
 
@@ -64,6 +65,7 @@ class Workbook {
 
  private:
   std::vector<std::unique_ptr<Sheet>> sheets_;
+  mutable SheetNameIndex names_;  // one workbook, one thread: look-ups may build it
 };
 
 // A workbook with the sheets "Hoja1", "Hoja2", "Hoja3", the first one active.

@@ -261,6 +261,30 @@ TEST_F(CliXlsx, ASheetWhoseCrcDoesNotMatchIsLeftOutAndNotSavedOver) {
   EXPECT_EQ(run({"eval", "otro.xlsx", "'Buena'!A1"}).out, "6\n");
 }
 
+// What an import leaves out of a sheet's settings past their limit, and a sheet whose part another sheet
+// took, keep recalc from saving over the file; saved elsewhere, the rest is there.
+TEST_F(CliXlsx, RecalcNeverSavesOverSettingsOrSheetsLeftOut) {
+  std::string breaks;
+  for (int id = 1; id <= 100'001; ++id) breaks += "<brk id=\"" + std::to_string(id) + "\" man=\"1\"/>";
+  XlsxFixture book;
+  book.sheets = {{"Saltos", worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>4</v></c></row></sheetData><rowBreaks>" +
+                                         breaks + "</rowBreaks>")},
+                 {"Otra", sheetDataXml("")}};
+  book.parts["xl/_rels/workbook.xml.rels"] =
+      io::fixture::relationshipsXml({{"rId1", "worksheets/sheet1.xml"}, {"rId2", "worksheets/sheet1.xml"}});
+  const std::string zip = book.zip();
+  writeBytes(dir / "libro.xlsx", zip);
+  const RunResult r = run({"recalc", "libro.xlsx"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(r.err.ends_with("error: 'libro.xlsx' was not loaded whole: its sheet 'Otra' and part of its sheet "
+                              "'Saltos' were left out; use --out to save the result elsewhere\n"))
+      << r.err;
+  EXPECT_EQ(readBytes(dir / "libro.xlsx"), zip);
+  const RunResult elsewhere = run({"recalc", "libro.xlsx", "--out", "otro.xlsx"});
+  EXPECT_EQ(elsewhere.code, 0) << elsewhere.err;
+  EXPECT_EQ(run({"eval", "otro.xlsx", "'Saltos'!A1"}).out, "4\n");
+}
+
 // Every kind of sheet an import leaves out whole keeps recalc from saving over the file, and the
 // refusal names them all.
 TEST_F(CliXlsx, RecalcNeverSavesOverAFileThatLostSheets) {

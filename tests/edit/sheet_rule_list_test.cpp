@@ -92,6 +92,26 @@ TEST(SheetRuleList, KeepsCopiesOnceAndJoinsRangesWhereNothingChanges) {
     EXPECT_EQ(addAll(list, parse(c.entries)), c.added) << c.name;
     EXPECT_EQ(list.leftOut(), 0u) << c.name;
     EXPECT_EQ(list.take().dump(-1), parse(c.expected).dump(-1)) << c.name;
+
+    // Lent instead of copied, the entries make the same list: each kept one is the entry itself (but
+    // one whose priority the list writes out), with the ranges joined to it beside it.
+    const Json entries = parse(c.entries);
+    SheetRuleList lent(c.kind);
+    std::vector<Added> added;
+    for (const Json& entry : entries.elements()) added.push_back(lent.lend(entry));
+    EXPECT_EQ(added, c.added) << c.name;
+    std::vector<Json> walked;
+    lent.forEachEntry([&](const Json& entry, const std::vector<Json>* ranges) {
+      const auto& offered = entries.elements();
+      const bool itself = std::any_of(offered.begin(), offered.end(), [&](const Json& e) { return &e == &entry; });
+      const bool copied =
+          std::any_of(offered.begin(), offered.end(), [&](const Json& e) { return e.dump(-1) == entry.dump(-1); });
+      EXPECT_TRUE(itself || !copied) << c.name << ": " << entry.dump(-1);
+      Json& copy = walked.emplace_back(entry);
+      if (ranges != nullptr) copy.set("ranges", Json(*ranges));
+    });
+    EXPECT_EQ(Json(std::move(walked)).dump(-1), parse(c.expected).dump(-1)) << c.name;
+    EXPECT_EQ(lent.take().dump(-1), parse(c.expected).dump(-1)) << c.name;
   }
 }
 

@@ -62,6 +62,59 @@ TEST_F(Names, SheetScopeShadowsWorkbookScope) {
   EXPECT_EQ(evalOn(sheet2, "=Tasa"), Value(3.0));
 }
 
+// A scope of many names is found through an index once looked up a few times; what it answers is what a
+// walk of the names answers: the name in this very case first, else the first in any case, and names
+// given or taken away since.
+TEST_F(Names, ManyNamesFoundAlikeInEveryCase) {
+  core::Json names = core::Json::object();
+  for (int i = 1; i <= 40; ++i) names.set("Nombre" + std::to_string(i), static_cast<double>(i));
+  names.set("nombre7", 700.0);  // the same name in another case, after the first
+  names.set("Ñandú", 8.0);
+  DefinedNameIndex index;
+  const auto found = [&](std::string_view name) {
+    const core::Json* definition = index.find(names, name);
+    return definition != nullptr ? definition->asNumber(-1) : -2;
+  };
+  struct Case {
+    const char* name;
+    double value;  // -2: not found
+  };
+  const Case cases[] = {
+      {"Nombre1", 1},   {"NOMBRE1", 1}, {"nombre7", 700}, {"Nombre7", 7}, {"NOMBRE7", 7},
+      {"ñANDÚ", 8},     {"Nombre41", -2}, {"", -2},     {"Nombre", -2},
+  };
+  for (int round = 0; round < 3; ++round) {  // walked, then indexed
+    for (const Case& c : cases) EXPECT_EQ(found(c.name), c.value) << c.name << " round " << round;
+  }
+  names.set("Nombre41", 41.0);
+  EXPECT_EQ(found("nombre41"), 41);
+  names = core::Json::object();
+  for (int i = 1; i <= 41; ++i) names.set("Otro" + std::to_string(i), static_cast<double>(-i));
+  EXPECT_EQ(found("Nombre1"), -2);
+  EXPECT_EQ(found("OTRO41"), -41);
+
+  // The engine's index serves registration and evaluation alike, sheet scope first: an edit of a cell a
+  // name reads reaches the formulas that use it in another case.
+  for (int i = 1; i <= 40; ++i) {
+    define("Tasa" + std::to_string(i), "Hoja1!$A$" + std::to_string(i));
+    set(sheet1, i, 1, model::Cell::number(i));
+  }
+  sheet1->definedNames.set("TASA3", 300.0);
+  for (int row = 1; row <= 10; ++row) {
+    for (model::Sheet* sheet : {sheet1, sheet2}) {
+      set(sheet, row, 2, model::Cell{model::CellType::Number, {}, "=tasa3+Tasa40", 0});
+    }
+  }
+  Engine engine(workbook);
+  engine.recalculateAll();
+  const model::CellValue edited = 1000.0;
+  engine.setCellInput(*sheet1, 40, 1, &edited);
+  for (int row = 1; row <= 10; ++row) {
+    EXPECT_EQ(sheet1->valueAt(row, 2), model::CellValue(1300.0)) << row;
+    EXPECT_EQ(sheet2->valueAt(row, 2), model::CellValue(1003.0)) << row;
+  }
+}
+
 TEST_F(Names, CircularNames) {
   define("X", "=X+1");
   define("Y", "=Z");

@@ -227,6 +227,43 @@ TEST(Workbook, LookupsAndActiveSheet) {
   }
 }
 
+// Sheets are found by their folded names however the list came to be, and names written in place after
+// the workbook took the sheet are followed too.
+TEST(Workbook, FindingSheetsByNameFollowsTheListAndTheNames) {
+  Workbook workbook("x");
+  workbook.adoptSheet(std::make_unique<Sheet>("", "Ventas"));
+  EXPECT_EQ(workbook.findSheetByName("VENTAS"), workbook.sheetAt(0));  // the first look-up indexes the names
+  workbook.adoptSheet(std::make_unique<Sheet>("", "ventas"));           // a reader's repeat, taken as it is
+  workbook.adoptSheet(std::make_unique<Sheet>("", "Árbol Ñandú"));
+  ASSERT_TRUE(workbook.addSheet("Resumen").ok());
+  Sheet* inserted = workbook.insertSheet(std::make_unique<Sheet>("s9", "Primera"), 0);
+
+  struct Case {
+    const char* query;
+    std::ptrdiff_t index;  // -1: none
+  };
+  const Case cases[] = {
+      {"ventas", 1},         {"\u00A0Ventas\t", 1}, {"árbol ñandú", 3}, {"ÁRBOL ÑANDÚ", 3},
+      {"resumen", 4},        {"primera", 0},        {"Hoja1", -1},      {"", -1},
+  };
+  for (const Case& c : cases) {
+    Sheet* expected = c.index < 0 ? nullptr : workbook.sheetAt(static_cast<std::size_t>(c.index));
+    EXPECT_EQ(workbook.findSheetByName(c.query), expected) << c.query;
+  }
+  EXPECT_EQ(inserted, workbook.sheetAt(0));
+
+  // Renamed in place: found under the new name only, and the name it left goes to the next sheet that has it.
+  workbook.sheetAt(1)->name = "Gastos";
+  EXPECT_EQ(workbook.findSheetByName("gastos"), workbook.sheetAt(1));
+  EXPECT_EQ(workbook.findSheetByName("ventas"), workbook.sheetAt(2));
+  workbook.sheetAt(2)->name = "Cobros";
+  EXPECT_EQ(workbook.findSheetByName("ventas"), nullptr);
+  EXPECT_EQ(workbook.findSheetByName("COBROS"), workbook.sheetAt(2));
+  // Names given in place are what new names are checked against.
+  EXPECT_FALSE(workbook.validateSheetName("cobros", "").ok());
+  EXPECT_TRUE(workbook.validateSheetName("Ventas", "").ok());
+}
+
 TEST(Workbook, EventsAndMoves) {
   Workbook workbook("x");
   int sheetEvents = 0;

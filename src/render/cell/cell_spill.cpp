@@ -43,25 +43,17 @@ double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t 
   return extent;
 }
 
-SpillNeighbours::SpillNeighbours(const model::Sheet& sheet) : sheet_(sheet) {
-  for (const core::Range& merge : sheet.mergedRanges()) {
-    const core::Range m = core::normalizeRange(merge);
-    merges_.push_back(m);
-    tallest_ = std::max(tallest_, m.r2 - m.r1 + 1);
-  }
-  std::ranges::sort(merges_, {}, &core::Range::r1);
-}
+SpillNeighbours::SpillNeighbours(const model::Sheet& sheet) : SpillNeighbours(sheet, nullptr) {}
+
+SpillNeighbours::SpillNeighbours(const model::Sheet& sheet, std::shared_ptr<const model::MergeIndex> merges)
+    : sheet_(sheet), merges_(merges != nullptr ? std::move(merges) : std::make_shared<const model::MergeIndex>(sheet)) {}
 
 bool SpillNeighbours::merged(std::int32_t row, std::int32_t col) const {
-  if (merges_.empty()) return false;
+  if (merges_->empty()) return false;
   if (row != row_) {
     row_ = row;
     std::vector<std::pair<std::int32_t, std::int32_t>> spans;
-    const std::int32_t lowest = row - std::min(tallest_, row) + 1;
-    for (auto it = std::ranges::lower_bound(merges_, lowest, {}, &core::Range::r1);
-         it != merges_.end() && it->r1 <= row; ++it) {
-      if (it->r2 >= row) spans.emplace_back(it->c1, it->c2);
-    }
+    merges_->spansAt(row, spans);
     std::ranges::sort(spans);
     firstColumns_.clear();
     reach_.clear();

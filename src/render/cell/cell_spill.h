@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "model/a1.h"
 #include "model/cell.h"
+#include "model/merge_index.h"
 #include "render/cell/cell_text_layout.h"
 
 namespace brivane::model {
@@ -45,14 +47,15 @@ class SpillNeighbours {
  public:
   // The sheet must outlive it; its merges are read once.
   explicit SpillNeighbours(const model::Sheet& sheet);
+  // The same over the sheet's merges read already (null: read them now), shared with other users.
+  SpillNeighbours(const model::Sheet& sheet, std::shared_ptr<const model::MergeIndex> merges);
 
   bool free(std::int32_t row, std::int32_t col) const;
   bool merged(std::int32_t row, std::int32_t col) const;
 
  private:
   const model::Sheet& sheet_;
-  std::vector<core::Range> merges_;  // ordered corners, by first row
-  std::int32_t tallest_ = 1;
+  std::shared_ptr<const model::MergeIndex> merges_;
   // The merges holding the row asked last: their first columns ascending, and the largest last column
   // of each and those before it.
   mutable std::int32_t row_ = std::numeric_limits<std::int32_t>::min();

@@ -13,7 +13,7 @@ namespace brivane::render {
 PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& page,
                      const layout::PageContent& content, const model::Sheet& sheet,
                      const ConditionalFormatsAt& conditionalAt)
-    : model_(model), page_(page), sheet_(sheet), order_(model, page), neighbours_(sheet) {
+    : model_(model), page_(page), sheet_(sheet), order_(model, page), neighbours_(sheet, model.merges) {
   const std::uint64_t columnEnd =
       std::min<std::uint64_t>(page.columnBand.first + page.columnBand.count, model.columnWidths.size());
   // Summed in double, each line kept in single precision as the page draws it.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 #include "core/number_text.h"
@@ -41,11 +42,12 @@ std::optional<std::string> paperNameFromXlsx(int code) {
 Json readXlsxPageBreaks(const XmlNode* breaks, std::int32_t limit) {
   Json out = Json::array();
   if (breaks == nullptr) return out;
+  std::unordered_set<std::int32_t> taken;  // a break once, however often the file repeats it
   for (const XmlNode* brk : breaks->children("brk")) {
     // Breaks the file form keeps without the manual flag are where its writer cut pages itself.
     if (!brk->boolAttribute("man")) continue;
     const std::int32_t id = parseLooseInt(brk->attribute("id"));
-    if (id >= 1 && id <= limit) out.pushBack(Json(id));
+    if (id >= 1 && id <= limit && taken.insert(id).second) out.pushBack(Json(id));
   }
   return out;
 }

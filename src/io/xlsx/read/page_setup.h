@@ -19,7 +19,7 @@ core::Json readXlsxPageSetup(const XmlNode& worksheet);
 // The page setup's paper of a SpreadsheetML paper code (paperIdFromXlsx), when it has one.
 std::optional<std::string> paperNameFromXlsx(int code);
 // The manual breaks of a rowBreaks or colBreaks element: the last row or column of each page, as the
-// file's ids (a page ends after row `id`), within 1..limit.
+// file's ids (a page ends after row `id`), within 1..limit, each once in the order the file first gives it.
 core::Json readXlsxPageBreaks(const XmlNode* breaks, std::int32_t limit);
 // The worksheet's print settings that the page setup cannot hold, named for a warning: row and column
 // headings, centring, fitting to pages other than one page wide, papers it does not have, page order,

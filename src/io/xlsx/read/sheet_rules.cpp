@@ -130,7 +130,7 @@ void XlsxSheetRulesReader::readRule(const XmlNode& element) {
     // The record's range text is left empty: the block's ranges, split once, stand in for it.
     if (std::optional<Json> record = readXlsxCfRule(element, {}, *differentialStyles_, *theme_, formatWarnings_)) {
       lastRule_.entry = xlsxCfRuleToModel(*record, Json(), ruleNumber_, formatWarnings_);
-      if (lastRule_.entry) lastRule_.body = formats_.bodyText(*lastRule_.entry);
+      if (lastRule_.entry) lastRule_.body = formats_.bodyHash(*lastRule_.entry);
     }
   }
   if (!lastRule_.entry) return;
@@ -167,7 +167,7 @@ void XlsxSheetRulesReader::readValidation(const XmlNode& element) {
     lastValidation_.entry.reset();
     if (const std::optional<Json> record = readXlsxDataValidation(element, validationWarnings_)) {
       lastValidation_.entry = xlsxValidationToModel(*record, Json(), validationWarnings_);
-      if (lastValidation_.entry) lastValidation_.body = validations_.bodyText(*lastValidation_.entry);
+      if (lastValidation_.entry) lastValidation_.body = validations_.bodyHash(*lastValidation_.entry);
     }
   }
   if (!lastValidation_.entry) return;

@@ -64,7 +64,7 @@ class XlsxSheetRulesReader {
   struct Converted {
     std::string signature;            // the element's text, without a rule's priority or a validation's sqref
     std::optional<core::Json> entry;  // none: dropped; its ranges a placeholder
-    std::string body;                 // the list's bodyText of it
+    std::uint64_t body = 0;           // the list's bodyHash of it
   };
 
   void readRule(const XmlNode& element);

@@ -59,6 +59,12 @@ constexpr std::array<DroppedKind, 8> kDroppedKinds{{
 
 std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
+// A part's path as the package tells entries apart: without leading "/" and in ASCII lower case.
+std::string entryKey(std::string_view path) {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  return core::asciiLowered(path);
+}
+
 // What the loss of each workbook-wide part takes from the workbook, as its warning says.
 constexpr std::string_view kSharedStringsLoss = "las celdas de texto del libro quedan vacías";
 constexpr std::string_view kThemeLoss = "los colores del tema de las celdas toman los predeterminados";
@@ -525,6 +531,9 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   std::unordered_map<std::int64_t, std::size_t> imported;  // sheet position to workbook index
   std::int64_t positions = 0;
   std::vector<std::string> dropReasons;  // why each sheet was left out, for a workbook left without any
+  // The worksheet part each sheet took, as the package tells entries apart, to the sheet's name: a part
+  // is read once, by the first sheet that names it.
+  std::unordered_map<std::string, std::string> partsTaken;
   const auto dropSheet = [&](std::string name, std::string reason) {
     warnings.leaveOut(LeftOut::sheet(std::move(name)));
     dropReasons.push_back(std::move(reason));
@@ -553,6 +562,14 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         continue;
       }
       const std::string& path = target->second;
+      const auto [taken, first] = partsTaken.try_emplace(entryKey(path), name);
+      if (!first) {
+        std::string reason = "Hoja " + quotedName(name) + ": su parte " + path + " es la de la hoja " +
+                             quotedName(taken->second) + "; descartada";
+        warnings.add(reason);
+        dropSheet(std::move(name), std::move(reason));
+        continue;
+      }
       // The part is there: it is the caps that keep it out, and the user is told so.
       const auto tooLarge = [&] {
         return "La hoja " + quotedName(name) + " es demasiado grande para abrirla: su parte " + path + " " +
@@ -615,6 +632,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         continue;
       }
       context.copiedTextBudget -= read.copiedText;
+      if (read.contentLeftOut) leftOut.push_back(LeftOut::sheetContent(name));
       std::vector<std::string> partWarnings;
       std::vector<LeftOut> partsLeftOut;
       readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells, &partsLeftOut);

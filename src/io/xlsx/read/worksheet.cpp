@@ -14,6 +14,7 @@
 #include "io/xlsx/kept_settings.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/read/dropped_sheet_content.h"
+#include "io/xlsx/read/kept_elements.h"
 #include "io/xlsx/read/sheet_rules.h"
 #include "io/xlsx/text_helpers.h"
 #include "model/a1.h"
@@ -552,7 +553,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   auto root = std::make_unique<XmlNode>();
   XlsxWarningList sheetWarnings;
   WorksheetCellReader cells(sheet, context, sheetWarnings);
-  std::uint64_t unbounded = std::numeric_limits<std::uint64_t>::max();
+  KeptElementReader kept(*root);
   bool sheetDataSeen = false;
   bool mergesSeen = false;
   DroppedSheetContent dropped;
@@ -582,10 +583,8 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
           // Only the first holds the merges, as a tree's first child would.
           if (!(mergesSeen ? part.skipElement() : readMergeCells(part, sheet))) return result;
           mergesSeen = true;
-        } else if (isKeptElement(scanner.localName)) {
-          XmlNode child;
-          if (!part.readElement(child, unbounded)) return result;
-          root->childNodes.push_back(std::move(child));
+        } else if (scanner.depth == 1 && isKeptElement(scanner.localName)) {
+          if (!kept.read(part)) return result;
         } else if (!part.skipElement()) {
           return result;
         }
@@ -602,6 +601,11 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   if (cells.overLimit()) {
     result.failure = cellLimitMessage(sheet.name, context.maxCells);
     return result;
+  }
+  kept.finish();
+  if (kept.leftOut()) {
+    sheetWarnings.add(keptElementsLeftOutWarning(sheet.name, kept.leftOutIn()));
+    result.contentLeftOut = true;
   }
   sheet.arrayFormulas = cells.arrayFormulas();
   cells.addOffGridWarning();

@@ -24,8 +24,8 @@ class XlsxSheetRulesReader;
 
 struct WorksheetRead {
   // The worksheet element with the elements kept outside its cells; null when the part is not well
-  // formed or nests deeper than 512 (the sheet is then dropped). How many such elements a sheet keeps
-  // is bounded by the part's size, which the zip caps bound.
+  // formed or nests deeper than 512 (the sheet is then dropped). Copies among them keep only their first
+  // and last places, and what passes their limit is left out (kept_elements.h).
   std::unique_ptr<XmlNode> root;
   // Present when the sheet has more cells than the limit, or its cells spend what is left of the
   // copied-text budget: the import fails with it.
@@ -34,6 +34,8 @@ struct WorksheetRead {
   std::uint64_t copiedText = 0;
   // Its cells whose formulas the formula language cannot evaluate, by kind.
   UnsupportedReferenceCount unsupportedReferences;
+  // Elements kept besides the cells were cut at their limit (kept_elements.h), with a warning.
+  bool contentLeftOut = false;
 };
 
 // Warnings are added only when the part was read through.

@@ -139,9 +139,16 @@ Json dxfStyleFromCfFormat(const edit::CfFormat& format) {
   return style;
 }
 
-std::optional<Json> cfRuleToXlsxRecord(const Json& value, XlsxWarningList* warnings, const ExportClock& clock) {
+std::optional<Json> cfRuleToXlsxRecord(const Json& value, XlsxWarningList* warnings, const ExportClock& clock,
+                                       const std::vector<Json>* ranges) {
   if (value.kind() != Json::Kind::Object) return std::nullopt;
-  const edit::CfRule rule = edit::conditionalRuleFromJson(value);
+  edit::CfRule rule = edit::conditionalRuleFromJson(value);
+  if (ranges != nullptr) {
+    rule.ranges.clear();
+    for (const Json& range : *ranges) {
+      if (range.kind() == Json::Kind::String) rule.ranges.push_back(range.stringValue());
+    }
+  }
   const std::optional<Sqref> sqref = sqrefFromRanges(rule.ranges);
   if (!sqref) {
     appendWarningOnce(warnings, "Regla de formato condicional sin rango válido: no se exporta");

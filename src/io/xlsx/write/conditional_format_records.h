@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/json.h"
 #include "core/local_time.h"
@@ -20,8 +21,10 @@ class XlsxWarningList;
 
 using ExportClock = std::function<core::LocalTime()>;
 
-// The record of one model rule, or none (with a warning when the file form cannot express it).
-std::optional<core::Json> cfRuleToXlsxRecord(const core::Json& rule, XlsxWarningList* warnings, const ExportClock& clock);
+// The record of one model rule, or none (with a warning when the file form cannot express it). `ranges`,
+// when given, stand for the rule's own.
+std::optional<core::Json> cfRuleToXlsxRecord(const core::Json& rule, XlsxWarningList* warnings, const ExportClock& clock,
+                                             const std::vector<core::Json>* ranges = nullptr);
 
 // Model cellIs operator to the file's name; anything unknown is "equal".
 std::string_view xlsxCellIsOperator(std::string_view op);

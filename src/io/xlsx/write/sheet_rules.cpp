@@ -37,36 +37,35 @@ Json sortedRuleRecords(const Json& rules, XlsxWarningList* warnings, const Expor
     order.emplace_back(isRule ? numberOrDefault(memberOrNull(elements[i], "priority"), position) : position, i);
   }
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  // Rules alike one after the other in that order are written once over all of their ranges.
+  // Rules alike one after the other in that order are written once over all of their ranges. The list
+  // refers to the sheet's rules: each is read where it is, once.
   edit::SheetRuleList sorted(edit::SheetRuleList::Kind::ConditionalFormats, kWriteEverything, true);
-  for (const auto& [priority, index] : order) sorted.add(elements[index]);
+  for (const auto& [priority, index] : order) sorted.lend(elements[index]);
   std::vector<Json> records;
   records.reserve(sorted.size());
-  const Json merged = sorted.take();
-  for (const Json& element : merged.elements()) {
+  sorted.forEachEntry([&](const Json& element, const std::vector<Json>* ranges) {
     if (element.kind() == Json::Kind::Object && element.find("ranges") != nullptr) {
-      if (auto record = cfRuleToXlsxRecord(element, warnings, clock)) records.push_back(std::move(*record));
+      if (auto record = cfRuleToXlsxRecord(element, warnings, clock, ranges)) records.push_back(std::move(*record));
     } else {
       records.push_back(element);
     }
-  }
+  });
   return Json(std::move(records));
 }
 
 Json validationRecords(const Json& validations, XlsxWarningList* warnings, const ExportClock& clock) {
   // Validations alike are written once over all of their ranges.
   edit::SheetRuleList shared(edit::SheetRuleList::Kind::Validations, kWriteEverything);
-  for (const Json& element : validations.elements()) shared.add(element);
+  for (const Json& element : validations.elements()) shared.lend(element);
   std::vector<Json> records;
   records.reserve(shared.size());
-  const Json merged = shared.take();
-  for (const Json& element : merged.elements()) {
+  shared.forEachEntry([&](const Json& element, const std::vector<Json>* ranges) {
     if (!isModelValidation(element)) {
       records.push_back(element);
-    } else if (auto record = validationToXlsxRecord(element, warnings, clock)) {
+    } else if (auto record = validationToXlsxRecord(element, warnings, clock, ranges)) {
       records.push_back(std::move(*record));
     }
-  }
+  });
   return Json(std::move(records));
 }
 

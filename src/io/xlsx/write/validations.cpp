@@ -148,7 +148,8 @@ std::optional<std::string> validationListText(const std::vector<std::string>& it
   return joined;
 }
 
-std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* warnings, const ExportClock& clock) {
+std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* warnings, const ExportClock& clock,
+                                           const std::vector<Json>* givenRanges) {
   if (entry.kind() != Json::Kind::Object) return std::nullopt;
   const Json* ruleMember = entry.find("rule");
   const Json& rule = ruleMember != nullptr && ruleMember->kind() == Json::Kind::Object ? *ruleMember : entry;
@@ -162,7 +163,7 @@ std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* w
 
   std::vector<std::string> ranges;
   if (const Json& list = memberOrNull(entry, "ranges"); list.kind() == Json::Kind::Array) {
-    for (const Json& text : list.elements()) {
+    for (const Json& text : givenRanges != nullptr ? *givenRanges : list.elements()) {
       if (text.kind() == Json::Kind::String) ranges.push_back(text.stringValue());
     }
   } else if (const Json& one = memberOrNull(entry, "range"); one.kind() == Json::Kind::String) {

@@ -22,8 +22,10 @@ class XlsxWarningList;
 // Whether a value carries a sign of the model's own validation form (else it is taken as a record).
 bool isModelValidation(const core::Json& value);
 // The record of one model validation, or none (with a warning when the file form cannot express it).
+// `ranges`, when given, stand for the list of the validation's own "ranges".
 std::optional<core::Json> validationToXlsxRecord(const core::Json& entry, XlsxWarningList* warnings,
-                                                 const ExportClock& clock);
+                                                 const ExportClock& clock,
+                                                 const std::vector<core::Json>* ranges = nullptr);
 // One value of a whole, decimal, date, time or length rule as a local formula text.
 std::optional<std::string> validationValueFormula(const core::Json* value, bool dateMode, const ExportClock& clock);
 // The items of a list source: array elements as they are (empty and blank texts included), or a text

@@ -227,6 +227,31 @@ TEST(XlsxImport, SheetsNamesAndWarningsOfAMixedWorkbook) {
   EXPECT_EQ(workbook.sheetAt(2)->definedNames.dump(-1), R"j({"EnRaiz":"SUMA(Hoja1!$A$1:$A$3)"})j");
 }
 
+// A worksheet part that several sheets name is read once, for the first of them: the others are left
+// out, named with the sheet that has the part, before anything of the part is inflated again.
+TEST(XlsxImport, APartNamedByManySheetsIsReadOnce) {
+  XlsxFixture book;
+  book.sheets = {{"Uno", sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
+                 {"Dos", sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")},
+                 {"Tres", sheetDataXml("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>")},
+                 {"Cuatro", sheetDataXml("")}};
+  book.parts["xl/_rels/workbook.xml.rels"] = fixture::relationshipsXml({{"rId1", "worksheets/sheet1.xml"},
+                                                                        {"rId2", "/xl/worksheets/SHEET1.xml"},
+                                                                        {"rId3", "worksheets/sheet3.xml"},
+                                                                        {"rId4", "../xl/worksheets/sheet1.xml"}});
+  const auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  const model::Workbook& workbook = result.value().workbook;
+  ASSERT_EQ(workbook.sheetCount(), 2u);
+  EXPECT_EQ(workbook.sheetAt(0)->name, "Uno");
+  EXPECT_EQ(workbook.sheetAt(0)->valueAt(1, 1), model::CellValue(1.0));
+  EXPECT_EQ(workbook.sheetAt(1)->name, "Tres");
+  EXPECT_EQ(result.value().warnings,
+            (Strings{"Hoja \"Dos\": su parte xl/worksheets/SHEET1.xml es la de la hoja \"Uno\"; descartada",
+                     "Hoja \"Cuatro\": su parte xl/worksheets/sheet1.xml es la de la hoja \"Uno\"; descartada"}));
+  EXPECT_EQ(result.value().leftOut, (std::vector<LeftOut>{LeftOut::sheet("Dos"), LeftOut::sheet("Cuatro")}));
+}
+
 TEST(XlsxImport, ActiveSheetFallsBackToTheLastImportedSheet) {
   XlsxFixture book;
   book.sheets = {{"Uno", kOneCell}, {"Dos", kOneCell}};

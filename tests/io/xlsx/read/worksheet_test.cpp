@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "io/left_out_print.h"
+#include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/worksheet.h"
 #include "io/xlsx/xlsx_fixture.h"
 
@@ -337,6 +338,76 @@ TEST(XlsxWorksheet, SettingsLeftOutAreNamedOnce) {
   }
   const auto hidden = readSheet(cases[0].xml, context);
   EXPECT_EQ(hidden->sheet.hiddenRows, (std::set<std::int32_t>{3}));
+}
+
+std::size_t elementsIn(const XmlNode& node) {
+  std::size_t count = node.isElement() ? 1 : 0;
+  for (const XmlNode& child : node.childNodes) count += elementsIn(child);
+  return count;
+}
+
+std::string repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Elements repeated thousands of times read as they would once or twice: a column takes the width of the
+// last element giving it one, the view the first selection of its pane or else the last one, a page
+// break is taken once. The copies are not held.
+TEST(XlsxWorksheet, CopiesOfTheSettingsElementsAreReadOnce) {
+  const std::string wide = "<col min=\"2\" max=\"2\" width=\"20\"/>";
+  const std::string narrow = "<col min=\"2\" max=\"3\" width=\"5\" hidden=\"1\"/>";
+  const std::string first = "<selection pane=\"topLeft\" activeCell=\"B2\" sqref=\"B2\"/>\n  ";
+  const std::string second = "<selection pane=\"bottomLeft\" activeCell=\"C3\" sqref=\"C3:D4\"/>\n  ";
+  const auto view = [&](const char* activePane) {
+    return std::string("<sheetViews><sheetView><pane ySplit=\"1\" state=\"frozen\" activePane=\"") + activePane +
+           "\"/>" + repeated(first, 3000) + repeated(second, 3000) + first + "</sheetView></sheetViews>";
+  };
+  const std::string rest =
+      "<cols>" + repeated(wide + "\n", 2000) + repeated(narrow + wide, 2000) + "</cols><sheetData/>"
+      "<rowBreaks>" + repeated("<brk id=\"10\" man=\"1\"/>", 3000) + "<brk id=\"5\" man=\"1\"/>" +
+      repeated("<brk id=\"10\" man=\"1\"/>", 3000) + "</rowBreaks>";
+
+  const auto bottom = readSheet(worksheetXml(view("bottomLeft") + rest));
+  ASSERT_NE(bottom->read.root, nullptr);
+  const model::Sheet& sheet = bottom->sheet;
+  EXPECT_EQ(sheet.activeCell, "C3");
+  EXPECT_EQ(sheet.selections, (Strings{"C3:D4"}));
+  EXPECT_EQ(sheet.colWidths, (model::AxisSizes{{"B", 145.0}, {"C", 40.0}}));
+  EXPECT_EQ(sheet.hiddenCols, (std::set<std::int32_t>{2, 3}));
+  EXPECT_EQ(readXlsxPageSetup(*bottom->read.root)["rowBreaks"].dump(-1), "[10,5]");
+  EXPECT_FALSE(bottom->read.contentLeftOut);
+  EXPECT_TRUE(bottom->warnings.texts().empty());
+  EXPECT_LT(elementsIn(*bottom->read.root), 20u);
+
+  const auto other = readSheet(worksheetXml(view("bottomRight") + rest));
+  EXPECT_EQ(other->sheet.activeCell, "B2");  // no selection of its pane: the last one
+  EXPECT_EQ(other->sheet.selections, (Strings{"B2"}));
+}
+
+// Past the limit of what a sheet keeps besides its cells, the rest is left out and said so; copies do not
+// count.
+TEST(XlsxWorksheet, SettingsElementsPastTheirLimitAreLeftOut) {
+  std::string breaks;
+  for (int id = 1; id <= 100'001; ++id) breaks += "<brk id=\"" + std::to_string(id) + "\" man=\"1\"/>";
+  const auto r = readSheet(worksheetXml("<sheetData/><pageMargins left=\"1\"/><rowBreaks>" + breaks +
+                                        "</rowBreaks><colBreaks><brk id=\"3\" man=\"1\"/></colBreaks>"));
+  ASSERT_NE(r->read.root, nullptr);
+  EXPECT_TRUE(r->read.contentLeftOut);
+  EXPECT_EQ(r->warnings.texts(),
+            Strings{"Hoja \"Hoja1\": sus ajustes pasan el límite de una hoja (100.000 elementos, 16 MiB de texto; las "
+                    "copias cuentan una vez) desde <rowBreaks>: el resto se descarta"});
+  const core::Json setup = readXlsxPageSetup(*r->read.root);
+  EXPECT_EQ(setup["rowBreaks"].size(), 100'000u - 2u);  // the margins and the breaks' own element count
+  EXPECT_EQ(setup["rowBreaks"].at(0).asNumber(0), 1.0);
+  EXPECT_EQ(setup["colBreaks"].kind(), core::Json::Kind::Null);
+  EXPECT_NE(setup["margins"].kind(), core::Json::Kind::Null);
+
+  const auto copies = readSheet(worksheetXml("<sheetData/><rowBreaks>" + repeated("<brk id=\"7\" man=\"1\"/>", 200'000) +
+                                             "</rowBreaks>"));
+  EXPECT_FALSE(copies->read.contentLeftOut);
+  EXPECT_TRUE(copies->warnings.texts().empty());
 }
 
 TEST(XlsxWorksheet, ZoomOutsideItsRangeAndOtherPanesLeaveTheView) {

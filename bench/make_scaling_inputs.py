@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Writes the workbooks that show whether a cost grows in proportion to what a file holds, each at four
+sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
+
+  merges_N.xlsx     N rows, each a text in A merged over A:C (N = 25,000 .. 200,000): printing to PDF
+  rules_N.xlsx      N conditional formats, each over its own cell with its own operand (10,000 .. 80,000):
+                    saving as .xlsx
+  names_N.xlsx      N defined names N_i = Hoja1!$A$i, each used by B_i = N_i*2 (10,000 .. 80,000):
+                    recalculation
+  names_case_N.xlsx the same with the uses written in lower case (n_i*2)
+  sheets_N.xlsx     N sheets, each A1 one more than the sheet before (1,000 .. 8,000): recalculation
+  flood_breaks.xlsx 5,000,000 copies of one row break
+  flood_cols.xlsx   5,000,000 copies of one column element
+  flood_selection.xlsx  5,000,000 copies of one selection
+  shared_part.xlsx  40 sheets that all name one worksheet part of 250,000 rows
+
+Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges rules names sheets floods shared;
+default all)
+"""
+import os
+import random
+import sys
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_xlsx_bench import HEAD, MAIN, PKG, REL, write_workbook  # noqa: E402
+
+STYLES = HEAD + ('<styleSheet xmlns="%s"><fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>'
+                 '<fills count="1"><fill><patternFill patternType="none"/></fill></fills>'
+                 '<borders count="1"><border/></borders><cellXfs count="1"><xf numFmtId="0"/></cellXfs>'
+                 '<dxfs count="1"><dxf><font><b/></font></dxf></dxfs></styleSheet>' % MAIN)
+
+
+def worksheet(rows, extra_before="", extra_after=""):
+    return (HEAD + '<worksheet xmlns="%s">' % MAIN + extra_before + "<sheetData>" + "".join(rows) + "</sheetData>"
+            + extra_after + "</worksheet>")
+
+
+def merges(out, n):
+    rng = random.Random(n)
+    rows = ['<row r="%d"><c r="A%d" t="inlineStr"><is><t>texto %d %s</t></is></c></row>'
+            % (i, i, i, "x" * rng.randrange(12)) for i in range(1, n + 1)]
+    cells = '<mergeCells count="%d">%s</mergeCells>' % (n, "".join('<mergeCell ref="A%d:C%d"/>' % (i, i)
+                                                                    for i in range(1, n + 1)))
+    write_workbook(os.path.join(out, "merges_%d.xlsx" % n), "Hoja1", worksheet(rows, extra_after=cells), STYLES)
+
+
+def rules(out, n):
+    rng = random.Random(n)
+    rows = ['<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (i, i, rng.randrange(n)) for i in range(1, n + 1)]
+    blocks = "".join('<conditionalFormatting sqref="A%d"><cfRule type="cellIs" dxfId="0" priority="%d" '
+                     'operator="equal"><formula>%d</formula></cfRule></conditionalFormatting>' % (i, i, i)
+                     for i in range(1, n + 1))
+    write_workbook(os.path.join(out, "rules_%d.xlsx" % n), "Hoja1", worksheet(rows, extra_after=blocks), STYLES)
+
+
+def package(path, sheets, names="", parts=None):
+    """A workbook of several sheets: `sheets` lists (name, part file); `parts` maps part files to texts."""
+    types = ('<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+             '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+             '<Default Extension="xml" ContentType="application/xml"/>'
+             '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+             'spreadsheetml.sheet.main+xml"/>'
+             '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+             'spreadsheetml.styles+xml"/>')
+    for part in parts:
+        types += ('<Override PartName="/xl/worksheets/%s" ContentType="application/vnd.openxmlformats-'
+                  'officedocument.spreadsheetml.worksheet+xml"/>' % part)
+    types += "</Types>"
+    listed = "".join('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (name, i + 1, i + 2)
+                     for i, (name, _) in enumerate(sheets))
+    rels = ('<Relationship Id="rId1" Type="%s/styles" Target="styles.xml"/>' % REL
+            + "".join('<Relationship Id="rId%d" Type="%s/worksheet" Target="worksheets/%s"/>' % (i + 2, REL, part)
+                      for i, (_, part) in enumerate(sheets)))
+    texts = {
+        "[Content_Types].xml": HEAD + types,
+        "_rels/.rels": HEAD + '<Relationships xmlns="%s"><Relationship Id="rId1" Type="%s/officeDocument" '
+        'Target="xl/workbook.xml"/></Relationships>' % (PKG, REL),
+        "xl/workbook.xml": HEAD + '<workbook xmlns="%s" xmlns:r="%s"><sheets>%s</sheets>%s</workbook>'
+        % (MAIN, REL, listed, names),
+        "xl/_rels/workbook.xml.rels": HEAD + '<Relationships xmlns="%s">%s</Relationships>' % (PKG, rels),
+        "xl/styles.xml": STYLES,
+    }
+    for part, text in parts.items():
+        texts["xl/worksheets/" + part] = text
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, text in texts.items():
+            z.writestr(zipfile.ZipInfo(name, (2000, 1, 1, 0, 0, 0)), text.encode("utf-8"), zipfile.ZIP_DEFLATED)
+
+
+def names(out, n, lower):
+    rng = random.Random(n)
+    rows = ['<row r="%d"><c r="A%d"><v>%d</v></c><c r="B%d"><f>%s_%d*2</f></c></row>'
+            % (i, i, rng.randrange(1000), i, "n" if lower else "N", i) for i in range(1, n + 1)]
+    defined = "<definedNames>%s</definedNames>" % "".join(
+        '<definedName name="N_%d">Hoja1!$A$%d</definedName>' % (i, i) for i in range(1, n + 1))
+    package(os.path.join(out, "names_%s%d.xlsx" % ("case_" if lower else "", n)), [("Hoja1", "sheet1.xml")],
+            defined, {"sheet1.xml": worksheet(rows)})
+
+
+def sheets(out, n):
+    listed, parts = [], {}
+    for k in range(1, n + 1):
+        cell = ('<c r="A1"><v>1</v></c>' if k == 1 else '<c r="A1"><f>S%d!A1+1</f></c>' % (k - 1))
+        part = "sheet%d.xml" % k
+        parts[part] = worksheet(['<row r="1">%s</row>' % cell])
+        listed.append(("S%d" % k, part))
+    package(os.path.join(out, "sheets_%d.xlsx" % n), listed, "", parts)
+
+
+def floods(out):
+    copies = 5_000_000
+    cell = ['<row r="1"><c r="A1"><v>1</v></c></row>']
+    write_workbook(os.path.join(out, "flood_breaks.xlsx"), "Hoja1",
+                   worksheet(cell, extra_after='<rowBreaks count="%d" manualBreakCount="%d">%s</rowBreaks>'
+                             % (copies, copies, '<brk id="10" max="16383" man="1"/>' * copies)),
+                   STYLES, compresslevel=9)
+    write_workbook(os.path.join(out, "flood_cols.xlsx"), "Hoja1",
+                   worksheet(cell, extra_before="<cols>%s</cols>"
+                             % ('<col min="2" max="2" width="20" customWidth="1"/>' * copies)),
+                   STYLES, compresslevel=9)
+    write_workbook(os.path.join(out, "flood_selection.xlsx"), "Hoja1",
+                   worksheet(cell, extra_before='<sheetViews><sheetView workbookViewId="0">%s</sheetView></sheetViews>'
+                             % ('<selection activeCell="B2" sqref="B2"/>' * copies)),
+                   STYLES, compresslevel=9)
+
+
+def shared(out):
+    rng = random.Random(40)
+    rows = ['<row r="%d">%s</row>' % (r, "".join('<c r="%s%d"><v>%d</v></c>' % (c, r, rng.randrange(10 ** 6))
+                                                 for c in "ABCD")) for r in range(1, 250_001)]
+    package(os.path.join(out, "shared_part.xlsx"), [("Hoja%d" % k, "sheet1.xml") for k in range(1, 41)], "",
+            {"sheet1.xml": worksheet(rows)})
+
+
+def main():
+    out = sys.argv[1]
+    families = sys.argv[2:] or ["merges", "rules", "names", "sheets", "floods", "shared"]
+    os.makedirs(out, exist_ok=True)
+    for family in families:
+        if family == "merges":
+            for n in (25_000, 50_000, 100_000, 200_000):
+                merges(out, n)
+        elif family == "rules":
+            for n in (10_000, 20_000, 40_000, 80_000):
+                rules(out, n)
+        elif family == "names":
+            for n in (10_000, 20_000, 40_000, 80_000):
+                names(out, n, False)
+                names(out, n, True)
+        elif family == "sheets":
+            for n in (1_000, 2_000, 4_000, 8_000):
+                sheets(out, n)
+        elif family == "floods":
+            floods(out)
+        elif family == "shared":
+            shared(out)
+        else:
+            raise SystemExit("unknown family: " + family)
+
+
+if __name__ == "__main__":
+    main()

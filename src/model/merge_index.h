@@ -1,0 +1,33 @@
+// A sheet's merged ranges read once and ordered by their first row, so that the merges holding a row are
+// found without reading every merge's text again: what a printed document's pages, each walking its own
+// rows, share.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "model/a1.h"
+
+namespace brivane::model {
+
+class Sheet;
+
+class MergeIndex {
+ public:
+  MergeIndex() = default;
+  // The sheet's merges as Sheet::mergedRanges reads them.
+  explicit MergeIndex(const Sheet& sheet);
+  explicit MergeIndex(const std::vector<core::Range>& merges);
+
+  bool empty() const { return merges_.empty(); }
+  // The first and last columns of every merge that holds the row, in no particular order, into `spans`
+  // (cleared first).
+  void spansAt(std::int32_t row, std::vector<std::pair<std::int32_t, std::int32_t>>& spans) const;
+
+ private:
+  std::vector<core::Range> merges_;  // ordered corners, by first row
+  std::int32_t tallest_ = 1;
+};
+
+}  // namespace brivane::model
