@@ -75,6 +75,7 @@ std::string_view kindWords(Kind kind) {
     case Kind::PivotTables: return "pivot tables";
     case Kind::ThreadedComments: return "threaded comments";
     case Kind::ExternalLinks: return "links to other workbooks";
+    case Kind::SheetElements: return "sheet elements past the limit";
     case Kind::TableLinks: return "table links and extensions";
   }
   return "content";

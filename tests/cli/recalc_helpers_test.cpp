@@ -56,6 +56,7 @@ TEST(UnsafeTarget, EveryKindLeftOutKeepsTheSaveOffTheInput) {
       {io::LeftOut::inPart(Kind::ThreadedComments, "xl/threadedComments/threadedComment1.xml"),
        "its threaded comments (xl/threadedComments/threadedComment1.xml) were"},
       {io::LeftOut::inSheet(Kind::ExternalLinks, {}), "its links to other workbooks were"},
+      {io::LeftOut::inSheet(Kind::SheetElements, "Hoja1"), "its sheet elements past the limit in sheet 'Hoja1' were"},
       {io::LeftOut{Kind::TableLinks, "Hoja1", "xl/tables/table1.xml"},
        "its table links and extensions in sheet 'Hoja1' (xl/tables/table1.xml) were"},
   };

@@ -95,6 +95,7 @@ struct LeftOut {
     PivotTables,       // pivot tables and their caches
     ThreadedComments,  // threaded comments
     ExternalLinks,     // links to other workbooks, and the formulas and names that use them
+    SheetElements,     // a worksheet's column, view, break and page elements past the limit of those kept
     TableLinks,        // what a table holds past its columns, totals and options: a query or XML-map link, extensions
   };
   Kind kind = Kind::Sheet;

@@ -632,7 +632,6 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         continue;
       }
       context.copiedTextBudget -= read.copiedText;
-      if (read.contentLeftOut) leftOut.push_back(LeftOut::sheetContent(name));
       std::vector<std::string> partWarnings;
       std::vector<LeftOut> partsLeftOut;
       readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells, &partsLeftOut);

@@ -604,8 +604,8 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   }
   kept.finish();
   if (kept.leftOut()) {
-    sheetWarnings.add(keptElementsLeftOutWarning(sheet.name, kept.leftOutIn()));
-    result.contentLeftOut = true;
+    sheetWarnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::SheetElements, sheet.name),
+                           keptElementsLeftOutWarning(sheet.name, kept.leftOutIn()));
   }
   sheet.arrayFormulas = cells.arrayFormulas();
   cells.addOffGridWarning();

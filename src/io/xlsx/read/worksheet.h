@@ -34,8 +34,6 @@ struct WorksheetRead {
   std::uint64_t copiedText = 0;
   // Its cells whose formulas the formula language cannot evaluate, by kind.
   UnsupportedReferenceCount unsupportedReferences;
-  // Elements kept besides the cells were cut at their limit (kept_elements.h), with a warning.
-  bool contentLeftOut = false;
 };
 
 // Warnings are added only when the part was read through.

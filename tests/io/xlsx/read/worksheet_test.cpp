@@ -377,7 +377,7 @@ TEST(XlsxWorksheet, CopiesOfTheSettingsElementsAreReadOnce) {
   EXPECT_EQ(sheet.colWidths, (model::AxisSizes{{"B", 145.0}, {"C", 40.0}}));
   EXPECT_EQ(sheet.hiddenCols, (std::set<std::int32_t>{2, 3}));
   EXPECT_EQ(readXlsxPageSetup(*bottom->read.root)["rowBreaks"].dump(-1), "[10,5]");
-  EXPECT_FALSE(bottom->read.contentLeftOut);
+  EXPECT_TRUE(bottom->warnings.leftOut().empty());
   EXPECT_TRUE(bottom->warnings.texts().empty());
   EXPECT_LT(elementsIn(*bottom->read.root), 20u);
 
@@ -394,7 +394,7 @@ TEST(XlsxWorksheet, SettingsElementsPastTheirLimitAreLeftOut) {
   const auto r = readSheet(worksheetXml("<sheetData/><pageMargins left=\"1\"/><rowBreaks>" + breaks +
                                         "</rowBreaks><colBreaks><brk id=\"3\" man=\"1\"/></colBreaks>"));
   ASSERT_NE(r->read.root, nullptr);
-  EXPECT_TRUE(r->read.contentLeftOut);
+  EXPECT_EQ(r->warnings.leftOut(), std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::SheetElements, "Hoja1")});
   EXPECT_EQ(r->warnings.texts(),
             Strings{"Hoja \"Hoja1\": sus ajustes pasan el límite de una hoja (100.000 elementos, 16 MiB de texto; las "
                     "copias cuentan una vez) desde <rowBreaks>: el resto se descarta"});
@@ -406,7 +406,7 @@ TEST(XlsxWorksheet, SettingsElementsPastTheirLimitAreLeftOut) {
 
   const auto copies = readSheet(worksheetXml("<sheetData/><rowBreaks>" + repeated("<brk id=\"7\" man=\"1\"/>", 200'000) +
                                              "</rowBreaks>"));
-  EXPECT_FALSE(copies->read.contentLeftOut);
+  EXPECT_TRUE(copies->warnings.leftOut().empty());
   EXPECT_TRUE(copies->warnings.texts().empty());
 }
 
