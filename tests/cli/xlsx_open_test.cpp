@@ -276,8 +276,8 @@ TEST_F(CliXlsx, RecalcNeverSavesOverSettingsOrSheetsLeftOut) {
   writeBytes(dir / "libro.xlsx", zip);
   const RunResult r = run({"recalc", "libro.xlsx"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(r.err.ends_with("error: 'libro.xlsx' was not loaded whole: its sheet 'Otra' and part of its sheet "
-                              "'Saltos' were left out; use --out to save the result elsewhere\n"))
+  EXPECT_TRUE(r.err.ends_with("error: 'libro.xlsx' was not loaded whole: its sheet 'Otra' and its sheet elements past "
+                              "the limit in sheet 'Saltos' were left out; use --out to save the result elsewhere\n"))
       << r.err;
   EXPECT_EQ(readBytes(dir / "libro.xlsx"), zip);
   const RunResult elsewhere = run({"recalc", "libro.xlsx", "--out", "otro.xlsx"});
