@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "model/a1.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace brivane::model {
 namespace {
@@ -193,6 +194,19 @@ std::string defaultHeaderFooterText(int code) {
 std::optional<RowSpan> parseTitleRows(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   return parseRowSpan(*text);
+}
+
+PrintAreaRead readPrintArea(std::string_view text, std::string_view sheetName) {
+  PrintAreaRead read;
+  auto reference = core::parseSheetReference(text);
+  if (!reference.ok()) return read;
+  const core::SheetReference& ref = reference.value();
+  if (ref.sheet && foldSheetName(trimSheetName(*ref.sheet)) != foldSheetName(trimSheetName(sheetName))) {
+    read.namesOtherSheet = true;
+    return read;
+  }
+  read.range = ref.range;
+  return read;
 }
 
 }  // namespace brivane::model
