@@ -9,11 +9,14 @@
 #include "render/cell/cell_decorations.h"
 #include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_style.h"
+#include "render/cell/centre_across.h"
 
 namespace brivane::render {
 namespace {
 
 constexpr std::uint32_t kNoOwner = std::numeric_limits<std::uint32_t>::max();
+// The most canvas pixels a run centred across adds to its text's box.
+constexpr double kMaxRunPixels = 1.0e7;
 
 bool shows(const juce::Rectangle<float>& box) { return box.getWidth() > 0 && box.getHeight() > 0; }
 
@@ -145,20 +148,37 @@ bool paintText(CellGrid& grid, std::size_t index, CellCanvas& canvas) {
   CellTextStyle style = cellTextStyle(*cell.look, text.align, cell.cf);
   const bool spills = canOverflow(text, style, cell.merged);
   if (!canvas.turnsText()) style.rotation = 0;
-  CellTextRequest request = cellFontRequest(std::move(text), style, cell.box, grid.zoom, canvas.defaultTextColour());
+  const SpillColumns at = grid.spillColumns(index);
+  // A text centred across a selection takes the box of its run, which may pass the grid's edge: it shows
+  // up to there, as a spilled text does.
+  juce::Rectangle<float> box = cell.box;
+  std::int32_t runEnd = at.column;
+  double boxRight = cell.right;
+  if (!cell.merged && centresAcross(*cell.look)) {
+    runEnd = centredRunEnd(at.column, core::kMaxColumns, [&](std::int32_t n) { return grid.centreContinues(index, n); });
+    double across = 0;
+    for (std::int32_t n = at.column + 1; n <= runEnd; ++n) across += grid.spillWidth(n);
+    // Sizes from the file cannot make the box infinite.
+    across = std::min(across, kMaxRunPixels);
+    box.setWidth(box.getWidth() + static_cast<float>(across));
+    boxRight += across;
+  }
+  CellTextRequest request = cellFontRequest(std::move(text), style, box, grid.zoom, canvas.defaultTextColour());
   // A text from beyond the grid starts from its own box, off the grid.
-  juce::Rectangle<float> visible = cell.spillsIn ? cell.box.withY(cell.clip.getY()).withHeight(cell.clip.getHeight())
+  juce::Rectangle<float> visible = cell.spillsIn ? box.withY(cell.clip.getY()).withHeight(cell.clip.getHeight())
                                                  : cell.clip;
+  if (boxRight > cell.right && !cell.spillsIn) {
+    visible.setRight(std::max(visible.getRight(), static_cast<float>(std::min(boxRight, grid.shownRight))));
+  }
   if (spills) {
-    const SpillColumns at = grid.spillColumns(index);
     const auto isFree = [&](std::int32_t n) { return grid.spillFree(index, n); };
     const auto width = [&](std::int32_t n) { return grid.spillWidth(n); };
     // Kept within what shows, so that sizes from the file cannot make the clip infinite.
-    const double roomRight = std::max(0.0, grid.shownRight - cell.right);
+    const double roomRight = std::max(0.0, grid.shownRight - boxRight);
     const double roomLeft = std::max(0.0, cell.left - grid.shownLeft);
     if (style.hAlign != 2) {
       request.overflowRight =
-          static_cast<float>(std::min(roomRight, overflowExtent(at.column, 1, at.first, at.last, isFree, width)));
+          static_cast<float>(std::min(roomRight, overflowExtent(runEnd, 1, at.first, at.last, isFree, width)));
     }
     if (style.hAlign != 0) {
       request.overflowLeft =
