@@ -15,8 +15,6 @@ namespace brivane::render {
 namespace {
 
 constexpr std::uint32_t kNoOwner = std::numeric_limits<std::uint32_t>::max();
-// The most canvas pixels a run centred across adds to its text's box.
-constexpr double kMaxRunPixels = 1.0e7;
 
 bool shows(const juce::Rectangle<float>& box) { return box.getWidth() > 0 && box.getHeight() > 0; }
 
@@ -155,13 +153,11 @@ bool paintText(CellGrid& grid, std::size_t index, CellCanvas& canvas) {
   std::int32_t runEnd = at.column;
   double boxRight = cell.right;
   if (!cell.merged && centresAcross(*cell.look)) {
-    runEnd = centredRunEnd(at.column, core::kMaxColumns, [&](std::int32_t n) { return grid.centreContinues(index, n); });
-    double across = 0;
-    for (std::int32_t n = at.column + 1; n <= runEnd; ++n) across += grid.spillWidth(n);
-    // Sizes from the file cannot make the box infinite.
-    across = std::min(across, kMaxRunPixels);
-    box.setWidth(box.getWidth() + static_cast<float>(across));
-    boxRight += across;
+    const CentredRun run = centredRun(at.column, [&](std::int32_t n) { return grid.centreContinues(index, n); },
+                                      [&](std::int32_t n) { return grid.spillWidth(n); });
+    runEnd = run.last;
+    box.setWidth(box.getWidth() + static_cast<float>(run.width));
+    boxRight += run.width;
   }
   CellTextRequest request = cellFontRequest(std::move(text), style, box, grid.zoom, canvas.defaultTextColour());
   // A text from beyond the grid starts from its own box, off the grid.

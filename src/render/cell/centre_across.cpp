@@ -1,17 +1,22 @@
 #include "render/cell/centre_across.h"
 
+#include <algorithm>
+
 #include "model/sheet.h"
 #include "render/cell/cell_spill.h"
 
 namespace brivane::render {
 
-std::int32_t centredRunEnd(std::int32_t column, std::int32_t last, const std::function<bool(std::int32_t)>& continues) {
-  std::int32_t end = column;
-  walkFreeColumns(column, 1, column, last, continues, [&](std::int32_t n) {
-    end = n;
+CentredRun centredRun(std::int32_t column, const std::function<bool(std::int32_t)>& continues,
+                      const std::function<double(std::int32_t)>& width) {
+  CentredRun run{column, 0};
+  walkFreeColumns(column, 1, column, core::kMaxColumns, continues, [&](std::int32_t n) {
+    run.last = n;
+    run.width += width(n);
     return true;
   });
-  return end;
+  run.width = std::min(run.width, kMaxRunPixels);
+  return run;
 }
 
 bool continuesCentre(const model::Sheet& sheet, const SpillNeighbours& neighbours, std::int32_t row,

@@ -21,10 +21,16 @@ inline bool centresAcross(const model::CellLook& look) {
   return look.horizontal == model::HorizontalAlign::CenterContinuous;
 }
 
-// The last column of the run a text in `column` is centred over: the columns after it, up to `last`, for
-// which `continues` holds, at most as many as a text may spill over (so that the texts running into a
-// page or pane from beyond it are found where spilled ones are); `column` itself when none does.
-std::int32_t centredRunEnd(std::int32_t column, std::int32_t last, const std::function<bool(std::int32_t)>& continues);
+// The run a text in `column` is centred over: the columns after it for which `continues` holds, at most as many as a text may spill over (so that the texts running into a page or pane from
+// beyond it are found where spilled ones are). `width` gives a column's size; the run's, past the text's
+// own cell, is held to kMaxRunPixels so that sizes from a file cannot make a box infinite.
+struct CentredRun {
+  std::int32_t last = 0;  // the text's own column when no other continues it
+  double width = 0;       // of the columns after the text's own
+};
+inline constexpr double kMaxRunPixels = 1.0e7;
+CentredRun centredRun(std::int32_t column, const std::function<bool(std::int32_t)>& continues,
+                      const std::function<double(std::int32_t)>& width);
 
 // Whether (row, col) of the sheet continues a run: free for a neighbour's text (SpillNeighbours) and in
 // the alignment.

@@ -97,14 +97,11 @@ class Reach {
     // The run's columns are free ones, at the start of the room on the right.
     double run = 0;
     if (across) {
-      const std::int32_t end = centredRunEnd(col, core::kMaxColumns, [&](std::int32_t n) {
-        return continuesCentre(sheet_, neighbours_, r, n);
-      });
-      for (std::int32_t n = col + 1; n <= end; ++n) run += width(n);
-      run = std::min(run, roomRight);
+      const auto continues = [&](std::int32_t n) { return continuesCentre(sheet_, neighbours_, r, n); };
+      run = std::min(centredRun(col, continues, [this](std::int32_t n) { return width(n); }).width, roomRight);
     }
     if (!spills && !(run > 0)) return std::nullopt;
-    const auto w = static_cast<float>(width(col) + std::min(run, 1.0e7));
+    const auto w = static_cast<float>(width(col) + run);
     const auto h = static_cast<float>(rows_.sizeOf(r));
     CellTextRequest request = cellFontRequest(std::move(text), style, {0, 0, w, h}, 1, 0);
     // The layout measures a left-aligned line only a little past the room it may take.
