@@ -82,9 +82,7 @@ std::optional<core::Range> printedArea(const model::Sheet& sheet, const SheetAxe
     const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet.name);
     area = read.range;
     if (!area) {
-      warnings.push_back("El área de impresión «" + *setup.printArea + "» de la hoja «" + sheet.name + "» " +
-                         (read.namesOtherSheet ? "es de otra hoja" : "no se lee como un rango") +
-                         ": se imprime el rango usado");
+      warnings.push_back(model::unusedPrintAreaWarning(*setup.printArea, sheet.name, read, "se imprime el rango usado"));
     }
   }
   const bool given = area.has_value();

@@ -209,4 +209,10 @@ PrintAreaRead readPrintArea(std::string_view text, std::string_view sheetName) {
   return read;
 }
 
+std::string unusedPrintAreaWarning(std::string_view text, std::string_view sheetName, const PrintAreaRead& read,
+                                   std::string_view outcome) {
+  return "El área de impresión «" + std::string(text) + "» de la hoja «" + std::string(sheetName) + "» " +
+         (read.namesOtherSheet ? "es de otra hoja" : "no se lee como un rango") + ": " + std::string(outcome);
+}
+
 }  // namespace brivane::model

@@ -78,5 +78,8 @@ struct PrintAreaRead {
   bool namesOtherSheet = false;
 };
 PrintAreaRead readPrintArea(std::string_view text, std::string_view sheetName);
+// The warning of an area that gives no range: which area of which sheet, why, and then `outcome`.
+std::string unusedPrintAreaWarning(std::string_view text, std::string_view sheetName, const PrintAreaRead& read,
+                                   std::string_view outcome);
 
 }  // namespace brivane::model

@@ -21,9 +21,10 @@ inline bool centresAcross(const model::CellLook& look) {
   return look.horizontal == model::HorizontalAlign::CenterContinuous;
 }
 
-// The run a text in `column` is centred over: the columns after it for which `continues` holds, at most as many as a text may spill over (so that the texts running into a page or pane from
-// beyond it are found where spilled ones are). `width` gives a column's size; the run's, past the text's
-// own cell, is held to kMaxRunPixels so that sizes from a file cannot make a box infinite.
+// The run a text in `column` is centred over: the columns after it for which `continues` holds, at most
+// as many as a text may spill over (so that the texts running into a page or pane from beyond it are
+// found where spilled ones are). `width` gives a column's size; the run's, past the text's own cell, is
+// held to kMaxRunPixels so that sizes from a file cannot make a box infinite.
 struct CentredRun {
   std::int32_t last = 0;  // the text's own column when no other continues it
   double width = 0;       // of the columns after the text's own

@@ -133,9 +133,7 @@ XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& 
       if (!area.empty()) {
         out.printArea = std::move(area);
       } else {
-        appendWarningOnce(warnings, "El área de impresión «" + *setup.printArea + "» de la hoja «" + sheet.name +
-                                        "» no se exporta: " +
-                                        (read.namesOtherSheet ? "es de otra hoja" : "no se lee como un rango"));
+        appendWarningOnce(warnings, model::unusedPrintAreaWarning(*setup.printArea, sheet.name, read, "no se exporta"));
       }
     }
     if (const auto rows = model::parseTitleRows(setup.titleRows)) {

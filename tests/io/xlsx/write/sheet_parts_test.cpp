@@ -298,11 +298,11 @@ TEST(XlsxPageSetup, ElementsAndNames) {
       {R"({"printArea":"Datos!B2:D9"})", "$B$2:$D$9", std::nullopt, ""},
       {R"({"printArea":"'datos'!$B$2"})", "$B$2", std::nullopt, ""},
       {R"({"printArea":"Otra!B2:D9"})", std::nullopt, std::nullopt,
-       "El área de impresión «Otra!B2:D9» de la hoja «Datos» no se exporta: es de otra hoja"},
+       "El área de impresión «Otra!B2:D9» de la hoja «Datos» es de otra hoja: no se exporta"},
       {R"({"printArea":"nada","titleRows":"A1:B2"})", std::nullopt, std::nullopt,
-       "El área de impresión «nada» de la hoja «Datos» no se exporta: no se lee como un rango"},
+       "El área de impresión «nada» de la hoja «Datos» no se lee como un rango: no se exporta"},
       {R"({"printArea":5,"titleRows":true})", std::nullopt, std::nullopt,
-       "El área de impresión «5» de la hoja «Datos» no se exporta: no se lee como un rango"}};
+       "El área de impresión «5» de la hoja «Datos» no se lee como un rango: no se exporta"}};
   for (const auto& n : names) {
     sheet.pageSetup = parse(n.setup);
     XlsxWarningList warnings;
