@@ -3,20 +3,12 @@
 # below the print area, a column of width 0 and a row of height 0 put into its part, columns fitted to
 # one page wide over manual breaks, a title centred across a selection) and a workbook document whose
 # print area names its sheet (and its .xlsx export) go to PDF through the Release brivane-cli and through
-# `soffice --headless` (its own profile in /tmp/lo-print-setups). Prints one line per check, OK or DIFF
+# `soffice --headless` (its own profile in /tmp/lo-pages). Prints one line per check, OK or DIFF
 # with the figures read back by pdftotext -bbox, and `qpdf --check` of ours.
 #   tools/print_setups_peer.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work/lo"
-cli="${BRIVANE_CLI:-$root/build/release/brivane-cli}"
-[ -x "$cli" ] || "$root/run" --version >/dev/null
-cd "$work"
+source "$root/tools/peer_workdir.sh"
 
 /usr/bin/python3 - <<'PY'
 import json
@@ -88,29 +80,12 @@ PY
 for f in titlebelow zerowidth fitbreaks centred; do "$cli" render "$f.xlsx" "$f.pdf" >/dev/null 2>&1; done
 "$cli" render areasheet.json areasheet.pdf >/dev/null
 "$cli" convert areasheet.json areasheet_ours.xlsx >/dev/null
-soffice -env:UserInstallation=file:///tmp/lo-print-setups --headless --convert-to pdf --outdir lo \
+soffice -env:UserInstallation=file:///tmp/lo-pages --headless --convert-to pdf --outdir lo \
   titlebelow.xlsx zerowidth.xlsx fitbreaks.xlsx centred.xlsx areasheet_ours.xlsx >/dev/null 2>&1
 for f in *.pdf; do qpdf --check "$f" >/dev/null 2>&1 && echo "OK   qpdf --check $f" || echo "DIFF qpdf --check $f"; done
 
-python3 - <<'PY'
-import re, subprocess
-
-def words(pdf, page):
-    out = subprocess.run(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), pdf, "-"],
-                         capture_output=True, text=True).stdout
-    return [(float(a), float(b), float(c), float(d), w) for a, b, c, d, w in
-            re.findall(r'xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)<', out)]
-
-def pages(pdf):
-    out = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
-    return int(re.search(r"Pages:\s+(\d+)", out).group(1))
-
-def text(pdf, page):
-    return subprocess.run(["pdftotext", "-raw", "-f", str(page), "-l", str(page), pdf, "-"],
-                          capture_output=True, text=True).stdout
-
-def check(ok, what, detail):
-    print(("OK   " if ok else "DIFF ") + what + ": " + detail)
+PYTHONPATH="$root/tools" python3 - <<'PY'
+from pdf_pages import check, pages, text, words
 
 # 1. Title rows below the print area print on no page.
 for pdf in ["titlebelow.pdf", "lo/titlebelow.pdf"]:
