@@ -8,15 +8,7 @@
 #   tools/print_pages_peer.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work/lo"
-cli="${BRIVANE_CLI:-$root/build/release/brivane-cli}"
-[ -x "$cli" ] || "$root/run" --version >/dev/null
-cd "$work"
+source "$root/tools/peer_workdir.sh"
 
 python3 - <<'PY'
 import json
@@ -90,18 +82,9 @@ soffice -env:UserInstallation=file:///tmp/lo-print-pages --headless --convert-to
   continued.xlsx rulecolour.xlsx titlemerge.xlsx edgemerge.xlsx fromleft.xlsx >/dev/null 2>&1
 for f in *.pdf; do qpdf --check "$f" >/dev/null 2>&1 && echo "OK   qpdf --check $f" || echo "DIFF qpdf --check $f"; done
 
-python3 - <<'PY'
-import re, subprocess, zlib
-
-def words(pdf, page):
-    out = subprocess.run(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), pdf, "-"],
-                         capture_output=True, text=True).stdout
-    return [(float(a), float(b), float(c), float(d), w) for a, b, c, d, w in
-            re.findall(r'xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)<', out)]
-
-def pages(pdf):
-    out = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
-    return int(re.search(r"Pages:\s+(\d+)", out).group(1))
+PYTHONPATH="$root/tools" python3 - <<'PY'
+import subprocess, zlib
+from pdf_pages import check, pages, words
 
 def raster(pdf, page, dpi=72):
     data = subprocess.run(["pdftoppm", "-r", str(dpi), "-f", str(page), "-l", str(page), pdf],
@@ -138,9 +121,6 @@ def png(path):
         rows.append(bytes(line))
         prev = line
     return w, h, rows
-
-def check(ok, what, detail):
-    print(("OK   " if ok else "DIFF ") + what + ": " + detail)
 
 # 1. Continued texts above the title rows: each continuation on the page of K..P stands on its row's
 # baseline of page 1, and no box overlaps another.

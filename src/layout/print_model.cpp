@@ -70,14 +70,21 @@ core::Range chartCells(const SheetAxes& axes, const chart::ChartFrameRect& frame
   return core::Range{r1, c1, r2, c2};
 }
 
-// The printed rectangle: the print area when it reads as a range; else the used range over its merges
-// and the texts' runs, stretched over the frames of the sheet's charts. Whole columns and rows shrink to
-// the used cells. None when there is nothing to print. The runs found over the area are kept.
+// The printed rectangle: the print area when it reads as a range of the sheet; else the used range over
+// its merges and the texts' runs, stretched over the frames of the sheet's charts, and an area that is
+// not used is named in a warning. Whole columns and rows shrink to the used cells. None when there is
+// nothing to print. The runs found over the area are kept.
 std::optional<core::Range> printedArea(const model::Sheet& sheet, const SheetAxes& axes, const PageSetup& setup,
                                        const std::vector<chart::ChartFrameRect>& charts, const SpillReach& reach,
-                                       std::vector<TextRun>& runs) {
+                                       std::vector<TextRun>& runs, std::vector<std::string>& warnings) {
   std::optional<core::Range> area;
-  if (setup.printArea) area = core::tryParseRange(*setup.printArea);
+  if (setup.printArea) {
+    const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet.name);
+    area = read.range;
+    if (!area) {
+      warnings.push_back(model::unusedPrintAreaWarning(*setup.printArea, sheet.name, read, "se imprime el rango usado"));
+    }
+  }
   const bool given = area.has_value();
   const std::optional<core::Range> used = sheet.usedRange();
   if (!given) {
@@ -146,7 +153,8 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.bodyHeight = printable.height;
 
   SheetAxes axes(sheet);
-  const std::optional<core::Range> area = printedArea(sheet, axes, model.setup, sources.charts, reach, model.textRuns);
+  const std::optional<core::Range> area =
+      printedArea(sheet, axes, model.setup, sources.charts, reach, model.textRuns, model.warnings);
   sources.textRuns = &model.textRuns;
   if (!area) return model;
   model.area = *area;
@@ -164,6 +172,8 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
     for (std::int32_t row = titleSpan->first; row <= std::min(titleSpan->last, core::kMaxRows); ++row) {
       if (!axes.rows.isHidden(row)) model.titleRows.push_back(printedRow(row));
     }
+    // Every page lies wholly above title rows below the area: none prints them, nor keeps room for them.
+    if (!model.titleRows.empty() && model.titleRows.front().row > area->r2) model.titleRows.clear();
   }
   const auto isTitle = [&](std::int32_t row) {
     return std::ranges::binary_search(model.titleRows, row, {}, &PrintRow::row);
@@ -191,8 +201,10 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.bodyHeight = std::max(8.0, model.printableHeight - model.titleHeight);
 
   const std::vector<std::size_t> rowBreaks = breakPositions(model.setup.rowBreaks, model.bodyRows, &PrintRow::row);
+  // Columns fitted to the page's width make one band: manual column breaks give way, row breaks stay.
   const std::vector<std::size_t> columnBreaks =
-      breakPositions(model.setup.colBreaks, model.columns, [](std::int32_t col) { return col; });
+      model.setup.fitToWidth ? std::vector<std::size_t>{}
+                             : breakPositions(model.setup.colBreaks, model.columns, [](std::int32_t col) { return col; });
   model.rowBands =
       splitRowBands(model.bodyRows.size(), model.bodyHeight, 0.0, model.bodyRows, model.scale, rowBreaks);
   model.columnBands = splitColumnBands(model.columnWidths.size(), model.printableWidth, 0.5, model.columnWidths,

@@ -148,6 +148,8 @@ struct PrintModel {
   Margins margins{};
   double paperWidthMm = 0;
   double paperHeightMm = 0;
+  // What the user should hear about the sheet's setup: a print area that could not be used.
+  std::vector<std::string> warnings;
   double areaLeft = 0;  // sheet pixels left of the area's first column
   double areaTop = 0;   // and above its first row
   // The widths of all the sheet's columns as printed (hidden ones 0): texts run over them.
@@ -180,7 +182,8 @@ struct PrintModel {
 
   // The pages of pageSlots, numbered from 1. Title rows print at the top of every page, except where
   // they lie among the printed rows: the page whose band holds the rows just above them prints them
-  // after those rows, and a page wholly above them prints none.
+  // after those rows, and a page wholly above them prints none (so title rows below the area print on
+  // no page, and the model keeps none).
   std::vector<PrintPage> pages() const;
   // Sheet pixels of the title rows within the area above a position (pixels down from the sheet's top;
   // of a title row it falls in, the part above it): room the body rows, which leave those rows out, do

@@ -8,6 +8,7 @@
 #include "core/number_text.h"
 #include "model/a1.h"
 #include "model/sheet.h"
+#include "model/workbook.h"
 
 namespace brivane::model {
 namespace {
@@ -193,6 +194,25 @@ std::string defaultHeaderFooterText(int code) {
 std::optional<RowSpan> parseTitleRows(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
   return parseRowSpan(*text);
+}
+
+PrintAreaRead readPrintArea(std::string_view text, std::string_view sheetName) {
+  PrintAreaRead read;
+  auto reference = core::parseSheetReference(text);
+  if (!reference.ok()) return read;
+  const core::SheetReference& ref = reference.value();
+  if (ref.sheet && foldSheetName(trimSheetName(*ref.sheet)) != foldSheetName(trimSheetName(sheetName))) {
+    read.namesOtherSheet = true;
+    return read;
+  }
+  read.range = ref.range;
+  return read;
+}
+
+std::string unusedPrintAreaWarning(std::string_view text, std::string_view sheetName, const PrintAreaRead& read,
+                                   std::string_view outcome) {
+  return "El área de impresión «" + std::string(text) + "» de la hoja «" + std::string(sheetName) + "» " +
+         (read.namesOtherSheet ? "es de otra hoja" : "no se lee como un rango") + ": " + std::string(outcome);
 }
 
 }  // namespace brivane::model

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "model/a1.h"
 #include "model/page_setup_defaults.h"
 
 namespace brivane::model {
@@ -68,5 +69,17 @@ int headerFooterCode(const core::Json& value);
 std::string defaultHeaderFooterText(int code);
 
 std::optional<RowSpan> parseTitleRows(const std::optional<std::string>& text);
+
+// A sheet's print area as that sheet reads it: a range written bare or naming the sheet itself
+// ("Datos!B2:C5", "'Mis datos'!$B$2:$C$5"; names compare as sheet names do). No range for an area that
+// names another sheet (said apart, as the user is told which) or that reads as no range.
+struct PrintAreaRead {
+  std::optional<core::Range> range;
+  bool namesOtherSheet = false;
+};
+PrintAreaRead readPrintArea(std::string_view text, std::string_view sheetName);
+// The warning of an area that gives no range: which area of which sheet, why, and then `outcome`.
+std::string unusedPrintAreaWarning(std::string_view text, std::string_view sheetName, const PrintAreaRead& read,
+                                   std::string_view outcome);
 
 }  // namespace brivane::model

@@ -349,6 +349,34 @@ TEST_F(CliRender, PagesFollowTheLayout) {
   }
 }
 
+// A print area that names its own sheet prints it; one that names another sheet prints the whole used
+// range, with one warning that says so.
+TEST_F(CliRender, PrintAreasThatNameTheirSheet) {
+  std::string cells = R"("A1":{"t":"s","v":"fuera"},"E8":{"t":"s","v":"lejos"})";
+  for (const int row : {2, 3, 4, 5}) {
+    for (const char* column : {"B", "C"}) {
+      cells += ",\"" + std::string(column) + std::to_string(row) + R"(":{"t":"n","v":)" +
+               std::to_string(row * 10 + (*column - 'A' + 1)) + "}";
+    }
+  }
+  const auto printed = [&](const std::string& area) {
+    write("area.json", bookJson(sheetJson("s1", "Datos", R"(,"cells":{)" + cells + R"(},"pageSetup":{"printArea":")" +
+                                                             area + R"("})")));
+    const RunResult r = run({"render", "area.json", "area.pdf"});
+    EXPECT_EQ(r.out, "area.pdf: 1 page\n") << area;
+    checkPdf(dir / "area.pdf");
+    return std::pair{r.err, render::testing::pdfText(dir / "area.pdf", 1, 1)};
+  };
+  const auto [ownWarnings, own] = printed("Datos!B2:C5");
+  EXPECT_EQ(ownWarnings, "");
+  EXPECT_EQ(own, "22 23\n32 33\n42 43\n52 53\n\f");
+  const auto [otherWarnings, other] = printed("Otra!B2:C5");
+  EXPECT_EQ(otherWarnings,
+            "warning: El área de impresión «Otra!B2:C5» de la hoja «Datos» es de otra hoja: se imprime el rango usado\n");
+  EXPECT_NE(other.find("fuera"), std::string::npos) << other;
+  EXPECT_NE(other.find("lejos"), std::string::npos) << other;
+}
+
 TEST_F(CliRender, EveryRowPrints) {
   // 20,000 rows of a number each: 417 pages of 48 rows (the last of 32), the last row on the last page.
   std::string cells;

@@ -130,6 +130,21 @@ TEST_F(CliRenderPng, DefaultRangeGrowsAsFarAsItCan) {
   rendered({"render", "huge.json", "h.png"}, "h.png: A1:A1, 64x20 px\n");
 }
 
+// A title centred across A1:F1 (a run of six columns of 64 pixels) is drawn about x = 192, as it prints.
+TEST_F(CliRenderPng, TitleCentredAcrossASelection) {
+  std::string cells = R"("A1":{"t":"s","v":"Informe trimestral de ventas","s":1})";
+  for (const char* at : {"B1", "C1", "D1", "E1", "F1"}) cells += ",\"" + std::string(at) + "\":{\"s\":1}";
+  write("across.json", book(R"(,"styles":[{},{"align":{"h":"centerContinuous"}}],"cells":{)" + cells + "}"));
+  const core::Json image = rendered({"render", "across.json", "a.png"}, "a.png: A1:F1, 384x20 px\n", {"row:12"});
+  std::vector<std::size_t> ink;
+  const core::Json& row = image["row:12"];
+  for (std::size_t x = 0; x < row.size(); ++x) {
+    if (std::stoi(row.at(x).stringValue().substr(0, 2), nullptr, 16) < 0x80) ink.push_back(x);
+  }
+  ASSERT_FALSE(ink.empty());
+  EXPECT_NEAR(static_cast<double>(ink.front() + ink.back()) / 2, 192, 3) << ink.front() << ".." << ink.back();
+}
+
 TEST_F(CliRenderPng, OptionErrors) {
   for (const char* scale : {"0", "-1", "2x", "nan"}) {
     refused({"render", "b.json", "o.png", "--scale", scale},

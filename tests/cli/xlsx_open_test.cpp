@@ -8,6 +8,8 @@
 #include "cli_runner.h"
 #include "io/xlsx/xlsx_fixture.h"
 #include "io/xlsx/zip64_oracle.h"
+#include "render/pdf/pdf_oracle.h"
+#include "render/png_oracle.h"
 
 namespace brivane::cli::testing {
 namespace {
@@ -112,6 +114,51 @@ TEST_F(CliXlsx, ViewsSizesPrintSettingsTablesAndNotes) {
   // The file names no style for the table: none is laid over its cells, which stay as the file had them.
   EXPECT_EQ(sheet["tables"].at(0)["style"].asString("-"), "");
   for (const char* address : {"J1", "K1", "J2", "K2", "J3", "K3"}) EXPECT_EQ(sheet["cells"].find(address), nullptr) << address;
+}
+
+// A column of width 0 and a row of height 0 are hidden, as the programs that write them mean it: neither
+// prints nor draws (B1's text does not show between A1 and C1), and saving keeps both hidden, as openpyxl
+// reads the file written.
+TEST_F(CliXlsx, ColumnsAndRowsOfNoSizeStayHidden) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", worksheetXml("<cols><col min=\"2\" max=\"2\" width=\"0\" customWidth=\"1\"/></cols>"
+                                        "<sheetData><row r=\"1\">"
+                                        "<c r=\"A1\" t=\"inlineStr\"><is><t>A1</t></is></c>"
+                                        "<c r=\"B1\" t=\"inlineStr\"><is><t>B1</t></is></c>"
+                                        "<c r=\"C1\" t=\"inlineStr\"><is><t>C1</t></is></c>"
+                                        "<c r=\"D1\" t=\"inlineStr\"><is><t>D1</t></is></c>"
+                                        "<c r=\"E1\" t=\"inlineStr\"><is><t>E1</t></is></c></row>"
+                                        "<row r=\"3\" ht=\"0\" customHeight=\"1\">"
+                                        "<c r=\"A3\" t=\"inlineStr\"><is><t>A3</t></is></c></row>"
+                                        "<row r=\"7\"><c r=\"E7\" t=\"inlineStr\"><is><t>E7</t></is></c></row>"
+                                        "</sheetData>")}};
+  writeBytes(dir / "ceros.xlsx", book.zip());
+
+  // Four columns of 64 pixels and six rows of 20.
+  const RunResult png = run({"render", "ceros.xlsx", "ceros.png", "--range", "A1:E7"});
+  ASSERT_EQ(png.code, 0) << png.err;
+  const core::Json image = render::testing::checkPng(dir / "ceros.png");
+  EXPECT_EQ(image["width"].asNumber(0), 256);
+  EXPECT_EQ(image["height"].asNumber(0), 120);
+
+  const RunResult pdf = run({"render", "ceros.xlsx", "ceros.pdf"});
+  ASSERT_EQ(pdf.code, 0) << pdf.err;
+  render::testing::checkPdf(dir / "ceros.pdf");
+  const std::string text = render::testing::pdfText(dir / "ceros.pdf");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "A1 C1 D1 E1") << text;
+  EXPECT_EQ(text.find("A3"), std::string::npos) << text;
+
+  ASSERT_EQ(run({"convert", "ceros.xlsx", "guardado.xlsx"}).code, 0);
+  writeBytes(dir / "read.py",
+             "import sys, openpyxl\n"
+             "sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+             "print(sheet.column_dimensions['B'].hidden, sheet.row_dimensions[3].hidden,\n"
+             "      sheet.column_dimensions['C'].hidden, sheet.row_dimensions[2].hidden)\n");
+  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  const render::testing::CommandOutput read = render::testing::runCommand(
+      python + " " + render::testing::quoted(dir / "read.py") + " " + render::testing::quoted(dir / "guardado.xlsx"));
+  EXPECT_EQ(read.code, 0) << read.text;
+  EXPECT_EQ(read.text, "True True False False\n");
 }
 
 TEST_F(CliXlsx, WarningsReachTheReportOnceEach) {

@@ -83,6 +83,39 @@ TEST(PrintModelArea, WhatIsPrinted) {
   }
 }
 
+// A print area may name its own sheet, quoted or not, in any letter case; one naming another sheet, or
+// one that reads as no range, prints the used range with a warning that says which.
+TEST(PrintModelArea, AreaNamingItsSheet) {
+  struct Case {
+    const char* sheetName;
+    const char* printArea;
+    core::Range area;
+    const char* warning;  // empty: none
+  };
+  const Case cases[] = {
+      {"Datos", "Datos!B2:C5", {2, 2, 5, 3}, ""},
+      {"Mis datos", "'Mis datos'!$B$2:$C$5", {2, 2, 5, 3}, ""},
+      {"Datos", "DATOS!B:C", {1, 2, 40, 3}, ""},
+      {"Datos", "Otra!B2:C5", {1, 1, 40, 4},
+       "El área de impresión «Otra!B2:C5» de la hoja «Datos» es de otra hoja: se imprime el rango usado"},
+      {"Datos", "Datos!B2:", {1, 1, 40, 4},
+       "El área de impresión «Datos!B2:» de la hoja «Datos» no se lee como un rango: se imprime el rango usado"},
+      {"Mis datos", "Mis datos!B2:C5", {1, 1, 40, 4},
+       "El área de impresión «Mis datos!B2:C5» de la hoja «Mis datos» no se lee como un rango: se imprime el "
+       "rango usado"},
+  };
+  for (const Case& c : cases) {
+    model::Sheet sheet = sheetWith({{1, 1}, {40, 4}});
+    sheet.name = c.sheetName;
+    sheet.pageSetup = Json::object();
+    sheet.pageSetup.set("printArea", c.printArea);
+    const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
+    EXPECT_EQ(m.area, c.area) << c.printArea;
+    EXPECT_EQ(m.warnings, *c.warning == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
+        << c.printArea;
+  }
+}
+
 TEST(PrintModelArea, NothingToPrint) {
   const model::Sheet sheet = sheetWith({}, R"({"printArea":"nada","orientation":"landscape"})");
   const PrintModel m = buildPrintModel(sheet, nullptr, Json::object());
@@ -234,6 +267,34 @@ TEST(PrintModelBands, ManualBreaks) {
   // Body rows start at row 2: row 8 is position 4, row 11 position 7; 47 rows a band besides the title.
   EXPECT_EQ(bands(m.rowBands), "{0,4}{4,3}{7,47}{54,3}{57,40}");
   EXPECT_EQ(bands(m.columnBands), "{0,2}{2,10}{12,3}");
+}
+
+// Columns fitted to one page wide make one band: manual column breaks give way, and row breaks still end
+// pages (30 columns with breaks after rows 20 and 40 and after column J print 3 pages, as LibreOffice
+// prints them). Unfitted, the column break holds.
+TEST(PrintModelBands, FittedWidthLeavesColumnBreaksOut) {
+  model::Sheet sheet = sheetWith({});
+  for (std::int32_t row = 1; row <= 50; ++row) {
+    for (std::int32_t col = 1; col <= 30; ++col) sheet.setCell(row, col, Cell::number(row));
+  }
+  struct Case {
+    const char* setup;
+    const char* options;
+    const char* columnBands;
+    std::int32_t pages;
+  };
+  const Case cases[] = {
+      {R"({"fitToWidth":true,"rowBreaks":[20,40],"colBreaks":[10]})", "{}", "{0,30}", 3},
+      {R"({"rowBreaks":[20,40],"colBreaks":[10]})", R"({"fitToWidth":true})", "{0,30}", 3},
+      {R"({"rowBreaks":[20,40],"colBreaks":[10]})", "{}", "{0,10}{10,10}{20,10}", 9},
+  };
+  for (const Case& c : cases) {
+    sheet.pageSetup = parse(c.setup);
+    const PrintModel m = buildPrintModel(sheet, nullptr, parse(c.options));
+    EXPECT_EQ(bands(m.rowBands), "{0,20}{20,20}{40,10}") << c.setup;
+    EXPECT_EQ(bands(m.columnBands), c.columnBands) << c.setup;
+    EXPECT_EQ(m.pageCount, c.pages) << c.setup;
+  }
 }
 
 TEST(PrintModelPages, DownThenAcross) {
@@ -616,7 +677,8 @@ std::string placedRows(const PageContent& content) {
 TEST(PrintModelPages, TitleRowsKeepTheSheetsOrder) {
   // With one title row, 47 body rows of 20 pixels a page. Title rows among the printed rows print where
   // they fall on the page whose band reaches them, after the rows above them; later pages repeat them at
-  // the top, and a page wholly above them prints none. Title rows outside the area repeat on every page.
+  // the top, and a page wholly above them prints none. Title rows above the area repeat on every page;
+  // every page lies above title rows below the area, and none prints them or keeps room for them.
   struct Case {
     const char* name;
     const char* cells;
@@ -634,7 +696,7 @@ TEST(PrintModelPages, TitleRowsKeepTheSheetsOrder) {
       {"title rows above the area", R"("A5":{"t":"n","v":1})", R"({"titleRows":"1:2","printArea":"A5:A50"})",
        {"1-2,5-50"}},
       {"a title row below the area", R"("A1":{"t":"n","v":1},"A60":{"t":"n","v":2},"A300":{"t":"s","v":"Mes"})",
-       R"({"titleRows":"300:300","printArea":"A1:A60"})", {"300,1-47", "300,48-60"}},
+       R"({"titleRows":"300:300","printArea":"A1:A60"})", {"1-48", "49-60"}},
   };
   for (const auto& c : cases) {
     // Grid lines give every position a cell, so that each printed row is listed.

@@ -83,6 +83,8 @@ class CellGrid {
   // Whether column n of cells[index]'s row leaves room for its text (SpillNeighbours).
   virtual bool spillFree(std::size_t index, std::int32_t n) const = 0;
   virtual double spillWidth(std::int32_t n) const = 0;  // canvas pixels
+  // Whether column n of cells[index]'s row continues the run its text is centred across (centre_across.h).
+  virtual bool centreContinues(std::size_t index, std::int32_t n) const = 0;
 };
 
 }  // namespace brivane::render

@@ -9,6 +9,7 @@
 #include "render/cell/cell_decorations.h"
 #include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_style.h"
+#include "render/cell/centre_across.h"
 
 namespace brivane::render {
 namespace {
@@ -144,20 +145,35 @@ bool paintText(CellGrid& grid, std::size_t index, CellCanvas& canvas) {
   const PlacedCell& cell = grid.cells[index];
   CellTextStyle style = cellTextStyle(*cell.look, text.align, cell.cf);
   const bool spills = canOverflow(text, style, cell.merged);
-  CellTextRequest request = cellFontRequest(std::move(text), style, cell.box, grid.zoom, canvas.defaultTextColour());
+  const SpillColumns at = grid.spillColumns(index);
+  // A text centred across a selection takes the box of its run, which may pass the grid's edge: it shows
+  // up to there, as a spilled text does.
+  juce::Rectangle<float> box = cell.box;
+  std::int32_t runEnd = at.column;
+  double boxRight = cell.right;
+  if (!cell.merged && centresAcross(*cell.look)) {
+    const CentredRun run = centredRun(at.column, [&](std::int32_t n) { return grid.centreContinues(index, n); },
+                                      [&](std::int32_t n) { return grid.spillWidth(n); });
+    runEnd = run.last;
+    box.setWidth(box.getWidth() + static_cast<float>(run.width));
+    boxRight += run.width;
+  }
+  CellTextRequest request = cellFontRequest(std::move(text), style, box, grid.zoom, canvas.defaultTextColour());
   // A text from beyond the grid starts from its own box, off the grid.
-  juce::Rectangle<float> visible = cell.spillsIn ? cell.box.withY(cell.clip.getY()).withHeight(cell.clip.getHeight())
+  juce::Rectangle<float> visible = cell.spillsIn ? box.withY(cell.clip.getY()).withHeight(cell.clip.getHeight())
                                                  : cell.clip;
+  if (boxRight > cell.right && !cell.spillsIn) {
+    visible.setRight(std::max(visible.getRight(), static_cast<float>(std::min(boxRight, grid.shownRight))));
+  }
   if (spills) {
-    const SpillColumns at = grid.spillColumns(index);
     const auto isFree = [&](std::int32_t n) { return grid.spillFree(index, n); };
     const auto width = [&](std::int32_t n) { return grid.spillWidth(n); };
     // Kept within what shows, so that sizes from the file cannot make the clip infinite.
-    const double roomRight = std::max(0.0, grid.shownRight - cell.right);
+    const double roomRight = std::max(0.0, grid.shownRight - boxRight);
     const double roomLeft = std::max(0.0, cell.left - grid.shownLeft);
     if (style.hAlign != 2) {
       request.overflowRight =
-          static_cast<float>(std::min(roomRight, overflowExtent(at.column, 1, at.first, at.last, isFree, width)));
+          static_cast<float>(std::min(roomRight, overflowExtent(runEnd, 1, at.first, at.last, isFree, width)));
     }
     if (style.hAlign != 0) {
       request.overflowLeft =

@@ -14,7 +14,8 @@ constexpr std::uint32_t kOpaque = 0xff000000u;
 std::int32_t horizontalCode(model::HorizontalAlign horizontal, std::int32_t valueAlign) {
   switch (horizontal) {
     case model::HorizontalAlign::General: return valueAlign;
-    case model::HorizontalAlign::Center: return 1;
+    case model::HorizontalAlign::Center:
+    case model::HorizontalAlign::CenterContinuous: return 1;
     case model::HorizontalAlign::Right: return 2;
     default: return 0;
   }

@@ -28,8 +28,9 @@ CellText cellTextOf(formula::ShownValue shown);
 
 // The look's font and alignment; a conditional format's font colour (none when its text is no colour)
 // and bold, italic and underline flags replace the look's. Black text is left to the painter's default
-// colour. A horizontal alignment of General takes `valueAlign` (0 left, 1 centre, 2 right); the other
-// names the painters do not lay out (fill, justify, ...) are left-aligned.
+// colour. A horizontal alignment of General takes `valueAlign` (0 left, 1 centre, 2 right); one centred
+// across a selection is centred (over its run, centre_across.h); the other names the painters do not lay
+// out (fill, justify, distributed) are left-aligned.
 CellTextStyle cellTextStyle(const model::CellLook& look, std::int32_t valueAlign, const edit::CfResult* cf);
 
 // What the sheet's conditional formats give each cell, as every output looks it up: evaluated only where

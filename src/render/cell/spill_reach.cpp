@@ -12,6 +12,7 @@
 #include "model/sheet.h"
 #include "render/cell/cell_spill.h"
 #include "render/cell/cell_text_style.h"
+#include "render/cell/centre_across.h"
 
 namespace brivane::render {
 namespace {
@@ -79,23 +80,33 @@ class Reach {
     return [this, r](std::int32_t n) { return neighbours_.free(r, n); };
   }
 
-  // Where the cell's text lies across, from the cell's left edge, when it is a text that may spill.
+  // Where the cell's text lies across, from the cell's left edge, when it is a text that may spill or
+  // one centred across a run of cells.
   std::optional<Ink> inkOf(std::int32_t r, std::int32_t col, double roomLeft, double roomRight) {
     model::Cell scratch;
     const model::Cell* cell = sheet_.peekCell(r, col, scratch);
-    // Only a text value spills: the display of any other is not needed here.
-    if (cell == nullptr || !std::holds_alternative<std::string>(cell->value)) return std::nullopt;
+    if (cell == nullptr) return std::nullopt;
     const model::CellLook& look = sheet_.lookAt(r, col);
+    const bool across = centresAcross(look);
+    // Only a text value spills: the display of any other is not needed here.
+    if (!across && !std::holds_alternative<std::string>(cell->value)) return std::nullopt;
     CellText text = textAt_(*cell, look, r, col);
     const std::optional<edit::CfResult> cf = conditionalAt_ ? conditionalAt_(r, col) : std::nullopt;
     const CellTextStyle style = cellTextStyle(look, text.align, cf ? &*cf : nullptr);
-    if (!canOverflow(text, style, false)) return std::nullopt;
-    const auto w = static_cast<float>(width(col));
+    const bool spills = canOverflow(text, style, false);
+    // The run's columns are free ones, at the start of the room on the right.
+    double run = 0;
+    if (across) {
+      const auto continues = [&](std::int32_t n) { return continuesCentre(sheet_, neighbours_, r, n); };
+      run = std::min(centredRun(col, continues, [this](std::int32_t n) { return width(n); }).width, roomRight);
+    }
+    if (!spills && !(run > 0)) return std::nullopt;
+    const auto w = static_cast<float>(width(col) + run);
     const auto h = static_cast<float>(rows_.sizeOf(r));
     CellTextRequest request = cellFontRequest(std::move(text), style, {0, 0, w, h}, 1, 0);
     // The layout measures a left-aligned line only a little past the room it may take.
-    request.overflowLeft = static_cast<float>(std::min(roomLeft, 1.0e7));
-    request.overflowRight = static_cast<float>(std::min(roomRight, 1.0e7));
+    request.overflowLeft = spills ? static_cast<float>(std::min(roomLeft, 1.0e7)) : 0.0f;
+    request.overflowRight = spills ? static_cast<float>(std::min(roomRight - run, 1.0e7)) : 0.0f;
     const CellTextLayout layout = layoutVisibleCellText(
         fonts_, request, {-request.overflowLeft, 0, request.overflowLeft + w + request.overflowRight, h});
     if (!drawsWithin(layout, h)) return std::nullopt;

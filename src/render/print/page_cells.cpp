@@ -6,6 +6,7 @@
 #include "formula/display.h"
 #include "model/sheet.h"
 #include "render/cell/cell_spill.h"
+#include "render/cell/centre_across.h"
 #include "render/cell/drawing_float.h"
 
 namespace brivane::render {
@@ -178,5 +179,9 @@ SpillColumns PageCells::spillColumns(std::size_t index) const {
 bool PageCells::spillFree(std::size_t index, std::int32_t n) const { return neighbours_.free(cells[index].row, n); }
 
 double PageCells::spillWidth(std::int32_t n) const { return model_.sheetColumns.sizeOf(n); }
+
+bool PageCells::centreContinues(std::size_t index, std::int32_t n) const {
+  return continuesCentre(sheet_, neighbours_, cells[index].row, n);
+}
 
 }  // namespace brivane::render

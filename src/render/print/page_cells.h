@@ -34,6 +34,7 @@ class PageCells final : public CellGrid {
   SpillColumns spillColumns(std::size_t index) const override;
   bool spillFree(std::size_t index, std::int32_t n) const override;
   double spillWidth(std::int32_t n) const override;
+  bool centreContinues(std::size_t index, std::int32_t n) const override;
 
  private:
   // Where the cell of a page row lies on the grid, and which of its sides: a merged range cut by the page

@@ -6,6 +6,7 @@
 
 #include "model/sheet.h"
 #include "render/cell/cell_spill.h"
+#include "render/cell/centre_across.h"
 
 namespace brivane::render {
 namespace {
@@ -199,5 +200,9 @@ SpillColumns PaneCells::spillColumns(std::size_t index) const { return {cells[in
 bool PaneCells::spillFree(std::size_t index, std::int32_t n) const { return neighbours_.free(cells[index].row, n); }
 
 double PaneCells::spillWidth(std::int32_t n) const { return pane_.geometry->columns.sizeOf(n) * pane_.zoom; }
+
+bool PaneCells::centreContinues(std::size_t index, std::int32_t n) const {
+  return continuesCentre(*pane_.sheet, neighbours_, cells[index].row, n);
+}
 
 }  // namespace brivane::render

@@ -28,6 +28,7 @@ class PaneCells final : public CellGrid {
   SpillColumns spillColumns(std::size_t index) const override;
   bool spillFree(std::size_t index, std::int32_t n) const override;
   double spillWidth(std::int32_t n) const override;
+  bool centreContinues(std::size_t index, std::int32_t n) const override;
 
  private:
   void placeCells(const ConditionalFormatsAt& conditionalAt);

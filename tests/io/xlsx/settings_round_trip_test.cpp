@@ -83,12 +83,15 @@ TEST(XlsxSettingsRoundTrip, OurReaderGetsBackWhatItRead) {
   const ImportedWorkbook first = importBytes(settingsBook().zip());
   const std::string iteration = "El libro calcula por iteración: el ajuste se conserva al guardar, pero este programa "
                                 "no itera y sus referencias circulares dan #¡CIRCULAR! al recalcular";
-  EXPECT_EQ(first.warnings, (std::vector<std::string>{iteration, "Tabla \"T1\" renombrada a \"_T1\": su nombre se lee "
-                                                                 "como una referencia de celda o un valor lógico"}));
+  const std::string rightToLeft = "La hoja \"Datos\" va de derecha a izquierda: el ajuste se conserva al guardar, "
+                                  "pero este programa la dibuja y la imprime de izquierda a derecha";
+  EXPECT_EQ(first.warnings,
+            (std::vector<std::string>{iteration, rightToLeft, "Tabla \"T1\" renombrada a \"_T1\": su nombre se lee "
+                                                              "como una referencia de celda o un valor lógico"}));
   std::vector<std::string> exportWarnings;
   const ImportedWorkbook second = importBytes(exportBytes(first.workbook, exportWarnings));
   EXPECT_TRUE(exportWarnings.empty()) << exportWarnings.front();
-  EXPECT_EQ(second.warnings, std::vector<std::string>{iteration});
+  EXPECT_EQ(second.warnings, (std::vector<std::string>{iteration, rightToLeft}));
   EXPECT_EQ(keptSettings(second.workbook), keptSettings(first.workbook));
   EXPECT_EQ(Json::parse(keptSettings(first.workbook)).value()["hidden"].dump(-1), R"({"count":16374,"first":11})");
 }

@@ -58,6 +58,7 @@ class TestGrid final : public CellGrid {
   std::deque<CellBorders> borders;
   std::map<std::size_t, CellText> texts;               // by placed position
   std::set<std::pair<std::int32_t, std::int32_t>> taken;  // (row, column) holding something
+  std::set<std::pair<std::int32_t, std::int32_t>> centred;  // (row, column) centred across a selection
 
   CellText textOf(std::size_t index) override {
     const auto found = texts.find(index);
@@ -68,6 +69,9 @@ class TestGrid final : public CellGrid {
   }
   bool spillFree(std::size_t index, std::int32_t n) const override { return !taken.contains({cells[index].row, n}); }
   double spillWidth(std::int32_t) const override { return 64; }
+  bool centreContinues(std::size_t index, std::int32_t n) const override {
+    return spillFree(index, n) && centred.contains({cells[index].row, n});
+  }
 };
 
 CellText textValue(const std::string& text) {
@@ -248,6 +252,56 @@ TEST(CellPass, TextsSpillIntoFreeNeighboursUpToWhatShows) {
     const std::vector<std::string> texts = canvas.only("text");
     ASSERT_EQ(texts.size(), 1u) << c.style;
     EXPECT_EQ(texts[0], "text " + c.text.text.str() + " in 128,0 64x20 " + c.expected) << c.style;
+  }
+}
+
+// A text centred across a selection is centred over its own cell and the empty cells to its right in the
+// same alignment; past that run it spills as a centred text does.
+TEST(CellPass, TextsCentredAcrossASelectionTakeTheirRun) {
+  const char* across = R"({"align":{"h":"centerContinuous"}})";
+  CellText number;
+  number.text = "1234567890123";
+  number.isNumber = true;
+  number.align = 2;
+  struct Case {
+    const char* name;
+    CellText text;
+    std::set<std::int32_t> centred;  // empty columns of row 1 in the alignment
+    std::set<std::int32_t> taken;    // columns of row 1 holding something
+    double shownRight;
+    bool merged;
+    const char* expected;
+  };
+  // B1 (x 64..128) in a row of six columns of 64 pixels.
+  const Case cases[] = {
+      {"a run of C1:D1", textValue("titulo"), {3, 4}, {}, 384, false,
+       "in 64,0 192x20 left 64 right 128 turned 0 align 1 123456 shows 0,0 384x20"},
+      {"the run ends at a cell holding something", textValue("titulo"), {3, 4}, {4}, 384, false,
+       "in 64,0 128x20 left 64 right 0 turned 0 align 1 123456 shows 0,0 192x20"},
+      {"a cell out of the alignment ends it", textValue("titulo"), {4}, {}, 384, false,
+       "in 64,0 64x20 left 64 right 256 turned 0 align 1 123456 shows 0,0 384x20"},
+      {"only to the right", textValue("titulo"), {1, 3}, {}, 384, false,
+       "in 64,0 128x20 left 64 right 192 turned 0 align 1 123456 shows 0,0 384x20"},
+      // The run keeps its box past the edge of what shows, where the text is cut.
+      {"cut at the edge", textValue("titulo"), {3, 4, 5, 6}, {}, 200, false,
+       "in 64,0 320x20 left 64 right 0 turned 0 align 1 123456 shows 0,0 200x20"},
+      {"a number takes the run and never spills", number, {3, 4}, {}, 384, false,
+       "in 64,0 192x20 left 0 right 0 turned 0 align 1 123456 shows 64,0 192x20"},
+      {"a merged range is centred in its own box", textValue("titulo"), {3, 4}, {}, 384, true,
+       "in 64,0 64x20 left 0 right 0 turned 0 align 1 123456 shows 64,0 64x20"},
+  };
+  for (const Case& c : cases) {
+    const model::CellLook cellLook = look(across);
+    TestGrid grid(1, 6);
+    grid.shownRight = c.shownRight;
+    grid.place(1, 2, cellLook).merged = c.merged;
+    grid.texts[0] = c.text;
+    for (const std::int32_t column : c.centred) grid.centred.insert({1, column});
+    for (const std::int32_t column : c.taken) grid.taken.insert({1, column});
+    RecordingCanvas canvas(grid);
+    paintCellPass(grid, canvas);
+    EXPECT_EQ(canvas.only("text"), (std::vector<std::string>{"text " + c.text.text.str() + " " + c.expected}))
+        << c.name;
   }
 }
 

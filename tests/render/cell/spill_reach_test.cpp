@@ -47,6 +47,9 @@ TEST(SpillRuns, TheColumnsATextTakes) {
   ASSERT_GT(3 + sansWidth("Hola mundo cruel"), 80 + 10);
   ASSERT_LT(3 + sansWidth("Hola mundo cruel"), 120 - 10);
   ASSERT_LT((sansWidth("Ventas del mes") - 40) / 2, 40 - 10);
+  ASSERT_GT((sansWidth("Hola mundo cruel") - 80) / 2, 10);
+  ASSERT_LT((sansWidth("Hola mundo cruel") - 80) / 2, 40 - 10);
+  ASSERT_GT((160 - sansWidth("Hola mundo cruel")) / 2, 10);
   const std::string longText = R"("Hola mundo cruel")";
   const struct {
     const char* name;
@@ -73,11 +76,19 @@ TEST(SpillRuns, TheColumnsATextTakes) {
        R"("A3":{"t":"s","v":"Ventas del mes","s":1},"B3":{"t":"s","v":)" + longText + R"(},"J3":{"t":"s","v":)" +
            longText + "}",
        "", "B3:B-D J3:J-L "},
+      // Centred across a selection, over its run: D:E (80 wide) puts the text from -11.5 to 91.5, into C
+      // and F; D:G (160 wide) from 28.6 to 131.5, within the run. A neighbour out of the alignment ends
+      // the run, and the text is centred in D alone.
+      {"centred across D:E", R"("D2":{"t":"s","v":)" + longText + R"(,"s":4},"E2":{"s":4})", "", "D2:C-F "},
+      {"centred across D:G", R"("D2":{"t":"s","v":)" + longText + R"(,"s":4},"E2":{"s":4},"F2":{"s":4},"G2":{"s":4})",
+       "", "D2:D-G "},
+      {"centred across D alone", R"("D2":{"t":"s","v":"Ventas del mes","s":4},"E2":{"s":2})", "", "D2:C-E "},
   };
   for (const auto& c : cases) {
     auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" + c.extra +
                                      R"("colWidths":{"A":40,"B":40,"C":40,"D":40,"E":40,"F":40,"G":40,"H":40,"I":40,"J":40,"K":40,"L":40},)"
-                                     R"("styles":[{},{"align":{"h":"right"}},{"align":{"h":"center"}},{"align":{"wrap":true}}],)"
+                                     R"("styles":[{},{"align":{"h":"right"}},{"align":{"h":"center"}},{"align":{"wrap":true}},)"
+                                     R"({"align":{"h":"centerContinuous"}}],)"
                                      R"("cells":{)" + c.cells + "}}]}");
     ASSERT_TRUE(read.ok()) << read.message();
     const model::Workbook book = std::move(read).value();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <regex>
@@ -296,6 +297,36 @@ TEST_F(PrintedSheet, GeneralNumbersAndShrunkTextsFitTheirCells) {
   for (const auto& [word, box] : wordBoxes(file)) {
     EXPECT_GE(box[0], 50.4) << word;
     EXPECT_LE(box[2], 50.46 + 48) << word;
+  }
+}
+
+// A title centred across a selection prints centred over its run: its own cell and the empty cells to
+// its right in the same alignment (A1:F1 from the left margin of 50.46 points is centred at 50.46 + 3 x
+// 48 points; from C1, the run C1:F1 at 50.46 + 4 x 48). Empty cells to its left are not part of the run,
+// as LibreOffice lays them out.
+TEST_F(PrintedSheet, TitlesCentredAcrossASelection) {
+  const struct {
+    const char* cell;
+    double centre;
+  } cases[] = {{"A1", 50.46 + 144}, {"C1", 50.46 + 192}};
+  for (const auto& c : cases) {
+    std::string cells = R"("A3":{"t":"n","v":1},"F3":{"t":"n","v":6})";
+    for (const char* column : {"A", "B", "C", "D", "E", "F"}) {
+      const std::string at = std::string(column) + "1";
+      cells += ",\"" + at + "\":" +
+               (at == c.cell ? R"({"t":"s","v":"Informe trimestral de ventas","s":1})" : R"({"s":1})");
+    }
+    print(R"("cells":{)" + cells + R"(},"styles":[{},{"align":{"h":"centerContinuous"}}])");
+    double left = 1e9;
+    double right = -1e9;
+    for (const auto& [word, box] : wordBoxes(file)) {
+      if (word == "Informe" || word == "ventas") {
+        left = std::min(left, box[0]);
+        right = std::max(right, box[2]);
+      }
+    }
+    ASSERT_LT(left, right) << c.cell;
+    EXPECT_NEAR((left + right) / 2, c.centre, 1.0) << c.cell << ": " << left << ".." << right;
   }
 }
 

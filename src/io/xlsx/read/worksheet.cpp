@@ -177,7 +177,12 @@ void WorksheetCellReader::startRow(const XmlNode& row) {
   if (listingRows_) listedRows_.push_back(rowNumber_);
   if (row.boolAttribute("customHeight")) {
     if (const std::optional<double> height = parseStrictDouble(row.attribute("ht"))) {
-      sheet_->rowHeights[std::to_string(rowNumber_)] = toPixels(*height / 0.75);
+      // A height of no pixels hides the row; stored as 0 it would stand for the default.
+      if (const double pixels = toPixels(*height / 0.75); pixels > 0) {
+        sheet_->rowHeights[std::to_string(rowNumber_)] = pixels;
+      } else {
+        sheet_->hiddenRows.insert(rowNumber_);
+      }
     }
   }
   if (row.boolAttribute("hidden")) sheet_->hiddenRows.insert(rowNumber_);
@@ -433,10 +438,11 @@ void readColumns(const XmlNode& root, model::Sheet& sheet) {
     const std::int32_t min = parseLooseInt(col->attribute("min"));
     const std::int32_t last = std::min(parseLooseInt(col->attribute("max")), core::kMaxColumns);
     if (min <= 0 || last < min) continue;
-    if (const std::optional<double> width = parseStrictDouble(col->attribute("width"))) {
-      widths.push_back({min, last, columnWidthPixels(*width)});
-    }
-    if (col->boolAttribute("hidden")) {
+    const std::optional<double> width = parseStrictDouble(col->attribute("width"));
+    // A width of 0 hides the columns, as the programs that write it mean it.
+    const bool noWidth = width && !(*width > 0);
+    if (width && !noWidth) widths.push_back({min, last, columnWidthPixels(*width)});
+    if (noWidth || col->boolAttribute("hidden")) {
       ++hiddenDelta[static_cast<std::size_t>(min)];
       --hiddenDelta[static_cast<std::size_t>(last) + 1];
       anyHidden = true;
@@ -611,6 +617,10 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   cells.addOffGridWarning();
   if (hidesUnlistedRows(*root)) hideUnlistedRows(cells.listedRows(), sheet, sheetWarnings);
   readWorksheetSettings(*root, sheet, context, sheetWarnings, &rules);
+  if (sheet.extra[kRightToLeftMember].truthy()) {
+    sheetWarnings.add("La hoja \"" + sheet.name + "\" va de derecha a izquierda: el ajuste se conserva al guardar, "
+                      "pero este programa la dibuja y la imprime de izquierda a derecha");
+  }
   if (const std::vector<std::string> leftOut = sheetSettingsLeftOut(*root, context.styles, cells.rowOutlines());
       !leftOut.empty()) {
     std::string text = "Hoja \"" + sheet.name + "\": ajustes de la hoja no conservados: ";

@@ -127,7 +127,14 @@ XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& 
     const model::PageSetup setup = model::pageSetupOf(sheet);
     if (setup.fitToWidth) out.sheetPr = "<pageSetUpPr fitToPage=\"1\"/>";
     if (setup.printArea) {
-      if (std::string area = absoluteRangeRef(*setup.printArea); !area.empty()) out.printArea = std::move(area);
+      // An area may name its own sheet; the file's names it by the sheet they belong to.
+      const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet.name);
+      std::string area = read.range ? absoluteRangeRef(core::rangeText(*read.range)) : std::string();
+      if (!area.empty()) {
+        out.printArea = std::move(area);
+      } else {
+        appendWarningOnce(warnings, model::unusedPrintAreaWarning(*setup.printArea, sheet.name, read, "no se exporta"));
+      }
     }
     if (const auto rows = model::parseTitleRows(setup.titleRows)) {
       out.printTitles = "$" + std::to_string(rows->first) + ":$" + std::to_string(rows->last);

@@ -22,6 +22,8 @@ constexpr std::int32_t kMaxRows = core::kMaxRows;
 constexpr std::int32_t kMaxColumns = core::kMaxColumns;
 // The largest sizes the file form allows; larger ones make readers repair the sheet.
 constexpr double kMaxColumnChars = 255;
+// The narrowest width written for a column that shows: a width of 0 hides it.
+constexpr double kMinColumnChars = 0.01;
 constexpr double kMaxRowPoints = 409.5;
 // A streamed part is handed on in pieces of about this size.
 constexpr std::size_t kPieceBytes = 65'536;
@@ -255,10 +257,12 @@ void XlsxSheetWriter::writeCols() {
   std::map<std::int32_t, Column> columns;
   for (const auto& [key, px] : sheet_.colWidths) {
     const std::int32_t col = columnOfKey(key);
-    if (col == 0) continue;
+    // A stored 0 stands for the default width; a width of 0 in the file would hide the column.
+    if (col == 0 || px == 0 || !std::isfinite(px)) continue;
     Column& column = columns[col];
     column.hasWidth = true;
     column.width = std::min(columnWidthChars(px), kMaxColumnChars);
+    if (px > 0) column.width = std::max(column.width, kMinColumnChars);
   }
   for (std::int32_t col : sheet_.hiddenCols) {
     if (col >= 1 && col <= kMaxColumns) columns[col].hidden = true;
@@ -298,11 +302,11 @@ void XlsxSheetWriter::writeSheetData() {
   std::map<std::int32_t, RowInfo> rows;
   for (const auto& [key, px] : sheet_.rowHeights) {
     const std::int64_t row = rowOfKey(key);
-    if (row < 1 || row > kMaxRows) continue;
+    const double points = px * 0.75;
+    // A stored 0 stands for the default height; a height of 0 in the file would hide the row.
+    if (row < 1 || row > kMaxRows || !std::isfinite(points) || points <= 0) continue;
     RowInfo& info = rows[static_cast<std::int32_t>(row)];
     if (info.height >= 0 && info.key <= std::string_view(key)) continue;
-    const double points = px * 0.75;
-    if (!std::isfinite(points) || points < 0) continue;
     info.key = key;
     info.height = std::min(points, kMaxRowPoints);
   }

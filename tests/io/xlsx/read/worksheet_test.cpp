@@ -291,6 +291,23 @@ TEST(XlsxWorksheet, OverlappingColumnElements) {
   EXPECT_TRUE(sheet.hiddenCols.contains(3) && sheet.hiddenCols.contains(4) && !sheet.hiddenCols.contains(5));
 }
 
+// A column of width 0 and a row of height 0 (or one that comes to no pixel) are hidden, as the programs
+// that write them mean it, and keep no size: a stored 0 would stand for the default. A height is read
+// only where it is custom; the last element giving a column a width still gives it.
+TEST(XlsxWorksheet, ColumnsAndRowsOfNoSizeAreHidden) {
+  const auto r = readSheet(worksheetXml(
+      "<cols><col min=\"2\" max=\"2\" width=\"0\"/><col min=\"4\" max=\"5\" width=\"0\" customWidth=\"1\"/>"
+      "<col min=\"5\" max=\"5\" width=\"12\"/><col min=\"7\" max=\"7\" width=\"-3\"/></cols>"
+      "<sheetData><row r=\"3\" ht=\"0\" customHeight=\"1\"/><row r=\"4\" ht=\"0.3\" customHeight=\"1\"/>"
+      "<row r=\"5\" ht=\"0\"/><row r=\"6\" ht=\"15\" customHeight=\"1\"/></sheetData>"));
+  const model::Sheet& sheet = r->sheet;
+  EXPECT_EQ(sheet.hiddenCols, (std::set<std::int32_t>{2, 4, 5, 7}));
+  EXPECT_EQ(sheet.colWidths, (model::AxisSizes{{"E", 89.0}}));  // (12 + 0.71) x 7 pixels
+  EXPECT_EQ(sheet.hiddenRows, (std::set<std::int32_t>{3, 4}));
+  EXPECT_EQ(sheet.rowHeights, (model::AxisSizes{{"6", 20.0}}));
+  EXPECT_TRUE(r->warnings.texts().empty());
+}
+
 // Right-to-left and hidden zeros are kept among the sheet's extra members, and so is its protection,
 // password hash and all.
 TEST(XlsxWorksheet, ViewSettingsAndProtectionAreKept) {
@@ -301,9 +318,13 @@ TEST(XlsxWorksheet, ViewSettingsAndProtectionAreKept) {
   EXPECT_EQ(r->sheet.extra.dump(-1),
             R"({"rightToLeft":true,"showZeros":false,"protection":{"password":"CC3D","hashValue":"x/Y+9=",)"
             R"("spinCount":100000,"sheet":true,"objects":true,"formatCells":false}})");
+  // Kept, but not drawn as the file asks: said once.
+  EXPECT_EQ(r->warnings.texts(), Strings{"La hoja \"Hoja1\" va de derecha a izquierda: el ajuste se conserva al "
+                                         "guardar, pero este programa la dibuja y la imprime de izquierda a derecha"});
   const auto plain = readSheet(worksheetXml(
       "<sheetViews><sheetView rightToLeft=\"0\" showZeros=\"1\"/></sheetViews><sheetData/><sheetProtection/>"));
   EXPECT_EQ(plain->sheet.extra.dump(-1), "{}");
+  EXPECT_TRUE(plain->warnings.texts().empty());
 }
 
 // Outline groups and whole-column formats have no place in the model: one warning per sheet names them.

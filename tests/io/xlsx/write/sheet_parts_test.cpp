@@ -317,19 +317,31 @@ TEST(XlsxPageSetup, ElementsAndNames) {
   EXPECT_EQ(none.rels, "");
   EXPECT_FALSE(none.printArea || none.printTitles);
 
+  // An area may name its own sheet; one the file cannot hold as the sheet's is named in a warning.
   const struct {
     const char* setup;
     std::optional<std::string> area;
     std::optional<std::string> titles;
-  } names[] = {{R"({"printArea":"B2:D9","titleRows":"1:2"})", "$B$2:$D$9", "$1:$2"},
-               {R"({"printArea":"b2","titleRows":"$3:$1"})", "$B$2", "$1:$3"},
-               {R"({"printArea":"nada","titleRows":"A1:B2"})", std::nullopt, std::nullopt},
-               {R"({"printArea":5,"titleRows":true})", std::nullopt, std::nullopt}};
+    const char* warning;  // empty: none
+  } names[] = {
+      {R"({"printArea":"B2:D9","titleRows":"1:2"})", "$B$2:$D$9", "$1:$2", ""},
+      {R"({"printArea":"b2","titleRows":"$3:$1"})", "$B$2", "$1:$3", ""},
+      {R"({"printArea":"Datos!B2:D9"})", "$B$2:$D$9", std::nullopt, ""},
+      {R"({"printArea":"'datos'!$B$2"})", "$B$2", std::nullopt, ""},
+      {R"({"printArea":"Otra!B2:D9"})", std::nullopt, std::nullopt,
+       "El área de impresión «Otra!B2:D9» de la hoja «Datos» es de otra hoja: no se exporta"},
+      {R"({"printArea":"nada","titleRows":"A1:B2"})", std::nullopt, std::nullopt,
+       "El área de impresión «nada» de la hoja «Datos» no se lee como un rango: no se exporta"},
+      {R"({"printArea":5,"titleRows":true})", std::nullopt, std::nullopt,
+       "El área de impresión «5» de la hoja «Datos» no se lee como un rango: no se exporta"}};
   for (const auto& n : names) {
     sheet.pageSetup = parse(n.setup);
-    const XlsxSheetParts parts = writeXlsxSheetParts(sheet, counters, nullptr);
+    XlsxWarningList warnings;
+    const XlsxSheetParts parts = writeXlsxSheetParts(sheet, counters, &warnings);
     EXPECT_EQ(parts.printArea, n.area) << n.setup;
     EXPECT_EQ(parts.printTitles, n.titles) << n.setup;
+    EXPECT_EQ(warnings.texts(), *n.warning == '\0' ? std::vector<std::string>{} : std::vector<std::string>{n.warning})
+        << n.setup;
   }
 }
 

@@ -111,6 +111,27 @@ TEST(XlsxSheetWriter, DimensionColumnsAndRows) {
   EXPECT_EQ(columnWidthChars(std::numeric_limits<double>::infinity()), 0);
 }
 
+// A width or height of 0 in the file hides its column or row: a stored 0, which stands for the default,
+// is written as no size, and a column narrower than the file's smallest width keeps the smallest.
+TEST(XlsxSheetWriter, SizesOfZeroAreNotWrittenAsZero) {
+  SheetFixture f;
+  f.sheet.colWidths["B"] = 0;
+  f.sheet.colWidths["C"] = 3;
+  f.sheet.colWidths["D"] = std::nan("");
+  f.sheet.colWidths["E"] = 0;
+  f.sheet.hiddenCols = {5};
+  f.sheet.rowHeights["2"] = 0;
+  f.sheet.rowHeights["3"] = std::nan("");
+  f.sheet.rowHeights["4"] = 0;
+  f.sheet.hiddenRows = {4};
+  f.sheet.setCell(6, 1, model::Cell::number(1));
+  const std::string xml = f.write();
+  EXPECT_TRUE(contains(xml, "<cols><col min=\"3\" max=\"3\" width=\"0.01\" customWidth=\"1\"/>"
+                            "<col min=\"5\" max=\"5\" width=\"8.43\" hidden=\"1\"/></cols>"));
+  EXPECT_TRUE(contains(xml, "<sheetData><row r=\"4\" hidden=\"1\"/><row r=\"6\"><c r=\"A6\"><v>1</v></c></row>"
+                            "</sheetData>"));
+}
+
 // Neighbouring columns of the same width and visibility are one element; a change of either, or a gap,
 // starts another.
 TEST(XlsxSheetWriter, AlikeNeighbouringColumnsAreOneElement) {
