@@ -19,6 +19,7 @@ import tempfile
 import zipfile
 
 import openpyxl
+from openpyxl.styles.numbers import BUILTIN_FORMATS
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import xlsx_fidelity_checks as fidelity  # noqa: E402
@@ -54,36 +55,13 @@ def iso_dates(path):
 
 
 def builtin_formats(path):
-    # The formats by id alone, as Excel writes them (openpyxl writes a code for 41 to 44).
-    main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
-    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
-    pkg = "http://schemas.openxmlformats.org/package/2006/relationships"
-    xfs = '<xf numFmtId="0"/>' + "".join('<xf numFmtId="%d" applyNumberFormat="1"/>' % i for i in BUILTIN_IDS)
-    rows = "".join('<row r="%d"><c r="A%d" s="%d"><v>1234.5</v></c><c r="B%d" s="%d"><v>-1234.5</v></c>'
-                   '<c r="C%d" s="%d"><v>0</v></c></row>' % ((i + 1,) + (i + 1, i + 1) * 3) for i in range(len(BUILTIN_IDS)))
-    parts = {
-        "[Content_Types].xml": '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/'
-        'package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.'
-        'relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" '
-        'ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override '
-        'PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.'
-        'worksheet+xml"/><Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.'
-        'spreadsheetml.styles+xml"/></Types>',
-        "_rels/.rels": f'<Relationships xmlns="{pkg}"><Relationship Id="rId1" Type="{rel}/officeDocument" '
-        'Target="xl/workbook.xml"/></Relationships>',
-        "xl/workbook.xml": f'<workbook xmlns="{main}" xmlns:r="{rel}"><sheets><sheet name="Hoja1" sheetId="1" '
-        'r:id="rId1"/></sheets></workbook>',
-        "xl/_rels/workbook.xml.rels": f'<Relationships xmlns="{pkg}"><Relationship Id="rId1" Type="{rel}/worksheet" '
-        f'Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="{rel}/styles" Target="styles.xml"/></Relationships>',
-        "xl/styles.xml": f'<styleSheet xmlns="{main}"><fonts count="1"><font><sz val="11"/><name val="Calibri"/></font>'
-        '</fonts><fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/>'
-        '</fill></fills><borders count="1"><border/></borders><cellXfs count="%d">%s</cellXfs></styleSheet>'
-        % (len(BUILTIN_IDS) + 1, xfs),
-        "xl/worksheets/sheet1.xml": f'<worksheet xmlns="{main}"><sheetData>{rows}</sheetData></worksheet>',
-    }
-    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for name, text in parts.items():
-            z.writestr(name, text)
+    # openpyxl writes a built-in format's code as its id alone, as Excel does.
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    for row, number in enumerate(BUILTIN_IDS, start=1):
+        for col, value in ((1, 1234.5), (2, -1234.5), (3, 0)):
+            ws.cell(row, col, value).number_format = BUILTIN_FORMATS[number]
+    wb.save(path)
 
 
 def quoted_name_document(path):
@@ -141,6 +119,9 @@ def check_iso_dates(work):
 def check_builtin_formats(work):
     original = work / "formatos.xlsx"
     builtin_formats(original)
+    ids = xf_ids(original)
+    check("built-in formats: the fixture names them by id",
+          [ids.get("A%d" % (i + 1)) for i in range(len(BUILTIN_IDS))] == BUILTIN_IDS, ids)
     ours, _ = ours_of(original, work)
     loads_everywhere("built-in formats", ours, work, original)
     ids = xf_ids(ours)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "formula/engine.h"
 #include "io/file_fixture.h"
@@ -39,6 +40,18 @@ const model::Sheet& sheetNamed(const model::Workbook& workbook, std::string_view
 std::string formulaAt(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
   const model::Cell* cell = sheet.findCell(row, col);
   return cell != nullptr && cell->formula ? std::string(*cell->formula) : std::string();
+}
+
+// What a Python script prints (standard error too) about a file.
+std::string pythonOutput(const std::filesystem::path& script, const std::filesystem::path& file) {
+  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
 }
 
 // The values of the first six cells of column A of "Resumen" after a recalculation.
@@ -192,13 +205,7 @@ print(json.dumps({
               if n.get("name", "").startswith("_xlnm.Print")],
 }, sort_keys=True))
 )py");
-  const std::string command = "/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "libro.xlsx").string() + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-  }
+  const std::string output = pythonOutput(dir / "read.py", dir / "libro.xlsx");
   const auto read = Json::parse(output);
   ASSERT_TRUE(read.ok()) << output;
   EXPECT_EQ(read.value().dump(-1),
@@ -254,13 +261,7 @@ print(json.dumps({
     "ids": [int(xfs[int(re.search(r'<c r="C%d" s="(\d+)"' % (i + 1), part).group(1))]) for i in range(10)],
 }))
 )py");
-  const std::string command = "/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "libro.xlsx").string() + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-  }
+  const std::string output = pythonOutput(dir / "read.py", dir / "libro.xlsx");
   const auto read = Json::parse(output);
   ASSERT_TRUE(read.ok()) << output;
   EXPECT_EQ(read.value()["values"].dump(-1),
