@@ -33,6 +33,20 @@ XlsxReadContext contextWithStrings(const Strings& texts) {
   return context;
 }
 
+// The cell holds that value of that type; numbers within `tolerance` (exactly by default).
+void expectCell(const model::Sheet& sheet, std::int32_t row, std::int32_t col, CellType type,
+                const model::CellValue& value, double tolerance = 0) {
+  const model::Cell* cell = sheet.findCell(row, col);
+  ASSERT_NE(cell, nullptr) << row << "," << col;
+  EXPECT_EQ(cell->type, type) << row << "," << col;
+  if (const double* number = std::get_if<double>(&value)) {
+    ASSERT_TRUE(std::holds_alternative<double>(cell->value)) << row << "," << col;
+    EXPECT_NEAR(std::get<double>(cell->value), *number, tolerance) << row << "," << col;
+  } else {
+    EXPECT_EQ(cell->value, value) << row << "," << col;
+  }
+}
+
 TEST(XlsxWorksheet, CellsOfEveryType) {
   XlsxReadContext context = contextWithStrings({"uno", "dos", "tres", "cuatro", "cinco"});
   context.styles = readXlsxStyles(
@@ -83,12 +97,7 @@ TEST(XlsxWorksheet, CellsOfEveryType) {
       {15, CellType::Empty, std::monostate{}},
       {17, CellType::Number, 4.0},
   };
-  for (const auto& c : cells) {
-    const model::Cell* cell = sheet.findCell(1, c.col);
-    ASSERT_NE(cell, nullptr) << c.col;
-    EXPECT_EQ(cell->type, c.type) << c.col;
-    EXPECT_EQ(cell->value, c.value) << c.col;
-  }
+  for (const auto& c : cells) expectCell(sheet, 1, c.col, c.type, c.value);
   EXPECT_EQ(sheet.findCell(1, 16), nullptr);
   EXPECT_NE(sheet.findCell(1, 2)->styleIndex, 0);
   EXPECT_EQ(sheet.findCell(1, 2)->styleIndex, sheet.findCell(1, 15)->styleIndex);
@@ -135,10 +144,7 @@ TEST(XlsxWorksheet, ValuesPastTheDoubleOrNoNumberAreNamed) {
   };
   for (const auto& c : cells) {
     const auto key = core::parseCellRef(c.cell).value();
-    const model::Cell* cell = sheet.findCell(key.row, key.col);
-    ASSERT_NE(cell, nullptr) << c.cell;
-    EXPECT_EQ(cell->type, c.type) << c.cell;
-    EXPECT_EQ(cell->value, c.value) << c.cell;
+    expectCell(sheet, key.row, key.col, c.type, c.value);
   }
   EXPECT_EQ(sheet.findCell(3, 5), nullptr);  // blanks hold no value
   EXPECT_EQ(sheet.findCell(2, 2)->formula, "=0/0");
@@ -190,15 +196,9 @@ TEST(XlsxWorksheet, IsoDatedCells) {
       {11, CellType::Text, std::string("9999-12-31T23:00-02:00"), "General"},
   };
   for (const auto& c : cells) {
+    expectCell(sheet, 1, c.col, c.type, c.value, 1e-9);  // serials to a billionth of a day
     const model::Cell* cell = sheet.findCell(1, c.col);
-    ASSERT_NE(cell, nullptr) << c.col;
-    EXPECT_EQ(cell->type, c.type) << c.col;
-    if (const double* serial = std::get_if<double>(&c.value)) {
-      ASSERT_TRUE(std::holds_alternative<double>(cell->value)) << c.col;
-      EXPECT_NEAR(std::get<double>(cell->value), *serial, 1e-9) << c.col;
-    } else {
-      EXPECT_EQ(cell->value, c.value) << c.col;
-    }
+    if (cell == nullptr) continue;
     const core::Json& style = sheet.styles.at(static_cast<std::size_t>(cell->styleIndex));
     EXPECT_EQ(style["numFmt"].asString(""), c.numFmt) << c.col;
   }
