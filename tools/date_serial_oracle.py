@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes tests/data/numfmt/date_serials.tsv: serials from 61 on with their calendar parts, from Python's datetime.
+"""Writes tests/data/numfmt/date_serials.tsv: serials from 61 on, and below 0, with their calendar parts, from Python's datetime.
 
-From serial 61 (1900-03-01) on, a serial of the 1900 date system counts days since 1899-12-30, so
-datetime arithmetic is an independent oracle. Run by hand: python3 tools/date_serial_oracle.py
+From serial 61 (1900-03-01) on, a serial of the 1900 date system counts days since 1899-12-30, and so
+does a negative serial, as openpyxl and LibreOffice read one, so datetime arithmetic is an independent
+oracle. Run by hand: python3 tools/date_serial_oracle.py
 Columns: serial (shortest repr), year, month, day, hour, minute, second, weekday (1 = Sunday).
 Besides a seeded sample, the table holds the dates that the date function tests write as serials.
 """
@@ -42,6 +43,12 @@ def main() -> None:
         datetime.datetime(2000, 2, 29, 12),
         datetime.datetime(2100, 3, 1),
         datetime.datetime(9999, 12, 31, 23, 59, 59),
+        datetime.datetime(1899, 12, 29),
+        datetime.datetime(1899, 12, 29, 18),
+        datetime.datetime(1850, 7, 14),
+        datetime.datetime(1850, 7, 14, 12, 30, 15),
+        datetime.datetime(1600, 2, 29, 12),
+        datetime.datetime(1, 1, 1),
     ]
     moments += [datetime.datetime.fromisoformat(text) for text in TEST_DATES]
     start = datetime.datetime(1900, 3, 1)

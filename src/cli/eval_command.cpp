@@ -11,6 +11,7 @@
 #include "core/number_text.h"
 #include "formula/engine.h"
 #include "formula/xlsx_formula.h"
+#include "io/xlsx/number_formats.h"
 #include "model/a1.h"
 
 namespace brivane::cli {
@@ -68,7 +69,9 @@ std::string formatCellValue(edit::Session& session, const model::Sheet& sheet, s
 int evalFormula(edit::Session& session, std::string_view text, bool english, bool raw) {
   std::string input = core::repairUtf8(text);
   if (english && input.size() > 1 && input.front() == '=') {
-    input = "=" + formula::xlsxFormulaToLocal(std::string_view(input).substr(1));
+    // The English form writes TEXT's format codes as a file does ("0.000"), so they are read as the
+    // .xlsx reader reads them.
+    input = "=" + formula::xlsxFormulaToLocal(std::string_view(input).substr(1), nullptr, io::fromXlsxFormatCode);
   }
   ScratchCell scratch(session);
   const model::CellValue value(std::in_place_index<3>, std::move(input));

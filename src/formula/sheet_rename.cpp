@@ -30,6 +30,42 @@ std::optional<std::string> renamedSheets(std::string_view sheet, const SheetRena
   return std::nullopt;
 }
 
+// The prefix of a renamed sheet: its name quoted whatever it is, which every reader takes, and "!".
+void appendRenamed(std::string& out, const std::string& sheet) {
+  out.append(quoteSheetName(sheet, true));
+  out += '!';
+}
+
+// The quoted sheet prefixes of a formula that does not tokenize, such as one naming a name through a
+// quoted sheet ('Ventas 1/2'!Total), which the tokenizer refuses: an apostrophe outside a text always
+// opens a sheet's name, so they are found without tokens. Unquoted prefixes stay as written.
+std::string renameQuotedSheets(std::string_view formula, const SheetRenames& renames) {
+  std::string result;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < formula.size(); ++i) {
+    const char c = formula[i];
+    if (c != '"' && c != '\'') continue;
+    // Up to the closing quote; a doubled one is part of the text or name.
+    std::size_t close = i + 1;
+    while (close < formula.size() && (formula[close] != c || (close + 1 < formula.size() && formula[close + 1] == c))) {
+      close += formula[close] == c ? 2 : 1;
+    }
+    const std::size_t start = i;
+    i = close;
+    if (c == '"' || close + 1 >= formula.size() || formula[close + 1] != '!') continue;
+    const std::optional<std::string> sheet = detail::sheetNameOfPrefix(formula.substr(start, close + 2 - start));
+    const std::optional<std::string> renamed = sheet ? renamedSheets(*sheet, renames) : std::nullopt;
+    if (!renamed) continue;
+    result.append(formula.substr(copied, start - copied));
+    appendRenamed(result, *renamed);
+    copied = close + 2;
+    i = close + 1;
+  }
+  if (copied == 0) return std::string(formula);
+  result.append(formula.substr(copied));
+  return result;
+}
+
 }  // namespace
 
 void SheetRenames::add(std::string_view from, std::string to) {
@@ -80,12 +116,11 @@ std::string renameSheetReferences(std::string_view formula, const SheetRenames& 
     if (!renamed) continue;
     if (result.empty()) result.reserve(formula.size() + 16);
     result.append(formula.substr(copied, start - copied));
-    // Quoted whatever the name, which every reader takes.
-    result.append(quoteSheetName(*renamed, true));
-    result += '!';
+    appendRenamed(result, *renamed);
     copied = start + prefixLength;
   }
-  if (copied == 0 || tokens.failed()) return std::string(formula);
+  if (tokens.failed()) return renameQuotedSheets(formula, renames);
+  if (copied == 0) return std::string(formula);
   result.append(formula.substr(copied));
   return result;
 }

@@ -26,9 +26,9 @@ class SheetRenames {
 
 // The formula (with or without its "=") with the sheet prefix of every reference to a renamed sheet
 // written with the new name, in quotes: cell and range references, "Hoja!#REF!", a name qualified
-// by a sheet ("Hoja!Total") and either end of a quoted range of sheets ('Hoja 1:Hoja 3'!A1). Text
-// literals are left alone; a formula that does not tokenize (an unquoted range of sheets) comes back
-// unchanged.
+// by a sheet ("Hoja!Total", 'Mi hoja'!Total) and either end of a quoted range of sheets
+// ('Hoja 1:Hoja 3'!A1). Text literals are left alone; in a formula that does not tokenize (an unquoted
+// range of sheets, a name through a quoted sheet) only the quoted prefixes are rewritten.
 std::string renameSheetReferences(std::string_view formula, const SheetRenames& renames,
                                   FormulaLocale locale = FormulaLocale::Spanish);
 

@@ -73,6 +73,14 @@ std::optional<std::int32_t> wholeNumberOf(const Json& value, double limit) {
   return static_cast<std::int32_t>(core::roundHalfAway(std::clamp(x, -limit, limit)));
 }
 
+// A built-in number format's id: a whole number from 0 to 163, the ids below the custom ones.
+std::optional<std::int32_t> builtinNumFmtOf(const Json& id) {
+  if (id.kind() != Json::Kind::Number) return std::nullopt;
+  const double x = id.asNumber(-1);
+  if (!(x >= 0 && x <= 163) || x != std::floor(x)) return std::nullopt;
+  return static_cast<std::int32_t>(x);
+}
+
 // -90..90 and 255 (stacked) stay; 91..180, the file form of downward angles, become -1..-90.
 std::int32_t rotationOf(const Json& rotate) {
   const std::optional<std::int32_t> d = wholeNumberOf(rotate, 1000);
@@ -226,6 +234,7 @@ CellLook readCellLook(const Json& style) {
   CellLook look;
   if (style.kind() != Json::Kind::Object) return look;
   if (const std::string* code = textOf(style["numFmt"]); code != nullptr && !code->empty()) look.numFmt = *code;
+  look.builtinNumFmt = builtinNumFmtOf(style["numFmtId"]);
   look.font = fontOf(style["font"]);
   look.fill = fillOf(style["fill"]);
   if (look.fill) {

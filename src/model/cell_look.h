@@ -110,6 +110,10 @@ struct FillGradient {
 
 struct CellLook {
   std::string numFmt = "General";
+  // The id of the built-in number format a file named, beside the code it was read as (the style
+  // member "numFmtId"): a file form that has such ids writes the id again while the code is the one
+  // the id stands for, so that each reader shows it in its own locale's form (a short date, a currency).
+  std::optional<std::int32_t> builtinNumFmt;
   FontLook font;
   std::optional<Argb> fill;  // a solid fill's colour, or the colour a pattern fill is drawn in; absent: no fill
   std::optional<FillPattern> pattern;  // only with a fill

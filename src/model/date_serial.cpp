@@ -20,10 +20,13 @@ std::int64_t serialEpoch() {
   return epoch;
 }
 
+// Days before 1899-12-31 count from 1899-12-30, as from 1900-03-01 on: readers of the files take a
+// negative serial that way, and so does the weekday a serial names (serial -1 is Friday 1899-12-29).
+// 1899-12-30 and 1899-12-31 share serial 0.
 std::int64_t daySerial(std::int32_t year, std::int32_t month, std::int32_t day) {
   if (year == 1900 && month == 2 && day == 29) return 60;
   const std::int64_t n = daysFromCivil(year, month, day) - serialEpoch();
-  return n < 60 ? n : n + 1;
+  return n < 0 ? n + 1 : n < 60 ? n : n + 1;
 }
 
 bool isSeparator(char c) { return c == '/' || c == '-'; }
@@ -119,7 +122,7 @@ DateTimeParts dateTimeFromSerial(double serial) {
     parts.month = 2;
     parts.day = 29;
   } else {
-    parts = civilFromDays(serialEpoch() + (day < 60 ? day : day - 1));
+    parts = civilFromDays(serialEpoch() + (day < 0 || day > 60 ? day - 1 : day));
   }
   parts.hour = static_cast<std::int32_t>(secs / 3600);
   parts.minute = static_cast<std::int32_t>(secs % 3600 / 60);

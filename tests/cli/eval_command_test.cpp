@@ -34,6 +34,10 @@ TEST(CliEval, FormulaInBlankWorkbook) {
       {{"eval", "=1+2"}, "3\n", "", 0},
       {{"eval", "--en", "=SUM(1,2)"}, "3\n", "", 0},
       {{"eval", "=SUMA(1;2)", "--en"}, "3\n", "", 0},
+      // TEXT's format codes in the English form, as a file writes them.
+      {{"eval", "--en", "=TEXT(3.14159,\"0.000\")"}, "3,142\n", "", 0},
+      {{"eval", "--en", "=TEXT(1234.5,\"#,##0.00\")&TEXT(45352,\"yyyy-mm-dd\")"}, "1.234,502024-03-01\n", "", 0},
+      {{"eval", "=TEXTO(3,14159;\"0,000\")"}, "3,142\n", "", 0},
       {{"eval", "=1/0"}, "#DIV/0!\n", "", 0},
       {{"eval", "=XFD1048576"}, "#\xC2\xA1" "CIRCULAR!\n", "", 0},
       // The scratch cell named for its position only is no read of itself.

@@ -78,7 +78,9 @@ TEST_F(CliXlsx, CellsAndFormulasThroughEveryCommand) {
   EXPECT_EQ(cells["B2"]["f"].asString(""), "=A1*2");
   EXPECT_EQ(cells["B3"]["f"].asString(""), "=A2*2");
   EXPECT_EQ(cells["E3"]["f"].asString(""), "=SUMA(A1:A3)");
-  EXPECT_EQ(cells["B7"].dump(-1), R"({"t":"d","v":45352.5,"f":null,"s":0})");
+  // A dated cell of the General format shows its date and time.
+  EXPECT_EQ(cells["B7"].dump(-1), R"({"t":"d","v":45352.5,"f":null,"s":1})");
+  EXPECT_EQ(doc["sheets"].at(0)["styles"].at(1)["numFmt"].asString(""), "dd/mm/aaaa hh:mm:ss");
   EXPECT_EQ(cells["C5"].dump(-1), R"({"t":"s","v":"ayer","f":null,"s":0})");
   EXPECT_EQ(cells["D5"].dump(-1), R"({"t":"s","v":"","f":null,"s":0})");
 

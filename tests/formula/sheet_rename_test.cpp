@@ -12,6 +12,7 @@ TEST(SheetRenames, ReferencesFollowTheirSheets) {
   renames.add("#DIV/0", "#DIV_0");
   renames.add("A/B", "It's");
   renames.add("Ventas:2024", "Ventas_2024");
+  renames.add("O'Brien/1", "O'Brien_1");
   const std::string longName(40, 'L');
   const std::string shortName = "'" + std::string(31, 'L') + "'!";
   const struct {
@@ -30,7 +31,14 @@ TEST(SheetRenames, ReferencesFollowTheirSheets) {
       {"'Ventas 1/2'!A1", "'Ventas 1_2'!A1"},
       {"=Hoja1!A1+Otra!A1", "=Hoja1!A1+Otra!A1"},
       {"=SUMA(A1:A3)", "=SUMA(A1:A3)"},
-      {"='Ventas 1/2'!A1+[", "='Ventas 1/2'!A1+["},  // no tokens, no change
+      // A name through a quoted sheet, which does not tokenize: the quoted prefixes still follow, texts
+      // stay, and an unquoted prefix needs the tokens it does not have.
+      {"='Ventas 1/2'!Loc+0", "='Ventas 1_2'!Loc+0"},
+      {"=SUMA('A/B'!Loc;\"'A/B'!Loc\";'O''Brien/1'!B2)", "=SUMA('It''s'!Loc;\"'A/B'!Loc\";'O''Brien_1'!B2)"},
+      {"=" + longName + "!A1+'Ventas 1/2'!Loc", "=" + longName + "!A1+'Ventas 1_2'!Loc"},
+      {"='Ventas 1/2'!A1+[", "='Ventas 1_2'!A1+["},
+      {"='Ventas 1/2'+1", "='Ventas 1/2'+1"},
+      {"='Ventas 1/2", "='Ventas 1/2"},
       // Either end of a range of sheets; a model name may hold the ":" itself.
       {"=SUMA('Ventas 1/2:Hoja3'!A1)", "=SUMA('Ventas 1_2:Hoja3'!A1)"},
       {"=SUMA('Hoja1:a/b'!A1:B2)", "=SUMA('Hoja1:It''s'!A1:B2)"},

@@ -67,7 +67,8 @@ TEST(DateSerial, SerialFromDateTime) {
   const Case cases[] = {
       {1900, 1, 1, 0, 0, 0, 1},       {1900, 2, 28, 0, 0, 0, 59},   {1900, 2, 29, 0, 0, 0, 60},
       {1900, 3, 1, 0, 0, 0, 61},      {2025, 1, 1, 0, 0, 0, 45658}, {2024, 2, 29, 12, 0, 0, 45351.5},
-      {1899, 12, 31, 0, 0, 0, 0},     {1899, 12, 30, 0, 0, 0, -1},
+      // Before 1899-12-31 days count from 1899-12-30, which so shares serial 0 with 1899-12-31.
+      {1899, 12, 31, 0, 0, 0, 0},     {1899, 12, 30, 0, 0, 0, 0},   {1899, 12, 29, 0, 0, 0, -1},
       {2024, 1, 32, 0, 0, 0, 45323},  // day past the month's end carries into February
   };
   for (const auto& c : cases) {
@@ -89,7 +90,7 @@ TEST(DateSerial, DateTimeFromSerial) {
       {45658, parts(2025, 1, 1, 0, 0, 0, 4)},
       {45658.99999999, parts(2025, 1, 2, 0, 0, 0, 5)},
       {0.5, parts(1899, 12, 31, 12, 0, 0, 7)},
-      {-1, parts(1899, 12, 30, 0, 0, 0, 6)},
+      {-1, parts(1899, 12, 29, 0, 0, 0, 6)},  // a Friday, as its weekday says
       {std::numeric_limits<double>::quiet_NaN(), parts(1900, 1, 1, 0, 0, 0, 0)},
       {std::numeric_limits<double>::infinity(), parts(1900, 1, 1, 0, 0, 0, 0)},
       {1e12, parts(1900, 1, 1, 0, 0, 0, 0)},
@@ -125,7 +126,7 @@ TEST(DateSerial, CivilDaysRoundTrip) {
   EXPECT_LT(civilFromDays(std::numeric_limits<std::int64_t>::min()).year, -2'000'000'000);
 }
 
-// Serials from 61 on against Python's datetime (tools/date_serial_oracle.py).
+// Serials from 61 on and below 0 against Python's datetime (tools/date_serial_oracle.py).
 TEST(DateSerial, AgreesWithPythonDatetime) {
   std::ifstream in(std::string(BRIVANE_TEST_DATA_DIR) + "/numfmt/date_serials.tsv");
   ASSERT_TRUE(in) << "missing oracle table";

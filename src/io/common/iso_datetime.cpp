@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/decimal_text.h"
+
 namespace brivane::io {
 namespace {
 
@@ -51,6 +53,28 @@ struct Cursor {
     while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
     return at > start;
   }
+  // One or more digits after a decimal point, as the fraction they write; none when there is no digit.
+  std::optional<double> fraction(std::int32_t& count) {
+    const std::size_t start = at;
+    if (!skipDigits()) return std::nullopt;
+    count = static_cast<std::int32_t>(at - start);
+    return core::decimalTextToDouble("0." + std::string(text.substr(start, at - start)));
+  }
+  // "hh:mm", optionally ":ss" and optionally a decimal point (or comma) and the fraction of a second.
+  bool clock(IsoDateTime& read, std::int32_t& hour, std::int32_t& minute, std::int32_t& second, double& fraction) {
+    if (!digits(2, hour) || !take(':') || !digits(2, minute)) return false;
+    read.hasTime = true;
+    if (take(':')) {
+      if (!digits(2, second)) return false;
+      read.hasSeconds = true;
+      if (take('.') || take(',')) {
+        const std::optional<double> part = this->fraction(read.fractionDigits);
+        if (!part) return false;
+        fraction = *part;
+      }
+    }
+    return hour <= 23 && minute <= 59 && second <= 59;
+  }
   bool date(std::int32_t& year, std::int32_t& month, std::int32_t& day) {
     return digits(4, year) && take('-') && digits(2, month) && take('-') && digits(2, day);
   }
@@ -80,7 +104,10 @@ double toSerialDateTime(std::int32_t year, std::int32_t month, std::int32_t day,
                          std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
   const std::int64_t d = s / kSecondsPerDay;
   const std::int64_t r = s - d * kSecondsPerDay;
-  return static_cast<double>(r) / 86'400.0 + static_cast<double>(d) + (d >= 60 ? 1.0 : 0.0);
+  // Before 1899-12-31 the serial counts days from 1899-12-30, as from 1900-03-01 on: readers of the
+  // files take a negative serial that way, and the day a serial's weekday names is that one.
+  const double shift = d >= 60 ? 1.0 : s < 0 ? 1.0 : 0.0;
+  return static_cast<double>(r) / 86'400.0 + static_cast<double>(d) + shift;
 }
 
 core::DateTimeParts splitSeconds(std::int64_t seconds) {
@@ -101,20 +128,24 @@ double toSerialWithOffset(std::int32_t year, std::int32_t month, std::int32_t da
   return toSerialDateTime(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
 }
 
-std::optional<double> parseIsoDateTime(std::string_view text) {
+std::optional<IsoDateTime> readIsoDateTime(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   Cursor c{text};
   IsoParts p;
+  IsoDateTime read;
+  double fraction = 0;
+  if (text.size() > 2 && text[2] == ':') {
+    // A time of day alone: the day is serial 0, as a time typed alone is.
+    if (!c.clock(read, p.hour, p.minute, p.second, fraction) || !c.atEnd()) return std::nullopt;
+    read.serial = (p.hour * 3600 + p.minute * 60 + p.second + fraction) / 86'400.0;
+    return read;
+  }
   if (!c.date(p.year, p.month, p.day) || !validDate(p.year, p.month, p.day)) return std::nullopt;
+  read.hasDate = true;
   if (c.next(' ') || c.next('T') || c.next('t')) {
     ++c.at;
-    if (!c.digits(2, p.hour) || !c.take(':') || !c.digits(2, p.minute)) return std::nullopt;
-    if (c.take(':')) {
-      if (!c.digits(2, p.second)) return std::nullopt;
-      if ((c.take('.') || c.take(',')) && !c.skipDigits()) return std::nullopt;
-    }
-    if (p.hour > 23 || p.minute > 59 || p.second > 59) return std::nullopt;
+    if (!c.clock(read, p.hour, p.minute, p.second, fraction)) return std::nullopt;
   }
   if ((c.next('Z') || c.next('z')) && c.at + 1 == text.size()) {
     ++c.at;
@@ -124,7 +155,15 @@ std::optional<double> parseIsoDateTime(std::string_view text) {
     p.offsetMinutes = sign * (hours * 60 + minutes);
   }
   if (!c.atEnd()) return std::nullopt;
-  return toSerialWithOffset(p.year, p.month, p.day, p.hour, p.minute, p.second, p.offsetMinutes);
+  read.serial = toSerialWithOffset(p.year, p.month, p.day, p.hour, p.minute, p.second, p.offsetMinutes) +
+                fraction / 86'400.0;
+  return read;
+}
+
+std::optional<double> parseIsoDateTime(std::string_view text) {
+  const std::optional<IsoDateTime> read = readIsoDateTime(text);
+  if (!read) return std::nullopt;
+  return read->serial;
 }
 
 std::optional<std::pair<double, bool>> parseIsoDateText(std::string_view text) {

@@ -12,7 +12,8 @@
 
 namespace brivane::io {
 
-// The serial of calendar parts (serial 61 is 1900-03-01; the fictitious 1900-02-29 is skipped).
+// The serial of calendar parts (serial 61 is 1900-03-01; the fictitious 1900-02-29 is skipped). Before
+// 1899-12-31 days count from 1899-12-30 (1850-07-14 is -18066), as readers of the files count them.
 double toSerialDateTime(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
                         std::int32_t minute, std::int32_t second);
 
@@ -23,8 +24,20 @@ double toSerialWithOffset(std::int32_t year, std::int32_t month, std::int32_t da
 // Seconds since 1970-01-01 00:00 to calendar parts (weekday 0).
 core::DateTimeParts splitSeconds(std::int64_t seconds);
 
-// Lenient ISO 8601 ("2024-01-15", "2024-01-15t10:30:05,5z", "2024-01-15T10:30+0100") to a UTC
-// serial; surrounding spaces and tabs are ignored.
+// What an ISO 8601 text held, as a serial and the parts it was written with.
+struct IsoDateTime {
+  double serial = 0;
+  bool hasDate = false;
+  bool hasTime = false;
+  bool hasSeconds = false;
+  std::int32_t fractionDigits = 0;  // of the seconds, as written
+};
+
+// Lenient ISO 8601 to the serial of the UTC instant: a date ("2024-01-15"), optionally a time
+// ("2024-01-15t10:30:05,5z") and a zone ("2024-01-15T10:30+0100"), or a time of day alone ("10:10:10",
+// "12:00:00.750"); fractions of a second are kept and surrounding spaces and tabs ignored.
+std::optional<IsoDateTime> readIsoDateTime(std::string_view text);
+// Its serial.
 std::optional<double> parseIsoDateTime(std::string_view text);
 
 // Strict ISO 8601 as imported values are typed: a date from 1900 on, optionally "T" or " " and a

@@ -48,6 +48,19 @@ constexpr std::array<BuiltinFormat, 28> kBuiltinFormats = {{
     {49, "@"},
 }};
 
+// Formats that files name by id alone, shown in each reader's locale; read with their English form,
+// never written for a code (a code that looks like one is a custom format).
+constexpr std::array<BuiltinFormat, 8> kLocaleFormats = {{
+    {5, "$#,##0_);($#,##0)"},
+    {6, "$#,##0_);[Red]($#,##0)"},
+    {7, "$#,##0.00_);($#,##0.00)"},
+    {8, "$#,##0.00_);[Red]($#,##0.00)"},
+    {41, R"f(_(* #,##0_);_(* \(#,##0\);_(* "-"_);_(@_))f"},
+    {42, R"f(_("$"* #,##0_);_("$"* \(#,##0\);_("$"* "-"_);_(@_))f"},
+    {43, R"f(_(* #,##0.00_);_(* \(#,##0.00\);_(* "-"??_);_(@_))f"},
+    {44, R"f(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))f"},
+}};
+
 struct ColorName {
   std::string_view spanish;
   std::string_view english;
@@ -393,17 +406,36 @@ NumFmtCodes numFmtForId(std::int32_t id, const std::vector<NumFmtEntry>& custom)
     if (entry->id != id) continue;
     const std::string& code = entry->formatCode;
     if (isGeneral(code)) {
-      return {"General", code.empty() ? std::string("General") : code};
+      return {"General", code.empty() ? std::string("General") : code, std::nullopt};
     }
-    return {fromXlsxFormatCode(code), code};
+    return {fromXlsxFormatCode(code), code, std::nullopt};
   }
-  if (id == 14 || isDateNumFmtId(id)) return {"dd/mm/aaaa", "m/d/yyyy"};
-  if (id == 22) return {"dd/mm/aaaa h:mm", "m/d/yyyy h:mm"};
-  if (const std::optional<std::string_view> code = builtinNumFmtCode(id)) {
-    if (isGeneral(*code)) return {"General", "General"};
-    return {fromXlsxFormatCode(*code), std::string(*code)};
+  if (std::optional<NumFmtCodes> builtin = builtinNumFmt(id)) return std::move(*builtin);
+  return {"General", "General", std::nullopt};
+}
+
+std::optional<NumFmtCodes> builtinNumFmt(std::int32_t id) {
+  NumFmtCodes codes;
+  if (id == 14 || isDateNumFmtId(id)) {
+    codes = {"dd/mm/aaaa", "m/d/yyyy", std::nullopt};
+  } else if (id == 22) {
+    codes = {"dd/mm/aaaa h:mm", "m/d/yyyy h:mm", std::nullopt};
+  } else {
+    std::optional<std::string_view> code = builtinNumFmtCode(id);
+    for (const BuiltinFormat& format : kLocaleFormats) {
+      if (format.id == id) code = format.code;
+    }
+    if (!code) return std::nullopt;
+    if (isGeneral(*code)) return NumFmtCodes{"General", "General", std::nullopt};
+    codes = {fromXlsxFormatCode(*code), std::string(*code), std::nullopt};
   }
-  return {"General", "General"};
+  if (builtinNumFmtId(toXlsxFormatCode(codes.modelCode)) != id) codes.builtinId = id;
+  return codes;
+}
+
+bool keepsBuiltinNumFmt(std::int32_t id, std::string_view modelCode) {
+  const std::optional<NumFmtCodes> builtin = builtinNumFmt(id);
+  return builtin && builtin->modelCode == modelCode;
 }
 
 bool looksLikeDateFormat(std::string_view code) {

@@ -21,6 +21,10 @@ struct NumFmtEntry {
 struct NumFmtCodes {
   std::string modelCode;
   std::string xlsxCode;
+  // The built-in id it was read from, when the model code alone would not be written back as that id
+  // (the short dates 14 and 22, the dates by id, currency and accounting): the model keeps it beside
+  // the code (the style member "numFmtId"), so that the file keeps showing each reader's own form.
+  std::optional<std::int32_t> builtinId;
 };
 
 // The package code of a built-in format id, when the id has one.
@@ -37,6 +41,13 @@ std::string toXlsxFormatCode(std::string_view code);
 // The number format a cell format's id stands for: the last custom entry with that id, else the
 // built-in meaning, else General.
 NumFmtCodes numFmtForId(std::int32_t id, const std::vector<NumFmtEntry>& custom);
+// The built-in meaning of an id, when it has one: a code of the table, a date by id, or one of the
+// currency (5 to 8) and accounting (41 to 44) formats, which files name by id alone and readers show
+// in their own locale's form (the codes here are those of the English form).
+std::optional<NumFmtCodes> builtinNumFmt(std::int32_t id);
+// Whether a format read from the built-in id `id` still has the model code it was read with, so that
+// a writer writes the id again.
+bool keepsBuiltinNumFmt(std::int32_t id, std::string_view modelCode);
 
 // True when the package code shows a date or a time.
 bool looksLikeDateFormat(std::string_view code);

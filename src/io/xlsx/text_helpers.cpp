@@ -93,10 +93,22 @@ std::optional<double> parseStrictDouble(std::string_view text) {
   return value;
 }
 
-double parseCellNumber(std::string_view text) {
-  if (const std::optional<double> strict = parseStrictDouble(text)) return *strict;
-  const std::optional<double> value = leadingNumber(trimXmlSpace(text));
-  return value && std::isfinite(*value) ? *value : 0.0;
+CellNumber readCellNumber(std::string_view text) {
+  text = withoutOnePlus(text);
+  if (text.empty()) return {};
+  const bool negative = text.front() == '-';
+  const std::string_view magnitude = text.substr(negative ? 1 : 0);
+  const double sign = negative ? -1.0 : 1.0;
+  if (!magnitude.empty() && decimalLiteralLength(magnitude) == magnitude.size()) {
+    const double value = core::decimalTextToDouble(magnitude);
+    if (std::isfinite(value)) return {CellNumber::Kind::Number, sign * value};
+    return {CellNumber::Kind::Clamped, sign * std::numeric_limits<double>::max()};
+  }
+  if (core::equalsIgnoringAsciiCase(magnitude, "inf") || core::equalsIgnoringAsciiCase(magnitude, "infinity")) {
+    return {CellNumber::Kind::Clamped, sign * std::numeric_limits<double>::max()};
+  }
+  if (core::equalsIgnoringAsciiCase(magnitude, "nan")) return {CellNumber::Kind::NotANumber, 0.0};
+  return {CellNumber::Kind::Text, 0.0};
 }
 
 std::string toUpperAscii(std::string_view text) {

@@ -30,9 +30,21 @@ std::optional<double> parseXmlDouble(std::string_view text);
 // The trimmed text without one leading "+", when the whole of it is one finite number in plain or
 // exponent notation ("-" allowed).
 std::optional<double> parseStrictDouble(std::string_view text);
-// A cell's value text: parseStrictDouble, else the finite number at the start of the trimmed text
-// ("12abc" is 12), else 0.
-double parseCellNumber(std::string_view text);
+// What the value text of a number cell holds, read as parseStrictDouble reads; never a number made
+// of the start of a text ("12abc", "1e" and "0x10" are no numbers).
+struct CellNumber {
+  enum class Kind {
+    Blank,       // nothing but white space
+    Number,      // `value` is the number written
+    Clamped,     // a number past the double's range or an infinity ("INF", "-Infinity" in any case):
+                 // `value` is the largest double of its sign
+    NotANumber,  // "NaN" in any case
+    Text,        // anything else
+  };
+  Kind kind = Kind::Blank;
+  double value = 0;
+};
+CellNumber readCellNumber(std::string_view text);
 // a-z to A-Z; every other byte, those of non-ASCII characters included, unchanged.
 std::string toUpperAscii(std::string_view text);
 

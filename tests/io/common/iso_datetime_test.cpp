@@ -44,6 +44,10 @@ TEST(IsoDateTime, SerialFromParts) {
   EXPECT_EQ(toSerialDateTime(1900, 2, 28, 0, 0, 0), 59);
   EXPECT_EQ(toSerialDateTime(1900, 3, 1, 0, 0, 0), 61);
   EXPECT_EQ(toSerialDateTime(1899, 12, 31, 0, 0, 0), 0);
+  // Before 1899-12-31 days count from 1899-12-30 (Python: date(1850, 7, 14) - date(1899, 12, 30)).
+  EXPECT_EQ(toSerialDateTime(1899, 12, 30, 0, 0, 0), 0);
+  EXPECT_EQ(toSerialDateTime(1899, 12, 29, 18, 0, 0), -0.25);
+  EXPECT_EQ(toSerialDateTime(1850, 7, 14, 0, 0, 0), -18066);
   EXPECT_EQ(toSerialDateTime(2024, 1, 15, 12, 0, 0), kJan15 + 0.5);
   EXPECT_EQ(toSerialDateTime(2024, 1, 15, 24, 0, 0), kJan15 + 1);  // parts carry over
   EXPECT_EQ(toSerialWithOffset(2024, 1, 15, 10, 30, 0, 120), kJan15 + 8.5 / 24);
@@ -105,6 +109,33 @@ TEST(IsoDateTime, LenientParserForms) {
   EXPECT_EQ(parseIsoDateTime("\t2024-01-15 "), kJan15);
   EXPECT_EQ(parseIsoDateTime("1900-02-28"), 59);
   EXPECT_TRUE(parseIsoDateTime("0100-01-01").has_value());  // no lower bound on the year
+}
+
+// What the text was written with decides how a dated cell shows it.
+TEST(IsoDateTime, LenientParserTellsTheParts) {
+  struct Case {
+    const char* text;
+    bool date, time, seconds;
+    std::int32_t fractionDigits;
+  };
+  const Case cases[] = {
+      {"2024-01-15", true, false, false, 0},       {"2024-01-15T10:30", true, true, false, 0},
+      {"2024-01-15 10:30:05Z", true, true, true, 0}, {"2024-01-15T10:30:05,25+01:00", true, true, true, 2},
+      {"10:10", false, true, false, 0},            {"10:10:10", false, true, true, 0},
+      {" 12:00:00.750\t", false, true, true, 3},
+  };
+  for (const Case& c : cases) {
+    const std::optional<IsoDateTime> read = readIsoDateTime(c.text);
+    ASSERT_TRUE(read.has_value()) << c.text;
+    EXPECT_EQ(read->hasDate, c.date) << c.text;
+    EXPECT_EQ(read->hasTime, c.time) << c.text;
+    EXPECT_EQ(read->hasSeconds, c.seconds) << c.text;
+    EXPECT_EQ(read->fractionDigits, c.fractionDigits) << c.text;
+  }
+  for (const char* text : {"1:10", "10:1", "10:10:", "10:10:1", "10:10:10.", "24:00", "10:60", "10:10:60",
+                           "10:10:10Z", "10:10+01:00", "T10:10", "10:10:10 2024-01-15"}) {
+    EXPECT_FALSE(readIsoDateTime(text).has_value()) << text;
+  }
 }
 
 TEST(IsoDateTime, StrictImportParser) {

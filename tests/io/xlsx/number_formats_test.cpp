@@ -159,8 +159,9 @@ TEST(XlsxNumberFormats, NumFmtForId) {
       {57, {}, "dd/mm/aaaa", "m/d/yyyy"},
       {4, {}, "#.##0,00", "#,##0.00"},
       {15, {}, "d-mmm-aa", "d-mmm-yy"},
-      {5, {}, "General", "General"},
-      {44, {}, "General", "General"},
+      {5, {}, "$#.##0_);($#.##0)", "$#,##0_);($#,##0)"},
+      {44, {}, R"(_("$"* #.##0,00_);_("$"* \(#.##0,00\);_("$"* "-"??_);_(@_))",
+       R"(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))"},
       {200, {}, "General", "General"},
       {-3, {}, "General", "General"},
       {0, {}, "General", "General"},
@@ -175,6 +176,56 @@ TEST(XlsxNumberFormats, NumFmtForId) {
     EXPECT_EQ(codes.modelCode, c.model) << c.id;
     EXPECT_EQ(codes.xlsxCode, c.xlsx) << c.id;
   }
+}
+
+// Currency and accounting formats named by id alone show as LibreOffice shows them (its texts of
+// 1234.5, -1234.5 and 0, with the decimal comma and the grouping point).
+TEST(XlsxNumberFormats, CurrencyAndAccountingIdsKeepTheirLook) {
+  struct Case {
+    int id;
+    const char* positive;
+    const char* negative;
+    const char* zero;
+  };
+  const Case cases[] = {
+      {5, "$1.235 ", "($1.235)", "$0 "},
+      {6, "$1.235 ", "($1.235)", "$0 "},
+      {7, "$1.234,50 ", "($1.234,50)", "$0,00 "},
+      {8, "$1.234,50 ", "($1.234,50)", "$0,00 "},
+      {41, " 1.235 ", " (1.235)", " - "},
+      {42, " $1.235 ", " $(1.235)", " $- "},
+      {43, " 1.234,50 ", " (1.234,50)", " -   "},
+      {44, " $1.234,50 ", " $(1.234,50)", " $-   "},
+  };
+  const auto& locale = model::numfmt::defaultLocale();
+  for (const Case& c : cases) {
+    const std::string code = numFmtForId(c.id, {}).modelCode;
+    EXPECT_EQ(model::numfmt::formatNumber(1234.5, code, locale).text, c.positive) << c.id;
+    EXPECT_EQ(model::numfmt::formatNumber(-1234.5, code, locale).text, c.negative) << c.id;
+    EXPECT_EQ(model::numfmt::formatNumber(0, code, locale).text, c.zero) << c.id;
+  }
+  EXPECT_EQ(model::numfmt::formatNumber(-1234.5, numFmtForId(6, {}).modelCode, locale).color, 0xFF0000u);
+}
+
+// Formats whose model code would not find their way back to their id keep the id beside the code; a
+// custom entry with a built-in id keeps none.
+TEST(XlsxNumberFormats, BuiltinIdsKeptBesideTheCode) {
+  for (const int id : {14, 22, 27, 30, 57, 5, 6, 7, 8, 41, 42, 43, 44}) {
+    const std::optional<NumFmtCodes> codes = builtinNumFmt(id);
+    ASSERT_TRUE(codes.has_value()) << id;
+    EXPECT_EQ(codes->builtinId, id) << id;
+    EXPECT_TRUE(keepsBuiltinNumFmt(id, codes->modelCode)) << id;
+  }
+  for (const int id : {0, 1, 2, 4, 9, 15, 37, 49}) {
+    ASSERT_TRUE(builtinNumFmt(id).has_value()) << id;
+    EXPECT_FALSE(builtinNumFmt(id)->builtinId.has_value()) << id;
+  }
+  for (const int id : {23, 26, 59, 164, -1}) EXPECT_FALSE(builtinNumFmt(id).has_value()) << id;
+  EXPECT_FALSE(numFmtForId(14, {{14, "yyyy-mm-dd"}}).builtinId.has_value());
+  EXPECT_FALSE(keepsBuiltinNumFmt(14, "dd/mm/aa"));
+  EXPECT_FALSE(keepsBuiltinNumFmt(200, "General"));
+  // A code that reads like a currency format is a custom format when written.
+  EXPECT_EQ(builtinNumFmtId(toXlsxFormatCode(numFmtForId(5, {}).modelCode)), std::nullopt);
 }
 
 TEST(XlsxNumberFormats, DateDetection) {

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "formula/engine.h"
 #include "io/file_fixture.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/write/package.h"
 #include "io/xlsx/write/workbook.h"
+#include "io/xlsx/xlsx_fixture.h"
 
 namespace brivane::io {
 namespace {
@@ -40,6 +42,18 @@ std::string formulaAt(const model::Sheet& sheet, std::int32_t row, std::int32_t 
   return cell != nullptr && cell->formula ? std::string(*cell->formula) : std::string();
 }
 
+// What a Python script prints (standard error too) about a file.
+std::string pythonOutput(const std::filesystem::path& script, const std::filesystem::path& file) {
+  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
 // The values of the first six cells of column A of "Resumen" after a recalculation.
 std::vector<model::CellValue> summaryValues(model::Workbook& workbook) {
   formula::Engine engine(workbook);
@@ -55,8 +69,8 @@ std::vector<model::CellValue> summaryValues(model::Workbook& workbook) {
 
 TEST(XlsxRoundTrip, FormulasFollowRenamedSheets) {
   // The second sheet's name is longer than the file's 31 characters.
-  model::Workbook workbook = fixture::bookFrom(R"j({"definedNames":{"Total":"='Ventas 1/2'!$A$2"},"sheets":[
-    {"id":"s1","name":"Ventas 1/2","cells":{"A1":{"t":"n","v":10},"A2":{"t":"n","v":20}}},
+  model::Workbook workbook = fixture::bookFrom(R"j({"definedNames":{"Total":"='Ventas 1/2'!$A$2","ViaLoc":"='Ventas 1/2'!Loc"},"sheets":[
+    {"id":"s1","name":"Ventas 1/2","definedNames":{"Loc":"=$A$1"},"cells":{"A1":{"t":"n","v":10},"A2":{"t":"n","v":20}}},
     {"id":"s2","name":"InformeTrimestralDeVentasPorRegionDelSur","cells":{"B2":{"t":"n","v":5}}},
     {"id":"s3","name":"Resumen","definedNames":{"Local":"=InformeTrimestralDeVentasPorRegionDelSur!$B$2"},"cells":{
       "A1":{"f":"=SUMA('Ventas 1/2'!A1:A2)"},
@@ -64,7 +78,8 @@ TEST(XlsxRoundTrip, FormulasFollowRenamedSheets) {
       "A3":{"f":"=\"'Ventas 1/2'!A1\""},
       "A4":{"f":"=Total+1"},
       "A5":{"f":"=SUMA('ventas 1/2'!A:A)"},
-      "A6":{"f":"=Local"}},
+      "A6":{"f":"=Local"},
+      "A7":{"f":"='Ventas 1/2'!Loc+0"}},
      "conditionalFormatting":[{"ranges":["A1:A6"],"type":"formula","formula":"=A1>'Ventas 1/2'!$A$1","format":{"bold":true}}],
      "dataValidations":[{"ranges":["B1"],"rule":{"type":"list","list":"='Ventas 1/2'!$A$1:$A$2"}}]}]})j");
   const std::vector<model::CellValue> before = summaryValues(workbook);
@@ -77,6 +92,10 @@ TEST(XlsxRoundTrip, FormulasFollowRenamedSheets) {
   const model::Sheet& summary = sheetNamed(back.workbook, "Resumen");
   EXPECT_EQ(formulaAt(summary, 1, 1), "=SUMA('Ventas 1_2'!A1:A2)");
   EXPECT_EQ(formulaAt(summary, 3, 1), "=\"'Ventas 1/2'!A1\"");  // a text, not a reference
+  // The sheet's own name through its quoted name, in a cell and in a workbook name.
+  EXPECT_EQ(formulaAt(summary, 7, 1), "='Ventas 1_2'!Loc+0");
+  EXPECT_EQ(back.workbook.definedNames["ViaLoc"].asString(""), "'Ventas 1_2'!Loc");
+  EXPECT_EQ(sheetNamed(back.workbook, "Ventas 1_2").definedNames["Loc"].asString(""), "$A$1");
   EXPECT_EQ(summary.conditionalFormatting.at(0)["formula"].asString(""), "=A1>'Ventas 1_2'!$A$1");
   EXPECT_EQ(summary.dataValidations.at(0)["rule"]["list"].asString(""), "='Ventas 1_2'!$A$1:$A$2");
 }
@@ -186,13 +205,7 @@ print(json.dumps({
               if n.get("name", "").startswith("_xlnm.Print")],
 }, sort_keys=True))
 )py");
-  const std::string command = "/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + (dir / "libro.xlsx").string() + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    pclose(pipe);
-  }
+  const std::string output = pythonOutput(dir / "read.py", dir / "libro.xlsx");
   const auto read = Json::parse(output);
   ASSERT_TRUE(read.ok()) << output;
   EXPECT_EQ(read.value().dump(-1),
@@ -200,6 +213,61 @@ print(json.dumps({
             R"j("names":{"Total":"'Ventas 1_2'!$A$2"},"print":["'Ventas 1_2'!$A$1:$B$9","'Ventas 1_2'!$1:$2"],"rules":[["C1:C1048576",["\" \""]]],)j"
             R"j("sheets":["Ventas 1_2","Resumen"],"text":"uno\r\ndos",)j"
             R"j("validations":[["D1:D1048576","\" a,,b\"",null,null],["A5:XFD6","\"0.5,1,1.5\"","Uno\ndos","a\r\nb\tc"]]})j");
+}
+
+// Values at the edge of the file form, ISO dates and formats named by id, as openpyxl reads them from
+// our file: the number openpyxl writes for the lowest double is that double, the ISO dates are the
+// days, times and texts they were (openpyxl reads the original's alike, but for 10000-01-01, which it
+// refuses), and each built-in id is written again, so that openpyxl (like any reader) shows it as it
+// showed the original's.
+TEST(XlsxRoundTrip, OpenpyxlReadsEdgeValuesIsoDatesAndBuiltinFormats) {
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openpyxl";
+  const std::vector<int> ids = {14, 22, 5, 6, 7, 8, 41, 42, 43, 44};
+  std::string xfs = "<xf numFmtId=\"0\"/>";
+  std::string formatted;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    xfs += "<xf numFmtId=\"" + std::to_string(ids[i]) + "\" applyNumberFormat=\"1\"/>";
+    formatted += "<c r=\"C" + std::to_string(i + 1) + "\" s=\"" + std::to_string(i + 1) + "\"><v>1234.5</v></c>";
+  }
+  fixture::XlsxFixture book;
+  book.sheets = {{"Hoja1", fixture::sheetDataXml(
+                               "<row r=\"1\"><c r=\"A1\"><v>-1.797693134862316e+308</v></c><c r=\"A2\"><v>1e309</v></c>"
+                               "<c r=\"B1\" t=\"d\"><v>1850-07-14</v></c><c r=\"B2\" t=\"d\"><v>10:10:10</v></c>"
+                               "<c r=\"B3\" t=\"d\"><v>10000-01-01</v></c><c r=\"B4\" t=\"d\"><v>12:00:00.750</v></c>" +
+                               formatted + "</row>")}};
+  book.workbookRels = {{"rId9", "styles", "styles.xml"}};
+  book.parts["xl/styles.xml"] = "<styleSheet xmlns=\"" + std::string(fixture::kMainNs) + "\"><cellXfs>" + xfs +
+                                "</cellXfs></styleSheet>";
+  fixture::TempDir dir;
+  fixture::writeBytes(dir / "original.xlsx", book.zip());
+  auto imported = importXlsx(dir / "original.xlsx", {});
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  std::vector<std::string> warnings;
+  XlsxExportOptions options;
+  options.timestamp = "2024-01-01T00:00:00Z";
+  const auto bytes = exportXlsx(imported.value().workbook, &warnings, options);
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  fixture::writeBytes(dir / "libro.xlsx", bytes.value());
+  fixture::writeBytes(dir / "read.py", R"py(
+import json, re, sys, warnings, zipfile
+warnings.simplefilter("ignore")
+import openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1])["Hoja1"]
+package = zipfile.ZipFile(sys.argv[1])
+xfs = re.findall(r'<xf numFmtId="(\d+)"', package.read("xl/styles.xml").decode().split("<cellXfs")[1])
+part = package.read("xl/worksheets/sheet1.xml").decode()
+print(json.dumps({
+    "values": [repr(sheet[a].value) for a in ("A1", "A2", "B1", "B2", "B3", "B4")],
+    "ids": [int(xfs[int(re.search(r'<c r="C%d" s="(\d+)"' % (i + 1), part).group(1))]) for i in range(10)],
+}))
+)py");
+  const std::string output = pythonOutput(dir / "read.py", dir / "libro.xlsx");
+  const auto read = Json::parse(output);
+  ASSERT_TRUE(read.ok()) << output;
+  EXPECT_EQ(read.value()["values"].dump(-1),
+            R"j(["-1.7976931348623157e+308","1.7976931348623157e+308","datetime.datetime(1850, 7, 14, 0, 0)",)j"
+            R"j("datetime.time(10, 10, 10)","'10000-01-01'","datetime.time(12, 0, 0, 750000)"])j");
+  EXPECT_EQ(read.value()["ids"].dump(-1), "[14,22,5,6,7,8,41,42,43,44]");
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "io/xlsx/read/cells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "formula/translate.h"
+#include "io/common/import_helpers.h"
 #include "io/common/iso_datetime.h"
 #include "io/xlsx/text_helpers.h"
 #include "model/a1.h"
+#include "model/numfmt/format_code.h"
 
 namespace brivane::io {
 
@@ -23,6 +26,67 @@ std::int32_t XlsxStyleMapper::styleIndex(std::int32_t xf) {
   }
   indexes_.emplace(xf, index);
   return index;
+}
+
+std::int32_t XlsxStyleMapper::styleIndex(std::int32_t xf, const std::string& look) {
+  auto key = std::make_pair(xf, look);
+  if (const auto found = lookIndexes_.find(key); found != lookIndexes_.end()) return found->second;
+  core::Json style = styles_->cellStyle(xf >= 0 ? static_cast<std::size_t>(xf) : styles_->cellFormatCount());
+  const core::Json* code = style.find("numFmt");
+  std::int32_t index = 0;
+  if (code == nullptr || (code->kind() == core::Json::Kind::String && model::numfmt::isGeneral(code->stringValue()))) {
+    style.set("numFmt", look);
+    index = static_cast<std::int32_t>(sheet_->styles.intern(style));
+  } else {
+    index = styleIndex(xf);
+  }
+  lookIndexes_.emplace(std::move(key), index);
+  return index;
+}
+
+namespace {
+
+// The most cells a value warning names.
+constexpr std::size_t kNamedCells = 5;
+
+// What each kind of note says was read, by CellValueNotes::Kind.
+constexpr std::array<std::string_view, CellValueNotes::kKinds> kNoteTexts = {
+    "números fuera del alcance de la doble precisión, leídos como el mayor número de su signo",
+    "valores NaN (que no son números), leídos como el error #NUM!",
+    "valores de celdas numéricas que no son números, conservados como texto",
+    "fechas que no se leen como una fecha de los años 1 a 9999, conservadas como texto",
+};
+
+// Dated cells hold days of the years 1 to 9999: the serials of 0001-01-01 and 10000-01-01 bound them.
+constexpr double kFirstDateSerial = -693'593;
+constexpr double kEndDateSerial = 2'958'466;
+
+// The model code that shows what an ISO text holds, to the precision it was written with.
+std::string isoLook(const IsoDateTime& iso) {
+  std::string time = iso.hasSeconds ? "hh:mm:ss" : "hh:mm";
+  if (iso.fractionDigits > 0) time += ',' + std::string(static_cast<std::size_t>(std::min(iso.fractionDigits, 3)), '0');
+  if (!iso.hasDate) return time;
+  return iso.hasTime ? "dd/mm/aaaa " + time : "dd/mm/aaaa";
+}
+
+}  // namespace
+
+void CellValueNotes::note(Kind kind, std::int32_t row, std::int32_t col) {
+  if (named_[kind].size() < kNamedCells) named_[kind].push_back(core::columnLetters(col) + std::to_string(row));
+  ++counts_[kind];
+}
+
+void CellValueNotes::addWarnings(std::string_view sheetName, XlsxWarningList& warnings) const {
+  for (std::size_t kind = 0; kind < kKinds; ++kind) {
+    const std::int64_t count = counts_[kind];
+    if (count == 0) continue;
+    std::string text = "Hoja \"" + std::string(sheetName) + "\": " + std::string(kNoteTexts[kind]) + ", en " +
+                       (count == 1 ? std::string("1 celda") : formatGroupedInteger(count) + " celdas") + ": ";
+    for (std::size_t i = 0; i < named_[kind].size(); ++i) text += (i > 0 ? ", " : "") + named_[kind][i];
+    const auto named = static_cast<std::int64_t>(named_[kind].size());
+    if (count > named) text += " y " + formatGroupedInteger(count - named) + " más";
+    warnings.add(std::move(text));
+  }
 }
 
 std::string shiftSharedFormula(std::string_view masterText, std::int64_t rowDelta, std::int64_t columnDelta) {
@@ -43,7 +107,7 @@ std::string arrayFormulaRange(const std::string* ref, std::int32_t row, std::int
 std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::int32_t col,
                                  const XlsxReadContext& context, XlsxStyleMapper& mapper,
                                  SharedFormulaMap& sharedFormulas, std::vector<std::string>& formulaWarnings,
-                                 XlsxWarningList& warnings) {
+                                 XlsxWarningList& warnings, CellValueNotes& valueNotes) {
   const std::int32_t xf = c.style != nullptr ? parseLooseInt(*c.style) : 0;
   Cell cell;
   cell.styleIndex = mapper.styleIndex(xf);
@@ -97,24 +161,39 @@ std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::
     cell.type = CellType::Error;
     cell.value = value != nullptr ? *value : std::string("#VALUE!");
   } else if (type == "d") {
+    const std::optional<IsoDateTime> iso = value != nullptr ? readIsoDateTime(*value) : std::nullopt;
     if (value == nullptr) {
       cell.type = CellType::Date;
-    } else if (const std::optional<double> serial = parseIsoDateTime(*value)) {
+    } else if (iso && iso->serial >= kFirstDateSerial && iso->serial < kEndDateSerial) {
       cell.type = CellType::Date;
-      cell.value = *serial;
+      cell.value = iso->serial;
+      cell.styleIndex = mapper.styleIndex(xf, isoLook(*iso));
     } else {
       cell.type = CellType::Text;
       cell.value = *value;
+      valueNotes.note(CellValueNotes::kDateText, row, col);
     }
-  } else if (value != nullptr && !value->empty()) {
-    const bool date = xf >= 0 && context.styles.isDate(static_cast<std::size_t>(xf));
-    double number = parseCellNumber(*value);
-    // Only days move between the date systems: a time of day or a duration is the same fraction in both.
-    if (date && context.date1904 && context.styles.isCalendarDate(static_cast<std::size_t>(xf))) {
-      number += kDate1904Offset;
+  } else if (value != nullptr) {
+    const CellNumber number = readCellNumber(*value);
+    if (number.kind == CellNumber::Kind::Text) {
+      cell.type = CellType::Text;
+      cell.value = *value;
+      valueNotes.note(CellValueNotes::kNumberText, row, col);
+    } else if (number.kind == CellNumber::Kind::NotANumber) {
+      cell.type = CellType::Error;
+      cell.value = std::string("#NUM!");
+      valueNotes.note(CellValueNotes::kNotANumber, row, col);
+    } else if (number.kind != CellNumber::Kind::Blank) {
+      if (number.kind == CellNumber::Kind::Clamped) valueNotes.note(CellValueNotes::kClamped, row, col);
+      const bool date = xf >= 0 && context.styles.isDate(static_cast<std::size_t>(xf));
+      double serial = number.value;
+      // Only days move between the date systems: a time of day or a duration is the same fraction in both.
+      if (date && context.date1904 && context.styles.isCalendarDate(static_cast<std::size_t>(xf))) {
+        serial += kDate1904Offset;
+      }
+      cell.type = date ? CellType::Date : CellType::Number;
+      cell.value = serial;
     }
-    cell.type = date ? CellType::Date : CellType::Number;
-    cell.value = number;
   }
 
   if (cell.type == CellType::Empty && !cell.formula && cell.styleIndex == 0) return std::nullopt;

@@ -3,11 +3,14 @@
 // shifted from their master). Also the unit conversions of sizes.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "io/xlsx/import_limits.h"
@@ -43,11 +46,34 @@ class XlsxStyleMapper {
  public:
   XlsxStyleMapper(model::Sheet& sheet, const XlsxStyleSheet& styles) : sheet_(&sheet), styles_(&styles) {}
   std::int32_t styleIndex(std::int32_t xf);
+  // The same format with the model code `look` in place of a General number format: a cell the file
+  // dates shows its date or time whatever format it was given.
+  std::int32_t styleIndex(std::int32_t xf, const std::string& look);
 
  private:
   model::Sheet* sheet_;
   const XlsxStyleSheet* styles_;
   std::unordered_map<std::int32_t, std::int32_t> indexes_;
+  std::map<std::pair<std::int32_t, std::string>, std::int32_t> lookIndexes_;
+};
+
+// Cells of a sheet whose value text could not be taken as it stands, by what was made of them; each
+// kind met gives one warning that names the sheet, counts the cells and names the first of them.
+class CellValueNotes {
+ public:
+  enum Kind : std::size_t {
+    kClamped,     // a number past the double's range, read as the largest double of its sign
+    kNotANumber,  // NaN, read as the error #NUM!
+    kNumberText,  // no number in a number cell, kept as a text
+    kDateText,    // no date of the years 1 to 9999 in a dated cell, kept as a text
+    kKinds,
+  };
+  void note(Kind kind, std::int32_t row, std::int32_t col);
+  void addWarnings(std::string_view sheetName, XlsxWarningList& warnings) const;
+
+ private:
+  std::array<std::int64_t, kKinds> counts_{};
+  std::array<std::vector<std::string>, kKinds> named_;  // the first cells, by address
 };
 
 // A shared formula's master: its Spanish text without "=" and its position.
@@ -73,10 +99,11 @@ struct XlsxCellParts {
 
 // The cell of a `c` element at (row, col), or none when it holds no value, no formula and only the
 // default style. formulaWarnings collects the formula import's warnings and is merged into warnings.
+// Values the reader could not take as they stand are noted in valueNotes.
 std::optional<model::Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::int32_t col,
                                         const XlsxReadContext& context, XlsxStyleMapper& mapper,
                                         SharedFormulaMap& sharedFormulas, std::vector<std::string>& formulaWarnings,
-                                        XlsxWarningList& warnings);
+                                        XlsxWarningList& warnings, CellValueNotes& valueNotes);
 
 // Array formulas keep the values the file holds: the engine does not compute arrays.
 inline constexpr std::string_view kArrayFormulasKeptWarning =

@@ -81,6 +81,7 @@ core::Json XlsxStyleSheet::cellStyle(std::size_t format) const {
   if (format >= formats_.size()) return style;
   const Format& f = formats_[format];
   if (f.numFmt != kDefault) style.set("numFmt", pieces_[f.numFmt]);
+  if (f.builtinNumFmt >= 0) style.set("numFmtId", f.builtinNumFmt);
   if (f.font != kDefault) style.set("font", core::mergeJson(style["font"], pieces_[f.font]));
   if (f.fill != kDefault) style.set("fill", pieces_[f.fill]);
   if (f.border != kDefault) style.set("border", pieces_[f.border]);
@@ -152,6 +153,7 @@ class XlsxStylesReader {
     for (XlsxStyleSheet::Format& format : sheet_.formats_) {
       const NumberFormat& number = numberFormat(static_cast<std::int32_t>(format.numFmt));
       format.numFmt = number.code;
+      format.builtinNumFmt = number.builtinId;
       format.date = number.date;
       format.calendar = number.calendar;
       format.font = pick(fonts_, format.font);
@@ -166,6 +168,7 @@ class XlsxStylesReader {
  private:
   struct NumberFormat {
     std::uint32_t code;
+    std::int32_t builtinId;  // -1 when the code alone is written back as it was read
     bool date;
     bool calendar;
   };
@@ -204,7 +207,7 @@ class XlsxStylesReader {
     const bool date = isDateFormatCode(codes.xlsxCode);
     const bool calendar = date && showsCalendarDate(codes.xlsxCode);
     const std::uint32_t code = sheet_.piece(core::Json(std::move(codes.modelCode)));
-    return numberFormats_.emplace(id, NumberFormat{code, date, calendar}).first->second;
+    return numberFormats_.emplace(id, NumberFormat{code, codes.builtinId.value_or(-1), date, calendar}).first->second;
   }
 
   std::uint32_t alignment(const XmlNode& element) {
@@ -231,7 +234,7 @@ class XlsxStylesReader {
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fontId"))),
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("fillId"))),
                                static_cast<std::uint32_t>(parseXmlInt(xf.attribute("borderId"))),
-                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, false, false,
+                               align != nullptr ? alignment(*align) : XlsxStyleSheet::kDefault, -1, false, false,
                                locked != nullptr && (*locked == "0" || *locked == "false"),
                                protection != nullptr && protection->boolAttribute("hidden")});
   }

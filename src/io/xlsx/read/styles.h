@@ -53,6 +53,7 @@ class XlsxStyleSheet {
     std::uint32_t fill = kDefault;
     std::uint32_t border = kDefault;
     std::uint32_t align = kDefault;  // among the alignments
+    std::int32_t builtinNumFmt = -1;  // the built-in id the style keeps beside its code, or -1
     bool date = false;
     bool calendar = false;
     bool unlocked = false;  // its protection's flags where they differ from the defaults

@@ -325,7 +325,7 @@ void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& par
   const auto r32 = static_cast<std::int32_t>(row);
   const auto c32 = static_cast<std::int32_t>(col);
   std::optional<model::Cell> cell =
-      readXlsxCell(parts, r32, c32, *context_, mapper_, sharedFormulas_, formulaWarnings_, *warnings_);
+      readXlsxCell(parts, r32, c32, *context_, mapper_, sharedFormulas_, formulaWarnings_, *warnings_, valueNotes_);
   if (!cell) return;
   copiedText_ += copiedTextOf(parts, *cell);
   if (overTextBudget()) return;
@@ -615,6 +615,7 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   }
   sheet.arrayFormulas = cells.arrayFormulas();
   cells.addOffGridWarning();
+  cells.valueNotes().addWarnings(sheet.name, sheetWarnings);
   if (hidesUnlistedRows(*root)) hideUnlistedRows(cells.listedRows(), sheet, sheetWarnings);
   readWorksheetSettings(*root, sheet, context, sheetWarnings, &rules);
   if (sheet.extra[kRightToLeftMember].truthy()) {

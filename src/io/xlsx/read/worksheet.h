@@ -79,6 +79,8 @@ class WorksheetCellReader {
   bool overTextBudget() const { return copiedText_ > context_->copiedTextBudget; }
   std::uint64_t copiedText() const { return copiedText_; }
   const UnsupportedReferenceCount& unsupportedReferences() const { return unsupportedReferences_; }
+  // The values its cells could not take as the part wrote them.
+  const CellValueNotes& valueNotes() const { return valueNotes_; }
   // The array formulas read, as the sheet keeps them (anchor address to range), in cell order.
   core::Json arrayFormulas() const;
   // Keeps the numbers of the rows the part lists, for a sheet whose other rows are hidden.
@@ -104,6 +106,7 @@ class WorksheetCellReader {
   SharedFormulaMap sharedFormulas_;
   std::vector<std::string> formulaWarnings_;
   UnsupportedReferenceCount unsupportedReferences_;
+  CellValueNotes valueNotes_;
   std::int32_t lastRow_ = 0;
   std::int32_t rowNumber_ = 0;
   bool rowValid_ = false;

@@ -63,7 +63,8 @@ std::int32_t XlsxStyles::border(const model::CellLook& look) {
 std::int32_t XlsxStyles::cellXf(const model::CellLook& look, bool isDate) {
   std::string_view code = look.numFmt;
   if (isDate && model::numfmt::isGeneral(code)) code = "dd/mm/aaaa";
-  const std::int32_t numFmtId = numFmt(code);
+  const bool builtin = look.builtinNumFmt && keepsBuiltinNumFmt(*look.builtinNumFmt, code);
+  const std::int32_t numFmtId = builtin ? *look.builtinNumFmt : numFmt(code);
   const std::int32_t fontId = font(look.font);
   const std::int32_t fillId = fill(look);
   const std::int32_t borderId = border(look);

@@ -198,10 +198,11 @@ TEST(XlsxStyles, StylesPart) {
   const XlsxStyleSheet sheet = readXlsxStyles(kStylesPart, nullptr);
   ASSERT_EQ(sheet.cellFormatCount(), 9u);
   const auto style = [&](std::size_t i) { return sheet.cellStyle(i).dump(-1); };
+  // A format read from a built-in id that its model code alone would not be written as keeps the id.
   const auto expected = [](const std::string& numFmt, const std::string& font, const std::string& fill,
-                           const std::string& border, const std::string& align) {
+                           const std::string& border, const std::string& align, const char* builtinId = nullptr) {
     return R"({"numFmt":")" + numFmt + R"(","font":)" + font + R"(,"fill":)" + fill + R"(,"border":)" + border +
-           R"(,"align":)" + align + "}";
+           R"(,"align":)" + align + (builtinId != nullptr ? std::string(R"(,"numFmtId":)") + builtinId : "") + "}";
   };
   const std::string calibri =
       R"({"bold":false,"italic":false,"underline":false,"strike":false,"color":"#000000","name":"Calibri","size":11})";
@@ -213,16 +214,19 @@ TEST(XlsxStyles, StylesPart) {
                                R"({"bold":true,"italic":false,"underline":false,"strike":false,"color":"#FF0000","name":"Aptos","size":11})",
                                R"({"type":"solid","color":"#ED7C31"})", leftThin, kDefaultAlign));
   // No ids: font, fill and border 0.
-  EXPECT_EQ(style(2), expected("dd/mm/aaaa", calibri, kNoneFill, leftThin, kDefaultAlign));
+  EXPECT_EQ(style(2), expected("dd/mm/aaaa", calibri, kNoneFill, leftThin, kDefaultAlign, "14"));
   // Ids outside the lists keep the default style's members.
   EXPECT_EQ(style(3), expected("[h]:mm:ss", kDefaultFont, kNoneFill, kNoBorder, kDefaultAlign));
   EXPECT_EQ(style(4), expected("dd/mm/aaaa h:mm", calibri, kNoneFill, leftThin,
-                               R"({"h":"center","v":"bottom","wrap":true,"shrink":false,"indent":2,"rotate":90})"));
+                               R"({"h":"center","v":"bottom","wrap":true,"shrink":false,"indent":2,"rotate":90})",
+                               "22"));
   EXPECT_EQ(style(5), expected("mmss,0", calibri, kNoneFill, leftThin,
                                R"({"h":"general","v":"top","wrap":false,"shrink":true,"indent":0,"rotate":0})"));
   EXPECT_EQ(sheet.cellStyle(6)["numFmt"].stringValue(), "#.##0,00");
   EXPECT_EQ(sheet.cellStyle(7)["numFmt"].stringValue(), "dd/mm/aaaa");
+  EXPECT_EQ(sheet.cellStyle(7)["numFmtId"].asNumber(0), 30);
   EXPECT_EQ(sheet.cellStyle(8)["numFmt"].stringValue(), "@");
+  for (const std::size_t plain : {0u, 1u, 3u, 5u, 6u, 8u}) EXPECT_EQ(sheet.cellStyle(plain).find("numFmtId"), nullptr) << plain;
 
   EXPECT_EQ(dateFlags(sheet), (std::vector<bool>{false, false, true, true, true, true, false, true, false}));
 

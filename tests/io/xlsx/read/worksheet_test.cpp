@@ -2,6 +2,8 @@
 // references and counters, view, sizes, merges, and the cell limit.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "io/left_out_print.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/worksheet.h"
@@ -31,6 +33,20 @@ XlsxReadContext contextWithStrings(const Strings& texts) {
   XlsxReadContext context;
   for (const std::string& text : texts) context.sharedStrings.append(text);
   return context;
+}
+
+// The cell holds that value of that type; numbers within `tolerance` (exactly by default).
+void expectCell(const model::Sheet& sheet, std::int32_t row, std::int32_t col, CellType type,
+                const model::CellValue& value, double tolerance = 0) {
+  const model::Cell* cell = sheet.findCell(row, col);
+  ASSERT_NE(cell, nullptr) << row << "," << col;
+  EXPECT_EQ(cell->type, type) << row << "," << col;
+  if (const double* number = std::get_if<double>(&value)) {
+    ASSERT_TRUE(std::holds_alternative<double>(cell->value)) << row << "," << col;
+    EXPECT_NEAR(std::get<double>(cell->value), *number, tolerance) << row << "," << col;
+  } else {
+    EXPECT_EQ(cell->value, value) << row << "," << col;
+  }
 }
 
 TEST(XlsxWorksheet, CellsOfEveryType) {
@@ -77,22 +93,122 @@ TEST(XlsxWorksheet, CellsOfEveryType) {
       {9, CellType::Error, std::string("#VALUE!")},
       {10, CellType::Date, 45352.5},
       {11, CellType::Text, std::string("ayer")},
-      {12, CellType::Number, 12.0},
+      {12, CellType::Text, std::string("12abc")},  // no number is made of a text's start
       {13, CellType::Number, 150.0},
-      {14, CellType::Number, 0.0},
+      {14, CellType::Text, std::string("abc")},
       {15, CellType::Empty, std::monostate{}},
       {17, CellType::Number, 4.0},
   };
-  for (const auto& c : cells) {
-    const model::Cell* cell = sheet.findCell(1, c.col);
-    ASSERT_NE(cell, nullptr) << c.col;
-    EXPECT_EQ(cell->type, c.type) << c.col;
-    EXPECT_EQ(cell->value, c.value) << c.col;
-  }
+  for (const auto& c : cells) expectCell(sheet, 1, c.col, c.type, c.value);
   EXPECT_EQ(sheet.findCell(1, 16), nullptr);
   EXPECT_NE(sheet.findCell(1, 2)->styleIndex, 0);
   EXPECT_EQ(sheet.findCell(1, 2)->styleIndex, sheet.findCell(1, 15)->styleIndex);
   EXPECT_TRUE(sheet.styles.at(static_cast<std::size_t>(sheet.findCell(1, 15)->styleIndex))["font"]["bold"].asBool(false));
+}
+
+// A number past the double's range is the largest double of its sign, NaN is the error it stands for,
+// and a text that is not wholly a number stays a text: each kind is named once per sheet with the
+// number of cells and the first of them.
+TEST(XlsxWorksheet, ValuesPastTheDoubleOrNoNumberAreNamed) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const auto r = readSheet(sheetDataXml(
+      "<row r=\"1\"><c r=\"A1\"><v>-1.797693134862316e+308</v></c><c r=\"B1\"><v>1e309</v></c>"
+      "<c r=\"C1\"><v>INF</v></c><c r=\"D1\"><v>-Infinity</v></c><c r=\"E1\"><v>+inf</v></c>"
+      "<c r=\"F1\"><v>1.7976931348623157e308</v></c><c r=\"G1\"><v>1e-400</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>NaN</v></c><c r=\"B2\"><f>0/0</f><v>-nan</v></c></row>"
+      "<row r=\"3\"><c r=\"A3\"><v>1e</v></c><c r=\"B3\"><v>0x10</v></c><c r=\"C3\"><v>--1</v></c>"
+      "<c r=\"D3\"><v>1,5</v></c><c r=\"E3\"><v>  </v></c><c r=\"F3\"><v> 2.5 </v></c>"
+      "<c r=\"G3\" t=\"n\"><v>.5e1</v></c><c r=\"H3\"><v>1e5x</v></c><c r=\"I3\"><v>1.2.3</v></c></row>"));
+  ASSERT_NE(r->read.root, nullptr);
+  const model::Sheet& sheet = r->sheet;
+  const struct {
+    const char* cell;
+    CellType type;
+    model::CellValue value;
+  } cells[] = {
+      {"A1", CellType::Number, -kMax},
+      {"B1", CellType::Number, kMax},
+      {"C1", CellType::Number, kMax},
+      {"D1", CellType::Number, -kMax},
+      {"E1", CellType::Number, kMax},
+      {"F1", CellType::Number, kMax},  // the largest double itself, as Python's repr writes it
+      {"G1", CellType::Number, 0.0},   // below the smallest double: zero, as any reader rounds it
+      {"A2", CellType::Error, std::string("#NUM!")},
+      {"B2", CellType::Error, std::string("#NUM!")},
+      {"A3", CellType::Text, std::string("1e")},
+      {"B3", CellType::Text, std::string("0x10")},
+      {"C3", CellType::Text, std::string("--1")},
+      {"D3", CellType::Text, std::string("1,5")},
+      {"F3", CellType::Number, 2.5},
+      {"G3", CellType::Number, 5.0},
+      {"H3", CellType::Text, std::string("1e5x")},
+      {"I3", CellType::Text, std::string("1.2.3")},
+  };
+  for (const auto& c : cells) {
+    const auto key = core::parseCellRef(c.cell).value();
+    expectCell(sheet, key.row, key.col, c.type, c.value);
+  }
+  EXPECT_EQ(sheet.findCell(3, 5), nullptr);  // blanks hold no value
+  EXPECT_EQ(sheet.findCell(2, 2)->formula, "=0/0");
+  EXPECT_EQ(r->warnings.texts(),
+            (Strings{"Hoja \"Hoja1\": números fuera del alcance de la doble precisión, leídos como el mayor número "
+                     "de su signo, en 5 celdas: A1, B1, C1, D1, E1",
+                     "Hoja \"Hoja1\": valores NaN (que no son números), leídos como el error #NUM!, en 2 celdas: A2, B2",
+                     "Hoja \"Hoja1\": valores de celdas numéricas que no son números, conservados como texto, en 6 "
+                     "celdas: A3, B3, C3, D3, H3 y 1 más"}));
+}
+
+// ISO dates keep their day before 1900 (days from 1899-12-30, as openpyxl and LibreOffice count them),
+// times of day alone and fractions of a second are kept, and a date no calendar of the file form holds
+// stays a text. A General format gives way to the look the text was written in.
+TEST(XlsxWorksheet, IsoDatedCells) {
+  XlsxReadContext context;
+  context.styles = readXlsxStyles(
+      "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></numFmts><fonts><font/>"
+      "<font><b/></font></fonts><cellXfs><xf/><xf fontId=\"1\"/><xf numFmtId=\"164\"/><xf numFmtId=\"2\"/>"
+      "</cellXfs></styleSheet>",
+      nullptr);
+  const auto r = readSheet(sheetDataXml(
+      "<row r=\"1\"><c r=\"A1\" t=\"d\"><v>1850-07-14</v></c><c r=\"B1\" t=\"d\"><v>10:10:10</v></c>"
+      "<c r=\"C1\" t=\"d\"><v>12:00:00.750</v></c><c r=\"D1\" t=\"d\"><v>10000-01-01</v></c>"
+      "<c r=\"E1\" t=\"d\" s=\"1\"><v>2024-03-01T12:30</v></c><c r=\"F1\" t=\"d\" s=\"2\"><v>2024-03-01T12:30:05.5</v></c>"
+      "<c r=\"G1\" t=\"d\" s=\"3\"><v>2024-03-01</v></c><c r=\"H1\" t=\"d\"><v>0000-12-31</v></c>"
+      "<c r=\"I1\" t=\"d\"><v>0001-01-01</v></c><c r=\"J1\" t=\"d\"><v>9999-12-31T23:59:59</v></c>"
+      "<c r=\"K1\" t=\"d\"><v>9999-12-31T23:00-02:00</v></c></row>"),
+      context);
+  ASSERT_NE(r->read.root, nullptr);
+  const model::Sheet& sheet = r->sheet;
+  // Serials from tools/iso_datetime_oracle.py's rule (Python's datetime).
+  const struct {
+    std::int32_t col;
+    CellType type;
+    model::CellValue value;
+    const char* numFmt;
+  } cells[] = {
+      {1, CellType::Date, -18066.0, "dd/mm/aaaa"},
+      {2, CellType::Date, 0.42372685185185177, "hh:mm:ss"},
+      {3, CellType::Date, 0.5000086805555555, "hh:mm:ss,000"},
+      {4, CellType::Text, std::string("10000-01-01"), "General"},
+      {5, CellType::Date, 45352.520833333336, "dd/mm/aaaa hh:mm"},
+      {6, CellType::Date, 45352.52089699074, "aaaa-mm-dd"},
+      {7, CellType::Date, 45352.0, "0,00"},
+      {8, CellType::Text, std::string("0000-12-31"), "General"},
+      {9, CellType::Date, -693593.0, "dd/mm/aaaa"},
+      {10, CellType::Date, 2958465.999988426, "dd/mm/aaaa hh:mm:ss"},
+      {11, CellType::Text, std::string("9999-12-31T23:00-02:00"), "General"},
+  };
+  for (const auto& c : cells) {
+    expectCell(sheet, 1, c.col, c.type, c.value, 1e-9);  // serials to a billionth of a day
+    const model::Cell* cell = sheet.findCell(1, c.col);
+    if (cell == nullptr) continue;
+    const core::Json& style = sheet.styles.at(static_cast<std::size_t>(cell->styleIndex));
+    EXPECT_EQ(style["numFmt"].asString(""), c.numFmt) << c.col;
+  }
+  // The cell format's other members stay.
+  EXPECT_TRUE(sheet.styles.at(static_cast<std::size_t>(sheet.findCell(1, 5)->styleIndex))["font"]["bold"].asBool(false));
+  EXPECT_EQ(r->warnings.texts(),
+            Strings{"Hoja \"Hoja1\": fechas que no se leen como una fecha de los años 1 a 9999, conservadas como "
+                    "texto, en 3 celdas: D1, H1, K1"});
 }
 
 TEST(XlsxWorksheet, FormulasAreSpanishAndSharedOnesShift) {

@@ -63,6 +63,37 @@ TEST(XlsxStyles, DatesWithTheGeneralFormat) {
   EXPECT_TRUE(contains(xml, "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"));
 }
 
+// A format read from a built-in id is written as that id while its code is the one the id stands for;
+// the same code without the id, or another code beside it, is a custom format.
+TEST(XlsxStyles, BuiltinIdsKeptBesideTheirCodes) {
+  XlsxStyles styles;
+  const auto xfOf = [&](const char* style, bool date = false) { return styles.cellXf(look(style), date); };
+  const std::int32_t shortDate = xfOf(R"({"numFmt":"dd/mm/aaaa","numFmtId":14})");
+  const std::int32_t shortDateTime = xfOf(R"({"numFmt":"dd/mm/aaaa h:mm","numFmtId":22})", true);
+  const std::int32_t currency = xfOf(R"j({"numFmt":"$#.##0_);($#.##0)","numFmtId":5})j");
+  const std::int32_t typed = xfOf(R"({"numFmt":"dd/mm/aaaa"})");
+  const std::int32_t changed = xfOf(R"({"numFmt":"dd/mm/aa","numFmtId":14})");
+  const std::int32_t foreign = xfOf(R"({"numFmt":"General","numFmtId":5})");
+  for (const char* notAnId : {R"({"numFmt":"dd/mm/aaaa","numFmtId":"14"})", R"({"numFmt":"dd/mm/aaaa","numFmtId":14.5})",
+                              R"({"numFmt":"dd/mm/aaaa","numFmtId":164})"}) {
+    EXPECT_EQ(xfOf(notAnId), typed) << notAnId;
+  }
+  EXPECT_EQ(foreign, 0);
+  const std::string xml = styles.toXml();
+  const auto numFmtIdOf = [&](std::int32_t xf) {
+    std::size_t at = xml.find("<cellXfs");
+    for (std::int32_t i = 0; i <= xf; ++i) at = xml.find("<xf ", at + 1);
+    return xml.substr(at, xml.find(" fontId", at) - at);
+  };
+  EXPECT_EQ(numFmtIdOf(shortDate), "<xf numFmtId=\"14\"");
+  EXPECT_EQ(numFmtIdOf(shortDateTime), "<xf numFmtId=\"22\"");
+  EXPECT_EQ(numFmtIdOf(currency), "<xf numFmtId=\"5\"");
+  EXPECT_EQ(numFmtIdOf(typed), "<xf numFmtId=\"164\"");
+  EXPECT_EQ(numFmtIdOf(changed), "<xf numFmtId=\"165\"");
+  EXPECT_TRUE(contains(xml, "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/>"
+                            "<numFmt numFmtId=\"165\" formatCode=\"dd/mm/yy\"/></numFmts>"));
+}
+
 TEST(XlsxStyles, FillsBordersAndAlignment) {
   XlsxStyles styles;
   EXPECT_EQ(styles.fill(look(R"({"fill":{"type":"pattern","color":"#c00"}})")), 2);
