@@ -160,7 +160,52 @@ char32_t nextUpper(std::string_view text, std::size_t& at) {
   return static_cast<char32_t>(toUpperCodePoint(c));
 }
 
+// The units of toUpperWide(utf8ToUtf16(text)) one at a time; ASCII without decoding.
+class UpperUnits {
+ public:
+  explicit UpperUnits(std::string_view text) : text_(text) {}
+  bool done() const { return low_ == 0 && at_ == text_.size(); }
+  char16_t next() {
+    if (low_ != 0) {
+      const char16_t unit = low_;
+      low_ = 0;
+      return unit;
+    }
+    const char byte = text_[at_];
+    if (static_cast<unsigned char>(byte) < 0x80) {
+      ++at_;
+      return static_cast<unsigned char>(asciiUpper(byte));
+    }
+    char32_t c = 0;
+    at_ += nextCodePoint(text_, at_, c);
+    // The decoder gives no surrogate code points, and case mapping stays inside the first plane.
+    if (c < 0x10000) return static_cast<char16_t>(toUpperCodePoint(c));
+    low_ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    return static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  char16_t low_ = 0;  // the second unit of a pair, still to come
+};
+
 }  // namespace
+
+void upperUtf16Into(std::u16string& out, std::string_view text) {
+  out.clear();
+  for (UpperUnits units(text); !units.done();) out.push_back(units.next());
+}
+
+int compareUpperUtf16(std::string_view text, std::u16string_view upper) {
+  std::size_t i = 0;
+  for (UpperUnits units(text); !units.done(); ++i) {
+    if (i == upper.size()) return 1;
+    const char16_t unit = units.next();
+    if (unit != upper[i]) return unit < upper[i] ? -1 : 1;
+  }
+  return i < upper.size() ? -1 : 0;
+}
 
 bool sameUpperCaseKey(std::string_view a, std::string_view b) {
   std::size_t i = 0;
