@@ -42,5 +42,8 @@ void upperUtf16Into(std::u16string& out, std::string_view text);
 // The sign of toUpperWide(utf8ToUtf16(text)) compared with `upper` unit by unit, a proper prefix being
 // smaller; worked out along the text without building its upper-cased form.
 int compareUpperUtf16(std::string_view text, std::u16string_view upper);
+// compareUpperUtf16(text, upper) == 0, most often answered from the lengths: a text has no more units
+// than bytes.
+bool equalsUpperUtf16(std::string_view text, std::u16string_view upper);
 
 }  // namespace brivane::core

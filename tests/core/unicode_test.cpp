@@ -130,11 +130,14 @@ TEST(Unicode, UpperUtf16WithoutBuildingIt) {
       const int expected = upperA.compare(toUpperWide(utf8ToUtf16(b)));
       EXPECT_EQ(compareUpperUtf16(a, toUpperWide(utf8ToUtf16(b))), expected < 0 ? -1 : (expected > 0 ? 1 : 0))
           << a << " / " << b;
+      EXPECT_EQ(equalsUpperUtf16(a, toUpperWide(utf8ToUtf16(b))), expected == 0) << a << " / " << b;
     }
   }
   EXPECT_EQ(compareUpperUtf16("\xF0\x9F\x98\x80", u"\xFF21"), -1);
   EXPECT_EQ(compareUpperUtf16("σοφος", u"ΣΟΦΟΣ"), 0);
   EXPECT_EQ(compareUpperUtf16("straße", u"STRASSE"), 1);
+  EXPECT_TRUE(equalsUpperUtf16("\xC4\xB1" "d", u"ID"));  // the dotless i upper-cases to I
+  EXPECT_TRUE(equalsUpperUtf16("a\xFF", u"A\xFFFD"));
 }
 
 }  // namespace

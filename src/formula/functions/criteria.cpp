@@ -169,10 +169,10 @@ bool CriterionTest::equals(const Value& cell) const {
         core::upperUtf16Into(scratch_, cell.text());
         return wildcardMatch(pattern_, scratch_);
       }
-      return core::compareUpperUtf16(cell.text(), upperLiteral_) == 0;
+      return core::equalsUpperUtf16(cell.text(), upperLiteral_);
     default:
       if (cell.isError()) return cell.errorCode() == criterion_.error;
-      return cell.isText() && core::compareUpperUtf16(cell.text(), upperText_) == 0;
+      return cell.isText() && core::equalsUpperUtf16(cell.text(), upperText_);
   }
 }
 

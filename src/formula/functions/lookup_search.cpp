@@ -77,7 +77,7 @@ bool LookupKey::equals(const Value& cell) {
         core::upperUtf16Into(scratch_, cell.text());
         return wildcardMatch(pattern_, scratch_);
       }
-      return core::compareUpperUtf16(cell.text(), literal_) == 0;
+      return core::equalsUpperUtf16(cell.text(), literal_);
     case ValueKind::Blank:
     case ValueKind::Missing: return isEmptyLike(cell);
     default: return false;
