@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # ROWS rows of COUNTIF over a whole column of texts (bench/make_countif_bench.py: the row's own text, a
 # wildcard pattern, texts with accents), converted to CSV (which recalculates every formula) by another
-# build of the program, by this one and by LibreOffice, interleaved (bench/interleaved.py: medians of
-# wall time, CPU time and peak memory). The CSV files of the three are compared first. Run by hand from
-# the repository root after ./run --version:
+# build of the program, by this one and by LibreOffice (profile folder LO_PROFILE), interleaved
+# (bench/interleaved.py: medians of wall time, CPU time and peak memory). The CSV files of the three are
+# compared first. Run by hand from the repository root after ./run --version:
 #   bench/countif_rows.sh BEFORE_PROGRAM [ROUNDS] [ROWS] [FOLDER]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -14,7 +14,7 @@ dir="${4:-/tmp/brivane-countif-$rows}"
 after="$root/build/release/brivane-cli"
 [ -x "$after" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
 [ -f "$dir/countif_accents.xlsx" ] || (cd "$root/bench" && python3 make_countif_bench.py "$dir" "$rows")
-profile="file:///tmp/lo-countif-bench"
+profile="file://${LO_PROFILE:-/tmp/lo-countif-bench}"
 office="soffice --headless -env:UserInstallation=$profile --convert-to csv --outdir $dir/lo"
 
 for name in countif_same countif_wild countif_accents; do

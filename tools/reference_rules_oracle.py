@@ -21,6 +21,7 @@ import tempfile
 
 import openpyxl
 
+from function_oracle_gnumeric import kind_of
 from spanish_form import to_spanish
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "formula" / "reference_rules_oracle.tsv"
@@ -78,20 +79,8 @@ FORMULAS = [
 COLUMN = 8  # H
 
 
-def answer_kind(answer):
-    if answer.startswith("#") or answer.startswith("Err:"):
-        return "error"
-    if answer in ("TRUE", "FALSE"):
-        return "boolean"
-    try:
-        float(answer)
-        return "number"
-    except ValueError:
-        return "text"
-
-
 def same(a, b):
-    if answer_kind(a) == "number" and answer_kind(b) == "number":
+    if kind_of(a) == "number" and kind_of(b) == "number":
         x, y = float(a), float(b)
         return math.isclose(x, y, rel_tol=1e-12, abs_tol=1e-300)
     return a == b
@@ -142,7 +131,7 @@ def main():
             if not follow:
                 continue
             answer = lo if follow == "LibreOffice" else g
-        lines.append(f"case\t{spanish}\t{answer_kind(answer)}\t{answer}")
+        lines.append(f"case\t{spanish}\t{kind_of(answer)}\t{answer}")
     OUT.parent.mkdir(parents=True, exist_ok=True)
     OUT.write_text("\n".join(lines) + "\n", encoding="utf-8")
 

@@ -160,7 +160,7 @@ char32_t nextUpper(std::string_view text, std::size_t& at) {
   return static_cast<char32_t>(toUpperCodePoint(c));
 }
 
-// The units of toUpperWide(utf8ToUtf16(text)) one at a time; ASCII without decoding.
+// The units of toUpperWide(utf8ToUtf16(text)) one at a time.
 class UpperUnits {
  public:
   explicit UpperUnits(std::string_view text) : text_(text) {}
@@ -171,15 +171,9 @@ class UpperUnits {
       low_ = 0;
       return unit;
     }
-    const char byte = text_[at_];
-    if (static_cast<unsigned char>(byte) < 0x80) {
-      ++at_;
-      return static_cast<unsigned char>(asciiUpper(byte));
-    }
-    char32_t c = 0;
-    at_ += nextCodePoint(text_, at_, c);
+    const char32_t c = nextUpper(text_, at_);
     // The decoder gives no surrogate code points, and case mapping stays inside the first plane.
-    if (c < 0x10000) return static_cast<char16_t>(toUpperCodePoint(c));
+    if (c < 0x10000) return static_cast<char16_t>(c);
     low_ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     return static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
   }

@@ -101,13 +101,16 @@ std::optional<std::int64_t> search(const Entry& entry, LookupKey& key, bool same
     // A NaN key, or NaN cells under the three-way equality, match in ways bisection cannot see.
     const double x = key.number();
     if (std::isnan(x) || (sameKind && entry.hasNaN)) return std::nullopt;
-    // Numbers equal at 15 digits lie within 3e-14 of x's size around it: the first position among the
-    // equal ones in that window of the sorted values is the walk's first match.
+    // Numbers equal at 15 digits lie within 3e-14 of x's size around it, a few distinct values at most:
+    // the walk's first match is the earliest of the first positions of those values that are equal.
     const double reach = std::isfinite(x) ? 3e-14 * std::fabs(x) : 0;
     const auto below = [&](std::uint32_t position, double v) { return cells[position].number() < v; };
+    const auto above = [&](double v, std::uint32_t position) { return v < cells[position].number(); };
     auto it = std::lower_bound(entry.numbers.begin(), entry.numbers.end(), x - reach, below);
-    for (; it != entry.numbers.end() && cells[*it].number() <= x + reach; ++it) {
-      if (core::equalAtFifteenDigits(cells[*it].number(), x) && (found == kNotFound || *it < found)) found = *it;
+    while (it != entry.numbers.end() && cells[*it].number() <= x + reach) {
+      const double value = cells[*it].number();
+      if (core::equalAtFifteenDigits(value, x) && (found == kNotFound || *it < found)) found = *it;
+      it = std::upper_bound(it, entry.numbers.end(), value, above);
     }
   } else if (key.kind() == ValueKind::Text && (sameKind || !key.wildcards())) {
     const std::u16string_view target = key.exactText(sameKind);
