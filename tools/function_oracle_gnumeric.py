@@ -134,7 +134,7 @@ FORMULA_COLUMN = 6  # F
 
 
 def kind_of(answer):
-    if answer.startswith("#"):
+    if answer.startswith("#") or answer.startswith("Err:"):
         return "error"
     if answer in ("TRUE", "FALSE"):
         return "boolean"

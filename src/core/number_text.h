@@ -31,4 +31,11 @@ inline double roundHalfAway(double x) { return std::round(x); }
 // unchanged.
 double roundToFifteenDigits(double x);
 
+// -1, 0 or 1: the order of the two numbers rounded to 15 significant digits, so that 0.1 + 0.2 equals
+// 0.3 as their sum does. Whole numbers the double holds exactly keep every digit (16-digit identifiers
+// stay apart). NaN is equal to everything.
+int compareAtFifteenDigits(double a, double b);
+// compareAtFifteenDigits(a, b) == 0 where an equality test must not match NaN: NaN equals nothing here.
+inline bool equalAtFifteenDigits(double a, double b) { return compareAtFifteenDigits(a, b) == 0 && a == a && b == b; }
+
 }  // namespace brivane::core

@@ -160,7 +160,75 @@ char32_t nextUpper(std::string_view text, std::size_t& at) {
   return static_cast<char32_t>(toUpperCodePoint(c));
 }
 
+// The units of toUpperWide(utf8ToUtf16(text)) one at a time.
+class UpperUnits {
+ public:
+  explicit UpperUnits(std::string_view text) : text_(text) {}
+  bool done() const { return low_ == 0 && at_ == text_.size(); }
+  char16_t next() {
+    if (low_ != 0) {
+      const char16_t unit = low_;
+      low_ = 0;
+      return unit;
+    }
+    const char32_t c = nextUpper(text_, at_);
+    // The decoder gives no surrogate code points, and case mapping stays inside the first plane.
+    if (c < 0x10000) return static_cast<char16_t>(c);
+    low_ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    return static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  char16_t low_ = 0;  // the second unit of a pair, still to come
+};
+
 }  // namespace
+
+void upperUtf16Into(std::u16string& out, std::string_view text) {
+  out.resize(text.size());  // never more units than bytes
+  char16_t* const to = out.data();
+  std::size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) break;
+    to[i] = static_cast<unsigned char>(asciiUpper(static_cast<char>(byte)));
+  }
+  std::size_t n = i;
+  for (UpperUnits units(text.substr(i)); !units.done();) to[n++] = units.next();
+  out.resize(n);
+}
+
+int compareUpperUtf16(std::string_view text, std::u16string_view upper) {
+  // ASCII bytes are one unit each and fold alone: compared in place up to the first other byte.
+  const std::size_t n = std::min(text.size(), upper.size());
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) break;
+    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(asciiUpper(static_cast<char>(byte))));
+    if (unit != upper[i]) return unit < upper[i] ? -1 : 1;
+  }
+  if (i == text.size()) return i < upper.size() ? -1 : 0;
+  if (i == upper.size()) return 1;  // every byte left is at least one more unit
+  for (UpperUnits units(text.substr(i)); !units.done(); ++i) {
+    if (i == upper.size()) return 1;
+    const char16_t unit = units.next();
+    if (unit != upper[i]) return unit < upper[i] ? -1 : 1;
+  }
+  return i < upper.size() ? -1 : 0;
+}
+
+bool equalsUpperUtf16(std::string_view text, std::u16string_view upper) {
+  if (text.size() != upper.size()) return text.size() > upper.size() && compareUpperUtf16(text, upper) == 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) return compareUpperUtf16(text, upper) == 0;  // a bad byte is one unit too
+    if (static_cast<unsigned char>(asciiUpper(static_cast<char>(byte))) != upper[i]) return false;
+  }
+  return true;
+}
 
 bool sameUpperCaseKey(std::string_view a, std::string_view b) {
   std::size_t i = 0;

@@ -36,4 +36,14 @@ std::u32string upperCaseKey(std::string_view text);
 bool sameUpperCaseKey(std::string_view a, std::string_view b);
 std::size_t upperCaseKeyHash(std::string_view text);
 
+// toUpperWide(utf8ToUtf16(text)) written over what out held: a buffer kept across calls allocates only
+// when it grows.
+void upperUtf16Into(std::u16string& out, std::string_view text);
+// The sign of toUpperWide(utf8ToUtf16(text)) compared with `upper` unit by unit, a proper prefix being
+// smaller; worked out along the text without building its upper-cased form.
+int compareUpperUtf16(std::string_view text, std::u16string_view upper);
+// compareUpperUtf16(text, upper) == 0, most often answered from the lengths: a text has no more units
+// than bytes.
+bool equalsUpperUtf16(std::string_view text, std::u16string_view upper);
+
 }  // namespace brivane::core

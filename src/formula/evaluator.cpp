@@ -435,9 +435,8 @@ int compareValues(const Value& left, const Value& right) {
   const int rb = comparisonRank(b);
   if (ra != rb) return ra < rb ? -1 : 1;
   if (ra == 1) return compareTexts(a.text(), b.text());
-  const double x = comparisonNumber(a);
-  const double y = comparisonNumber(b);
-  return x < y ? -1 : (y < x ? 1 : 0);
+  // Ordered as SUM rounds, so that =0,1+0,2=0,3 holds and a<=b never contradicts a=b.
+  return core::compareAtFifteenDigits(comparisonNumber(a), comparisonNumber(b));
 }
 
 std::optional<double> parseLocaleNumber(std::string_view text) {

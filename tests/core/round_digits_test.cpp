@@ -106,5 +106,44 @@ TEST(RoundToFifteenDigits, AgreesNextToTies) {
   }
 }
 
+// Numbers compare as their 15-digit roundings (0.1 + 0.2 equals 0.3, as in the other spreadsheet
+// programs), except whole numbers the double holds exactly, which keep every digit as they do there.
+TEST(CompareAtFifteenDigits, StatedPairs) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double a;
+    double b;
+    int order;
+  } cases[] = {
+      {0.1 + 0.2, 0.3, 0},    {0.3, 0.1 + 0.2, 0},    {-0.1 - 0.2, -0.3, 0},   {1.0 / 3 * 3, 1, 0},
+      {1 + 1e-14, 1, 1},      {1, 1 + 1e-14, -1},     {-0.0, 0.0, 0},          {1, 2, -1},
+      {1234567890123456.0, 1234567890123457.0, -1}, {1234567890123456.5, 1234567890123456.0, 0},
+      {nan, 5, 0},            {5, nan, 0},            {inf, 1e308, 1},         {-inf, inf, -1},
+      {1e-320, 2e-320, -1},   {0, 1e-300, -1},        {-1e-300, 0, -1},        {1e300, 1e300 * (1 + 1e-15), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(compareAtFifteenDigits(c.a, c.b), c.order) << c.a << " / " << c.b;
+}
+
+// Near pairs of every magnitude agree with comparing the roundings by their definition.
+TEST(CompareAtFifteenDigits, AgreesWithTheRoundings) {
+  std::mt19937_64 random(15);
+  std::uniform_int_distribution<int> power(-300, 300);
+  std::uniform_int_distribution<int> steps(-40, 40);
+  for (std::uint64_t i = 0, n = scaled(200'000); i < n; ++i) {
+    const double a = (1 + static_cast<double>(random() % 1'000'000) / 1e6) * std::pow(10.0, power(random));
+    double b = a;
+    const int k = steps(random);
+    for (int s = 0; s < std::abs(k); ++s) b = std::nextafter(b, k < 0 ? 0.0 : 2 * b);
+    if (random() % 2 == 0) b = a * (1 + static_cast<double>(k) * 1e-15);
+    const double x = byDefinition(a);
+    const double y = byDefinition(b);
+    const bool wholeBoth = std::trunc(a) == a && std::trunc(b) == b && std::fabs(a) <= 9007199254740992.0 &&
+                           std::fabs(b) <= 9007199254740992.0;
+    const int expected = wholeBoth ? (a < b ? -1 : (b < a ? 1 : 0)) : (x < y ? -1 : (y < x ? 1 : 0));
+    ASSERT_EQ(compareAtFifteenDigits(a, b), expected) << a << " / " << b;
+  }
+}
+
 }  // namespace
 }  // namespace brivane::core

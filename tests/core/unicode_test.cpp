@@ -1,5 +1,6 @@
 // Character classes and the simple case mapping.
 #include "core/unicode.h"
+#include "core/utf.h"
 
 #include <set>
 
@@ -112,6 +113,31 @@ TEST(Unicode, KeysComparedWithoutBuildingThem) {
       }
     }
   }
+}
+
+// The upper-cased UTF-16 form compared and written along the text agrees with building it by
+// conversion and mapping; its order is that of UTF-16 units, so a pair of surrogates sorts before the
+// units above them (U+1F600 before U+FF21).
+TEST(Unicode, UpperUtf16WithoutBuildingIt) {
+  const char* texts[] = {"", "a", "A", "año", "AÑO", "ano", "a\xFF", "A\xEF\xBF\xBD", "ab", "Ωμέγα", "ΩΜΈΓΑ",
+                         "σοφος", "ΣΟΦΟΣ", "straße", "STRASSE", "x\xC3", "\xF0\x9F\x98\x80", "\xEF\xBC\xA1"};
+  std::u16string written = u"a text longer than any of the others, left from before";
+  for (const char* a : texts) {
+    const std::u16string upperA = toUpperWide(utf8ToUtf16(a));
+    upperUtf16Into(written, a);
+    EXPECT_EQ(written, upperA) << a;
+    for (const char* b : texts) {
+      const int expected = upperA.compare(toUpperWide(utf8ToUtf16(b)));
+      EXPECT_EQ(compareUpperUtf16(a, toUpperWide(utf8ToUtf16(b))), expected < 0 ? -1 : (expected > 0 ? 1 : 0))
+          << a << " / " << b;
+      EXPECT_EQ(equalsUpperUtf16(a, toUpperWide(utf8ToUtf16(b))), expected == 0) << a << " / " << b;
+    }
+  }
+  EXPECT_EQ(compareUpperUtf16("\xF0\x9F\x98\x80", u"\xFF21"), -1);
+  EXPECT_EQ(compareUpperUtf16("σοφος", u"ΣΟΦΟΣ"), 0);
+  EXPECT_EQ(compareUpperUtf16("straße", u"STRASSE"), 1);
+  EXPECT_TRUE(equalsUpperUtf16("\xC4\xB1" "d", u"ID"));  // the dotless i upper-cases to I
+  EXPECT_TRUE(equalsUpperUtf16("a\xFF", u"A\xFFFD"));
 }
 
 }  // namespace

@@ -210,10 +210,12 @@ TEST(ApplyBinaryOperator, ErrorsPassLeftFirst) {
 }
 
 TEST(ReferenceTaking, List) {
-  for (const char* name : {"SUM", "ROW", "OFFSET", "FORMULATEXTO", "ESFORMULA", "SUMIFS", "CELL"}) {
+  // The aggregates and lookups see a single cell as a 1x1 range, as they see any range.
+  for (const char* name : {"SUM", "ROW", "OFFSET", "FORMULATEXTO", "ESFORMULA", "SUMIFS", "CELL", "AVERAGE", "COUNT",
+                           "VLOOKUP", "MATCH", "INDEX", "COUNTIF", "NPV"}) {
     EXPECT_TRUE(isReferenceTakingFunction(name)) << name;
   }
-  for (const char* name : {"sum", "SUMA", "AVERAGE", "INDIRECT", "COUNT"}) {
+  for (const char* name : {"sum", "SUMA", "INDIRECT", "CHOOSE", "COUNTA", "IF"}) {
     EXPECT_FALSE(isReferenceTakingFunction(name)) << name;
   }
 }

@@ -180,7 +180,7 @@ double compareForLookup(const Value& a, const Value& b) {
   const int rb = rankForLookup(b);
   if (ra != rb) return ra - rb;
   switch (ra) {
-    case 0: return a.number() < b.number() ? -1 : (a.number() > b.number() ? 1 : 0);
+    case 0: return core::compareAtFifteenDigits(a.number(), b.number());
     case 1: {
       const int c = upperUtf16(a.text()).compare(upperUtf16(b.text()));
       return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -1,7 +1,8 @@
 // Criteria of the conditional aggregates and the wildcard matcher.
 #include "formula/functions/criteria.h"
 
-#include "core/utf.h"
+#include "core/number_text.h"
+#include "core/unicode.h"
 #include "formula/functions/args.h"
 
 namespace brivane::formula {
@@ -12,11 +13,6 @@ bool escapable(char c) { return c == '*' || c == '?' || c == '~'; }
 
 bool isEmptyCell(const Value& cell) {
   return cell.isBlank() || cell.isMissing() || (cell.isText() && cell.text().empty());
-}
-
-int compareUnits(std::u16string_view a, std::u16string_view b) {
-  const int c = a.compare(b);
-  return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -159,21 +155,24 @@ CriterionTest::CriterionTest(const Value& argument) {
 bool CriterionTest::equals(const Value& cell) const {
   switch (criterion_.kind) {
     case 0:
-      if (cell.isNumber()) return cell.number() == criterion_.number;
+      if (cell.isNumber()) return core::equalAtFifteenDigits(cell.number(), criterion_.number);
       if (cell.isText()) {
         const auto number = parseNumberText(cell.text());
-        return number && *number == criterion_.number;
+        return number && core::equalAtFifteenDigits(*number, criterion_.number);
       }
       return false;
     case 1: return cell.isBoolean() && cell.boolean() == criterion_.boolean;
     case 2: return isEmptyCell(cell);
     case 3:
       if (!cell.isText()) return false;
-      if (wildcards_) return wildcardMatch(pattern_, upperUtf16(cell.text()));
-      return upperLiteral_ == upperUtf16(cell.text());
+      if (wildcards_) {
+        core::upperUtf16Into(scratch_, cell.text());
+        return wildcardMatch(pattern_, scratch_);
+      }
+      return core::equalsUpperUtf16(cell.text(), upperLiteral_);
     default:
       if (cell.isError()) return cell.errorCode() == criterion_.error;
-      return cell.isText() && upperUtf16(cell.text()) == upperText_;
+      return cell.isText() && core::equalsUpperUtf16(cell.text(), upperText_);
   }
 }
 
@@ -188,14 +187,14 @@ std::optional<int> CriterionTest::compare(const Value& cell) const {
       } else {
         return std::nullopt;
       }
-      return number < criterion_.number ? -1 : (number > criterion_.number ? 1 : 0);
+      return core::compareAtFifteenDigits(number, criterion_.number);
     }
     case 1:
       if (!cell.isBoolean()) return std::nullopt;
       return (cell.boolean() ? 1 : 0) - (criterion_.boolean ? 1 : 0);
     default:
       if (!cell.isText()) return std::nullopt;
-      return compareUnits(upperUtf16(cell.text()), upperText_);
+      return core::compareUpperUtf16(cell.text(), upperText_);
   }
 }
 

@@ -32,7 +32,8 @@ std::vector<WildcardToken> compileWildcardPattern(std::u16string_view pattern);
 bool wildcardMatch(std::string_view pattern, std::string_view text);
 bool wildcardMatch(const std::vector<WildcardToken>& pattern, std::u16string_view upperText);
 
-// A criterion argument read once, to be tested against many cells.
+// A criterion argument read once, to be tested against many cells, which are compared as they are
+// upper-cased without allocating. One test serves one thread.
 class CriterionTest {
  public:
   // Never fails: a criterion that cannot apply (a range of more than one cell) matches nothing.
@@ -51,6 +52,8 @@ class CriterionTest {
   std::vector<WildcardToken> pattern_;
   std::u16string upperText_;      // ordering and error-text comparisons
   std::u16string upperLiteral_;  // equality without wildcards: the text unescaped
+  // A cell's text upper-cased for the wildcard matcher, its storage kept from cell to cell.
+  mutable std::u16string scratch_;
 };
 
 // The criterion test for one cell: CriterionTest(criterion).matches(cell).

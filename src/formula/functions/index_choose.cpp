@@ -103,7 +103,7 @@ Value handleIndex(std::span<const Value> args, FunctionContext&) {
   const auto row = static_cast<std::uint64_t>(r);
   const auto col = static_cast<std::uint64_t>(c);
 
-  if (row == 0 && col == 0) return reference;
+  if (row == 0 && col == 0) return range.size() == 1 ? cellResult(range.at(0, 0)) : reference;
   if (row == 0) return columnSubRange(range, col - 1);
   if (col == 0) {
     if (range.cols() == 1) return cellResult(range.at(row - 1, 0));

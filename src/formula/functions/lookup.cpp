@@ -146,6 +146,8 @@ Value handleXlookup(std::span<const Value> args, FunctionContext&) {
   if (found == kNotFound && (matchMode == -1 || matchMode == 1)) found = approximateScan(cells, key, matchMode == 1);
   if (found == kNotFound) {
     const Value& ifNotFound = argAt(args, 3);
+    // A cell written there is its value, as it would be anywhere else.
+    if (ifNotFound.isRange() && ifNotFound.range().size() == 1) return cellResult(ifNotFound.range().at(0, 0));
     if (!ifNotFound.isMissing()) return ifNotFound;
     fail(ErrorCode::NA);
   }

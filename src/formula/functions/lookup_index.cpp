@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/number_text.h"
+#include "core/unicode.h"
+
 namespace brivane::formula {
 
 namespace {
@@ -66,7 +69,7 @@ void build(Entry& entry) {
         break;
       case ValueKind::Text:
         entry.texts.push_back(position);
-        upperInto(uppers.emplace_back(), cell.text());
+        core::upperUtf16Into(uppers.emplace_back(), cell.text());
         break;
       case ValueKind::Error:
         if (entry.firstError == kNotFound) entry.firstError = static_cast<std::int64_t>(i);
@@ -98,17 +101,24 @@ std::optional<std::int64_t> search(const Entry& entry, LookupKey& key, bool same
     // A NaN key, or NaN cells under the three-way equality, match in ways bisection cannot see.
     const double x = key.number();
     if (std::isnan(x) || (sameKind && entry.hasNaN)) return std::nullopt;
-    const auto it = std::lower_bound(entry.numbers.begin(), entry.numbers.end(), x,
-                                     [&](std::uint32_t position, double v) { return cells[position].number() < v; });
-    if (it != entry.numbers.end() && cells[*it].number() == x) found = *it;
+    // Numbers equal at 15 digits lie within 3e-14 of x's size around it, a few distinct values at most:
+    // the walk's first match is the earliest of the first positions of those values that are equal.
+    const double reach = std::isfinite(x) ? 3e-14 * std::fabs(x) : 0;
+    const auto below = [&](std::uint32_t position, double v) { return cells[position].number() < v; };
+    const auto above = [&](double v, std::uint32_t position) { return v < cells[position].number(); };
+    auto it = std::lower_bound(entry.numbers.begin(), entry.numbers.end(), x - reach, below);
+    while (it != entry.numbers.end() && cells[*it].number() <= x + reach) {
+      const double value = cells[*it].number();
+      if (core::equalAtFifteenDigits(value, x) && (found == kNotFound || *it < found)) found = *it;
+      it = std::upper_bound(it, entry.numbers.end(), value, above);
+    }
   } else if (key.kind() == ValueKind::Text && (sameKind || !key.wildcards())) {
     const std::u16string_view target = key.exactText(sameKind);
-    std::u16string scratch;
     const auto it = std::lower_bound(entry.texts.begin(), entry.texts.end(), target,
                                      [&](std::uint32_t position, std::u16string_view t) {
-                                       return compareUpper(cells[position].text(), t, scratch) < 0;
+                                       return core::compareUpperUtf16(cells[position].text(), t) < 0;
                                      });
-    if (it != entry.texts.end() && compareUpper(cells[*it].text(), target, scratch) == 0) found = *it;
+    if (it != entry.texts.end() && core::compareUpperUtf16(cells[*it].text(), target) == 0) found = *it;
   } else {
     return std::nullopt;
   }

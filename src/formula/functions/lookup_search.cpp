@@ -1,22 +1,15 @@
 // Exact and approximate searches of the lookup functions. Comparisons follow compareForLookup (numbers,
-// texts upper-cased by UTF-16 unit, booleans); text cells are compared without allocating when ASCII.
+// texts upper-cased by UTF-16 unit, booleans); text cells are upper-cased as they are compared.
 #include "formula/functions/lookup_search.h"
 
-#include <algorithm>
 
+#include "core/number_text.h"
+#include "core/unicode.h"
 #include "formula/functions/args.h"
 
 namespace brivane::formula {
 
 namespace {
-
-int threeWay(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
-
-char16_t asciiUpper(unsigned char b) { return static_cast<char16_t>(b >= 'a' && b <= 'z' ? b - ('a' - 'A') : b); }
-
-bool isAsciiText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 bool isEmptyLike(const Value& cell) {
   return cell.isBlank() || cell.isMissing() || (cell.isText() && cell.text().empty());
@@ -51,35 +44,6 @@ CellVector CellVector::row(const Range& range, std::uint64_t r) {
                     range.cols() - range.headCols()};
 }
 
-// ---- text comparison ----
-
-void upperInto(std::u16string& out, std::string_view text) {
-  if (!isAsciiText(text)) {
-    out = upperUtf16(text);
-    return;
-  }
-  out.clear();
-  for (const char c : text) out.push_back(asciiUpper(static_cast<unsigned char>(c)));
-}
-
-int compareUpper(std::string_view text, std::u16string_view upper, std::u16string& scratch) {
-  const std::size_t n = std::min(text.size(), upper.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {
-      // Units before i were ASCII and equal; the rest needs the real upper-casing.
-      upperInto(scratch, text);
-      const int c = std::u16string_view(scratch).compare(upper);
-      return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    const char16_t unit = asciiUpper(byte);
-    if (unit != upper[i]) return unit < upper[i] ? -1 : 1;
-  }
-  // Every byte left over is at least one more UTF-16 unit.
-  if (text.size() > n) return 1;
-  return upper.size() > n ? -1 : 0;
-}
-
 // ---- the prepared lookup value ----
 
 LookupKey::LookupKey(const Value& value) : kind_(value.kind()) {
@@ -88,12 +52,12 @@ LookupKey::LookupKey(const Value& value) : kind_(value.kind()) {
     case ValueKind::Boolean: boolean_ = value.boolean(); break;
     case ValueKind::Text: {
       const std::string_view text = value.text();
-      upperInto(upper_, text);
+      core::upperUtf16Into(upper_, text);
       wildcards_ = hasWildcards(text);
       if (wildcards_) {
         pattern_ = compileWildcardPattern(upper_);
       } else if (text.find('~') != std::string_view::npos) {
-        upperInto(literal_, unescapeWildcards(text));
+        core::upperUtf16Into(literal_, unescapeWildcards(text));
       } else {
         literal_ = upper_;
       }
@@ -105,15 +69,15 @@ LookupKey::LookupKey(const Value& value) : kind_(value.kind()) {
 
 bool LookupKey::equals(const Value& cell) {
   switch (kind_) {
-    case ValueKind::Number: return cell.isNumber() && cell.number() == number_;
+    case ValueKind::Number: return cell.isNumber() && core::equalAtFifteenDigits(cell.number(), number_);
     case ValueKind::Boolean: return cell.isBoolean() && cell.boolean() == boolean_;
     case ValueKind::Text:
       if (!cell.isText()) return false;
       if (wildcards_) {
-        upperInto(scratch_, cell.text());
+        core::upperUtf16Into(scratch_, cell.text());
         return wildcardMatch(pattern_, scratch_);
       }
-      return compareUpper(cell.text(), literal_, scratch_) == 0;
+      return core::equalsUpperUtf16(cell.text(), literal_);
     case ValueKind::Blank:
     case ValueKind::Missing: return isEmptyLike(cell);
     default: return false;
@@ -122,8 +86,8 @@ bool LookupKey::equals(const Value& cell) {
 
 int LookupKey::compareSameKind(const Value& cell) {
   switch (kind_) {
-    case ValueKind::Number: return threeWay(cell.number(), number_);
-    case ValueKind::Text: return compareUpper(cell.text(), upper_, scratch_);
+    case ValueKind::Number: return core::compareAtFifteenDigits(cell.number(), number_);
+    case ValueKind::Text: return core::compareUpperUtf16(cell.text(), upper_);
     case ValueKind::Boolean: return (cell.boolean() ? 1 : 0) - (boolean_ ? 1 : 0);
     default: return 0;
   }
@@ -155,7 +119,7 @@ std::int64_t findExactIn(const CellVector& cells, LookupKey& key, bool sameKind,
     for (; i >= 0 && i < n; i += step) {
       const Value& cell = cells[static_cast<std::size_t>(i)];
       if (cell.isNumber()) {
-        if (cell.number() == x) return i;
+        if (core::equalAtFifteenDigits(cell.number(), x)) return i;
       } else if (cell.isError()) {
         throwError(cell);
       }
@@ -173,13 +137,12 @@ std::int64_t findExactIn(const CellVector& cells, LookupKey& key, bool sameKind,
 std::int64_t approximateScan(const CellVector& cells, LookupKey& key, bool descending) {
   std::int64_t best = kNotFound;
   std::u16string bestUpper;
-  std::u16string scratch;
   // compareForLookup(candidate, best cell) for a candidate of the key's kind.
   const auto versusBest = [&](const Value& cell) {
     const Value& bestCell = cells[static_cast<std::size_t>(best)];
     switch (key.kind()) {
-      case ValueKind::Number: return threeWay(cell.number(), bestCell.number());
-      case ValueKind::Text: return compareUpper(cell.text(), bestUpper, scratch);
+      case ValueKind::Number: return core::compareAtFifteenDigits(cell.number(), bestCell.number());
+      case ValueKind::Text: return core::compareUpperUtf16(cell.text(), bestUpper);
       default: return (cell.boolean() ? 1 : 0) - (bestCell.boolean() ? 1 : 0);
     }
   };
@@ -195,7 +158,7 @@ std::int64_t approximateScan(const CellVector& cells, LookupKey& key, bool desce
       if (descending ? order > 0 : order < 0) continue;
     }
     best = static_cast<std::int64_t>(i);
-    if (key.kind() == ValueKind::Text) upperInto(bestUpper, cell.text());
+    if (key.kind() == ValueKind::Text) core::upperUtf16Into(bestUpper, cell.text());
   }
   return best;
 }

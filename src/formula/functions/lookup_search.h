@@ -1,5 +1,5 @@
 // The searches of the lookup functions over a vector of cells read in place (a row, a column or a whole
-// block), with the lookup value prepared once so that no cell comparison allocates for ASCII text.
+// block), with the lookup value prepared once so that no cell comparison allocates.
 #pragma once
 
 #include <cstddef>
@@ -60,14 +60,8 @@ class LookupKey {
   std::u16string upper_;    // the text upper-cased, as ordering compares it
   std::u16string literal_;  // the text unescaped and upper-cased, for exact matching without wildcards
   std::vector<WildcardToken> pattern_;
-  std::u16string scratch_;  // upper-cased cell text of non-ASCII cells
+  std::u16string scratch_;  // upper-cased cell text for the wildcard matcher
 };
-
-// Sign of compareForLookup between two texts, the second already upper-cased to UTF-16; ASCII text is
-// compared in place, anything else is upper-cased into scratch.
-int compareUpper(std::string_view text, std::u16string_view upper, std::u16string& scratch);
-// The text upper-cased by UTF-16 unit into out, reusing its storage.
-void upperInto(std::u16string& out, std::string_view text);
 
 // The first cell equal to the key under lookupEquals (sameKind false) or the same-kind equality of
 // XLOOKUP (sameKind true), walking forward or backward; an error cell met first is thrown.

@@ -81,7 +81,7 @@ TEST_F(ConditionalAggregates, CountIf) {
       {"=CONTAR.SI.CONJUNTO(A1:A3;\">1\";B1:B3;\">20\")", 1.0},
       {"=CONTAR.SI.CONJUNTO(A1:A3;1;B1:B4;1)", ErrorCode::Value},
       {"=CONTAR.SI.CONJUNTO(A1:A3;1;B1:B3)", ErrorCode::Value},
-      {"=CONTAR.SI.CONJUNTO(A1;1)", ErrorCode::Value},  // a single cell arrives as its value
+      {"=CONTAR.SI.CONJUNTO(A1;1)", 1.0},  // a single cell is a 1x1 range
       {"=CONTAR.SI.CONJUNTO(E1:E3;\"#N/A\")", 2.0},
   };
   check(cases);
@@ -91,9 +91,9 @@ TEST_F(ConditionalAggregates, AverageIf) {
   const FormulaCase cases[] = {
       {"=PROMEDIO.SI(A1:A3;\">1\")", 2.5},
       {"=PROMEDIO.SI(A1:A3;\">1\";B1:B1)", 25.0},
-      {"=PROMEDIO.SI(A1:A3;\">1\";B1)", ErrorCode::Value},  // a single cell arrives as its value
+      {"=PROMEDIO.SI(A1:A3;\">1\";B1)", 25.0},  // a single cell is a 1x1 range, stretched as B1:B1
       {"=PROMEDIO.SI(D1:D3;\"<>\")", ErrorCode::DivZero},  // only texts matched
-      {"=PROMEDIO.SI(A1;\">0\")", ErrorCode::Value},
+      {"=PROMEDIO.SI(A1;\">0\")", 1.0},
       {"=PROMEDIO.SI(A1:A3;\">1\";7)", ErrorCode::Value},
       {"=PROMEDIO.SI(A1:A3;\">0\";G1:G3)", ErrorCode::DivZero},
       {"=PROMEDIO.SI.CONJUNTO(B1:B3;A1:A3;\">1\";A1:A3;\"<3\")", 20.0},

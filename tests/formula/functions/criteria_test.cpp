@@ -29,6 +29,15 @@ TEST(Criteria, Matching) {
       {Value("<>5"), Value("x"), true},    {Value("<5"), Value("4"), true},     {Value(">FALSO"), true, true},
       {Value("<=b*"), Value("b*"), true},  {Value("<=b*"), Value("bz"), false}, {Value("x?z"), Value("XYZ"), true},
       {Value(), Value(), true},            {true, Value("VERDADERO"), false},    {Value("abc"), Value("ABC"), true},
+      // Letters beyond ASCII fold as the case mapping does, one unit for one; a bad byte reads as U+FFFD.
+      {Value("ÁRBOL"), Value("árbol"), true}, {Value("árb*"), Value("ÁRBOLES"), true}, {Value("σοφος"), Value("ΣΟΦΟΣ"), true},
+      {Value("straße"), Value("STRASSE"), false}, {Value("<b"), Value("Ñ"), false}, {Value(">=ñ"), Value("Ñu"), true},
+      {Value("\xEF\xBF\xBD"), Value("\xFF"), true}, {Value("?"), Value("\xF0\x9F\x98\x80"), false},
+      {Value("#n/a"), Value("#N/A"), true},
+      // Numbers compare as SUM rounds them, in every operator.
+      {Value("=0,3"), 0.1 + 0.2, true},    {0.3, 0.1 + 0.2, true},             {Value("<>0,3"), 0.1 + 0.2, false},
+      {Value(">0,3"), 0.1 + 0.2, false},   {Value("<=0,3"), 0.1 + 0.2, true},  {0.3, Value("0.30000000000000004"), true},
+      {Value(">=1234567890123457"), 1234567890123456.0, false},                {1234567890123456.0, 1234567890123457.0, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(matchesCriterion(c.cell, c.criterion), c.matches)

@@ -1,7 +1,8 @@
 // Formulas against the results gnumeric gives for the same formulas, from the tables its scripts made:
 // lookup and reference over sorted data (tools/lookup_oracle.py), a sample of math, logical,
-// conditional-aggregate and information functions (tools/function_oracle_gnumeric.py), and statistical,
-// financial and distribution figures (tools/gnumeric_oracle.py).
+// conditional-aggregate and information functions (tools/function_oracle_gnumeric.py), statistical,
+// financial and distribution figures (tools/gnumeric_oracle.py), and single-cell references and
+// comparisons past the 15th digit where gnumeric and LibreOffice agree (tools/reference_rules_oracle.py).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,8 +27,13 @@ class GnumericOracle : public testing::EvalFixture {
       ASSERT_EQ(f.size(), 4u) << f[0];
       if (f[0] == "cell") {
         const core::CellRef ref = core::parseCellRef(f[1]).value();
-        set(sheet1, ref.row, ref.col,
-            f[2] == "number" ? model::Cell::number(std::stod(f[3])) : model::Cell::text(f[3]));
+        if (f[2] == "number") {
+          set(sheet1, ref.row, ref.col, model::Cell::number(std::stod(f[3])));
+        } else if (f[2] == "boolean") {
+          set(sheet1, ref.row, ref.col, model::Cell::boolean(f[3] == "TRUE"));
+        } else {
+          set(sheet1, ref.row, ref.col, model::Cell::text(f[3]));
+        }
         continue;
       }
       ++cases;
@@ -59,6 +65,11 @@ TEST_F(GnumericOracle, MathLogicalAggregatesAndInformation) { check("formula/fun
 // The engine rounds these results to 15 significant digits, where gnumeric writes about 20, and cash
 // flows that cancel leave rounding near zero.
 TEST_F(GnumericOracle, StatisticsFinanceAndDistributions) { check("formula/gnumeric_oracle.tsv", 1e-12); }
+
+// A single-cell reference is a 1x1 range to lookups and aggregates; numbers compare as SUM rounds them.
+TEST_F(GnumericOracle, SingleCellReferencesAndFifteenDigitComparisons) {
+  check("formula/reference_rules_oracle.tsv", 1e-15);
+}
 
 }  // namespace
 }  // namespace brivane::formula

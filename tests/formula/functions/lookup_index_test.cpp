@@ -30,11 +30,15 @@ Outcome outcomeOf(F&& search) {
 
 Value randomCell(std::mt19937& random, bool withErrors) {
   static const char* const kTexts[] = {"a", "A", "b", "Bravo", "bravo", "ñu", "ÑU", "a*", "~x", "", "10", "z"};
+  static const double kNear[] = {0.1 + 0.2, 0.3, 0.29999999999999993, 0.30000000000000027, 1234567890123456.0,
+                                 1234567890123457.0, 1234567890123456.5, 1 + 1e-15, 1.0};
   switch (random() % (withErrors ? 7 : 6)) {
     case 0:
     case 1: return static_cast<double>(random() % 20) - 5;
     case 2:
       if (random() % 15 == 0) return std::nan("");
+      // Numbers equal to 15 digits but not bit for bit, and whole numbers that keep every digit.
+      if (random() % 8 == 0) return kNear[random() % std::size(kNear)];
       return random() % 10 == 0 ? Value(-0.0) : Value(static_cast<double>(random() % 20) / 4);
     case 3:
     case 4: return Value(kTexts[random() % std::size(kTexts)]);
@@ -46,7 +50,8 @@ Value randomCell(std::mt19937& random, bool withErrors) {
 TEST(LookupIndex, SameAnswersAsTheWalk) {
   std::mt19937 random(20240611);
   const Value keys[] = {Value(0.0), Value(-0.0), Value(3.0), Value(1.25), Value(99.0), Value("a"), Value("BRAVO"),
-                        Value("Ñu"), Value("a~*"), Value("10"), Value(""), Value("zz"), Value(true), Value(), Value(std::nan(""))};
+                        Value("Ñu"), Value("a~*"), Value("10"), Value(""), Value("zz"), Value(true), Value(), Value(std::nan("")),
+                        Value(0.3), Value(1234567890123456.0), Value(1.0)};
   for (int round = 0; round < 200; ++round) {
     clearLookupIndex();
     const std::size_t rows = 64 + random() % 200;

@@ -1,5 +1,5 @@
-// The descriptive statistics through real formulas: direct values against the same values in ranges,
-// empty lists, error propagation and the 15-digit rounding.
+// The descriptive statistics through real formulas: direct values against the same values in ranges
+// (a single cell being a range of one), empty lists, error propagation and the 15-digit rounding.
 #include "formula_cases.h"
 
 namespace brivane::formula::testing {
@@ -31,8 +31,9 @@ TEST_F(Statistics, Averages) {
   const FormulaCase cases[] = {
       {"=PROMEDIO(A1:A3)", 1.0},
       {"=PROMEDIO(1;\"2\";VERDADERO)", 1.33333333333333},
-      {"=PROMEDIO(D1)", 5.0},  // a single cell arrives as its value: the text reads as a number
-      {"=PROMEDIO(D2)", ErrorCode::Value},
+      {"=PROMEDIO(D1)", ErrorCode::DivZero},  // a single cell is a 1x1 range: its text is passed over
+      {"=PROMEDIO(D2)", ErrorCode::DivZero},
+      {"=PROMEDIO(A3)", ErrorCode::DivZero},  // and so is its boolean
       {"=PROMEDIO(\"x\";1)", ErrorCode::Value},
       {"=PROMEDIO(C1:C2)", ErrorCode::DivZero},
       {"=PROMEDIO()", ErrorCode::DivZero},
@@ -49,7 +50,7 @@ TEST_F(Statistics, Counts) {
   const FormulaCase cases[] = {
       {"=CONTAR(A1:A3)", 1.0},
       {"=CONTAR(1;\"2\";VERDADERO;\"x\";#N/D)", 3.0},
-      {"=CONTAR(D1)", 1.0},
+      {"=CONTAR(D1)", 0.0},
       {"=CONTAR(E1:E3;G1:G2)", 1.0},
       {"=CONTARA(1;;2)", 3.0},
       {"=CONTARA(E1:E3)", 1.0},
