@@ -103,8 +103,11 @@ core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate) {
                                std::move(workbook.leftOut)});
 }
 
-std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path) {
-  auto saved = io::saveWorkbookFile(session, std::filesystem::path{std::string(path)}, commandLineSaveOptions());
+std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path,
+                                        const std::optional<std::string>& onlySheet) {
+  io::SaveOptions options = commandLineSaveOptions();
+  options.xmlSheet = onlySheet;
+  auto saved = io::saveWorkbookFile(session, std::filesystem::path{std::string(path)}, options);
   if (!saved.ok()) return std::move(saved).message();
   for (const std::string& warning : saved.value().warnings) printWarning(warning);
   return std::nullopt;
@@ -128,7 +131,7 @@ std::variant<OpenedFile, int> openForCommand(std::string_view path, const Parsed
 
 bool isImportLimitWarning(std::string_view warning) {
   // The texts of the delimited-text and XML importers when a row, column or table limit cut the data,
-  // or an XML limit on depth, repeats, side branches or the sampled structure left part of it out; of the
+  // or an XML limit on depth, repeats, attributes, side branches or the sampled structure left part of it out; of the
   // XLSX importer when a sheet's rules or validations passed their limit.
   return warning.find(" supera el límite de la hoja: se han importado las primeras ") != std::string_view::npos ||
          warning.find(" el límite de una hoja (") != std::string_view::npos ||
@@ -136,6 +139,7 @@ bool isImportLimitWarning(std::string_view warning) {
          warning.ends_with(" tablas: solo se importan las primeras") ||
          warning.ends_with(": las ramas más profundas se han omitido") ||
          warning.ends_with(": se han omitido las repeticiones sobrantes") ||
+         warning.ends_with(" atributos: se han omitido los sobrantes") ||
          warning.starts_with("Se ha omitido una rama grande ") ||
          warning.ends_with(" que solo aparecen más adelante no se importan") ||
          warning.ends_with(": las filas siguientes se han importado sin ellos");

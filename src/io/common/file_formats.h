@@ -131,6 +131,7 @@ struct SaveOptions {
   NativeWriteOptions native;
   XlsxExportOptions xlsx;
   CsvWriteOptions csv;
+  std::optional<std::string> xmlSheet;  // a sheet id: an XML data file holds that sheet alone; absent: every sheet
 };
 
 struct SaveInfo {

@@ -353,14 +353,21 @@ XmlPullEvent XmlPullScanner::readStartTag() {
 
     // Names are views into the buffer, which stays put until the tag is done.
     bool duplicate = false;
-    if (count < kLinearAttributeCheck) {
-      for (std::size_t k = 0; k < count && !duplicate; ++k) duplicate = tagAttributeNames_[k] == attributeName;
+    if (const std::size_t names = tagAttributeNames_.size(); names < kLinearAttributeCheck) {
+      for (std::size_t k = 0; k < names && !duplicate; ++k) duplicate = tagAttributeNames_[k] == attributeName;
       tagAttributeNames_.push_back(attributeName);
-      if (count + 1 == kLinearAttributeCheck) {
+      if (names + 1 == kLinearAttributeCheck) {
         seenAttributeNames_.insert(tagAttributeNames_.begin(), tagAttributeNames_.end());
       }
     } else {
       duplicate = !seenAttributeNames_.insert(attributeName).second;
+    }
+    if (count >= maxAttributes) {
+      leftOutValue_.clear();
+      if (!decodeCharacterData(raw, leftOutValue_, true)) return XmlPullEvent::Error;
+      if (duplicate) return fail("Attribute " + std::string(attributeName) + " redefined");
+      ++attributesLeftOut;
+      continue;
     }
     if (count == attributes.size()) attributes.emplace_back();
     XmlAttribute& attribute = attributes[count];

@@ -58,6 +58,10 @@ class XmlPullScanner {
   // Attribute values keep their TABs, line feeds and carriage returns as written, as the node tree
   // holds them; otherwise each of them, or a CR LF pair, becomes one space.
   bool rawAttributeWhitespace = false;
+  // The attributes of a start tag kept in `attributes`, the first ones as written; those after them are
+  // read and checked as well, then left out and counted in `attributesLeftOut` (over the whole scan).
+  std::size_t maxAttributes = static_cast<std::size_t>(-1);
+  std::uint64_t attributesLeftOut = 0;
 
   XmlSourceEncoding encoding() const { return sourceEncoding_; }
 
@@ -99,6 +103,7 @@ class XmlPullScanner {
   // Attribute names of the tag being read, to find a repeated one.
   std::vector<std::string_view> tagAttributeNames_;
   std::unordered_set<std::string_view> seenAttributeNames_;
+  std::string leftOutValue_;  // the value of an attribute left out, decoded to be checked
 };
 
 // The current start tag as an element node. With localNamesOnly, names lose their prefixes and

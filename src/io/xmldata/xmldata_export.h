@@ -19,8 +19,9 @@ struct XmlExport {
   std::vector<std::string> warnings;
 };
 
-// Never fails; an empty document gets a warning.
-XmlExport exportXml(const model::Workbook& workbook);
+// Never fails; an empty document gets a warning. With `sheetId` only the sheet of that id is written
+// (none when the workbook has no such sheet).
+XmlExport exportXml(const model::Workbook& workbook, const std::optional<std::string>& sheetId = std::nullopt);
 
 // The row elements of one sheet; empty when nothing is written.
 std::string sheetXml(const model::Sheet& sheet);
