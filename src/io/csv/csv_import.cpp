@@ -231,6 +231,17 @@ std::int32_t widthBound(std::string_view text) {
   return n < 7 ? 64 : n >= 41 ? 300 : static_cast<std::int32_t>(7 * n + 16);
 }
 
+// The text of a field (`shown`, a view into it): a long field becomes it in place, trimmed, rather than
+// copied, so that it is held once; a short one is copied and keeps its storage for the next record.
+std::string takeText(std::string& field, std::string_view shown) {
+  constexpr std::size_t kCopiedBytes = 4096;
+  if (field.size() <= kCopiedBytes) return std::string(shown);
+  const auto lead = static_cast<std::size_t>(shown.data() - field.data());
+  field.resize(lead + shown.size());
+  field.erase(0, lead);
+  return std::move(field);
+}
+
 }  // namespace
 
 CsvSheetBuilder::CsvSheetBuilder(model::Sheet& sheet, const DataImportLimits& limits, char delimiter,
@@ -277,27 +288,16 @@ void CsvSheetBuilder::addRow(std::vector<std::string>& record, const std::vector
     if (literal) ++nextQuoted;
     std::string_view shown = literal ? std::string_view(field) : trimWhitespace(field);
     if (shown.empty()) continue;
-    const std::int32_t width = widthBound(shown) > (index < widths.size() ? widths[index] : 0)
-                                   ? autoColumnWidth(shown)
-                                   : 0;
-    model::Cell cell;
-    std::optional<ImportedValue> typed;
-    if (!isHeader && !literal) typed = typedCsvValue(shown, delimiter);
-    if (typed) {
-      cell = styles.styled(std::move(*typed));
-    } else {
-      // The text is the field itself, trimmed in place: a long field is never copied.
-      if (!literal) {
-        const std::size_t lead = static_cast<std::size_t>(shown.data() - field.data());
-        field.resize(lead + shown.size());
-        field.erase(0, lead);
-      }
-      cell = model::Cell::text(std::move(field), isHeader ? kImportHeaderStyle : 0);
-    }
-    sheet.setCell(row, column, std::move(cell));
-    ++cells;
     if (widths.size() <= index) widths.resize(index + 1, 0);
-    widths[index] = std::max(widths[index], width);
+    if (widthBound(shown) > widths[index]) widths[index] = std::max(widths[index], autoColumnWidth(shown));
+    ++cells;
+    if (!isHeader && !literal) {
+      if (auto typed = typedCsvValue(shown, delimiter)) {
+        sheet.setCell(row, column, styles.styled(std::move(*typed)));
+        continue;
+      }
+    }
+    sheet.setCell(row, column, model::Cell::text(takeText(field, shown), isHeader ? kImportHeaderStyle : 0));
   }
 }
 
