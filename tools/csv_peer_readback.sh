@@ -3,7 +3,8 @@
 # build, must give the values the workbook held: a percentage, a time, a negative in brackets, a negative
 # time and a date before 1900 (both written as numbers, which no date look can show), a date-time with
 # seconds, and texts with blanks at their ends.
-#   [BRIVANE_CLI=PATH] tools/csv_peer_readback.sh
+#   [BRIVANE_CLI=PATH] [LO_PROFILE=DIR] tools/csv_peer_readback.sh   (LO_PROFILE: the LibreOffice profile
+#   folder, by default one inside the temporary folder)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cli="${BRIVANE_CLI:-$root/build/release/brivane-cli}"
@@ -21,7 +22,7 @@ cat > book.json <<'JSON'
 JSON
 "$cli" convert book.json x.csv >/dev/null
 "$cli" convert x.csv back.json >/dev/null
-soffice --headless -env:UserInstallation="file://$work/lo-profile" --infilter="CSV:59,34,76,1,,3082" \
+soffice --headless -env:UserInstallation="file://${LO_PROFILE:-$work/lo-profile}" --infilter="CSV:59,34,76,1,,3082" \
   --convert-to xlsx --outdir lo x.csv >/dev/null 2>&1
 
 /usr/bin/python3 - <<'PY'
