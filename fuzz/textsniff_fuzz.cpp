@@ -73,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& field : fields) {
       const std::string text = brivane::io::toUtf8Lenient(field, converted);
       require(brivane::core::isValidUtf8(text), "lenient field is not UTF-8");
-      const auto cell = brivane::io::inferCellValue(text);
-      if (!cell || cell->type == brivane::model::CellType::Text) continue;
+      const auto value = brivane::io::inferCellValue(text);
+      if (!value || value->cell.type == brivane::model::CellType::Text) continue;
+      const brivane::model::Cell* cell = &value->cell;
       if (const double* number = std::get_if<double>(&cell->value)) {
         require(std::isfinite(*number), "infinite number");
       }

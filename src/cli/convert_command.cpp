@@ -22,6 +22,7 @@ int runConvert(std::span<const std::string> args) {
   edit::Session& session = *file.session;
 
   if (isRenderTarget(output)) return renderToFile(session, output, parsed);
+  std::optional<std::string> onlySheet;
   if (const auto name = parsed.value("--sheet")) {
     const model::Sheet* sheet = session.workbook().findSheetByName(core::repairUtf8(*name));
     if (sheet == nullptr) {
@@ -29,12 +30,13 @@ int runConvert(std::span<const std::string> args) {
       return 1;
     }
     (void)session.setActiveSheet(sheet->id);
+    onlySheet = sheet->id;
   }
   if (const auto refusal = unsafeTarget(file, input, output, "choose another output file")) {
     printError(*refusal);
     return 1;
   }
-  if (const auto failure = saveWorkbook(session, output)) {
+  if (const auto failure = saveWorkbook(session, output, onlySheet)) {
     printError(*failure);
     return 1;
   }

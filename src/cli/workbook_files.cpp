@@ -64,6 +64,7 @@ std::string_view kindWords(Kind kind) {
     case Kind::SideBranch: return "large branches beside the tables";
     case Kind::LateLists: return "lists past the sampled start";
     case Kind::InheritedFields: return "fields inherited by later rows";
+    case Kind::Attributes: return "attributes past the limit";
     case Kind::ConditionalFormats: return "conditional formats";
     case Kind::Validations: return "data validations";
     case Kind::OffGridCells: return "cells past the grid";
@@ -159,8 +160,11 @@ core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate) {
                                std::move(workbook.leftOut)});
 }
 
-std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path) {
-  auto saved = io::saveWorkbookFile(session, std::filesystem::path{std::string(path)}, commandLineSaveOptions());
+std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path,
+                                        const std::optional<std::string>& onlySheet) {
+  io::SaveOptions options = commandLineSaveOptions();
+  options.xmlSheet = onlySheet;
+  auto saved = io::saveWorkbookFile(session, std::filesystem::path{std::string(path)}, options);
   if (!saved.ok()) return std::move(saved).message();
   for (const std::string& warning : saved.value().warnings) printWarning(warning);
   return std::nullopt;

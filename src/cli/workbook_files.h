@@ -28,8 +28,10 @@ struct OpenedFile {
 // The path is used as the bytes given; messages and the session's name repeat it as typed. Without
 // recalculate, the caller recalculates the workbook itself before it reads any formula's value.
 core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate = true);
-// The writer's warnings are printed; the error text is returned, not printed.
-std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path);
+// The writer's warnings are printed; the error text is returned, not printed. With `onlySheet` (a sheet
+// id) a format that writes every sheet (.xml) writes that one alone.
+std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path,
+                                        const std::optional<std::string>& onlySheet = std::nullopt);
 void printWarnings(const OpenedFile& opened);
 // What a command that reads a workbook does first: open it, print its load warnings and fix the clock
 // of "--now". The opened file, or the exit code once the failing step has printed its message.

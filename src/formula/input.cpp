@@ -48,7 +48,7 @@ std::string dateFormatFor(std::string_view t) {
   const auto colons = std::count(t.begin(), t.end(), ':');
   const bool dated = t.find_first_of("/-") != std::string_view::npos;
   if (colons == 0) return "dd/mm/aaaa";
-  if (dated) return "dd/mm/aaaa hh:mm";
+  if (dated) return colons == 2 ? "dd/mm/aaaa hh:mm:ss" : "dd/mm/aaaa hh:mm";
   if (colons == 2) return "hh:mm:ss";
   return "hh:mm";
 }

@@ -61,7 +61,7 @@ SaveResult exportData(FileFormat format, const model::Workbook& workbook, const 
     return SaveResult::failure(saveFailure(file).message());
   }
   if (format == kFormatXml) {
-    XmlExport exported = exportXml(workbook);
+    XmlExport exported = exportXml(workbook, options.xmlSheet);
     auto written = writeFileAtomically(path, exported.xml);
     if (!written.ok()) return SaveResult::failure(std::move(written).message());
     return SaveResult::success(SaveInfo{format, std::move(exported.warnings)});

@@ -67,6 +67,20 @@ TEST_F(CliConvert, SheetOptionChoosesTheActiveSheet) {
   EXPECT_FALSE(std::filesystem::exists(dir / "c.json"));
 }
 
+// An XML data file holds every sheet, or the one --sheet names alone, as CSV does.
+TEST_F(CliConvert, SheetOptionPicksTheSheetOfAnXmlFile) {
+  write("dos.json", R"({"name":"dos.xlsx","sheets":[{"id":"s1","name":"Uno","cells":{"A1":{"t":"s","v":"x"},"A2":{"t":"n","v":1}}},
+                                  {"id":"s2","name":"Dos","cells":{"A1":{"t":"s","v":"y"},"A2":{"t":"n","v":2}}}]})");
+  RunResult r = run({"convert", "dos.json", "todas.xml"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(read("todas.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dos>\n  <Uno>\n    <x>1</x>\n  </Uno>\n"
+            "  <Dos>\n    <y>2</y>\n  </Dos>\n</dos>\n");
+  r = run({"convert", "dos.json", "una.xml", "--sheet", "Dos"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(read("una.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<dos>\n  <Dos>\n    <y>2</y>\n  </Dos>\n</dos>\n");
+}
+
 TEST_F(CliConvert, NowFixesToday) {
   write("hoy.json", R"j({"sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"f":"=HOY()"}}}]})j");
   const RunResult r = run({"convert", "hoy.json", "out.json", "--now", "2024-03-01"});

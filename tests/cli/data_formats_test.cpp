@@ -139,6 +139,31 @@ TEST_F(CliDataFormats, XmlImport) {
             "names:   0\ntables:  0\ncharts:  0\n");
 }
 
+// A date-time read with its seconds, from CSV or XML, is written with them to CSV and TSV, and reads back
+// as the same value.
+TEST_F(CliDataFormats, SecondsSurviveTheDataFormats) {
+  writeBytes(dir / "s.csv", "cuando;n\n2024-01-15 10:30:45;1\n");
+  writeBytes(dir / "s.xml", "<r><f><when>2024-01-16T08:30:15</when></f><f><when>2024-01-17T09:00:00</when></f></r>");
+  // Python: (datetime(2024, 1, 15, 10, 30, 45) - datetime(1899, 12, 30)) / timedelta(days=1), and the same
+  // for 2024-01-16 08:30:15.
+  const struct {
+    const char* input;
+    const char* shown;
+    double serial;
+  } cases[] = {{"s.csv", "15/01/2024 10:30:45", 45306.43802083333}, {"s.xml", "16/01/2024 08:30:15", 45307.35434027778}};
+  for (const auto& c : cases) {
+    for (const char* target : {"t.csv", "t.tsv"}) {
+      SCOPED_TRACE(std::string(c.input) + " to " + target);
+      ASSERT_EQ(run({"convert", c.input, target}).code, 0);
+      EXPECT_NE(read(target).find(c.shown), std::string::npos) << read(target);
+      ASSERT_EQ(run({"convert", target, "t.json"}).code, 0);
+      auto parsed = core::Json::parse(read("t.json"));
+      ASSERT_TRUE(parsed.ok());
+      EXPECT_NEAR(parsed.value()["sheets"].at(0)["cells"]["A2"]["v"].asNumber(0), c.serial, 1e-9);
+    }
+  }
+}
+
 TEST_F(CliDataFormats, ImportFailures) {
   writeBytes(dir / "blank.csv", "  \n\n");
   RunResult r = run({"convert", "blank.csv", "out.json"});

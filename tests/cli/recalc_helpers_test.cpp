@@ -43,6 +43,7 @@ TEST(UnsafeTarget, EveryKindLeftOutKeepsTheSaveOffTheInput) {
       {io::LeftOut::inSheet(Kind::SideBranch, {}), "its large branches beside the tables were"},
       {io::LeftOut::inSheet(Kind::LateLists, {}), "its lists past the sampled start were"},
       {io::LeftOut::inSheet(Kind::InheritedFields, {}), "its fields inherited by later rows were"},
+      {io::LeftOut::inSheet(Kind::Attributes, {}), "its attributes past the limit were"},
       {io::LeftOut::inSheet(Kind::ConditionalFormats, "Hoja1"), "its conditional formats in sheet 'Hoja1' were"},
       {io::LeftOut::inSheet(Kind::Validations, "Hoja1"), "its data validations in sheet 'Hoja1' were"},
       {io::LeftOut::inSheet(Kind::OffGridCells, "Hoja1"), "its cells past the grid in sheet 'Hoja1' were"},

@@ -40,6 +40,8 @@ TEST(Input, Interpretation) {
       {"-5%", 2, T::Number, -0.05, "0%"},
       {"5/3", 2, T::Date, 45356.0, "dd/mm/aaaa"},
       {"05/03/2024 10:30", 2, T::Date, 45356.4375, "dd/mm/aaaa hh:mm"},
+      // Python: (datetime(2024, 3, 5, 10, 30, 45) - datetime(1899, 12, 30)) / timedelta(days=1)
+      {"05/03/2024 10:30:45", 2, T::Date, 45356.43802083333, "dd/mm/aaaa hh:mm:ss"},
       {"05-03-2024", 2, T::Date, 45356.0, "dd/mm/aaaa"},
       {"10:30", 2, T::Date, 0.4375, "hh:mm"},
       {"10:30:15", 2, T::Date, (10 * 3600 + 30 * 60 + 15) / 86400.0, "hh:mm:ss"},

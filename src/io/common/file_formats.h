@@ -84,6 +84,7 @@ struct LeftOut {
     SideBranch,        // a large XML branch beside the tables, not read into the records around it
     LateLists,         // XML record lists the sampled start of a large file did not show
     InheritedFields,   // fields XML rows inherit from their enclosing elements, past the copies allowed
+    Attributes,        // XML attributes of one element past the number kept
     ConditionalFormats,  // conditional-format rules: past a sheet's limits, of a kind not read, in an extension
     Validations,       // data validations, likewise
     OffGridCells,      // cells whose address lies past the grid or is no address
@@ -159,6 +160,7 @@ struct SaveOptions {
   NativeWriteOptions native;
   XlsxExportOptions xlsx;
   CsvWriteOptions csv;
+  std::optional<std::string> xmlSheet;  // a sheet id: an XML data file holds that sheet alone; absent: every sheet
 };
 
 struct SaveInfo {

@@ -49,6 +49,20 @@ std::size_t decimalDigits(std::size_t n) {
   return digits;
 }
 
+}  // namespace
+
+std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units) {
+  std::size_t used = 0;
+  std::size_t count = 0;
+  for (char32_t c : text) {
+    const std::size_t width = c > 0xFFFF ? 2 : 1;
+    if (used + width > units) break;
+    used += width;
+    ++count;
+  }
+  return text.substr(0, count);
+}
+
 // The plain decimal number grammar of imported values. At most 15 significant digits: a longer run
 // of digits (an account or card number) would lose digits as a number and stays text. Leading zeros
 // carry no precision and are not counted, nor is the exponent, which may have up to 3 digits.
@@ -100,20 +114,6 @@ std::optional<double> parsePlainNumber(std::string_view t) {
   double value = negative ? -magnitude : magnitude;
   if (value == 0 && !hasPoint && !hasExponent) value = 0;  // "-0" is plain zero
   return value;
-}
-
-}  // namespace
-
-std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units) {
-  std::size_t used = 0;
-  std::size_t count = 0;
-  for (char32_t c : text) {
-    const std::size_t width = c > 0xFFFF ? 2 : 1;
-    if (used + width > units) break;
-    used += width;
-    ++count;
-  }
-  return text.substr(0, count);
 }
 
 void appendUnique(std::vector<std::string>& list, std::string text) {
@@ -223,18 +223,73 @@ std::int32_t autoColumnWidth(std::string_view text) {
   return 7 * characters + 16;
 }
 
-std::optional<model::Cell> inferCellValue(std::string_view text) {
-  const std::string_view t = trimWhitespace(text);
-  if (t.empty()) return std::nullopt;
-  if (core::equalsIgnoringAsciiCase(t, "true")) return model::Cell::boolean(true);
-  if (core::equalsIgnoringAsciiCase(t, "false")) return model::Cell::boolean(false);
-  if (t.size() >= 10 && t[4] == '-') {
-    if (const auto date = parseIsoDateText(t)) {
-      return model::Cell::date(date->first, date->second ? kImportDateTimeStyle : kImportDateStyle);
+std::string ImportLook::code() const {
+  const auto decimalsText = [this] { return decimals == 0 ? std::string() : "," + std::string(decimals, '0'); };
+  const auto clock = [&] { return seconds ? "mm:ss" + decimalsText() : std::string("mm"); };
+  switch (kind) {
+    case Kind::General:
+      return {};
+    case Kind::Date:
+      return "dd/mm/aaaa";
+    case Kind::DateTime:
+      return "dd/mm/aaaa hh:" + clock();
+    case Kind::Time:
+      return "hh:" + clock();
+    case Kind::Elapsed:
+      return "[h]:" + clock();
+    case Kind::Percent:
+      return (grouped ? "#.##0" : "0") + decimalsText() + "%";
+    case Kind::Bracketed: {
+      const std::string number = (grouped ? "#.##0" : "0") + decimalsText();
+      return number + ";(" + number + ")";
     }
   }
-  if (const auto number = parsePlainNumber(t)) return model::Cell::number(*number);
-  return model::Cell::text(std::string(t));
+  return {};
+}
+
+std::uint32_t ImportLook::key() const {
+  return static_cast<std::uint32_t>(kind) | (seconds ? 0x100u : 0u) | (grouped ? 0x200u : 0u) |
+         (static_cast<std::uint32_t>(decimals) << 16);
+}
+
+ImportLook dateLook(const DateText& date) {
+  ImportLook look;
+  look.kind = date.hasTime ? ImportLook::Kind::DateTime : ImportLook::Kind::Date;
+  look.seconds = date.hasSeconds;
+  // A look shows at most three digits of a second.
+  look.decimals = static_cast<std::uint8_t>(std::clamp(date.fractionDigits, 0, 3));
+  return look;
+}
+
+std::int32_t ImportStyles::indexOf(const ImportLook& look) {
+  const std::uint32_t key = look.key();
+  for (const auto& [known, index] : known_) {
+    if (known == key) return index;
+  }
+  const std::string code = look.code();
+  std::int32_t index = 0;
+  if (!code.empty()) {
+    index = static_cast<std::int32_t>(table_.applyPatch(0, core::Json{{"numFmt", code}}));
+  }
+  known_.emplace_back(key, index);
+  return index;
+}
+
+std::optional<ImportedValue> typedCellValue(std::string_view t) {
+  if (core::equalsIgnoringAsciiCase(t, "true")) return ImportedValue{model::Cell::boolean(true), {}};
+  if (core::equalsIgnoringAsciiCase(t, "false")) return ImportedValue{model::Cell::boolean(false), {}};
+  if (t.size() >= 10 && t[4] == '-') {
+    if (const auto date = parseIsoDateText(t)) return ImportedValue{model::Cell::date(date->serial), dateLook(*date)};
+  }
+  if (const auto number = parsePlainNumber(t)) return ImportedValue{model::Cell::number(*number), {}};
+  return std::nullopt;
+}
+
+std::optional<ImportedValue> inferCellValue(std::string_view text) {
+  const std::string_view t = trimWhitespace(text);
+  if (t.empty()) return std::nullopt;
+  if (auto typed = typedCellValue(t)) return typed;
+  return ImportedValue{model::Cell::text(std::string(t)), {}};
 }
 
 }  // namespace brivane::io

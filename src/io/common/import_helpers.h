@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "io/common/iso_datetime.h"
@@ -20,6 +21,47 @@ namespace brivane::io {
 inline constexpr std::int32_t kImportHeaderStyle = 1;
 inline constexpr std::int32_t kImportDateStyle = 2;
 inline constexpr std::int32_t kImportDateTimeStyle = 3;
+
+// The number format an imported value's text asks for, so that the value shows (and is written again)
+// as the text had it: a date-time with its seconds, a time, a percentage, a negative in brackets.
+struct ImportLook {
+  enum class Kind : std::uint8_t { General, Date, DateTime, Time, Elapsed, Percent, Bracketed };
+  Kind kind = Kind::General;
+  bool seconds = false;       // times: the seconds are shown
+  std::uint8_t decimals = 0;  // digits after the decimal mark (of the seconds, up to 3, or of the number)
+  bool grouped = false;       // numbers: "." between thousands
+
+  // The es-ES format code: "dd/mm/aaaa hh:mm:ss", "[h]:mm", "0,0%", "#.##0;(#.##0)"; empty for General.
+  std::string code() const;
+  std::uint32_t key() const;
+};
+
+// The look of a date read from text: the date alone, or the date and the time as far as the text wrote it.
+ImportLook dateLook(const DateText& date);
+
+// A value typed from imported text, with the look its text asks for.
+struct ImportedValue {
+  model::Cell cell;  // style index 0; the importer gives it the look's style
+  ImportLook look;
+};
+
+// The styles of one imported sheet: those of importHeaderStyle, and one more for each other look its
+// values ask for, added as it first appears.
+class ImportStyles {
+ public:
+  explicit ImportStyles(model::StyleTable& table) : table_(table) {}
+
+  std::int32_t indexOf(const ImportLook& look);
+  // The value's cell with the style of its look.
+  model::Cell styled(ImportedValue&& value) {
+    value.cell.styleIndex = value.look.kind == ImportLook::Kind::General ? 0 : indexOf(value.look);
+    return std::move(value.cell);
+  }
+
+ private:
+  model::StyleTable& table_;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> known_;  // look key, style position
+};
 
 // Appends the text unless an equal one is already in the list.
 void appendUnique(std::vector<std::string>& list, std::string text);
@@ -84,7 +126,12 @@ std::int32_t autoColumnWidth(std::string_view text);
 
 // Booleans ("true"/"false" in any case), strict ISO dates from 1900, plain decimal numbers of at
 // most 15 significant digits (leading zeros and the exponent aside); any other non-blank text stays
-// text. None for blank text.
-std::optional<model::Cell> inferCellValue(std::string_view text);
+// text, trimmed. None for blank text.
+std::optional<ImportedValue> inferCellValue(std::string_view text);
+// The same for text already trimmed and not blank, without the text cell: none when it stays text.
+std::optional<ImportedValue> typedCellValue(std::string_view trimmed);
+
+// The plain decimal number of inferCellValue.
+std::optional<double> parsePlainNumber(std::string_view text);
 
 }  // namespace brivane::io

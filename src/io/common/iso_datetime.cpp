@@ -83,7 +83,6 @@ struct Cursor {
 struct IsoParts {
   std::int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   std::int32_t offsetMinutes = 0;
-  bool hasTime = false;
 };
 
 // "+hh", "+hhmm" or "+hh:mm" (minutes required when `needMinutes`); the sign is read here.
@@ -166,17 +165,36 @@ std::optional<double> parseIsoDateTime(std::string_view text) {
   return read->serial;
 }
 
-std::optional<std::pair<double, bool>> parseIsoDateText(std::string_view text) {
+double addSecondFraction(double serial, std::string_view digits) {
+  std::int64_t units = 0;
+  std::int64_t scale = 1;
+  for (std::size_t i = 0; i < digits.size() && i < 9; ++i) {
+    units = units * 10 + (digits[i] - '0');
+    scale *= 10;
+  }
+  if (units == 0) return serial;
+  return serial + static_cast<double>(units) / (static_cast<double>(scale) * 86'400.0);
+}
+
+std::optional<DateText> parseIsoDateText(std::string_view text) {
   Cursor c{text};
   IsoParts p;
+  DateText out;
+  std::string_view fraction;
   if (text.size() < 10 || !c.date(p.year, p.month, p.day)) return std::nullopt;
   if (!c.atEnd()) {
     if (!c.take('T') && !c.take(' ')) return std::nullopt;
     if (!c.digits(2, p.hour) || !c.take(':') || !c.digits(2, p.minute)) return std::nullopt;
-    p.hasTime = true;
+    out.hasTime = true;
     if (c.take(':')) {
       if (!c.digits(2, p.second)) return std::nullopt;
-      if (c.take('.') && !c.skipDigits()) return std::nullopt;
+      out.hasSeconds = true;
+      if (c.take('.')) {
+        const std::size_t start = c.at;
+        if (!c.skipDigits()) return std::nullopt;
+        fraction = text.substr(start, c.at - start);
+        out.fractionDigits = static_cast<std::int32_t>(fraction.size());
+      }
     }
     if (!c.take('Z') && (c.next('+') || c.next('-'))) {
       std::int32_t hours = 0, minutes = 0, sign = 0;
@@ -189,9 +207,9 @@ std::optional<std::pair<double, bool>> parseIsoDateText(std::string_view text) {
   if (p.hour > 24 || p.minute > 59 || p.second > 60 || p.hour * 3600 + p.minute * 60 + p.second >= 86'400) {
     return std::nullopt;
   }
-  const double serial =
-      toSerialWithOffset(p.year, p.month, p.day, p.hour, p.minute, p.second, p.offsetMinutes);
-  return std::make_pair(serial, p.hasTime);
+  out.serial = addSecondFraction(
+      toSerialWithOffset(p.year, p.month, p.day, p.hour, p.minute, p.second, p.offsetMinutes), fraction);
+  return out;
 }
 
 core::DateTimeParts serialToDateTime(double serial) {

@@ -40,9 +40,23 @@ std::optional<IsoDateTime> readIsoDateTime(std::string_view text);
 // Its serial.
 std::optional<double> parseIsoDateTime(std::string_view text);
 
+// A date read from text: its serial, and how much of a time the text wrote, which the look the value
+// gets shows again.
+struct DateText {
+  double serial = 0;
+  bool hasTime = false;
+  bool hasSeconds = false;
+  std::int32_t fractionDigits = 0;  // digits of a fraction of a second
+};
+
+// The serial plus a fraction of a second written as digits ("25" for ,25): the digits beyond the ninth
+// are below what a serial holds and are left out. Every reader of imported times adds it this way, so that
+// one time read from two texts is one number.
+double addSecondFraction(double serial, std::string_view digits);
+
 // Strict ISO 8601 as imported values are typed: a date from 1900 on, optionally "T" or " " and a
-// time, optionally "Z" or an offset. The flag tells whether a time was given.
-std::optional<std::pair<double, bool>> parseIsoDateText(std::string_view text);
+// time, optionally "Z" or an offset. A fraction of a second is part of the value.
+std::optional<DateText> parseIsoDateText(std::string_view text);
 
 // Calendar parts of a serial (weekday 0); serials 60 and 61 both give 1900-03-01, and unusable
 // serials give 1900-01-01 00:00:00.

@@ -16,7 +16,9 @@
 #include "formula/display.h"
 #include "io/common/import_helpers.h"
 #include "io/csv/text_sniff.h"
+#include "model/date_serial.h"
 #include "model/numfmt/format_code.h"
+#include "model/numfmt/format_value.h"
 
 namespace brivane::io {
 namespace {
@@ -127,13 +129,31 @@ void generalNumberText(double x, std::string& out) {
   out.append(text, at);
 }
 
-// The text a cell shows: a view of the cell's own text, or of `scratch`, which holds any other.
+// Whether the section of the format that a number takes shows it as a date or time that no reader would
+// take back for that number: "#####" for a negative value or one past the year 9999, or a calendar date
+// before 1900-01-01 or on the 1900-02-29 that the serials count and no calendar has.
+bool dateLookLosesValue(double value, std::string_view format) {
+  const auto parsed = model::numfmt::cachedFormat(format, model::numfmt::defaultLocale());
+  if (parsed->general || parsed->sections.empty()) return false;
+  const model::numfmt::Section& section =
+      parsed->sections[model::numfmt::chooseSection(value, parsed->sections).index];
+  if (!section.hasDateTime) return false;
+  if (value < 0 || value > 1e11 || core::dateTimeFromSerial(value).year > 9999) return true;
+  const bool calendar = std::any_of(section.tokens.begin(), section.tokens.end(), [](const model::numfmt::Token& t) {
+    return t.kind == model::numfmt::TokenKind::dateTime && (t.ch == 'd' || t.ch == 'y' || t.ch == 'a' ||
+                                                            (t.ch == 'm' && !t.minute));
+  });
+  return calendar && (value < 1 || std::floor(value) == 60);
+}
+
+// The text a cell shows: a view of the cell's own text, or of `scratch`, which holds any other. A number
+// its date or time look cannot show is written as General writes it, so that the file keeps the value.
 std::string_view shownText(const model::Cell& cell, const model::StyleTable& styles, std::string& scratch) {
   const model::CellLook& look = styles.look(cell.styleIndex > 0 ? static_cast<std::size_t>(cell.styleIndex) : 0);
   const double* number = std::get_if<double>(&cell.value);
   const bool formatted = cell.type == model::CellType::Number || cell.type == model::CellType::Date;
   if (number != nullptr && std::isfinite(*number) && cell.type != model::CellType::Boolean &&
-      (!formatted || model::numfmt::isGeneral(look.numFmt))) {
+      (!formatted || model::numfmt::isGeneral(look.numFmt) || dateLookLosesValue(*number, look.numFmt))) {
     generalNumberText(*number, scratch);
     return scratch;
   }
@@ -155,10 +175,11 @@ std::string_view storedText(const model::Cell& cell, char delimiter, std::string
 }
 
 // Besides the delimiter, a "," or ";" is always quoted: a reader that has to guess the delimiter (the
-// decimal comma of "1,5;2" against the ";") then sees only the real ones.
+// decimal comma of "1,5;2" against the ";") then sees only the real ones. A text that begins or ends with
+// a blank is quoted too: a reader keeps a quoted field's blanks and trims an unquoted one's.
 bool needsQuotes(std::string_view text, char delimiter) {
   if (text.empty()) return false;
-  if (text.front() == ' ' || text.back() == ' ') return true;
+  if (isImportBlank(text.front()) || isImportBlank(text.back())) return true;
   return std::any_of(text.begin(), text.end(), [delimiter](char c) {
     return c == delimiter || c == ',' || c == ';' || c == '"' || c == '\n' || c == '\r';
   });

@@ -30,14 +30,16 @@ core::Result<std::vector<std::string>> writeCsv(const model::Workbook& workbook,
 inline constexpr std::string_view kCsvOutputFailed = "No se pudo escribir el archivo de texto";
 
 // The cell's value through its number format in the es-ES locale, except that General numbers keep
-// up to 15 significant digits ("3,14159265358979", "8412345678905", "1,5E-07"); booleans as
+// up to 15 significant digits ("3,14159265358979", "8412345678905", "1,5E-07"), as do numbers that
+// a date or time format cannot show (a negative time, a date before 1900 or after 9999); booleans as
 // "VERDADERO"/"FALSO".
 std::string formattedCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col);
 
 // The stored value: "TRUE"/"FALSE", numbers with "," as the decimal mark unless `delimiter` is ','.
 std::string rawCellText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, char delimiter);
 
-// Quoted when it holds the delimiter, a "," or ";", a quote, a line end, or starts or ends with a space.
+// Quoted when it holds the delimiter, a "," or ";", a quote, a line end, or starts or ends with a blank
+// (space, TAB, VT, LF, CR).
 std::string quoteCsvField(std::string_view text, char delimiter);
 
 }  // namespace brivane::io

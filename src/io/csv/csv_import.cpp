@@ -22,6 +22,8 @@ namespace brivane::io {
 namespace {
 
 constexpr std::size_t kChunkSize = 262'144;
+// How much of the data the sniffer looks at.
+constexpr std::size_t kSniffLook = 65'536;
 constexpr std::size_t kHeaderProbeRecords = 20;
 constexpr std::int32_t kDefaultColumnWidth = 64;
 
@@ -43,11 +45,11 @@ constexpr std::uint32_t kDroppedOther = 8;        // a value read as anything el
 
 struct Record {
   std::vector<std::string> fields;
-  DroppedFields dropped;
+  RecordNotes notes;
 };
 
 bool hasContent(const Record& record) {
-  return (record.dropped.traits & kDroppedContent) != 0 ||
+  return (record.notes.dropped.traits & kDroppedContent) != 0 || !record.notes.quotedBlanks.empty() ||
          std::any_of(record.fields.begin(), record.fields.end(),
                      [](const std::string& f) { return !trimWhitespace(f).empty(); });
 }
@@ -56,16 +58,26 @@ bool hasContent(const Record& record) {
 bool looksLikeHeader(const std::vector<Record>& records, char delimiter) {
   if (records.empty()) return false;
   const Record& first = records.front();
-  std::size_t texts = 0;
-  for (const std::string& field : first.fields) {
-    const auto cell = inferCsvValue(field, delimiter);
-    if (!cell) continue;
-    if (cell->type != model::CellType::Text) return false;
+  std::size_t texts = first.notes.quotedBlanks.size();
+  for (std::size_t i = 0; i < first.fields.size(); ++i) {
+    const std::vector<std::uint32_t>& quoted = first.notes.quotedBlanks;
+    if (std::find(quoted.begin(), quoted.end(), i) != quoted.end()) continue;
+    const std::string_view trimmed = trimWhitespace(first.fields[i]);
+    if (trimmed.empty()) continue;
+    if (typedCsvValue(trimmed, delimiter)) return false;
     ++texts;
   }
-  if ((first.dropped.traits & kDroppedOther) != 0) return false;
-  if ((first.dropped.traits & kDroppedText) != 0) ++texts;
+  const DroppedFields& dropped = first.notes.dropped;
+  if ((dropped.traits & kDroppedOther) != 0) return false;
+  if ((dropped.traits & kDroppedText) != 0) ++texts;
   return texts > 0 && std::any_of(records.begin() + 1, records.end(), hasContent);
+}
+
+// Line ends in blank bytes: at least the larger of the counts of LF and of CR (a CR LF pair is one).
+std::uint64_t blankLines(std::string_view blanks) {
+  const auto lf = static_cast<std::uint64_t>(std::count(blanks.begin(), blanks.end(), '\n'));
+  const auto cr = static_cast<std::uint64_t>(std::count(blanks.begin(), blanks.end(), '\r'));
+  return std::max(lf, cr);
 }
 
 // The last path component, split at either kind of separator.
@@ -144,29 +156,29 @@ class CsvReader {
       repaired = toUtf8Lenient(std::string(field), converted);
       field = repaired;
     }
-    if (trimWhitespace(field).empty()) return traits;
+    const std::string_view trimmed = trimWhitespace(field);
+    if (trimmed.empty()) return traits;
     traits |= kDroppedContent;
     if (firstTaken_) return traits;
-    const auto cell = inferCsvValue(field, builder.delimiter);
-    if (cell) traits |= cell->type == model::CellType::Text ? kDroppedText : kDroppedOther;
+    traits |= typedCsvValue(trimmed, builder.delimiter) ? kDroppedOther : kDroppedText;
     return traits;
   }
 
   void drain() {
-    while (!builder.stop && tokenizer_.popRecord(record_.fields, &record_.dropped)) {
+    while (!builder.stop && tokenizer_.popRecord(record_.fields, &record_.notes)) {
       firstTaken_ = true;
       if (fieldsChecked_) {
         for (std::string& field : record_.fields) {
           if (!core::isValidUtf8(field)) field = toUtf8Lenient(std::move(field), readAsWindows1252);
         }
-        if ((record_.dropped.traits & kDroppedInvalidUtf8) != 0) readAsWindows1252 = true;
+        if ((record_.notes.dropped.traits & kDroppedInvalidUtf8) != 0) readAsWindows1252 = true;
       }
       if (buffering_) {
         buffered_.push_back(std::move(record_));
         record_ = Record{};
         if (buffered_.size() == kHeaderProbeRecords) flush();
       } else {
-        builder.addRow(record_.fields, ++row_, false);
+        builder.addRow(record_.fields, record_.notes.quotedBlanks, ++row_, false);
       }
     }
   }
@@ -191,9 +203,9 @@ class CsvReader {
   void flush() {
     buffering_ = false;
     header = looksLikeHeader(buffered_, builder.delimiter);
-    for (const Record& record : buffered_) {
+    for (Record& record : buffered_) {
       ++row_;
-      builder.addRow(record.fields, row_, header && row_ == 1);
+      builder.addRow(record.fields, record.notes.quotedBlanks, row_, header && row_ == 1);
     }
     buffered_.clear();
     buffered_.shrink_to_fit();
@@ -212,11 +224,29 @@ class CsvReader {
   std::int32_t row_ = 0;
 };
 
+// The widest automatic width a text of that many bytes can have: it has at most as many characters, and
+// a column already as wide needs no count.
+std::int32_t widthBound(std::string_view text) {
+  const std::size_t n = text.size();
+  return n < 7 ? 64 : n >= 41 ? 300 : static_cast<std::int32_t>(7 * n + 16);
+}
+
+// The text of a field (`shown`, a view into it): a long field becomes it in place, trimmed, rather than
+// copied, so that it is held once; a short one is copied and keeps its storage for the next record.
+std::string takeText(std::string& field, std::string_view shown) {
+  constexpr std::size_t kCopiedBytes = 4096;
+  if (field.size() <= kCopiedBytes) return std::string(shown);
+  const auto lead = static_cast<std::size_t>(shown.data() - field.data());
+  field.resize(lead + shown.size());
+  field.erase(0, lead);
+  return std::move(field);
+}
+
 }  // namespace
 
 CsvSheetBuilder::CsvSheetBuilder(model::Sheet& sheet, const DataImportLimits& limits, char delimiter,
                                  std::vector<std::string>& warnings)
-    : sheet(sheet), limits(limits), delimiter(delimiter), warnings(warnings) {
+    : sheet(sheet), styles(sheet.styles), limits(limits), delimiter(delimiter), warnings(warnings) {
   // A caller's limits beyond the sheet's bounds end at the bounds, with the same warnings.
   this->limits.maxRows = std::min(limits.maxRows, core::kMaxRows);
   this->limits.maxColumns = std::min(limits.maxColumns, core::kMaxColumns);
@@ -224,7 +254,8 @@ CsvSheetBuilder::CsvSheetBuilder(model::Sheet& sheet, const DataImportLimits& li
 
 void CsvSheetBuilder::addWarning(std::string text) { appendUnique(warnings, std::move(text)); }
 
-void CsvSheetBuilder::addRow(const std::vector<std::string>& record, std::int32_t row, bool isHeader) {
+void CsvSheetBuilder::addRow(std::vector<std::string>& record, const std::vector<std::uint32_t>& quotedBlanks,
+                             std::int32_t row, bool isHeader) {
   if (stop) return;
   // A row goes in whole or not at all, and only when its cells keep the sheet within the cell limit:
   // a sheet of more would be one the XLSX import refuses once saved.
@@ -234,6 +265,9 @@ void CsvSheetBuilder::addRow(const std::vector<std::string>& record, std::int32_
   for (std::size_t i = 0; i < fieldsKept; ++i) {
     if (!trimWhitespace(record[i]).empty()) ++rowCells;
   }
+  for (const std::uint32_t i : quotedBlanks) {
+    if (i < fieldsKept && trimWhitespace(record[i]).empty()) ++rowCells;  // a quoted text of blanks
+  }
   if (cells + rowCells > limits.maxCells || row > limits.maxRows) {
     stop = true;
     addWarning("El archivo supera el límite de la hoja: se han importado las primeras " +
@@ -242,31 +276,30 @@ void CsvSheetBuilder::addRow(const std::vector<std::string>& record, std::int32_
     return;
   }
   lastRow = row;
+  std::size_t nextQuoted = 0;  // quotedBlanks are in ascending order
   std::int32_t column = 0;
-  for (const std::string& field : record) {
+  for (std::string& field : record) {
     if (++column > limits.maxColumns) {
       addWarning("El archivo tiene más de " + std::to_string(limits.maxColumns) +
                  " columnas: las sobrantes se han descartado");
       appendUnique(leftOut, LeftOut::inSheet(LeftOut::Kind::Columns, sheet.name));
       return;
     }
-    const std::string_view trimmed = trimWhitespace(field);
-    std::optional<model::Cell> cell;
-    if (isHeader) {
-      if (!trimmed.empty()) cell = model::Cell::text(std::string(trimmed), kImportHeaderStyle);
-    } else {
-      cell = inferCsvValue(trimmed, delimiter);
-    }
-    if (!cell) continue;
-    sheet.setCell(row, column, std::move(*cell));
-    ++cells;
     const auto index = static_cast<std::size_t>(column - 1);
+    const bool literal = nextQuoted < quotedBlanks.size() && quotedBlanks[nextQuoted] == index;
+    if (literal) ++nextQuoted;
+    std::string_view shown = literal ? std::string_view(field) : trimWhitespace(field);
+    if (shown.empty()) continue;
     if (widths.size() <= index) widths.resize(index + 1, 0);
-    // A text of n bytes has at most n characters: a column at least as wide as n characters make
-    // needs no count.
-    const std::size_t n = trimmed.size();
-    const std::int32_t bound = n < 7 ? 64 : n >= 41 ? 300 : static_cast<std::int32_t>(7 * n + 16);
-    if (bound > widths[index]) widths[index] = std::max(widths[index], autoColumnWidth(trimmed));
+    if (widthBound(shown) > widths[index]) widths[index] = std::max(widths[index], autoColumnWidth(shown));
+    ++cells;
+    if (!isHeader && !literal) {
+      if (auto typed = typedCsvValue(shown, delimiter)) {
+        sheet.setCell(row, column, styles.styled(std::move(*typed)));
+        continue;
+      }
+    }
+    sheet.setCell(row, column, model::Cell::text(takeText(field, shown), isHeader ? kImportHeaderStyle : 0));
   }
 }
 
@@ -282,7 +315,31 @@ core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::s
                                          const DataImportLimits& limits, char delimiter) {
   std::string chunk(kChunkSize, '\0');
   std::size_t count = read(chunk.data(), chunk.size());
-  auto sniffed = sniffDelimitedText(std::string_view(chunk.data(), count));
+  // A file may begin with blank lines (or a line of blanks) longer than the sniffer's look: the head grows
+  // through them until data comes, with a whole look of it, or until the blank lines alone pass the rows a
+  // sheet holds (the rows then hold nothing and the data is past them).
+  std::string head;  // what was read before sniffing, when that is more than the first chunk
+  bool ended = count == 0;
+  std::size_t data = firstDataByte(std::string_view(chunk.data(), count));
+  std::uint64_t lines = data == std::string_view::npos ? blankLines(std::string_view(chunk.data(), count)) : 0;
+  const auto rowCap = static_cast<std::uint64_t>(std::max(limits.maxRows, 0));
+  std::size_t size = count;
+  while (!ended && (data == std::string_view::npos ? lines <= rowCap : data > 0 && size - data < kSniffLook)) {
+    if (head.empty()) head.assign(chunk, 0, count);
+    const std::size_t more = read(chunk.data(), chunk.size());
+    ended = more == 0;
+    const std::string_view added(chunk.data(), more);
+    if (data == std::string_view::npos) {
+      const auto found = std::find_if_not(added.begin(), added.end(), isImportBlank);
+      if (found != added.end()) data = size + static_cast<std::size_t>(found - added.begin());
+      lines += blankLines(added.substr(0, static_cast<std::size_t>(found - added.begin())));
+    }
+    head.append(added);
+    size += more;
+  }
+  const bool whole = ended;
+  const std::string_view first = head.empty() ? std::string_view(chunk.data(), count) : std::string_view(head);
+  auto sniffed = sniffDelimitedText(first, whole);
   if (!sniffed.ok()) return core::Result<CsvImport>::failure(sniffed.message());
   CsvDialect& dialect = sniffed.value();
   if (delimiter != 0 && !dialect.sepLine) dialect.delimiter = delimiter;
@@ -293,6 +350,13 @@ core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::s
   sheet->setStyles(importHeaderStyle());
 
   CsvReader reader(dialect, *sheet, limits, result.warnings);
+  if (!head.empty()) {
+    for (std::size_t at = 0; at < head.size() && !reader.builder.stop; at += kChunkSize) {
+      reader.feed(std::string_view(head).substr(at, kChunkSize));
+    }
+    head = std::string();
+    count = ended || reader.builder.stop ? 0 : read(chunk.data(), chunk.size());
+  }
   while (count > 0 && !reader.builder.stop) {
     reader.feed(std::string_view(chunk.data(), count));
     if (reader.builder.stop) break;

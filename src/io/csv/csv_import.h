@@ -40,11 +40,15 @@ class CsvSheetBuilder {
   CsvSheetBuilder(model::Sheet& sheet, const DataImportLimits& limits, char delimiter,
                   std::vector<std::string>& warnings);
 
-  // `row` is 1-based; the header row's fields become bold text cells.
-  void addRow(const std::vector<std::string>& record, std::int32_t row, bool isHeader);
+  // `row` is 1-based; the header row's fields become bold text cells. The fields named in
+  // `quotedBlanks` (by position) were quoted with blanks at an end, which stay: such a field is a text
+  // as it stands. Fields that become texts are moved into their cells.
+  void addRow(std::vector<std::string>& record, const std::vector<std::uint32_t>& quotedBlanks, std::int32_t row,
+              bool isHeader);
   void addWarning(std::string text);
 
   model::Sheet& sheet;
+  ImportStyles styles;
   DataImportLimits limits;  // rows and columns within the sheet's bounds
   char delimiter;
   std::vector<std::string>& warnings;

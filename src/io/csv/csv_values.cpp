@@ -2,6 +2,7 @@
 // that rejects early, and the only text built is a short normalised number (which fits in place).
 #include "io/csv/csv_values.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/ascii.h"
@@ -40,26 +41,93 @@ std::size_t countDigits(std::string_view t, std::size_t at) {
   return n;
 }
 
+// After the seconds: the end, or a decimal comma or point and the digits of a fraction up to the end.
+bool readSecondFraction(std::string_view t, std::size_t& at, std::string_view& fraction) {
+  if (at == t.size()) return true;
+  if (t[at] != ',' && t[at] != '.') return false;
+  const std::size_t digits = countDigits(t, at + 1);
+  if (digits == 0 || at + 1 + digits != t.size()) return false;
+  fraction = t.substr(at + 1, digits);
+  at = t.size();
+  return true;
+}
+
+// A number as the field typing reads it (the decimal comma and "." between thousands unless the delimiter
+// is the comma; else the plain form), without an exponent, with the decimals and grouping it was written
+// with.
+struct WrittenNumber {
+  double value = 0;
+  std::uint8_t decimals = 0;
+  bool grouped = false;
+};
+
+std::optional<WrittenNumber> readWrittenNumber(std::string_view t, char delimiter) {
+  if (t.find_first_of("eE") != std::string_view::npos) return std::nullopt;
+  WrittenNumber out;
+  std::optional<double> value;
+  char decimalMark = '.';
+  if (delimiter != ',') {
+    if (const auto normalized = normalizeEuropeanNumber(t)) {
+      value = parsePlainNumber(*normalized);
+      decimalMark = ',';
+      out.grouped = t.find('.') != std::string_view::npos;
+    }
+  }
+  if (!value) value = parsePlainNumber(t);
+  if (!value) return std::nullopt;
+  out.value = *value;
+  if (const std::size_t mark = t.find(decimalMark); mark != std::string_view::npos) {
+    out.decimals = static_cast<std::uint8_t>(t.size() - mark - 1);
+  }
+  return out;
+}
+
+// "25%", "-12,5%": the number over 100. "(3)", "(1.234,50)": the number made negative. As this program's
+// CSV writer writes the formats "0%" and "0;(0)" and their like; any other text in brackets stays text.
+std::optional<ImportedValue> readPercentOrBracketed(std::string_view t, char delimiter) {
+  ImportLook look;
+  std::optional<WrittenNumber> number;
+  if (t.size() >= 2 && t.back() == '%') {
+    number = readWrittenNumber(t.substr(0, t.size() - 1), delimiter);
+    if (!number) return std::nullopt;
+    number->value /= 100;
+    look.kind = ImportLook::Kind::Percent;
+  } else if (t.size() >= 3 && t.front() == '(' && t.back() == ')' && isAsciiDigit(t[1])) {
+    number = readWrittenNumber(t.substr(1, t.size() - 2), delimiter);
+    if (!number) return std::nullopt;
+    if (number->value != 0) number->value = -number->value;
+    look.kind = ImportLook::Kind::Bracketed;
+  } else {
+    return std::nullopt;
+  }
+  look.decimals = number->decimals;
+  look.grouped = number->grouped;
+  return ImportedValue{model::Cell::number(number->value), look};
+}
+
 }  // namespace
 
-std::optional<std::pair<double, bool>> parseCsvDate(std::string_view t) {
-  // Shortest "1/1/1900", longest "31/12/2024 23:59:59".
-  if (t.size() < 8 || t.size() > 19 || !isAsciiDigit(t[0])) return std::nullopt;
+std::optional<DateText> parseCsvDate(std::string_view t) {
+  // Shortest "1/1/1900", longest "31/12/2024 23:59:59" with a fraction of nine digits.
+  if (t.size() < 8 || t.size() > 29 || !isAsciiDigit(t[0])) return std::nullopt;
   std::size_t at = 0;
   std::int32_t a = 0, b = 0, y = 0, h = 0, mi = 0, s = 0;
   if (!readDigits(t, at, 1, 2, a) || at >= t.size() || !isDateSeparator(t[at++])) return std::nullopt;
   if (!readDigits(t, at, 1, 2, b) || at >= t.size() || !isDateSeparator(t[at++])) return std::nullopt;
   if (!readDigits(t, at, 4, 4, y)) return std::nullopt;
-  bool hasTime = false;
+  DateText date;
+  std::string_view fraction;
   if (at < t.size()) {
     if (t[at] != ' ' && t[at] != 'T') return std::nullopt;
     ++at;
     if (!readDigits(t, at, 1, 2, h) || at >= t.size() || t[at++] != ':') return std::nullopt;
     if (!readDigits(t, at, 2, 2, mi)) return std::nullopt;
     if (at < t.size()) {
-      if (t[at++] != ':' || !readDigits(t, at, 2, 2, s) || at != t.size()) return std::nullopt;
+      if (t[at++] != ':' || !readDigits(t, at, 2, 2, s)) return std::nullopt;
+      date.hasSeconds = true;
+      if (!readSecondFraction(t, at, fraction)) return std::nullopt;
     }
-    hasTime = true;
+    date.hasTime = true;
   }
   std::int32_t day = 0, month = 0;
   if (isDayMonth(a, b, y)) {
@@ -72,7 +140,31 @@ std::optional<std::pair<double, bool>> parseCsvDate(std::string_view t) {
     return std::nullopt;
   }
   if (y < 1900 || h > 23 || mi > 59 || s > 59) return std::nullopt;
-  return std::pair{toSerialDateTime(y, month, day, h, mi, s), hasTime};
+  date.serial = addSecondFraction(toSerialDateTime(y, month, day, h, mi, s), fraction);
+  date.fractionDigits = static_cast<std::int32_t>(fraction.size());
+  return date;
+}
+
+std::optional<ImportedValue> parseCsvTime(std::string_view t) {
+  // Hours of up to six digits: a duration of a hundred years still reads.
+  constexpr std::size_t kMaxHourDigits = 6;
+  std::size_t at = 0;
+  std::int32_t h = 0, mi = 0, s = 0;
+  if (!readDigits(t, at, 1, kMaxHourDigits, h) || at >= t.size() || t[at++] != ':') return std::nullopt;
+  const std::size_t hourDigits = at - 1;
+  if (!readDigits(t, at, 2, 2, mi) || mi > 59) return std::nullopt;
+  ImportLook look;
+  std::string_view fraction;
+  if (at < t.size()) {
+    if (t[at++] != ':' || !readDigits(t, at, 2, 2, s) || s > 59) return std::nullopt;
+    look.seconds = true;
+    if (!readSecondFraction(t, at, fraction)) return std::nullopt;
+  }
+  look.kind = hourDigits <= 2 && h <= 23 ? ImportLook::Kind::Time : ImportLook::Kind::Elapsed;
+  look.decimals = static_cast<std::uint8_t>(std::min<std::size_t>(fraction.size(), 3));
+  const auto seconds = static_cast<std::int64_t>(h) * 3600 + mi * 60 + s;
+  const double serial = addSecondFraction(static_cast<double>(seconds) / 86'400.0, fraction);
+  return ImportedValue{model::Cell::date(serial), look};
 }
 
 std::optional<std::string> normalizeEuropeanNumber(std::string_view t) {
@@ -130,22 +222,30 @@ std::optional<std::string> normalizeEuropeanNumber(std::string_view t) {
   return std::nullopt;
 }
 
-std::optional<model::Cell> inferCsvValue(std::string_view field, char delimiter) {
-  const std::string_view t = trimWhitespace(field);
-  if (t.empty()) return std::nullopt;
-  if (const auto date = parseCsvDate(t)) {
-    return model::Cell::date(date->first, date->second ? kImportDateTimeStyle : kImportDateStyle);
-  }
-  // The words the exporter writes for booleans.
-  if (core::equalsIgnoringAsciiCase(t, "verdadero")) return model::Cell::boolean(true);
-  if (core::equalsIgnoringAsciiCase(t, "falso")) return model::Cell::boolean(false);
-  if (delimiter != ',') {
-    if (const auto normalized = normalizeEuropeanNumber(t)) {
-      auto cell = inferCellValue(*normalized);
-      if (cell && cell->type == model::CellType::Number) return cell;
+std::optional<ImportedValue> typedCsvValue(std::string_view t, char delimiter) {
+  if (isAsciiDigit(t[0])) {
+    if (const auto date = parseCsvDate(t)) return ImportedValue{model::Cell::date(date->serial), dateLook(*date)};
+    if (t.find(':') != std::string_view::npos) {
+      if (auto time = parseCsvTime(t)) return time;
     }
   }
-  return inferCellValue(t);
+  // The words the exporter writes for booleans.
+  if (core::equalsIgnoringAsciiCase(t, "verdadero")) return ImportedValue{model::Cell::boolean(true), {}};
+  if (core::equalsIgnoringAsciiCase(t, "falso")) return ImportedValue{model::Cell::boolean(false), {}};
+  if (delimiter != ',') {
+    if (const auto normalized = normalizeEuropeanNumber(t)) {
+      if (const auto number = parsePlainNumber(*normalized)) return ImportedValue{model::Cell::number(*number), {}};
+    }
+  }
+  if (auto typed = typedCellValue(t)) return typed;
+  return readPercentOrBracketed(t, delimiter);
+}
+
+std::optional<ImportedValue> inferCsvValue(std::string_view field, char delimiter) {
+  const std::string_view t = trimWhitespace(field);
+  if (t.empty()) return std::nullopt;
+  if (auto typed = typedCsvValue(t, delimiter)) return typed;
+  return ImportedValue{model::Cell::text(std::string(t)), {}};
 }
 
 }  // namespace brivane::io

@@ -1,10 +1,12 @@
-// The record tokenizer: a resumable state machine finds where records end, then each record is
-// split into fields. Both passes are linear, and record vectors are recycled between records.
+// The record tokenizer: one resumable pass that builds each field as its text arrives, so a field is
+// held once, however long, and the text given is read once. Record vectors are recycled between records.
 #include "io/csv/delimited_tokenizer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include "io/common/import_helpers.h"
 
 namespace brivane::io {
 namespace {
@@ -28,7 +30,7 @@ std::vector<std::string> DelimitedTokenizer::takeSpare() {
   return fields;
 }
 
-bool DelimitedTokenizer::popRecord(std::vector<std::string>& out, DroppedFields* dropped) {
+bool DelimitedTokenizer::popRecord(std::vector<std::string>& out, RecordNotes* recordNotes) {
   if (records.empty()) return false;
   if (spare_.size() < kMaxSpareRecords && out.capacity() != 0) {
     for (auto& field : out) {
@@ -38,191 +40,198 @@ bool DelimitedTokenizer::popRecord(std::vector<std::string>& out, DroppedFields*
   }
   out = std::move(records.front());
   records.pop_front();
-  if (dropped != nullptr) *dropped = droppedFields.front();
-  droppedFields.pop_front();
+  if (recordNotes != nullptr) *recordNotes = std::move(notes.front());
+  notes.pop_front();
   return true;
 }
 
-bool DelimitedTokenizer::parseRecord(std::size_t& start, bool final, std::vector<std::string>& fields,
-                                     DroppedFields* dropped) {
-  const char* data = buffer.data();
-  const std::size_t end = buffer.size();
-  std::size_t count = 0;  // fields filled; the vector's existing strings are reused in place
-  DroppedFields beyond;   // published only with a whole record
-  bool cutting = false;   // the field being cut lies beyond the cap
-  auto nextField = [&]() -> std::string& {
-    cutting = count >= fieldCap;
-    if (cutting) {
-      overflow_.clear();
-      return overflow_;
-    }
-    if (count < fields.size()) {
-      fields[count].clear();
-    } else {
-      fields.emplace_back();
-    }
-    return fields[count++];
-  };
-  auto fieldDone = [&] {
-    if (!cutting) return;
-    ++beyond.count;
-    if (classify) beyond.traits |= classify(overflow_);
-  };
-  auto recordDone = [&](std::size_t next) {
-    fieldDone();
-    fields.resize(count);
-    start = next;
-    if (dropped != nullptr) *dropped = beyond;
-    return true;
-  };
-
-  if (start < end && data[start] == '\n') {
-    fields.clear();
-    start += 1;
-    if (dropped != nullptr) *dropped = DroppedFields{};
-    return true;
+void DelimitedTokenizer::append(std::string_view text) {
+  if (pieces_.empty() && field_->size() + text.size() <= pieceBytes) {
+    field_->append(text);
+    return;
   }
-  std::size_t f = start;
-  for (;;) {
-    std::size_t i = f;
-    while (i < end && data[i] != delimiter && data[i] != '\n' && isBlank(data[i])) ++i;
-    if (i == end && !final) return false;
-
-    std::string& field = nextField();
-    std::size_t raw = f;  // an unquoted field keeps its leading blanks
-    if (i < end && data[i] == '"') {
-      std::size_t j = i + 1;
-      for (;;) {
-        const void* hit = j < end ? std::memchr(data + j, '"', end - j) : nullptr;
-        if (hit == nullptr) {
-          if (!final) return false;
-          // The text ended inside quotes: the rest is the field, less one trailing line end.
-          if (unclosedQuoteLine == 0) {
-            unclosedQuoteLine = consumedLines_ + 1 + static_cast<std::uint64_t>(std::count(data, data + i, '\n'));
-          }
-          field.append(data + j, end - j);
-          if (!field.empty() && field.back() == '\n') field.pop_back();
-          return recordDone(end);
-        }
-        const std::size_t q = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        field.append(data + j, q - j);
-        if (q + 1 == end) {
-          if (!final) return false;  // the next piece may bring a second quote
-          raw = end;
-          break;
-        }
-        if (data[q + 1] == '"') {
-          field.push_back('"');
-          j = q + 2;
-          continue;
-        }
-        raw = q + 1;
-        break;
-      }
+  while (!text.empty()) {
+    if (pieces_.empty() || pieces_.back().size() == pieceBytes) {
+      pieces_.emplace_back();
+      pieces_.back().reserve(pieceBytes);
     }
-    std::size_t k = raw;
-    while (k < end && data[k] != delimiter && data[k] != '\n') ++k;
-    field.append(data + raw, k - raw);
-    if (k == end && !final) return false;
-
-    if (k == end) return recordDone(end);
-    if (data[k] == '\n') return recordDone(k + 1);
-    fieldDone();
-    f = k + 1;  // after a delimiter; one that ends the final text yields an empty last field
+    std::string& piece = pieces_.back();
+    const std::size_t take = std::min(text.size(), pieceBytes - piece.size());
+    piece.append(text.substr(0, take));
+    text.remove_prefix(take);
   }
 }
 
-void DelimitedTokenizer::scan(bool final) {
-  std::size_t recordStart = 0;
-  std::size_t pos = position;
-  std::int32_t st = state;
-  const char delim = delimiter;
-  bool stopped = false;
-
-  auto endRecord = [&]() {
-    std::vector<std::string> fields = takeSpare();
-    std::size_t next = recordStart;
-    DroppedFields dropped;
-    if (!parseRecord(next, false, fields, &dropped)) {
-      spare_.push_back(std::move(fields));
-      return false;
+void DelimitedTokenizer::beginField() {
+  if (count_ < fieldCap) {
+    if (count_ < fields_.size()) {
+      fields_[count_].clear();
+    } else {
+      fields_.emplace_back();
     }
-    records.push_back(std::move(fields));
-    droppedFields.push_back(dropped);
-    recordStart = next;
-    return true;
-  };
+    field_ = &fields_[count_];
+  } else {
+    overflow_.clear();
+    field_ = &overflow_;
+  }
+  ++count_;
+}
 
-  while (pos < buffer.size() && !stopped) {
-    const char* data = buffer.data();
-    const std::size_t end = buffer.size();
-    const char c = data[pos];
-    switch (st) {
-      case 0:
-        ++pos;
+void DelimitedTokenizer::endField() {
+  if (field_ == nullptr) beginField();
+  std::string& field = *field_;
+  if (!pieces_.empty()) {
+    // One allocation of the whole size, filled piece by piece as each piece is given back.
+    std::size_t total = field.size();
+    for (const std::string& piece : pieces_) total += piece.size();
+    field.reserve(total);
+    for (std::string& piece : pieces_) {
+      field.append(piece);
+      std::string().swap(piece);
+    }
+    pieces_.clear();
+  }
+  if (field_ == &overflow_) {
+    ++recordNotes_.dropped.count;
+    if (classify) recordNotes_.dropped.traits |= classify(overflow_);
+    if (overflow_.capacity() > kKeptFieldCapacity) std::string().swap(overflow_);
+  } else if (quoted_ && !field.empty() && (isImportBlank(field.front()) || isImportBlank(field.back()))) {
+    recordNotes_.quotedBlanks.push_back(static_cast<std::uint32_t>(count_ - 1));
+  }
+  field_ = nullptr;
+  quoted_ = false;
+  heldBlanks_.clear();
+  state = 0;
+}
+
+void DelimitedTokenizer::endRecord() {
+  fields_.resize(std::min(count_, fieldCap));
+  records.push_back(std::move(fields_));
+  notes.push_back(std::move(recordNotes_));
+  recordNotes_ = RecordNotes{};
+  fields_ = takeSpare();
+  count_ = 0;
+  recordOpen_ = false;
+  state = 0;
+}
+
+void DelimitedTokenizer::scan(bool final) {
+  const char* const data = buffer.data();
+  const std::size_t end = buffer.size();
+  const char delim = delimiter;
+  std::size_t i = 0;
+  while (i < end) {
+    const char c = data[i];
+    switch (state) {
+      case 0:  // the start of a field, where blanks may precede an opening quote
         if (c == '\n') {
-          stopped = !endRecord();
-        } else if (c == '"') {
-          st = 2;
-        } else if (c != delim && !isBlank(c)) {
-          st = 1;
+          ++i;
+          ++lines_;
+          if (recordOpen_) endField();
+          endRecord();
+          break;
+        }
+        recordOpen_ = true;
+        if (field_ == nullptr) beginField();
+        if (c == '"') {
+          ++i;
+          field_->clear();  // the blanks before the quote are not text
+          pieces_.clear();
+          quoted_ = true;
+          quoteLine_ = lines_ + 1;
+          state = 2;
+        } else if (c == delim) {
+          ++i;
+          endField();
+        } else if (isBlank(c)) {
+          std::size_t j = i + 1;
+          while (j < end && data[j] != delim && isBlank(data[j])) ++j;
+          append(std::string_view(data + i, j - i));
+          i = j;
+        } else {
+          state = 1;
         }
         break;
-      case 1:
+      case 1: {
+        if (quoted_) {
+          // After a closing quote the text runs on to the delimiter, less the blanks that end it: those
+          // are outside the quotes.
+          ++i;
+          if (c == '\n' || c == delim) {
+            endField();
+            if (c == '\n') {
+              ++lines_;
+              endRecord();
+            }
+          } else if (isBlank(c)) {
+            heldBlanks_.push_back(c);
+          } else {
+            append(heldBlanks_);
+            heldBlanks_.clear();
+            append(std::string_view(&data[i - 1], 1));
+          }
+          break;
+        }
         // The bulk of unquoted text: run to the next delimiter or line end.
-        while (pos < end && data[pos] != delim && data[pos] != '\n') ++pos;
-        if (pos == end) break;
-        st = 0;
-        if (data[pos++] == '\n') stopped = !endRecord();
+        std::size_t j = i;
+        while (j < end && data[j] != delim && data[j] != '\n') ++j;
+        append(std::string_view(data + i, j - i));
+        i = j;
+        if (j == end) break;
+        ++i;
+        endField();
+        if (data[j] == '\n') {
+          ++lines_;
+          endRecord();
+        }
         break;
-      case 2: {
-        const void* hit = std::memchr(data + pos, '"', end - pos);
-        if (hit == nullptr) {
-          pos = end;
-        } else {
-          pos = static_cast<std::size_t>(static_cast<const char*>(hit) - data) + 1;
-          st = 3;
+      }
+      case 2: {  // inside quotes
+        const void* hit = std::memchr(data + i, '"', end - i);
+        const std::size_t j = hit == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        lines_ += static_cast<std::uint64_t>(std::count(data + i, data + j, '\n'));
+        append(std::string_view(data + i, j - i));
+        i = j;
+        if (hit != nullptr) {
+          ++i;
+          state = 3;
         }
         break;
       }
       default:  // 3: just after a quote inside quotes
-        ++pos;
+        ++i;
         if (c == '"') {
-          st = 2;
-        } else if (c == '\n') {
-          st = 0;
-          stopped = !endRecord();
-        } else if (c == delim) {
-          st = 0;
+          append("\"");  // an escaped quote
+          state = 2;
+        } else if (c == '\n' || c == delim) {
+          endField();
+          if (c == '\n') {
+            ++lines_;
+            endRecord();
+          }
         } else {
-          st = 1;
+          state = 1;
+          if (isBlank(c)) {
+            heldBlanks_.push_back(c);
+          } else {
+            append(std::string_view(&data[i - 1], 1));
+          }
         }
         break;
     }
   }
-  position = pos;
-  state = st;
-
-  std::size_t consumed = recordStart;
-  if (final) {
-    if (recordStart < buffer.size()) {
-      std::vector<std::string> fields = takeSpare();
-      std::size_t next = recordStart;
-      DroppedFields dropped;
-      if (parseRecord(next, true, fields, &dropped)) {
-        records.push_back(std::move(fields));
-        droppedFields.push_back(dropped);
-      } else {
-        spare_.push_back(std::move(fields));
-      }
-    }
-    consumed = buffer.size();
+  buffer.clear();
+  if (!final) return;
+  if (state == 2) {
+    // The text ended inside quotes: the rest is the field, less one trailing line end.
+    if (unclosedQuoteLine == 0) unclosedQuoteLine = quoteLine_;
+    std::string& last = pieces_.empty() ? *field_ : pieces_.back();
+    if (!last.empty() && last.back() == '\n') last.pop_back();
   }
-  consumedLines_ += static_cast<std::uint64_t>(std::count(buffer.data(), buffer.data() + consumed, '\n'));
-  buffer.erase(0, consumed);
-  position = position > consumed ? position - consumed : 0;
-  // A huge field beyond the cap does not keep its storage.
-  if (overflow_.capacity() > kKeptFieldCapacity) std::string().swap(overflow_);
+  if (recordOpen_) {
+    endField();
+    endRecord();
+  }
 }
 
 }  // namespace brivane::io

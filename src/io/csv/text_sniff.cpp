@@ -34,6 +34,16 @@ std::string decodeHead(std::string_view body, TextEncoding encoding) {
   return std::string(body.substr(0, completeUtf8Length(body)));
 }
 
+// Whether blank bytes from `from` on decode to a NUL character: a zero byte of a one-byte encoding, or a
+// UTF-16 unit of two zero bytes.
+bool hasNulCharacter(std::string_view blanks, std::size_t from, bool utf16) {
+  if (!utf16) return blanks.find('\0', from) != std::string_view::npos;
+  for (std::size_t i = from; i + 1 < blanks.size(); i += 2) {
+    if (blanks[i] == '\0' && blanks[i + 1] == '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 char parseSepLine(std::string_view line) {
@@ -121,19 +131,58 @@ char detectDelimiter(std::string_view text) {
   return best;
 }
 
-core::Result<CsvDialect> sniffDelimitedText(std::string_view head) {
+std::size_t firstDataByte(std::string_view bytes) {
+  const std::size_t bom = detectTextEncoding(bytes.substr(0, std::min<std::size_t>(bytes.size(), 4))).bomLength;
+  for (std::size_t i = bom; i < bytes.size(); ++i) {
+    if (!isImportBlank(bytes[i])) return i;
+  }
+  return std::string_view::npos;
+}
+
+core::Result<CsvDialect> sniffDelimitedText(std::string_view head, bool whole) {
   constexpr std::string_view kBinary =
       "El archivo no es un texto delimitado: contiene datos binarios. Si es un libro de Excel, ábrelo como .xlsx.";
-  head = head.substr(0, std::min(head.size(), kSniffBytes));
-  const DetectedEncoding detected = detectTextEncoding(head);
-  if (std::all_of(head.begin(), head.end(), isImportBlank)) {
+  std::size_t data = firstDataByte(head);
+  const std::size_t bom = detectTextEncoding(head.substr(0, std::min<std::size_t>(head.size(), 4))).bomLength;
+  // A byte-order mark is not blank: a file of a mark and blanks is a text without data, not an empty file.
+  if (data == std::string_view::npos && bom > 0) data = bom;
+  if (data == std::string_view::npos) {
+    const std::string_view start = head.substr(0, std::min(head.size(), kSniffBytes));
+    const DetectedEncoding detected = detectTextEncoding(start);
     // NUL counts as blank, as the zero half of UTF-16 spaces and line ends; a head whose NULs decode to
     // NUL characters is binary data, not an empty text.
-    const bool binary = head.find('\0') != std::string_view::npos &&
-                        decodeHead(head.substr(detected.bomLength), detected.encoding).find('\0') != std::string::npos;
-    return core::Result<CsvDialect>::failure(std::string(binary ? kBinary : "El archivo CSV está vacío"));
+    const bool binary = start.find('\0') != std::string_view::npos &&
+                        decodeHead(start.substr(detected.bomLength), detected.encoding).find('\0') != std::string::npos;
+    if (binary) return core::Result<CsvDialect>::failure(std::string(kBinary));
+    if (whole) return core::Result<CsvDialect>::failure("El archivo CSV está vacío");
+    CsvDialect dialect;
+    dialect.encoding = detected.encoding;
+    dialect.bomLength = detected.bomLength;
+    return core::Result<CsvDialect>::success(dialect);
   }
-  const std::string text = decodeHead(head.substr(detected.bomLength), detected.encoding);
+
+  // The encoding from the byte-order mark, else from the bytes where the data begins (a blank head says
+  // nothing of it).
+  DetectedEncoding detected = detectTextEncoding(head.substr(0, std::min(head.size(), kSniffBytes)));
+  const std::size_t unitStart = data & ~std::size_t{1};
+  if (detected.bomLength == 0 && unitStart > 0) {
+    detected = detectTextEncoding(head.substr(unitStart, std::min(head.size() - unitStart, kSniffBytes)));
+    detected.bomLength = 0;
+  }
+  const bool utf16 = detected.encoding == TextEncoding::Utf16Le || detected.encoding == TextEncoding::Utf16Be;
+  if (hasNulCharacter(head.substr(0, data), detected.bomLength, utf16)) {
+    return core::Result<CsvDialect>::failure(std::string(kBinary));
+  }
+  // The lines are read from the start of the line that holds the first data, unless that line begins
+  // with more blanks than the whole look covers.
+  std::size_t start = detected.bomLength;
+  if (data > start) {
+    const std::size_t lineEnd = head.substr(0, data).find_last_of("\n\r");
+    if (lineEnd != std::string_view::npos) start = utf16 ? (lineEnd & ~std::size_t{1}) + 2 : lineEnd + 1;
+    if (data - start > kSniffBytes) start = utf16 ? unitStart : data;
+  }
+  const std::string_view look = head.substr(start, std::min(head.size() - start, kSniffBytes));
+  const std::string text = decodeHead(look, detected.encoding);
   if (text.find('\0') != std::string::npos) return core::Result<CsvDialect>::failure(std::string(kBinary));
   const std::string normalized = normalizeLineEnds(text);
 
@@ -141,7 +190,7 @@ core::Result<CsvDialect> sniffDelimitedText(std::string_view head) {
   dialect.encoding = detected.encoding;
   dialect.bomLength = detected.bomLength;
   const std::string_view firstLine = std::string_view(normalized).substr(0, normalized.find('\n'));
-  if (const char declared = parseSepLine(firstLine); declared != 0) {
+  if (const char declared = start == detected.bomLength ? parseSepLine(firstLine) : 0; declared != 0) {
     dialect.delimiter = declared;
     dialect.sepLine = true;
   } else {

@@ -22,6 +22,8 @@ constexpr std::size_t kMaxTokenBytes = std::size_t{64} << 20;
 constexpr std::size_t kMaxOpenElements = 512;
 // Up to this many attributes, duplicates are found by comparing with each earlier one.
 constexpr std::size_t kLinearAttributeCheck = 16;
+// The name keys kept for the next tag; a tag of more gives its storage back.
+constexpr std::size_t kKeptNameKeys = 65'536;
 
 // The bytes decodeCharacterData must look at, in text and in attribute values (white space kept raw or not).
 constexpr std::array<bool, 256> attentionTable(std::string_view bytes) {
@@ -172,6 +174,39 @@ void XmlPullScanner::setName(std::string_view name) {
   if (qualifiedName == name) return;
   qualifiedName.assign(name);
   localName.assign(afterFirstColon(name));
+}
+
+std::string& XmlPullScanner::valueSlot(std::size_t index) {
+  if (index == attributes.size()) attributes.emplace_back();
+  return attributes[index].value;
+}
+
+void XmlPullScanner::addNameKey(std::string_view content, std::string_view name) {
+  tagNameKeys_.push_back(NameKey{std::hash<std::string_view>{}(name), static_cast<std::uint32_t>(name.data() - content.data()),
+                                 static_cast<std::uint32_t>(name.size())});
+}
+
+std::optional<std::string_view> XmlPullScanner::repeatedAttributeName(std::string_view content, std::size_t before) {
+  if (tagNameKeys_.empty()) return std::nullopt;
+  // Equal names have equal hashes: sorted by hash, then by place, each name is compared only with the
+  // few that share its hash. The repetition told is the one that comes first in the text.
+  std::sort(tagNameKeys_.begin(), tagNameKeys_.end(), [](const NameKey& a, const NameKey& b) {
+    return a.hash != b.hash ? a.hash < b.hash : a.offset < b.offset;
+  });
+  const auto nameOf = [&](const NameKey& key) { return content.substr(key.offset, key.length); };
+  std::optional<NameKey> first;
+  for (std::size_t i = 1; i < tagNameKeys_.size(); ++i) {
+    if (tagNameKeys_[i].hash != tagNameKeys_[i - 1].hash || tagNameKeys_[i].offset >= before) continue;
+    for (std::size_t k = i; k-- > 0 && tagNameKeys_[k].hash == tagNameKeys_[i].hash;) {
+      if (nameOf(tagNameKeys_[k]) != nameOf(tagNameKeys_[i])) continue;
+      if (!first || tagNameKeys_[i].offset < first->offset) first = tagNameKeys_[i];
+      break;
+    }
+  }
+  tagNameKeys_.clear();
+  if (tagNameKeys_.capacity() > kKeptNameKeys) std::vector<NameKey>().swap(tagNameKeys_);
+  if (!first) return std::nullopt;
+  return nameOf(*first);
 }
 
 XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
@@ -326,51 +361,72 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   setName(name);
   std::size_t count = 0;  // attributes of this tag; the vector's strings are reused
   tagAttributeNames_.clear();
-  if (!seenAttributeNames_.empty()) seenAttributeNames_.clear();
+  tagNameKeys_.clear();
+  // A fault of the tag, or the first repeated name if one was read before it: faults are told in the
+  // order of the text, and past the first names a repetition is only looked for now.
+  const auto failAt = [&](std::size_t offset, std::string_view reason) {
+    if (const auto repeated = repeatedAttributeName(content, offset)) {
+      return fail("Attribute " + std::string(*repeated) + " redefined");
+    }
+    return fail(reason);
+  };
   for (;;) {
     const std::size_t before = at;
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size()) break;
-    if (at == before) return fail("attributes construct error");
+    if (at == before) return failAt(at, "attributes construct error");
     const std::size_t nameStart = at;
     while (at < content.size() && !isNameEnd(content[at])) ++at;
     const std::string_view attributeName = content.substr(nameStart, at - nameStart);
-    if (attributeName.empty()) return fail("attributes construct error");
-    if (utf8 && !core::isValidUtf8(attributeName)) return fail(encodingError_);
+    if (attributeName.empty()) return failAt(nameStart, "attributes construct error");
+    if (utf8 && !core::isValidUtf8(attributeName)) return failAt(nameStart, encodingError_);
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || content[at] != '=') {
-      return fail("Specification mandates value for attribute " + std::string(attributeName));
+      return failAt(nameStart, "Specification mandates value for attribute " + std::string(attributeName));
     }
     ++at;
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || (content[at] != '"' && content[at] != '\'')) {
-      return fail("AttValue: \" or ' expected");
+      return failAt(nameStart, "AttValue: \" or ' expected");
     }
     const std::size_t valueEnd = content.find(content[at], at + 1);
-    if (valueEnd == std::string_view::npos) return fail("AttValue: ' expected");
+    if (valueEnd == std::string_view::npos) return failAt(nameStart, "AttValue: ' expected");
     const std::string_view raw = content.substr(at + 1, valueEnd - at - 1);
     at = valueEnd + 1;
 
-    // Names are views into the buffer, which stays put until the tag is done.
+    // The first names are compared at once (views into the buffer, which stays put until the tag is
+    // done); past them each name leaves its hash, and the hashes are sorted once the tag is read.
     bool duplicate = false;
-    if (count < kLinearAttributeCheck) {
-      for (std::size_t k = 0; k < count && !duplicate; ++k) duplicate = tagAttributeNames_[k] == attributeName;
+    if (const std::size_t names = tagAttributeNames_.size(); names < kLinearAttributeCheck) {
+      for (std::size_t k = 0; k < names && !duplicate; ++k) duplicate = tagAttributeNames_[k] == attributeName;
       tagAttributeNames_.push_back(attributeName);
-      if (count + 1 == kLinearAttributeCheck) {
-        seenAttributeNames_.insert(tagAttributeNames_.begin(), tagAttributeNames_.end());
+      if (names + 1 == kLinearAttributeCheck && !duplicate) {
+        for (const std::string_view known : tagAttributeNames_) addNameKey(content, known);
       }
     } else {
-      duplicate = !seenAttributeNames_.insert(attributeName).second;
+      addNameKey(content, attributeName);
     }
-    if (count == attributes.size()) attributes.emplace_back();
-    XmlAttribute& attribute = attributes[count];
-    attribute.value.clear();
-    if (!decodeCharacterData(raw, attribute.value, true)) return XmlPullEvent::Error;
+    std::string& value = count < maxAttributes ? valueSlot(count) : leftOutValue_;
+    value.clear();
+    if (!decodeCharacterData(raw, value, true)) {
+      if (const auto repeated = repeatedAttributeName(content, nameStart)) {
+        return fail("Attribute " + std::string(*repeated) + " redefined");
+      }
+      return XmlPullEvent::Error;
+    }
     if (duplicate) return fail("Attribute " + std::string(attributeName) + " redefined");
+    if (count >= maxAttributes) {
+      ++attributesLeftOut;
+      continue;
+    }
+    XmlAttribute& attribute = attributes[count];
     attribute.namespaceUri.clear();
     attribute.qualifiedName.assign(attributeName);
     attribute.localName.assign(afterFirstColon(attributeName));
     ++count;
+  }
+  if (const auto repeated = repeatedAttributeName(content, content.size())) {
+    return fail("Attribute " + std::string(*repeated) + " redefined");
   }
   attributes.resize(count);
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "io/common/byte_source.h"
@@ -58,6 +58,10 @@ class XmlPullScanner {
   // Attribute values keep their TABs, line feeds and carriage returns as written, as the node tree
   // holds them; otherwise each of them, or a CR LF pair, becomes one space.
   bool rawAttributeWhitespace = false;
+  // The attributes of a start tag kept in `attributes`, the first ones as written; those after them are
+  // read and checked as well, then left out and counted in `attributesLeftOut` (over the whole scan).
+  std::size_t maxAttributes = static_cast<std::size_t>(-1);
+  std::uint64_t attributesLeftOut = 0;
 
   XmlSourceEncoding encoding() const { return sourceEncoding_; }
 
@@ -96,9 +100,21 @@ class XmlPullScanner {
   bool rootSeen_ = false;
   bool failed_ = false;
   bool ended_ = false;
-  // Attribute names of the tag being read, to find a repeated one.
+  // Attribute names of the tag being read, to find a repeated one: the first ones as they are, the
+  // others (a tag may have millions) as the hash and place of each.
+  struct NameKey {
+    std::uint64_t hash;
+    std::uint32_t offset;  // in the tag's text
+    std::uint32_t length;
+  };
+  void addNameKey(std::string_view content, std::string_view name);
+  // The first name of the tag's text (`content`) whose repetition starts before `before`; the keys are
+  // used up.
+  std::optional<std::string_view> repeatedAttributeName(std::string_view content, std::size_t before);
+  std::string& valueSlot(std::size_t index);
   std::vector<std::string_view> tagAttributeNames_;
-  std::unordered_set<std::string_view> seenAttributeNames_;
+  std::vector<NameKey> tagNameKeys_;
+  std::string leftOutValue_;  // the value of an attribute left out, decoded to be checked
 };
 
 // The current start tag as an element node. With localNamesOnly, names lose their prefixes and

@@ -63,6 +63,7 @@ XmlRecord XmlStreamImporter::inheritedCopy(const XmlRecord& fields) {
 core::Result<std::unique_ptr<XmlNode>> XmlStreamImporter::sampleDocument() {
   using SampleResult = core::Result<std::unique_ptr<XmlNode>>;
   XmlPullScanner scanner(source_);
+  scanner.maxAttributes = kXmlMaxAttributes;
   scanner.start();
   std::unique_ptr<XmlNode> root;
   std::vector<XmlNode*> open;
@@ -174,6 +175,7 @@ std::optional<std::string> XmlStreamImporter::prepareTables() {
       table.fixedContext = list.items.empty() ? XmlRecord() : contextFields(list.items.front().context);
     }
     table.sheet = makeXmlImportSheet(xmlSheetId(k + 1), uniqueSheetName(usedSheetNames_, list.name));
+    table.styles.emplace(table.sheet->styles);
     tables_.push_back(std::move(table));
   }
   return std::nullopt;
@@ -190,8 +192,8 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
   std::unordered_set<std::string_view> newIdentities;
   for (const XmlRecord::Field& field : fields.fields()) {
     PendingCell& item = pending.emplace_back();
-    item.cell = inferCellValue(field.second);
-    if (!item.cell) continue;
+    item.value = inferCellValue(field.second);
+    if (!item.value) continue;
     item.header = field.first;
     for (const auto& [from, to] : table.headerRenames) {
       if (from == item.header) {
@@ -222,7 +224,7 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
   const std::int32_t sheetRow = table.rows + 1;
   for (std::size_t i = 0; i < pending.size(); ++i) {
     PendingCell& item = pending[i];
-    if (!item.cell) continue;
+    if (!item.value) continue;
     std::int32_t column = 0;
     if (const auto found = table.columns.find(item.identity); found != table.columns.end()) {
       column = found->second;
@@ -241,7 +243,7 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
       table.columns.emplace(item.identity, column);
     }
     if (item.header.size() != item.identity.size()) table.headers[static_cast<std::size_t>(column - 1)] = item.header;
-    table.sheet->setCell(sheetRow, column, std::move(*item.cell));
+    table.sheet->setCell(sheetRow, column, table.styles->styled(std::move(*item.value)));
     ++table.cells;
     std::int32_t& width = table.widths[static_cast<std::size_t>(column - 1)];
     width = std::max(width, autoColumnWidth(fields.fields()[i].second));
@@ -261,6 +263,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
   }
 
   XmlPullScanner scanner(source_);
+  scanner.maxAttributes = kXmlMaxAttributes;
   scanner.start();
   std::string pathText;
   std::vector<std::size_t> segmentEnds;  // end of the path text after each depth's segment
@@ -285,8 +288,20 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
       names.insert(name);
     }
   };
+  // Whether attributes were left out of what was read since the last look: of the start tag just read,
+  // or of the elements an imported element held.
+  const auto attributesLeftOut = [&scanner] {
+    const bool leftOut = scanner.attributesLeftOut > 0;
+    scanner.attributesLeftOut = 0;
+    return leftOut;
+  };
+  const auto noteAttributesLeftOut = [&] {
+    appendUnique(flatteningWarnings_, tooManyAttributesWarning());
+    appendUnique(leftOut_, LeftOut::inSheet(LeftOut::Kind::Attributes, {}));
+  };
   for (;;) {
     const XmlPullEvent event = scanner.next();
+    const bool tagLeftOut = attributesLeftOut();
     if (event == XmlPullEvent::EndOfDocument) return std::nullopt;
     if (event == XmlPullEvent::Error) return scanner.error;
     if (event != XmlPullEvent::StartElement) continue;
@@ -312,6 +327,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
       XmlNode element;
       bool truncated = false;
       if (!scanner.readElement(element, std::numeric_limits<std::uint64_t>::max(), truncated)) return scanner.error;
+      if (attributesLeftOut() || tagLeftOut) noteAttributesLeftOut();
       XmlRecord fields;
       fields.reserve(table.headers.size() + 4);
       // A full table writes nothing more; its records are still flattened for their warnings.
@@ -342,6 +358,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
         XmlNode branch;
         bool truncated = false;
         if (!scanner.readElement(branch, kXmlSideBranchMaxElements, truncated)) return scanner.error;
+        if ((attributesLeftOut() || tagLeftOut) && !truncated) noteAttributesLeftOut();
         if (truncated) {
           appendUnique(warnings_, sideBranchWarning(name));
           appendUnique(leftOut_, LeftOut::inSheet(LeftOut::Kind::SideBranch, {}));
@@ -364,6 +381,7 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
       continue;
     }
     XmlRecord inherited = context[d] ? inheritedCopy(*context[d]) : XmlRecord();
+    if (tagLeftOut) noteAttributesLeftOut();
     for (const XmlAttribute& attribute : scanner.attributes) {
       if (isNamespaceDeclaration(attribute)) continue;
       inherited.set(name + "/@" + attribute.localName, attribute.value);

@@ -17,6 +17,7 @@
 #include "core/result.h"
 #include "io/common/byte_source.h"
 #include "io/common/file_formats.h"
+#include "io/common/import_helpers.h"
 #include "io/xmldata/records.h"
 #include "io/xmldata/sampled_paths.h"
 #include "model/cell.h"
@@ -42,6 +43,7 @@ struct StreamedTable {
   std::vector<std::pair<std::string, std::string>> headerRenames;
   std::optional<XmlRecord> fixedContext;
   std::unique_ptr<model::Sheet> sheet;
+  std::optional<ImportStyles> styles;  // of the sheet
   std::unordered_map<std::string, std::int32_t, KeyHash, std::equal_to<>> columns;  // identity to column
   std::vector<std::string> headers;
   std::vector<std::int32_t> widths;
@@ -90,7 +92,7 @@ class XmlStreamImporter {
   struct PendingCell {
     std::string_view header;
     std::string identity;
-    std::optional<model::Cell> cell;
+    std::optional<ImportedValue> value;
   };
 
   CountingSource source_;

@@ -82,7 +82,7 @@ XmlRecord contextFields(const XmlContextPtr& context) {
 }
 
 XmlRecord flattenListItemContext(XmlImportWarnings& warnings, const XmlNode& element, std::string_view prefix) {
-  XmlRecord record = attributeFields(element, prefix);
+  XmlRecord record = attributeFields(element, prefix, warnings);
   std::string text = ownText(element);
   if (!text.empty()) {
     std::string_view key = prefix;
@@ -132,7 +132,7 @@ std::vector<XmlRecordList> findWrappedLists(XmlImportWarnings& warnings, const X
   if (depth < kXmlListMaxDepth && groups.size() == 1 && groups[0].elements.size() == 1) {
     const XmlNode& child = *groups[0].elements.front();
     if (isCompound(child) && ownText(element).empty()) {
-      const XmlContextPtr inner = extendContext(context, attributeFields(element, ""));
+      const XmlContextPtr inner = extendContext(context, attributeFields(element, "", warnings));
       return findWrappedLists(warnings, child, inner, extendedPath(path, child.localName), depth + 1);
     }
   }

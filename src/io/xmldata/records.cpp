@@ -1,6 +1,7 @@
 // Record flattening and column headers of the XML data import.
 #include "io/xmldata/records.h"
 
+#include <algorithm>
 #include <set>
 
 #include "io/common/import_helpers.h"
@@ -23,9 +24,16 @@ std::string repeatWarning(std::string_view name) {
          " veces dentro de una fila: se han omitido las repeticiones sobrantes";
 }
 
-void setAttributeFields(const XmlNode& element, std::string_view prefix, XmlRecord& record) {
+void setAttributeFields(const XmlNode& element, std::string_view prefix, XmlRecord& record,
+                        XmlImportWarnings& warnings) {
   std::string key;
-  for (const XmlAttribute& attribute : element.attributes) {
+  const std::size_t read = std::min(element.attributes.size(), kXmlMaxAttributes);
+  if (read < element.attributes.size()) {
+    appendUnique(warnings.flattening, tooManyAttributesWarning());
+    appendUnique(warnings.leftOut, LeftOut::inSheet(LeftOut::Kind::Attributes, {}));
+  }
+  for (std::size_t i = 0; i < read; ++i) {
+    const XmlAttribute& attribute = element.attributes[i];
     if (isNamespaceDeclaration(attribute)) continue;
     key.assign(prefix);
     key += '@';
@@ -45,6 +53,11 @@ void appendRepeatedItemName(std::string& out, const XmlChildGroup& group, std::s
 }
 
 }  // namespace
+
+std::string tooManyAttributesWarning() {
+  return "Algún elemento tiene más de " + formatGroupedInteger(static_cast<std::int64_t>(kXmlMaxAttributes)) +
+         " atributos: se han omitido los sobrantes";
+}
 
 std::ptrdiff_t XmlRecord::indexOf(std::string_view key) const {
   if (fields_.size() <= kLinearFields) {
@@ -175,9 +188,9 @@ std::string ownText(const XmlNode& element) {
   return std::string(trimXmlSpace(joined));
 }
 
-XmlRecord attributeFields(const XmlNode& element, std::string_view prefix) {
+XmlRecord attributeFields(const XmlNode& element, std::string_view prefix, XmlImportWarnings& warnings) {
   XmlRecord record;
-  setAttributeFields(element, prefix, record);
+  setAttributeFields(element, prefix, record, warnings);
   return record;
 }
 
@@ -188,7 +201,7 @@ void flattenXmlRecord(XmlImportWarnings& warnings, const XmlNode& element, std::
     appendUnique(warnings.leftOut, LeftOut::inSheet(LeftOut::Kind::DeepBranches, {}));
     return;
   }
-  setAttributeFields(element, prefix, record);
+  setAttributeFields(element, prefix, record, warnings);
   std::string text = ownText(element);
   if (!text.empty()) {
     if (prefix.empty()) {

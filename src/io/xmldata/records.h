@@ -20,6 +20,11 @@ namespace brivane::io {
 
 inline constexpr int kXmlFlattenMaxDepth = 8;
 inline constexpr std::size_t kXmlMaxRepeats = 100;
+// Attributes of one element read, the first ones as written: as many as a sheet has columns.
+inline constexpr std::size_t kXmlMaxAttributes = 16'384;
+
+// The warning of an element whose attributes beyond kXmlMaxAttributes were left out.
+std::string tooManyAttributesWarning();
 
 // The fields of one record in insertion order; keys are unique.
 class XmlRecord {
@@ -91,7 +96,8 @@ bool isCompound(const XmlNode& element);
 bool anyCompound(std::span<const XmlNode* const> elements);
 // The direct text children joined and trimmed of space, TAB, LF and CR.
 std::string ownText(const XmlNode& element);
-XmlRecord attributeFields(const XmlNode& element, std::string_view prefix);
+// The first kXmlMaxAttributes attributes; an element with more adds tooManyAttributesWarning.
+XmlRecord attributeFields(const XmlNode& element, std::string_view prefix, XmlImportWarnings& warnings);
 
 // Adds the fields of the element's subtree under the prefix; depth counts the levels below the
 // element where flattening started.

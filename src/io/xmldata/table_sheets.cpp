@@ -81,6 +81,7 @@ std::unique_ptr<model::Sheet> buildXmlTableSheet(std::string id, std::string nam
   if (headers.empty()) headers.emplace_back("valor");
 
   auto sheet = makeXmlImportSheet(std::move(id), std::move(name));
+  ImportStyles styles(sheet->styles);
   std::vector<std::int32_t> widths;
   widths.reserve(headers.size());
   for (std::size_t i = 0; i < headers.size(); ++i) {
@@ -106,9 +107,9 @@ std::unique_ptr<model::Sheet> buildXmlTableSheet(std::string id, std::string nam
     for (const XmlRecord::Field& field : row.fields()) {
       const auto column = columnOf.find(field.first);
       if (column == columnOf.end()) continue;
-      std::optional<model::Cell> cell = inferCellValue(field.second);
-      if (!cell) continue;
-      sheet->setCell(sheetRow, column->second, std::move(*cell));
+      std::optional<ImportedValue> value = inferCellValue(field.second);
+      if (!value) continue;
+      sheet->setCell(sheetRow, column->second, styles.styled(std::move(*value)));
       std::int32_t& width = widths[static_cast<std::size_t>(column->second - 1)];
       width = std::max(width, autoColumnWidth(field.second));
     }

@@ -295,20 +295,23 @@ std::string cellXmlText(const model::Cell& cell, const model::Sheet& sheet) {
   return std::string(cellText(cell, dates, scratch));
 }
 
-XmlExport exportXml(const model::Workbook& workbook) {
+XmlExport exportXml(const model::Workbook& workbook, const std::optional<std::string>& sheetId) {
   XmlExport result;
   const std::string root = xmlElementName(workbook.name, "libro", true);
   XmlWriter xml(kCellEscaping);
+  const std::vector<model::Sheet*> all = workbook.sheets();
+  std::vector<const model::Sheet*> sheets(all.begin(), all.end());
+  if (sheetId) std::erase_if(sheets, [&](const model::Sheet* sheet) { return sheet->id != *sheetId; });
   // Generous: pages never written are never touched, while each regrowth copies the whole text.
   std::size_t cells = 0;
-  for (const model::Sheet* sheet : workbook.sheets()) cells += sheet->cellCount();
+  for (const model::Sheet* sheet : sheets) cells += sheet->cellCount();
   xml.reserve(std::min<std::size_t>(cells * 48 + 2 * root.size() + 64, std::size_t{1} << 30));
   xml.declaration(false);
   xml.startElement(root);
   xml.raw("\n");
   const std::size_t bodyStart = xml.size();
   std::uint64_t stripped = 0;
-  for (const model::Sheet* sheet : workbook.sheets()) stripped += writeSheetRows(xml, *sheet);
+  for (const model::Sheet* sheet : sheets) stripped += writeSheetRows(xml, *sheet);
   if (xml.size() == bodyStart) result.warnings.emplace_back(kEmptyWorkbookWarning);
   if (stripped > 0) result.warnings.push_back(strippedTextsWarning(stripped, kStrippedWarning));
   xml.endElement(root);

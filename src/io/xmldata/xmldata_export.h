@@ -19,8 +19,9 @@ struct XmlExport {
   std::vector<std::string> warnings;
 };
 
-// Never fails; an empty document gets a warning.
-XmlExport exportXml(const model::Workbook& workbook);
+// Never fails; an empty document gets a warning. With `sheetId` only the sheet of that id is written
+// (none when the workbook has no such sheet).
+XmlExport exportXml(const model::Workbook& workbook, const std::optional<std::string>& sheetId = std::nullopt);
 
 // A valid element name made from a text: outer blanks trimmed (and a known file extension when
 // asked), every character other than letters, digits, '_', '-' and '.' as '_', a '_' in front of a

@@ -100,63 +100,76 @@ struct Inferred {
   const char* text;
   CellType type;
   double number;       // for numbers and dates
-  std::int32_t style;
+  const char* format;  // the look's number format; empty for General
 };
 
 TEST(ImportHelpers, InferCellValueTyped) {
   const double jan15 = 45306;
   const Inferred cases[] = {
-      {" 42 ", CellType::Number, 42, 0},
-      {"+5", CellType::Number, 5, 0},
-      {".5", CellType::Number, 0.5, 0},
-      {"-.5", CellType::Number, -0.5, 0},
-      {"1e3", CellType::Number, 1000, 0},
-      {"1E+3", CellType::Number, 1000, 0},
-      {"2.5e-3", CellType::Number, 0.0025, 0},
-      {"0.5", CellType::Number, 0.5, 0},
-      {"0", CellType::Number, 0, 0},
-      {"-12.75", CellType::Number, -12.75, 0},
-      {"123456789012345", CellType::Number, 123456789012345.0, 0},
-      {"0.1", CellType::Number, 0.1, 0},
+      {" 42 ", CellType::Number, 42, ""},
+      {"+5", CellType::Number, 5, ""},
+      {".5", CellType::Number, 0.5, ""},
+      {"-.5", CellType::Number, -0.5, ""},
+      {"1e3", CellType::Number, 1000, ""},
+      {"1E+3", CellType::Number, 1000, ""},
+      {"2.5e-3", CellType::Number, 0.0025, ""},
+      {"0.5", CellType::Number, 0.5, ""},
+      {"0", CellType::Number, 0, ""},
+      {"-12.75", CellType::Number, -12.75, ""},
+      {"123456789012345", CellType::Number, 123456789012345.0, ""},
+      {"0.1", CellType::Number, 0.1, ""},
       // At most 15 significant digits; leading zeros and the exponent are not counted.
-      {"1.23456789012345e1", CellType::Number, 12.3456789012345, 0},
-      {"0.000123456789012346", CellType::Number, 0.000123456789012346, 0},
-      {"1.23456789012346E+17", CellType::Number, 1.23456789012346e17, 0},
-      {"-1E-300", CellType::Number, -1e-300, 0},
-      {"2024-01-15", CellType::Date, jan15, 2},
-      {"2024-01-15T10:30:00+02:00", CellType::Date, jan15 + 8.5 / 24, 3},
-      {"2024-01-15 10:30", CellType::Date, jan15 + 10.5 / 24, 3},
+      {"1.23456789012345e1", CellType::Number, 12.3456789012345, ""},
+      {"0.000123456789012346", CellType::Number, 0.000123456789012346, ""},
+      {"1.23456789012346E+17", CellType::Number, 1.23456789012346e17, ""},
+      {"-1E-300", CellType::Number, -1e-300, ""},
+      {"2024-01-15", CellType::Date, jan15, "dd/mm/aaaa"},
+      {"2024-01-15T10:30:00+02:00", CellType::Date, jan15 + 8.5 / 24, "dd/mm/aaaa hh:mm:ss"},
+      {"2024-01-15 10:30", CellType::Date, jan15 + 10.5 / 24, "dd/mm/aaaa hh:mm"},
+      // Seconds, and the fraction of a second, are kept in the value and shown (up to thousandths).
+      // Python: (datetime(2024, 1, 15, 10, 30, 45, 250000) - datetime(1899, 12, 30)) / timedelta(days=1)
+      {"2024-01-15T10:30:45", CellType::Date, 45306.43802083333, "dd/mm/aaaa hh:mm:ss"},
+      {"2024-01-15 10:30:45.25", CellType::Date, 45306.43802372685, "dd/mm/aaaa hh:mm:ss,00"},
+      {"2024-01-15T10:30:45.123456Z", CellType::Date, 45306.43802226222, "dd/mm/aaaa hh:mm:ss,000"},
   };
+  model::StyleTable table = importHeaderStyle();
+  ImportStyles styles(table);
   for (const auto& c : cases) {
-    const auto cell = inferCellValue(c.text);
-    ASSERT_TRUE(cell.has_value()) << c.text;
-    EXPECT_EQ(cell->type, c.type) << c.text;
-    ASSERT_TRUE(std::holds_alternative<double>(cell->value)) << c.text;
-    EXPECT_NEAR(std::get<double>(cell->value), c.number, 1e-9) << c.text;
-    EXPECT_EQ(cell->styleIndex, c.style) << c.text;
+    auto value = inferCellValue(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(value->cell.type, c.type) << c.text;
+    ASSERT_TRUE(std::holds_alternative<double>(value->cell.value)) << c.text;
+    EXPECT_NEAR(std::get<double>(value->cell.value), c.number, 1e-11) << c.text;
+    const model::Cell cell = styles.styled(std::move(*value));
+    EXPECT_EQ(table.look(static_cast<std::size_t>(cell.styleIndex)).numFmt, *c.format ? c.format : "General")
+        << c.text;
   }
+  // The looks of the imported table are used where they fit; every other look is added once.
+  EXPECT_EQ(styles.indexOf(dateLook(DateText{0, false, false, 0})), kImportDateStyle);
+  EXPECT_EQ(styles.indexOf(dateLook(DateText{0, true, false, 0})), kImportDateTimeStyle);
+  EXPECT_EQ(table.size(), 7u);
 }
 
 TEST(ImportHelpers, InferCellValueZeroSign) {
   const auto minusZero = inferCellValue("-0");
   ASSERT_TRUE(minusZero.has_value());
-  EXPECT_FALSE(std::signbit(std::get<double>(minusZero->value)));
+  EXPECT_FALSE(std::signbit(std::get<double>(minusZero->cell.value)));
   const auto minusZeroPoint = inferCellValue("-0.0");
   ASSERT_TRUE(minusZeroPoint.has_value());
-  EXPECT_TRUE(std::signbit(std::get<double>(minusZeroPoint->value)));
+  EXPECT_TRUE(std::signbit(std::get<double>(minusZeroPoint->cell.value)));
 }
 
 TEST(ImportHelpers, InferCellValueBooleans) {
   for (const char* text : {"true", "TRUE", " True\t"}) {
-    const auto cell = inferCellValue(text);
-    ASSERT_TRUE(cell.has_value());
-    EXPECT_EQ(cell->type, CellType::Boolean) << text;
-    EXPECT_EQ(cell->value, model::CellValue(true)) << text;
+    const auto value = inferCellValue(text);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->cell.type, CellType::Boolean) << text;
+    EXPECT_EQ(value->cell.value, model::CellValue(true)) << text;
   }
   const auto no = inferCellValue("FALSE");
   ASSERT_TRUE(no.has_value());
-  EXPECT_EQ(no->type, CellType::Boolean);
-  EXPECT_EQ(no->value, model::CellValue(false));
+  EXPECT_EQ(no->cell.type, CellType::Boolean);
+  EXPECT_EQ(no->cell.value, model::CellValue(false));
 }
 
 TEST(ImportHelpers, InferCellValueStaysText) {
@@ -166,15 +179,15 @@ TEST(ImportHelpers, InferCellValueStaysText) {
         "1e1000", "1,5", "1.234,5", "0x10", "Infinity",
         "NaN", "1 000", "--1", "1899-12-31", "2024-02-30", "2024-01-15T24:00", "15/01/2024",
         "abc", "1.5.2"}) {
-    const auto cell = inferCellValue(text);
-    ASSERT_TRUE(cell.has_value()) << text;
-    EXPECT_EQ(cell->type, CellType::Text) << text;
-    EXPECT_EQ(cell->value, model::CellValue(std::string(text))) << text;
-    EXPECT_EQ(cell->styleIndex, 0) << text;
+    const auto value = inferCellValue(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_EQ(value->cell.type, CellType::Text) << text;
+    EXPECT_EQ(value->cell.value, model::CellValue(std::string(text))) << text;
+    EXPECT_EQ(value->look.kind, ImportLook::Kind::General) << text;
   }
   const auto trimmed = inferCellValue("  hola mundo \r\n");
   ASSERT_TRUE(trimmed.has_value());
-  EXPECT_EQ(trimmed->value, model::CellValue(std::string("hola mundo")));
+  EXPECT_EQ(trimmed->cell.value, model::CellValue(std::string("hola mundo")));
 }
 
 TEST(ImportHelpers, InferCellValueBlank) {

@@ -150,7 +150,8 @@ TEST(IsoDateTime, StrictImportParser) {
       {"2024-01-15T10:30:00-0130", kJan15 + 12.0 / 24, true},
       {"2024-01-15 10:30", kJan15 + 10.5 / 24, true},
       {"2024-01-15T10:30Z", kJan15 + 10.5 / 24, true},
-      {"2024-01-15T10:30:00.123Z", kJan15 + 10.5 / 24, true},
+      // The fraction of a second is part of the value.
+      {"2024-01-15T10:30:00.123Z", kJan15 + (10.5 * 3600 + 0.123) / 86400, true},
       {"2024-01-15T10:30:60", kJan15 + (10 * 60 + 31) / 1440.0, true},  // a leap second
       {"2024-01-15T00:00+99:99", kJan15 - (99 * 60 + 99) / 1440.0, true},  // offsets have no range
       {"1900-01-01", 1, false},
@@ -159,8 +160,8 @@ TEST(IsoDateTime, StrictImportParser) {
   for (const auto& c : accepted) {
     const auto got = parseIsoDateText(c.text);
     ASSERT_TRUE(got.has_value()) << c.text;
-    EXPECT_NEAR(got->first, c.serial, 1e-9) << c.text;
-    EXPECT_EQ(got->second, c.hasTime) << c.text;
+    EXPECT_NEAR(got->serial, c.serial, 1e-11) << c.text;
+    EXPECT_EQ(got->hasTime, c.hasTime) << c.text;
   }
   for (const char* text :
        {"1899-12-31", "2024-02-30", "2024-01-15t10:30", "2024-01-15T10:30+02", "2024-01-15T24:00",

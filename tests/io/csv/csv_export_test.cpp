@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -259,12 +260,105 @@ TEST(CsvExport, EveryKindOfValueRoundTrips) {
   }
 }
 
+// A number whose date or time format cannot show it (no calendar date, or one no reader takes back for
+// that number) is written as General writes it, never as "#" signs; what the format can show is written
+// as shown. Expected numbers from Python: '%.15g' % (-2 / 24) with a decimal comma.
+TEST(CsvExport, ValuesADateLookCannotShowAreWrittenAsNumbers) {
+  const struct {
+    double value;
+    const char* format;
+    const char* written;
+  } cases[] = {
+      {-2.0 / 24, "hh:mm", "\"-0,0833333333333333\""},
+      {-4, "dd/mm/aaaa", "-4"},
+      {-1.5, "[h]:mm", "\"-1,5\""},
+      {0.5, "dd/mm/aaaa hh:mm", "\"0,5\""},
+      {0, "dd/mm/aaaa", "0"},
+      {60, "dd/mm/aaaa", "60"},
+      {2958466, "dd/mm/aaaa", "2958466"},
+      {-0.25, "hh:mm;-hh:mm", "\"-0,25\""},
+      {0.5, "hh:mm", "12:00"},
+      {1.5, "[h]:mm", "36:00"},
+      {1, "dd/mm/aaaa", "01/01/1900"},
+      {61, "dd/mm/aaaa", "01/03/1900"},
+      {2958465, "dd/mm/aaaa", "31/12/9999"},
+      {-3, "0;(0)", "(3)"},
+  };
+  for (const auto& c : cases) {
+    model::Workbook book("libro.brivane");
+    model::Sheet& sheet = *book.addSheet("Hoja1").value();
+    core::Json style = model::defaultCellStyle();
+    style.set("numFmt", c.format);
+    sheet.setStyles(model::StyleTable(std::vector<core::Json>{model::defaultCellStyle(), style}));
+    sheet.setCell(1, 1, Cell::date(c.value, 1));
+    EXPECT_EQ(csvOf(book), kBom + c.written + "\r\n") << c.value << " as " << c.format;
+  }
+}
+
+// What the writer writes reads back as the values it was written from, with looks that show them so
+// again: percentages, times, durations, negatives in brackets, date-times with seconds and a fraction of
+// one, and texts with blanks at their ends. The values a date look cannot show read back as numbers.
+TEST(CsvExport, LooksTheWriterWritesReadBack) {
+  struct Value {
+    Cell cell;
+    const char* format;
+    const char* formatBack;  // the look read back
+  };
+  // Python: timedelta(hours=13, minutes=45) / timedelta(days=1), and (datetime(2024, 1, 15, 10, 30, 45,
+  // 250000) - datetime(1899, 12, 30)) / timedelta(days=1).
+  const std::vector<Value> values{
+      {Cell::number(0.25), "0%", "0%"},
+      {Cell::date(0.5729166666666666), "hh:mm:ss", "hh:mm:ss"},
+      {Cell::number(-3), "0;(0)", "0;(0)"},
+      {Cell::number(-1234.5), "#.##0,00;(#.##0,00)", "#.##0,00;(#.##0,00)"},
+      {Cell::number(0.125), "0,0%", "0,0%"},
+      {Cell::date(1.5104166666666667), "[h]:mm:ss", "[h]:mm:ss"},
+      {Cell::date(45306.43802372685), "dd/mm/aaaa hh:mm:ss,00", "dd/mm/aaaa hh:mm:ss,00"},
+      {Cell::date(45306.4375), "dd/mm/aaaa hh:mm", "dd/mm/aaaa hh:mm"},
+      {Cell::date(-2.0 / 24), "hh:mm", "General"},
+      {Cell::date(-4), "dd/mm/aaaa", "General"},
+      {Cell::text("  indented"), "General", "General"},
+      {Cell::text("trail  "), "General", "General"},
+      {Cell::text(" 5 "), "General", "General"},
+      {Cell::text("(see note)"), "General", "General"},
+  };
+  model::Workbook book("libro.brivane");
+  model::Sheet& sheet = *book.addSheet("Hoja1").value();
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    Cell cell = values[i].cell;
+    cell.styleIndex = static_cast<std::int32_t>(sheet.styles.applyPatch(0, core::Json{{"numFmt", values[i].format}}));
+    sheet.setCell(1, static_cast<int>(i + 1), std::move(cell));
+  }
+  TempDir dir;
+  for (const char* name : {"vuelta.csv", "vuelta.tsv"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(saveWorkbookAs(book, dir / name, SaveOptions{}).ok());
+    auto opened = openWorkbook(dir / name, OpenOptions{});
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    const model::Sheet& back = *opened.value().workbook.sheetAt(0);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      SCOPED_TRACE(values[i].format);
+      const Cell* read = back.findCell(1, static_cast<int>(i + 1));
+      ASSERT_NE(read, nullptr) << i;
+      if (const double* number = std::get_if<double>(&values[i].cell.value)) {
+        ASSERT_TRUE(std::holds_alternative<double>(read->value)) << i;
+        EXPECT_NEAR(std::get<double>(read->value), *number, 1e-15 * std::max(1.0, std::fabs(*number))) << i;
+      } else {
+        EXPECT_EQ(read->value, values[i].cell.value) << i;
+      }
+      EXPECT_EQ(back.styles.look(static_cast<std::size_t>(read->styleIndex)).numFmt, values[i].formatBack) << i;
+    }
+  }
+}
+
 TEST(CsvExport, QuoteCsvField) {
   EXPECT_EQ(quoteCsvField("a;b", ';'), "\"a;b\"");
   EXPECT_EQ(quoteCsvField("a;b", ','), "\"a;b\"");  // "," and ";" whatever the delimiter
   EXPECT_EQ(quoteCsvField("1,5", '\t'), "\"1,5\"");
   EXPECT_EQ(quoteCsvField("a\tb", '\t'), "\"a\tb\"");
   EXPECT_EQ(quoteCsvField("x ", ';'), "\"x \"");
+  EXPECT_EQ(quoteCsvField("\tx", ';'), "\"\tx\"");  // any blank a reader would trim
+  EXPECT_EQ(quoteCsvField("x\v", ';'), "\"x\v\"");
   EXPECT_EQ(quoteCsvField("a\rb", ';'), "\"a\rb\"");
   EXPECT_EQ(quoteCsvField("\"", ';'), "\"\"\"\"");
   EXPECT_EQ(quoteCsvField("", ';'), "");
@@ -384,7 +478,7 @@ TEST(CsvExport, FirstLineIsNeverADelimiterDeclaration) {
     options.utf8Bom = false;
     EXPECT_EQ(csvOf(book, options), c.expected);
 
-    // Read back, a quoted value is where it was.
+    // Read back, a quoted value is where it was, as it was (blanks inside quotes are text).
     if (c.expected.find('"') == std::string::npos) continue;
     writeBytes(dir / "vuelta.csv", csvOf(book, options));
     auto opened = openWorkbook(dir / "vuelta.csv", OpenOptions{});
@@ -393,7 +487,7 @@ TEST(CsvExport, FirstLineIsNeverADelimiterDeclaration) {
     for (const auto& [row, col, text] : c.cells) {
       const model::Cell* cell = back.findCell(row, col);
       ASSERT_NE(cell, nullptr) << text;
-      EXPECT_EQ(std::get<std::string>(cell->value), std::string(trimWhitespace(text)));
+      EXPECT_EQ(std::get<std::string>(cell->value), text);
     }
   }
 }

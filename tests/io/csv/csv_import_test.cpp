@@ -173,6 +173,8 @@ TEST(CsvImport, Failures) {
       {"vacias.csv", ";;\n;;\n;;\n", "No se pudo importar el .csv: El archivo CSV no tiene ninguna fila de datos"},
       {"vacio.tsv", "", "No se pudo importar el .tsv: El archivo CSV está vacío"},
       {"sep.csv", "sep=;\n", "No se pudo importar el .csv: El archivo CSV no tiene ninguna fila de datos"},
+      {"blancos-largos.csv", std::string(300'000, ' ') + "\n\r\n\t",
+       "No se pudo importar el .csv: El archivo CSV está vacío"},
   };
   for (const Case& c : cases) {
     writeBytes(dir / c.name, c.bytes);
@@ -180,6 +182,72 @@ TEST(CsvImport, Failures) {
     ASSERT_FALSE(opened.ok()) << c.name;
     EXPECT_EQ(opened.message(), c.message) << c.name;
   }
+}
+
+// A quoted field is its text as written, blanks included; an unquoted one is trimmed and typed.
+TEST(CsvImport, QuotedFieldsKeepTheirBlanks) {
+  auto imported = importText(
+      "\" n \";texto\n1;\"  indented\"\n2;\"trail  \"\n3;\" 5 \"\n4;\"5\"\n5;\"  \"\n6;  7  \n7;  \"\tx\"  \n8;\"3,5\"\n");
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  EXPECT_TRUE(imported.value().header);
+  const model::Sheet& sheet = onlySheet(imported.value().workbook);
+  EXPECT_EQ(textAt(sheet, 1, 1), " n ");
+  const struct {
+    int row;
+    model::CellValue value;
+  } expected[] = {
+      {2, "  indented"s}, {3, "trail  "s}, {4, " 5 "s}, {5, 5.0}, {6, "  "s}, {7, 7.0}, {8, "\tx"s}, {9, 3.5},
+  };
+  for (const auto& e : expected) {
+    const model::Cell* cell = sheet.findCell(e.row, 2);
+    ASSERT_NE(cell, nullptr) << e.row;
+    EXPECT_EQ(cell->value, e.value) << e.row;
+    EXPECT_EQ(cell->type, std::holds_alternative<double>(e.value) ? CellType::Number : CellType::Text) << e.row;
+  }
+  EXPECT_EQ(imported.value().cellCount, 18);
+}
+
+// A file may begin with more blank lines (or blanks) than the sniffer looks at: the data after them is
+// read with its own delimiter, in the rows where it stands.
+TEST(CsvImport, BlankHeadsLongerThanTheSniffersLook) {
+  const std::string data = "nombre;edad\nana;3\n";
+  std::string crlf;
+  for (int i = 0; i < 40'000; ++i) crlf += "\r\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : crlf + data) utf16 += std::string{c, '\0'};
+  const struct {
+    const char* name;
+    std::string bytes;
+    int row;
+  } cases[] = {
+      {"65,536 empty lines", std::string(65'536, '\n') + data, 65'537},
+      {"40,000 CRLF lines", crlf + data, 40'001},
+      {"a line of 70,000 spaces", std::string(70'000, ' ') + "\n" + data, 2},
+      {"a line of 70,000 tabs", std::string(70'000, '\t') + "\n" + data, 2},
+      {"70,000 spaces before the data on its line", std::string(70'000, ' ') + data, 1},
+      {"UTF-16 with 40,000 CRLF lines", utf16, 40'001},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto imported = importText(c.bytes);
+    ASSERT_TRUE(imported.ok()) << imported.message();
+    EXPECT_EQ(imported.value().delimiter, ';');
+    EXPECT_TRUE(imported.value().warnings.empty());
+    const model::Sheet& sheet = onlySheet(imported.value().workbook);
+    EXPECT_EQ(textAt(sheet, c.row, 1), "nombre");
+    EXPECT_EQ(textAt(sheet, c.row, 2), "edad");
+    EXPECT_EQ(textAt(sheet, c.row + 1, 1), "ana");
+    ASSERT_NE(sheet.findCell(c.row + 1, 2), nullptr);
+    EXPECT_EQ(sheet.findCell(c.row + 1, 2)->value, model::CellValue(3.0));
+    EXPECT_EQ(imported.value().cellCount, 4);
+  }
+  // Blank lines past the rows of the sheet leave the data after them out, as any row past the limit.
+  DataImportLimits limits;
+  limits.maxRows = 1'000;
+  auto imported = importText(std::string(300'000, '\n') + data, limits);
+  ASSERT_TRUE(imported.ok()) << imported.message();
+  EXPECT_EQ(imported.value().cellCount, 0);
+  EXPECT_EQ(imported.value().warnings, std::vector<std::string>{kRowLimit + "1.000 filas"});
 }
 
 TEST(CsvImport, RowLimit) {

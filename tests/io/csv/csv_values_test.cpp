@@ -22,75 +22,111 @@ struct Expected {
   CellType type;  // Empty: no cell
   double number;  // numbers, dates; 1/0 for booleans
   const char* text;
-  std::int32_t style;
+  const char* format;  // the look's number format; empty for General
 };
 
 TEST(CsvValues, InferCsvValue) {
   const Expected cases[] = {
-      {"1.234", ';', CellType::Number, 1234, nullptr, 0},
-      {"3,5", ';', CellType::Number, 3.5, nullptr, 0},
-      {"1.234,5", ';', CellType::Number, 1234.5, nullptr, 0},
-      {"-1.234.567,25", ';', CellType::Number, -1234567.25, nullptr, 0},
-      {"+1.500", '\t', CellType::Number, 1500, nullptr, 0},
-      {"-12,5", ';', CellType::Number, -12.5, nullptr, 0},
-      {"1.2345", ';', CellType::Number, 1.2345, nullptr, 0},
-      {"1234.567", ';', CellType::Number, 1234.567, nullptr, 0},
-      {"1.234x", ';', CellType::Text, 0, "1.234x", 0},
-      {"1.23,5", ';', CellType::Text, 0, "1.23,5", 0},
-      {"1.234,", ';', CellType::Text, 0, "1.234,", 0},
-      {"3,5", ',', CellType::Text, 0, "3,5", 0},
-      {"1.234", ',', CellType::Number, 1.234, nullptr, 0},
-      {"1e3", ';', CellType::Number, 1000, nullptr, 0},
-      {"007", ';', CellType::Text, 0, "007", 0},
-      {"1234567890123456", ';', CellType::Text, 0, "1234567890123456", 0},
-      {"1.234.567.890.123.456", ';', CellType::Text, 0, "1.234.567.890.123.456", 0},
-      {" 42 ", ';', CellType::Number, 42, nullptr, 0},
-      {"true", ';', CellType::Boolean, 1, nullptr, 0},
-      {"FALSE", ';', CellType::Boolean, 0, nullptr, 0},
-      {"VERDADERO", ';', CellType::Boolean, 1, nullptr, 0},
-      {" falso ", ',', CellType::Boolean, 0, nullptr, 0},
-      {"Verdadero", '\t', CellType::Boolean, 1, nullptr, 0},
-      {"VERDADEROS", ';', CellType::Text, 0, "VERDADEROS", 0},
-      {"1,5E-07", ';', CellType::Number, 1.5e-7, nullptr, 0},
-      {"-1,23456789012346E+17", '\t', CellType::Number, -1.23456789012346e17, nullptr, 0},
-      {"0,000123456789012346", ';', CellType::Number, 0.000123456789012346, nullptr, 0},
-      {"1,5E-07", ',', CellType::Text, 0, "1,5E-07", 0},
-      {"1,5E", ';', CellType::Text, 0, "1,5E", 0},
-      {"15/01/2024", ';', CellType::Date, k20240115, nullptr, 2},
-      {"01/15/2024", ',', CellType::Date, k20240115, nullptr, 2},
-      {"12/13/2024", ';', CellType::Date, k20241213, nullptr, 2},
-      {"1.2.2024", ';', CellType::Date, k20240201, nullptr, 2},
-      {"1-2/2024", ';', CellType::Date, k20240201, nullptr, 2},
-      {"31/02/2024", ';', CellType::Text, 0, "31/02/2024", 0},
-      {"15/01/1899", ';', CellType::Text, 0, "15/01/1899", 0},
-      {"29/02/2023", ';', CellType::Text, 0, "29/02/2023", 0},
-      {"15/01/24", ';', CellType::Text, 0, "15/01/24", 0},
-      {"15-01-2024 10:30", ';', CellType::Date, k20240115 + 10.5 / 24, nullptr, 3},
-      {"15.01.2024T7:05:30", ';', CellType::Date, k20240115 + (7 * 3600 + 5 * 60 + 30) / 86400.0, nullptr, 3},
-      {"15/01/2024 24:00", ';', CellType::Text, 0, "15/01/2024 24:00", 0},
-      {"15/01/2024 10:3", ';', CellType::Text, 0, "15/01/2024 10:3", 0},
-      {"15/01/2024 10:30:5", ';', CellType::Text, 0, "15/01/2024 10:30:5", 0},
-      {"2024-01-15", ';', CellType::Date, k20240115, nullptr, 2},
-      {"2024-01-15T10:30:00+02:00", ';', CellType::Date, k20240115 + 8.5 / 24, nullptr, 3},
-      {"  Pera ", ';', CellType::Text, 0, "Pera", 0},
-      {" \t ", ';', CellType::Empty, 0, nullptr, 0},
+      {"1.234", ';', CellType::Number, 1234, nullptr, ""},
+      {"3,5", ';', CellType::Number, 3.5, nullptr, ""},
+      {"1.234,5", ';', CellType::Number, 1234.5, nullptr, ""},
+      {"-1.234.567,25", ';', CellType::Number, -1234567.25, nullptr, ""},
+      {"+1.500", '\t', CellType::Number, 1500, nullptr, ""},
+      {"-12,5", ';', CellType::Number, -12.5, nullptr, ""},
+      {"1.2345", ';', CellType::Number, 1.2345, nullptr, ""},
+      {"1234.567", ';', CellType::Number, 1234.567, nullptr, ""},
+      {"1.234x", ';', CellType::Text, 0, "1.234x", ""},
+      {"1.23,5", ';', CellType::Text, 0, "1.23,5", ""},
+      {"1.234,", ';', CellType::Text, 0, "1.234,", ""},
+      {"3,5", ',', CellType::Text, 0, "3,5", ""},
+      {"1.234", ',', CellType::Number, 1.234, nullptr, ""},
+      {"1e3", ';', CellType::Number, 1000, nullptr, ""},
+      {"007", ';', CellType::Text, 0, "007", ""},
+      {"1234567890123456", ';', CellType::Text, 0, "1234567890123456", ""},
+      {"1.234.567.890.123.456", ';', CellType::Text, 0, "1.234.567.890.123.456", ""},
+      {" 42 ", ';', CellType::Number, 42, nullptr, ""},
+      {"true", ';', CellType::Boolean, 1, nullptr, ""},
+      {"FALSE", ';', CellType::Boolean, 0, nullptr, ""},
+      {"VERDADERO", ';', CellType::Boolean, 1, nullptr, ""},
+      {" falso ", ',', CellType::Boolean, 0, nullptr, ""},
+      {"Verdadero", '\t', CellType::Boolean, 1, nullptr, ""},
+      {"VERDADEROS", ';', CellType::Text, 0, "VERDADEROS", ""},
+      {"1,5E-07", ';', CellType::Number, 1.5e-7, nullptr, ""},
+      {"-1,23456789012346E+17", '\t', CellType::Number, -1.23456789012346e17, nullptr, ""},
+      {"0,000123456789012346", ';', CellType::Number, 0.000123456789012346, nullptr, ""},
+      {"1,5E-07", ',', CellType::Text, 0, "1,5E-07", ""},
+      {"1,5E", ';', CellType::Text, 0, "1,5E", ""},
+      {"15/01/2024", ';', CellType::Date, k20240115, nullptr, "dd/mm/aaaa"},
+      {"01/15/2024", ',', CellType::Date, k20240115, nullptr, "dd/mm/aaaa"},
+      {"12/13/2024", ';', CellType::Date, k20241213, nullptr, "dd/mm/aaaa"},
+      {"1.2.2024", ';', CellType::Date, k20240201, nullptr, "dd/mm/aaaa"},
+      {"1-2/2024", ';', CellType::Date, k20240201, nullptr, "dd/mm/aaaa"},
+      {"31/02/2024", ';', CellType::Text, 0, "31/02/2024", ""},
+      {"15/01/1899", ';', CellType::Text, 0, "15/01/1899", ""},
+      {"29/02/2023", ';', CellType::Text, 0, "29/02/2023", ""},
+      {"15/01/24", ';', CellType::Text, 0, "15/01/24", ""},
+      {"15-01-2024 10:30", ';', CellType::Date, k20240115 + 10.5 / 24, nullptr, "dd/mm/aaaa hh:mm"},
+      {"15.01.2024T7:05:30", ';', CellType::Date, k20240115 + (7 * 3600 + 5 * 60 + 30) / 86400.0, nullptr,
+       "dd/mm/aaaa hh:mm:ss"},
+      {"15/01/2024 24:00", ';', CellType::Text, 0, "15/01/2024 24:00", ""},
+      {"15/01/2024 10:3", ';', CellType::Text, 0, "15/01/2024 10:3", ""},
+      {"15/01/2024 10:30:5", ';', CellType::Text, 0, "15/01/2024 10:30:5", ""},
+      {"2024-01-15", ';', CellType::Date, k20240115, nullptr, "dd/mm/aaaa"},
+      {"2024-01-15T10:30:00+02:00", ';', CellType::Date, k20240115 + 8.5 / 24, nullptr, "dd/mm/aaaa hh:mm:ss"},
+      // Seconds and their fraction are kept and shown. Python: (datetime(2024, 1, 15, 10, 30, 45, 250000) -
+      // datetime(1899, 12, 30)) / timedelta(days=1).
+      {"15/01/2024 10:30:45", ';', CellType::Date, 45306.43802083333, nullptr, "dd/mm/aaaa hh:mm:ss"},
+      {"15/01/2024 10:30:45,25", ';', CellType::Date, 45306.43802372685, nullptr, "dd/mm/aaaa hh:mm:ss,00"},
+      {"15/01/2024 10:30:45.250", '\t', CellType::Date, 45306.43802372685, nullptr, "dd/mm/aaaa hh:mm:ss,000"},
+      {"15/01/2024 10:30:45,", ';', CellType::Text, 0, "15/01/2024 10:30:45,", ""},
+      // Times, and durations of 24 hours or more. Python: timedelta(hours=13, minutes=45) / timedelta(days=1).
+      {"13:45:00", ';', CellType::Date, 0.5729166666666666, nullptr, "hh:mm:ss"},
+      {"7:05", ';', CellType::Date, 0.2951388888888889, nullptr, "hh:mm"},
+      {"23:59:59,5", ';', CellType::Date, 0.999994212962963, nullptr, "hh:mm:ss,0"},
+      {"36:15:00", '\t', CellType::Date, 1.5104166666666667, nullptr, "[h]:mm:ss"},
+      {"100:00", ';', CellType::Date, 4.166666666666667, nullptr, "[h]:mm"},
+      {"13:60", ';', CellType::Text, 0, "13:60", ""},
+      {"13:5", ';', CellType::Text, 0, "13:5", ""},
+      {"13:45:00:00", ';', CellType::Text, 0, "13:45:00:00", ""},
+      {"1:2:3", ';', CellType::Text, 0, "1:2:3", ""},
+      {"-2:00", ';', CellType::Text, 0, "-2:00", ""},
+      {"1234567:00", ';', CellType::Text, 0, "1234567:00", ""},
+      // Percentages and negatives in brackets, as the writer writes them.
+      {"25%", ';', CellType::Number, 0.25, nullptr, "0%"},
+      {"-12,5%", ';', CellType::Number, -0.125, nullptr, "0,0%"},
+      {"1.234,50%", ';', CellType::Number, 12.345, nullptr, "#.##0,00%"},
+      {"12.5%", ',', CellType::Number, 0.125, nullptr, "0,0%"},
+      {"(3)", ';', CellType::Number, -3, nullptr, "0;(0)"},
+      {"(1.234,50)", ';', CellType::Number, -1234.5, nullptr, "#.##0,00;(#.##0,00)"},
+      {"(0,5)", '\t', CellType::Number, -0.5, nullptr, "0,0;(0,0)"},
+      {"%", ';', CellType::Text, 0, "%", ""},
+      {"25 %", ';', CellType::Text, 0, "25 %", ""},
+      {"1e3%", ';', CellType::Text, 0, "1e3%", ""},
+      {"(see note)", ';', CellType::Text, 0, "(see note)", ""},
+      {"(-3)", ';', CellType::Text, 0, "(-3)", ""},
+      {"(3", ';', CellType::Text, 0, "(3", ""},
+      {"()", ';', CellType::Text, 0, "()", ""},
+      {"(3,5)", ',', CellType::Text, 0, "(3,5)", ""},
+      {"  Pera ", ';', CellType::Text, 0, "Pera", ""},
+      {" \t ", ';', CellType::Empty, 0, nullptr, ""},
   };
   for (const Expected& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " with '" + c.delimiter + "'");
-    const auto cell = inferCsvValue(c.field, c.delimiter);
+    const auto value = inferCsvValue(c.field, c.delimiter);
     if (c.type == CellType::Empty) {
-      EXPECT_FALSE(cell.has_value());
+      EXPECT_FALSE(value.has_value());
       continue;
     }
-    ASSERT_TRUE(cell.has_value());
+    ASSERT_TRUE(value.has_value());
+    const model::Cell* cell = &value->cell;
     EXPECT_EQ(cell->type, c.type);
-    EXPECT_EQ(cell->styleIndex, c.style);
+    EXPECT_EQ(value->look.code(), c.format);
     if (c.type == CellType::Text) {
       EXPECT_EQ(std::get<std::string>(cell->value), c.text);
     } else if (c.type == CellType::Boolean) {
       EXPECT_EQ(std::get<bool>(cell->value), c.number != 0);
     } else {
-      EXPECT_NEAR(std::get<double>(cell->value), c.number, 1e-9);
+      EXPECT_NEAR(std::get<double>(cell->value), c.number, 1e-11);
     }
   }
 }
@@ -114,11 +150,12 @@ TEST(CsvValues, NormalizeEuropeanNumber) {
 TEST(CsvValues, ParseCsvDateFlagsTime) {
   const auto date = parseCsvDate("15/01/2024");
   ASSERT_TRUE(date);
-  EXPECT_FALSE(date->second);
+  EXPECT_FALSE(date->hasTime);
   const auto withTime = parseCsvDate("15/01/2024 0:00");
   ASSERT_TRUE(withTime);
-  EXPECT_TRUE(withTime->second);
-  EXPECT_EQ(withTime->first, k20240115);
+  EXPECT_TRUE(withTime->hasTime);
+  EXPECT_FALSE(withTime->hasSeconds);
+  EXPECT_EQ(withTime->serial, k20240115);
   EXPECT_FALSE(parseCsvDate("15/01/20245"));
   EXPECT_FALSE(parseCsvDate("115/01/2024"));
   EXPECT_FALSE(parseCsvDate("15/01/2024x"));

@@ -12,9 +12,11 @@ namespace {
 
 using Records = std::vector<std::vector<std::string>>;
 
-// Feeds the text in the given pieces as the importer does, then the final scan, and drains.
-Records tokenize(const std::vector<std::string>& pieces, char delimiter) {
+// Feeds the text in the given pieces as the importer does, then the final scan, and drains. A small
+// `pieceBytes` makes every field longer than it gather in pieces.
+Records tokenize(const std::vector<std::string>& pieces, char delimiter, std::size_t pieceBytes = 0) {
   DelimitedTokenizer tokenizer(delimiter);
+  if (pieceBytes != 0) tokenizer.pieceBytes = pieceBytes;
   Records out;
   std::vector<std::string> record;
   auto drain = [&] {
@@ -48,6 +50,7 @@ const std::vector<Case>& cases() {
       {"quoted line end", "\"one\ntwo\",3\n", ',', {{"one\ntwo", "3"}}},
       {"escaped quotes", "\"say \"\"hi\"\"\"\n", ',', {{"say \"hi\""}}},
       {"text after closing quote", "\"ab\" cd,e\n", ',', {{"ab cd", "e"}}},
+      {"blanks after closing quote dropped", "\"ab\"  ,\"c\" \t\n\"d\" e \"", ',', {{"ab", "c"}, {"d e \""}}},
       {"blanks before quote dropped", "  \"v\",x\n", ',', {{"v", "x"}}},
       {"blanks around raw value kept", " a , b \n", ',', {{" a ", " b "}}},
       {"quote inside raw field", "a\"b,c\n", ',', {{"a\"b", "c"}}},
@@ -77,9 +80,32 @@ TEST(DelimitedTokenizer, WholeText) {
 TEST(DelimitedTokenizer, EverySplitPointGivesTheSameRecords) {
   for (const auto& c : cases()) {
     for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
-      EXPECT_EQ(tokenize({c.text.substr(0, cut), c.text.substr(cut)}, c.delimiter), c.expected)
-          << c.name << " cut at " << cut;
+      for (std::size_t pieceBytes : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+        EXPECT_EQ(tokenize({c.text.substr(0, cut), c.text.substr(cut)}, c.delimiter, pieceBytes), c.expected)
+            << c.name << " cut at " << cut << " in pieces of " << pieceBytes;
+      }
     }
+  }
+}
+
+// The quoted fields whose text begins or ends with a blank are named, whichever way the text is cut; blanks
+// outside the quotes are not text and make no field named.
+TEST(DelimitedTokenizer, QuotedFieldsWithBlanksAreNamed) {
+  const std::string text = "\"  a\",b,\" c \",\"d\",  \"e\"  ,\"\tf\",\"\",\" \"\n\"x\"\n";
+  const std::vector<std::vector<std::uint32_t>> expected = {{0, 2, 5, 7}, {}};
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    DelimitedTokenizer tokenizer(',');
+    tokenizer.buffer = text.substr(0, cut);
+    tokenizer.scan(false);
+    tokenizer.buffer = text.substr(cut);
+    tokenizer.scan(true);
+    std::vector<std::string> record;
+    RecordNotes notes;
+    ASSERT_TRUE(tokenizer.popRecord(record, &notes));
+    EXPECT_EQ(record, (std::vector<std::string>{"  a", "b", " c ", "d", "e", "\tf", "", " "}));
+    EXPECT_EQ(notes.quotedBlanks, expected[0]) << cut;
+    ASSERT_TRUE(tokenizer.popRecord(record, &notes));
+    EXPECT_EQ(notes.quotedBlanks, expected[1]) << cut;
   }
 }
 
@@ -96,31 +122,29 @@ TEST(DelimitedTokenizer, ConsumedTextIsErased) {
   tokenizer.buffer = "a,b\nc,\"d";
   tokenizer.scan(false);
   ASSERT_EQ(tokenizer.records.size(), 1u);
-  EXPECT_EQ(tokenizer.buffer, "c,\"d");
-  EXPECT_EQ(tokenizer.position, 4u);
+  EXPECT_TRUE(tokenizer.buffer.empty());
   EXPECT_EQ(tokenizer.state, 2);
   tokenizer.buffer += "\"\n";
   tokenizer.scan(false);
   ASSERT_EQ(tokenizer.records.size(), 2u);
   EXPECT_EQ(tokenizer.records.back(), (std::vector<std::string>{"c", "d"}));
   EXPECT_TRUE(tokenizer.buffer.empty());
-  EXPECT_EQ(tokenizer.position, 0u);
 }
 
-TEST(DelimitedTokenizer, ParseRecordNeedsMoreTextWithoutFinal) {
-  DelimitedTokenizer tokenizer(',');
-  std::vector<std::string> fields;
-  for (const char* text : {"a,b", "\"a", "\"a\"", "a,", "  "}) {
-    tokenizer.buffer = text;
-    std::size_t start = 0;
-    EXPECT_FALSE(tokenizer.parseRecord(start, false, fields)) << text;
-    EXPECT_EQ(start, 0u) << text;
+TEST(DelimitedTokenizer, AnUnfinishedRecordWaitsForTheEnd) {
+  const Records expected[] = {{{"a", "b"}}, {{"a"}}, {{"a"}}, {{"a", ""}}, {{"  "}}};
+  const char* texts[] = {"a,b", "\"a", "\"a\"", "a,", "  "};
+  for (std::size_t k = 0; k < std::size(texts); ++k) {
+    DelimitedTokenizer tokenizer(',');
+    tokenizer.buffer = texts[k];
+    tokenizer.scan(false);
+    EXPECT_TRUE(tokenizer.records.empty()) << texts[k];
+    tokenizer.scan(true);
+    Records out;
+    std::vector<std::string> record;
+    while (tokenizer.popRecord(record)) out.push_back(record);
+    EXPECT_EQ(out, expected[k]) << texts[k];
   }
-  tokenizer.buffer = "x\n";
-  std::size_t start = 0;
-  ASSERT_TRUE(tokenizer.parseRecord(start, false, fields));
-  EXPECT_EQ(start, 2u);
-  EXPECT_EQ(fields, (std::vector<std::string>{"x"}));
 }
 
 TEST(DelimitedTokenizer, RecycledRecordsDoNotLeakOldFields) {
@@ -190,9 +214,10 @@ TEST(DelimitedTokenizer, FieldsBeyondTheCapAreCountedAndClassified) {
         whole.scan(true);
         std::vector<std::string> kept;
         std::vector<std::string> all;
-        DroppedFields dropped;
+        RecordNotes notes;
         while (whole.popRecord(all)) {
-          ASSERT_TRUE(capped.popRecord(kept, &dropped)) << text;
+          ASSERT_TRUE(capped.popRecord(kept, &notes)) << text;
+          const DroppedFields& dropped = notes.dropped;
           const std::size_t keep = std::min(cap, all.size());
           EXPECT_EQ(kept, std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(keep)));
           EXPECT_EQ(dropped.count, all.size() - keep);

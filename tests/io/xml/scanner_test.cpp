@@ -244,6 +244,40 @@ TEST(XmlPullScanner, ManyAttributesAndRepeats) {
   EXPECT_EQ(errorOf(doc + " n3='x'/>"), kBad + "Attribute n3 redefined");
   // A later tag with few attributes is judged afresh.
   EXPECT_EQ(errorOf("<r>" + doc + "/><b n1='1' n2='2'/></r>"), "end");
+  // Faults are told in the order of the text, whichever comes first: a repeated name or another fault.
+  EXPECT_EQ(errorOf(doc + " n150='x' n7='&bad;'/>"), kBad + "Attribute n150 redefined");
+  EXPECT_EQ(errorOf(doc + " n150='x' =/>"), kBad + "Attribute n150 redefined");
+  EXPECT_EQ(errorOf(doc + " m='&bad;' n150='x'/>"), kBad + "undefined entity");
+  EXPECT_EQ(errorOf(doc + " n150='&bad;'/>"), kBad + "undefined entity");
+  EXPECT_EQ(errorOf(doc + " n190='x' n20='x'/>"), kBad + "Attribute n190 redefined");
+}
+
+// A scanner asked to keep fewer attributes keeps the first ones and counts the others, which are still
+// checked.
+TEST(XmlPullScanner, AttributesPastTheKeptOnesAreCounted) {
+  std::string doc = "<r><a";
+  for (int i = 0; i < 40; ++i) doc += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  doc += "/><b x='1'/></r>";
+  MemorySource source(doc);
+  XmlPullScanner scanner(source);
+  scanner.maxAttributes = 3;
+  scanner.start();
+  ASSERT_EQ(scanner.next(), XmlPullEvent::StartElement);
+  ASSERT_EQ(scanner.next(), XmlPullEvent::StartElement);
+  ASSERT_EQ(scanner.attributes.size(), 3u);
+  EXPECT_EQ(scanner.attributes[2].qualifiedName, "n2");
+  EXPECT_EQ(scanner.attributes[2].value, "2");
+  EXPECT_EQ(scanner.attributesLeftOut, 37u);
+  ASSERT_EQ(scanner.next(), XmlPullEvent::StartElement);
+  EXPECT_EQ(scanner.attributes.size(), 1u);
+  EXPECT_EQ(scanner.attributesLeftOut, 37u);
+
+  MemorySource bad("<a n0='0' n1='1' n2='2' n3='&bad;'/>");
+  XmlPullScanner checked(bad);
+  checked.maxAttributes = 3;
+  checked.start();
+  ASSERT_EQ(checked.next(), XmlPullEvent::Error);
+  EXPECT_EQ(checked.error, kBad + "undefined entity");
 }
 
 std::string dump(const XmlNode& node) {

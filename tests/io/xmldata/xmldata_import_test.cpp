@@ -72,16 +72,48 @@ TEST(XmlImport, SheetsGetIdsInListOrderAFrozenStyledHeaderAndTheFirstIsActive) {
 
 TEST(XmlImport, ValuesAreTypedByInference) {
   const std::string doc =
-      "<r><i><n>42</n><d>2024-01-15</d><t>2024-01-15T10:30:00</t><b>TRUE</b><s>007</s></i><i><n>-.5</n></i></r>";
+      "<r><i><n>42</n><d>2024-01-15</d><t>2024-01-15T10:30:00</t><b>TRUE</b><s>007</s><m>2024-01-15 10:30</m>"
+      "<w>2024-01-16T08:30:15.5</w></i><i><n>-.5</n></i></r>";
   for (const ImportedWorkbook& imported : importBoth(doc)) {
     const model::Sheet& sheet = *imported.workbook.sheetAt(0);
+    const auto format = [&](int col) {
+      return sheet.styles.look(static_cast<std::size_t>(sheet.findCell(2, col)->styleIndex)).numFmt;
+    };
     EXPECT_EQ(sheet.findCell(2, 1)->type, model::CellType::Number);
     EXPECT_EQ(sheet.findCell(2, 2)->type, model::CellType::Date);
     EXPECT_EQ(sheet.findCell(2, 2)->styleIndex, 2);
-    EXPECT_EQ(sheet.findCell(2, 3)->styleIndex, 3);
+    // A time shows as much as its text wrote: minutes, seconds, a fraction of a second.
+    EXPECT_EQ(format(3), "dd/mm/aaaa hh:mm:ss");
+    EXPECT_EQ(sheet.findCell(2, 6)->styleIndex, 3);
+    EXPECT_EQ(format(7), "dd/mm/aaaa hh:mm:ss,0");
+    // Python: (datetime(2024, 1, 16, 8, 30, 15, 500000) - datetime(1899, 12, 30)) / timedelta(days=1)
+    EXPECT_NEAR(std::get<double>(sheet.findCell(2, 7)->value), 45307.354346064814, 1e-11);
     EXPECT_EQ(sheet.findCell(2, 4)->type, model::CellType::Boolean);
     EXPECT_EQ(xmltest::valueText(*sheet.findCell(2, 5)), "'007");
     EXPECT_EQ(xmltest::valueText(*sheet.findCell(3, 1)), "-0.5");
+  }
+}
+
+// An element's attributes past the first 16,384 are left out with a warning, alike on both paths, so a
+// record of millions of them costs the work of the columns it can fill.
+TEST(XmlImport, AttributesPastTheLimitAreLeftOut) {
+  std::string doc = "<r><v";
+  for (int i = 0; i < 16'390; ++i) doc += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  doc += "/><v a0=\"x\" a16389=\"y\"/></r>";
+  DataImportLimits limits = xmltest::commandLineLimits();
+  limits.maxColumns = 16'384;
+  const std::vector<ImportedWorkbook> both = importBoth(doc, limits);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(dumpWorkbook(both[0].workbook), dumpWorkbook(both[1].workbook));
+  for (const ImportedWorkbook& imported : both) {
+    const model::Sheet& sheet = *imported.workbook.sheetAt(0);
+    EXPECT_EQ(sheet.usedRange()->c2, 16'384);
+    EXPECT_EQ(xmltest::valueText(*sheet.findCell(1, 16'384)), "'@a16383");
+    EXPECT_EQ(xmltest::valueText(*sheet.findCell(2, 16'384)), "16383");
+    EXPECT_EQ(xmltest::valueText(*sheet.findCell(3, 1)), "'x");
+    EXPECT_EQ(imported.warnings,
+              (Rows{"Alguna tabla supera las 16384 columnas: las sobrantes se han descartado",
+                    "Algún elemento tiene más de 16.384 atributos: se han omitido los sobrantes"}));
   }
 }
 
