@@ -24,8 +24,7 @@ constexpr BuiltinFunction kRows[] = {
     {"XLOOKUP", "BUSCARX", {Lookup, 5}, 3, 6, handleXlookup,
      "BUSCARX(valor_buscado; matriz_buscada; matriz_devuelta; [si_no_se_encuentra]; [modo_de_coincidencia]; "
      "[modo_de_búsqueda])",
-     "Busca un valor en un rango y devuelve el elemento que le corresponde en otro rango.",
-     kXlfnPrefix},
+     "Busca un valor en un rango y devuelve el elemento que le corresponde en otro rango."},
     {"LOOKUP", "BUSCAR", {Lookup, 6}, 2, 3, handleLookup,
      "BUSCAR(valor_buscado; vector_de_comparación; [vector_resultado])",
      "Busca un valor en una fila o una columna y devuelve el de la misma posición en otra."},

@@ -42,15 +42,13 @@ constexpr BuiltinFunction kRows[] = {
      "Calcula la desviación estándar de una muestra."},
     {"STDEV.P", "DESVEST.P", {Statistical, 12}, 1, -1, handleStDevP,
      "DESVEST.P(número1; [número2]; ...)",
-     "Calcula la desviación estándar de toda la población.",
-     kXlfnPrefix},
+     "Calcula la desviación estándar de toda la población."},
     {"VAR", "VAR", {Statistical, 13}, 1, -1, handleVar,
      "VAR(número1; [número2]; ...)",
      "Calcula la varianza de una muestra."},
     {"VAR.P", "VAR.P", {Statistical, 14}, 1, -1, handleVarP,
      "VAR.P(número1; [número2]; ...)",
-     "Calcula la varianza de toda la población.",
-     kXlfnPrefix},
+     "Calcula la varianza de toda la población."},
 };
 
 }  // namespace
