@@ -264,6 +264,7 @@ void Engine::setFormula(const CellKey& key, Node&& tree, model::Sheet& sheet) {
 }
 
 void Engine::setFormula(CellId id, Node&& tree, model::Sheet& sheet) {
+  kept_.erase(id);  // a formula set now is computed
   const std::vector<RangeRef> refs = collectFormulaReferences(workbook_, tree, sheet);
   graph_.addDependencies(id, refs);
   if (isVolatileFormula(tree, workbook_, &sheet)) volatileCells_.tryEmplace(id);

@@ -190,18 +190,31 @@ TEST_F(CliXlsxValues, FormulasTheEngineCannotComputeKeepTheFileValues) {
   }
 }
 
-// A sum of 4,000 terms is a legal formula of 8,000 characters, computed wherever it stands.
+// A sum of 4,000 terms is a legal formula of 8,000 characters, computed wherever it stands: in a cell,
+// in a shared formula filled down (whose cells share one parse), after a save, and in eval.
 TEST_F(CliXlsxValues, LongSumsAreComputed) {
   std::string sum = "1";
-  for (int i = 1; i < 4000; ++i) sum += "+1";
+  std::string cells = "B1";
+  for (int i = 1; i < 4000; ++i) {
+    sum += "+1";
+    cells += "+B1";
+  }
   XlsxFixture book;
-  book.sheets = {{"Hoja1", sheetDataXml(rowXml(1, formulaCell("A1", sum, "")) + rowXml(2, formulaCell("A2", "A1*2", "")))}};
+  book.sheets = {{"Hoja1", sheetDataXml(
+      rowXml(1, formulaCell("A1", sum, "") + numberCell("B1", 1) +
+                    "<c r=\"C1\"><f t=\"shared\" si=\"0\" ref=\"C1:C3\">" + cells + "</f></c>") +
+      rowXml(2, formulaCell("A2", "A1*2", "") + numberCell("B2", 2) + "<c r=\"C2\"><f t=\"shared\" si=\"0\"/></c>") +
+      rowXml(3, numberCell("B3", 3000) + "<c r=\"C3\"><f t=\"shared\" si=\"0\"/></c>"))}};
   writeBytes(dir / "l.xlsx", book.zip());
   const RunResult recalc = run({"recalc", "l.xlsx", "--out", "m.xlsx"});
   ASSERT_EQ(recalc.code, 0) << recalc.err;
-  EXPECT_EQ(recalc.out, "recalculated 2 formulas: 0 with errors, 0 circular\nsaved m.xlsx\n");
-  EXPECT_EQ(eval("m.xlsx", "A1"), "4000\n");
-  EXPECT_EQ(eval("m.xlsx", "A2"), "8000\n");
+  EXPECT_EQ(recalc.out, "recalculated 5 formulas: 0 with errors, 0 circular\nsaved m.xlsx\n");
+  for (const char* file : {"l.xlsx", "m.xlsx"}) {
+    EXPECT_EQ(eval(file, "A1"), "4000\n") << file;
+    EXPECT_EQ(eval(file, "A2"), "8000\n") << file;
+    EXPECT_EQ(eval(file, "C2"), "8000\n") << file;
+    EXPECT_EQ(eval(file, "C3"), "12000000\n") << file;
+  }
   EXPECT_EQ(eval("m.xlsx", "=" + sum), "4000\n");
   const RunResult english = run({"eval", "m.xlsx", "=" + sum + "+0.5", "--en"});
   EXPECT_EQ(english.out, "4000,5\n") << english.err;
