@@ -2,7 +2,8 @@
 # Checks by hand, against openpyxl, LibreOffice and gnumeric, what brivane-cli makes of formulas it
 # cannot compute, of the newer and the prefixed function names of the file form, and of long sums:
 #   tools/kept_values_peer_check.py build/release/brivane-cli
-# Needs /usr/bin/python3 with openpyxl, soffice and ssconvert. Prints one line per check; exit 1 when
+# Needs /usr/bin/python3 with openpyxl, soffice and ssconvert. LO_PROFILE names the LibreOffice profile
+# folder to use (a fresh one in the scratch folder otherwise). Prints one line per check; exit 1 when
 # one fails.
 import os
 import shutil
@@ -15,7 +16,7 @@ import openpyxl
 
 CLI = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release/brivane-cli")
 WORK = tempfile.mkdtemp(prefix="kept-values-")
-PROFILE = "file://" + os.path.join(WORK, "lo-profile")
+PROFILE = "file://" + os.environ.get("LO_PROFILE", os.path.join(WORK, "lo-profile"))
 failures = 0
 
 

@@ -34,7 +34,7 @@ enum class Uncomputable : std::uint8_t {
 
 // A formula cell that keeps the value its file holds, and why.
 struct KeptFormula {
-  std::string_view sheetId;
+  std::string sheetId;
   std::int32_t row = 0;
   std::int32_t col = 0;
   Uncomputable reason = Uncomputable::None;

@@ -246,7 +246,9 @@ void Engine::keepArrayFormulas(const model::Sheet& sheet) {
     arrayAnchors_.tryEmplace(*id);
     // Without a value from its file, an array formula is computed as an ordinary formula.
     const model::Cell* cell = sheet.peekCell(anchor->row, anchor->col, scratch);
-    if (cell != nullptr && hasFormula(*cell) && holdsValue(*cell)) *kept_.tryEmplace(*id).first = Uncomputable::ArrayFormula;
+    if (cell != nullptr && hasFormula(*cell) && holdsValue(*cell)) {
+      *kept_.tryEmplace(*id).first = Uncomputable::ArrayFormula;
+    }
   }
 }
 

@@ -81,8 +81,7 @@ class Engine {
   std::size_t treeCount() const { return trees_.treeCount(); }
   const DependencyGraph& graph() const { return graph_; }
   // The formula cells the engine does not recalculate because it cannot compute them as their file
-  // did and the file holds their value: sheet by sheet in workbook order, then by row and column. The
-  // sheet ids are the engine's; they live as long as it does.
+  // did and the file holds their value: sheet by sheet in workbook order, then by row and column.
   std::vector<KeptFormula> keptFormulas() const;
 
  private:

@@ -62,8 +62,8 @@ static_assert(sortedByName(), "the names are searched by bisection");
 
 const FileFunctionName* findFileFunctionName(std::string_view name) {
   const auto* end = std::end(kFileFunctionNames);
-  const auto* found = std::lower_bound(std::begin(kFileFunctionNames), end, name,
-                                       [](const FileFunctionName& row, std::string_view key) { return row.name < key; });
+  const auto before = [](const FileFunctionName& row, std::string_view key) { return row.name < key; };
+  const auto* found = std::lower_bound(std::begin(kFileFunctionNames), end, name, before);
   return found != end && found->name == name ? found : nullptr;
 }
 

@@ -175,19 +175,26 @@ TEST_F(CliXlsxValues, FormulasTheEngineCannotComputeKeepTheFileValues) {
     const RunResult saved = run(args);
     ASSERT_EQ(saved.code, 0) << saved.err;
     EXPECT_NE(saved.err.find(warning), std::string::npos) << command << ": " << saved.err;
-    for (const auto& e : expected) EXPECT_EQ(eval("b.xlsx", e.cell), std::string(e.value) + "\n") << command << " " << e.cell;
+    for (const auto& e : expected) {
+      EXPECT_EQ(eval("b.xlsx", e.cell), std::string(e.value) + "\n") << command << " " << e.cell;
+    }
     // The formulas go back as the file wrote them.
     const auto package = io::ZipPackage::open(readBytes(dir / "b.xlsx"), io::kXlsxImportZipLimits);
     ASSERT_NE(package, nullptr);
     const std::string sheet = package->read("xl/worksheets/sheet1.xml").value_or("");
     const std::string workbook = package->read("xl/workbook.xml").value_or("");
-    for (const char* text : {"<f>SUMPRODUCT((A2:A7=&quot;Norte&quot;)*C2:C7*D2:D7)</f><v>650</v>",
-                             "<f>total</f><v>19</v>", "<f>Arr</f><v>1</v>", "<f>_xlfn.AGGREGATE(9,6,C2:C7)</f><v>36</v>"}) {
+    for (const char* text : {"<f>SUMPRODUCT((A2:A7=&quot;Norte&quot;)*C2:C7*D2:D7)</f><v>650</v>", "<f>total</f><v>19</v>",
+                             "<f>Arr</f><v>1</v>", "<f>_xlfn.AGGREGATE(9,6,C2:C7)</f><v>36</v>"}) {
       EXPECT_NE(sheet.find(text), std::string::npos) << command << ": " << text;
     }
     EXPECT_NE(workbook.find(">SUM(Tabla1[Importe])</definedName>"), std::string::npos) << command;
     EXPECT_NE(workbook.find(">{1,2,3;4,5,6}</definedName>"), std::string::npos) << command;
   }
+  // Kept values are not lost content: recalc saves over its input.
+  const RunResult inPlace = run({"recalc", "b.xlsx"});
+  ASSERT_EQ(inPlace.code, 0) << inPlace.err;
+  EXPECT_NE(inPlace.err.find(warning), std::string::npos) << inPlace.err;
+  for (const auto& e : expected) EXPECT_EQ(eval("b.xlsx", e.cell), std::string(e.value) + "\n") << e.cell;
 }
 
 // A sum of 4,000 terms is a legal formula of 8,000 characters, computed wherever it stands: in a cell,

@@ -118,7 +118,8 @@ TEST(XlsxFormula, FileFunctionNames) {
       "=SUM(Ventas[2023.5],{1,2.5,3;4,5,6})",
   };
   for (const char* text : unchanged) EXPECT_EQ(localFormulaToXlsx(xlsxFormulaToLocal(text)), text) << text;
-  EXPECT_EQ(xlsxFormulaToLocal("=SUM(Tabla1[[#Totals],[Importe]],{1,2.5})"), "=SUMA(Tabla1[[#Totals],[Importe]];{1;2,5})");
+  EXPECT_EQ(xlsxFormulaToLocal("=SUM(Tabla1[[#Totals],[Importe]],{1,2.5})"),
+            "=SUMA(Tabla1[[#Totals],[Importe]];{1;2,5})");
 }
 
 // The format argument of TEXT goes through the conversion given; a stand-in that marks what it got
