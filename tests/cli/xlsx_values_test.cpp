@@ -22,6 +22,10 @@ class CliXlsxValues : public ::testing::Test {
     EXPECT_EQ(r.code, 0) << r.err;
     return r.out;
   }
+  // a.xlsx saved as b.xlsx by "recalc" or "convert", both of which recalculate on open.
+  RunResult saveAsB(std::string_view command) {
+    return command == "recalc" ? run({"recalc", "a.xlsx", "--out", "b.xlsx"}) : run({"convert", "a.xlsx", "b.xlsx"});
+  }
   TempDir dir;
 };
 
@@ -50,10 +54,7 @@ TEST_F(CliXlsxValues, ArrayFormulasKeepTheValuesTheFileComputed) {
             R"(["Fórmulas de matriz conservadas con el valor que tenían en el archivo, sin recalcular"])");
 
   for (const char* command : {"recalc", "convert"}) {
-    const std::vector<std::string> args = std::string(command) == "recalc"
-                                              ? std::vector<std::string>{"recalc", "a.xlsx", "--out", "b.xlsx"}
-                                              : std::vector<std::string>{"convert", "a.xlsx", "b.xlsx"};
-    const RunResult saved = run(args);
+    const RunResult saved = saveAsB(command);
     ASSERT_EQ(saved.code, 0) << saved.err;
     EXPECT_EQ(eval("b.xlsx", "D2"), "110\n") << command;
     EXPECT_EQ(eval("b.xlsx", "E2"), "220\n") << command;
@@ -169,10 +170,7 @@ TEST_F(CliXlsxValues, FormulasTheEngineCannotComputeKeepTheFileValues) {
                   {"Ventas!K2", "36"},  {"Ventas!G3", "4"},   {"'Otra hoja'!C1", "40"}, {"'Otra hoja'!D1", "30"},
                   {"'Otra hoja'!E1", "120"}};
   for (const char* command : {"recalc", "convert"}) {
-    const std::vector<std::string> args = std::string(command) == "recalc"
-                                              ? std::vector<std::string>{"recalc", "a.xlsx", "--out", "b.xlsx"}
-                                              : std::vector<std::string>{"convert", "a.xlsx", "b.xlsx"};
-    const RunResult saved = run(args);
+    const RunResult saved = saveAsB(command);
     ASSERT_EQ(saved.code, 0) << saved.err;
     EXPECT_NE(saved.err.find(warning), std::string::npos) << command << ": " << saved.err;
     for (const auto& e : expected) {
