@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formula/parser.h"
 #include "formula/translate.h"
@@ -16,14 +18,19 @@ using brivane::fuzz::require;
 
 namespace {
 
-// Recursion is bounded by the parser's height limit.
-bool sameShape(const Node& a, const Node& b) {
-  const auto ca = a.children();
-  const auto cb = b.children();
-  if (a.kind() != b.kind() || ca.size() != cb.size() || a.op() != b.op() || a.negate() != b.negate()) return false;
-  if (ca.empty() && a.kind() != NodeKind::Call && !(a == b)) return false;
-  for (std::size_t i = 0; i < ca.size(); ++i) {
-    if (!sameShape(ca[i], cb[i])) return false;
+// An explicit stack: a chain of operators is as long as its formula.
+bool sameShape(const Node& first, const Node& second) {
+  std::vector<std::pair<const Node*, const Node*>> pending{{&first, &second}};
+  while (!pending.empty()) {
+    const auto [a, b] = pending.back();
+    pending.pop_back();
+    const auto ca = a->children();
+    const auto cb = b->children();
+    if (a->kind() != b->kind() || ca.size() != cb.size() || a->op() != b->op() || a->negate() != b->negate()) {
+      return false;
+    }
+    if (ca.empty() && a->kind() != NodeKind::Call && !(*a == *b)) return false;
+    for (std::size_t i = 0; i < ca.size(); ++i) pending.emplace_back(&ca[i], &cb[i]);
   }
   return true;
 }

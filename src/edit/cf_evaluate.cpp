@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace brivane::edit {
 
@@ -93,23 +94,30 @@ const formula::Node* parsedFormula(CfCache& cache, const CfRule& rule, std::int3
 // Whether the formula gives the same value wherever it is evaluated: it reads no cell and no name (a name
 // may hold a relative reference), and calls nothing that reads the cell's position, finds cells from a
 // text or draws a random number. The clock is the run's, the same for every cell.
-bool readsNoCell(const formula::Node& node) {
-  switch (node.kind()) {
-    case formula::NodeKind::CellReference:
-    case formula::NodeKind::RangeReference:
-    case formula::NodeKind::Name:
-      return false;
-    case formula::NodeKind::Call: {
-      const std::string_view name = node.text();
-      static constexpr std::string_view kPlaced[] = {"ROW", "COLUMN", "CELL", "INDIRECT", "OFFSET"};
-      if (std::find(std::begin(kPlaced), std::end(kPlaced), name) != std::end(kPlaced)) return false;
-      if (formula::FunctionRegistry::isVolatileName(name) && name != "TODAY" && name != "NOW") return false;
-      break;
+bool readsNoCell(const formula::Node& tree) {
+  // An explicit stack: a chain of operations is as long as its formula.
+  std::vector<const formula::Node*> pending{&tree};
+  while (!pending.empty()) {
+    const formula::Node& node = *pending.back();
+    pending.pop_back();
+    switch (node.kind()) {
+      case formula::NodeKind::CellReference:
+      case formula::NodeKind::RangeReference:
+      case formula::NodeKind::Name:
+        return false;
+      case formula::NodeKind::Call: {
+        const std::string_view name = node.text();
+        static constexpr std::string_view kPlaced[] = {"ROW", "COLUMN", "CELL", "INDIRECT", "OFFSET"};
+        if (std::find(std::begin(kPlaced), std::end(kPlaced), name) != std::end(kPlaced)) return false;
+        if (formula::FunctionRegistry::isVolatileName(name) && name != "TODAY" && name != "NOW") return false;
+        break;
+      }
+      default:
+        break;
     }
-    default:
-      break;
+    for (const formula::Node& child : node.children()) pending.push_back(&child);
   }
-  return std::all_of(node.children().begin(), node.children().end(), readsNoCell);
+  return true;
 }
 
 }  // namespace

@@ -43,8 +43,6 @@ inline constexpr FunctionFlags kFirstArgumentReference = 1 << 2;
 inline constexpr FunctionFlags kKeepsReference = 1 << 3;
 // The Spanish name is an alias of the registry, outside the name table; the XLSX formula form maps it.
 inline constexpr FunctionFlags kSpanishAlias = 1 << 4;
-// The file form of formulas writes the name with the "_xlfn." prefix.
-inline constexpr FunctionFlags kXlfnPrefix = 1 << 5;
 // A reference written as its first argument supplies only a position, a size or a sheet (ROW(A2)):
 // its cells are not read, so it is no dependency of the formula.
 inline constexpr FunctionFlags kPositionArgument = 1 << 6;

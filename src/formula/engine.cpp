@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,6 +25,9 @@ namespace brivane::formula {
 namespace {
 
 bool hasFormula(const model::Cell& cell) { return cell.formula && !cell.formula->empty(); }
+
+// The value a file computed for a formula cell, if it holds one.
+bool holdsValue(const model::Cell& cell) { return !std::holds_alternative<std::monostate>(cell.value); }
 
 // The formula text lives behind a pointer of its own; reading it for every cell of a recalculation costs
 // a cache miss per cell. A registered cell's text was not empty when it was registered, and edits by
@@ -143,7 +147,7 @@ Engine::~Engine() = default;
 void Engine::forgetFormula(CellId id) {
   trees_.forget(id);
   volatileCells_.erase(id);
-  keptArrays_.erase(id);
+  kept_.erase(id);
 }
 
 void Engine::rebuild() {
@@ -160,8 +164,12 @@ void Engine::rebuild() {
   };
   trees_.forEachCell(collectStale);
   volatileCells_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
-  keptArrays_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
-  for (const CellId id : stale) forgetFormula(id);
+  kept_.forEach([&](CellId id, Uncomputable) { collectStale(id); });
+  arrayAnchors_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
+  for (const CellId id : stale) {
+    forgetFormula(id);
+    arrayAnchors_.erase(id);
+  }
   for (const model::Sheet* sheet : sheets) rebuildSheet(*byId.at(sheet->id));
 }
 
@@ -176,8 +184,12 @@ void Engine::rebuildSheet(model::Sheet& target) {
     };
     trees_.forEachCell(collectOwn);
     volatileCells_.forEach([&](CellId id, const detail::Present&) { collectOwn(id); });
-    keptArrays_.forEach([&](CellId id, const detail::Present&) { collectOwn(id); });
-    for (const CellId id : own) forgetFormula(id);
+    kept_.forEach([&](CellId id, Uncomputable) { collectOwn(id); });
+    arrayAnchors_.forEach([&](CellId id, const detail::Present&) { collectOwn(id); });
+    for (const CellId id : own) {
+      forgetFormula(id);
+      arrayAnchors_.erase(id);
+    }
   }
   keepArrayFormulas(*sheet);
   std::size_t formulaCells = 0;
@@ -185,10 +197,18 @@ void Engine::rebuildSheet(model::Sheet& target) {
   graph_.reserve(formulaCells);
   trees_.reserve(formulaCells);
   TreeSharing sharing;
+  ComputabilityCheck computability(workbook_, sheet);
   sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);
-    if (!id || (!keptArrays_.empty() && keptArrays_.contains(*id))) return;
+    if (!id || (!kept_.empty() && kept_.contains(*id))) return;
+    // A formula the engine cannot compute keeps the value its file holds; without one it is computed
+    // like any other, and ends in the error that gives.
+    const auto keep = [&](Uncomputable reason) {
+      if (reason == Uncomputable::None || !holdsValue(cell)) return false;
+      *kept_.tryEmplace(*id).first = reason;
+      return true;
+    };
     const std::optional<TreeSharing::Shared> shared = sharing.find(formulaBody(*cell.formula), row, col);
     std::vector<RangeRef>& refs = sharing.references();  // the column's
     if (shared) {
@@ -196,32 +216,47 @@ void Engine::rebuildSheet(model::Sheet& target) {
         collectFormulaReferences(workbook_, trees_.tree(shared->slot), *sheet, refs, shared->shift,
                                  &nameCache_.names());
       }
+      trees_.share(*id, shared->slot, shared->shift);
+      if (keep(shared->uncomputable)) return;
       graph_.addDependencies(*id, refs);
       if (shared->isVolatile) volatileCells_.tryEmplace(*id);
-      trees_.share(*id, shared->slot, shared->shift);
       return;
     }
-    std::optional<Node> tree = sharing.parse();
-    if (!tree) return;  // becomes #NAME? when evaluated
+    ParseFailure failure = ParseFailure::Syntax;
+    std::optional<Node> tree = sharing.parse(&failure);
+    if (!tree) {
+      keep(unparsedFormula(formulaBody(*cell.formula), failure));
+      return;  // otherwise its error comes when it is evaluated
+    }
     collectFormulaReferences(workbook_, *tree, *sheet, refs, {}, &nameCache_.names());
+    const Uncomputable reason = computability.check(*tree);
     const bool isVolatile = isVolatileFormula(*tree, workbook_, sheet, &nameCache_.names());
+    sharing.remember(trees_.store(*id, std::move(*tree)), isVolatile, reason);
+    if (keep(reason)) return;
     graph_.addDependencies(*id, refs);
     if (isVolatile) volatileCells_.tryEmplace(*id);
-    sharing.remember(trees_.store(*id, std::move(*tree)), isVolatile);
   });
 }
 
 void Engine::keepArrayFormulas(const model::Sheet& sheet) {
   if (sheet.arrayFormulas.kind() != core::Json::Kind::Object) return;
+  model::Cell scratch;
   for (const auto& [address, range] : sheet.arrayFormulas.members()) {
     const std::optional<core::CellRef> anchor = core::tryParseCellRef(address);
     if (!anchor) continue;
-    if (const auto id = graph_.idOf(sheet.id, anchor->row, anchor->col)) keptArrays_.tryEmplace(*id);
+    const auto id = graph_.idOf(sheet.id, anchor->row, anchor->col);
+    if (!id) continue;
+    arrayAnchors_.tryEmplace(*id);
+    // Without a value from its file, an array formula is computed as an ordinary formula.
+    const model::Cell* cell = sheet.peekCell(anchor->row, anchor->col, scratch);
+    if (cell != nullptr && hasFormula(*cell) && holdsValue(*cell)) {
+      *kept_.tryEmplace(*id).first = Uncomputable::ArrayFormula;
+    }
   }
 }
 
 void Engine::dropArrayFormula(model::Sheet& sheet, std::int32_t row, std::int32_t col, CellId id) {
-  if (!keptArrays_.erase(id) || sheet.arrayFormulas.kind() != core::Json::Kind::Object) return;
+  if (!arrayAnchors_.erase(id) || sheet.arrayFormulas.kind() != core::Json::Kind::Object) return;
   auto& members = sheet.arrayFormulas.objectMembers();
   std::erase_if(members, [&](const auto& member) {
     const std::optional<core::CellRef> anchor = core::tryParseCellRef(member.first);
@@ -234,6 +269,7 @@ void Engine::setFormula(const CellKey& key, Node&& tree, model::Sheet& sheet) {
 }
 
 void Engine::setFormula(CellId id, Node&& tree, model::Sheet& sheet) {
+  kept_.erase(id);  // a formula set now is computed
   const std::vector<RangeRef> refs = collectFormulaReferences(workbook_, tree, sheet, &nameCache_.names());
   graph_.addDependencies(id, refs);
   if (isVolatileFormula(tree, workbook_, &sheet, &nameCache_.names())) volatileCells_.tryEmplace(id);
@@ -250,8 +286,10 @@ Value Engine::evaluateCell(model::Sheet& sheet, CellId id, const model::Cell& ce
                            RecalcProgress& progress) {
   if (tree.tree == nullptr) {
     // A formula cell the engine never registered (written by other means): parsed now, not registered.
-    ParseResult parsed = parseFormula(formulaBody(*cell.formula), FormulaLocale::Spanish);
-    if (parsed.index() != 0) return ErrorCode::Name;
+    ParseFailure failure = ParseFailure::Syntax;
+    ParseResult parsed = parseFormula(formulaBody(*cell.formula), FormulaLocale::Spanish, &failure);
+    // A formula nested past the limits is refused as evaluation past its depth is: it names nothing unknown.
+    if (parsed.index() != 0) return failure == ParseFailure::TooNested ? ErrorCode::Value : ErrorCode::Name;
     tree.tree = &trees_.tree(trees_.store(id, std::move(std::get<0>(parsed))));
     tree.shift = ReferenceShift{};
   }
@@ -407,10 +445,26 @@ std::vector<CellId> Engine::allFormulaCells() const {
     sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       if (!hasFormula(cell)) return;
       const auto id = graph_.idOf(sheet->id, row, col);
-      if (id && (keptArrays_.empty() || !keptArrays_.contains(*id))) seeds.push_back(*id);
+      if (id && (kept_.empty() || !kept_.contains(*id))) seeds.push_back(*id);
     });
   }
   return seeds;
+}
+
+std::vector<KeptFormula> Engine::keptFormulas() const {
+  std::vector<KeptFormula> kept;
+  kept.reserve(kept_.size());
+  kept_.forEach([&](CellId id, Uncomputable reason) {
+    kept.push_back({graph_.sheetIdOf(id), DependencyGraph::rowOf(id), DependencyGraph::colOf(id), reason});
+  });
+  std::unordered_map<std::string_view, std::size_t> position;
+  for (const model::Sheet* sheet : workbook_.sheets()) position.try_emplace(sheet->id, position.size());
+  const auto place = [&](const KeptFormula& k) {
+    const auto found = position.find(k.sheetId);
+    return std::tuple(found != position.end() ? found->second : position.size(), k.row, k.col);
+  };
+  std::sort(kept.begin(), kept.end(), [&](const KeptFormula& a, const KeptFormula& b) { return place(a) < place(b); });
+  return kept;
 }
 
 std::vector<std::string> Engine::recalculateAll() {
@@ -436,8 +490,8 @@ std::optional<std::string> Engine::applyInput(model::Sheet& sheet, std::int32_t 
     if (interpretation.kind != kInputEmpty) model::CellStore::checkPosition(row, col);
     return std::nullopt;
   }
-  // The kept array is dropped first: whether there was one is asked of the kept list.
-  if (!keptArrays_.empty()) dropArrayFormula(sheet, row, col, *id);
+  // The array formula is dropped first: whether there was one is asked of the list of anchors.
+  if (!arrayAnchors_.empty()) dropArrayFormula(sheet, row, col, *id);
   forgetFormula(*id);
   switch (interpretation.kind) {
     case kInputEmpty:

@@ -1,5 +1,5 @@
 // The formula side of one open workbook: a parsed tree per formula cell, the dependency graph, the
-// volatile cells, the array formulas kept with their values, and the clock. It recalculates everything
+// volatile cells, the formula cells kept with the values their file computed, and the clock. It recalculates everything
 // in dependency order (cells of a cycle get "#¡CIRCULAR!"), takes typed input into one cell and
 // recalculates what depends on it, and shows cells through their number formats. Results are written
 // into the workbook's cells; sheets are known by id.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/held_text.h"
+#include "formula/computability.h"
 #include "formula/context.h"
 #include "formula/dependency_graph.h"
 #include "formula/id_map.h"
@@ -79,6 +80,9 @@ class Engine {
   // Distinct parsed trees behind them: cells whose formulas differ only by where they are share one.
   std::size_t treeCount() const { return trees_.treeCount(); }
   const DependencyGraph& graph() const { return graph_; }
+  // The formula cells the engine does not recalculate because it cannot compute them as their file
+  // did and the file holds their value: sheet by sheet in workbook order, then by row and column.
+  std::vector<KeptFormula> keptFormulas() const;
 
  private:
   struct SheetChanges {
@@ -87,7 +91,7 @@ class Engine {
   };
 
   void rebuildSheet(model::Sheet& sheet);
-  // The anchors of the sheet's array formulas go to keptArrays_.
+  // The anchors of the sheet's array formulas go to arrayAnchors_, and those that hold a value to kept_.
   void keepArrayFormulas(const model::Sheet& sheet);
   // Typed input replaces the array formula anchored at the cell, if any.
   void dropArrayFormula(model::Sheet& sheet, std::int32_t row, std::int32_t col, CellId id);
@@ -109,9 +113,11 @@ class Engine {
   DependencyGraph graph_;
   TreeStore trees_;
   detail::IdSet volatileCells_;
-  // Array formulas keep the value the file computed: the engine evaluates a formula cell by cell, which
-  // for an array formula gives another value (#VALUE! for SUMA(A1:A4*B1:B4)). Never registered.
-  detail::IdSet keptArrays_;
+  // Formula cells that keep the value the file computed, never registered: array formulas (the engine
+  // evaluates a formula cell by cell, which for an array formula gives another value: #VALUE! for
+  // SUMA(A1:A4*B1:B4)) and formulas it cannot compute, when their cells hold a value.
+  detail::IdMap<Uncomputable> kept_;
+  detail::IdSet arrayAnchors_;  // every array formula's anchor, kept or not
   ClockFunction clock_;
   RangeCache rangeCache_;  // alive during one recalculation
   NameCache nameCache_;    // likewise; its index of names also serves registration

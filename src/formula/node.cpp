@@ -401,7 +401,11 @@ std::int32_t Node::height() const {
     const auto [node, depth] = pending.back();
     pending.pop_back();
     height = std::max(height, depth);
-    for (const Node& child : node->children()) pending.emplace_back(&child, depth + 1);
+    const auto children = node->children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      const bool chained = i == 0 && node->kind() == NodeKind::Operation && children[0].kind() == NodeKind::Operation;
+      pending.emplace_back(&children[i], chained ? depth : depth + 1);
+    }
   }
   return height;
 }
@@ -559,7 +563,13 @@ TreeBuilder::Handle TreeBuilder::withChildren(NodeKind kind, std::uint8_t aux, s
 
 TreeBuilder::Handle TreeBuilder::operation(OperatorCode op, Handle left, Handle right) {
   const Handle operands[] = {left, right};
-  return withChildren(NodeKind::Operation, static_cast<std::uint8_t>(op), operands);
+  const Handle h = withChildren(NodeKind::Operation, static_cast<std::uint8_t>(op), operands);
+  // A chain of operations (1+2+3+...) goes on along its first operand, which every walk follows in a
+  // loop: only the second operand is a level deeper.
+  if (protos_[left].kind == NodeKind::Operation) {
+    protos_[h].height = std::max(protos_[left].height, protos_[right].height + 1);
+  }
+  return h;
 }
 
 TreeBuilder::Handle TreeBuilder::sign(bool negate, Handle child) {

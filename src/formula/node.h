@@ -106,7 +106,10 @@ class Node {
   }
   // Rows of an array constant; empty for any other kind.
   const ArrayRows& arrayRows() const noexcept;
-  // 1 for a leaf, else 1 + the greatest height among the children.
+  // How deep a walk of the tree goes: 1 for a leaf, else 1 + the greatest height among the children,
+  // except that an operation's first operand that is itself an operation counts at the operation's own
+  // height (a chain 1+2+3+... is walked along its first operands in a loop, so it is as high as its
+  // highest operand plus one, however long it is).
   std::int32_t height() const;
 
   friend bool operator==(const Node& a, const Node& b);

@@ -98,6 +98,9 @@ class Parser {
     return builder_.build(root);
   }
 
+  // Set when the first error was the nesting limit (an error of the scan comes first, though).
+  bool tooNested() const { return tooNested_ && !tokens_.failed(); }
+
  private:
   bool failed() const { return !error_.empty(); }
   bool atEnd() const { return atEnd_; }
@@ -127,14 +130,19 @@ class Parser {
     return atEnd() ? failAtEnd(message) : failAt(message, current().position);
   }
 
+  Handle failTooNested(std::uint64_t position) {
+    if (!failed()) tooNested_ = true;
+    return failAt("Fórmula demasiado anidada", position);
+  }
+
   Handle checkHeight(Handle node, std::uint64_t position) {
-    if (builder_.height(node) > kMaxFormulaHeight) return failAt("Fórmula demasiado anidada", position);
+    if (builder_.height(node) > kMaxFormulaHeight) return failTooNested(position);
     return node;
   }
 
   bool enterLevel(std::uint64_t position) {
     if (depth_ >= kMaxFormulaNesting) {
-      failAt("Fórmula demasiado anidada", position);
+      failTooNested(position);
       return false;
     }
     ++depth_;
@@ -358,6 +366,7 @@ class Parser {
   std::string_view argumentSeparator_;
   std::string_view rowSeparator_;
   bool atEnd_ = false;
+  bool tooNested_ = false;
   int depth_ = 0;
   std::string error_;
 };
@@ -376,13 +385,17 @@ Scratch& threadScratch() {
 
 }  // namespace
 
-ParseResult parseFormula(std::string_view text, FormulaLocale locale) {
+ParseResult parseFormula(std::string_view text, FormulaLocale locale, ParseFailure* failure) {
   Scratch& scratch = threadScratch();
   scratch.builder.clear();
   scratch.arguments.clear();
   scratch.signs.clear();
   Tokenizer tokenizer(text, locale);
-  ParseResult result = Parser(tokenizer, locale, scratch.builder, scratch.arguments, scratch.signs).run();
+  Parser parser(tokenizer, locale, scratch.builder, scratch.arguments, scratch.signs);
+  ParseResult result = parser.run();
+  if (failure != nullptr && result.index() != 0) {
+    *failure = parser.tooNested() ? ParseFailure::TooNested : ParseFailure::Syntax;
+  }
   if (tokenizer.count() > 4096) {
     scratch.builder.shrink();
     scratch.arguments = std::vector<Handle>();

@@ -20,9 +20,12 @@ using ParseResult = std::variant<Node, std::string>;
 inline constexpr int kMaxFormulaNesting = 128;
 inline constexpr int kMaxFormulaHeight = 1024;
 
+// Why a text did not parse: a fault of its syntax, or nesting beyond the limits above.
+enum class ParseFailure : std::uint8_t { Syntax, TooNested };
+
 // The text is the formula without its leading "=". Time and memory grow linearly with the text, and
-// beyond the tree only with the nesting the limits allow.
-ParseResult parseFormula(std::string_view text, FormulaLocale locale);
+// beyond the tree only with the nesting the limits allow. On failure, `failure` (when given) tells why.
+ParseResult parseFormula(std::string_view text, FormulaLocale locale, ParseFailure* failure = nullptr);
 
 // A reference as a formula writes it: the sheet name (absent for the formula's own sheet) and the
 // rectangle; a single cell is (row, col, row, col).

@@ -28,7 +28,8 @@ std::optional<TreeSharing::Shared> TreeSharing::find(std::string_view text, std:
     const Form& form = column.forms[i];
     if (!form.used || form.key != key_) continue;
     column.text = text;
-    column.last = Shared{form.slot, ReferenceShift{row - form.row, col - form.col}, form.isVolatile, false};
+    column.last =
+        Shared{form.slot, ReferenceShift{row - form.row, col - form.col}, form.isVolatile, false, form.uncomputable};
     // The form found moves to the front: a column alternating between two formulas keeps both.
     std::rotate(column.forms.begin(), column.forms.begin() + static_cast<std::ptrdiff_t>(i),
                 column.forms.begin() + static_cast<std::ptrdiff_t>(i) + 1);
@@ -37,16 +38,16 @@ std::optional<TreeSharing::Shared> TreeSharing::find(std::string_view text, std:
   return std::nullopt;
 }
 
-std::optional<Node> TreeSharing::parse() {
-  ParseResult parsed = parseFormula(text_, FormulaLocale::Spanish);
+std::optional<Node> TreeSharing::parse(ParseFailure* failure) {
+  ParseResult parsed = parseFormula(text_, FormulaLocale::Spanish, failure);
   if (parsed.index() != 0) return std::nullopt;
   return std::move(std::get<0>(parsed));
 }
 
-void TreeSharing::remember(std::uint32_t slot, bool isVolatile) {
+void TreeSharing::remember(std::uint32_t slot, bool isVolatile, Uncomputable uncomputable) {
   Column& column = *column_;
   column.text = text_;
-  column.last = Shared{slot, ReferenceShift{}, isVolatile, false};
+  column.last = Shared{slot, ReferenceShift{}, isVolatile, false, uncomputable};
   if (!keyed_) return;
   // The oldest form gives its place (and the memory of its key) to the new one, at the front.
   std::rotate(column.forms.begin(), column.forms.end() - 1, column.forms.end());
@@ -57,6 +58,7 @@ void TreeSharing::remember(std::uint32_t slot, bool isVolatile) {
   form.col = col_;
   form.isVolatile = isVolatile;
   form.used = true;
+  form.uncomputable = uncomputable;
 }
 
 }  // namespace brivane::formula

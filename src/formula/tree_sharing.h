@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formula/computability.h"
 #include "formula/names.h"
 #include "formula/node.h"
 #include "formula/reference_shift.h"
@@ -26,15 +27,16 @@ class TreeSharing {
     ReferenceShift shift;
     bool isVolatile = false;
     bool sameText = false;  // the references of the column's last cell still stand
+    Uncomputable uncomputable = Uncomputable::None;
   };
 
   // What the formula (its text without "=", which must outlive this object) written at (row, col) can
   // share; nothing when it must be parsed.
   std::optional<Shared> find(std::string_view text, std::int32_t row, std::int32_t col);
-  // The parse of the text last given to find; none when it does not parse.
-  std::optional<Node> parse();
-  // The slot the tree of that parse was stored in, and whether it is volatile.
-  void remember(std::uint32_t slot, bool isVolatile);
+  // The parse of the text last given to find; none when it does not parse, and then `failure` tells why.
+  std::optional<Node> parse(ParseFailure* failure = nullptr);
+  // The slot the tree of that parse was stored in, whether it is volatile, and whether it can be computed.
+  void remember(std::uint32_t slot, bool isVolatile, Uncomputable uncomputable = Uncomputable::None);
   // What the last cell given to find reads, filled by the caller unless find told that it still stands.
   std::vector<RangeRef>& references() { return column_->references; }
 
@@ -46,6 +48,7 @@ class TreeSharing {
     std::int32_t col = 0;
     bool isVolatile = false;
     bool used = false;
+    Uncomputable uncomputable = Uncomputable::None;
   };
   struct Column {
     std::string_view text;  // the last formula's

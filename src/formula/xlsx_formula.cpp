@@ -12,6 +12,7 @@
 #include "formula/function_names.h"
 #include "formula/registry.h"
 #include "formula/text_scan.h"
+#include "formula/xlsx_function_names.h"
 
 namespace brivane::formula {
 
@@ -33,41 +34,11 @@ constexpr ErrorText kErrorTexts[] = {
     {"#NUM!", "#NUM!"},      {"#N/D", "#N/A"},                {"#N/A", "#N/A"},
 };
 
-// Names outside the library that the file form writes with "_xlfn.", in byte order for binary search;
-// the library's own carry the flag in their rows.
-constexpr std::string_view kXlfnNames[] = {
-    "ACOT", "ACOTH", "AGGREGATE", "ANCHORARRAY", "ARABIC", "ARRAYTOTEXT", "BASE", "BETA.DIST", "BETA.INV",
-    "BINOM.DIST", "BINOM.DIST.RANGE", "BINOM.INV", "BITAND", "BITLSHIFT", "BITOR", "BITRSHIFT", "BITXOR", "BYCOL",
-    "BYROW", "CEILING.MATH", "CEILING.PRECISE", "CHISQ.DIST", "CHISQ.DIST.RT", "CHISQ.INV", "CHISQ.INV.RT",
-    "CHISQ.TEST", "CHOOSECOLS", "CHOOSEROWS", "COMBINA", "CONFIDENCE.NORM", "CONFIDENCE.T", "COT", "COTH",
-    "COVARIANCE.P", "COVARIANCE.S", "CSC", "CSCH", "DECIMAL", "DROP", "ENCODEURL", "ERF.PRECISE", "ERFC.PRECISE",
-    "EXPAND", "EXPON.DIST", "F.DIST", "F.DIST.RT", "F.INV", "F.INV.RT", "F.TEST", "FIELDVALUE", "FILTER", "FILTERXML",
-    "FLOOR.MATH", "FLOOR.PRECISE", "FORECAST.ETS", "FORECAST.ETS.CONFINT", "FORECAST.ETS.SEASONALITY",
-    "FORECAST.ETS.STAT", "FORECAST.LINEAR", "GAMMA", "GAMMA.DIST", "GAMMA.INV", "GAMMALN.PRECISE", "GAUSS", "GROUPBY",
-    "HSTACK", "HYPGEOM.DIST", "IMAGE", "IMCOSH", "IMCOT", "IMCSC", "IMCSCH", "IMSEC", "IMSECH", "IMSINH", "IMTAN",
-    "ISOMITTED", "LAMBDA", "LET", "LOGNORM.DIST", "LOGNORM.INV", "MAKEARRAY", "MAP", "MAXIFS", "MINIFS", "MODE.MULT",
-    "MODE.SNGL", "MUNIT", "NEGBINOM.DIST", "NORM.S.DIST", "NORM.S.INV", "NUMBERVALUE", "PDURATION", "PERCENTILE.EXC",
-    "PERCENTILE.INC", "PERCENTOF", "PERCENTRANK.EXC", "PERCENTRANK.INC", "PERMUTATIONA", "PHI", "PIVOTBY",
-    "POISSON.DIST", "QUARTILE.EXC", "QUARTILE.INC", "RANDARRAY", "RANK.AVG", "RANK.EQ", "REDUCE", "REGEXEXTRACT",
-    "REGEXREPLACE", "REGEXTEST", "RRI", "SCAN", "SEC", "SECH", "SEQUENCE", "SINGLE", "SKEW.P", "SORT", "SORTBY",
-    "STDEV.S", "STOCKHISTORY", "T.DIST", "T.DIST.2T", "T.DIST.RT", "T.INV", "T.INV.2T", "TAKE", "TEXTAFTER",
-    "TEXTBEFORE", "TEXTSPLIT", "TOCOL", "TOROW", "TRIMRANGE", "UNICODE", "UNIQUE", "VALUETOTEXT", "VAR.S", "VSTACK",
-    "WEBSERVICE", "WEIBULL.DIST", "WORKDAY.INTL", "WRAPCOLS", "WRAPROWS", "XMATCH", "Z.TEST",
-};
-
 using core::isAsciiDigit;
 using core::isAsciiLetter;
 
 bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && core::equalsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view prefixFor(std::string_view englishName) {
-  if (englishName == "FILTER" || englishName == "SORT") return "_xlfn._xlws.";
-  const BuiltinFunction* row = findBuiltinFunction(englishName);
-  if (row != nullptr && row->english == englishName) return (row->flags & kXlfnPrefix) ? "_xlfn." : "";
-  if (std::binary_search(std::begin(kXlfnNames), std::end(kXlfnNames), englishName)) return "_xlfn.";
-  return {};
 }
 
 // Built-ins whose Spanish name is not in the function-name table: the registry knows them by these
@@ -155,6 +126,8 @@ class Converter {
         formatLiteral();
       } else if (c == '"' || c == '\'') {
         quoted();
+      } else if (c == '[') {
+        bracketed();
       } else if (c == '#') {
         errorText();
       } else if (isAsciiDigit(c) || (c == sourceSeparator_ && i_ + 1 < text_.size() && isAsciiDigit(text_[i_ + 1]))) {
@@ -171,6 +144,14 @@ class Converter {
  private:
   void quoted() {
     const std::size_t k = endOfQuoted(text_, i_);
+    out_.append(text_.substr(i_, k - i_));
+    i_ = k;
+  }
+
+  // A table's column or item, or another workbook's number: the formula language does not read it,
+  // so it is carried as it stands (Tabla1[[#Totales],[Importe]] keeps its comma both ways).
+  void bracketed() {
+    const std::size_t k = endOfBrackets(text_, i_);
     out_.append(text_.substr(i_, k - i_));
     i_ = k;
   }
@@ -279,16 +260,23 @@ class Converter {
         prefixLength += prefix.size();
       }
     }
-    textCallPending_ = rest == "TEXT";
-    std::optional<std::string_view> local = englishToSpanishName(rest);
-    if (!local) local = extraLocalName(rest);
+    // A newer name of a function the engine has reads as that function (STDEV.S as STDEV), with or
+    // without its prefix.
+    const FileFunctionName* fileName = findFileFunctionName(rest);
+    const std::string_view name = fileName != nullptr && !fileName->engineName.empty() ? fileName->engineName : rest;
+    textCallPending_ = name == "TEXT";
+    std::optional<std::string_view> local = englishToSpanishName(name);
+    if (!local) local = extraLocalName(name);
     if (local) {
       out_.append(*local);
-      warnUnlessEvaluated(rest);
-    } else {
-      out_.append(written.substr(std::min(prefixLength, written.size())));
-      warn(rest);
+      warnUnlessEvaluated(name);
+      return;
     }
+    // An unknown name loses only a prefix that writing gives back: the formula goes back to its file
+    // as it came.
+    const bool prefixReturns = prefixLength == 0 || (fileName != nullptr && fileName->prefix.size() == prefixLength);
+    out_.append(prefixReturns ? written.substr(std::min(prefixLength, written.size())) : written);
+    warn(rest);
   }
 
   void functionToFile(std::string_view written) {
@@ -301,12 +289,12 @@ class Converter {
     if (!english && extraLocalName(upper)) english = std::string_view(upper);  // an English name typed as such
     textCallPending_ = english == "TEXT";
     if (english) {
-      out_.append(prefixFor(*english));
+      out_.append(fileFunctionPrefix(*english));
       out_.append(*english);
       return;
     }
     warn(upper);
-    if (const std::string_view prefix = prefixFor(upper); !prefix.empty()) {
+    if (const std::string_view prefix = fileFunctionPrefix(upper); !prefix.empty()) {
       out_.append(prefix);
       out_.append(upper);
     } else {

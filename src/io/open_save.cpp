@@ -1,9 +1,14 @@
 #include "io/open_save.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
 #include <system_error>
 
+#include "formula/engine.h"
+#include "formula/translate.h"
 #include "io/common/atomic_write.h"
+#include "io/common/import_helpers.h"
 #include "io/csv/csv_export.h"
 #include "io/csv/csv_import.h"
 #include "io/native/native_file.h"
@@ -129,11 +134,55 @@ SaveResult saveWorkbookAs(model::Workbook& workbook, const std::filesystem::path
   return exportData(format, workbook, path, options);
 }
 
+namespace {
+
+// The formula cells the engine keeps with their file's values, but for array formulas (the XLSX
+// import names those): how many, the first few, and why; none when there are none.
+std::optional<std::string> keptFormulasWarning(std::span<const formula::KeptFormula> kept,
+                                               const model::Workbook& workbook) {
+  constexpr std::size_t kNamed = 5;
+  std::vector<formula::Uncomputable> reasons;
+  std::vector<std::string> named;
+  std::int64_t count = 0;
+  for (const formula::KeptFormula& cell : kept) {
+    if (cell.reason == formula::Uncomputable::ArrayFormula) continue;
+    ++count;
+    if (std::find(reasons.begin(), reasons.end(), cell.reason) == reasons.end()) reasons.push_back(cell.reason);
+    if (named.size() < kNamed) {
+      const model::Sheet* sheet = workbook.findSheetById(cell.sheetId);
+      named.push_back((sheet != nullptr ? formula::quoteSheetName(sheet->name) + "!" : std::string()) +
+                      formula::cellAddressText(cell.row, cell.col));
+    }
+  }
+  if (count == 0) return std::nullopt;
+  std::string text = "Fórmulas que el motor no puede calcular (";
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += formula::uncomputableText(reasons[i]);
+  }
+  text += ") conservadas con el valor que tenían en el archivo, sin recalcular: ";
+  text += count == 1 ? std::string("1 celda") : formatGroupedInteger(count) + " celdas";
+  text += " (";
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += named[i];
+  }
+  if (count > static_cast<std::int64_t>(named.size())) {
+    text += " y " + formatGroupedInteger(count - static_cast<std::int64_t>(named.size())) + " más";
+  }
+  return text + ")";
+}
+
+}  // namespace
+
 core::Result<OpenedWorkbook> openWorkbookFile(const std::filesystem::path& path, const OpenOptions& options) {
   auto loaded = openWorkbook(path, options);
   if (!loaded.ok()) return core::Result<OpenedWorkbook>::failure(std::move(loaded).message());
   LoadedWorkbook& load = loaded.value();
   auto session = std::make_unique<edit::Session>(std::move(load.workbook), pathText(path), options.recalculate);
+  if (auto kept = keptFormulasWarning(session->engine().keptFormulas(), session->workbook())) {
+    load.info.warnings.push_back(std::move(*kept));
+  }
   return core::Result<OpenedWorkbook>::success(OpenedWorkbook{load.info.format, std::move(load.info.warnings),
                                                               load.info.imported, std::move(session),
                                                               std::move(load.info.leftOut)});

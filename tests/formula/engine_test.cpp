@@ -223,6 +223,85 @@ TEST_F(EngineTest, ArrayFormulasKeepTheirValues) {
   EXPECT_EQ(sheet1->arrayFormulas.dump(-1), R"j({"D3":"D3:D4"})j");
 }
 
+// A formula the engine cannot compute keeps the value its file holds; cells that read it compute from
+// that value. Without a value it is computed like any formula and ends in the error that gives.
+TEST_F(EngineTest, FormulasItCannotComputeKeepTheirValues) {
+  for (std::int32_t row = 1; row <= 3; ++row) set(sheet2, row, 1, model::Cell::number(row));
+  const auto stored = [](std::string formula, model::CellValue value) {
+    const model::CellType type = std::holds_alternative<std::monostate>(value) ? model::CellType::Empty
+                                 : std::holds_alternative<double>(value)         ? model::CellType::Number
+                                                                                 : model::CellType::Text;
+    return model::Cell{type, std::move(value), std::move(formula), 0};
+  };
+  set(sheet2, 1, 2, stored("=SUMA(A1:A3*2)", 12.0));
+  set(sheet2, 2, 2, stored("=SUMA(Tabla1[Importe])", 19.0));
+  set(sheet2, 3, 2, stored("=FOO(A1)", typed("x")));
+  set(sheet2, 4, 2, stored("=SUMA(A1:B2 B2:C3)", 4.0));
+  set(sheet2, 5, 2, stored("=" + std::string(200, '(') + "1" + std::string(200, ')'), 1.0));
+  set(sheet1, 1, 2, stored("=SUMA(A1:A3*2)", {}));
+  set(sheet1, 2, 2, stored("=FOO(1)", {}));
+  set(sheet1, 3, 2, stored("=" + std::string(200, '(') + "1" + std::string(200, ')'), {}));
+  formula(sheet2, 1, 3, "=B1+B2+1");
+  engine().recalculateAll();
+  EXPECT_EQ(cell(sheet2, 1, 2).value, model::CellValue(12.0));
+  EXPECT_EQ(cell(sheet2, 2, 2).value, model::CellValue(19.0));
+  EXPECT_EQ(cell(sheet2, 3, 2).value, typed("x"));
+  EXPECT_EQ(cell(sheet2, 4, 2).value, model::CellValue(4.0));
+  EXPECT_EQ(cell(sheet2, 5, 2).value, model::CellValue(1.0));
+  EXPECT_EQ(cell(sheet2, 1, 3).value, model::CellValue(32.0));
+  EXPECT_EQ(cell(sheet1, 1, 2).value, typed("#VALUE!"));
+  EXPECT_EQ(cell(sheet1, 2, 2).value, typed("#NAME?"));
+  EXPECT_EQ(cell(sheet1, 3, 2).value, typed("#VALUE!"));  // refused for its nesting: nothing is unknown
+
+  const auto kept = engine().keptFormulas();
+  ASSERT_EQ(kept.size(), 5u);
+  const Uncomputable reasons[] = {Uncomputable::ArrayArithmetic, Uncomputable::TableReference,
+                                  Uncomputable::UnknownFunction, Uncomputable::Intersection, Uncomputable::TooNested};
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i].sheetId, "s2");
+    EXPECT_EQ(kept[i].row, static_cast<std::int32_t>(i) + 1);
+    EXPECT_EQ(kept[i].col, 2);
+    EXPECT_EQ(kept[i].reason, reasons[i]);
+  }
+  // A rebuild keeps them (and the errors the others now hold); typed input replaces one like any cell.
+  engine().rebuild();
+  engine().recalculateAll();
+  EXPECT_EQ(cell(sheet2, 1, 2).value, model::CellValue(12.0));
+  input(sheet2, 1, 2, "=A1*2");
+  EXPECT_EQ(cell(sheet2, 1, 3).value, model::CellValue(22.0));
+  for (const KeptFormula& k : engine().keptFormulas()) EXPECT_FALSE(k.sheetId == "s2" && k.row == 1) << k.col;
+}
+
+// Formulas filled down share one parse, and what the parse decided.
+TEST_F(EngineTest, FilledDownFormulasItCannotCompute) {
+  for (std::int32_t row = 1; row <= 4; ++row) {
+    set(sheet1, row, 1, model::Cell::number(row));
+    const std::string text = "=SUMAPRODUCTO(A" + std::to_string(row) + ":A" + std::to_string(row + 3) + "*2)";
+    set(sheet1, row, 2, model::Cell{model::CellType::Number, row * 10.0, text, 0});
+  }
+  set(sheet1, 5, 2, model::Cell{model::CellType::Empty, {}, std::string("=SUMAPRODUCTO(A5:A8*2)"), 0});
+  engine().recalculateAll();
+  for (std::int32_t row = 1; row <= 4; ++row) EXPECT_EQ(cell(sheet1, row, 2).value, model::CellValue(row * 10.0));
+  EXPECT_EQ(cell(sheet1, 5, 2).value, typed("#VALUE!"));
+  EXPECT_EQ(engine().keptFormulas().size(), 4u);
+  EXPECT_EQ(engine().treeCount(), 1u);
+}
+
+// An array formula its file left without a value is computed as an ordinary formula.
+TEST_F(EngineTest, ArrayFormulasWithoutAValueAreComputed) {
+  set(sheet1, 2, 1, model::Cell::number(3));
+  formula(sheet1, 2, 2, "=A2+1");
+  sheet1->arrayFormulas = core::Json::object();
+  sheet1->arrayFormulas.set("B2", "B2");
+  EXPECT_EQ(engine().recalculateAll(), Strings({"B2"}));
+  EXPECT_EQ(cell(sheet1, 2, 2).value, model::CellValue(4.0));
+  EXPECT_TRUE(engine().keptFormulas().empty());
+  input(sheet1, 2, 1, "5");
+  EXPECT_EQ(cell(sheet1, 2, 2).value, model::CellValue(6.0));
+  input(sheet1, 2, 2, "7");
+  EXPECT_EQ(sheet1->arrayFormulas.dump(-1), "{}");
+}
+
 TEST_F(EngineTest, ResultsOfEveryKind) {
   input(sheet1, 1, 1, "=\"a\"&1");
   input(sheet1, 2, 1, "=1>0");

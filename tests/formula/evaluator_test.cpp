@@ -137,6 +137,12 @@ TEST_F(Evaluator, NestingLimit) {
   std::string chain = "=1";
   for (int i = 1; i < 1000; ++i) chain += "+1";
   expectSame(eval(chain), 1000.0, "1000 terms");
+  for (int i = 1000; i < 3999; ++i) chain += "+1";
+  expectSame(eval(chain), 3999.0, "3999 terms");
+  // Its operands are one level below it, however long it is: 254 signs over the last one reach the
+  // limit, 255 pass it.
+  expectSame(eval(chain + "+" + std::string(254, '-') + "1"), 4000.0, "4000 terms, the last deep");
+  expectSame(eval(chain + "+" + std::string(255, '-') + "1"), ErrorCode::Value, "4000 terms, the last too deep");
   // The counter is back at zero afterwards.
   expectSame(eval("=" + std::string(255, '-') + "1"), -1.0, "255 signs again");
 }

@@ -231,8 +231,16 @@ TEST(Parser, HeightLimit) {
     for (int i = 0; i < operators; ++i) s += std::string(op) + "1";
     return s;
   };
-  EXPECT_EQ(tree(chain(1023, "+")).height(), 1024);
-  EXPECT_EQ(parse(chain(1024, "+")), "error: Fórmula demasiado anidada en la posición 2048");
+  // A chain of operators is walked along its first operands in a loop, so it is no nesting: however
+  // long (a formula of 8,192 characters holds 4,096 terms), it stands one above its highest operand.
+  for (const int operators : {1023, 1024, 4095, 100'000}) EXPECT_EQ(tree(chain(operators, "+")).height(), 2);
+  EXPECT_EQ(tree(chain(5000, "^")).height(), 2);
+  // Operators of every precedence chain alike: (((1*2)-1-...-1)&"x")="y".
+  EXPECT_EQ(tree("1*2" + chain(3000, "-").substr(1) + "&\"x\"=\"y\"").height(), 2);
+  // What stands in it still counts: an operand 1,023 high makes the chain 1,024, one higher fails.
+  EXPECT_EQ(tree(chain(2000, "+") + "+" + std::string(1022, '-') + "1").height(), 1024);
+  EXPECT_EQ(parse(chain(2000, "+") + "+" + std::string(1023, '-') + "1"),
+            "error: Fórmula demasiado anidada en la posición 4002");
   EXPECT_EQ(tree(std::string(1023, '-') + "1").height(), 1024);
   EXPECT_EQ(parse(std::string(1024, '-') + "1"), "error: Fórmula demasiado anidada en la posición 1");
   // Signs are applied from the one next to the operand outwards: in a run of any length the error is
@@ -256,14 +264,33 @@ TEST(Parser, HeightLimit) {
   EXPECT_EQ(tree(std::string(511, '-') + std::string(512, '+') + "1").height(), 1024);
   EXPECT_EQ(tree("1" + std::string(1023, '%')).height(), 1024);
   EXPECT_EQ(parse("1" + std::string(1024, '%')), "error: Fórmula demasiado anidada en la posición 1025");
-  // Power chains are left-nested as well, and long flat argument lists are shallow.
-  EXPECT_EQ(parse(chain(1024, "^")), "error: Fórmula demasiado anidada en la posición 2048");
+  // Long flat argument lists are shallow too.
   std::string many = "SUMA(1";
   for (int i = 0; i < 200'000; ++i) many += ";1";
   many += ")";
   const Node big = tree(many);
   EXPECT_EQ(big.children().size(), 200'001u);
   EXPECT_EQ(big.height(), 2);
+}
+
+// Why a text did not parse, for callers that answer a refusal by nesting otherwise than a fault of syntax.
+TEST(Parser, FailuresSayWhy) {
+  const struct {
+    std::string text;
+    ParseFailure failure;
+  } cases[] = {
+      {std::string(129, '(') + "1" + std::string(129, ')'), ParseFailure::TooNested},
+      {std::string(1025, '-') + "1", ParseFailure::TooNested},
+      {"SUMA(1;", ParseFailure::Syntax},
+      {"SUMA(Tabla1[Importe])", ParseFailure::Syntax},
+      // An error of the scan is the one given, wherever it lies.
+      {std::string(200, '(') + "1?", ParseFailure::Syntax},
+  };
+  for (const auto& c : cases) {
+    ParseFailure failure = c.failure == ParseFailure::Syntax ? ParseFailure::TooNested : ParseFailure::Syntax;
+    EXPECT_EQ(parseFormula(c.text, ES, &failure).index(), 1u) << c.text;
+    EXPECT_EQ(failure, c.failure) << c.text;
+  }
 }
 
 TEST(Parser, HostileInputGivesMessages) {

@@ -73,7 +73,8 @@ TEST(XlsxFormula, UnknownFunctionsAreReported) {
   EXPECT_EQ(localFormulaToXlsx("=acot(1)+Mia(2)+MIA(3)", &warnings), "=_xlfn.ACOT(1)+Mia(2)+MIA(3)");
   EXPECT_EQ(warnings, (std::vector<std::string>{"ACOT", "MIA", "MIA"}));
   warnings.clear();
-  EXPECT_EQ(xlsxFormulaToLocal("=_xlfn.ACOT(1)+_xlfn.Custom.Fn(2)", &warnings), "=ACOT(1)+Custom.Fn(2)");
+  // A prefix the file form would not give back stays, so that the formula goes back as it came.
+  EXPECT_EQ(xlsxFormulaToLocal("=_xlfn.ACOT(1)+_xlfn.Custom.Fn(2)", &warnings), "=ACOT(1)+_xlfn.Custom.Fn(2)");
   EXPECT_EQ(warnings, (std::vector<std::string>{"ACOT", "CUSTOM.FN"}));
   EXPECT_EQ(xlsxFormulaToLocal("=FOO(1)"), "=FOO(1)");  // no list given
 
@@ -84,6 +85,41 @@ TEST(XlsxFormula, UnknownFunctionsAreReported) {
   EXPECT_EQ(xlsxFormulaToLocal(every + "_xlfn._xlws.SORT(A1:A3)+_xlfn.ISFORMULA(A1)", &warnings).substr(0, 8),
             "=SUMA(1)");
   EXPECT_EQ(warnings, (std::vector<std::string>{"EXPAND", "SORT", "UNIQUE", "INFO", "SORT"}));
+}
+
+// The file form's own names: the prefix only where the program that wrote the format writes it (the
+// first format's NETWORKDAYS.INTL stands bare), newer names of functions the engine has read as those
+// functions and written by the names every reader reads, and what the engine does not read carried
+// as it stands both ways.
+TEST(XlsxFormula, FileFunctionNames) {
+  const Case toLocal[] = {
+      {"=_xlfn.STDEV.S(A1:A5)+STDEV.S(A1)", "=DESVEST(A1:A5)+DESVEST(A1)"},
+      {"=_xlfn.VAR.S(A1:A5)", "=VAR(A1:A5)"},
+      {"=_xlfn.MODE.SNGL(A1:A5)", "=MODA(A1:A5)"},
+      {"=_xlfn.RANK.EQ(A1,A1:A5)", "=JERARQUIA(A1;A1:A5)"},
+      {"=_xlfn.PERCENTILE.INC(A1:A5,0.3)", "=PERCENTIL(A1:A5;0,3)"},
+      {"=_xlfn.QUARTILE.INC(A1:A5,3)", "=CUARTIL(A1:A5;3)"},
+      {"=NETWORKDAYS.INTL(A1,A2,1)+_xlfn.NETWORKDAYS.INTL(A1,A2,1)", "=DIAS.LAB.INTL(A1;A2;1)+DIAS.LAB.INTL(A1;A2;1)"},
+      {"=_xlfn.DAYS(A2,A1)+DAYS(A2,A1)", "=DIAS(A2;A1)+DIAS(A2;A1)"},
+  };
+  for (const auto& c : toLocal) EXPECT_EQ(xlsxFormulaToLocal(c.input), c.expected) << c.input;
+  const Case toFile[] = {
+      {"=DIAS.LAB.INTL(A1;A2;1)", "=NETWORKDAYS.INTL(A1,A2,1)"},
+      {"=DESVEST(A1:A5)+JERARQUIA(A1;A1:A5)", "=STDEV(A1:A5)+RANK(A1,A1:A5)"},
+      {"=DIAS(A2;A1)+ISO.NUM.DE.SEMANA(A1)", "=_xlfn.DAYS(A2,A1)+_xlfn.ISOWEEKNUM(A1)"},
+      {"=STDEV.S(A1:A5)", "=_xlfn.STDEV.S(A1:A5)"},
+      {"=AGGREGATE(9;6;A1:A5)", "=_xlfn.AGGREGATE(9,6,A1:A5)"},
+  };
+  for (const auto& c : toFile) EXPECT_EQ(localFormulaToXlsx(c.input), c.expected) << c.input;
+  const char* unchanged[] = {
+      "=_xlfn.AGGREGATE(9,6,A1:A5)+_xlfn.FOO.BAR(1)+_xlfn._xlws.SORT(A1:A3)",
+      "=SUM(Tabla1[[#Totals],[Importe]])+SUM(Tabla1[[Importe]:[Coste]])",
+      "=[@Precio]*[@Cantidad]+Tabla1[@[Precio unitario]]",
+      "=SUM(Ventas[2023.5],{1,2.5,3;4,5,6})",
+  };
+  for (const char* text : unchanged) EXPECT_EQ(localFormulaToXlsx(xlsxFormulaToLocal(text)), text) << text;
+  EXPECT_EQ(xlsxFormulaToLocal("=SUM(Tabla1[[#Totals],[Importe]],{1,2.5})"),
+            "=SUMA(Tabla1[[#Totals],[Importe]];{1;2,5})");
 }
 
 // The format argument of TEXT goes through the conversion given; a stand-in that marks what it got

@@ -22,7 +22,7 @@ constexpr BuiltinFunction kRows[] = {
     {"ISOWEEKNUM", "ISO.NUM.DE.SEMANA", {DateTime, 22}, 1, 1, handleIsoWeeknum,
      "ISO.NUM.DE.SEMANA(fecha)",
      "Devuelve el número ISO de la semana del año en que cae una fecha.",
-     kXlfnPrefix, "FECHA.NUMERO.DE.SEMANA"},
+     kNoFlags, "FECHA.NUMERO.DE.SEMANA"},
     {"AREAS", "AREAS", {Lookup, 18}, 1, 1, handleAreas,
      "AREAS(referencia)",
      "Devuelve el número de áreas de una referencia.",

@@ -59,8 +59,7 @@ constexpr BuiltinFunction kRows[] = {
      "Devuelve el último día del mes que cae el número de meses indicado antes o después de una fecha."},
     {"DAYS", "DIAS", {DateTime, 15}, 2, 2, handleDays,
      "DIAS(fecha_final; fecha_inicial)",
-     "Devuelve el número de días que hay entre dos fechas.",
-     kXlfnPrefix},
+     "Devuelve el número de días que hay entre dos fechas."},
 };
 
 }  // namespace

@@ -62,15 +62,15 @@ constexpr BuiltinFunction kRows[] = {
     {"ISFORMULA", "ESFORMULA", {Information, 15}, 1, 1, handleIsFormula,
      "ESFORMULA(referencia)",
      "Comprueba si una celda contiene una fórmula.",
-     kReferenceArguments | kSpanishAlias | kXlfnPrefix},
+     kReferenceArguments | kSpanishAlias},
     {"SHEET", "HOJA", {Information, 16}, 0, 1, handleSheet,
      "HOJA([valor])",
      "Devuelve el número de la hoja indicada o de la hoja actual.",
-     kReferenceArguments | kPositionArgument | kSpanishAlias | kXlfnPrefix},
+     kReferenceArguments | kPositionArgument | kSpanishAlias},
     {"SHEETS", "HOJAS", {Information, 17}, 0, 1, handleSheets,
      "HOJAS([referencia])",
      "Devuelve el número de hojas de una referencia o del libro.",
-     kReferenceArguments | kPositionArgument | kSpanishAlias | kXlfnPrefix},
+     kReferenceArguments | kPositionArgument | kSpanishAlias},
 };
 
 }  // namespace

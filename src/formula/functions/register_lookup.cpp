@@ -29,7 +29,7 @@ constexpr BuiltinFunction kRows[] = {
      "BUSCARX(valor_buscado; matriz_buscada; matriz_devuelta; [si_no_se_encuentra]; [modo_de_coincidencia]; "
      "[modo_de_búsqueda])",
      "Busca un valor en un rango y devuelve el elemento que le corresponde en otro rango.",
-     kReferenceArguments | kXlfnPrefix},
+     kReferenceArguments},
     {"LOOKUP", "BUSCAR", {Lookup, 6}, 2, 3, handleLookup,
      "BUSCAR(valor_buscado; vector_de_comparación; [vector_resultado])",
      "Busca un valor en una fila o una columna y devuelve el de la misma posición en otra.",

@@ -47,7 +47,7 @@ constexpr BuiltinFunction kRows[] = {
     {"FORMULATEXT", "FORMULATEXTO", {Lookup, 17}, 1, 1, handleFormulaText,
      "FORMULATEXTO(referencia)",
      "Devuelve como texto la fórmula de una celda.",
-     kReferenceArguments | kSpanishAlias | kXlfnPrefix},
+     kReferenceArguments | kSpanishAlias},
 };
 
 }  // namespace

@@ -46,7 +46,7 @@ constexpr BuiltinFunction kRows[] = {
     {"STDEV.P", "DESVEST.P", {Statistical, 12}, 1, -1, handleStDevP,
      "DESVEST.P(número1; [número2]; ...)",
      "Calcula la desviación estándar de toda la población.",
-     kReferenceArguments | kXlfnPrefix},
+     kReferenceArguments},
     {"VAR", "VAR", {Statistical, 13}, 1, -1, handleVar,
      "VAR(número1; [número2]; ...)",
      "Calcula la varianza de una muestra.",
@@ -54,7 +54,7 @@ constexpr BuiltinFunction kRows[] = {
     {"VAR.P", "VAR.P", {Statistical, 14}, 1, -1, handleVarP,
      "VAR.P(número1; [número2]; ...)",
      "Calcula la varianza de toda la población.",
-     kReferenceArguments | kXlfnPrefix},
+     kReferenceArguments},
 };
 
 }  // namespace

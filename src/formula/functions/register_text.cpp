@@ -15,7 +15,7 @@ constexpr BuiltinFunction kRows[] = {
     {"CONCAT", "CONCAT", {Text, 2}, 1, -1, handleConcat,
      "CONCAT(texto1; [texto2]; ...)",
      "Une en un solo texto los textos de los argumentos y de los rangos.",
-     kReferenceArguments | kXlfnPrefix},
+     kReferenceArguments},
     {"LEFT", "IZQUIERDA", {Text, 3}, 1, 2, handleLeft,
      "IZQUIERDA(texto; [núm_caracteres])",
      "Devuelve los primeros caracteres de un texto."},

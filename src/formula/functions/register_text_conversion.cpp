@@ -41,12 +41,11 @@ constexpr BuiltinFunction kRows[] = {
      "Devuelve el código numérico del primer carácter de un texto."},
     {"UNICHAR", "UNICAR", {Text, 20}, 1, 1, handleUnichar,
      "UNICAR(número)",
-     "Devuelve el carácter Unicode que corresponde a un número.",
-     kXlfnPrefix},
+     "Devuelve el carácter Unicode que corresponde a un número."},
     {"TEXTJOIN", "UNIRCADENAS", {Text, 23}, 3, -1, handleTextJoin,
      "UNIRCADENAS(delimitador; ignorar_vacías; texto1; [texto2]; ...)",
      "Une varios textos separados por un delimitador, omitiendo los vacíos si se indica.",
-     kReferenceArguments | kXlfnPrefix},
+     kReferenceArguments},
 };
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST(XlsxText, ImportXlsxFormula) {
   std::vector<std::string> lacking;
   EXPECT_EQ(importXlsxFormula("_xlfn._xlws.SORT(_xlfn.UNIQUE(A1:A9))+ROWS(_xlfn._xlws.SORT(A1:A2))+_xlfn.FOO(1)",
                               lacking),
-            "ORDENAR(UNICOS(A1:A9))+FILAS(ORDENAR(A1:A2))+FOO(1)");
+            "ORDENAR(UNICOS(A1:A9))+FILAS(ORDENAR(A1:A2))+_xlfn.FOO(1)");
   const auto unknown = [](const char* name) {
     return "Función desconocida \"" + std::string(name) + "\": la fórmula se conserva pero dará #NAME? al recalcular";
   };

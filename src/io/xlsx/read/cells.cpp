@@ -112,32 +112,42 @@ std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::
   Cell cell;
   cell.styleIndex = mapper.styleIndex(xf);
 
+  const std::string* value = c.value;
+  const std::string_view type = c.type != nullptr ? std::string_view(*c.type) : std::string_view();
+  // The value the file computed for a formula; a formula cell without one holds no value, whatever its
+  // type says.
+  const bool valued = value != nullptr || (type == "inlineStr" && c.inlineString != nullptr);
+
   if (c.formula != nullptr) {
     const std::string& ftext = *c.formula;
     const std::string_view ftype = c.formulaType != nullptr ? std::string_view(*c.formulaType) : std::string_view();
+    // What a formula names that the engine lacks matters only where the file holds no value: the
+    // engine keeps a value it cannot compute, and says so when the workbook opens.
+    std::vector<std::string> unknown;
     if (ftype == "shared") {
       const std::string si = c.sharedIndex != nullptr ? *c.sharedIndex : std::string();
       if (!ftext.empty()) {
-        std::string translated = importXlsxFormula(ftext, formulaWarnings);
+        std::string translated = importXlsxFormula(ftext, unknown);
         cell.formula = "=" + translated;
-        sharedFormulas.insert_or_assign(si, SharedFormula{std::move(translated), row, col});
+        sharedFormulas.insert_or_assign(si, SharedFormula{std::move(translated), row, col, unknown});
       } else if (const auto master = sharedFormulas.find(si); master != sharedFormulas.end()) {
         cell.formula = shiftSharedFormula(master->second.text, std::int64_t{row} - master->second.row,
                                           std::int64_t{col} - master->second.col);
+        unknown = master->second.warnings;
       } else {
         warnings.add("Fórmula compartida sin maestro: celda importada solo con su valor");
       }
     } else {
-      if (ftype == "array") warnings.add(std::string(kArrayFormulasKeptWarning));
-      if (!ftext.empty()) cell.formula = "=" + importXlsxFormula(ftext, formulaWarnings);
+      if (ftype == "array" && valued) warnings.add(std::string(kArrayFormulasKeptWarning));
+      if (!ftext.empty()) cell.formula = "=" + importXlsxFormula(ftext, unknown);
     }
+    if (!valued) formulaWarnings.insert(formulaWarnings.end(), unknown.begin(), unknown.end());
     warnings.addAll(formulaWarnings);
   }
 
-  const std::string* value = c.value;
-  const std::string_view type = c.type != nullptr ? std::string_view(*c.type) : std::string_view();
-
-  if (type == "s") {
+  if (cell.formula && !valued) {
+    // No value to read.
+  } else if (type == "s") {
     std::string text;
     if (value != nullptr) {
       const std::int32_t index = parseLooseInt(*value);

@@ -76,11 +76,13 @@ class CellValueNotes {
   std::array<std::vector<std::string>, kKinds> named_;  // the first cells, by address
 };
 
-// A shared formula's master: its Spanish text without "=" and its position.
+// A shared formula's master: its Spanish text without "=", its position, and the import's warnings of
+// its text (the functions it names that the engine lacks), which hold for every cell that shares it.
 struct SharedFormula {
   std::string text;
   std::int32_t row = 0;
   std::int32_t col = 0;
+  std::vector<std::string> warnings;
 };
 using SharedFormulaMap = std::unordered_map<std::string, SharedFormula>;
 
@@ -98,7 +100,8 @@ struct XlsxCellParts {
 };
 
 // The cell of a `c` element at (row, col), or none when it holds no value, no formula and only the
-// default style. formulaWarnings collects the formula import's warnings and is merged into warnings.
+// default style. A formula cell without a `v` (or an inline string) holds no value. formulaWarnings
+// collects the formula import's warnings for cells without a value, and is merged into warnings.
 // Values the reader could not take as they stand are noted in valueNotes.
 std::optional<model::Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::int32_t col,
                                         const XlsxReadContext& context, XlsxStyleMapper& mapper,

@@ -1,7 +1,8 @@
 // Cells whose formulas hold references the formula language does not evaluate (table columns,
-// intersections, ranges of sheets, other workbooks): they keep their formulas and end in errors, or,
-// for other workbooks, keep the file's value without the formula; the import says how many cells hold
-// each kind.
+// intersections, ranges of sheets, other workbooks): without a value from their file they keep their
+// formulas and end in errors (with one, the engine keeps that value and says so), and for other
+// workbooks they keep the file's value without the formula; the import says how many cells hold each
+// kind.
 #pragma once
 
 #include <array>

@@ -331,7 +331,10 @@ void WorksheetCellReader::addCell(const std::string* r, const XlsxCellParts& par
   if (overTextBudget()) return;
   if (cell->formula) {
     const unsigned kinds = formula::unsupportedReferences(*cell->formula);
-    unsupportedReferences_.countCell(kinds);
+    // A cell that holds its file's value keeps it (the engine names such cells when the workbook opens);
+    // the others will give errors.
+    const bool valued = !std::holds_alternative<std::monostate>(cell->value);
+    unsupportedReferences_.countCell(valued ? kinds & formula::kOtherWorkbook : kinds);
     // The links to other workbooks are not kept, so such a formula could only give errors here and
     // makes readers of the saved file refuse it: the cell keeps the value the file computed.
     if ((kinds & formula::kOtherWorkbook) != 0) {

@@ -523,13 +523,15 @@ const std::string kX14Ns = "http://schemas.microsoft.com/office/spreadsheetml/20
 
 // What the model does not hold is named, each kind once, in the order met: rules and validations kept
 // in the worksheet's extension list, hyperlinks, a footer the page setup replaces, a table style
-// outside the model's list, and formulas with references the language does not evaluate (by cells).
+// outside the model's list, and formulas with references the language does not evaluate (by cells,
+// those without a value from the file: the others keep it).
 TEST(XlsxImport, WarningsForWhatIsDropped) {
   XlsxFixture book;
   book.sheets = {{"Hoja1", worksheetXml(
-      "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\"><f>SUM(Tabla1[Importe])</f><v>5</v></c>"
-      "<c r=\"C1\"><f>SUM(A1:B2 B2:C3)</f><v>0</v></c></row>"
-      "<row r=\"2\"><c r=\"B2\"><f>SUM(Tabla1[Importe])*2</f><v>10</v></c></row></sheetData>"
+      "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\"><f>SUM(Tabla1[Importe])</f></c>"
+      "<c r=\"C1\"><f>SUM(A1:B2 B2:C3)</f></c></row>"
+      "<row r=\"2\"><c r=\"B2\"><f>SUM(Tabla1[Importe])*2</f><v>10</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><f>SUM(Tabla1[Importe])+1</f></c></row></sheetData>"
       "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rId9\"/></hyperlinks>"
       "<headerFooter><oddFooter>&amp;LConfidencial</oddFooter></headerFooter>"
       "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"
