@@ -296,8 +296,8 @@ std::optional<std::string> XmlStreamImporter::streamRecords() {
     return leftOut;
   };
   const auto noteAttributesLeftOut = [&] {
-    appendUnique(flatteningWarnings_, tooManyAttributesWarning());
-    appendUnique(leftOut_, LeftOut::inSheet(LeftOut::Kind::Attributes, {}));
+    appendUnique(flattening_.flattening, tooManyAttributesWarning());
+    appendUnique(flattening_.leftOut, LeftOut::inSheet(LeftOut::Kind::Attributes, {}));
   };
   for (;;) {
     const XmlPullEvent event = scanner.next();
