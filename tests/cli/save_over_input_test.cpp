@@ -227,6 +227,17 @@ TEST_F(CliSaveOverInput, EachKindLeftOutKeepsConvertOffItsInput) {
           "<linea><a>4</a></linea></pedido>" + padding + "</pedidos>";
   const std::string late = "<r><a><t>" + std::string(4'300'000, 'x') +
                            "</t></a><a><t>y</t></a><b><u>1</u></b><b><u>2</u></b></r>";
+  // Past the attributes an element keeps, which are past the columns a sheet keeps too.
+  std::string attributes = "<r><v";
+  for (int i = 0; i < 16'390; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+  attributes += "/><v a0=\"2\"/></r>";
+  const std::string header = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Mes</t></is></c>"
+                             "<c r=\"B1\" t=\"inlineStr\"><is><t>Total</t></is></c></row>";
+  const std::string mappedTable =
+      "<table xmlns=\"" + std::string(io::fixture::kMainNs) + "\" id=\"1\" name=\"T\" displayName=\"T\" "
+      "ref=\"A1:B3\"><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"Mes\"/><tableColumn id=\"2\" "
+      "name=\"Total\"><xmlColumnPr mapId=\"1\" xpath=\"/a/b\" xmlDataType=\"string\"/></tableColumn>"
+      "</tableColumns></table>";
   const struct {
     const char* file;
     std::string bytes;
@@ -237,6 +248,14 @@ TEST_F(CliSaveOverInput, EachKindLeftOutKeepsConvertOffItsInput) {
       {"columnas.xml", columns, "its columns past the limit in sheet 'i' were"},
       {"rama.xml", side, "its large branches beside the tables were"},
       {"tarde.xml", late, "its lists past the sampled start were"},
+      {"atributos.xml", attributes, "its columns past the limit in sheet 'v' and its attributes past the limit were"},
+      {"mapa.xlsx",
+       xlsx(header,
+            {{"xl/worksheets/_rels/sheet1.xml.rels",
+              io::fixture::relationshipsXml({{"rId1", "../tables/table1.xml"}}, "table")},
+             {"xl/tables/table1.xml", mappedTable}},
+            "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"),
+       "its table links and extensions in sheet 'Hoja1' (xl/tables/table1.xml) were"},
       {"macros.xlsx", xlsx(cell, {{"xl/vbaProject.bin", "vba"}}), "its macros (xl/vbaProject.bin) were"},
       {"dinamica.xlsx",
        xlsx(cell, {{"xl/pivotCache/pivotCacheDefinition1.xml", "<pivotCacheDefinition/>"},
