@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Whole-process figures for data files large in one direction, run by hand: `info` of each file with
-# /usr/bin/time, its CPU time and peak memory, for this build and (with BRIVANE_CLI_OLD) another.
-#   BRIVANE_CLI_OLD=PATH [BRIVANE_CLI=PATH] bench/large_data_inputs.sh [WORKDIR]
+# Whole-process figures for data files large in one direction, run by hand: `info` of each file, its
+# wall and CPU time and peak memory (bench/measure.sh, best of RUNS, default 1 here), for this build and
+# (with BRIVANE_CLI_OLD) another.
+#   BRIVANE_CLI_OLD=PATH [BRIVANE_CLI=PATH] [RUNS=1] bench/large_data_inputs.sh [WORKDIR]
 # - a CSV whose second row is one quoted field of 1 GiB (should stay within 2 GB), and one of 512 MiB
 #   (within 1,100 MB);
 # - a TSV whose second row is one unquoted cell of 600 MiB;
@@ -10,14 +11,9 @@
 # 2.2 GB; default: a temporary folder, removed at the end).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cli="${BRIVANE_CLI:-$root/build/release/brivane-cli}"
 old="${BRIVANE_CLI_OLD:-}"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
-mkdir -p "$work"
+RUNS="${RUNS:-1}"
+source "$root/bench/measure.sh" "${1:-}"
 cd "$work"
 
 python3 - <<'PY'
@@ -44,18 +40,7 @@ if not os.path.exists("attributes.xml"):
         f.write("/></datos>\n")
 PY
 
-# One line per file and build: CPU seconds (user + system) and peak resident memory in MB.
-measure() {
-  local label="$1" program="$2" file="$3"
-  local report
-  report="$(mktemp)"
-  /usr/bin/time -v "$program" info "$file" >/dev/null 2>"$report" || true
-  awk -v label="$label" -v file="$file" '
-    /User time/ { user = $NF } /System time/ { sys = $NF } /Maximum resident/ { rss = $NF }
-    END { printf "%-4s %-16s cpu %6.2f s  peak %7.0f MB\n", label, file, user + sys, rss / 1024 }' "$report"
-  rm -f "$report"
-}
 for file in field-1g.csv field-512m.csv cell-600m.tsv attributes.xml; do
-  [ -n "$old" ] && measure old "$old" "$file"
-  measure new "$cli" "$file"
+  [ -n "$old" ] && measure "old info $file" "$old" info "$file"
+  measure "new info $file" "$cli" info "$file"
 done
