@@ -13,7 +13,7 @@ rows="${3:-20000}"
 dir="${4:-/tmp/brivane-countif-$rows}"
 after="$root/build/release/brivane-cli"
 [ -x "$after" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
-[ -f "$dir/countif_accents.xlsx" ] || (cd "$root/bench" && python3 make_countif_bench.py "$dir" "$rows")
+[ -f "$dir/countif_accents.xlsx" ] || python3 "$root/bench/make_countif_bench.py" "$dir" "$rows"
 profile="file://${LO_PROFILE:-/tmp/lo-countif-bench}"
 office="soffice --headless -env:UserInstallation=$profile --convert-to csv --outdir $dir/lo"
 

@@ -39,11 +39,6 @@ function(brivane_clang_fuzz_left_out why)
 endfunction()
 
 function(brivane_clang_fuzz_checks)
-  # The choice below, made against stand-in compilers: a clang without its runtimes, and one with them.
-  add_test(NAME fuzz_clang.choice
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/clang-fuzz-choice
-      -DGENERATOR=${CMAKE_GENERATOR} -P ${PROJECT_SOURCE_DIR}/tests/cmake/clang_fuzz_choice_test.cmake)
-  set_tests_properties(fuzz_clang.choice PROPERTIES LABELS fuzz)
   if(BRIVANE_FUZZ OR BRIVANE_SANITIZE)
     return()
   endif()

@@ -3,14 +3,11 @@
 # build, must give the values the workbook held: a percentage, a time, a negative in brackets, a negative
 # time and a date before 1900 (both written as numbers, which no date look can show), a date-time with
 # seconds, and texts with blanks at their ends.
-#   [BRIVANE_CLI=PATH] [LO_PROFILE=DIR] tools/csv_peer_readback.sh   (LO_PROFILE: the LibreOffice profile
-#   folder, by default one inside the temporary folder)
+#   [BRIVANE_CLI=PATH] [LO_PROFILE=DIR] tools/csv_peer_readback.sh [WORKDIR]   (LO_PROFILE: the LibreOffice
+#   profile folder, by default one inside the work folder)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cli="${BRIVANE_CLI:-$root/build/release/brivane-cli}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$root/tools/peer_workdir.sh"
 
 cat > book.json <<'JSON'
 {"name":"x.xlsx","sheets":[{"id":"s1","name":"Hoja1",

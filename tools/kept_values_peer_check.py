@@ -3,9 +3,11 @@
 # cannot compute, of the newer and the prefixed function names of the file form, and of long sums:
 #   tools/kept_values_peer_check.py build/release/brivane-cli
 # Needs /usr/bin/python3 with openpyxl, soffice and ssconvert. LO_PROFILE names the LibreOffice profile
-# folder to use (a fresh one in the scratch folder otherwise). Prints one line per check; exit 1 when
-# one fails.
+# folder to use (a fresh one in the scratch folder otherwise); it is made to recalculate what it loads,
+# so that LibreOffice's values of our files are its own. Prints one line per check; exit 1 when one
+# fails.
 import os
+import pathlib
 import shutil
 import subprocess
 import sys
@@ -16,7 +18,11 @@ import openpyxl
 
 CLI = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release/brivane-cli")
 WORK = tempfile.mkdtemp(prefix="kept-values-")
-PROFILE = "file://" + os.environ.get("LO_PROFILE", os.path.join(WORK, "lo-profile"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xlsx_fidelity_checks import recalc_profile  # noqa: E402
+
+PROFILE = recalc_profile(pathlib.Path(os.environ.get("LO_PROFILE", os.path.join(WORK, "lo-profile-recalc"))) /
+                         "recalc").as_uri()
 failures = 0
 
 

@@ -13,9 +13,7 @@ import datetime
 import json
 import pathlib
 import re
-import shutil
 import sys
-import tempfile
 import zipfile
 
 import openpyxl
@@ -154,12 +152,9 @@ def check_quoted_names(work):
 
 
 def main():
-    work = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(tempfile.mkdtemp())
-    work.mkdir(parents=True, exist_ok=True)
-    for tool in ("ssconvert", "soffice", "node"):
-        if shutil.which(tool) is None:
-            print("missing: " + tool)
-            return 1
+    work = fidelity.peer_workdir(("ssconvert", "soffice", "node"))
+    if work is None:
+        return 1
     steps = (check_edge_numbers, check_iso_dates, check_builtin_formats, check_quoted_names)
     chosen = sys.argv[2:]
     for step in steps:
