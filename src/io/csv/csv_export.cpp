@@ -133,6 +133,8 @@ void generalNumberText(double x, std::string& out) {
 // take back for that number: "#####" for a negative value or one past the year 9999, or a calendar date
 // before 1900-01-01 or on the 1900-02-29 that the serials count and no calendar has.
 bool dateLookLosesValue(double value, std::string_view format) {
+  // Most values are days of 1900-01-01 .. 9999-12-30 that every look shows: no format is looked at for them.
+  if (value >= 1 && value < 2958465 && std::floor(value) != 60) return false;
   const auto parsed = model::numfmt::cachedFormat(format, model::numfmt::defaultLocale());
   if (parsed->general || parsed->sections.empty()) return false;
   const model::numfmt::Section& section =

@@ -154,8 +154,8 @@ void DelimitedTokenizer::scan(bool final) {
         break;
       case 1: {
         if (quoted_) {
-          // After a closing quote the text runs on to the delimiter, less the blanks that end it: those
-          // are outside the quotes.
+          // After a closing quote the text runs on to the delimiter, less the blanks that end it (the blanks
+          // trimmed from unquoted text): those are outside the quotes.
           ++i;
           if (c == '\n' || c == delim) {
             endField();
@@ -163,7 +163,7 @@ void DelimitedTokenizer::scan(bool final) {
               ++lines_;
               endRecord();
             }
-          } else if (isBlank(c)) {
+          } else if (isImportBlank(c)) {
             heldBlanks_.push_back(c);
           } else {
             append(heldBlanks_);
@@ -211,7 +211,7 @@ void DelimitedTokenizer::scan(bool final) {
           }
         } else {
           state = 1;
-          if (isBlank(c)) {
+          if (isImportBlank(c)) {
             heldBlanks_.push_back(c);
           } else {
             append(std::string_view(&data[i - 1], 1));
