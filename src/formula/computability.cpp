@@ -57,8 +57,9 @@ std::string_view uncomputableText(Uncomputable reason) {
   return {};
 }
 
-ComputabilityCheck::ComputabilityCheck(const model::Workbook& workbook, const model::Sheet* sheet)
-    : workbook_(workbook), sheet_(sheet) {}
+ComputabilityCheck::ComputabilityCheck(const model::Workbook& workbook, const model::Sheet* sheet,
+                                       DefinedNameIndex* index)
+    : workbook_(workbook), sheet_(sheet), index_(index) {}
 
 ComputabilityCheck::~ComputabilityCheck() = default;
 
@@ -111,7 +112,7 @@ const ComputabilityCheck::NameFacts& ComputabilityCheck::nameFacts(std::string_v
   if (const auto known = names_.find(key); known != names_.end()) return known->second;
   if (depth >= kMaxNameDepth) return kNothing;
   NameFacts& facts = names_[std::move(key)];
-  const std::optional<DefinedNameTarget> target = findDefinedName(&workbook_, sheet_, name);
+  const std::optional<DefinedNameTarget> target = findDefinedName(&workbook_, sheet_, name, index_);
   NameFacts found;
   if (target && target->kind == kNameReference) {
     found.arrayValued = target->r1 != target->r2 || target->c1 != target->c2;

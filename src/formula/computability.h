@@ -18,6 +18,8 @@ class Workbook;
 
 namespace brivane::formula {
 
+class DefinedNameIndex;
+
 enum class Uncomputable : std::uint8_t {
   None = 0,
   ArrayArithmetic,    // an operator applied to a range or an array of several cells: SUMA(A1:A3*2)
@@ -49,10 +51,10 @@ std::string_view uncomputableText(Uncomputable reason);
 
 // Answers for the formulas of one sheet of a workbook: the sheet decides which defined names they
 // reach. What it learns of each name (followed into its definition, and so on) is kept for the next
-// formula; the workbook's names must not change meanwhile.
+// formula; the workbook's names must not change meanwhile. With an index, names are found through it.
 class ComputabilityCheck {
  public:
-  ComputabilityCheck(const model::Workbook& workbook, const model::Sheet* sheet);
+  ComputabilityCheck(const model::Workbook& workbook, const model::Sheet* sheet, DefinedNameIndex* index = nullptr);
   ~ComputabilityCheck();
   ComputabilityCheck(const ComputabilityCheck&) = delete;
   ComputabilityCheck& operator=(const ComputabilityCheck&) = delete;
@@ -73,6 +75,7 @@ class ComputabilityCheck {
 
   const model::Workbook& workbook_;
   const model::Sheet* sheet_;
+  DefinedNameIndex* index_;
   std::unordered_map<std::string, NameFacts> names_;
 };
 

@@ -197,7 +197,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
   graph_.reserve(formulaCells);
   trees_.reserve(formulaCells);
   TreeSharing sharing;
-  ComputabilityCheck computability(workbook_, sheet);
+  ComputabilityCheck computability(workbook_, sheet, &nameCache_.names());
   sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);

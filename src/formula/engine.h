@@ -113,9 +113,10 @@ class Engine {
   DependencyGraph graph_;
   TreeStore trees_;
   detail::IdSet volatileCells_;
-  // Formula cells that keep the value the file computed, never registered: array formulas (the engine
-  // evaluates a formula cell by cell, which for an array formula gives another value: #VALUE! for
-  // SUMA(A1:A4*B1:B4)) and formulas it cannot compute, when their cells hold a value.
+  // Formula cells that keep the value the file computed (their trees are stored, but they get no
+  // dependencies and are never evaluated): array formulas (the engine evaluates a formula cell by cell,
+  // which for an array formula gives another value: #VALUE! for SUMA(A1:A4*B1:B4)) and formulas it
+  // cannot compute, when their cells hold a value.
   detail::IdMap<Uncomputable> kept_;
   detail::IdSet arrayAnchors_;  // every array formula's anchor, kept or not
   ClockFunction clock_;
