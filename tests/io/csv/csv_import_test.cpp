@@ -187,8 +187,7 @@ TEST(CsvImport, Failures) {
 // A quoted field is its text as written, blanks included; an unquoted one is trimmed and typed.
 TEST(CsvImport, QuotedFieldsKeepTheirBlanks) {
   auto imported = importText(
-      "\" n \";texto\n1;\"  indented\"\n2;\"trail  \"\n3;\" 5 \"\n4;\"5\"\n5;\"  \"\n6;  7  \n7;  \"\tx\"  \n8;\"3,5\"\n"
-      "9;\"abc\"\0 \n"s);  // a NUL after the closing quote is a blank outside the quotes
+      "\" n \";texto\n1;\"  indented\"\n2;\"trail  \"\n3;\" 5 \"\n4;\"5\"\n5;\"  \"\n6;  7  \n7;  \"\tx\"  \n8;\"3,5\"\n");
   ASSERT_TRUE(imported.ok()) << imported.message();
   EXPECT_TRUE(imported.value().header);
   const model::Sheet& sheet = onlySheet(imported.value().workbook);
@@ -198,7 +197,6 @@ TEST(CsvImport, QuotedFieldsKeepTheirBlanks) {
     model::CellValue value;
   } expected[] = {
       {2, "  indented"s}, {3, "trail  "s}, {4, " 5 "s}, {5, 5.0}, {6, "  "s}, {7, 7.0}, {8, "\tx"s}, {9, 3.5},
-      {10, "abc"s},
   };
   for (const auto& e : expected) {
     const model::Cell* cell = sheet.findCell(e.row, 2);
@@ -206,7 +204,7 @@ TEST(CsvImport, QuotedFieldsKeepTheirBlanks) {
     EXPECT_EQ(cell->value, e.value) << e.row;
     EXPECT_EQ(cell->type, std::holds_alternative<double>(e.value) ? CellType::Number : CellType::Text) << e.row;
   }
-  EXPECT_EQ(imported.value().cellCount, 20);
+  EXPECT_EQ(imported.value().cellCount, 18);
 }
 
 // A file may begin with more blank lines (or blanks) than the sniffer looks at: the data after them is

@@ -91,7 +91,8 @@ TEST(DelimitedTokenizer, EverySplitPointGivesTheSameRecords) {
 // The quoted fields whose text begins or ends with a blank are named, whichever way the text is cut; blanks
 // outside the quotes are not text and make no field named.
 TEST(DelimitedTokenizer, QuotedFieldsWithBlanksAreNamed) {
-  const std::string text = "\"  a\",b,\" c \",\"d\",  \"e\"  ,\"\tf\",\"\",\" \"\n\"x\"\n";
+  // A NUL after a closing quote is a blank outside the quotes, as trimmed from unquoted text.
+  const std::string text = "\"  a\",b,\" c \",\"d\",  \"e\"  ,\"\tf\",\"\",\" \"\n\"x\"" + std::string(1, '\0') + "\n";
   const std::vector<std::vector<std::uint32_t>> expected = {{0, 2, 5, 7}, {}};
   for (std::size_t cut = 0; cut <= text.size(); ++cut) {
     DelimitedTokenizer tokenizer(',');
@@ -105,6 +106,7 @@ TEST(DelimitedTokenizer, QuotedFieldsWithBlanksAreNamed) {
     EXPECT_EQ(record, (std::vector<std::string>{"  a", "b", " c ", "d", "e", "\tf", "", " "}));
     EXPECT_EQ(notes.quotedBlanks, expected[0]) << cut;
     ASSERT_TRUE(tokenizer.popRecord(record, &notes));
+    EXPECT_EQ(record, (std::vector<std::string>{"x"})) << cut;
     EXPECT_EQ(notes.quotedBlanks, expected[1]) << cut;
   }
 }
