@@ -126,8 +126,4 @@ std::string pathText(const std::filesystem::path& path) {
   return core::repairUtf8(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
-void appendUnique(std::vector<LeftOut>& list, LeftOut item) {
-  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(std::move(item));
-}
-
 }  // namespace brivane::io
