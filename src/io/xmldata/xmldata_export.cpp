@@ -320,8 +320,9 @@ XmlExport exportXml(const model::Workbook& workbook, const std::optional<std::st
     const std::uint64_t lost = writeSheetRows(xml, *sheet);
     if (lost > 0) result.leftOut.push_back(LeftOut::inSheet(LeftOut::Kind::Characters, sheet->name));
     stripped += lost;
+    // Only values are written: a formula goes as its value.
     bool formulas = false;
-    sheet->forEachCell([&](std::int32_t, std::int32_t, const model::Cell& cell) { formulas = formulas || cell.formula; });
+    sheet->peekEachFormulaCell([&](std::int32_t, std::int32_t, const model::Cell&) { formulas = true; });
     if (formulas) result.leftOut.push_back(LeftOut::inSheet(LeftOut::Kind::Formulas, sheet->name));
   }
   if (xml.size() == bodyStart) result.warnings.emplace_back(kEmptyWorkbookWarning);
