@@ -109,7 +109,9 @@ TEST(XlsxWriterLosses, EveryRefusalHasItsRecord) {
     std::vector<std::string> warnings;
     EXPECT_EQ(recordsOf(workbook, &warnings), c.expected);
     // A record always comes with a warning that says what it is.
-    if (!c.expected.empty()) EXPECT_FALSE(warnings.empty());
+    if (!c.expected.empty()) {
+      EXPECT_FALSE(warnings.empty());
+    }
     // Without a warning list the records still come.
     EXPECT_EQ(recordsOf(workbook, nullptr), c.expected);
   }
