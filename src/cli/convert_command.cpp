@@ -9,6 +9,9 @@
 
 namespace brivane::cli {
 
+// How a refusal to save over the input ends.
+constexpr std::string_view kSaveElsewhere = "choose another output file";
+
 int runConvert(std::span<const std::string> args) {
   const ParsedArgs parsed = parseArgs(args, {"--fit", "--headers"}, {"--now", "--sheet", "--range", "--scale"});
   if (!parsed.error.empty()) return usageError(parsed.error);
@@ -32,11 +35,11 @@ int runConvert(std::span<const std::string> args) {
     (void)session.setActiveSheet(sheet->id);
     onlySheet = sheet->id;
   }
-  if (const auto refusal = unsafeTarget(file, input, output, "choose another output file")) {
+  if (const auto refusal = unsafeTarget(file, input, output, kSaveElsewhere)) {
     printError(*refusal);
     return 1;
   }
-  if (const auto failure = saveWorkbook(session, output, onlySheet)) {
+  if (const auto failure = saveWorkbook(session, output, onlySheet, SaveOverInput{input, kSaveElsewhere})) {
     printError(*failure);
     return 1;
   }

@@ -15,6 +15,9 @@
 namespace brivane::cli {
 namespace {
 
+// How a refusal to save over the input ends.
+constexpr std::string_view kSaveElsewhere = "use --out to save the result elsewhere";
+
 struct RecalcReport {
   std::size_t formulas = 0;
   std::vector<ErrorCell> errors;
@@ -116,7 +119,7 @@ int runRecalc(std::span<const std::string> args) {
   const std::string target = parsed.value("--out").value_or(input);
   const bool dryRun = parsed.hasFlag("--dry-run");
   if (!dryRun) {
-    if (const auto refusal = unsafeTarget(file, input, target, "use --out to save the result elsewhere")) {
+    if (const auto refusal = unsafeTarget(file, input, target, kSaveElsewhere)) {
       printError(*refusal);
       return 1;
     }
@@ -127,7 +130,8 @@ int runRecalc(std::span<const std::string> args) {
                  "the result, or --dry-run");
       return 1;
     }
-    if (const auto failure = saveWorkbook(session, target)) {
+    if (const auto failure =
+            saveWorkbook(session, target, std::nullopt, SaveOverInput{input, kSaveElsewhere})) {
       printError(*failure);
       return 1;
     }

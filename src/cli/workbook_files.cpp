@@ -78,6 +78,17 @@ std::string_view kindWords(Kind kind) {
     case Kind::ExternalLinks: return "links to other workbooks";
     case Kind::SheetElements: return "sheet elements past the limit";
     case Kind::TableLinks: return "table links and extensions";
+    case Kind::LongTexts: return "text ends past 32,767 characters";
+    case Kind::Characters: return "characters the format cannot hold";
+    case Kind::DefinedNames: return "defined names the format cannot hold";
+    case Kind::UnwrittenTables: return "tables the format cannot hold";
+    case Kind::TableHeaders: return "table header values";
+    case Kind::RenamedTables: return "references to renamed tables";
+    case Kind::MergedRanges: return "overlapping merged ranges";
+    case Kind::IndirectTexts: return "INDIRECT texts naming a renamed sheet";
+    case Kind::Formulas: return "formulas";
+    case Kind::UnreadCells: return "cells not read as written";
+    case Kind::DocumentMembers: return "members not read";
   }
   return "content";
 }
@@ -161,9 +172,15 @@ core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate) {
 }
 
 std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path,
-                                        const std::optional<std::string>& onlySheet) {
+                                        const std::optional<std::string>& onlySheet,
+                                        const std::optional<SaveOverInput>& overInput) {
   io::SaveOptions options = commandLineSaveOptions();
   options.xmlSheet = onlySheet;
+  if (overInput && samePath(path, overInput->input)) {
+    options.refuseLoss = [&](const std::vector<io::LeftOut>& leftOut) -> std::optional<std::string> {
+      return unsavedContent(leftOut, overInput->input, overInput->hint);
+    };
+  }
   auto saved = io::saveWorkbookFile(session, std::filesystem::path{std::string(path)}, options);
   if (!saved.ok()) return std::move(saved).message();
   for (const std::string& warning : saved.value().warnings) printWarning(warning);
@@ -194,6 +211,11 @@ std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_vi
   const bool one = opened.leftOut.size() == 1 && (first.kind == Kind::Sheet || first.kind == Kind::Part);
   return "'" + std::string(input) + "' was not loaded whole: " + leftOutText(opened.leftOut) +
          (one ? " was" : " were") + " left out; " + std::string(hint);
+}
+
+std::string unsavedContent(const std::vector<io::LeftOut>& leftOut, std::string_view input, std::string_view hint) {
+  return "'" + std::string(input) + "' would not be saved whole: " + leftOutText(leftOut) + " would be left out; " +
+         std::string(hint);
 }
 
 std::string lowerExtension(const std::filesystem::path& path) {

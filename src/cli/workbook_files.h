@@ -28,10 +28,19 @@ struct OpenedFile {
 // The path is used as the bytes given; messages and the session's name repeat it as typed. Without
 // recalculate, the caller recalculates the workbook itself before it reads any formula's value.
 core::Result<OpenedFile> openWorkbook(std::string_view path, bool recalculate = true);
+// The input a save may replace, and the hint that ends a refusal to replace it.
+struct SaveOverInput {
+  std::string_view input;
+  std::string_view hint;
+};
+
 // The writer's warnings are printed; the error text is returned, not printed. With `onlySheet` (a sheet
-// id) a format that writes every sheet (.xml) writes that one alone.
+// id) a format that writes every sheet (.xml) writes that one alone. With `overInput` and a path that is
+// that input, a writer that cuts or leaves out anything refuses the save (unsavedContent) before the file
+// is replaced, and the input stays as it was.
 std::optional<std::string> saveWorkbook(edit::Session& session, std::string_view path,
-                                        const std::optional<std::string>& onlySheet = std::nullopt);
+                                        const std::optional<std::string>& onlySheet = std::nullopt,
+                                        const std::optional<SaveOverInput>& overInput = std::nullopt);
 void printWarnings(const OpenedFile& opened);
 // What a command that reads a workbook does first: open it, print its load warnings and fix the clock
 // of "--now". The opened file, or the exit code once the failing step has printed its message.
@@ -42,6 +51,9 @@ std::variant<OpenedFile, int> openForCommand(std::string_view path, const Parsed
 // with the sheets or parts it was in). `hint` ends the text.
 std::optional<std::string> unsafeTarget(const OpenedFile& opened, std::string_view input, std::string_view target,
                                         std::string_view hint);
+// The refusal of a save over `input` whose writer would cut or leave out what the records name, in the
+// words of unsafeTarget.
+std::string unsavedContent(const std::vector<io::LeftOut>& leftOut, std::string_view input, std::string_view hint);
 
 // The file name's extension with its dot, A-Z lower-cased; empty when it has none.
 std::string lowerExtension(const std::filesystem::path& path);

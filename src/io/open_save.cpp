@@ -48,8 +48,15 @@ core::Result<ImportedWorkbook> importData(FileFormat format, const std::filesyst
   }
 }
 
+// The refusal the caller gives a save whose writer left something out, when it gives one; the written
+// file is then never moved over the target.
+std::optional<std::string> refusal(const SaveOptions& options, const std::vector<LeftOut>& leftOut) {
+  if (leftOut.empty() || !options.refuseLoss) return std::nullopt;
+  return options.refuseLoss(leftOut);
+}
+
 // The writers of the other formats; each writes through the atomic replacement (whole, or streamed as
-// the bytes are made), so a failed save leaves the target as it was.
+// the bytes are made), so a failed or refused save leaves the target as it was.
 SaveResult exportData(FileFormat format, const model::Workbook& workbook, const std::filesystem::path& path,
                       const SaveOptions& options) {
   if (format == kFormatCsv || format == kFormatTsv) {
@@ -58,8 +65,14 @@ SaveResult exportData(FileFormat format, const model::Workbook& workbook, const 
     // The lines go to the file as they are made; the temporary file is created at the first byte, so a
     // workbook that cannot be exported touches nothing.
     ReplacementFile file(path);
-    auto written = writeCsv(workbook, csv, file);
-    if (written.ok() && file.commit()) return SaveResult::success(SaveInfo{format, std::move(written.value())});
+    std::vector<LeftOut> leftOut;
+    auto written = writeCsv(workbook, csv, file, &leftOut);
+    if (written.ok()) {
+      if (auto refused = refusal(options, leftOut)) return SaveResult::failure(std::move(*refused));
+    }
+    if (written.ok() && file.commit()) {
+      return SaveResult::success(SaveInfo{format, std::move(written.value()), std::move(leftOut)});
+    }
     if (!written.ok() && written.message() != kCsvOutputFailed) {
       return SaveResult::failure(std::move(written).message());
     }
@@ -67,17 +80,24 @@ SaveResult exportData(FileFormat format, const model::Workbook& workbook, const 
   }
   if (format == kFormatXml) {
     XmlExport exported = exportXml(workbook, options.xmlSheet);
+    if (auto refused = refusal(options, exported.leftOut)) return SaveResult::failure(std::move(*refused));
     auto written = writeFileAtomically(path, exported.xml);
     if (!written.ok()) return SaveResult::failure(std::move(written).message());
-    return SaveResult::success(SaveInfo{format, std::move(exported.warnings)});
+    return SaveResult::success(SaveInfo{format, std::move(exported.warnings), std::move(exported.leftOut)});
   }
   if (format == kFormatXlsx) {
     // The package goes to the file as it is made; the temporary file is created at its first byte,
     // so a workbook that cannot be exported touches nothing.
     std::vector<std::string> warnings;
+    std::vector<LeftOut> leftOut;
     ReplacementFile file(path);
-    auto exported = writeXlsxPackage(workbook, &warnings, options.xlsx, file);
-    if (exported.ok() && file.commit()) return SaveResult::success(SaveInfo{format, std::move(warnings)});
+    auto exported = writeXlsxPackage(workbook, &warnings, options.xlsx, file, &leftOut);
+    if (exported.ok()) {
+      if (auto refused = refusal(options, leftOut)) return SaveResult::failure(std::move(*refused));
+    }
+    if (exported.ok() && file.commit()) {
+      return SaveResult::success(SaveInfo{format, std::move(warnings), std::move(leftOut)});
+    }
     if (!exported.ok() && exported.message() != kXlsxOutputFailed) return SaveResult::failure(std::move(exported).message());
     return SaveResult::failure(saveFailure(file).message());
   }
@@ -104,10 +124,11 @@ LoadResult openWorkbook(const std::filesystem::path& path, const OpenOptions& op
 
   if (format == kFormatNative || format == kFormatJson) {
     std::vector<std::string> warnings;
-    auto workbook = readNativeWorkbook(path, &warnings);
+    std::vector<LeftOut> leftOut;
+    auto workbook = readNativeWorkbook(path, &warnings, &leftOut);
     if (!workbook.ok()) return LoadResult::failure(std::move(workbook).message());
-    return LoadResult::success(
-        LoadedWorkbook{LoadInfo{format, std::move(warnings), false}, std::move(workbook).value()});
+    return LoadResult::success(LoadedWorkbook{LoadInfo{format, std::move(warnings), false, std::move(leftOut)},
+                                              std::move(workbook).value()});
   }
 
   auto imported = importData(format, path, options);

@@ -60,6 +60,18 @@ TEST(UnsafeTarget, EveryKindLeftOutKeepsTheSaveOffTheInput) {
       {io::LeftOut::inSheet(Kind::SheetElements, "Hoja1"), "its sheet elements past the limit in sheet 'Hoja1' were"},
       {io::LeftOut{Kind::TableLinks, "Hoja1", "xl/tables/table1.xml"},
        "its table links and extensions in sheet 'Hoja1' (xl/tables/table1.xml) were"},
+      {io::LeftOut::inSheet(Kind::LongTexts, "Hoja1"), "its text ends past 32,767 characters in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::Characters, "Hoja1"), "its characters the format cannot hold in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::DefinedNames, {}), "its defined names the format cannot hold were"},
+      {io::LeftOut::inSheet(Kind::UnwrittenTables, "Hoja1"), "its tables the format cannot hold in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::TableHeaders, "Hoja1"), "its table header values in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::RenamedTables, "Hoja1"), "its references to renamed tables in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::MergedRanges, "Hoja1"), "its overlapping merged ranges in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::IndirectTexts, "Ventas 1/2"),
+       "its INDIRECT texts naming a renamed sheet in sheet 'Ventas 1/2' were"},
+      {io::LeftOut::inSheet(Kind::Formulas, "Hoja1"), "its formulas in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::UnreadCells, {}), "its cells not read as written were"},
+      {io::LeftOut::inPart(Kind::DocumentMembers, "charts"), "its members not read (charts) were"},
   };
   for (const Case& c : cases) {
     OpenedFile opened;
@@ -91,6 +103,16 @@ TEST(UnsafeTarget, TheRefusalGroupsWhatWasLeftOutByKind) {
             "xl/theme/theme1.xml, its images (xl/media/i1.png, xl/media/i2.png, xl/media/i3.png, xl/media/i4.png, "
             "xl/media/i5.png, xl/media/i6.png, xl/media/i7.png, xl/media/i8.png, xl/media/i9.png, xl/media/i10.png "
             "and 2 more) and its hyperlinks in sheets 'Uno', 'Dos' were left out; choose another output file");
+}
+
+// What a writer would leave out is named in the same words, as what the save would lose.
+TEST(UnsafeTarget, TheWritersLossesAreNamedAsWhatTheSaveWouldLose) {
+  using Kind = io::LeftOut::Kind;
+  EXPECT_EQ(unsavedContent({io::LeftOut::inSheet(Kind::LongTexts, "Uno"), io::LeftOut::inSheet(Kind::Validations, "Dos"),
+                            io::LeftOut::inSheet(Kind::LongTexts, "Dos")},
+                           "a.xlsx", "use --out"),
+            "'a.xlsx' would not be saved whole: its data validations in sheet 'Dos' and its text ends past 32,767 "
+            "characters in sheets 'Uno', 'Dos' would be left out; use --out");
 }
 
 }  // namespace

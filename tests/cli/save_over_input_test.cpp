@@ -1,7 +1,8 @@
 // A save over the input keeps everything or refuses: what the import left out of a file (drawings,
 // images, charts, hyperlinks, macros, cells past the grid, data past a limit...) keeps recalc and convert
 // from writing the file they read, before anything is written, with an error that names it; a copy
-// saved elsewhere is written with the warnings. Looks and settings the import names do not stop it.
+// saved elsewhere is written with the warnings. Looks and settings the import names do not stop it. What
+// the writer would cut or leave out stops it as well, before the file is replaced.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -115,6 +116,12 @@ class CliSaveOverInput : public ::testing::Test {
     EXPECT_TRUE(r.err.ends_with("error: " + error + "\n")) << r.err;
     EXPECT_EQ(readBytes(dir / file), before) << file;
     EXPECT_TRUE(io::fixture::temporaryFilesIn(dir.path()).empty()) << file;
+  }
+  // A workbook of one sheet, Hoja1, with the worksheet's content.
+  void writeXlsx(const std::string& name, const std::string& worksheet) {
+    XlsxFixture book;
+    book.sheets = {{"Hoja1", worksheetXml(worksheet)}};
+    writeBytes(dir / name, book.zip());
   }
   TempDir dir;
 };
@@ -280,6 +287,56 @@ TEST_F(CliSaveOverInput, EachKindLeftOutKeepsConvertOffItsInput) {
                   "'" + std::string(c.file) + "' was not loaded whole: " + c.named +
                       " left out; choose another output file");
   }
+}
+
+// What the writer would cut or leave out keeps the save off its input as the import's losses do:
+// nothing written, no temporary file left, and a copy elsewhere written with the warnings. A workbook
+// JSON document's cells keyed past the grid are left out by its reader, and keep the save off it too.
+TEST_F(CliSaveOverInput, ATextPastTheCellLimitAndALongListKeepTheSaveOffTheInput) {
+  const std::string text = std::string(40'000, 'x');
+  writeXlsx("largo.xlsx", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + text +
+                          "</t></is></c><c r=\"B1\"><f>LEN(A1)</f><v>40000</v></c></row></sheetData>");
+  // 80 items of four characters and their commas: 399 characters between the quotes.
+  std::string items;
+  for (int i = 0; i < 80; ++i) items += (i > 0 ? "," : "") + std::string("i") + std::to_string(100 + i);
+  ASSERT_EQ(items.size(), 399u);
+  writeXlsx("lista.xlsx", "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><dataValidations count=\"1\">"
+                      "<dataValidation type=\"list\" allowBlank=\"1\" sqref=\"A1\"><formula1>\"" + items +
+                          "\"</formula1></dataValidation></dataValidations>");
+  const struct {
+    const char* file;
+    const char* named;
+    const char* warning;
+  } cases[] = {
+      {"largo.xlsx", "its text ends past 32,767 characters in sheet 'Hoja1'",
+       "El texto de 1 celda pasaba de 32.767 caracteres, el m\xC3\xA1ximo de .xlsx, y se ha recortado"},
+      {"lista.xlsx", "its data validations in sheet 'Hoja1'",
+       "Lista de validaci\xC3\xB3n de m\xC3\xA1s de 255 caracteres: no se exporta (use un rango)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string lost = "'" + std::string(c.file) + "' would not be saved whole: " + c.named + " would be left out; ";
+    expectRefused({"recalc", c.file}, c.file, lost + "use --out to save the result elsewhere");
+    expectRefused({"convert", c.file, std::string("./") + c.file}, c.file, lost + "choose another output file");
+    const RunResult elsewhere = run({"recalc", c.file, "--out", "copia.xlsx"});
+    EXPECT_EQ(elsewhere.code, 0) << elsewhere.err;
+    EXPECT_NE(elsewhere.err.find("warning: " + std::string(c.warning) + "\n"), std::string::npos) << elsewhere.err;
+  }
+}
+
+TEST_F(CliSaveOverInput, ACellKeyedPastTheGridKeepsTheSaveOffAJsonDocument) {
+  writeBytes(dir / "off.json", R"({"sheets":[{"id":"s1","name":"Hoja1","cells":{"A1":{"t":"n","v":1},)"
+                               R"("XFE1":{"t":"n","v":2},"B1":{"f":"=A1*2"}}}]})");
+  expectRefused({"recalc", "off.json"}, "off.json",
+                "'off.json' was not loaded whole: its cells past the grid were left out; use --out to save the result "
+                "elsewhere");
+  const RunResult elsewhere = run({"recalc", "off.json", "--out", "otro.json"});
+  EXPECT_EQ(elsewhere.code, 0) << elsewhere.err;
+  EXPECT_NE(elsewhere.err.find("descartado 1 celda"), std::string::npos) << elsewhere.err;
+  // A document this program wrote reads back whole and saves over itself.
+  const RunResult again = run({"recalc", "otro.json"});
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.err, "");
 }
 
 }  // namespace

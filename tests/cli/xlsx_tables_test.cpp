@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "cli_runner.h"
 
@@ -40,6 +42,77 @@ TEST(CliXlsxTables, TotalsFormulasAndOptionsComeBackAsOpenpyxlReadThem) {
   EXPECT_EQ(original["style"].dump(-1), R"(["TableStyleMedium7",true,true,false,true])");
   EXPECT_EQ(tables.at(1).dump(-1), original.dump(-1));
   EXPECT_EQ(tables.at(2).dump(-1), original.dump(-1));
+}
+
+// Tables whose names other programs write: Umsätze and \_Prime.1, which the file form allows, keep
+// them; T1, which reads as a cell, is saved as _T1. Every formula that names them, in cells, a defined
+// name and calculated columns, names a table the saved file holds, as openpyxl reads it.
+constexpr const char* kNamedTables = R"py(
+import re, sys
+import openpyxl
+from openpyxl.workbook.defined_name import DefinedName
+from openpyxl.worksheet.table import Table, TableFormula
+
+if sys.argv[1] == "make":
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "Datos"
+    for i, name in enumerate(["Umsätze", "T1", "\\_Prime.1"]):
+        col = 1 + i * 3
+        letter = openpyxl.utils.get_column_letter
+        sheet.cell(row=1, column=col, value="Betrag")
+        sheet.cell(row=1, column=col + 1, value="Doppelt")
+        for r in range(2, 5):
+            sheet.cell(row=r, column=col, value=r * 10)
+            sheet.cell(row=r, column=col + 1, value="=%s[[#This Row],[Betrag]]*2" % name)
+        table = Table(displayName=name, name=name, ref="%s1:%s4" % (letter(col), letter(col + 1)))
+        table._initialise_columns()
+        table.tableColumns[0].name = "Betrag"
+        table.tableColumns[1].name = "Doppelt"
+        table.tableColumns[1].calculatedColumnFormula = TableFormula(attr_text="%s[[#This Row],[Betrag]]*2" % name)
+        sheet.add_table(table)
+        sheet.cell(row=7, column=col, value="=SUM(%s[Betrag])" % name)
+    book.defined_names.append(DefinedName("Gesamt", attr_text="SUM(T1[Betrag])+SUM(\\_Prime.1[Betrag])"))
+    sheet["A9"] = "=Gesamt"
+    book.save(sys.argv[2])
+else:
+    book = openpyxl.load_workbook(sys.argv[2])
+    sheet = book["Datos"]
+    tables = sorted(sheet.tables.keys())
+    formulas = [c.value for row in sheet.iter_rows() for c in row if isinstance(c.value, str) and c.value.startswith("=")]
+    formulas += [d.attr_text for d in book.defined_names.values()] if hasattr(book.defined_names, "values") else \
+                [d.attr_text for d in book.defined_names.definedName]
+    formulas += [c.calculatedColumnFormula.attr_text for t in sheet.tables.values() for c in t.tableColumns
+                 if c.calculatedColumnFormula is not None]
+    named = set()
+    for formula in formulas:
+        named.update(re.findall(r"([^\W\d][\w.\\]*|\\[\w.\\]*)\[", re.sub(r'"[^"]*"', "", formula)))
+    lower = {t.lower() for t in tables}
+    print(" ".join(tables), "|", len(formulas), "|", " ".join(sorted(n for n in named if n.lower() not in lower)))
+)py";
+
+TEST(CliXlsxTables, RenamedTablesAreFollowedByEveryFormula) {
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "openpyxl missing";
+  TempDir dir;
+  writeBytes(dir / "tablas.py", kNamedTables);
+  const auto python = [&](const std::string& args) {
+    const std::string command = "cd '" + dir.path().string() + "' && /usr/bin/python3 tablas.py " + args + " > salida.txt 2>&1";
+    const int code = std::system(command.c_str());
+    return std::make_pair(code, readBytes(dir / "salida.txt"));
+  };
+  const auto made = python("make tablas.xlsx");
+  ASSERT_EQ(made.first, 0) << made.second;
+  // In the original, T1 names no table the file form allows; nothing else is missing.
+  EXPECT_EQ(python("read tablas.xlsx").second, "T1 Umsätze \\_Prime.1 | 17 | \n");
+
+  const RunResult saved = runCli({"recalc", "tablas.xlsx", "--out", "salida.xlsx"}, dir.path());
+  EXPECT_EQ(saved.code, 0) << saved.err;
+  EXPECT_NE(saved.err.find("Tabla \"T1\" renombrada a \"_T1\""), std::string::npos) << saved.err;
+  EXPECT_EQ(python("read salida.xlsx").second, "Umsätze \\_Prime.1 _T1 | 17 | \n");
+  // Nothing is lost, so the file saves over itself too.
+  const RunResult over = runCli({"recalc", "tablas.xlsx"}, dir.path());
+  EXPECT_EQ(over.code, 0) << over.err;
+  EXPECT_EQ(python("read tablas.xlsx").second, "Umsätze \\_Prime.1 _T1 | 17 | \n");
 }
 
 }  // namespace

@@ -116,11 +116,15 @@ struct SaveOptions {
   XlsxExportOptions xlsx;
   CsvWriteOptions csv;
   std::optional<std::string> xmlSheet;  // a sheet id: an XML data file holds that sheet alone; absent: every sheet
+  // Asked, when the writer left anything out, before the written file replaces the target: a text
+  // refuses the save (the temporary file goes, the target stays as it was) and is its failure message.
+  std::function<std::optional<std::string>(const std::vector<LeftOut>&)> refuseLoss{};
 };
 
 struct SaveInfo {
   FileFormat format = kFormatNone;
   std::vector<std::string> warnings;
+  std::vector<LeftOut> leftOut{};  // what the writer cut or left out, beside its warnings
 };
 
 // The extension of an id's row, with its dot; empty for an id without a row.

@@ -1,5 +1,5 @@
-// What an import left out of a file, as typed records: the guard that keeps a save off its input
-// decides from them, never from the warnings' words.
+// What an import left out of a file, or a writer out of the file it writes, as typed records: the guard
+// that keeps a save off its input decides from them, never from the warnings' words.
 #pragma once
 
 #include <string>
@@ -11,6 +11,8 @@ namespace brivane::io {
 // file would lose it. The importer that leaves it out adds the record beside the warning that says so;
 // settings and looks it does not keep (style names, outline groups, view and print settings, the
 // formatting of rich-text runs) are only named in warnings, since a save loses nothing a reader reads.
+// A writer adds a record beside the warning of what it cuts or leaves out, so that a save over its input
+// can refuse before the file is replaced.
 // A new kind of loss takes a new value here and its words in the command line's refusal.
 struct LeftOut {
   enum class Kind {
@@ -38,6 +40,20 @@ struct LeftOut {
     ExternalLinks,     // links to other workbooks, and the formulas and names that use them
     SheetElements,     // a worksheet's column, view, break and page elements past the limit of those kept
     TableLinks,        // what a table holds past its columns, totals and options: a query or XML-map link, extensions
+    // What a writer cuts or leaves out of the file it writes (the kinds above serve it too: conditional
+    // formats, validations, charts, sheets):
+    LongTexts,         // the ends of cell texts past the format's longest text
+    Characters,        // characters the format cannot hold
+    DefinedNames,      // defined names the format cannot hold
+    UnwrittenTables,   // tables the format cannot hold (no valid range, overlapping another)
+    TableHeaders,      // header cells of tables that did not hold their column's name, written with it
+    RenamedTables,     // references to tables saved under another name, which do not follow it
+    MergedRanges,      // merged ranges overlapping another
+    IndirectTexts,     // INDIRECT texts, which do not follow a sheet saved under another name
+    Formulas,          // formulas, saved as their values by a format that holds none
+    // What the workbook JSON reader does not read as the document wrote it (with OffGridCells, Characters):
+    UnreadCells,       // cells, values, types or formulas of a kind a cell does not hold
+    DocumentMembers,   // members of the document or its sheets of the wrong type, and list elements dropped
   };
   Kind kind = Kind::Sheet;
   std::string sheetName;  // the sheet it belongs to, as the file names it; empty when not one sheet's

@@ -362,9 +362,10 @@ SheetLines appendSheetLines(LineOutput& output, const model::Sheet& sheet, const
   return lines;
 }
 
-// The file's bytes into `text`, handed on to `sink` as they gather when there is one; the warnings.
+// The file's bytes into `text`, handed on to `sink` as they gather when there is one; the warnings, and
+// the records of what the file leaves out in `leftOut` when given.
 core::Result<std::vector<std::string>> writeCsvTo(const model::Workbook& workbook, const CsvWriteOptions& options,
-                                                  std::string& text, ByteSink* sink) {
+                                                  std::string& text, ByteSink* sink, std::vector<LeftOut>* leftOut) {
   using WriteResult = core::Result<std::vector<std::string>>;
   if (workbook.sheetCount() == 0) return WriteResult::failure("El libro no tiene ninguna hoja para exportar");
   const model::Sheet* sheet = options.sheet ? workbook.findSheetById(*options.sheet) : workbook.activeSheet();
@@ -377,14 +378,21 @@ core::Result<std::vector<std::string>> writeCsvTo(const model::Workbook& workboo
   if (output.failed()) return WriteResult::failure(std::string(kCsvOutputFailed));
 
   std::vector<std::string> warnings;
+  std::vector<LeftOut> records;
   for (const model::Sheet* other : workbook.sheets()) {
-    if (other != sheet && other->cellCount() > 0) {
-      warnings.emplace_back(kOtherSheetsWarning);
-      break;
-    }
+    if (other == sheet || other->cellCount() == 0) continue;
+    if (records.empty()) warnings.emplace_back(kOtherSheetsWarning);
+    records.push_back(LeftOut::sheet(other->name));
   }
-  if (lines.formulas) warnings.emplace_back(kFormulasWarning);
-  if (lines.nulCells > 0) warnings.push_back(strippedTextsWarning(lines.nulCells, kNulWarning));
+  if (lines.formulas) {
+    warnings.emplace_back(kFormulasWarning);
+    records.push_back(LeftOut::inSheet(LeftOut::Kind::Formulas, sheet->name));
+  }
+  if (lines.nulCells > 0) {
+    warnings.push_back(strippedTextsWarning(lines.nulCells, kNulWarning));
+    records.push_back(LeftOut::inSheet(LeftOut::Kind::Characters, sheet->name));
+  }
+  if (leftOut != nullptr) *leftOut = std::move(records);
   return WriteResult::success(std::move(warnings));
 }
 
@@ -418,17 +426,17 @@ core::Result<CsvWriteResult> writeCsv(const model::Workbook& workbook, const Csv
     // Generous: pages never written are never touched, while each regrowth copies the whole text.
     result.bytes.reserve(std::min<std::size_t>(sheet->cellCount() * 16 + 64, std::size_t{1} << 30));
   }
-  auto written = writeCsvTo(workbook, options, result.bytes, nullptr);
+  auto written = writeCsvTo(workbook, options, result.bytes, nullptr, &result.leftOut);
   if (!written.ok()) return WriteResult::failure(std::move(written).message());
   result.warnings = std::move(written.value());
   return WriteResult::success(std::move(result));
 }
 
 core::Result<std::vector<std::string>> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options,
-                                                ByteSink& sink) {
+                                                ByteSink& sink, std::vector<LeftOut>* leftOut) {
   std::string pending;
   pending.reserve(kHandOnBytes + 65'536);
-  return writeCsvTo(workbook, options, pending, &sink);
+  return writeCsvTo(workbook, options, pending, &sink, leftOut);
 }
 
 }  // namespace brivane::io

@@ -18,15 +18,16 @@ namespace brivane::io {
 struct CsvWriteResult {
   std::string bytes;  // the whole file
   std::vector<std::string> warnings;
+  std::vector<LeftOut> leftOut;  // what the file leaves out: the other sheets, formulas, NUL characters
 };
 
 // The sheet of `options.sheet` (an id), else the active sheet, else the first.
 core::Result<CsvWriteResult> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options);
 // The same bytes handed to `sink` as they are made, for a caller that saves them; the warnings. A sink
 // that refuses bytes gives kCsvOutputFailed (the sink knows why); nothing is written for a workbook
-// that cannot be exported.
+// that cannot be exported. What the file leaves out goes to `leftOut` when given.
 core::Result<std::vector<std::string>> writeCsv(const model::Workbook& workbook, const CsvWriteOptions& options,
-                                                ByteSink& sink);
+                                                ByteSink& sink, std::vector<LeftOut>* leftOut = nullptr);
 inline constexpr std::string_view kCsvOutputFailed = "No se pudo escribir el archivo de texto";
 
 // The cell's value through its number format in the es-ES locale, except that General numbers keep

@@ -187,12 +187,13 @@ core::Result<void> pourFile(const std::filesystem::path& path, std::string& text
 
 // Reads the document that `source` pours, its blanks shrunk (JsonBlankShrinker) so that only what the
 // workbook will hold is held; a JSON error's position is then found again by pouring the text once more.
-core::Result<model::Workbook> readShrunk(const TextSource& source, std::vector<std::string>* warnings) {
+core::Result<model::Workbook> readShrunk(const TextSource& source, std::vector<std::string>* warnings,
+                                         std::vector<LeftOut>* leftOut) {
   JsonBlankShrinker shrinker;
   std::string text;
   auto read = source(text, [&](std::size_t from) { shrinker.shrinkTail(text, from); });
   if (!read.ok()) return core::Result<model::Workbook>::failure(std::move(read).message());
-  auto built = readOwnedWorkbookJson(std::move(text), warnings);
+  auto built = readOwnedWorkbookJson(std::move(text), warnings, leftOut);
   if (built.ok() || !shrinker.shrunk()) return asFileResult(std::move(built));
   std::string message = relocateJsonError(std::move(built).message(), [&](JsonPositionFinder& finder) {
     std::string piece;  // each piece is let go once the finder has seen it
@@ -304,12 +305,13 @@ core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vect
   // Plain bytes the caller holds anyway are read where they are.
   if (!hasGzipSignature(bytes)) return asFileResult(readWorkbookJson(bytes, warnings));
   return readShrunk([&](std::string& text, const Arrived& arrived) { return pourBytes(bytes, text, arrived); },
-                    warnings);
+                    warnings, nullptr);
 }
 
-core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path, std::vector<std::string>* warnings) {
+core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path, std::vector<std::string>* warnings,
+                                                 std::vector<LeftOut>* leftOut) {
   return readShrunk([&](std::string& text, const Arrived& arrived) { return pourFile(path, text, arrived); },
-                    warnings);
+                    warnings, leftOut);
 }
 
 core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::filesystem::path& path,

@@ -30,9 +30,11 @@ inline constexpr std::string_view kTooLargeToCompress =
 core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::filesystem::path& path,
                                        const NativeWriteOptions& options);
 
-// The document reader's warnings go to `warnings` when given.
+// The document reader's warnings go to `warnings` when given, its records of content left out to
+// `leftOut`.
 core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& path,
-                                                 std::vector<std::string>* warnings = nullptr);
+                                                 std::vector<std::string>* warnings = nullptr,
+                                                 std::vector<LeftOut>* leftOut = nullptr);
 core::Result<std::string> readWholeFile(const std::filesystem::path& path);
 core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vector<std::string>* warnings = nullptr);
 

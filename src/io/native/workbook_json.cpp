@@ -59,19 +59,24 @@ using CellStores = std::vector<std::unique_ptr<model::CellStore>>;
 
 core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells, DocumentNotes& notes);
 
-// The notes' warnings after those already in the list, each text once.
+// The notes' warnings after those already in the list, each text once, and their records of content left
+// out after those in `leftOut`.
 core::Result<model::Workbook> withNotes(core::Result<model::Workbook> built, const DocumentNotes& notes,
-                                        std::vector<std::string>* warnings) {
+                                        std::vector<std::string>* warnings, std::vector<LeftOut>* leftOut) {
   if (built.ok() && warnings != nullptr) {
     for (std::string& text : notes.warnings()) appendUnique(*warnings, std::move(text));
+  }
+  if (built.ok() && leftOut != nullptr) {
+    for (LeftOut& item : notes.leftOut()) appendUnique(*leftOut, std::move(item));
   }
   return built;
 }
 
-core::Result<model::Workbook> readDocument(Json document, DocumentNotes& notes, std::vector<std::string>* warnings) {
+core::Result<model::Workbook> readDocument(Json document, DocumentNotes& notes, std::vector<std::string>* warnings,
+                                           std::vector<LeftOut>* leftOut) {
   auto valid = validateWorkbookJson(document);
   if (!valid.ok()) return core::Result<model::Workbook>::failure(std::move(valid).message());
-  return withNotes(buildWorkbook(std::move(document), nullptr, notes), notes, warnings);
+  return withNotes(buildWorkbook(std::move(document), nullptr, notes), notes, warnings, leftOut);
 }
 
 // Json::parse, counting the lone surrogates it replaced.
@@ -82,23 +87,26 @@ core::Result<Json> parseCounted(std::string_view text, DocumentNotes& notes) {
   return parsed;
 }
 
-core::Result<model::Workbook> readStreamed(StreamedDocument streamed, std::vector<std::string>* warnings) {
+core::Result<model::Workbook> readStreamed(StreamedDocument streamed, std::vector<std::string>* warnings,
+                                           std::vector<LeftOut>* leftOut) {
   auto valid = validateWorkbookJson(streamed.document);
   if (!valid.ok()) return core::Result<model::Workbook>::failure(std::move(valid).message());
   return withNotes(buildWorkbook(std::move(streamed.document), &streamed.cells, streamed.notes), streamed.notes,
-                   warnings);
+                   warnings, leftOut);
 }
 
 }  // namespace
 
-core::Result<model::Workbook> readWorkbookJson(std::string_view text, std::vector<std::string>* warnings) {
+core::Result<model::Workbook> readWorkbookJson(std::string_view text, std::vector<std::string>* warnings,
+                                               std::vector<LeftOut>* leftOut) {
   auto streamed = streamWorkbookJson(text);
   if (!streamed.ok()) return notJson(std::move(streamed).message());
-  if (streamed.value().needsTree) return readWorkbookJsonTree(text, warnings);
-  return readStreamed(std::move(streamed).value(), warnings);
+  if (streamed.value().needsTree) return readWorkbookJsonTree(text, warnings, leftOut);
+  return readStreamed(std::move(streamed).value(), warnings, leftOut);
 }
 
-core::Result<model::Workbook> readOwnedWorkbookJson(std::string text, std::vector<std::string>* warnings) {
+core::Result<model::Workbook> readOwnedWorkbookJson(std::string text, std::vector<std::string>* warnings,
+                                                    std::vector<LeftOut>* leftOut) {
   auto streamed = streamWorkbookJson(text);
   if (!streamed.ok()) return notJson(std::move(streamed).message());
   if (streamed.value().needsTree) {
@@ -107,22 +115,23 @@ core::Result<model::Workbook> readOwnedWorkbookJson(std::string text, std::vecto
     auto parsed = parseCounted(text, notes);
     std::string().swap(text);
     if (!parsed.ok()) return notJson(std::move(parsed).message());
-    return readDocument(std::move(parsed).value(), notes, warnings);
+    return readDocument(std::move(parsed).value(), notes, warnings, leftOut);
   }
   std::string().swap(text);
-  return readStreamed(std::move(streamed).value(), warnings);
+  return readStreamed(std::move(streamed).value(), warnings, leftOut);
 }
 
-core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text, std::vector<std::string>* warnings) {
+core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text, std::vector<std::string>* warnings,
+                                                   std::vector<LeftOut>* leftOut) {
   DocumentNotes notes;
   auto parsed = parseCounted(text, notes);
   if (!parsed.ok()) return notJson(std::move(parsed).message());
-  return readDocument(std::move(parsed).value(), notes, warnings);
+  return readDocument(std::move(parsed).value(), notes, warnings, leftOut);
 }
 
 core::Result<model::Workbook> readWorkbookDocument(Json document, std::vector<std::string>* warnings) {
   DocumentNotes notes;
-  return readDocument(std::move(document), notes, warnings);
+  return readDocument(std::move(document), notes, warnings, nullptr);
 }
 
 core::Result<void> validateWorkbookJson(const Json& document) {
@@ -143,7 +152,7 @@ core::Result<void> validateWorkbookJson(const Json& document) {
 
 core::Result<model::Workbook> workbookFromJson(Json document, std::vector<std::string>* warnings) {
   DocumentNotes notes;
-  return withNotes(buildWorkbook(std::move(document), nullptr, notes), notes, warnings);
+  return withNotes(buildWorkbook(std::move(document), nullptr, notes), notes, warnings, nullptr);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "core/result.h"
+#include "io/common/left_out.h"
 #include "model/workbook.h"
 
 namespace brivane::io {
@@ -17,14 +18,18 @@ namespace brivane::io {
 // Parses, validates and builds; the messages are those of the checks (no file prefix). The cells go
 // straight from the text into the model. What the workbook does not keep as the document wrote it
 // (members of the wrong type, cells outside the sheet, values out of range) is read as the defaults
-// say, with one warning per kind added to `warnings` when given.
-core::Result<model::Workbook> readWorkbookJson(std::string_view text, std::vector<std::string>* warnings = nullptr);
+// say, with one warning per kind added to `warnings` when given; the records of the content it leaves out
+// (DocumentNotes::leftOut) are added to `leftOut` when given.
+core::Result<model::Workbook> readWorkbookJson(std::string_view text, std::vector<std::string>* warnings = nullptr,
+                                               std::vector<LeftOut>* leftOut = nullptr);
 // The same through the whole JSON tree of the text (Json::parse, then readWorkbookDocument): the reference
 // the streaming reader is checked against, and its way for documents only the tree resolves.
-core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text, std::vector<std::string>* warnings = nullptr);
+core::Result<model::Workbook> readWorkbookJsonTree(std::string_view text, std::vector<std::string>* warnings = nullptr,
+                                                   std::vector<LeftOut>* leftOut = nullptr);
 // The same for a text the caller gives up: it is released as soon as it is parsed, so that the text and
 // the workbook being built are not both held.
-core::Result<model::Workbook> readOwnedWorkbookJson(std::string text, std::vector<std::string>* warnings = nullptr);
+core::Result<model::Workbook> readOwnedWorkbookJson(std::string text, std::vector<std::string>* warnings = nullptr,
+                                                    std::vector<LeftOut>* leftOut = nullptr);
 // validateWorkbookJson, then workbookFromJson on the document it was given.
 core::Result<model::Workbook> readWorkbookDocument(core::Json document, std::vector<std::string>* warnings = nullptr);
 

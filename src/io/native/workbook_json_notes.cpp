@@ -130,4 +130,23 @@ std::vector<std::string> DocumentNotes::warnings() const {
   return texts;
 }
 
+std::vector<LeftOut> DocumentNotes::leftOut() const {
+  std::vector<LeftOut> records;
+  for (const Note& note : notes_) {
+    if (note.kind != Kind::SheetAdjusted) appendUnique(records, LeftOut::inPart(LeftOut::Kind::DocumentMembers, note.key));
+  }
+  if (cells_[kOutside] > 0) records.push_back(LeftOut{LeftOut::Kind::OffGridCells, {}, {}});
+  constexpr std::uint8_t kUnread = model::CellFields::kNotAnObject | model::CellFields::kValueIgnored |
+                                   model::CellFields::kTypeIgnored | model::CellFields::kFormulaIgnored |
+                                   model::CellFields::kNumberOutOfRange;
+  for (std::size_t bit = 0; bit < kOutside; ++bit) {
+    if ((kUnread & (1u << bit)) != 0 && cells_[bit] > 0) {
+      records.push_back(LeftOut{LeftOut::Kind::UnreadCells, {}, {}});
+      break;
+    }
+  }
+  if (cells_[kSurrogates] > 0) records.push_back(LeftOut{LeftOut::Kind::Characters, {}, {}});
+  return records;
+}
+
 }  // namespace brivane::io

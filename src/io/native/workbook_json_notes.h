@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/common/left_out.h"
+
 namespace brivane::io {
 
 class DocumentNotes {
@@ -43,6 +45,9 @@ class DocumentNotes {
   bool empty() const;
   // One text per kind: the document's members, the sheets', then the cells'.
   std::vector<std::string> warnings() const;
+  // The records of what the warnings say was left out (a value brought into range and a default style
+  // are not: nothing a reader reads is lost); a member is named as the part it is, by its key.
+  std::vector<LeftOut> leftOut() const;
 
  private:
   enum class Kind : std::uint8_t { WorkbookMember, SheetMember, SheetAdjusted, Elements };

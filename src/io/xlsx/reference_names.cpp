@@ -1,6 +1,8 @@
 #include "io/xlsx/reference_names.h"
 
 #include "core/ascii.h"
+#include "core/unicode.h"
+#include "core/utf.h"
 #include "model/a1.h"
 
 namespace brivane::io {
@@ -28,6 +30,18 @@ bool isR1C1Reference(std::string_view name) {
 bool readsAsReferenceOrLogical(std::string_view name) {
   return core::parseCellRef(name).ok() || isR1C1Reference(name) || core::equalsIgnoringAsciiCase(name, "TRUE") ||
          core::equalsIgnoringAsciiCase(name, "FALSE");
+}
+
+bool isXlsxDefinedName(std::string_view name) {
+  const std::u32string points = core::utf8ToUtf32(name);
+  if (points.empty()) return false;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const char32_t c = points[i];
+    const bool allowed = core::isLetter(c) || c == U'_' || c == U'\\' ||
+                         (i > 0 && (core::isDigit(c) || c == U'.' || c == U'?'));
+    if (!allowed) return false;
+  }
+  return !readsAsReferenceOrLogical(name);
 }
 
 }  // namespace brivane::io

@@ -59,4 +59,8 @@ void appendWarningOnce(XlsxWarningList* warnings, std::string text) {
   if (warnings != nullptr) warnings->add(std::move(text));
 }
 
+void leaveOutOnce(XlsxWarningList* warnings, LeftOut what, std::string text) {
+  if (warnings != nullptr) warnings->leaveOut(std::move(what), std::move(text));
+}
+
 }  // namespace brivane::io

@@ -64,5 +64,7 @@ class XlsxWarningList {
 
 // add for a list that may be absent: without a list nothing happens.
 void appendWarningOnce(XlsxWarningList* warnings, std::string text);
+// leaveOut of the warning and its record, for a list that may be absent.
+void leaveOutOnce(XlsxWarningList* warnings, LeftOut what, std::string text);
 
 }  // namespace brivane::io

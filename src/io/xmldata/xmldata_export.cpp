@@ -301,7 +301,12 @@ XmlExport exportXml(const model::Workbook& workbook, const std::optional<std::st
   XmlWriter xml(kCellEscaping);
   const std::vector<model::Sheet*> all = workbook.sheets();
   std::vector<const model::Sheet*> sheets(all.begin(), all.end());
-  if (sheetId) std::erase_if(sheets, [&](const model::Sheet* sheet) { return sheet->id != *sheetId; });
+  if (sheetId) {
+    for (const model::Sheet* sheet : sheets) {
+      if (sheet->id != *sheetId && sheet->cellCount() > 0) result.leftOut.push_back(LeftOut::sheet(sheet->name));
+    }
+    std::erase_if(sheets, [&](const model::Sheet* sheet) { return sheet->id != *sheetId; });
+  }
   // Generous: pages never written are never touched, while each regrowth copies the whole text.
   std::size_t cells = 0;
   for (const model::Sheet* sheet : sheets) cells += sheet->cellCount();
@@ -311,7 +316,15 @@ XmlExport exportXml(const model::Workbook& workbook, const std::optional<std::st
   xml.raw("\n");
   const std::size_t bodyStart = xml.size();
   std::uint64_t stripped = 0;
-  for (const model::Sheet* sheet : sheets) stripped += writeSheetRows(xml, *sheet);
+  for (const model::Sheet* sheet : sheets) {
+    const std::uint64_t lost = writeSheetRows(xml, *sheet);
+    if (lost > 0) result.leftOut.push_back(LeftOut::inSheet(LeftOut::Kind::Characters, sheet->name));
+    stripped += lost;
+    // Only values are written: a formula goes as its value.
+    bool formulas = false;
+    sheet->peekEachFormulaCell([&](std::int32_t, std::int32_t, const model::Cell&) { formulas = true; });
+    if (formulas) result.leftOut.push_back(LeftOut::inSheet(LeftOut::Kind::Formulas, sheet->name));
+  }
   if (xml.size() == bodyStart) result.warnings.emplace_back(kEmptyWorkbookWarning);
   if (stripped > 0) result.warnings.push_back(strippedTextsWarning(stripped, kStrippedWarning));
   xml.endElement(root);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/common/left_out.h"
 #include "model/cell.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
@@ -17,6 +18,7 @@ namespace brivane::io {
 struct XmlExport {
   std::string xml;  // the whole file, UTF-8
   std::vector<std::string> warnings;
+  std::vector<LeftOut> leftOut;  // what the file leaves out: sheets not written, formulas, characters
 };
 
 // Never fails; an empty document gets a warning. With `sheetId` only the sheet of that id is written

@@ -402,6 +402,9 @@ TEST(CsvExport, SheetChoiceWarningsAndFailures) {
   ASSERT_TRUE(written.ok());
   EXPECT_EQ(written.value().bytes, kBom + "dos;4\r\n");
   EXPECT_EQ(written.value().warnings, (std::vector<std::string>{kOtherSheets, kFormulas}));
+  // Beside the warnings, the records of what the file leaves out, for a save over its input.
+  EXPECT_EQ(written.value().leftOut, (std::vector<LeftOut>{LeftOut::sheet("Hoja1"),
+                                                           LeftOut::inSheet(LeftOut::Kind::Formulas, "Hoja2")}));
 
   CsvWriteOptions byId;
   byId.sheet = first(book).id;
@@ -409,6 +412,7 @@ TEST(CsvExport, SheetChoiceWarningsAndFailures) {
   ASSERT_TRUE(written.ok());
   EXPECT_EQ(written.value().bytes, kBom + "uno\r\n");
   EXPECT_EQ(written.value().warnings, std::vector<std::string>{kOtherSheets});
+  EXPECT_EQ(written.value().leftOut, std::vector<LeftOut>{LeftOut::sheet("Hoja2")});
 
   byId.sheet = "Hoja1";  // a name, not an id
   EXPECT_EQ(csvOf(book, byId), "<No existe la hoja: Hoja1>");

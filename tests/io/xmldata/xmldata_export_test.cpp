@@ -257,5 +257,23 @@ TEST(XmlExport, SavingThroughTheDispatchWritesTheFileAndReturnsTheWarnings) {
   EXPECT_EQ(fixture::readBytes(dir / "salida.XML"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<vacío>\n</vacío>\n");
 }
 
+// What the document leaves out comes back as records beside the warnings: the sheets not written, the
+// formulas written as their values, and the characters XML cannot hold, each with its sheet.
+TEST(XmlExport, WhatTheDocumentLeavesOutIsRecorded) {
+  model::Workbook workbook("libro");
+  model::Sheet& datos = addSheet(workbook, "Datos");
+  model::Sheet& otra = addSheet(workbook, "Otra");
+  datos.setCell(1, 1, Cell::text("nota"));
+  datos.setCell(2, 1, Cell::text(std::string("a\x01") + "b"));
+  Cell formula = Cell::number(4);
+  formula.formula = "=2+2";
+  datos.setCell(3, 1, std::move(formula));
+  otra.setCell(1, 1, Cell::number(1));
+  EXPECT_EQ(exportXml(workbook, datos.id).leftOut,
+            (std::vector<LeftOut>{LeftOut::sheet("Otra"), LeftOut::inSheet(LeftOut::Kind::Characters, "Datos"),
+                                  LeftOut::inSheet(LeftOut::Kind::Formulas, "Datos")}));
+  EXPECT_EQ(exportXml(workbook, otra.id).leftOut, std::vector<LeftOut>{LeftOut::sheet("Datos")});
+}
+
 }  // namespace
 }  // namespace brivane::io

@@ -362,8 +362,10 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
   }
 }
 
-void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings) {
+void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings,
+                        std::vector<std::pair<std::string, std::string>>* renamed) {
   std::unordered_set<std::string> names;
+  std::unordered_set<std::string> fileNames;  // the names the file gave the tables named so far
   // Per lower-cased base name, the first k whose candidate was not yet seen taken: names are only ever
   // added, so the search for the next table of that base goes on from there, and tables of one name
   // on every sheet are named in time linear in their number.
@@ -375,10 +377,12 @@ void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* war
       const std::string n = std::to_string(number);
       table.set("id", "t" + n);
       const std::string given = table["name"].asString("");
-      const bool valid = !given.empty() && model::isValidTableName(given);
+      // The file form's rules for a table's name are those for a defined name.
+      const bool reference = readsAsReferenceOrLogical(given);
+      const bool valid = !given.empty() && (model::isValidTableName(given) || isXlsxDefinedName(reference ? "_" + given : given));
       // A valid name that reads as a reference takes here the name the file form gives it on saving,
       // so that the rename is named once, now.
-      const std::string base = !valid ? "Tabla" + n : readsAsReferenceOrLogical(given) ? "_" + given : given;
+      const std::string base = !valid ? "Tabla" + n : reference ? "_" + given : given;
       std::string candidate = base;
       if (names.contains(core::asciiLowered(candidate))) {
         std::int64_t& k = nextSuffix.try_emplace(core::asciiLowered(base), 2).first->second;
@@ -395,6 +399,12 @@ void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* war
                                                      : "el nombre ya lo lleva otra tabla";
         warnings->push_back("Tabla \"" + given + "\" renombrada a \"" + candidate + "\": " + std::string(why));
       }
+      // References by the name in the file follow the table, unless an earlier table of the file bears
+      // that name: it is then the first one's, whose references stay with it.
+      if (renamed != nullptr && candidate != given && !given.empty() && !fileNames.contains(core::asciiLowered(given))) {
+        renamed->emplace_back(given, candidate);
+      }
+      fileNames.insert(core::asciiLowered(given));
       table.set("name", candidate);
       ++number;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/json.h"
@@ -28,9 +29,12 @@ namespace brivane::io {
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
                         std::vector<std::string>& warnings, std::int64_t maxCells,
                         std::vector<LeftOut>* leftOut = nullptr);
-// Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded); each
-// renamed table is named in the warnings (when a list is given).
-void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings = nullptr);
+// Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded); a name the
+// file form allows (isXlsxDefinedName: Umsätze, \_Prime.1) is kept. Each renamed table is named in the
+// warnings (when a list is given), and goes to `renamed` (the name in the file, the new name) for the
+// references that name it, unless an earlier table bears that name in the file.
+void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings = nullptr,
+                        std::vector<std::pair<std::string, std::string>>* renamed = nullptr);
 // Tables, comments and VML drawings: the parts read through the sheets' relationships. A VML drawing
 // is known by its content type (given when the package states one) or by the name it usually has.
 bool isXlsxSheetAuxPart(std::string_view path, std::string_view contentType = {});

@@ -20,6 +20,7 @@
 #include "io/xlsx/read/left_out_parts.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/sheet_parts.h"
+#include "io/xlsx/read/table_renames.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/warning_list.h"
@@ -667,7 +668,9 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   workbook.activeSheetId = active->id;
 
   std::vector<std::string> tableWarnings;
-  nameImportedTables(workbook, &tableWarnings);
+  std::vector<std::pair<std::string, std::string>> renamedTables;
+  nameImportedTables(workbook, &tableWarnings, &renamedTables);
+  followTableRenames(workbook, renamedTables, &tableWarnings);
   warnings.addAll(tableWarnings);
   unsupportedReferences.addWarnings(warnings);
   std::vector<LeftOut> leftOut = warnings.takeLeftOut();

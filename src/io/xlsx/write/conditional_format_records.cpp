@@ -13,6 +13,9 @@
 namespace brivane::io {
 namespace {
 
+// A rule the file cannot hold, of the sheet whose list gathers it.
+const LeftOut kRuleLeftOut{LeftOut::Kind::ConditionalFormats, {}, {}};
+
 using core::Json;
 
 std::string_view stripLeadingEqualsView(std::string_view text) {
@@ -151,7 +154,7 @@ std::optional<Json> cfRuleToXlsxRecord(const Json& value, XlsxWarningList* warni
   }
   const std::optional<Sqref> sqref = sqrefFromRanges(rule.ranges);
   if (!sqref) {
-    appendWarningOnce(warnings, "Regla de formato condicional sin rango válido: no se exporta");
+    leaveOutOnce(warnings, kRuleLeftOut, "Regla de formato condicional sin rango válido: no se exporta");
     return std::nullopt;
   }
   const std::string anchor = core::columnLetters(sqref->first.c1) + std::to_string(std::max(sqref->first.r1, 1));
@@ -198,7 +201,7 @@ std::optional<Json> cfRuleToXlsxRecord(const Json& value, XlsxWarningList* warni
       // Blanks first, so that " = " counts as empty as well.
       const std::string formula = trimSpaces(stripLeadingEqualsView(trimSpaces(rule.formula)));
       if (formula.empty()) {
-        appendWarningOnce(warnings, "Regla de formato condicional con fórmula vacía: no se exporta");
+        leaveOutOnce(warnings, kRuleLeftOut, "Regla de formato condicional con fórmula vacía: no se exporta");
         return std::nullopt;
       }
       record.set("type", Json("expression"));
@@ -219,7 +222,7 @@ std::optional<Json> cfRuleToXlsxRecord(const Json& value, XlsxWarningList* warni
       const std::vector<std::string> colors =
           rule.scaleColors.value_or(std::vector<std::string>{"#F8696B", "#FFEB84", "#63BE7B"});
       if (colors.size() < 2) {
-        appendWarningOnce(warnings, "Escala de color con menos de dos colores: no se exporta");
+        leaveOutOnce(warnings, kRuleLeftOut, "Escala de color con menos de dos colores: no se exporta");
         return std::nullopt;
       }
       std::vector<Json> points{Json{{"type", Json("min")}, {"color", Json(colors[0])}}};
@@ -239,7 +242,7 @@ std::optional<Json> cfRuleToXlsxRecord(const Json& value, XlsxWarningList* warni
       const std::string family = rule.iconSet.value_or("arrows");
       const std::string_view set = xlsxIconSetName(family);
       if (set.empty()) {
-        appendWarningOnce(warnings, "Conjunto de iconos \"" + family + "\" no soportado: no se exporta");
+        leaveOutOnce(warnings, kRuleLeftOut, "Conjunto de iconos \"" + family + "\" no soportado: no se exporta");
         return std::nullopt;
       }
       Json icons{{"set", Json(set)}};
@@ -249,7 +252,7 @@ std::optional<Json> cfRuleToXlsxRecord(const Json& value, XlsxWarningList* warni
       return record;
     }
     case edit::CfKind::Unknown:
-      appendWarningOnce(warnings, "Regla de formato condicional de tipo \"" + rule.type + "\" no soportada: no se exporta");
+      leaveOutOnce(warnings, kRuleLeftOut, "Regla de formato condicional de tipo \"" + rule.type + "\" no soportada: no se exporta");
       return std::nullopt;
   }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "formula/table_rename.h"
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/zip_writer.h"
+#include "io/xlsx/workbook_formulas.h"
 #include "io/xlsx/write/package_parts.h"
 #include "io/xlsx/write/reopen_check.h"
 #include "io/xlsx/write/shared_strings.h"
@@ -33,7 +35,7 @@ std::string cutTextsWarning(std::uint64_t cells) {
 void warnChartsNotExported(const model::Workbook& workbook, XlsxWarningList* warnings) {
   const core::Json::Kind kind = workbook.charts.kind();
   if ((kind == core::Json::Kind::Array || kind == core::Json::Kind::Object) && workbook.charts.size() > 0) {
-    appendWarningOnce(warnings, "Los gráficos no se exportan a .xlsx");
+    leaveOutOnce(warnings, LeftOut{LeftOut::Kind::Charts, {}, {}}, "Los gráficos no se exportan a .xlsx");
   }
 }
 
@@ -50,6 +52,12 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   const std::vector<std::string> sheetNames = xlsxSheetNames(workbook, &renamed);
   for (const std::size_t i : renamed) {
     appendWarningOnce(warnings, sheetRenamedWarning(workbook.sheetAt(i)->name, sheetNames[i]));
+  }
+  // References follow a renamed sheet; a text that INDIRECT reads does not, so it may name no sheet.
+  if (warnings != nullptr && !renamed.empty() && anyWorkbookFormula(workbook, formula::mentionsIndirect)) {
+    for (const std::size_t i : renamed) {
+      warnings->leaveOut(LeftOut::inSheet(LeftOut::Kind::IndirectTexts, workbook.sheetAt(i)->name));
+    }
   }
   const formula::SheetRenames renames = xlsxSheetRenames(workbook, sheetNames);
 
@@ -82,11 +90,11 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   for (std::size_t i = 0; i < sheetCount; ++i) {
     const model::Sheet& sheet = *workbook.sheetAt(i);
     const bool active = workbook.activeSheetId && *workbook.activeSheetId == sheet.id;
-    if (warnings != nullptr) {
-      std::vector<std::string> texts = sheetPartWarnings[i].take();
-      warnings->addAll(texts);
-    }
-    XlsxSheetWriter writer(sheet, active, styles, strings, warnings, options, records[i]);
+    if (warnings != nullptr) warnings->addAll(sheetPartWarnings[i], sheet.name);
+    // The sheet's own list, so that its records name the sheet.
+    XlsxWarningList sheetWarnings;
+    XlsxSheetWriter writer(sheet, active, styles, strings, warnings != nullptr ? &sheetWarnings : nullptr, options,
+                           records[i]);
     writer.setSheetRenames(&renames);
     // Deflated as it is written: a large sheet's text is never held whole.
     PartDeflater packer(options.compressionLevel);
@@ -95,6 +103,9 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     autofilterRefs.push_back(writer.autofilterRef());
     cutTexts += writer.cutTexts();
     strippedTexts += writer.strippedTexts();
+    if (writer.cutTexts() > 0) sheetWarnings.leaveOut(LeftOut{LeftOut::Kind::LongTexts, {}, {}});
+    if (writer.strippedTexts() > 0) sheetWarnings.leaveOut(LeftOut{LeftOut::Kind::Characters, {}, {}});
+    if (warnings != nullptr) warnings->addAll(sheetWarnings, sheet.name);
     reopen.sheets.push_back({sheet.name, writer.cellsWritten(), worksheets.back().packed->size});
     reopen.sharedTextBytes += writer.sharedTextBytes();
   }
@@ -133,20 +144,21 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
 }
 
 core::Result<void> writeXlsxPackage(const model::Workbook& workbook, std::vector<std::string>* warnings,
-                                    const XlsxExportOptions& options, ByteSink& sink) {
+                                    const XlsxExportOptions& options, ByteSink& sink, std::vector<LeftOut>* leftOut) {
   using R = core::Result<void>;
   // The caller's warnings seed the list, so a text already there is not added again.
   std::optional<XlsxWarningList> list;
   std::size_t known = 0;
-  if (warnings != nullptr) {
-    list.emplace(*warnings);
+  if (warnings != nullptr || leftOut != nullptr) {
+    list.emplace(warnings != nullptr ? *warnings : std::vector<std::string>{});
     known = list->size();
   }
   auto built = buildXlsxParts(workbook, list ? &*list : nullptr, options);
-  if (list) {
+  if (warnings != nullptr) {
     const std::vector<std::string>& texts = list->texts();
     warnings->insert(warnings->end(), texts.begin() + static_cast<std::ptrdiff_t>(known), texts.end());
   }
+  if (leftOut != nullptr) *leftOut = list->takeLeftOut();
   if (!built.ok()) return R::failure(std::move(built).message());
 
   const int level = std::clamp(options.compressionLevel, 0, 9);

@@ -22,9 +22,11 @@ core::Result<std::string> exportXlsx(const model::Workbook& workbook, std::vecto
                                      const XlsxExportOptions& options);
 
 // The same package written to `sink` as it is made, for a caller that saves it. A sink that refuses
-// bytes gives kXlsxOutputFailed; the sink itself knows why.
+// bytes gives kXlsxOutputFailed; the sink itself knows why. The records of what the file cuts or leaves
+// out go to `leftOut` when given, beside the warnings that say so.
 core::Result<void> writeXlsxPackage(const model::Workbook& workbook, std::vector<std::string>* warnings,
-                                    const XlsxExportOptions& options, ByteSink& sink);
+                                    const XlsxExportOptions& options, ByteSink& sink,
+                                    std::vector<LeftOut>* leftOut = nullptr);
 inline constexpr std::string_view kXlsxOutputFailed = "No se pudo escribir el archivo .xlsx";
 
 // Every part of the package in its order; the worksheets and the shared strings already packed

@@ -82,17 +82,21 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
     const std::int32_t number = counters.nextTable;
     TablePart part = writeTablePart(sheet, table, number, counters, written);
     if (part.outcome == TablePart::Outcome::InvalidRange) {
-      appendWarningOnce(warnings, "Una tabla con un rango no válido no se exporta: " + tableLabel(table));
+      leaveOutOnce(warnings, LeftOut{LeftOut::Kind::UnwrittenTables, {}, {}},
+                   "Una tabla con un rango no válido no se exporta: " + tableLabel(table));
       continue;
     }
     if (part.outcome == TablePart::Outcome::Overlaps) {
-      appendWarningOnce(warnings, "Una tabla se superpone a otra y no se exporta: " + tableLabel(table));
+      leaveOutOnce(warnings, LeftOut{LeftOut::Kind::UnwrittenTables, {}, {}},
+                   "Una tabla se superpone a otra y no se exporta: " + tableLabel(table));
       continue;
     }
     ++counters.nextTable;
     if (!part.renamedTo.empty()) {
-      appendWarningOnce(warnings, "La tabla \"" + tableLabel(table) + "\" se exporta como \"" + part.renamedTo +
-                                      "\": otra tabla del libro ya tiene ese nombre");
+      // Formulas keep the name they were written with, which is now another table's.
+      leaveOutOnce(warnings, LeftOut{LeftOut::Kind::RenamedTables, {}, {}},
+                   "La tabla \"" + tableLabel(table) + "\" se exporta como \"" + part.renamedTo +
+                       "\": otra tabla del libro ya tiene ese nombre");
     }
     const std::string name = "tables/table" + std::to_string(number) + ".xml";
     out.parts.push_back({"xl/" + name, std::move(part.xml)});
@@ -114,7 +118,8 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
     return a.row != b.row ? a.row < b.row : a.col < b.col;
   });
   if (headersChanged) {
-    appendWarningOnce(warnings, "Los encabezados de una tabla se han ajustado a los nombres de sus columnas");
+    leaveOutOnce(warnings, LeftOut{LeftOut::Kind::TableHeaders, {}, {}},
+                 "Los encabezados de una tabla se han ajustado a los nombres de sus columnas");
   }
 }
 

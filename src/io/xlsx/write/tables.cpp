@@ -77,6 +77,8 @@ bool isTrue(const Json& value) { return value.kind() == Json::Kind::Bool && valu
 }  // namespace
 
 std::string sanitizeTableName(std::string_view name) {
+  // A name the file form allows stays as it is, so that the formulas naming it still find it.
+  if (isXlsxDefinedName(name)) return std::string(name);
   std::string out;
   for (char c : name) {
     const auto byte = static_cast<unsigned char>(c);

@@ -16,6 +16,9 @@
 namespace brivane::io {
 namespace {
 
+// A validation the file cannot hold, of the sheet whose list gathers it.
+const LeftOut kValidationLeftOut{LeftOut::Kind::Validations, {}, {}};
+
 using core::Json;
 
 std::string stringOrEmpty(const Json& value) {
@@ -157,7 +160,7 @@ std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* w
   if (type.empty() || type == "any" || type == "none") return std::nullopt;
   static constexpr std::array<std::string_view, 7> kTypes = {"whole", "decimal", "list", "date", "time", "textLength", "custom"};
   if (std::find(kTypes.begin(), kTypes.end(), type) == kTypes.end()) {
-    appendWarningOnce(warnings, "Validación de datos de tipo \"" + type + "\" no soportada: no se exporta");
+    leaveOutOnce(warnings, kValidationLeftOut, "Validación de datos de tipo \"" + type + "\" no soportada: no se exporta");
     return std::nullopt;
   }
 
@@ -171,7 +174,7 @@ std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* w
   }
   const std::optional<Sqref> sqref = sqrefFromRanges(ranges);
   if (!sqref) {
-    appendWarningOnce(warnings, "Validación de datos sin rango válido: no se exporta");
+    leaveOutOnce(warnings, kValidationLeftOut, "Validación de datos sin rango válido: no se exporta");
     return std::nullopt;
   }
 
@@ -211,18 +214,18 @@ std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* w
       bool commaItem = false;
       const std::optional<std::string> joined = validationListText(validationListItems(*source), commaItem);
       if (commaItem) {
-        appendWarningOnce(warnings,
+        leaveOutOnce(warnings, kValidationLeftOut,
                           "Lista de validación con un elemento que contiene una coma: no se exporta (use un rango)");
         return std::nullopt;
       }
       if (joined && core::utf16LengthOfUtf8(*joined) > 255) {
-        appendWarningOnce(warnings, "Lista de validación de más de 255 caracteres: no se exporta (use un rango)");
+        leaveOutOnce(warnings, kValidationLeftOut, "Lista de validación de más de 255 caracteres: no se exporta (use un rango)");
         return std::nullopt;
       }
       if (joined) formula1 = quoteFormulaText(*joined);
     }
     if (formula1.empty()) {
-      appendWarningOnce(warnings, "Validación de lista sin valores: no se exporta");
+      leaveOutOnce(warnings, kValidationLeftOut, "Validación de lista sin valores: no se exporta");
       return std::nullopt;
     }
     record.set("formula1", Json(formula1));
@@ -233,7 +236,7 @@ std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* w
     }
     const std::string formula = value != nullptr ? stripLeadingEquals(trimSpaces(jsonScalarText(*value))) : std::string();
     if (formula.empty()) {
-      appendWarningOnce(warnings, "Validación personalizada sin fórmula: no se exporta");
+      leaveOutOnce(warnings, kValidationLeftOut, "Validación personalizada sin fórmula: no se exporta");
       return std::nullopt;
     }
     record.set("formula1", Json(formula));

@@ -97,18 +97,6 @@ formula::SheetRenames xlsxSheetRenames(const model::Workbook& workbook, const st
   return renames;
 }
 
-bool isXlsxDefinedName(std::string_view name) {
-  const std::u32string points = core::utf8ToUtf32(name);
-  if (points.empty()) return false;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const char32_t c = points[i];
-    const bool allowed = core::isLetter(c) || c == U'_' || c == U'\\' ||
-                         (i > 0 && (core::isDigit(c) || c == U'.' || c == U'?'));
-    if (!allowed) return false;
-  }
-  return !readsAsReferenceOrLogical(name);
-}
-
 std::string absoluteCellRef(std::int32_t row, std::int32_t col) {
   return "$" + columnLetters(col) + "$" + std::to_string(row);
 }
@@ -131,12 +119,14 @@ void writeDefinedNames(std::string& out, const core::Json& names, std::string_vi
   for (const auto& [key, value] : names.members()) {
     if (key.empty() || value.kind() != core::Json::Kind::String) continue;
     if (core::utf16LengthOfUtf8(key) > kMaxDefinedNameUnits) {
-      appendWarningOnce(warnings, "Un nombre definido de más de 255 caracteres no se exporta");
+      leaveOutOnce(warnings, LeftOut{LeftOut::Kind::DefinedNames, {}, {}},
+                   "Un nombre definido de más de 255 caracteres no se exporta");
       continue;
     }
     if (!isXlsxDefinedName(key)) {
       // Renamed, it would no longer be the name its users refer to; written, readers refuse the file.
-      appendWarningOnce(warnings, "Un nombre definido no válido en .xlsx no se exporta: " + key);
+      leaveOutOnce(warnings, LeftOut{LeftOut::Kind::DefinedNames, {}, {}},
+                   "Un nombre definido no válido en .xlsx no se exporta: " + key);
       continue;
     }
     if (seen != nullptr) seen->insert(toUpperAscii(key));

@@ -10,6 +10,7 @@
 
 #include "core/json.h"
 #include "formula/sheet_rename.h"
+#include "io/xlsx/reference_names.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "model/workbook.h"
@@ -31,10 +32,6 @@ std::string sheetRenamedWarning(std::string_view given, std::string_view written
 // in case takes the references).
 formula::SheetRenames xlsxSheetRenames(const model::Workbook& workbook, const std::vector<std::string>& sheetNames);
 
-// Whether a defined name can stand in the file: a letter, "_" or "\" first, then letters, digits,
-// "_", ".", "\" and "?"; and not a reference or a value a reader would take it for ("A1", "R1C1",
-// "R", "C", "TRUE", "FALSE").
-bool isXlsxDefinedName(std::string_view name);
 
 // "$A$1" for row 1, column 1.
 std::string absoluteCellRef(std::int32_t row, std::int32_t col);

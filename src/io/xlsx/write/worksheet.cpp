@@ -378,7 +378,10 @@ std::int32_t XlsxSheetWriter::cellXfIndex(const model::Cell& cell) {
 void XlsxSheetWriter::writeMergeCells() {
   if (sheet_.merged.empty()) return;
   const MergeSelection selection = selectMergeRanges(sheet_.merged);
-  if (selection.overlapDropped) appendWarningOnce(warnings_, "Un rango combinado se superpone a otro y no se exporta");
+  if (selection.overlapDropped) {
+    leaveOutOnce(warnings_, LeftOut{LeftOut::Kind::MergedRanges, {}, {}},
+                 "Un rango combinado se superpone a otro y no se exporta");
+  }
   if (selection.ranges.empty()) return;
   out_ += "<mergeCells count=\"" + std::to_string(selection.ranges.size()) + "\">";
   for (const core::Range& range : selection.ranges) {
