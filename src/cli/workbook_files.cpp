@@ -77,7 +77,20 @@ std::string_view kindWords(Kind kind) {
     case Kind::ThreadedComments: return "threaded comments";
     case Kind::ExternalLinks: return "links to other workbooks";
     case Kind::SheetElements: return "sheet elements past the limit";
-    case Kind::TableLinks: return "table links and extensions";
+    case Kind::TableLinks: return "table links to queries or XML maps";
+    case Kind::TableDetails: return "table totals and extension data";
+    case Kind::Sparklines: return "sparklines";
+    case Kind::Slicers: return "slicers and timelines";
+    case Kind::Scenarios: return "scenarios";
+    case Kind::DataTables: return "what-if data tables";
+    case Kind::SharedFormulas: return "shared formulas without their master";
+    case Kind::Controls: return "form controls";
+    case Kind::EmbeddedObjects: return "embedded objects";
+    case Kind::Connections: return "data connections and query tables";
+    case Kind::CustomXml: return "custom XML data";
+    case Kind::CustomProperties: return "custom document properties";
+    case Kind::ProtectedRanges: return "protected ranges";
+    case Kind::OtherContent: return "content of kinds not read";
   }
   return "content";
 }

@@ -4,8 +4,27 @@
 
 namespace brivane::io {
 
-bool DroppedSheetContent::scan(PartScanner& part) {
+void DroppedSheetContent::noteRole(const ContentRole& role, std::string_view what) {
+  if (role.role != ContentRole::Role::Content) return;
+  content_.emplace_back(role.kind, contentWarning(role, what));
+}
+
+void DroppedSheetContent::note(std::string_view name) {
+  noteRole(worksheetElementRole(name), "elemento <" + std::string(name) + "> de una hoja");
+}
+
+// At an `ext` start: the conditional formats' rules are noted by id, every other entry by its URI.
+bool DroppedSheetContent::scanExtension(PartScanner& part) {
   XmlPullScanner& scanner = part.scanner();
+  std::string uri;
+  for (const XmlAttribute& attribute : scanner.attributes) {
+    if (attribute.localName == "uri") uri = attribute.value;
+  }
+  const ContentRole role = worksheetExtensionRole(uri);
+  if (role.role != ContentRole::Role::Read) {
+    noteRole(role, "extensión " + uri + " de una hoja");
+    return part.skipElement();
+  }
   if (scanner.selfClosing) return true;
   const std::uint64_t depth = scanner.depth;
   for (;;) {
@@ -17,16 +36,48 @@ bool DroppedSheetContent::scan(PartScanner& part) {
       case XmlPullEvent::Error:
         return false;
       case XmlPullEvent::StartElement:
-        if (scanner.localName == "hyperlink") {
-          hyperlinks_ = true;
-        } else if (scanner.localName == "dataValidation") {
-          validations_ = true;
-        } else if (scanner.localName == "cfRule") {
+        if (scanner.localName == "cfRule") {
           std::string id;
           for (const XmlAttribute& attribute : scanner.attributes) {
             if (attribute.localName == "id") id = trimXmlSpace(attribute.value);
           }
           ruleIds_.insert(std::move(id));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool DroppedSheetContent::scan(PartScanner& part) {
+  XmlPullScanner& scanner = part.scanner();
+  const std::string element = scanner.localName;
+  if (scanner.selfClosing) return true;
+  const std::uint64_t depth = scanner.depth;
+  for (;;) {
+    switch (part.next()) {
+      case XmlPullEvent::EndElement:
+        if (scanner.depth == depth) return true;
+        break;
+      case XmlPullEvent::EndOfDocument:
+      case XmlPullEvent::Error:
+        return false;
+      case XmlPullEvent::StartElement:
+        if (element == "hyperlinks") {
+          if (scanner.localName == "hyperlink") hyperlinks_ = true;
+        } else if (element == "extLst") {
+          if (scanner.depth == depth + 1 && scanner.localName == "ext" && !scanExtension(part)) return false;
+        } else if (scanner.depth == depth + 2) {
+          // Alternate content: what its choice and its fallback hold is taken as the worksheet's own
+          // elements (controls and OLE objects come so); the alternatives are elements of one kind.
+          const std::string name = scanner.localName;
+          if (DroppedSheetContent::scans(name)) {
+            if (!scan(part)) return false;
+          } else {
+            note(name);
+            if (!part.skipElement()) return false;
+          }
         }
         break;
       default:
@@ -48,10 +99,7 @@ void DroppedSheetContent::addWarnings(const std::unordered_set<std::string>& rea
       }
     }
   }
-  if (validations_) {
-    warnings.leaveOut(LeftOut::inSheet(Kind::Validations, {}),
-                      "Validaciones de datos de una extensión del archivo (x14) descartadas");
-  }
+  for (const auto& [kind, warning] : content_) warnings.leaveOut(LeftOut::inSheet(kind, {}), warning);
 }
 
 }  // namespace brivane::io

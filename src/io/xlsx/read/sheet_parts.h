@@ -31,9 +31,6 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
 // Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded); each
 // renamed table is named in the warnings (when a list is given).
 void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings = nullptr);
-// Tables, comments and VML drawings: the parts read through the sheets' relationships. A VML drawing
-// is known by its content type (given when the package states one) or by the name it usually has.
-bool isXlsxSheetAuxPart(std::string_view path, std::string_view contentType = {});
 
 // The pieces, for their own use and tests.
 std::string sheetRelsPath(std::string_view partPath);
