@@ -13,18 +13,10 @@ void DroppedSheetContent::note(std::string_view name) {
   noteRole(worksheetElementRole(name), "elemento <" + std::string(name) + "> de una hoja");
 }
 
-// At an `ext` start: the conditional formats' rules are noted by id, every other entry by its URI.
-bool DroppedSheetContent::scanExtension(PartScanner& part) {
+// At an `ext` start of conditional formats: the ids of the rules in it, at any depth (a loop, not a
+// descent, so that no nesting a file makes can take the stack).
+bool DroppedSheetContent::scanRuleIds(PartScanner& part) {
   XmlPullScanner& scanner = part.scanner();
-  std::string uri;
-  for (const XmlAttribute& attribute : scanner.attributes) {
-    if (attribute.localName == "uri") uri = attribute.value;
-  }
-  const ContentRole role = worksheetExtensionRole(uri);
-  if (role.role != ContentRole::Role::Read) {
-    noteRole(role, "extensión " + uri + " de una hoja");
-    return part.skipElement();
-  }
   if (scanner.selfClosing) return true;
   const std::uint64_t depth = scanner.depth;
   for (;;) {
@@ -50,40 +42,41 @@ bool DroppedSheetContent::scanExtension(PartScanner& part) {
   }
 }
 
-bool DroppedSheetContent::scan(PartScanner& part) {
+// At an `ext` start: the conditional formats' rules are noted by id, every other entry by its URI.
+bool DroppedSheetContent::scanExtension(PartScanner& part) {
+  std::string uri;
+  for (const XmlAttribute& attribute : part.scanner().attributes) {
+    if (attribute.localName == "uri") uri = attribute.value;
+  }
+  const ContentRole role = worksheetExtensionRole(uri);
+  if (role.role == ContentRole::Role::Read) return scanRuleIds(part);
+  noteRole(role, "extensión " + uri + " de una hoja");
+  return part.skipElement();
+}
+
+bool DroppedSheetContent::scan(PartScanner& part, int nesting) {
   XmlPullScanner& scanner = part.scanner();
   const std::string element = scanner.localName;
-  if (scanner.selfClosing) return true;
-  const std::uint64_t depth = scanner.depth;
-  for (;;) {
-    switch (part.next()) {
-      case XmlPullEvent::EndElement:
-        if (scanner.depth == depth) return true;
-        break;
-      case XmlPullEvent::EndOfDocument:
-      case XmlPullEvent::Error:
-        return false;
-      case XmlPullEvent::StartElement:
-        if (element == "hyperlinks") {
-          if (scanner.localName == "hyperlink") hyperlinks_ = true;
-        } else if (element == "extLst") {
-          if (scanner.depth == depth + 1 && scanner.localName == "ext" && !scanExtension(part)) return false;
-        } else if (scanner.depth == depth + 2) {
-          // Alternate content: what its choice and its fallback hold is taken as the worksheet's own
-          // elements (controls and OLE objects come so); the alternatives are elements of one kind.
-          const std::string name = scanner.localName;
-          if (DroppedSheetContent::scans(name)) {
-            if (!scan(part)) return false;
-          } else {
-            note(name);
-            if (!part.skipElement()) return false;
-          }
-        }
-        break;
-      default:
-        break;
+  return part.forEachChild([&] {
+    if (element == "hyperlinks") {
+      if (scanner.localName == "hyperlink") hyperlinks_ = true;
+      return part.skipElement();
     }
-  }
+    if (element == "extLst") return scanner.localName == "ext" ? scanExtension(part) : part.skipElement();
+    // Alternate content: what its choice and its fallback hold is taken as the worksheet's own elements
+    // (controls and OLE objects come so). Alternatives nested past a few levels are not looked into:
+    // what they hold counts as content not read.
+    return part.forEachChild([&] {
+      const std::string name = scanner.localName;
+      if (scans(name) && nesting < kMaxNesting) return scan(part, nesting + 1);
+      if (scans(name)) {
+        noteRole(ContentRole{}, "elemento <" + name + "> de una hoja");
+      } else {
+        note(name);
+      }
+      return part.skipElement();
+    });
+  });
 }
 
 void DroppedSheetContent::addWarnings(const std::unordered_set<std::string>& readRuleIds,

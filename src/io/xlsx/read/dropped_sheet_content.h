@@ -24,7 +24,7 @@ class DroppedSheetContent {
   }
   // At the start of such an element: reads it through, noting what it holds. False when the part
   // failed first.
-  bool scan(PartScanner& part);
+  bool scan(PartScanner& part, int nesting = 0);
   // A child element of the worksheet that no reader takes: noted by what the lists make of it.
   void note(std::string_view name);
   // One warning per kind found, each with the sheet's record of what it left out (the sheet is given
@@ -33,7 +33,10 @@ class DroppedSheetContent {
   void addWarnings(const std::unordered_set<std::string>& readRuleIds, XlsxWarningList& warnings) const;
 
  private:
+  static constexpr int kMaxNesting = 4;  // alternate content within alternate content, as files nest it
+
   bool scanExtension(PartScanner& part);
+  bool scanRuleIds(PartScanner& part);
   void noteRole(const ContentRole& role, std::string_view what);
 
   bool hyperlinks_ = false;

@@ -153,6 +153,17 @@ TEST(XlsxPackageAccount, EveryRelationshipIsTakenForWhatItReaches) {
   }
 }
 
+// Alternate content within alternate content, `levels` deep, around print options.
+std::string nestedAlternates(int levels) {
+  std::string open;
+  std::string close;
+  for (int i = 0; i < levels; ++i) {
+    open += "<mc:AlternateContent xmlns:mc=\"" + kMcNs + "\"><mc:Choice Requires=\"x14\">";
+    close = "</mc:Choice></mc:AlternateContent>" + close;
+  }
+  return open + "<printOptions/>" + close;
+}
+
 // Every child of the worksheet element, and every entry of its extension list, is read, a setting, a
 // look or content left out; alternate content is taken for the elements it holds.
 TEST(XlsxPackageAccount, EveryWorksheetElementIsTakenForWhatItHolds) {
@@ -188,6 +199,8 @@ TEST(XlsxPackageAccount, EveryWorksheetElementIsTakenForWhatItHolds) {
        "<mc:Choice Requires=\"x14\"><control shapeId=\"1025\" r:id=\"rId4\"/></mc:Choice></mc:AlternateContent>"
        "</controls></mc:Choice></mc:AlternateContent>",
        Kind::Controls, "Controles de formulario descartados"},
+      {"alternate content nested past a few levels", nestedAlternates(6), Kind::OtherContent,
+       "Contenido no leído descartado: elemento <AlternateContent> de una hoja"},
       {"an unknown element", "<cosaNueva a=\"1\"/>", Kind::OtherContent,
        "Contenido no leído descartado: elemento <cosaNueva> de una hoja"},
   };
