@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "io/common/file_formats.h"
+#include "io/common/left_out.h"
 
 namespace brivane::io {
 

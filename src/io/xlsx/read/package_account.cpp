@@ -94,13 +94,20 @@ void PackageAccount::leaveOut(Kind kind, std::string_view sheetName, const std::
 }
 
 void PackageAccount::accountBelow(const std::string& path, std::string_view sheetName) {
-  if (!firstVisit(path)) return;
-  for (const Relationship& rel : partRelationships(*package_, path)) {
-    const ContentRole role = relationshipRole(rel.type);
-    // What is below a part left out goes with it: only the kinds the refusal names are recorded.
-    if (role.role != Role::Content || role.kind == Kind::OtherContent || !package_->hasEntry(rel.target)) continue;
-    leaveOut(role.kind, sheetName, rel.target, std::string(role.warning));
-    accountBelow(rel.target, sheetName);
+  // A list of parts still to walk rather than a descent, so that no chain of parts a file makes can
+  // take the stack; each part is walked once.
+  std::vector<std::string> pending{path};
+  while (!pending.empty()) {
+    const std::string part = std::move(pending.back());
+    pending.pop_back();
+    if (!firstVisit(part)) continue;
+    for (const Relationship& rel : partRelationships(*package_, part)) {
+      const ContentRole role = relationshipRole(rel.type);
+      // What is below a part left out goes with it: only the kinds the refusal names are recorded.
+      if (role.role != Role::Content || role.kind == Kind::OtherContent || !package_->hasEntry(rel.target)) continue;
+      leaveOut(role.kind, sheetName, rel.target, std::string(role.warning));
+      pending.push_back(rel.target);
+    }
   }
 }
 
