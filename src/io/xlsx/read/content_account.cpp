@@ -79,6 +79,8 @@ constexpr Entry kRelationships[] = {
     {"timelineCache", content(Kind::Slicers, kSlicersWarning)},
 };
 
+// Hyperlinks, the extension list and alternate content are looked into where the sheet is read
+// (dropped_sheet_content.h); drawings are decided by their relationships.
 constexpr Entry kWorksheetElements[] = {
     {"sheetData", read()},
     {"cols", read()},
