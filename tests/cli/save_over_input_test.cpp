@@ -135,8 +135,8 @@ const std::string kLinksWarning = "warning: Hiperv\xC3\xADnculos de celda descar
 TEST_F(CliSaveOverInput, AReportWithAPictureAndLinksIsNotSavedOver) {
   if (!haveOpenpyxl()) GTEST_SKIP() << "openpyxl missing";
   ASSERT_EQ(python(kMakeWorkbooks), "");
-  const std::string lost = "its drawings (xl/drawings/drawing1.xml), its images (xl/media/image1.png) and its "
-                           "hyperlinks in sheet 'Informe' were left out; ";
+  const std::string lost = "its drawings in sheet 'Informe' (xl/drawings/drawing1.xml), its images in sheet "
+                           "'Informe' (xl/media/image1.png) and its hyperlinks in sheet 'Informe' were left out; ";
   expectRefused({"recalc", "r.xlsx"}, "r.xlsx",
                 "'r.xlsx' was not loaded whole: " + lost + "use --out to save the result elsewhere");
   expectRefused({"recalc", "r.xlsx", "--json", "--strict"}, "r.xlsx",
@@ -163,8 +163,8 @@ TEST_F(CliSaveOverInput, AnEmbeddedChartIsNotConvertedOverItsFile) {
   if (!haveOpenpyxl()) GTEST_SKIP() << "openpyxl missing";
   ASSERT_EQ(python(kMakeWorkbooks), "");
   expectRefused({"convert", "c.xlsx", "c.xlsx"}, "c.xlsx",
-                "'c.xlsx' was not loaded whole: its drawings (xl/drawings/drawing1.xml) and its charts "
-                "(xl/charts/chart1.xml) were left out; choose another output file");
+                "'c.xlsx' was not loaded whole: its drawings in sheet 'Datos' (xl/drawings/drawing1.xml) and its "
+                "charts in sheet 'Datos' (xl/charts/chart1.xml) were left out; choose another output file");
   const RunResult copy = run({"convert", "c.xlsx", "copia.xlsx"});
   EXPECT_EQ(copy.code, 0) << copy.err;
   EXPECT_EQ(copy.out, "c.xlsx -> copia.xlsx\n");
@@ -207,11 +207,16 @@ TEST_F(CliSaveOverInput, CellsPastTheGridStayOutAndKeepTheSaveOff) {
 // writing over that file, and the refusal names it.
 TEST_F(CliSaveOverInput, EachKindLeftOutKeepsConvertOffItsInput) {
   const auto xlsx = [](const std::string& rows, const std::map<std::string, std::string>& parts,
-                       const std::string& inner = {}) {
+                       const std::string& inner = {}, const std::vector<std::vector<std::string>>& workbookRels = {}) {
     XlsxFixture book;
     book.sheets = {{"Hoja1", worksheetXml("<sheetData>" + rows + "</sheetData>" + inner)}};
     book.parts = parts;
+    book.workbookRels = workbookRels;
     return book.zip();
+  };
+  const auto sheetRels = [](const std::vector<io::fixture::FixtureRel>& rels) {
+    return std::pair<const std::string, std::string>("xl/worksheets/_rels/sheet1.xml.rels",
+                                                     io::fixture::typedRelationshipsXml(rels));
   };
   const std::string cell = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
   std::string tables = "<r>";
@@ -262,17 +267,25 @@ TEST_F(CliSaveOverInput, EachKindLeftOutKeepsConvertOffItsInput) {
               io::fixture::relationshipsXml({{"rId1", "../tables/table1.xml"}}, "table")},
              {"xl/tables/table1.xml", mappedTable}},
             "<tableParts count=\"1\"><tablePart r:id=\"rId1\"/></tableParts>"),
-       "its table links and extensions in sheet 'Hoja1' (xl/tables/table1.xml) were"},
-      {"macros.xlsx", xlsx(cell, {{"xl/vbaProject.bin", "vba"}}), "its macros (xl/vbaProject.bin) were"},
+       "its table links to queries or XML maps in sheet 'Hoja1' (xl/tables/table1.xml) were"},
+      {"macros.xlsx", xlsx(cell, {{"xl/vbaProject.bin", "vba"}}, {}, {{"rId9", "vbaProject", "vbaProject.bin"}}),
+       "its macros (xl/vbaProject.bin) were"},
       {"dinamica.xlsx",
-       xlsx(cell, {{"xl/pivotCache/pivotCacheDefinition1.xml", "<pivotCacheDefinition/>"},
-                   {"xl/pivotTables/pivotTable1.xml", "<pivotTableDefinition/>"}}),
-       "its pivot tables (xl/pivotCache/pivotCacheDefinition1.xml, xl/pivotTables/pivotTable1.xml) were"},
-      {"hilos.xlsx", xlsx(cell, {{"xl/threadedComments/threadedComment1.xml", "<ThreadedComments/>"}}),
-       "its threaded comments (xl/threadedComments/threadedComment1.xml) were"},
+       xlsx(cell,
+            {{"xl/pivotCache/pivotCacheDefinition1.xml", "<pivotCacheDefinition/>"},
+             {"xl/pivotTables/pivotTable1.xml", "<pivotTableDefinition/>"},
+             sheetRels({{"rId1", "pivotTable", "../pivotTables/pivotTable1.xml"}})},
+            {}, {{"rId9", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"}}),
+       "its pivot tables in sheet 'Hoja1' (xl/pivotCache/pivotCacheDefinition1.xml, xl/pivotTables/pivotTable1.xml) "
+       "were"},
+      {"hilos.xlsx",
+       xlsx(cell, {{"xl/threadedComments/threadedComment1.xml", "<ThreadedComments/>"},
+                   sheetRels({{"rId1", "threadedComment", "../threadedComments/threadedComment1.xml"}})}),
+       "its threaded comments in sheet 'Hoja1' (xl/threadedComments/threadedComment1.xml) were"},
       {"vinculos.xlsx",
        xlsx("<row r=\"1\"><c r=\"A1\"><f>[1]Hoja1!A1*2</f><v>4</v></c></row>",
-            {{"xl/externalLinks/externalLink1.xml", "<externalLink/>"}}),
+            {{"xl/externalLinks/externalLink1.xml", "<externalLink/>"}}, {},
+            {{"rId9", "externalLink", "externalLinks/externalLink1.xml"}}),
        "its links to other workbooks (xl/externalLinks/externalLink1.xml) were"},
       {"validacion.xlsx", xlsx(cell, {}, "<dataValidations><dataValidation type=\"any\" sqref=\"A1\"/></dataValidations>"),
        "its data validations in sheet 'Hoja1' were"},

@@ -39,7 +39,20 @@ struct LeftOut {
     ThreadedComments,  // threaded comments
     ExternalLinks,     // links to other workbooks, and the formulas and names that use them
     SheetElements,     // a worksheet's column, view, break and page elements past the limit of those kept
-    TableLinks,        // what a table holds past its columns, totals and options: a query or XML-map link, extensions
+    TableLinks,        // a table's link to a query or an XML map
+    TableDetails,      // what else a table holds past its columns, totals and options: a totals function not read, extensions
+    Sparklines,        // sparkline groups of a sheet's extension list
+    Slicers,           // slicers and timelines, with their caches
+    Scenarios,         // what-if scenarios
+    DataTables,        // what-if data tables (their cells keep only their values)
+    SharedFormulas,    // cells sharing a formula whose master is not before them (they keep only their values)
+    Controls,          // form controls: in <controls>, their properties parts, or shapes of a VML drawing
+    EmbeddedObjects,   // OLE objects and embedded packages
+    Connections,       // data connections and query tables
+    CustomXml,         // custom XML data parts
+    CustomProperties,  // custom document properties
+    ProtectedRanges,   // ranges a sheet lets be edited under protection
+    OtherContent,      // an element, extension or relationship of a kind not read, set or shown
     // What a writer cuts or leaves out of the file it writes (the kinds above serve it too: conditional
     // formats, validations, charts, sheets):
     LongTexts,         // the ends of cell texts past the format's longest text

@@ -135,8 +135,14 @@ std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::
                                           std::int64_t{col} - master->second.col);
         unknown = master->second.warnings;
       } else {
-        warnings.add("Fórmula compartida sin maestro: celda importada solo con su valor");
+        // Its master comes later or not at all: the cell keeps only its value, which a save would fix.
+        warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::SharedFormulas, {}),
+                          "Fórmula compartida sin maestro: celda importada solo con su valor");
       }
+    } else if (ftype == "dataTable") {
+      // A what-if table's cells keep the values the file computed; the table is not written back.
+      warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::DataTables, {}),
+                        "Tablas de datos (análisis de hipótesis) importadas solo con sus valores");
     } else {
       if (ftype == "array" && valued) warnings.add(std::string(kArrayFormulasKeptWarning));
       if (!ftext.empty()) cell.formula = "=" + importXlsxFormula(ftext, unknown);

@@ -4,7 +4,18 @@
 
 namespace brivane::io {
 
-bool DroppedSheetContent::scan(PartScanner& part) {
+void DroppedSheetContent::noteRole(const ContentRole& role, std::string_view what) {
+  if (role.role != ContentRole::Role::Content) return;
+  content_.emplace_back(role.kind, contentWarning(role, what));
+}
+
+void DroppedSheetContent::note(std::string_view name) {
+  noteRole(worksheetElementRole(name), "elemento <" + std::string(name) + "> de una hoja");
+}
+
+// At an `ext` start of conditional formats: the ids of the rules in it, at any depth (a loop, not a
+// descent, so that no nesting a file makes can take the stack).
+bool DroppedSheetContent::scanRuleIds(PartScanner& part) {
   XmlPullScanner& scanner = part.scanner();
   if (scanner.selfClosing) return true;
   const std::uint64_t depth = scanner.depth;
@@ -17,11 +28,7 @@ bool DroppedSheetContent::scan(PartScanner& part) {
       case XmlPullEvent::Error:
         return false;
       case XmlPullEvent::StartElement:
-        if (scanner.localName == "hyperlink") {
-          hyperlinks_ = true;
-        } else if (scanner.localName == "dataValidation") {
-          validations_ = true;
-        } else if (scanner.localName == "cfRule") {
+        if (scanner.localName == "cfRule") {
           std::string id;
           for (const XmlAttribute& attribute : scanner.attributes) {
             if (attribute.localName == "id") id = trimXmlSpace(attribute.value);
@@ -33,6 +40,43 @@ bool DroppedSheetContent::scan(PartScanner& part) {
         break;
     }
   }
+}
+
+// At an `ext` start: the conditional formats' rules are noted by id, every other entry by its URI.
+bool DroppedSheetContent::scanExtension(PartScanner& part) {
+  std::string uri;
+  for (const XmlAttribute& attribute : part.scanner().attributes) {
+    if (attribute.localName == "uri") uri = attribute.value;
+  }
+  const ContentRole role = worksheetExtensionRole(uri);
+  if (role.role == ContentRole::Role::Read) return scanRuleIds(part);
+  noteRole(role, "extensión " + uri + " de una hoja");
+  return part.skipElement();
+}
+
+bool DroppedSheetContent::scan(PartScanner& part, int nesting) {
+  XmlPullScanner& scanner = part.scanner();
+  const std::string element = scanner.localName;
+  return part.forEachChild([&] {
+    if (element == "hyperlinks") {
+      if (scanner.localName == "hyperlink") hyperlinks_ = true;
+      return part.skipElement();
+    }
+    if (element == "extLst") return scanner.localName == "ext" ? scanExtension(part) : part.skipElement();
+    // Alternate content: what its choice and its fallback hold is taken as the worksheet's own elements
+    // (controls and OLE objects come so). Alternatives nested past a few levels are not looked into:
+    // what they hold counts as content not read.
+    return part.forEachChild([&] {
+      const std::string name = scanner.localName;
+      if (scans(name) && nesting < kMaxNesting) return scan(part, nesting + 1);
+      if (scans(name)) {
+        noteRole(ContentRole{}, "elemento <" + name + "> de una hoja");
+      } else {
+        note(name);
+      }
+      return part.skipElement();
+    });
+  });
 }
 
 void DroppedSheetContent::addWarnings(const std::unordered_set<std::string>& readRuleIds,
@@ -48,10 +92,7 @@ void DroppedSheetContent::addWarnings(const std::unordered_set<std::string>& rea
       }
     }
   }
-  if (validations_) {
-    warnings.leaveOut(LeftOut::inSheet(Kind::Validations, {}),
-                      "Validaciones de datos de una extensión del archivo (x14) descartadas");
-  }
+  for (const auto& [kind, warning] : content_) warnings.leaveOut(LeftOut::inSheet(kind, {}), warning);
 }
 
 }  // namespace brivane::io

@@ -1,12 +1,16 @@
-// What a worksheet part holds that the import leaves out and must name: cell hyperlinks, and the
-// conditional formats and data validations that newer writers keep in the worksheet's extension
-// list (x14) where the model's readers do not look.
+// What a worksheet part holds that the import leaves out and must name: every child element of the
+// worksheet that is not read, kept as a setting or a look (content_account.h), cell hyperlinks, the
+// entries of the worksheet's extension list (the conditional formats and data validations newer
+// writers keep there, sparklines, slicers, and any other), and what alternate content holds.
 #pragma once
 
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "io/xlsx/package/part_scanner.h"
+#include "io/xlsx/read/content_account.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 
@@ -15,19 +19,29 @@ namespace brivane::io {
 class DroppedSheetContent {
  public:
   // Whether the worksheet's child element `name` is one to scan.
-  static bool scans(std::string_view name) { return name == "hyperlinks" || name == "extLst"; }
+  static bool scans(std::string_view name) {
+    return name == "hyperlinks" || name == "extLst" || name == "AlternateContent";
+  }
   // At the start of such an element: reads it through, noting what it holds. False when the part
   // failed first.
-  bool scan(PartScanner& part);
+  bool scan(PartScanner& part, int nesting = 0);
+  // A child element of the worksheet that no reader takes: noted by what the lists make of it.
+  void note(std::string_view name);
   // One warning per kind found, each with the sheet's record of what it left out (the sheet is given
   // when its list is merged). `readRuleIds` are the extension ids of the worksheet's own rules: an
   // extension rule that only adds details to one of them (a data bar's, by its id) drops nothing.
   void addWarnings(const std::unordered_set<std::string>& readRuleIds, XlsxWarningList& warnings) const;
 
  private:
+  static constexpr int kMaxNesting = 4;  // alternate content within alternate content, as files nest it
+
+  bool scanExtension(PartScanner& part);
+  bool scanRuleIds(PartScanner& part);
+  void noteRole(const ContentRole& role, std::string_view what);
+
   bool hyperlinks_ = false;
-  bool validations_ = false;
   std::unordered_set<std::string> ruleIds_;  // of the extension rules; "" for one without an id
+  std::vector<std::pair<LeftOut::Kind, std::string>> content_;  // other content found, with its warning
 };
 
 }  // namespace brivane::io

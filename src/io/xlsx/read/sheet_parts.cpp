@@ -9,7 +9,6 @@
 #include "core/ascii.h"
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_tree.h"
-#include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/autofilter.h"
 #include "io/xlsx/read/left_out_parts.h"
 #include "io/xlsx/read/page_setup.h"
@@ -97,6 +96,20 @@ model::TableColumnDetails readTableColumnDetails(const XmlNode& column) {
   return details;
 }
 
+// Whether the table is linked to a query or an XML map (by its type or connection, or by a column's
+// XML map path when `columns` is set).
+bool tableSourceLink(const XmlNode& root, bool columns = true) {
+  const std::string type = root.attribute("tableType");
+  if ((!type.empty() && type != "worksheet") || root.findAttribute("connectionId") != nullptr) return true;
+  if (!columns) return false;
+  if (const XmlNode* list = root.firstChild("tableColumns")) {
+    for (const XmlNode* column : list->children("tableColumn")) {
+      if (column->firstChild("xmlColumnPr") != nullptr) return true;
+    }
+  }
+  return false;
+}
+
 std::int64_t cellsStoredIn(const model::Sheet& sheet, const core::Range& range) {
   std::int64_t count = 0;
   sheet.peekEachCellIn(range, [&](std::int32_t, std::int32_t, const model::Cell&) { ++count; });
@@ -104,11 +117,6 @@ std::int64_t cellsStoredIn(const model::Sheet& sheet, const core::Range& range) 
 }
 
 }  // namespace
-
-bool isXlsxSheetAuxPart(std::string_view path, std::string_view contentType) {
-  return path.starts_with("xl/tables/") || path.starts_with("xl/comments") || contentType == kVmlDrawingContentType ||
-         (path.starts_with("xl/drawings/") && path.find("vmlDrawing") != std::string_view::npos);
-}
 
 std::string sheetRelsPath(std::string_view partPath) {
   const std::string_view directory = directoryOf(partPath);
@@ -166,7 +174,7 @@ Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings, 
   const bool totalRow = !totals.empty() && totals != "0";
   // A table filled by a query or from an XML map keeps its cells; the link to its source goes.
   const std::string type = root.attribute("tableType");
-  if ((!type.empty() && type != "worksheet") || root.findAttribute("connectionId") != nullptr) {
+  if (tableSourceLink(root, false)) {
     lost.emplace_back(type == "xml" ? "su vínculo con un mapa XML" : "su consulta de datos externos");
   }
   bool extension = root.firstChild("extLst") != nullptr;
@@ -176,7 +184,10 @@ Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings, 
       cols.pushBack(column->attribute("name"));
       model::TableColumnDetails& kept = details.columns.emplace_back(readTableColumnDetails(*column));
       const std::string function = column->attribute("totalsRowFunction");
-      if (!function.empty() && function != "none" && kept.totalsFunction == model::TotalsFunction::None) {
+      // A custom function without its formula (as some writers leave it) has nothing to lose: the
+      // totals cell holds its own formula.
+      if (!function.empty() && function != "none" && function != "custom" &&
+          kept.totalsFunction == model::TotalsFunction::None) {
         lost.push_back("la función de totales \"" + function + "\" de la columna " + std::to_string(cols.size()));
       }
       if (column->firstChild("xmlColumnPr") != nullptr) lost.emplace_back("su vínculo con un mapa XML");
@@ -337,7 +348,10 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
           text += losses[i];
         }
         appendUnique(warnings, std::move(text));
-        if (leftOut != nullptr) appendUnique(*leftOut, LeftOut{LeftOut::Kind::TableLinks, sheet.name, rel->second.target});
+        if (leftOut != nullptr) {
+          const LeftOut::Kind kind = tableSourceLink(*tablePart.root) ? LeftOut::Kind::TableLinks : LeftOut::Kind::TableDetails;
+          appendUnique(*leftOut, LeftOut{kind, sheet.name, rel->second.target});
+        }
       }
       applyImportedTableStyle(sheet, table);
       if (sheet.tables.kind() != Json::Kind::Array) sheet.tables = Json::array();

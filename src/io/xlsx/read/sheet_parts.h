@@ -35,9 +35,6 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
 // references that name it, unless an earlier table bears that name in the file.
 void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings = nullptr,
                         std::vector<std::pair<std::string, std::string>>* renamed = nullptr);
-// Tables, comments and VML drawings: the parts read through the sheets' relationships. A VML drawing
-// is known by its content type (given when the package states one) or by the name it usually has.
-bool isXlsxSheetAuxPart(std::string_view path, std::string_view contentType = {});
 
 // The pieces, for their own use and tests.
 std::string sheetRelsPath(std::string_view partPath);

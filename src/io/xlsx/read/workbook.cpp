@@ -16,8 +16,8 @@
 #include "io/xlsx/kept_settings.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_tree.h"
-#include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/left_out_parts.h"
+#include "io/xlsx/read/package_account.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/table_renames.h"
@@ -40,23 +40,6 @@ namespace {
 
 constexpr std::string_view kRelationshipsNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-
-struct DroppedKind {
-  std::string_view prefix;
-  LeftOut::Kind kind;
-  std::string_view warning;
-};
-
-constexpr std::array<DroppedKind, 8> kDroppedKinds{{
-    {"xl/charts/", LeftOut::Kind::Charts, "Gráficos descartados (no soportados en la importación v1)"},
-    {"xl/drawings/", LeftOut::Kind::Drawings, "Dibujos/imágenes descartados (no soportados en la importación v1)"},
-    {"xl/media/", LeftOut::Kind::Images, "Imágenes incrustadas descartadas"},
-    {"xl/pivotTables/", LeftOut::Kind::PivotTables, "Tablas dinámicas descartadas (no soportadas)"},
-    {"xl/pivotCache/", LeftOut::Kind::PivotTables, "Caché de tabla dinámica descartada"},
-    {"xl/threadedComments/", LeftOut::Kind::ThreadedComments, "Comentarios modernos descartados"},
-    {"xl/vbaProject", LeftOut::Kind::Macros, "Macros VBA descartadas"},
-    {"xl/externalLinks/", LeftOut::Kind::ExternalLinks, "Vínculos externos descartados"},
-}};
 
 std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
@@ -310,22 +293,6 @@ WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath
   return rels;
 }
 
-void addDroppedParts(const std::vector<std::string>& entryNames, XlsxWarningList& warnings) {
-  std::array<bool, kDroppedKinds.size()> fired{};
-  for (const std::string& name : entryNames) {
-    // A folder entry, as some writers add, holds nothing; a part's relationships go with the part.
-    if (name.ends_with('/') || name.find("/_rels/") != std::string::npos) continue;
-    for (std::size_t i = 0; i < kDroppedKinds.size(); ++i) {
-      if (!name.starts_with(kDroppedKinds[i].prefix)) continue;
-      if (!fired[i]) {
-        fired[i] = true;
-        warnings.add(std::string(kDroppedKinds[i].warning));
-      }
-      warnings.leaveOut(LeftOut::inPart(kDroppedKinds[i].kind, name));
-    }
-  }
-}
-
 std::vector<std::string> definedNameReferences(std::string_view text) {
   std::vector<std::string> refs;
   bool quoted = false;
@@ -455,15 +422,18 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     warnings.leaveOut(LeftOut::part(std::string(path)), leftOutPartWarning(path, problem, loss, doctypeName));
   };
 
-  const std::vector<std::string> entries = package.entryNames();
+  PackageAccount account(package, warnings);
+  account.accountRoot();
   {
-    const PackageContentTypes types(*contentTypes);
-    std::vector<std::string> kept;
-    for (const std::string& name : entries) {
-      if (!isXlsxSheetAuxPart(name, types.of(name))) kept.push_back(name);
+    std::unordered_set<std::string> sheetIds;
+    if (const XmlNode* sheets = root.firstChild("sheets")) {
+      for (const XmlNode* element : sheets->children("sheet")) {
+        if (const std::string* id = sheetRelationshipId(*element)) sheetIds.insert(*id);
+      }
     }
-    addDroppedParts(kept, warnings);
+    account.accountWorkbook(workbookPath, sheetIds);
   }
+  accountWorkbookElement(root, warnings);
 
   WorkbookRels rels;
   const std::string relsPath = sheetRelsPath(workbookPath);
@@ -638,6 +608,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells, &partsLeftOut);
       warnings.addAll(partWarnings);
       for (LeftOut& part : partsLeftOut) warnings.leaveOut(std::move(part));
+      account.accountSheet(sheet->name, path);
       if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
       imported.emplace(position, built.size());
       printLeftOut.push_back(printSettingsLeftOut(*read.root));

@@ -44,9 +44,6 @@ WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath
 // else is below the workbook part's folder (xl/); backslashes become slashes and ".." segments are
 // collapsed.
 std::string resolveWorkbookTarget(std::string_view target, std::string_view workbookPath = "xl/workbook.xml");
-// The package entries of content the import leaves behind (charts, drawings, images, pivot tables,
-// macros...): one warning per kind, in the order of the first entry of each kind, and a record per entry.
-void addDroppedParts(const std::vector<std::string>& entryNames, XlsxWarningList& warnings);
 // A print area or print title rows set on the sheet's page setup; true when the name is one of those two.
 // The name may hold several references: the first range of a print area and the row span of print
 // titles are kept wherever they stand; further areas, title columns and title rows past the ten the

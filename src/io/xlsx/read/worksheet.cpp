@@ -169,10 +169,16 @@ void hideUnlistedRows(std::vector<std::int32_t> listed, model::Sheet& sheet, Xls
 
 void WorksheetCellReader::startRow(const XmlNode& row) {
   const std::string* r = row.findAttribute("r");
+  // A row without a number stands after the row before it: after one past the grid (or with no
+  // number a row can have), past the grid too, never in the place after the last row that had one.
+  if (r != nullptr) rowPlaceKnown_ = true;
   rowNumber_ = r != nullptr ? parseLooseInt(*r) : lastRow_ + 1;
-  rowValid_ = rowNumber_ >= 1 && rowNumber_ <= core::kMaxRows;
+  rowValid_ = rowPlaceKnown_ && rowNumber_ >= 1 && rowNumber_ <= core::kMaxRows;
   column_ = 0;
-  if (!rowValid_) return;
+  if (!rowValid_) {
+    rowPlaceKnown_ = false;
+    return;
+  }
   lastRow_ = rowNumber_;
   if (listingRows_) listedRows_.push_back(rowNumber_);
   if (row.boolAttribute("customHeight")) {
@@ -594,8 +600,9 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
           mergesSeen = true;
         } else if (scanner.depth == 1 && isKeptElement(scanner.localName)) {
           if (!kept.read(part)) return result;
-        } else if (!part.skipElement()) {
-          return result;
+        } else {
+          if (scanner.depth == 1) dropped.note(scanner.localName);
+          if (!part.skipElement()) return result;
         }
         break;
       default:

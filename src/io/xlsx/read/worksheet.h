@@ -110,6 +110,7 @@ class WorksheetCellReader {
   std::int32_t lastRow_ = 0;
   std::int32_t rowNumber_ = 0;
   bool rowValid_ = false;
+  bool rowPlaceKnown_ = true;  // false after a row past the grid, until a row gives its number
   std::int64_t column_ = 0;
   std::int64_t cellCount_ = 0;
   std::int64_t offGridCells_ = 0;

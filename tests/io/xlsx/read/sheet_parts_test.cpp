@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "io/left_out_print.h"
-#include "io/xlsx/read/content_types.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/xlsx_fixture.h"
@@ -290,28 +289,31 @@ TEST(XlsxSheetParts, TableTotalsFormulasAndOptionsAreKept) {
 // listed as having content left out, so that the file is not saved over; the table itself comes in.
 TEST(XlsxSheetParts, WhatATableCannotKeepIsNamedAndLeftOut) {
   const std::string columns = "<tableColumns count=\"2\"><tableColumn id=\"1\" name=\"Mes\"/>";
+  using Kind = LeftOut::Kind;
   const struct {
     const char* what;
     std::string table;
     std::string lost;
+    Kind kind;
   } cases[] = {
       {"a query table", "<table ref=\"A1:B3\" name=\"Q\" tableType=\"queryTable\">" + columns +
                              "<tableColumn id=\"2\" name=\"Total\" queryTableFieldId=\"2\"/></tableColumns></table>",
-       "su consulta de datos externos"},
+       "su consulta de datos externos", Kind::TableLinks},
       {"a connection", "<table ref=\"A1:B3\" name=\"Q\" connectionId=\"1\">" + columns +
                            "<tableColumn id=\"2\" name=\"Total\"/></tableColumns></table>",
-       "su consulta de datos externos"},
+       "su consulta de datos externos", Kind::TableLinks},
       {"an XML map", "<table ref=\"A1:B3\" name=\"Q\" tableType=\"xml\">" + columns +
                          "<tableColumn id=\"2\" name=\"Total\"><xmlColumnPr mapId=\"1\" xpath=\"/a/b\" xmlDataType=\"string\"/>"
                          "</tableColumn></tableColumns></table>",
-       "su vínculo con un mapa XML"},
+       "su vínculo con un mapa XML", Kind::TableLinks},
       {"an unknown function and an extension", "<table ref=\"A1:B3\" name=\"Q\">" + columns +
                            "<tableColumn id=\"2\" name=\"Total\" totalsRowFunction=\"median\"/></tableColumns>"
                            "<extLst><ext uri=\"{504A1905-F514-4f6f-8877-14C23A59335A}\"/></extLst></table>",
-       "la función de totales \"median\" de la columna 2 y datos de una extensión del archivo"},
+       "la función de totales \"median\" de la columna 2 y datos de una extensión del archivo", Kind::TableDetails},
+      // As exceljs writes it: the totals cell holds its own formula, so nothing is lost.
       {"a custom total without its formula", "<table ref=\"A1:B3\" name=\"Q\">" + columns +
                            "<tableColumn id=\"2\" name=\"Total\" totalsRowFunction=\"custom\"/></tableColumns></table>",
-       "la función de totales \"custom\" de la columna 2"},
+       "", Kind::TableDetails},
   };
   for (const auto& c : cases) {
     XlsxFixture book;
@@ -324,8 +326,13 @@ TEST(XlsxSheetParts, WhatATableCannotKeepIsNamedAndLeftOut) {
     book.parts["xl/tables/table2.xml"] = tableXml("Limpia", "A1:B3");
     auto result = importFixture(book);
     ASSERT_TRUE(result.ok()) << c.what << ": " << result.message();
-    EXPECT_EQ(result.value().warnings, Strings{"Tabla \"Q\" de la hoja \"Datos\" importada sin " + c.lost}) << c.what;
-    EXPECT_EQ(result.value().leftOut, (std::vector<LeftOut>{{LeftOut::Kind::TableLinks, "Datos", "xl/tables/table1.xml"}})) << c.what;
+    if (c.lost.empty()) {
+      EXPECT_EQ(result.value().warnings, Strings{}) << c.what;
+      EXPECT_EQ(result.value().leftOut, std::vector<LeftOut>{}) << c.what;
+    } else {
+      EXPECT_EQ(result.value().warnings, Strings{"Tabla \"Q\" de la hoja \"Datos\" importada sin " + c.lost}) << c.what;
+      EXPECT_EQ(result.value().leftOut, (std::vector<LeftOut>{{c.kind, "Datos", "xl/tables/table1.xml"}})) << c.what;
+    }
     EXPECT_EQ(result.value().workbook.sheetAt(0)->tables.size(), 1u) << c.what;
   }
 }
@@ -366,12 +373,6 @@ TEST(XlsxSheetParts, TablePartsReadAsThePartSays) {
   EXPECT_EQ(resolvePartTarget("a/b.xml", "../x.xml"), "x.xml");
   EXPECT_EQ(sheetRelsPath("xl/worksheets/sheet2.xml"), "xl/worksheets/_rels/sheet2.xml.rels");
   EXPECT_EQ(sheetRelsPath("hoja.xml"), "_rels/hoja.xml.rels");
-  EXPECT_TRUE(isXlsxSheetAuxPart("xl/drawings/vmlDrawing1.vml"));
-  EXPECT_TRUE(isXlsxSheetAuxPart("xl/drawings/commentsDrawing1.vml", kVmlDrawingContentType));
-  EXPECT_FALSE(isXlsxSheetAuxPart("xl/drawings/commentsDrawing1.vml"));
-  EXPECT_TRUE(isXlsxSheetAuxPart("xl/comments1.xml"));
-  EXPECT_FALSE(isXlsxSheetAuxPart("xl/drawings/drawing1.xml"));
-  EXPECT_FALSE(isXlsxSheetAuxPart("xl/Tables/t.xml"));
 }
 
 }  // namespace

@@ -202,20 +202,17 @@ TEST(XlsxImport, SheetsNamesAndWarningsOfAMixedWorkbook) {
   }
   EXPECT_EQ(workbook.activeSheetId, "s2");
   EXPECT_EQ(result.value().warnings,
-            (Strings{"Dibujos/imágenes descartados (no soportados en la importación v1)", "Macros VBA descartadas",
-                     "Fórmula compartida sin maestro: celda importada solo con su valor",
+            (Strings{"Fórmula compartida sin maestro: celda importada solo con su valor",
                      std::string(kArrayFormulasKeptWarning),
                      "Hoja \"Graf\" descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)",
                      "Parte xl/worksheets/sheet3.xml con DOCTYPE (posible XXE): descartada",
                      "Hoja \"Mala\": XML inválido, descartada",
                      "Hoja \"Falta\": parte xl/worksheets/sheet9.xml no encontrada en el ZIP"}));
 
-  // The VML drawing is a sheet's notes', which are kept; the other drawings and the macros are not.
-  using Kind = LeftOut::Kind;
+  // The drawings and the macros no relationship reaches are nothing a reader sees; the shared formula
+  // without its master keeps only its value.
   EXPECT_EQ(result.value().leftOut,
-            (std::vector<LeftOut>{LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing1.xml"),
-                                  LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing2.xml"),
-                                  LeftOut::inPart(Kind::Macros, "xl/vbaProject.bin"), LeftOut::sheet("Graf"),
+            (std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::SharedFormulas, "Hoja1"), LeftOut::sheet("Graf"),
                                   LeftOut::sheet("Mala"), LeftOut::sheet("Falta")}));
 
   EXPECT_EQ(workbook.sheetAt(0)->pageSetup["printArea"].asString(""), "A1:D20");
@@ -374,6 +371,7 @@ TEST(XlsxImport, ReferencesToOtherWorkbooksBecomeTheirValues) {
   book.workbookExtra = "<definedNames><definedName name=\"Fuera\">[1]Hoja1!$A$1</definedName>"
                        "<definedName name=\"Dentro\">Hoja1!$A$1</definedName></definedNames>";
   book.parts["xl/externalLinks/externalLink1.xml"] = "<externalLink/>";
+  book.workbookRels = {{"rId9", "externalLink", "externalLinks/externalLink1.xml"}};
   auto result = importZip(book.zip());
   ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(result.value().warnings,
@@ -598,7 +596,9 @@ TEST(XlsxImport, NothingDroppedGivesNoWarning) {
   book.parts["xl/comments/comment1.xml"] =
       "<comments xmlns=\"" + std::string(fixture::kMainNs) + "\"><authors><author>Ana</author></authors><commentList>"
       "<comment ref=\"A1\" authorId=\"0\"><text><t>hola</t></text></comment></commentList></comments>";
-  book.parts["xl/drawings/commentsDrawing1.vml"] = "<xml><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"/></xml>";
+  book.parts["xl/drawings/commentsDrawing1.vml"] =
+      "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><v:shape>"
+      "<x:ClientData ObjectType=\"Note\"/></v:shape></xml>";
   auto result = importZip(book.zip());
   ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(result.value().warnings, Strings{});
@@ -606,12 +606,6 @@ TEST(XlsxImport, NothingDroppedGivesNoWarning) {
   const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
   EXPECT_EQ(sheet.comments["A1"]["text"].asString(""), "hola");
   EXPECT_EQ(sheet.conditionalFormatting.size(), 1u);
-
-  // The same drawing without the content type that says what it is: the name alone tells nothing.
-  book.parts.erase("[Content_Types].xml");
-  auto unnamed = importZip(book.zip());
-  ASSERT_TRUE(unnamed.ok());
-  EXPECT_EQ(unnamed.value().warnings, Strings{"Dibujos/imágenes descartados (no soportados en la importación v1)"});
 }
 
 // Parts every sheet reads that cannot be read: the import goes on with empty strings, the default
@@ -886,7 +880,7 @@ TEST(XlsxImport, BrokenSheetsAreDroppedWholeAndTheOthersImported) {
   }
 }
 
-TEST(XlsxImport, TargetsAndDroppedContent) {
+TEST(XlsxImport, WorkbookTargetsResolve) {
   const struct {
     const char* target;
     const char* path;
@@ -903,34 +897,6 @@ TEST(XlsxImport, TargetsAndDroppedContent) {
   EXPECT_EQ(resolveWorkbookTarget("hojas/h1.xml", "wb/libro.xml"), "wb/hojas/h1.xml");
   EXPECT_EQ(resolveWorkbookTarget("../compartido/s.xml", "wb/libro.xml"), "compartido/s.xml");
   EXPECT_EQ(resolveWorkbookTarget("hojas/h1.xml", "libro.xml"), "hojas/h1.xml");
-
-  // A folder entry, as exceljs writes beside its notes' drawings, holds nothing to drop.
-  XlsxWarningList folders;
-  addDroppedParts({"xl/drawings/", "xl/media/"}, folders);
-  EXPECT_EQ(folders.texts(), Strings{});
-  EXPECT_TRUE(folders.leftOut().empty());
-  // One warning per kind, and each part listed as left out.
-  XlsxWarningList dropped;
-  addDroppedParts({"xl/media/a.png", "xl/charts/c1.xml", "xl/media/b.png", "xl/Charts/x", "xl/externalLinks/e.xml",
-                   "xl/pivotCache/p.xml", "xl/pivotTables/t.xml", "xl/threadedComments/t.xml", "xl/vbaProject.bin",
-                   "xl/drawings/drawing1.xml", "xl/drawings/_rels/drawing1.xml.rels"},
-                  dropped);
-  EXPECT_EQ(dropped.texts(),
-            (Strings{"Imágenes incrustadas descartadas", "Gráficos descartados (no soportados en la importación v1)",
-                     "Vínculos externos descartados", "Caché de tabla dinámica descartada",
-                     "Tablas dinámicas descartadas (no soportadas)", "Comentarios modernos descartados",
-                     "Macros VBA descartadas", "Dibujos/imágenes descartados (no soportados en la importación v1)"}));
-  using Kind = LeftOut::Kind;
-  EXPECT_EQ(dropped.leftOut(),
-            (std::vector<LeftOut>{LeftOut::inPart(Kind::Images, "xl/media/a.png"),
-                                  LeftOut::inPart(Kind::Charts, "xl/charts/c1.xml"),
-                                  LeftOut::inPart(Kind::Images, "xl/media/b.png"),
-                                  LeftOut::inPart(Kind::ExternalLinks, "xl/externalLinks/e.xml"),
-                                  LeftOut::inPart(Kind::PivotTables, "xl/pivotCache/p.xml"),
-                                  LeftOut::inPart(Kind::PivotTables, "xl/pivotTables/t.xml"),
-                                  LeftOut::inPart(Kind::ThreadedComments, "xl/threadedComments/t.xml"),
-                                  LeftOut::inPart(Kind::Macros, "xl/vbaProject.bin"),
-                                  LeftOut::inPart(Kind::Drawings, "xl/drawings/drawing1.xml")}));
 }
 
 // The workbook part is where the package's root relationships say, and its relationships, and the

@@ -264,8 +264,14 @@ TEST(XlsxWorksheet, PositionsFromReferencesAndCounters) {
   EXPECT_EQ(sheet.valueAt(5, 3), model::CellValue(2.0));  // C5
   EXPECT_EQ(sheet.valueAt(6, 16384), model::CellValue(4.0));
   EXPECT_EQ(sheet.valueAt(9, 1), model::CellValue(7.0));
-  EXPECT_EQ(sheet.valueAt(7, 1), model::CellValue(8.0));  // the row after the last valid one (6)
-  EXPECT_EQ(sheet.cellCount(), 5u);
+  // A row without a number after one past the grid stands past it too: not after the last good row.
+  EXPECT_EQ(sheet.findCell(7, 1), nullptr);
+  EXPECT_EQ(sheet.cellCount(), 4u);
+  const auto past = readSheet(sheetDataXml("<row r=\"1048577\"/><row><c><v>5</v></c></row><row r=\"3\"/><row><c><v>6</v></c></row>"));
+  EXPECT_EQ(past->sheet.findCell(2, 1), nullptr);
+  EXPECT_EQ(past->sheet.valueAt(4, 1), model::CellValue(6.0));  // a numbered row gives the place back
+  EXPECT_EQ(past->sheet.cellCount(), 1u);
+  EXPECT_EQ(past->warnings.leftOut(), (std::vector<LeftOut>{LeftOut::inSheet(LeftOut::Kind::OffGridCells, "Hoja1")}));
 }
 
 // A cell whose address lies past the grid, or is no address, goes nowhere: it never lands where the row's
@@ -326,8 +332,9 @@ TEST(XlsxWorksheet, ContentLeftOutIsListedForTheSheet) {
       {"hyperlinks", "<hyperlinks><hyperlink ref=\"A1\" location=\"Hoja1!B2\"/></hyperlinks>",
        {LeftOut::inSheet(Kind::Hyperlinks, "Hoja1")}},
       {"extension rules and validations",
-       "<extLst><ext xmlns:x14=\"" + x14 + "\"><x14:conditionalFormattings><x14:conditionalFormatting><x14:cfRule "
-       "type=\"iconSet\" id=\"{1}\"/></x14:conditionalFormatting></x14:conditionalFormattings></ext><ext xmlns:x14=\"" +
+       "<extLst><ext uri=\"{78C0D931-6437-407d-A8EE-F0AAD7539E65}\" xmlns:x14=\"" + x14 + "\"><x14:conditionalFormattings><x14:conditionalFormatting><x14:cfRule "
+       "type=\"iconSet\" id=\"{1}\"/></x14:conditionalFormatting></x14:conditionalFormattings></ext><ext "
+       "uri=\"{CCE6A557-97BC-4b89-ADB6-D9C93CAAB3DF}\" xmlns:x14=\"" +
        x14 + "\"><x14:dataValidations><x14:dataValidation type=\"list\"/></x14:dataValidations></ext></extLst>",
        {LeftOut::inSheet(Kind::ConditionalFormats, "Hoja1"), LeftOut::inSheet(Kind::Validations, "Hoja1")}},
       {"an approximate rule, a sort and an unread filter criterion, outline groups",
@@ -343,6 +350,31 @@ TEST(XlsxWorksheet, ContentLeftOutIsListedForTheSheet) {
     ASSERT_NE(r->read.root, nullptr) << c.what;
     EXPECT_FALSE(r->warnings.texts().empty()) << c.what;
     EXPECT_EQ(r->warnings.leftOut(), c.leftOut) << c.what;
+  }
+}
+
+// Cells whose formulas the import cannot keep: a what-if data table's and a shared formula's whose
+// master comes after it keep their values, and the sheet lists them as content left out.
+TEST(XlsxWorksheet, FormulasNotKeptAreLeftOut) {
+  using Kind = LeftOut::Kind;
+  const struct {
+    const char* what;
+    std::string rows;
+    Kind kind;
+  } cases[] = {
+      {"a data table",
+       "<row r=\"2\"><c r=\"B2\"><f t=\"dataTable\" ref=\"B2:B4\" dt2D=\"0\" dtr=\"0\" r1=\"A1\"/><v>10</v></c></row>"
+       "<row r=\"3\"><c r=\"B3\"><v>20</v></c></row>",
+       Kind::DataTables},
+      {"a master after its dependant",
+       "<row r=\"1\"><c r=\"B1\"><f t=\"shared\" si=\"0\"/><v>2</v></c>"
+       "<c r=\"C1\"><f t=\"shared\" ref=\"B1:C1\" si=\"0\">A1*2</f><v>2</v></c></row>",
+       Kind::SharedFormulas},
+  };
+  for (const auto& c : cases) {
+    const auto r = readSheet(sheetDataXml(c.rows));
+    ASSERT_NE(r->read.root, nullptr) << c.what;
+    EXPECT_EQ(r->warnings.leftOut(), (std::vector<LeftOut>{LeftOut::inSheet(c.kind, "Hoja1")})) << c.what;
   }
 }
 
