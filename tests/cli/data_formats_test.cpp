@@ -2,6 +2,8 @@
 // convert, exports written by convert and recalc, and import failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli_runner.h"
 #include "core/json.h"
 #include "templates/template_catalogue.h"
@@ -214,6 +216,39 @@ TEST_F(CliDataFormats, TemplateNumbersReadBackAsNumbers) {
         }
       }
     }
+  }
+}
+
+// The numbers of a document's sheets, computed ones included, in order.
+std::vector<double> numbersOf(const core::Json& document) {
+  std::vector<double> numbers;
+  const core::Json& sheets = document["sheets"];
+  for (std::size_t s = 0; s < sheets.size(); ++s) {
+    for (const auto& [address, cell] : sheets.at(s)["cells"].members()) {
+      const std::string type = cell["t"].asString("");
+      if ((type == "n" || type == "d") && cell["v"].kind() == core::Json::Kind::Number) {
+        numbers.push_back(cell["v"].asNumber(0));
+      }
+    }
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+// Every template through .xml and back keeps every number it held (times of day and 16- and 17-digit
+// results among them), each exactly; XML data places them by record, so they are compared as a set.
+TEST_F(CliDataFormats, TemplateNumbersComeBackFromXml) {
+  for (const templates::TemplateEntry& entry : templates::templateCatalog()) {
+    const std::string id(entry.id);
+    SCOPED_TRACE(id);
+    ASSERT_EQ(run({"new", "t.json", "--template", id, "--date", "2025-03-15", "--force"}).code, 0);
+    ASSERT_EQ(run({"convert", "t.json", "r.json"}).code, 0);
+    ASSERT_EQ(run({"convert", "r.json", "t.xml"}).code, 0);
+    ASSERT_EQ(run({"convert", "t.xml", "b.json"}).code, 0);
+    auto sent = core::Json::parse(read("r.json"));
+    auto back = core::Json::parse(read("b.json"));
+    ASSERT_TRUE(sent.ok() && back.ok());
+    EXPECT_EQ(numbersOf(back.value()), numbersOf(sent.value()));
   }
 }
 
