@@ -3,6 +3,7 @@
 #include "io/csv/delimited_tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -125,14 +126,12 @@ void DelimitedTokenizer::lineEnded(char c) {
 
 void DelimitedTokenizer::countQuotedLines(const char* from, const char* to) {
   if (from == to) return;
+  // Every LF, and every CR that no LF follows: a CR LF is one line end, also across two texts.
   auto ends = static_cast<std::uint64_t>(std::count(from, to, '\n'));
-  if (std::memchr(from, '\r', static_cast<std::size_t>(to - from)) != nullptr) {
-    for (const char* p = from; p != to; ++p) {
-      if (*p == '\r') ++ends;
-      if (*p == '\n' && (p == from ? quotedCr_ : p[-1] == '\r')) --ends;  // CR LF is one line end
-    }
-  } else if (*from == '\n' && quotedCr_) {
-    --ends;
+  if (quotedCr_ && *from == '\n') --ends;
+  for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(to - p)))) != nullptr;) {
+    if (++p == to || *p != '\n') ++ends;
+    if (p == to) break;
   }
   lines_ += ends;
   quotedCr_ = to[-1] == '\r';
@@ -158,6 +157,9 @@ void DelimitedTokenizer::scan(bool final) {
   const char* const data = buffer.data();
   const std::size_t end = buffer.size();
   const char delim = delimiter;
+  // The bytes that end an unquoted run, looked up at once rather than compared one by one.
+  std::array<bool, 256> stops{};
+  stops[static_cast<unsigned char>(delim)] = stops['\n'] = stops['\r'] = true;
   std::size_t i = 0;
   while (i < end) {
     const char c = data[i];
@@ -218,7 +220,7 @@ void DelimitedTokenizer::scan(bool final) {
         }
         // The bulk of unquoted text: run to the next delimiter or line end.
         std::size_t j = i;
-        while (j < end && data[j] != delim && !isLineEnd(data[j])) ++j;
+        while (j < end && !stops[static_cast<unsigned char>(data[j])]) ++j;
         append(std::string_view(data + i, j - i));
         i = j;
         if (j == end) break;
