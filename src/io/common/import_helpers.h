@@ -40,7 +40,7 @@ struct ImportLook {
   bool symbolSpaced = false;  // money: a space between the symbol and the number
 
   // The es-ES format code: "dd/mm/aaaa hh:mm:ss", "[h]:mm", "0,0%", "#.##0;(#.##0)", "$ #.##0,00",
-  // "#.##0,00 \"€\"", "# ??/??"; empty for General.
+  // "#.##0,00 \"€\"", "# ?/?"; empty for General.
   std::string code() const;
   std::uint32_t key() const;
 };

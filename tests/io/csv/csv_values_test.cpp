@@ -122,7 +122,7 @@ TEST(CsvValues, InferCsvValue) {
       {"US$ 5", ';', CellType::Text, 0, "US$ 5", ""},
       // Fractions as "# ?/?" formats write them (a whole part and a proper fraction).
       {"3/4", ';', CellType::Number, 0.75, nullptr, "# ?/?"},
-      {"1 5/16", ';', CellType::Number, 1.3125, nullptr, "# ??/??"},
+      {"1 5/16", ';', CellType::Number, 1.3125, nullptr, "# ?\?/?\?"},
       {"-1 1/2", '\t', CellType::Number, -1.5, nullptr, "# ?/?"},
       {"- 3/4", ';', CellType::Number, -0.75, nullptr, "# ?/?"},
       {"24/7", ';', CellType::Text, 0, "24/7", ""},
