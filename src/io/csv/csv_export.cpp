@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -152,7 +153,15 @@ bool dateLookLosesValue(double value, std::string_view format) {
 // a text could not be read back as the date it was. It is written with its year (and its time to the
 // second when the look shows a time); none when the look shows the year or no calendar date.
 std::optional<std::string_view> yearlessDateCode(double value, std::string_view format) {
-  const auto parsed = model::numfmt::cachedFormat(format, model::numfmt::defaultLocale());
+  // Cells of one look follow each other: the last code's parse is kept at hand, which spares the shared
+  // cache's lock and hash for each cell of a column of dates.
+  thread_local std::string lastCode;
+  thread_local std::shared_ptr<const model::numfmt::ParsedFormat> lastParsed;
+  if (lastParsed == nullptr || lastCode != format) {
+    lastParsed = model::numfmt::cachedFormat(format, model::numfmt::defaultLocale());
+    lastCode.assign(format);
+  }
+  const model::numfmt::ParsedFormat* parsed = lastParsed.get();
   if (parsed->general || parsed->sections.empty()) return std::nullopt;
   const model::numfmt::Section& section =
       parsed->sections[model::numfmt::chooseSection(value, parsed->sections).index];
