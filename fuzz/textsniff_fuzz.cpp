@@ -1,6 +1,7 @@
 // Sniffing, chunked decoding, record tokenizing and value inference of delimited text. Besides not
 // crashing, the input cut into chunks (sizes taken from the first byte) must decode and tokenize exactly
-// as it does whole, decoded text never holds a CR, every field made lenient is valid UTF-8, inferred
+// as it does whole, decoded UTF-8 text is the file's own (line ends as written, for the tokenizer to tell
+// record ends from quoted text), every field made lenient is valid UTF-8, inferred
 // numbers are finite, and an inferred plain date reads back as the same ISO text.
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::string whole;
   const Records expected = run(dialect, file, file.size() + 1, whole);
-  require(whole.find('\r') == std::string::npos, "decoded text holds a CR");
+  if (dialect.encoding == brivane::io::TextEncoding::Utf8 && !dialect.sepLine) {
+    require(whole == file.substr(static_cast<std::size_t>(dialect.bomLength)), "decoded UTF-8 text is not the file's");
+  }
 
   const std::size_t chunkSize = size == 0 ? 1 : 1 + data[0] % 17;
   std::string pieces;

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::array<Command, 8> kCommands = {{
     {"info", "info <file> [--json]", "sheets, sizes and metadata of a workbook", &runInfo},
-    {"convert", "convert <in> <out>", "convert between .brivane, .json, .xlsx, .xml, .csv, .pdf and .png",
+    {"convert", "convert <in> <out>", "convert between .brivane, .json, .xlsx, .xml, .csv, .tsv, .pdf and .png",
      &runConvert},
     {"eval", "eval <formula> | <file> <cell>", "evaluate a formula or a cell", &runEval},
     {"recalc", "recalc <file> [--out FILE]", "recalculate every formula of a workbook", &runRecalc},

@@ -2,8 +2,11 @@
 // convert, exports written by convert and recalc, and import failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli_runner.h"
 #include "core/json.h"
+#include "templates/template_catalogue.h"
 
 namespace brivane::cli::testing {
 namespace {
@@ -161,6 +164,91 @@ TEST_F(CliDataFormats, SecondsSurviveTheDataFormats) {
       ASSERT_TRUE(parsed.ok());
       EXPECT_NEAR(parsed.value()["sheets"].at(0)["cells"]["A2"]["v"].asNumber(0), c.serial, 1e-9);
     }
+  }
+}
+
+// Numbers XML data writes with 16 or 17 digits read back as the same numbers: CONTAR counts all five and
+// each value is the one the workbook held.
+TEST_F(CliDataFormats, XmlKeepsEveryDigitOfANumber) {
+  writeBytes(dir / "n.json", R"J({"name":"n.json","sheets":[{"id":"s1","name":"Hoja1","cells":{
+      "A1":{"t":"s","v":"n"},"A2":{"t":"n","v":0,"f":"=1/3"},"A3":{"t":"n","v":0,"f":"=0,1+0,2"},
+      "A4":{"t":"n","v":0,"f":"=10/3"},"A5":{"t":"n","v":12.34},"A6":{"t":"n","v":0,"f":"=SUMA(A2:A5)"}}}]})J");
+  ASSERT_EQ(run({"convert", "n.json", "a.json"}).code, 0);
+  ASSERT_EQ(run({"convert", "a.json", "n.xml"}).code, 0);
+  ASSERT_EQ(run({"convert", "n.xml", "b.json"}).code, 0);
+  const RunResult counted = run({"eval", "b.json", "=CONTAR(A2:A6)"});
+  EXPECT_EQ(counted.out, "5\n") << counted.err;
+  auto before = core::Json::parse(read("a.json"));
+  auto after = core::Json::parse(read("b.json"));
+  ASSERT_TRUE(before.ok() && after.ok());
+  for (const char* cell : {"A2", "A3", "A4", "A5", "A6"}) {
+    const core::Json& was = before.value()["sheets"].at(0)["cells"][cell];
+    const core::Json& is = after.value()["sheets"].at(0)["cells"][cell];
+    EXPECT_EQ(is["t"].asString(""), "n") << cell << " " << read("n.xml");
+    EXPECT_EQ(is["v"].asNumber(-1), was["v"].asNumber(-2)) << cell;
+  }
+}
+
+// Every template's numbers, computed ones included, come back as numbers from each of its sheets written
+// as .csv or .tsv: amounts, percentages, fractions, times and dates in the looks the templates give them.
+TEST_F(CliDataFormats, TemplateNumbersReadBackAsNumbers) {
+  for (const templates::TemplateEntry& entry : templates::templateCatalog()) {
+    const std::string id(entry.id);
+    ASSERT_EQ(run({"new", "t.json", "--template", id, "--date", "2025-03-15", "--force"}).code, 0) << id;
+    ASSERT_EQ(run({"convert", "t.json", "r.json"}).code, 0) << id;
+    auto computed = core::Json::parse(read("r.json"));
+    ASSERT_TRUE(computed.ok()) << id;
+    const core::Json& sheets = computed.value()["sheets"];
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+      const std::string sheet = sheets.at(s)["name"].asString("");
+      for (const char* target : {"t.csv", "t.tsv"}) {
+        SCOPED_TRACE(id + " " + sheet + " " + target);
+        ASSERT_EQ(run({"convert", "r.json", target, "--sheet", sheet}).code, 0);
+        ASSERT_EQ(run({"convert", target, "b.json"}).code, 0);
+        auto back = core::Json::parse(read("b.json"));
+        ASSERT_TRUE(back.ok());
+        const core::Json& cells = back.value()["sheets"].at(0)["cells"];
+        for (const auto& [address, cell] : sheets.at(s)["cells"].members()) {
+          const std::string type = cell["t"].asString("");
+          if ((type != "n" && type != "d") || cell["v"].kind() != core::Json::Kind::Number) continue;
+          const std::string typeBack = cells[address]["t"].asString("none");
+          EXPECT_TRUE(typeBack == "n" || typeBack == "d") << address << " " << cells[address].dump(-1);
+        }
+      }
+    }
+  }
+}
+
+// The numbers of a document's sheets, computed ones included, in order.
+std::vector<double> numbersOf(const core::Json& document) {
+  std::vector<double> numbers;
+  const core::Json& sheets = document["sheets"];
+  for (std::size_t s = 0; s < sheets.size(); ++s) {
+    for (const auto& [address, cell] : sheets.at(s)["cells"].members()) {
+      const std::string type = cell["t"].asString("");
+      if ((type == "n" || type == "d") && cell["v"].kind() == core::Json::Kind::Number) {
+        numbers.push_back(cell["v"].asNumber(0));
+      }
+    }
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+// Every template through .xml and back keeps every number it held (times of day and 16- and 17-digit
+// results among them), each exactly; XML data places them by record, so they are compared as a set.
+TEST_F(CliDataFormats, TemplateNumbersComeBackFromXml) {
+  for (const templates::TemplateEntry& entry : templates::templateCatalog()) {
+    const std::string id(entry.id);
+    SCOPED_TRACE(id);
+    ASSERT_EQ(run({"new", "t.json", "--template", id, "--date", "2025-03-15", "--force"}).code, 0);
+    ASSERT_EQ(run({"convert", "t.json", "r.json"}).code, 0);
+    ASSERT_EQ(run({"convert", "r.json", "t.xml"}).code, 0);
+    ASSERT_EQ(run({"convert", "t.xml", "b.json"}).code, 0);
+    auto sent = core::Json::parse(read("r.json"));
+    auto back = core::Json::parse(read("b.json"));
+    ASSERT_TRUE(sent.ok() && back.ok());
+    EXPECT_EQ(numbersOf(back.value()), numbersOf(sent.value()));
   }
 }
 

@@ -13,7 +13,7 @@ const std::string kHelp =
     "  brivane-cli --version                          print the version\n"
     "  brivane-cli --help                             print this help\n"
     "  brivane-cli info <file> [--json]               sheets, sizes and metadata of a workbook\n"
-    "  brivane-cli convert <in> <out>                 convert between .brivane, .json, .xlsx, .xml, .csv, .pdf and .png\n"
+    "  brivane-cli convert <in> <out>                 convert between .brivane, .json, .xlsx, .xml, .csv, .tsv, .pdf and .png\n"
     "  brivane-cli eval <formula> | <file> <cell>     evaluate a formula or a cell\n"
     "  brivane-cli recalc <file> [--out FILE]         recalculate every formula of a workbook\n"
     "  brivane-cli functions [--search Q] [--json]    list the supported functions\n"

@@ -9,6 +9,7 @@
 #include "core/ascii.h"
 #include "core/decimal_text.h"
 #include "core/json.h"
+#include "core/number_text.h"
 #include "core/utf.h"
 #include "model/workbook.h"
 
@@ -65,9 +66,12 @@ std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units)
 
 // The plain decimal number grammar of imported values. At most 15 significant digits: a longer run
 // of digits (an account or card number) would lose digits as a number and stays text. Leading zeros
-// carry no precision and are not counted, nor is the exponent, which may have up to 3 digits.
+// carry no precision and are not counted, nor is the exponent, which may have up to 3 digits. The one
+// exception is the text this program writes for a number (XML data, the shortest text that reads back
+// as it, up to 17 digits): with a decimal point or an exponent, it is read when it is that text.
 std::optional<double> parsePlainNumber(std::string_view t) {
   constexpr std::size_t kMaxDigits = 15;
+  constexpr std::size_t kMaxWrittenDigits = 17;
   constexpr std::size_t kMaxExponentDigits = 3;
   std::size_t i = 0;
   const std::size_t n = t.size();
@@ -106,12 +110,14 @@ std::optional<double> parsePlainNumber(std::string_view t) {
   if (i != n) return std::nullopt;
   if (intDigits >= 2 && t[intStart] == '0') return std::nullopt;  // 007 and 00.5 stay text
   const std::size_t significant = intDigits + fracDigits - leadingZeros;
-  if (significant > kMaxDigits) return std::nullopt;
+  const bool written = significant > kMaxDigits;  // only as the text written for a number
+  if (written && (significant > kMaxWrittenDigits || !(hasPoint || hasExponent))) return std::nullopt;
 
   const double magnitude = core::decimalTextToDouble(t.substr(intStart));
   // Beyond the range of a double either way the text stays as written.
   if (!std::isfinite(magnitude) || (magnitude == 0 && significant > 0)) return std::nullopt;
   double value = negative ? -magnitude : magnitude;
+  if (written && core::numberToString(value) != t) return std::nullopt;
   if (value == 0 && !hasPoint && !hasExponent) value = 0;  // "-0" is plain zero
   return value;
 }
@@ -243,13 +249,26 @@ std::string ImportLook::code() const {
       const std::string number = (grouped ? "#.##0" : "0") + decimalsText();
       return number + ";(" + number + ")";
     }
+    case Kind::Currency: {
+      const std::string_view name = kImportCurrencySymbols[currency];
+      // "$" is a literal of format codes as it stands; the other symbols are quoted.
+      const std::string symbol = name == "$" ? std::string(name) : "\"" + std::string(name) + "\"";
+      const std::string number = (grouped ? "#.##0" : "0") + decimalsText();
+      const std::string space = symbolSpaced ? " " : "";
+      return symbolAfter ? number + space + symbol : symbol + space + number;
+    }
+    case Kind::Fraction: {
+      const std::string digits(decimals, '?');
+      return "# " + digits + "/" + digits;
+    }
   }
   return {};
 }
 
 std::uint32_t ImportLook::key() const {
   return static_cast<std::uint32_t>(kind) | (seconds ? 0x100u : 0u) | (grouped ? 0x200u : 0u) |
-         (static_cast<std::uint32_t>(decimals) << 16);
+         (symbolAfter ? 0x400u : 0u) | (symbolSpaced ? 0x800u : 0u) | (static_cast<std::uint32_t>(decimals) << 16) |
+         (static_cast<std::uint32_t>(currency) << 24);
 }
 
 ImportLook dateLook(const DateText& date) {

@@ -22,16 +22,25 @@ inline constexpr std::int32_t kImportHeaderStyle = 1;
 inline constexpr std::int32_t kImportDateStyle = 2;
 inline constexpr std::int32_t kImportDateTimeStyle = 3;
 
+// The currency symbols an imported amount may carry, before or after its number ("$ 45,00", "1.234,50 €").
+inline constexpr std::string_view kImportCurrencySymbols[] = {"$", "\xE2\x82\xAC", "\xC2\xA3", "\xC2\xA5"};
+
 // The number format an imported value's text asks for, so that the value shows (and is written again)
-// as the text had it: a date-time with its seconds, a time, a percentage, a negative in brackets.
+// as the text had it: a date-time with its seconds, a time, a percentage, a negative in brackets, an
+// amount of money, a fraction.
 struct ImportLook {
-  enum class Kind : std::uint8_t { General, Date, DateTime, Time, Elapsed, Percent, Bracketed };
+  enum class Kind : std::uint8_t { General, Date, DateTime, Time, Elapsed, Percent, Bracketed, Currency, Fraction };
   Kind kind = Kind::General;
   bool seconds = false;       // times: the seconds are shown
-  std::uint8_t decimals = 0;  // digits after the decimal mark (of the seconds, up to 3, or of the number)
+  std::uint8_t decimals = 0;  // digits after the decimal mark (of the seconds, up to 3, or of the number);
+                              // of a fraction, the digits of its denominator
   bool grouped = false;       // numbers: "." between thousands
+  std::uint8_t currency = 0;  // money: the position of its symbol in kImportCurrencySymbols
+  bool symbolAfter = false;   // money: the symbol follows the number
+  bool symbolSpaced = false;  // money: a space between the symbol and the number
 
-  // The es-ES format code: "dd/mm/aaaa hh:mm:ss", "[h]:mm", "0,0%", "#.##0;(#.##0)"; empty for General.
+  // The es-ES format code: "dd/mm/aaaa hh:mm:ss", "[h]:mm", "0,0%", "#.##0;(#.##0)", "$ #.##0,00",
+  // "#.##0,00 \"€\"", "# ?/?"; empty for General.
   std::string code() const;
   std::uint32_t key() const;
 };
@@ -125,8 +134,9 @@ model::StyleTable importHeaderStyle();
 std::int32_t autoColumnWidth(std::string_view text);
 
 // Booleans ("true"/"false" in any case), strict ISO dates from 1900, plain decimal numbers of at
-// most 15 significant digits (leading zeros and the exponent aside); any other non-blank text stays
-// text, trimmed. None for blank text.
+// most 15 significant digits (leading zeros and the exponent aside), or of up to 17 with a point or an
+// exponent when the text is the shortest that reads back as its number (as numbers are written); any
+// other non-blank text stays text, trimmed. None for blank text.
 std::optional<ImportedValue> inferCellValue(std::string_view text);
 // The same for text already trimmed and not blank, without the text cell: none when it stays text.
 std::optional<ImportedValue> typedCellValue(std::string_view trimmed);

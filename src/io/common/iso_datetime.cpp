@@ -5,12 +5,44 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/decimal_text.h"
-
 namespace brivane::io {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86'400;
+
+using Wide = __int128;
+
+// n / d (d > 0, |n| below 2^74) rounded once to the nearest double, ties to even: the quotient scaled
+// to 53 bits, rounded by its remainder, scaled back.
+double roundedQuotient(Wide n, Wide d) {
+  if (n == 0) return 0;
+  if (n < 0) return -roundedQuotient(-n, d);
+  const auto bits = [](Wide x) {
+    int count = 0;
+    for (; x != 0; x >>= 1) ++count;
+    return count;
+  };
+  constexpr Wide kLow = Wide{1} << 52;
+  int shift = 53 - (bits(n) - bits(d));  // 2^shift * n / d within a factor 2 of 2^52
+  Wide quotient = 0;
+  Wide remainder = 0;
+  Wide divisor = d;
+  for (;;) {
+    const Wide scaled = shift >= 0 ? n << shift : n;
+    divisor = shift >= 0 ? d : d << -shift;
+    quotient = scaled / divisor;
+    remainder = scaled % divisor;
+    if (quotient >= 2 * kLow) {
+      --shift;
+    } else if (quotient < kLow) {
+      ++shift;
+    } else {
+      break;
+    }
+  }
+  if (2 * remainder > divisor || (2 * remainder == divisor && (quotient & 1) != 0)) ++quotient;
+  return std::ldexp(static_cast<double>(quotient), -shift);
+}
 
 std::int64_t secondsSinceEpoch(std::int32_t year, std::int32_t month, std::int32_t day, std::int32_t hour,
                                std::int32_t minute, std::int32_t second) {
@@ -53,24 +85,25 @@ struct Cursor {
     while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
     return at > start;
   }
-  // One or more digits after a decimal point, as the fraction they write; none when there is no digit.
-  std::optional<double> fraction(std::int32_t& count) {
+  // One or more digits after a decimal point: the digits of the fraction; none when there is no digit.
+  std::optional<std::string_view> fraction() {
     const std::size_t start = at;
     if (!skipDigits()) return std::nullopt;
-    count = static_cast<std::int32_t>(at - start);
-    return core::decimalTextToDouble("0." + std::string(text.substr(start, at - start)));
+    return text.substr(start, at - start);
   }
   // "hh:mm", optionally ":ss" and optionally a decimal point (or comma) and the fraction of a second.
-  bool clock(IsoDateTime& read, std::int32_t& hour, std::int32_t& minute, std::int32_t& second, double& fraction) {
+  bool clock(IsoDateTime& read, std::int32_t& hour, std::int32_t& minute, std::int32_t& second,
+             std::string_view& fraction) {
     if (!digits(2, hour) || !take(':') || !digits(2, minute)) return false;
     read.hasTime = true;
     if (take(':')) {
       if (!digits(2, second)) return false;
       read.hasSeconds = true;
       if (take('.') || take(',')) {
-        const std::optional<double> part = this->fraction(read.fractionDigits);
+        const std::optional<std::string_view> part = this->fraction();
         if (!part) return false;
         fraction = *part;
+        read.fractionDigits = static_cast<std::int32_t>(part->size());
       }
     }
     return hour <= 23 && minute <= 59 && second <= 59;
@@ -133,11 +166,11 @@ std::optional<IsoDateTime> readIsoDateTime(std::string_view text) {
   Cursor c{text};
   IsoParts p;
   IsoDateTime read;
-  double fraction = 0;
+  std::string_view fraction;
   if (text.size() > 2 && text[2] == ':') {
     // A time of day alone: the day is serial 0, as a time typed alone is.
     if (!c.clock(read, p.hour, p.minute, p.second, fraction) || !c.atEnd()) return std::nullopt;
-    read.serial = (p.hour * 3600 + p.minute * 60 + p.second + fraction) / 86'400.0;
+    read.serial = addSecondFraction((p.hour * 3600 + p.minute * 60 + p.second) / 86'400.0, fraction);
     return read;
   }
   if (!c.date(p.year, p.month, p.day) || !validDate(p.year, p.month, p.day)) return std::nullopt;
@@ -154,8 +187,9 @@ std::optional<IsoDateTime> readIsoDateTime(std::string_view text) {
     p.offsetMinutes = sign * (hours * 60 + minutes);
   }
   if (!c.atEnd()) return std::nullopt;
-  read.serial = toSerialWithOffset(p.year, p.month, p.day, p.hour, p.minute, p.second, p.offsetMinutes) +
-                fraction / 86'400.0;
+  read.serial =
+      addSecondFraction(toSerialWithOffset(p.year, p.month, p.day, p.hour, p.minute, p.second, p.offsetMinutes),
+                        fraction);
   return read;
 }
 
@@ -172,8 +206,11 @@ double addSecondFraction(double serial, std::string_view digits) {
     units = units * 10 + (digits[i] - '0');
     scale *= 10;
   }
-  if (units == 0) return serial;
-  return serial + static_cast<double>(units) / (static_cast<double>(scale) * 86'400.0);
+  if (units == 0 || !std::isfinite(serial)) return serial;
+  // The serial of whole seconds lies far within half a second of them, so they are known exactly; the
+  // sum is then one division, rounded once, as an exact reader (Python's datetime) rounds it.
+  const auto seconds = static_cast<Wide>(std::llround(static_cast<long double>(serial) * kSecondsPerDay));
+  return roundedQuotient(seconds * scale + units, Wide{kSecondsPerDay} * scale);
 }
 
 std::optional<DateText> parseIsoDateText(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -148,6 +149,36 @@ bool dateLookLosesValue(double value, std::string_view format) {
   return calendar && (value < 1 || std::floor(value) == 60);
 }
 
+// The code to write a date with when its look shows the day or the month but not the year ("dd/mm"): such
+// a text could not be read back as the date it was. It is written with its year (and its time to the
+// second when the look shows a time); none when the look shows the year or no calendar date.
+std::optional<std::string_view> yearlessDateCode(double value, std::string_view format) {
+  // Cells of one look follow each other: the last code's parse is kept at hand, which spares the shared
+  // cache's lock and hash for each cell of a column of dates.
+  thread_local std::string lastCode;
+  thread_local std::shared_ptr<const model::numfmt::ParsedFormat> lastParsed;
+  if (lastParsed == nullptr || lastCode != format) {
+    lastParsed = model::numfmt::cachedFormat(format, model::numfmt::defaultLocale());
+    lastCode.assign(format);
+  }
+  const model::numfmt::ParsedFormat* parsed = lastParsed.get();
+  if (parsed->general || parsed->sections.empty()) return std::nullopt;
+  const model::numfmt::Section& section =
+      parsed->sections[model::numfmt::chooseSection(value, parsed->sections).index];
+  if (!section.hasDateTime) return std::nullopt;
+  bool calendar = false;
+  bool year = false;
+  bool time = false;
+  for (const model::numfmt::Token& t : section.tokens) {
+    if (t.kind != model::numfmt::TokenKind::dateTime) continue;
+    calendar |= t.ch == 'd' || (t.ch == 'm' && !t.minute);
+    year |= t.ch == 'y' || t.ch == 'a';
+    time |= t.ch == 'h' || t.ch == 's' || t.minute;
+  }
+  if (!calendar || year) return std::nullopt;
+  return time ? std::string_view("dd/mm/aaaa hh:mm:ss") : std::string_view("dd/mm/aaaa");
+}
+
 // The text a cell shows: a view of the cell's own text, or of `scratch`, which holds any other. A number
 // its date or time look cannot show is written as General writes it, so that the file keeps the value.
 std::string_view shownText(const model::Cell& cell, const model::StyleTable& styles, std::string& scratch) {
@@ -159,7 +190,18 @@ std::string_view shownText(const model::Cell& cell, const model::StyleTable& sty
     generalNumberText(*number, scratch);
     return scratch;
   }
-  return formula::shownText(cell, look, scratch);
+  // Only a code with a day or month letter can show a date; the others are not looked into.
+  if (number != nullptr && formatted && std::isfinite(*number) &&
+      look.numFmt.find_first_of("dDmM") != std::string::npos) {
+    if (const auto code = yearlessDateCode(*number, look.numFmt)) {
+      scratch = model::numfmt::formatNumber(*number, *code, model::numfmt::defaultLocale()).text;
+      return scratch;
+    }
+  }
+  const std::string_view shown = formula::shownText(cell, look, scratch);
+  // The blanks a format sets around a number (" 3/4" of "# ?/?", the room "_)" keeps) only align it; the
+  // field leaves them out, so that it reads back as that number rather than as a quoted text.
+  return number != nullptr && formatted ? trimWhitespace(shown) : shown;
 }
 
 // The cell's stored value as text, likewise.

@@ -105,6 +105,83 @@ std::optional<ImportedValue> readPercentOrBracketed(std::string_view t, char del
   return ImportedValue{model::Cell::number(number->value), look};
 }
 
+// "$ 45,00", "-$ 1.234,50", "1.234,50 €", "45€": an amount as this program's CSV writer writes a currency
+// format, the symbol before or after the number, spaced from it or not, and a minus before it all.
+std::optional<ImportedValue> readMoney(std::string_view t, char delimiter) {
+  const bool negative = t.front() == '-';
+  if (negative) t.remove_prefix(1);
+  ImportLook look;
+  look.kind = ImportLook::Kind::Currency;
+  look.grouped = true;  // amounts show their thousands, whether or not this one had any
+  bool found = false;
+  for (std::uint8_t i = 0; i < std::size(kImportCurrencySymbols) && !found; ++i) {
+    const std::string_view symbol = kImportCurrencySymbols[i];
+    look.currency = i;
+    if (t.starts_with(symbol)) {
+      t.remove_prefix(symbol.size());
+      look.symbolSpaced = t.starts_with(' ');
+      if (look.symbolSpaced) t.remove_prefix(1);
+      found = true;
+    } else if (t.ends_with(symbol)) {
+      t.remove_suffix(symbol.size());
+      look.symbolAfter = true;
+      look.symbolSpaced = t.ends_with(' ');
+      if (look.symbolSpaced) t.remove_suffix(1);
+      found = true;
+    }
+  }
+  if (!found || t.empty() || !isAsciiDigit(t.front()) || !isAsciiDigit(t.back())) return std::nullopt;
+  const std::optional<WrittenNumber> number = readWrittenNumber(t, delimiter);
+  if (!number) return std::nullopt;
+  look.decimals = number->decimals;
+  const double value = negative && number->value != 0 ? -number->value : number->value;
+  return ImportedValue{model::Cell::number(value), look};
+}
+
+// Up to `most` digits and at least one at `at`, as a whole number.
+std::optional<std::int64_t> readWhole(std::string_view t, std::size_t& at, std::size_t most) {
+  const std::size_t count = countDigits(t, at);
+  if (count == 0 || count > most) return std::nullopt;
+  std::int64_t value = 0;
+  for (std::size_t i = 0; i < count; ++i) value = value * 10 + (t[at + i] - '0');
+  at += count;
+  return value;
+}
+
+// "3/4", "1 5/16", "-1 1/2", "- 3/4": a whole part and a proper fraction, as a "# ?/?" format writes them
+// (the writer leaves out the blanks around a number). A fraction of a whole part or more ("24/7") is not
+// one such a format writes, and stays text, as does one that a date could be ("15/01").
+std::optional<ImportedValue> readFraction(std::string_view t) {
+  constexpr std::size_t kMaxWholeDigits = 15;
+  constexpr std::size_t kMaxDenominatorDigits = 5;  // the most a "?/?" format's denominator search takes
+  std::size_t at = 0;
+  const bool negative = t[at] == '-';
+  if (negative) {
+    ++at;
+    while (at < t.size() && t[at] == ' ') ++at;
+  }
+  const auto first = readWhole(t, at, kMaxWholeDigits);
+  if (!first) return std::nullopt;
+  std::int64_t whole = 0;
+  std::int64_t numerator = *first;
+  if (at < t.size() && t[at] == ' ') {
+    while (at < t.size() && t[at] == ' ') ++at;
+    const auto next = readWhole(t, at, kMaxDenominatorDigits);
+    if (!next) return std::nullopt;
+    whole = *first;
+    numerator = *next;
+  }
+  if (at >= t.size() || t[at] != '/') return std::nullopt;
+  const std::size_t denominatorStart = ++at;
+  const auto denominator = readWhole(t, at, kMaxDenominatorDigits);
+  if (!denominator || at != t.size() || numerator == 0 || numerator >= *denominator) return std::nullopt;
+  ImportLook look;
+  look.kind = ImportLook::Kind::Fraction;
+  look.decimals = static_cast<std::uint8_t>(at - denominatorStart);
+  const double value = static_cast<double>(whole) + static_cast<double>(numerator) / static_cast<double>(*denominator);
+  return ImportedValue{model::Cell::number(negative ? -value : value), look};
+}
+
 }  // namespace
 
 std::optional<DateText> parseCsvDate(std::string_view t) {
@@ -238,7 +315,10 @@ std::optional<ImportedValue> typedCsvValue(std::string_view t, char delimiter) {
     }
   }
   if (auto typed = typedCellValue(t)) return typed;
-  return readPercentOrBracketed(t, delimiter);
+  if (auto typed = readPercentOrBracketed(t, delimiter)) return typed;
+  if (auto money = readMoney(t, delimiter)) return money;
+  if (isAsciiDigit(t.front()) || t.front() == '-') return readFraction(t);
+  return std::nullopt;
 }
 
 std::optional<ImportedValue> inferCsvValue(std::string_view field, char delimiter) {

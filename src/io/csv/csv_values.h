@@ -1,7 +1,7 @@
 // Typing of delimited-text fields: day-first dates, times, the Spanish boolean words, numbers written
-// with a decimal comma and "." between thousands (unless the file's delimiter is the comma), percentages
-// and negatives in brackets as this program's CSV writer writes them, then the typing shared by all
-// importers.
+// with a decimal comma and "." between thousands (unless the file's delimiter is the comma), percentages,
+// negatives in brackets, amounts of money and fractions as this program's CSV writer writes them, then
+// the typing shared by all importers.
 #pragma once
 
 #include <optional>
@@ -12,8 +12,8 @@
 
 namespace brivane::io {
 
-// None for a blank field; a text trimmed. Dates, times, percentages and bracketed negatives carry the
-// look their text asks for.
+// None for a blank field; a text trimmed. Dates, times, percentages, bracketed negatives, amounts and
+// fractions carry the look their text asks for.
 std::optional<ImportedValue> inferCsvValue(std::string_view field, char delimiter);
 // The same for a field already trimmed and not blank, without the text cell: none when it stays text.
 std::optional<ImportedValue> typedCsvValue(std::string_view trimmed, char delimiter);

@@ -3,6 +3,7 @@
 #include "io/csv/delimited_tokenizer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -11,10 +12,12 @@
 namespace brivane::io {
 namespace {
 
-// TAB, VT, FF, CR and space; LF is a record end, never a blank.
+// TAB, VT, FF and space; LF and CR end a record outside quotes, never blanks.
 bool isBlank(char c) {
-  return c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+  return c == '\t' || c == '\v' || c == '\f' || c == ' ';
 }
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
 
 // Fields longer than this do not keep their storage when a record vector is recycled, so one huge
 // field does not pin its memory for the rest of the import.
@@ -115,20 +118,65 @@ void DelimitedTokenizer::endRecord() {
   state = 0;
 }
 
+void DelimitedTokenizer::lineEnded(char c) {
+  ++lines_;
+  afterCr_ = c == '\r';
+  endRecord();
+}
+
+void DelimitedTokenizer::countQuotedLines(const char* from, const char* to) {
+  if (from == to) return;
+  // Every LF, and every CR that no LF follows: a CR LF is one line end, also across two texts.
+  auto ends = static_cast<std::uint64_t>(std::count(from, to, '\n'));
+  if (quotedCr_ && *from == '\n') --ends;
+  for (const char* p = from; (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(to - p)))) != nullptr;) {
+    if (++p == to || *p != '\n') ++ends;
+    if (p == to) break;
+  }
+  lines_ += ends;
+  quotedCr_ = to[-1] == '\r';
+}
+
+// A text that ended inside quotes loses its last line end (LF, CR LF or CR), wherever its pieces split it.
+void DelimitedTokenizer::dropLastLineEnd() {
+  const auto lastText = [this]() -> std::string* {
+    for (auto piece = pieces_.rbegin(); piece != pieces_.rend(); ++piece) {
+      if (!piece->empty()) return &*piece;
+    }
+    return field_->empty() ? nullptr : field_;
+  };
+  std::string* last = lastText();
+  if (last != nullptr && last->back() == '\n') {
+    last->pop_back();
+    last = lastText();
+  }
+  if (last != nullptr && last->back() == '\r') last->pop_back();
+}
+
 void DelimitedTokenizer::scan(bool final) {
   const char* const data = buffer.data();
   const std::size_t end = buffer.size();
   const char delim = delimiter;
+  // The bytes that end an unquoted run, looked up at once rather than compared one by one.
+  std::array<bool, 256> stops{};
+  stops[static_cast<unsigned char>(delim)] = stops['\n'] = stops['\r'] = true;
   std::size_t i = 0;
   while (i < end) {
     const char c = data[i];
+    if (afterCr_) {
+      // The LF of a CR LF that ended the last record (outside quotes).
+      afterCr_ = false;
+      if (c == '\n') {
+        ++i;
+        continue;
+      }
+    }
     switch (state) {
       case 0:  // the start of a field, where blanks may precede an opening quote
-        if (c == '\n') {
+        if (isLineEnd(c)) {
           ++i;
-          ++lines_;
           if (recordOpen_) endField();
-          endRecord();
+          lineEnded(c);
           break;
         }
         recordOpen_ = true;
@@ -139,6 +187,7 @@ void DelimitedTokenizer::scan(bool final) {
           pieces_.clear();
           quoted_ = true;
           quoteLine_ = lines_ + 1;
+          quotedCr_ = false;
           state = 2;
         } else if (c == delim) {
           ++i;
@@ -157,12 +206,9 @@ void DelimitedTokenizer::scan(bool final) {
           // After a closing quote the text runs on to the delimiter, less the blanks that end it (the blanks
           // trimmed from unquoted text): those are outside the quotes.
           ++i;
-          if (c == '\n' || c == delim) {
+          if (isLineEnd(c) || c == delim) {
             endField();
-            if (c == '\n') {
-              ++lines_;
-              endRecord();
-            }
+            if (c != delim) lineEnded(c);
           } else if (isImportBlank(c)) {
             heldBlanks_.push_back(c);
           } else {
@@ -174,26 +220,24 @@ void DelimitedTokenizer::scan(bool final) {
         }
         // The bulk of unquoted text: run to the next delimiter or line end.
         std::size_t j = i;
-        while (j < end && data[j] != delim && data[j] != '\n') ++j;
+        while (j < end && !stops[static_cast<unsigned char>(data[j])]) ++j;
         append(std::string_view(data + i, j - i));
         i = j;
         if (j == end) break;
         ++i;
         endField();
-        if (data[j] == '\n') {
-          ++lines_;
-          endRecord();
-        }
+        if (data[j] != delim) lineEnded(data[j]);
         break;
       }
-      case 2: {  // inside quotes
+      case 2: {  // inside quotes, where line ends are text as they were written
         const void* hit = std::memchr(data + i, '"', end - i);
         const std::size_t j = hit == nullptr ? end : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        lines_ += static_cast<std::uint64_t>(std::count(data + i, data + j, '\n'));
+        countQuotedLines(data + i, data + j);
         append(std::string_view(data + i, j - i));
         i = j;
         if (hit != nullptr) {
           ++i;
+          quotedCr_ = false;
           state = 3;
         }
         break;
@@ -203,12 +247,9 @@ void DelimitedTokenizer::scan(bool final) {
         if (c == '"') {
           append("\"");  // an escaped quote
           state = 2;
-        } else if (c == '\n' || c == delim) {
+        } else if (isLineEnd(c) || c == delim) {
           endField();
-          if (c == '\n') {
-            ++lines_;
-            endRecord();
-          }
+          if (c != delim) lineEnded(c);
         } else {
           state = 1;
           if (isImportBlank(c)) {
@@ -225,8 +266,7 @@ void DelimitedTokenizer::scan(bool final) {
   if (state == 2) {
     // The text ended inside quotes: the rest is the field, less one trailing line end.
     if (unclosedQuoteLine == 0) unclosedQuoteLine = quoteLine_;
-    std::string& last = pieces_.empty() ? *field_ : pieces_.back();
-    if (!last.empty() && last.back() == '\n') last.pop_back();
+    dropLastLineEnd();
   }
   if (recordOpen_) {
     endField();

@@ -1,6 +1,6 @@
-// Cuts decoded delimited text (UTF-8 with LF line ends) into records of raw field texts as the
-// text arrives piece by piece; quoting follows the usual CSV rules, and no trimming or typing
-// happens here.
+// Cuts decoded delimited text (UTF-8) into records of raw field texts as the text arrives piece by
+// piece; quoting follows the usual CSV rules, and no trimming or typing happens here. Outside quotes
+// LF, CR LF and CR end a record; inside quotes they are text, kept as written.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +68,9 @@ class DelimitedTokenizer {
   void beginField();
   void endField();
   void endRecord();
+  void lineEnded(char c);
+  void countQuotedLines(const char* from, const char* to);
+  void dropLastLineEnd();
   std::vector<std::string> takeSpare();
 
   std::vector<std::string> fields_;  // the record being read; its strings are reused
@@ -81,6 +84,8 @@ class DelimitedTokenizer {
   RecordNotes recordNotes_;
   std::uint64_t lines_ = 0;      // line ends read
   std::uint64_t quoteLine_ = 0;  // the line where the open quote of the field being read stands
+  bool afterCr_ = false;         // a record just ended at a CR: an LF next is part of that line end
+  bool quotedCr_ = false;        // the quoted text read so far ends in a CR
   std::vector<std::vector<std::string>> spare_;
 };
 

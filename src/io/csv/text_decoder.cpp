@@ -44,29 +44,21 @@ void TextDecoder::feed(std::string_view chunk, std::string& out) {
 }
 
 void TextDecoder::emit(std::string_view text, std::string& out) {
-  std::string joined;
-  if (pendingCr) {
-    // Rare: only after a chunk that ended in CR. Put it back in front so CR LF stays one line end.
-    pendingCr = false;
-    joined.reserve(text.size() + 1);
-    joined.push_back('\r');
-    joined.append(text);
-    text = joined;
+  if (dropLf_ && !text.empty()) {
+    dropLf_ = false;
+    if (text.front() == '\n') text.remove_prefix(1);
   }
-  if (!text.empty() && text.back() == '\r') {
-    text.remove_suffix(1);
-    pendingCr = true;
+  if (skipFirstLine) {
+    // The declaration line ends at its first LF, CR LF or CR; the CR of a pair may end this text.
+    const std::size_t lineEnd = text.find_first_of("\r\n");
+    if (lineEnd == std::string_view::npos) return;
+    skipFirstLine = false;
+    const bool cr = text[lineEnd] == '\r';
+    text.remove_prefix(lineEnd + 1);
+    if (cr && text.empty()) dropLf_ = true;
+    if (cr && !text.empty() && text.front() == '\n') text.remove_prefix(1);
   }
-  if (text.empty()) return;
-  if (!skipFirstLine) {
-    appendNormalizedLineEnds(text, out);
-    return;
-  }
-  const std::string normalized = normalizeLineEnds(text);
-  const std::size_t lf = normalized.find('\n');
-  if (lf == std::string::npos) return;  // still inside the declaration line
-  skipFirstLine = false;
-  out.append(normalized, lf + 1, std::string::npos);
+  out.append(text);
 }
 
 void TextDecoder::finish(std::string& out) {
@@ -76,10 +68,6 @@ void TextDecoder::finish(std::string& out) {
     replaced += (pending.size() + 1) / 2;
     pending.clear();
     emit(replacements, out);
-  }
-  if (pendingCr) {
-    pendingCr = false;
-    emit("\n", out);
   }
 }
 

@@ -1,5 +1,6 @@
-// Streaming decoder of a delimited-text file: raw chunks in, UTF-8 with LF line ends out. Between
-// chunks it holds at most a CR and three raw bytes, so a file of any size passes through.
+// Streaming decoder of a delimited-text file: raw chunks in, UTF-8 out, line ends as written (the
+// tokenizer knows which of them end records and which are a quoted field's text). Between chunks it
+// holds at most three raw bytes, so a file of any size passes through.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +21,19 @@ class TextDecoder {
   // Appends what is left at the end of the file; call once after the last `feed`.
   void finish(std::string& out);
 
-  // The common last step: line ends normalised across chunk boundaries, the "sep=" line dropped.
+  // The common last step: the "sep=" line dropped.
   void emit(std::string_view text, std::string& out);
 
   TextEncoding encoding;
   std::uint64_t bomToSkip;
   bool skipFirstLine;
-  bool pendingCr = false;  // a CR that ended the previous text, held back in case LF follows
   std::string pending;     // UTF-16 bytes not yet decoded: an odd byte, a high surrogate, or both
   std::uint64_t replaced = 0;  // UTF-16 units or bytes that were not text, each now a U+FFFD
 
  private:
   std::u16string units_;   // reused per chunk
   std::string scratch_;    // reused per chunk
+  bool dropLf_ = false;    // the declaration line ended at the last CR of a text: an LF next is its end
 };
 
 }  // namespace brivane::io

@@ -175,7 +175,7 @@ TEST(ImportHelpers, InferCellValueBooleans) {
 TEST(ImportHelpers, InferCellValueStaysText) {
   for (const char* text :
        {"VERDADERO", "FALSO", "truth", "007", "00.5", "5.", ".", "-", "+", "e3", "1e", "1e+",
-        "1234567890123456", "123456789012345.6", "0.0000000000000001234567890123456", "1e400", "1e-400",
+        "1234567890123456", "0.0000000000000001234567890123456", "1e400", "1e-400",
         "1e1000", "1,5", "1.234,5", "0x10", "Infinity",
         "NaN", "1 000", "--1", "1899-12-31", "2024-02-30", "2024-01-15T24:00", "15/01/2024",
         "abc", "1.5.2"}) {
@@ -188,6 +188,38 @@ TEST(ImportHelpers, InferCellValueStaysText) {
   const auto trimmed = inferCellValue("  hola mundo \r\n");
   ASSERT_TRUE(trimmed.has_value());
   EXPECT_EQ(trimmed->cell.value, model::CellValue(std::string("hola mundo")));
+}
+
+// The text written for a number (the shortest that reads back as it, up to 17 digits; node's String(x))
+// reads back as that number. Longer texts, or ones of more than 15 digits that are not that text, stay
+// texts, and so does a run of more than 15 digits without a point (an account number).
+TEST(ImportHelpers, InferCellValueReadsWrittenNumbers) {
+  const struct {
+    const char* text;
+    double number;
+  } written[] = {
+      {"0.3333333333333333", 1.0 / 3},
+      {"0.30000000000000004", 0.1 + 0.2},
+      {"3.3333333333333335", 10.0 / 3},
+      {"-0.30000000000000004", -(0.1 + 0.2)},
+      {"1.2345678901234568e+21", 1.2345678901234568e21},
+      {"0.00012345678901234567", 0.00012345678901234567},
+      {"123456789012345.6", 123456789012345.6},
+      {"6.666666666666667e-11", 2.0 / 3 * 1e-10},
+  };
+  for (const auto& c : written) {
+    const auto value = inferCellValue(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(value->cell.type, CellType::Number) << c.text;
+    EXPECT_EQ(value->cell.value, model::CellValue(c.number)) << c.text;
+  }
+  for (const char* text : {"0.12345678901234567", "0.300000000000000044", "0.30000000000000000",
+                           "+0.30000000000000004", "12345678901234567", "1234567890123456789",
+                           "3.33333333333333350", "0.30000000000000004e0"}) {
+    const auto value = inferCellValue(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_EQ(value->cell.type, CellType::Text) << text;
+  }
 }
 
 TEST(ImportHelpers, InferCellValueBlank) {

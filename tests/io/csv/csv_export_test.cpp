@@ -296,8 +296,9 @@ TEST(CsvExport, ValuesADateLookCannotShowAreWrittenAsNumbers) {
 }
 
 // What the writer writes reads back as the values it was written from, with looks that show them so
-// again: percentages, times, durations, negatives in brackets, date-times with seconds and a fraction of
-// one, and texts with blanks at their ends. The values a date look cannot show read back as numbers.
+// again: percentages, times, durations, negatives in brackets, amounts of money, fractions, date-times
+// with seconds and a fraction of one, and texts with blanks at their ends. The values a date look cannot
+// show read back as numbers; a date whose look leaves out the year is written with it.
 TEST(CsvExport, LooksTheWriterWritesReadBack) {
   struct Value {
     Cell cell;
@@ -315,6 +316,16 @@ TEST(CsvExport, LooksTheWriterWritesReadBack) {
       {Cell::date(1.5104166666666667), "[h]:mm:ss", "[h]:mm:ss"},
       {Cell::date(45306.43802372685), "dd/mm/aaaa hh:mm:ss,00", "dd/mm/aaaa hh:mm:ss,00"},
       {Cell::date(45306.4375), "dd/mm/aaaa hh:mm", "dd/mm/aaaa hh:mm"},
+      {Cell::number(45), "$ #.##0,00", "$ #.##0,00"},
+      {Cell::number(-1234.5), "$ #.##0,00", "$ #.##0,00"},
+      {Cell::number(1234.5), "#.##0,00 \"\xE2\x82\xAC\"", "#.##0,00 \"\xE2\x82\xAC\""},
+      {Cell::number(-7), "#.##0 \"\xE2\x82\xAC\"", "#.##0 \"\xE2\x82\xAC\""},
+      {Cell::number(0.75), "# ?/?", "# ?/?"},
+      {Cell::number(-0.75), "# ?/?", "# ?/?"},
+      {Cell::number(1.3125), "# ?\?/?\?", "# ?\?/?\?"},
+      {Cell::number(-2.5), "# ?/?", "# ?/?"},
+      {Cell::date(45726), "dd/mm", "dd/mm/aaaa"},  // Python: (date(2025, 3, 10) - date(1899, 12, 30)).days
+      {Cell::date(45726.5), "dd/mm hh:mm", "dd/mm/aaaa hh:mm:ss"},
       {Cell::date(-2.0 / 24), "hh:mm", "General"},
       {Cell::date(-4), "dd/mm/aaaa", "General"},
       {Cell::text("  indented"), "General", "General"},
@@ -521,7 +532,8 @@ TEST(CsvExport, StreamedInPiecesOfBoundedSize) {
   EXPECT_LE(full.total, 3'000'000u);
 }
 
-// Python's csv module reads the export back field for field (skipped where python3 is missing).
+// Python's csv module reads the export back field for field (skipped where python3 is missing), and so
+// does the import: quoted line ends (CR LF, CR) come back as they were.
 TEST(CsvExport, PythonReadsTheExportBack) {
   if (std::system("python3 -c 'import csv, json' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
   TempDir dir;
@@ -545,10 +557,17 @@ TEST(CsvExport, PythonReadsTheExportBack) {
     auto rows = core::Json::parse(readBytes(dir / "filas.json"));
     ASSERT_TRUE(rows.ok());
     ASSERT_EQ(rows.value().size(), 4u);
+    auto opened = openWorkbook(dir / name, OpenOptions{});
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    const model::Sheet& back = *opened.value().workbook.sheetAt(0);
     for (std::size_t i = 0; i < 12; ++i) {
       const core::Json& row = rows.value().at(i / 3);
       ASSERT_EQ(row.size(), 3u);
       EXPECT_EQ(row.at(i % 3).asString("?"), i < texts.size() ? texts[i] : "") << i;
+      if (i >= texts.size()) continue;
+      const Cell* read = back.findCell(static_cast<int>(i / 3) + 1, static_cast<int>(i % 3) + 1);
+      ASSERT_NE(read, nullptr) << i;
+      EXPECT_EQ(read->value, model::CellValue(row.at(i % 3).asString("?"))) << i;
     }
   }
 }

@@ -64,7 +64,17 @@ const std::vector<Case>& cases() {
       {"tab delimiter with quoted field", " \"x\"\t y\n", '\t', {{"x", " y"}}},
       {"empty quoted fields", "\"\",\"\"\n", ',', {{"", ""}}},
       {"quoted quote only", "\"\"\"\"\n", ',', {{"\""}}},
-      {"CR is an ordinary blank", "a\r,b\n", ',', {{"a\r", "b"}}},
+      // Line ends as Python's csv module reads them: LF, CR LF and CR end records outside quotes, and
+      // inside quotes stay as written.
+      {"CR ends a record", "a\r,b\n", ',', {{"a"}, {"", "b"}}},
+      {"CR LF and CR end records", "a,b\r\nc\rd\n", ',', {{"a", "b"}, {"c"}, {"d"}}},
+      {"empty CR LF line has no fields", "a\r\n\r\nb\r\n", ',', {{"a"}, {}, {"b"}}},
+      {"CR LF after a closing quote", "\"a\"\r\n\"b\"\r\"c\"", ',', {{"a"}, {"b"}, {"c"}}},
+      {"quoted CR LF kept", "\"x\r\ny\",z\r\n", ',', {{"x\r\ny", "z"}}},
+      {"quoted CR and LF CR kept", "\"x\ry\n\rz\"\r\n", ',', {{"x\ry\n\rz"}}},
+      {"quoted CR LF beside a quote", "\"\r\n\"\"\r\n\"\r\n", ',', {{"\r\n\"\r\n"}}},
+      {"open quote runs to end less one CR LF", "a,\"rest\r\nof file\r\n", ',', {{"a", "rest\r\nof file"}}},
+      {"open quote runs to end less one CR", "\"x\r\r", ',', {{"x\r"}}},
       {"empty text", "", ',', {}},
       {"multibyte text", "ñandú,€\n", ',', {{"ñandú", "€"}}},
   };
@@ -168,16 +178,19 @@ TEST(DelimitedTokenizer, LongLineAndUnclosedQuoteInPieces) {
 
 // The line where a field that the text ended inside began, whichever way the text is cut.
 TEST(DelimitedTokenizer, LineOfAnUnclosedQuote) {
-  const std::string text = "a,b\n\"c\nd\",e\n\n\"\"\"f\",g\nh,\"i\nj\nk\n";
-  for (std::size_t piece = 1; piece <= text.size(); ++piece) {
-    DelimitedTokenizer tokenizer(',');
-    for (std::size_t at = 0; at < text.size(); at += piece) {
-      tokenizer.buffer += text.substr(at, piece);
-      tokenizer.scan(false);
+  // The same lines with LF, with CR LF and CR (a CR LF inside quotes is one line end too).
+  for (const std::string text : {"a,b\n\"c\nd\",e\n\n\"\"\"f\",g\nh,\"i\nj\nk\n",
+                                 "a,b\r\n\"c\r\nd\",e\r\r\"\"\"f\",g\r\nh,\"i\r\nj\rk\r\n"}) {
+    for (std::size_t piece = 1; piece <= text.size(); ++piece) {
+      DelimitedTokenizer tokenizer(',');
+      for (std::size_t at = 0; at < text.size(); at += piece) {
+        tokenizer.buffer += text.substr(at, piece);
+        tokenizer.scan(false);
+      }
+      EXPECT_EQ(tokenizer.unclosedQuoteLine, 0u) << piece;  // not known before the end
+      tokenizer.scan(true);
+      EXPECT_EQ(tokenizer.unclosedQuoteLine, 6u) << piece;
     }
-    EXPECT_EQ(tokenizer.unclosedQuoteLine, 0u) << piece;  // not known before the end
-    tokenizer.scan(true);
-    EXPECT_EQ(tokenizer.unclosedQuoteLine, 6u) << piece;
   }
   DelimitedTokenizer closed(',');
   closed.buffer = "\"a\nb\",c\n";

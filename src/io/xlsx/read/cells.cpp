@@ -114,9 +114,9 @@ std::optional<Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::
 
   const std::string* value = c.value;
   const std::string_view type = c.type != nullptr ? std::string_view(*c.type) : std::string_view();
-  // The value the file computed for a formula; a formula cell without one holds no value, whatever its
-  // type says.
-  const bool valued = value != nullptr || (type == "inlineStr" && c.inlineString != nullptr);
+  // The value the file computed for a formula; a formula cell without one (no <v>, or an empty <v/>)
+  // holds no value, whatever its type says.
+  const bool valued = (value != nullptr && !value->empty()) || (type == "inlineStr" && c.inlineString != nullptr);
 
   if (c.formula != nullptr) {
     const std::string& ftext = *c.formula;

@@ -100,9 +100,9 @@ struct XlsxCellParts {
 };
 
 // The cell of a `c` element at (row, col), or none when it holds no value, no formula and only the
-// default style. A formula cell without a `v` (or an inline string) holds no value. formulaWarnings
-// collects the formula import's warnings for cells without a value, and is merged into warnings.
-// Values the reader could not take as they stand are noted in valueNotes.
+// default style. A formula cell without a `v` (or an inline string), or with an empty `v`, holds no
+// value. formulaWarnings collects the formula import's warnings for cells without a value, and is
+// merged into warnings. Values the reader could not take as they stand are noted in valueNotes.
 std::optional<model::Cell> readXlsxCell(const XlsxCellParts& c, std::int32_t row, std::int32_t col,
                                         const XlsxReadContext& context, XlsxStyleMapper& mapper,
                                         SharedFormulaMap& sharedFormulas, std::vector<std::string>& formulaWarnings,

@@ -4,10 +4,12 @@
 
 #include <limits>
 
+#include "io/csv/csv_values.h"
 #include "io/left_out_print.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/worksheet.h"
 #include "io/xlsx/xlsx_fixture.h"
+#include "model/a1.h"
 
 namespace brivane::io {
 namespace {
@@ -209,6 +211,55 @@ TEST(XlsxWorksheet, IsoDatedCells) {
   EXPECT_EQ(r->warnings.texts(),
             Strings{"Hoja \"Hoja1\": fechas que no se leen como una fecha de los años 1 a 9999, conservadas como "
                     "texto, en 3 celdas: D1, H1, K1"});
+}
+
+// A fraction of a second is added as every reader of times adds it: a "d" cell and the same time in a
+// CSV field are one serial, the one Python's datetime gives ((datetime(2024, 1, 15, 10, 30, 5, 200000) -
+// datetime(1899, 12, 30)) / timedelta(days=1), and the like).
+TEST(XlsxWorksheet, IsoFractionsOfASecondAreTheSerialsOfTheOtherReaders) {
+  const struct {
+    const char* iso;
+    const char* csv;
+    double serial;
+  } cases[] = {
+      {"10:30:05.2", "10:30:05,2", 0.4375601851851852},
+      {"00:00:00.1", "0:00:00,1", 1.1574074074074074e-06},
+      {"23:59:59.999", "23:59:59,999", 0.999999988425926},
+      {"12:34:56.789012", "12:34:56,789012", 0.5242683913425926},
+      {"2024-01-15T10:30:05.2", "15/01/2024 10:30:05,2", 45306.437560185186},
+      {"1900-03-01T00:00:00.5", "01/03/1900 00:00:00,5", 61.00000578703704},
+      {"2000-02-29T13:14:15.25", "29/02/2000 13:14:15,25", 36585.55156539352},
+  };
+  std::string row = "<row r=\"1\">";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    row += "<c r=\"" + core::columnLetters(static_cast<std::int32_t>(i + 1)) + "1\" t=\"d\"><v>" + cases[i].iso + "</v></c>";
+  }
+  const auto r = readSheet(sheetDataXml(row + "</row>"));
+  ASSERT_NE(r->read.root, nullptr);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].iso);
+    expectCell(r->sheet, 1, static_cast<std::int32_t>(i + 1), CellType::Date, cases[i].serial);
+    const auto csv = typedCsvValue(cases[i].csv, ';');
+    ASSERT_TRUE(csv.has_value());
+    EXPECT_EQ(csv->cell.value, model::CellValue(cases[i].serial));
+  }
+}
+
+// An empty stored value is no value: the formula cell holds none, whatever its type, as one without <v>.
+TEST(XlsxWorksheet, AnEmptyValueOfAFormulaIsNoValue) {
+  const auto r = readSheet(sheetDataXml(
+      "<row r=\"1\"><c r=\"A1\" t=\"e\"><f>1/0</f><v/></c><c r=\"B1\" t=\"str\"><f>\"a\"</f><v></v></c>"
+      "<c r=\"C1\"><f>1+1</f><v/></c><c r=\"D1\" t=\"b\"><f>TRUE()</f><v/></c><c r=\"E1\" t=\"d\"><f>NOW()</f><v/></c>"
+      "<c r=\"F1\" t=\"e\"><f>1/0</f></c><c r=\"G1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c></row>"));
+  ASSERT_NE(r->read.root, nullptr);
+  for (std::int32_t col = 1; col <= 6; ++col) {
+    const model::Cell* cell = r->sheet.findCell(1, col);
+    ASSERT_NE(cell, nullptr) << col;
+    EXPECT_TRUE(cell->formula.has_value()) << col;
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(cell->value)) << col;
+    EXPECT_EQ(cell->type, CellType::Empty) << col;
+  }
+  expectCell(r->sheet, 1, 7, CellType::Error, std::string("#DIV/0!"));
 }
 
 TEST(XlsxWorksheet, FormulasAreSpanishAndSharedOnesShift) {
