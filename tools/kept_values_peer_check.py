@@ -177,7 +177,7 @@ check("4,000 terms, LibreOffice from our file", values(libreoffice("long-ours.xl
 check("eval of 4,000 terms", run("eval", "long.xlsx", "=" + "+".join(["1"] * 4000)).stdout, "4000\n")
 
 # 5. Array idioms written as ordinary formulas, and a chain of 500 names: LibreOffice computes the values
-# tests/cli/xlsx_kept_idioms_test.cpp expects the file to hold; our recalc keeps them when the file holds
+# tests/cli/xlsx_kept_idioms_test.cpp expects the file to hold (gnumeric the chain's); our recalc keeps them when the file holds
 # them, and computes the formulas the engine computes as LibreOffice does (over a stale 999). gnumeric
 # applies functions to the cells of a range only in part, so it is left out here.
 idioms = [("SUMPRODUCT(LEN(C1:C4))", 9), ("SUM(LARGE(B1:B4,{1,2,3}))", 90), ('SUM(COUNTIF(A1:A4,{"x","y"}))', 3),
@@ -225,6 +225,9 @@ for i, (formula, value) in enumerate(idioms):
     check("LibreOffice computes " + formula, lo["H%d" % (10 + i)].value, value)
 for i, (formula, value) in enumerate(computed):
     check("LibreOffice computes " + formula, lo["J%d" % (10 + i)].value, value)
+package(os.path.join(WORK, "chain.xlsx"), [("Hoja1", row(1, cell("A1", "Paso1"), cell("B1", "Paso400")))], chain)
+gn = values(gnumeric("chain.xlsx", "gn-chain.xlsx"))  # LibreOffice answers #N/A for chains this long
+check("gnumeric computes the 500-name chain", (gn["A1"].value, gn["B1"].value), (501, 102))
 package(os.path.join(WORK, "idioms.xlsx"), [("Hoja1", idiom_rows(True))], chain)
 done = run("recalc", "idioms.xlsx", "--out", "idioms-ours.xlsx")
 check("recalc counts the kept idioms", ": %d celdas" % (len(idioms) + 1) in done.stderr, True)

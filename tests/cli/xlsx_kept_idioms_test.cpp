@@ -1,7 +1,7 @@
 // Array idioms written as ordinary formulas, and chains of names deeper than evaluation follows, keep the
 // values their file holds through recalc, named in the kept-values warning; formulas the engine computes
-// as the file's program did are computed over the values their file holds. The values are LibreOffice's
-// (tools/kept_values_peer_check.py writes the same workbook and lets LibreOffice compute it).
+// as the file's program did are computed over the values their file holds. The values are LibreOffice's,
+// the chain's gnumeric's (tools/kept_values_peer_check.py writes the same workbook and lets them compute it).
 #include <gtest/gtest.h>
 
 #include "cli_runner.h"
@@ -83,7 +83,7 @@ std::string cellXml(const std::string& ref, std::string_view formula, std::strin
 }
 
 // The data, the idioms in column H from row 10 and the computed formulas in column J, each with the
-// value LibreOffice gives when `stored`; the 500-name chain's =Paso1 in K1 with LibreOffice's 501 then.
+// value LibreOffice gives when `stored`; the 500-name chain's =Paso1 in K1 with gnumeric's 501 then.
 XlsxFixture idiomBook(bool stored) {
   const char* texts[] = {"x", "y", "x", "z", "abc", "c", "de", "fgh"};
   std::string rows;
@@ -113,16 +113,7 @@ XlsxFixture idiomBook(bool stored) {
   return book;
 }
 
-class CliKeptIdioms : public ::testing::Test {
- protected:
-  RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
-  std::string eval(const std::string& file, const std::string& item) {
-    const RunResult r = run({"eval", file, item});
-    EXPECT_EQ(r.code, 0) << r.err;
-    return r.out;
-  }
-  TempDir dir;
-};
+class CliKeptIdioms : public CliFolderTest {};
 
 TEST_F(CliKeptIdioms, IdiomsKeepTheFileValuesAndTheRestIsComputed) {
   writeBytes(dir / "a.xlsx", idiomBook(true).zip());
