@@ -29,10 +29,12 @@ std::int32_t deeper(std::int32_t depth) { return std::min(depth + 1, kDepthCap);
 
 Shape shapeOfCount(std::int64_t cells) { return cells > 1 ? Shape::Cells : Shape::Cell; }
 
-std::int64_t arrayColumns(const Node& array) {
+using Extent = std::pair<std::int64_t, std::int64_t>;  // rows, columns
+
+Extent arrayExtent(const Node& array) {
   std::size_t cols = 0;
   for (const auto& row : array.arrayRows()) cols = std::max(cols, row.size());
-  return static_cast<std::int64_t>(cols);
+  return {static_cast<std::int64_t>(array.arrayRows().size()), static_cast<std::int64_t>(cols)};
 }
 
 // The letter of the argument at `index`: those after '*' repeat, places past the end take one value.
@@ -151,7 +153,8 @@ ComputabilityCheck::Facts ComputabilityCheck::analyse(const Node& node, bool def
     }
     case NodeKind::Array: {
       if (definition) return {Uncomputable::ArrayConstantName};
-      return {Uncomputable::None, shapeOfCount(static_cast<std::int64_t>(node.arrayRows().size()) * arrayColumns(node))};
+      const auto [rows, cols] = arrayExtent(node);
+      return {Uncomputable::None, shapeOfCount(rows * cols)};
     }
     case NodeKind::RangeReference: {
       const auto [rows, cols] = *extent(node);
@@ -207,18 +210,19 @@ ComputabilityCheck::Facts ComputabilityCheck::call(const Node& node, bool defini
     if (i == 0) first = argument.shape;
     deepest = std::max(deepest, cellAsReference(children[i], flags, i) ? 0 : argument.depth);
   }
-  return {Uncomputable::None, callShape(node, passed, first), deeper(deepest)};
+  return {Uncomputable::None, callShape(entry->name, node, passed, first), deeper(deepest)};
 }
 
 // What a call answers: what it hands on of its arguments, or for the functions that answer references
 // and arrays of their own, what their arguments as written say. Where a written argument leaves it open,
 // OFFSET's size counts as several cells, INDEX's row and column as positions (as MATCH gives them), and
 // INDIRECT's built text as one cell's address.
-Shape ComputabilityCheck::callShape(const Node& node, Shape passed, Shape first) {
-  const std::string_view name = node.text();
+Shape ComputabilityCheck::callShape(std::string_view name, const Node& node, Shape passed, Shape first) {
   const auto children = node.children();
   if (name == "FREQUENCY") return Shape::Cells;
-  if (name == "INDIRECT") return given(children, 0) && textMayNameSeveralCells(children[0]) ? Shape::Cells : Shape::Value;
+  if (name == "INDIRECT") {
+    return given(children, 0) && textMayNameSeveralCells(children[0]) ? Shape::Cells : Shape::Value;
+  }
   if (name == "XLOOKUP") {
     const auto returned = given(children, 2) ? extent(children[2]) : std::nullopt;
     const Shape found = returned && (returned->first == 1 || returned->second == 1) ? Shape::Value : Shape::Cells;
@@ -227,13 +231,16 @@ Shape ComputabilityCheck::callShape(const Node& node, Shape passed, Shape first)
   if (name == "OFFSET") {
     if (children.empty()) return Shape::Value;
     const auto base = extent(children[0]);
-    const auto size = [&](std::size_t index, std::optional<std::int64_t> otherwise) -> std::optional<double> {
-      if (!given(children, index)) return otherwise ? std::optional<double>(static_cast<double>(*otherwise)) : std::nullopt;
+    // A size left out is the reference's own; a written number is itself; anything else is not known.
+    const auto size = [&](std::size_t index, std::int64_t Extent::*own) -> std::optional<double> {
+      if (!given(children, index)) {
+        return base ? std::optional<double>(static_cast<double>((*base).*own)) : std::nullopt;
+      }
       if (children[index].kind() == NodeKind::Number) return std::trunc(children[index].number());
       return std::nullopt;
     };
-    const auto height = size(3, base ? std::optional(base->first) : std::nullopt);
-    const auto width = size(4, base ? std::optional(base->second) : std::nullopt);
+    const auto height = size(3, &Extent::first);
+    const auto width = size(4, &Extent::second);
     return height && width && *height <= 1 && *width <= 1 ? Shape::Value : Shape::Cells;
   }
   if (name == "INDEX") {
@@ -253,16 +260,14 @@ Shape ComputabilityCheck::callShape(const Node& node, Shape passed, Shape first)
 
 std::optional<std::pair<std::int64_t, std::int64_t>> ComputabilityCheck::extent(const Node& node) {
   switch (node.kind()) {
-    case NodeKind::CellReference: return std::pair<std::int64_t, std::int64_t>{1, 1};
+    case NodeKind::CellReference: return Extent{1, 1};
     case NodeKind::RangeReference:
-      return std::pair<std::int64_t, std::int64_t>{std::int64_t{node.r2()} - node.r1() + 1,
-                                                   std::int64_t{node.c2()} - node.c1() + 1};
-    case NodeKind::Array:
-      return std::pair<std::int64_t, std::int64_t>{static_cast<std::int64_t>(node.arrayRows().size()), arrayColumns(node)};
+      return Extent{std::int64_t{node.r2()} - node.r1() + 1, std::int64_t{node.c2()} - node.c1() + 1};
+    case NodeKind::Array: return arrayExtent(node);
     case NodeKind::Name: {
       const NameFacts& name = nameFacts(node.text());
       if (name.rows == 0) return std::nullopt;
-      return std::pair<std::int64_t, std::int64_t>{name.rows, name.cols};
+      return Extent{name.rows, name.cols};
     }
     default: return std::nullopt;
   }

@@ -90,7 +90,7 @@ class ComputabilityCheck {
   Facts analyse(const Node& node, bool definition);
   Facts chain(const Node& operation, bool definition);
   Facts call(const Node& node, bool definition);
-  Shape callShape(const Node& node, Shape passed, Shape first);
+  Shape callShape(std::string_view name, const Node& node, Shape passed, Shape first);
   // The extent of a written reference or array, or of a name's reference; nothing when not known.
   std::optional<std::pair<std::int64_t, std::int64_t>> extent(const Node& node);
   // Works out a name and every name its definition reaches, without recursion, so that a chain of

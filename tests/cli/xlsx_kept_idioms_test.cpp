@@ -89,10 +89,12 @@ XlsxFixture idiomBook(bool stored) {
   std::string rows;
   for (int i = 0; i < 4; ++i) {
     const std::string r = std::to_string(i + 1);
-    rows += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>" + texts[i] + "</t></is></c><c r=\"B" + r +
-            "\"><v>" + std::to_string((i + 1) * 10) + "</v></c><c r=\"C" + r + "\" t=\"inlineStr\"><is><t>" +
-            texts[i + 4] + "</t></is></c><c r=\"D" + r + "\" t=\"inlineStr\"><is><t>" + std::to_string(i + 1) +
-            "</t></is></c>" + (i == 0 ? cellXml("K1", "Paso1", stored ? "501" : "") : "") + "</row>";
+    const auto text = [&](const char* column, const std::string& content) {
+      return "<c r=\"" + std::string(column) + r + "\" t=\"inlineStr\"><is><t>" + content + "</t></is></c>";
+    };
+    rows += "<row r=\"" + r + "\">" + text("A", texts[i]) + "<c r=\"B" + r + "\"><v>" + std::to_string((i + 1) * 10) +
+            "</v></c>" + text("C", texts[i + 4]) + text("D", std::to_string(i + 1)) +
+            (i == 0 ? cellXml("K1", "Paso1", stored ? "501" : "") : "") + "</row>";
   }
   const std::size_t count = std::max(std::size(kIdioms), std::size(kComputed));
   for (std::size_t i = 0; i < count; ++i) {
