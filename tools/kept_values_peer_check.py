@@ -176,5 +176,68 @@ check("4,000 terms after recalc", values("long-ours.xlsx")["A1"].value, 4000)
 check("4,000 terms, LibreOffice from our file", values(libreoffice("long-ours.xlsx", "lo-long"))["A1"].value, 4000)
 check("eval of 4,000 terms", run("eval", "long.xlsx", "=" + "+".join(["1"] * 4000)).stdout, "4000\n")
 
+# 5. Array idioms written as ordinary formulas, and a chain of 500 names: LibreOffice computes the values
+# tests/cli/xlsx_kept_idioms_test.cpp expects the file to hold (gnumeric the chain's); our recalc keeps them when the file holds
+# them, and computes the formulas the engine computes as LibreOffice does (over a stale 999). gnumeric
+# applies functions to the cells of a range only in part, so it is left out here.
+idioms = [("SUMPRODUCT(LEN(C1:C4))", 9), ("SUM(LARGE(B1:B4,{1,2,3}))", 90), ('SUM(COUNTIF(A1:A4,{"x","y"}))', 3),
+          ("SUMPRODUCT(--ISTEXT(A1:A4))", 4), ('SUMPRODUCT(ISNUMBER(SEARCH("c",C1:C4))*1)', 2),
+          ("COUNT(MATCH({10,40},B1:B4,0))", 2), ("SUMPRODUCT(OFFSET(B1,0,0,2,1)*2)", 60),
+          ("SUM(CHOOSE({1,2},B1,B2))", 30), ("SUMPRODUCT(SMALL(B1:B4,{1,2}))", 30),
+          ('SUM(SUMIF(A1:A4,{"x","y"},B1:B4))', 60), ('SUMPRODUCT(--(LEFT(C1:C4,1)="a"))', 1),
+          ("SUMPRODUCT(ROW(B1:B4))", 10), ("SUMPRODUCT(INDEX(B1:B4,0)*2)", 200),
+          ('SUMPRODUCT(INDIRECT("B1:B2")*2)', 60), ("SUMPRODUCT(IF(B1>0,B1:B2,0)*2)", 60),
+          ("SUMPRODUCT(CHOOSE(1,B1:B2,B3:B4)*2)", 60), ("SUMPRODUCT(VALUE(D1:D4))", 10),
+          ('SUMPRODUCT(LEN(C1:C4)-LEN(SUBSTITUTE(C1:C4,"c","")))', 2),
+          ('SUM(COUNTIFS(A1:A4,{"x","z"},B1:B4,">5"))', 3), ('SUMPRODUCT(EXACT(A1:A4,"x")*1)', 2),
+          ('SUM(VLOOKUP({"x","y"},A1:B4,2,0))', 30), ("SUMPRODUCT(MOD(B1:B4,3))", 4), ("SUM(ROW(B1:B4))", 10),
+          ("SUMPRODUCT(--(OFFSET(B1,0,0,3,1)>15))", 2)]
+computed = [("SUM(B1:B4)", 100), ("SUMPRODUCT(B1:B4,B1:B4)", 3000), ("SUM(INDEX(B1:B4,0))", 100),
+            ("SUM(OFFSET(B1,0,0,2,1))", 30), ('VLOOKUP("y",A1:B4,2,0)', 20),
+            ('INDEX(B1:B4,MATCH("y",A1:A4,0))*2', 40), ("OFFSET(B1,1,0)*2", 40), ('INDIRECT("B2")*2', 40),
+            ("CHOOSE(2,B1,B2)*2", 40), ("IF(B1>5,B2,B3)*2", 40), ('COUNTIF(A1:A4,"x")', 2),
+            ('SUMIF(A1:A4,"x",B1:B4)', 40)]
+chain = "".join('<definedName name="Paso%d">%s</definedName>' % (i, "Paso%d+1" % (i + 1) if i < 500 else "2")
+                for i in range(1, 501))
+
+
+def idiom_rows(stored):
+    texts = ["x", "y", "x", "z", "abc", "c", "de", "fgh"]
+    rows = "".join(row(i + 1, cell("A%d" % (i + 1), text=texts[i]), cell("B%d" % (i + 1), value=(i + 1) * 10),
+                       cell("C%d" % (i + 1), text=texts[i + 4]), cell("D%d" % (i + 1), text=str(i + 1)),
+                       *([cell("K1", "Paso1", 501 if stored else None)] if i == 0 else []))
+                   for i in range(4))
+    for i in range(max(len(idioms), len(computed))):
+        cells = []
+        if i < len(idioms):
+            cells.append(cell("H%d" % (10 + i), idioms[i][0], idioms[i][1] if stored else None))
+        if i < len(computed):
+            cells.append(cell("J%d" % (10 + i), computed[i][0], 999))
+        if i == len(computed):
+            cells.append(cell("J%d" % (10 + i), "Paso400", 999))
+        rows += row(10 + i, *cells)
+    return rows
+
+
+package(os.path.join(WORK, "idioms-bare.xlsx"), [("Hoja1", idiom_rows(False))])
+lo = values(libreoffice("idioms-bare.xlsx", "lo-idioms"))
+for i, (formula, value) in enumerate(idioms):
+    check("LibreOffice computes " + formula, lo["H%d" % (10 + i)].value, value)
+for i, (formula, value) in enumerate(computed):
+    check("LibreOffice computes " + formula, lo["J%d" % (10 + i)].value, value)
+package(os.path.join(WORK, "chain.xlsx"), [("Hoja1", row(1, cell("A1", "Paso1"), cell("B1", "Paso400")))], chain)
+gn = values(gnumeric("chain.xlsx", "gn-chain.xlsx"))  # LibreOffice answers #N/A for chains this long
+check("gnumeric computes the 500-name chain", (gn["A1"].value, gn["B1"].value), (501, 102))
+package(os.path.join(WORK, "idioms.xlsx"), [("Hoja1", idiom_rows(True))], chain)
+done = run("recalc", "idioms.xlsx", "--out", "idioms-ours.xlsx")
+check("recalc counts the kept idioms", ": %d celdas" % (len(idioms) + 1) in done.stderr, True)
+ours = values("idioms-ours.xlsx")
+check("the 500-name chain keeps 501", ours["K1"].value, 501)
+for i, (formula, value) in enumerate(idioms):
+    check("ours keeps " + formula, ours["H%d" % (10 + i)].value, value)
+for i, (formula, value) in enumerate(computed):
+    check("ours computes " + formula, ours["J%d" % (10 + i)].value, value)
+check("ours computes Paso400 = Paso401+1 = ... = 2 + 100", ours["J%d" % (10 + len(computed))].value, 102)
+
 shutil.rmtree(WORK)
 sys.exit(1 if failures else 0)

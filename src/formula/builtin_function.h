@@ -58,6 +58,11 @@ struct BuiltinFunction {
   CatalogPlace listed;
   std::int32_t minArgs = 0;
   std::int32_t maxArgs = 0;  // -1: no upper bound
+  // What each argument takes, a letter a place: 'v' one value (a range or array of several cells there
+  // is not what the function reads: spreadsheets apply it to each cell), 'r' a range, a reference or an
+  // array, read whole, 'p' any value, handed on as the answer (IF's branches). The letters after '*'
+  // repeat for the rest; places past the end take one value.
+  std::string_view arguments;
   FunctionHandler handler = nullptr;
   std::string_view signature;    // Spanish call form: SUMA(número1; [número2]; ...)
   std::string_view description;  // one Spanish sentence

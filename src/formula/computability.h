@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "formula/node.h"
 #include "formula/parser.h"
@@ -22,16 +24,17 @@ class DefinedNameIndex;
 
 enum class Uncomputable : std::uint8_t {
   None = 0,
-  ArrayArithmetic,    // an operator applied to a range or an array of several cells: SUMA(A1:A3*2)
+  ArrayArithmetic,    // an operator applied to a range or an array, written or a function's: SUMA(A1:A3*2)
   TableReference,     // a structured reference to a table: SUMA(Tabla1[Importe])
   ArrayConstantName,  // a defined name that holds an array constant: Arr = {1;2;3}
   UnknownFunction,    // a function the engine does not have
   Intersection,       // the intersection of two references: A1:B2 B2:C3
   SheetRange,         // a reference through a range of sheets: Hoja1:Hoja3!A1
   OtherWorkbook,      // a reference into another workbook: [1]Hoja1!A1
-  TooNested,          // nested deeper than the parser's limits
+  TooNested,          // nested deeper than the parser's limits, or than evaluation follows (names in names)
   Unreadable,         // a text the parser does not read
   ArrayFormula,       // an array formula: its file computed it over its whole range at once
+  RangeForValue,      // several cells where one value is taken: LARGO(C1:C4), CONTAR.SI(A1:A4;{"x";"y"})
 };
 
 // A formula cell that keeps the value its file holds, and why.
@@ -59,19 +62,40 @@ class ComputabilityCheck {
   ComputabilityCheck(const ComputabilityCheck&) = delete;
   ComputabilityCheck& operator=(const ComputabilityCheck&) = delete;
 
-  // Why the parsed formula cannot be computed; None when it can. The first reason met, in the order
+  // Why the parsed formula cannot be computed as its file's program did; None when it can. The engine
+  // computes a formula so when every operator has single values for operands and every argument is of
+  // the kind its function takes (its row's letters), the formula's own value is a single value, and its
+  // evaluation, names followed, stays within the evaluator's depth. The first reason met, in the order
   // the formula is written, decides.
   Uncomputable check(const Node& tree);
 
+  // What a value is, as far as operators and one-value arguments care: a single value, a range of one
+  // cell (the evaluator's operators refuse it), or a range or array of several cells (or maybe several).
+  enum class Shape : std::uint8_t { Value, Cell, Cells };
+
  private:
+  struct Facts {
+    Uncomputable reason = Uncomputable::None;
+    Shape shape = Shape::Value;
+    std::int32_t depth = 1;  // nested evaluations, as the evaluator counts them
+  };
   struct NameFacts {
     Uncomputable reason = Uncomputable::None;
-    bool arrayValued = false;  // its value is a range or an array of several cells
+    Shape shape = Shape::Value;
+    std::int32_t depth = 0;  // nested evaluations of its definition; 0 for a reference or a constant
+    std::int32_t rows = 0;   // a reference's extent; 0 otherwise
+    std::int32_t cols = 0;
   };
 
-  Uncomputable walk(const Node& tree, bool definition, int depth);
-  bool arrayOperand(const Node& operand, int depth);
-  const NameFacts& nameFacts(std::string_view name, int depth);
+  Facts analyse(const Node& node, bool definition);
+  Facts chain(const Node& operation, bool definition);
+  Facts call(const Node& node, bool definition);
+  Shape callShape(std::string_view name, const Node& node, Shape passed, Shape first);
+  // The extent of a written reference or array, or of a name's reference; nothing when not known.
+  std::optional<std::pair<std::int64_t, std::int64_t>> extent(const Node& node);
+  // Works out a name and every name its definition reaches, without recursion, so that a chain of
+  // any length costs no stack.
+  const NameFacts& nameFacts(std::string_view name);
 
   const model::Workbook& workbook_;
   const model::Sheet* sheet_;

@@ -501,7 +501,10 @@ TextResult operandToText(const Value& value) {
 
 std::string operandNumberText(double x) {
   std::string text;
-  if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 1e15) {
+  // A whole number the double holds exactly keeps every digit, as the peers write it: a 16-digit
+  // identifier turned into a criterion must still find its own cell.
+  constexpr double kExactWhole = 9007199254740992.0;  // 2^53
+  if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) <= kExactWhole) {
     text = core::numberToString(x);
   } else {
     text = core::numberToString(core::stringToNumber(core::numberToPrecision(x, 15)));

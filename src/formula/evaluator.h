@@ -37,7 +37,8 @@ std::optional<double> parseLocaleNumber(std::string_view text);
 // The operator coercions, exposed for the functions that must behave like operators.
 NumberResult operandToNumber(const Value& value);
 TextResult operandToText(const Value& value);
-// Number text of "&": up to 15 significant digits, "," decimal, "E+21" style exponents.
+// Number text of "&": a whole number up to 2^53 with every digit, any other with up to 15 significant
+// digits; "," decimal, "E+21" style exponents.
 std::string operandNumberText(double x);
 Value applyBinaryOperator(OperatorCode op, const Value& left, const Value& right);
 // The English name or Spanish alias of a built-in that receives references, compared byte for byte.

@@ -105,6 +105,18 @@ inline core::Json parseJson(const std::string& text) {
   return parsed.ok() ? std::move(parsed).value() : core::Json();
 }
 
+// A test with a scratch folder the program runs in, and what `eval FILE ITEM` prints there.
+class CliFolderTest : public ::testing::Test {
+ protected:
+  RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
+  std::string eval(const std::string& file, const std::string& item) {
+    const RunResult r = run({"eval", file, item});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.out;
+  }
+  TempDir dir;
+};
+
 inline std::vector<std::string> memberKeys(const core::Json& object) {
   std::vector<std::string> keys;
   for (const auto& member : object.members()) keys.push_back(member.first);

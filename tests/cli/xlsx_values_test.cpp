@@ -14,19 +14,12 @@ namespace {
 using io::fixture::sheetDataXml;
 using io::fixture::XlsxFixture;
 
-class CliXlsxValues : public ::testing::Test {
+class CliXlsxValues : public CliFolderTest {
  protected:
-  RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
-  std::string eval(const std::string& file, const std::string& item) {
-    const RunResult r = run({"eval", file, item});
-    EXPECT_EQ(r.code, 0) << r.err;
-    return r.out;
-  }
   // a.xlsx saved as b.xlsx by "recalc" or "convert", both of which recalculate on open.
   RunResult saveAsB(std::string_view command) {
     return command == "recalc" ? run({"recalc", "a.xlsx", "--out", "b.xlsx"}) : run({"convert", "a.xlsx", "b.xlsx"});
   }
-  TempDir dir;
 };
 
 // SUM(A2:A5*B2:B5) over 1..4 and 11 is 110 as an array; the engine would evaluate it cell by cell.

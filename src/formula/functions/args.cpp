@@ -8,6 +8,7 @@
 #include "core/unicode.h"
 #include "core/utf.h"
 #include "formula/context.h"
+#include "formula/evaluator.h"
 #include "formula/number_scan.h"
 #include "model/a1.h"
 
@@ -115,24 +116,13 @@ Value unwrapScalar(ScalarResult result) { return valueOrThrow(std::move(result))
 // ---- numbers and text ----
 
 std::string numberToDisplayText(double x) {
-  if (x == 0) x = 0;  // negative zero reads 0
-  std::string text;
-  if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 1e15) {
-    text = core::numberToString(x);
-  } else {
-    text = core::numberToString(core::stringToNumber(core::numberToPrecision(x, 15)));
-  }
-  if (const auto dot = text.find('.'); dot != std::string::npos) text[dot] = ',';
-  const auto e = text.find('e');
+  // The text of "&", with exponents of at least two digits.
+  std::string text = operandNumberText(x);
+  const auto e = text.find('E');
   if (e == std::string::npos) return text;
-  std::string out = text.substr(0, e);
-  out.push_back('E');
-  std::size_t i = e + 1;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) out.push_back(text[i++]);
-  const std::string_view digits = std::string_view(text).substr(i);
-  if (digits.size() < 2) out.append(2 - digits.size(), '0');
-  out.append(digits);
-  return out;
+  const std::size_t digits = text.size() - (e + 2);  // after the sign "&" always writes
+  if (digits < 2) text.insert(e + 2, 2 - digits, '0');
+  return text;
 }
 
 double roundTo15Digits(double x) {

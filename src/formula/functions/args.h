@@ -53,7 +53,8 @@ Value unwrapScalar(ScalarResult result);
 
 // ---- numbers and text ----
 
-// "1234,5", "1,5E-07", "1E+21": rounded to 15 significant digits, decimal comma, two-digit exponents.
+// "1234,5", "1,5E-07", "1E+21": a whole number up to 2^53 with every digit, any other rounded to 15
+// significant digits; decimal comma, two-digit exponents.
 std::string numberToDisplayText(double x);
 // 15 significant digits; zero, infinities and NaN unchanged.
 double roundTo15Digits(double x);

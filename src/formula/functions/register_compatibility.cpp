@@ -19,11 +19,11 @@ Value handleAreas(std::span<const Value> args, FunctionContext&) {
 using enum FunctionCategory;
 
 constexpr BuiltinFunction kRows[] = {
-    {"ISOWEEKNUM", "ISO.NUM.DE.SEMANA", {DateTime, 22}, 1, 1, handleIsoWeeknum,
+    {"ISOWEEKNUM", "ISO.NUM.DE.SEMANA", {DateTime, 22}, 1, 1, "v", handleIsoWeeknum,
      "ISO.NUM.DE.SEMANA(fecha)",
      "Devuelve el número ISO de la semana del año en que cae una fecha.",
      kNoFlags, "FECHA.NUMERO.DE.SEMANA"},
-    {"AREAS", "AREAS", {Lookup, 18}, 1, 1, handleAreas,
+    {"AREAS", "AREAS", {Lookup, 18}, 1, 1, "r", handleAreas,
      "AREAS(referencia)",
      "Devuelve el número de áreas de una referencia.",
      kReferenceArguments | kPositionArgument},

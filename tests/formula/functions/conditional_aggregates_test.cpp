@@ -87,6 +87,25 @@ TEST_F(ConditionalAggregates, CountIf) {
   check(cases);
 }
 
+// Criteria built with "&" from 16-digit identifiers find the cells they came from: "&" writes such a
+// number with every digit. The counts are LibreOffice's and gnumeric's.
+TEST_F(ConditionalAggregates, CriteriaBuiltFromLongIdentifiers) {
+  for (int row = 1; row <= 3; ++row) setNumber(row, 8, 1234567890123455.0 + row);  // H1:H3
+  const FormulaCase cases[] = {
+      {"=CONTAR.SI(H1:H3;\"<\"&H2)", 1.0},
+      {"=CONTAR.SI(H1:H3;\"=\"&H2)", 1.0},
+      {"=CONTAR.SI(H1:H3;\">=\"&H3)", 1.0},
+      {"=CONTAR.SI(H1:H3;\"<>\"&H1)", 2.0},
+      {"=CONTAR.SI(H1:H3;H2)", 1.0},
+      {"=CONTAR.SI(H1:H3;CONCATENAR(\"<=\";H2))", 2.0},
+      {"=SUMAR.SI(H1:H3;\"=\"&H3;A1:A3)", 3.0},
+      {"=EXACTO(H1&\"\";H2&\"\")", false},
+      {"=LARGO(H2&\"\")", 16.0},
+      {"=H2&\"\"", Value("1234567890123457")},
+  };
+  check(cases);
+}
+
 TEST_F(ConditionalAggregates, AverageIf) {
   const FormulaCase cases[] = {
       {"=PROMEDIO.SI(A1:A3;\">1\")", 2.5},

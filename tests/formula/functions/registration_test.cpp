@@ -1,8 +1,10 @@
 // The registry as the sixteen group registrars leave it: every catalogued function, the Spanish aliases,
 // and volatility on exactly the functions whose results change without an input changing.
+#include <algorithm>
 #include <set>
 #include <string>
 
+#include "formula/builtin_function.h"
 #include "formula/catalogue.h"
 #include "formula/registry.h"
 #include "formula_cases.h"
@@ -38,6 +40,25 @@ TEST(BuiltinRegistration, DeclaredBounds) {
     ASSERT_NE(entry, nullptr) << c.name;
     EXPECT_EQ(entry->minArgs, c.minArgs) << c.name;
     EXPECT_EQ(entry->maxArgs, c.maxArgs) << c.name;
+  }
+}
+
+// What each argument takes is written for every place the arity allows: one letter a place for a
+// bounded function, a repeated tail after "*" for an unbounded one.
+TEST(BuiltinRegistration, ArgumentKindsFitTheArity) {
+  for (const auto family : builtinFunctionFamilies()) {
+    for (const BuiltinFunction& row : family) {
+      const std::string_view letters = row.arguments;
+      EXPECT_EQ(letters.find_first_not_of("vrp*"), std::string_view::npos) << row.english;
+      const std::size_t star = letters.find('*');
+      if (row.maxArgs < 0) {
+        ASSERT_NE(star, std::string_view::npos) << row.english;
+        EXPECT_LT(star + 1, letters.size()) << row.english;
+        EXPECT_LE(star, static_cast<std::size_t>(std::max(row.minArgs, 1))) << row.english;
+      } else {
+        EXPECT_EQ(letters.size(), static_cast<std::size_t>(row.maxArgs)) << row.english;
+      }
+    }
   }
 }
 
