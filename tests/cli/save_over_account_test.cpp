@@ -184,7 +184,7 @@ TEST_F(CliSaveOverAccount, WhatHoldsNothingLostIsSavedOver) {
                     {{kSheetRels, typedRelationshipsXml({{"rId1", "table", "../tables/table1.xml"}})},
                      {"xl/tables/table1.xml",
                       "<table xmlns=\"" + std::string(io::fixture::kMainNs) + "\" id=\"1\" name=\"Tabla1\" "
-                      "displayName=\"Tabla1\" ref=\"A1:B2\" totalsRowCount=\"1\"><tableColumns count=\"2\">"
+                      "displayName=\"Tabla1\" ref=\"D1:E2\" totalsRowCount=\"1\"><tableColumns count=\"2\">"
                       "<tableColumn id=\"1\" name=\"Nombre\" totalsRowLabel=\"Total\"/><tableColumn id=\"2\" "
                       "name=\"Valor\" totalsRowFunction=\"custom\"/></tableColumns><tableStyleInfo "
                       "name=\"TableStyleMedium2\" showRowStripes=\"1\"/></table>"}},

@@ -55,6 +55,13 @@ bool holdsText(const model::Sheet& sheet, std::int32_t row, std::int32_t col, co
   return held != nullptr && *held == text;
 }
 
+// Writing the column's name over an empty header cell (or one holding only a style) loses nothing; over a
+// value or a formula other than the name it does.
+bool holdsSomething(const model::Sheet& sheet, std::int32_t row, std::int32_t col) {
+  const model::Cell* cell = sheet.findCell(row, col);
+  return cell != nullptr && (cell->type != model::CellType::Empty || (cell->formula && !cell->formula->empty()));
+}
+
 void writeNotes(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings, SheetRels& rels,
                 XlsxSheetParts& out) {
   if (sheet.comments.kind() != Json::Kind::Object || sheet.comments.empty()) return;
@@ -78,6 +85,7 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
   std::vector<core::Range> written;
   std::string elements;
   bool headersChanged = false;
+  bool headersLost = false;
   for (const Json& table : sheet.tables.elements()) {
     const std::int32_t number = counters.nextTable;
     TablePart part = writeTablePart(sheet, table, number, counters, written);
@@ -108,7 +116,10 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
     written.push_back(part.range);
     for (std::size_t c = 0; c < part.headerNames.size(); ++c) {
       const std::int32_t col = part.range.c1 + static_cast<std::int32_t>(c);
-      if (!holdsText(sheet, part.range.r1, col, part.headerNames[c])) headersChanged = true;
+      if (!holdsText(sheet, part.range.r1, col, part.headerNames[c])) {
+        headersChanged = true;
+        if (holdsSomething(sheet, part.range.r1, col)) headersLost = true;
+      }
       out.headerCells.push_back({part.range.r1, col, std::move(part.headerNames[c])});
     }
   }
@@ -117,9 +128,11 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
   std::sort(out.headerCells.begin(), out.headerCells.end(), [](const XlsxHeaderCell& a, const XlsxHeaderCell& b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
   });
-  if (headersChanged) {
+  if (headersLost) {
     leaveOutOnce(warnings, LeftOut{LeftOut::Kind::TableHeaders, {}, {}},
                  "Los encabezados de una tabla se han ajustado a los nombres de sus columnas");
+  } else if (headersChanged) {
+    appendWarningOnce(warnings, "Los encabezados de una tabla se han ajustado a los nombres de sus columnas");
   }
 }
 

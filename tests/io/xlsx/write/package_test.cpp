@@ -75,6 +75,9 @@ TEST(XlsxWriterLosses, EveryRefusalHasItsRecord) {
          s.tables = test::parse(R"([{"name":"Uno","range":"A1:A3"}])");
        },
        {LeftOut::inSheet(Kind::TableHeaders, "Hoja1")}},
+      {"a table whose empty header cells take its column names", "Hoja1",
+       [](model::Workbook&, model::Sheet& s) { s.tables = test::parse(R"([{"name":"Uno","range":"A1:B3"}])"); },
+       {}},
       {"two tables of one name", "Hoja1",
        [](model::Workbook&, model::Sheet& s) {
          s.tables = test::parse(R"([{"name":"Uno","range":"A1:A3","headerRow":false},
