@@ -226,8 +226,9 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   // Merges anchored before the area print their part in it, and those reaching past it keep their box.
   GroupEdges edges{area->r1, area->r2, area->c1, area->c2,
                    [&](std::int32_t from, std::int32_t to) { return axes.span(axes.columns, from, to); },
-                   [&](std::int32_t from, std::int32_t to) { return axes.span(axes.rows, from, to); }};
-  // The body rows leave the title rows to the title rows' own groups.
+                   [&](std::int32_t from, std::int32_t to) { return axes.span(axes.rows, from, to); },
+                   // The body rows leave the title rows to the title rows' own groups.
+                   {}};
   for (const PrintRow& row : model.titleRows) edges.leftOutRows.push_back(row.row);
   model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges, edges);
   if (!model.titleRows.empty() && model.titleRows.front().row <= area->r2) {

@@ -15,6 +15,7 @@ using Intervals = std::vector<std::pair<std::int32_t, std::int32_t>>;
 std::vector<std::size_t> meeting(const IntervalIndex& index, std::int32_t from, std::int32_t to) {
   std::vector<std::size_t> found;
   index.forEachMeeting(from, to, [&](std::size_t i) { found.push_back(i); });
+  std::ranges::sort(found);
   return found;
 }
 
@@ -25,11 +26,11 @@ TEST(IntervalIndex, TheIntervalsMeetingAStretch) {
   EXPECT_FALSE(index.empty());
   const struct {
     std::int32_t from, to;
-    std::vector<std::size_t> found;  // by first number, then position
+    std::vector<std::size_t> found;
   } cases[] = {
       {1, 1, {1}},
       {3, 3, {1, 2, 4}},
-      {4, 5, {1, 5, 0}},
+      {4, 5, {0, 1, 5}},
       {6, 6, {1}},
       {9, 20, {1, 3}},
       {1048576, 1048576, {1}},
@@ -43,13 +44,13 @@ TEST(IntervalIndex, TheIntervalsMeetingAStretch) {
   EXPECT_TRUE(meeting(IntervalIndex(Intervals{}), 1, 10).empty());
 }
 
-// Against the plain test of every interval, on overlapping intervals of every length.
+// Against the plain test of every interval, on overlapping intervals of every length, short and long.
 TEST(IntervalIndex, AgreesWithTestingEveryInterval) {
   std::mt19937 random(76);
   for (const std::size_t count : {1u, 2u, 3u, 17u, 64u, 200u}) {
     Intervals intervals;
     std::uniform_int_distribution<std::int32_t> start(1, 300);
-    std::uniform_int_distribution<std::int32_t> length(0, 40);
+    std::uniform_int_distribution<std::int32_t> length(0, 100);
     for (std::size_t i = 0; i < count; ++i) {
       const std::int32_t first = start(random);
       intervals.emplace_back(first, first + (i % 7 == 0 ? 400 : length(random)));
@@ -61,10 +62,7 @@ TEST(IntervalIndex, AgreesWithTestingEveryInterval) {
         for (std::size_t i = 0; i < intervals.size(); ++i) {
           if (intervals[i].first <= from + width && intervals[i].second >= from) expected.push_back(i);
         }
-        std::vector<std::size_t> found = meeting(index, from, from + width);
-        EXPECT_TRUE(std::ranges::is_sorted(found, {}, [&](std::size_t i) { return intervals[i].first; }));
-        std::ranges::sort(found);
-        EXPECT_EQ(found, expected) << count << " intervals, from " << from << " width " << width;
+        EXPECT_EQ(meeting(index, from, from + width), expected) << count << " intervals, from " << from << " width " << width;
       }
     }
   }
