@@ -3,6 +3,12 @@
 sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
 
   merges_N.xlsx     N rows, each a text in A merged over A:C (N = 25,000 .. 200,000): printing to PDF
+  wide_N.xlsx       N rows, each a description in A merged over A:N, wider than a portrait page, which
+                    splits it into two column bands (N = 40,000 .. 320,000): printing to PDF
+  narrow_N.xlsx     the same merged over A:E, within one band
+  tall_N.xlsx       N rows, each a text in A merged over A:C, and one merge H1:HN as tall as the sheet
+                    (N = 30,000 .. 240,000): printing to PDF
+  flat_N.xlsx       the same without the tall merge
   rules_N.xlsx      N conditional formats, each over its own cell with its own operand (10,000 .. 80,000):
                     saving as .xlsx
   names_N.xlsx      N defined names N_i = Hoja1!$A$i, each used by B_i = N_i*2 (10,000 .. 80,000):
@@ -14,8 +20,8 @@ sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
   flood_selection.xlsx  5,000,000 copies of one selection
   shared_part.xlsx  40 sheets that all name one worksheet part of 250,000 rows
 
-Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges rules names sheets floods shared;
-default all)
+Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges wide tall rules names sheets floods
+shared; default all)
 """
 import os
 import random
@@ -36,13 +42,14 @@ def worksheet(rows, extra_before="", extra_after=""):
             + extra_after + "</worksheet>")
 
 
-def merges(out, n):
+def merges(out, n, name="merges", last="C", tall=False):
     rng = random.Random(n)
     rows = ['<row r="%d"><c r="A%d" t="inlineStr"><is><t>texto %d %s</t></is></c></row>'
             % (i, i, i, "x" * rng.randrange(12)) for i in range(1, n + 1)]
-    cells = '<mergeCells count="%d">%s</mergeCells>' % (n, "".join('<mergeCell ref="A%d:C%d"/>' % (i, i)
-                                                                    for i in range(1, n + 1)))
-    write_workbook(os.path.join(out, "merges_%d.xlsx" % n), "Hoja1", worksheet(rows, extra_after=cells), STYLES)
+    refs = ["A%d:%s%d" % (i, last, i) for i in range(1, n + 1)] + (["H1:H%d" % n] if tall else [])
+    cells = '<mergeCells count="%d">%s</mergeCells>' % (len(refs), "".join('<mergeCell ref="%s"/>' % ref
+                                                                            for ref in refs))
+    write_workbook(os.path.join(out, "%s_%d.xlsx" % (name, n)), "Hoja1", worksheet(rows, extra_after=cells), STYLES)
 
 
 def rules(out, n):
@@ -135,12 +142,20 @@ def shared(out):
 
 def main():
     out = sys.argv[1]
-    families = sys.argv[2:] or ["merges", "rules", "names", "sheets", "floods", "shared"]
+    families = sys.argv[2:] or ["merges", "wide", "tall", "rules", "names", "sheets", "floods", "shared"]
     os.makedirs(out, exist_ok=True)
     for family in families:
         if family == "merges":
             for n in (25_000, 50_000, 100_000, 200_000):
                 merges(out, n)
+        elif family == "wide":
+            for n in (40_000, 80_000, 160_000, 320_000):
+                merges(out, n, "wide", "N")
+                merges(out, n, "narrow", "E")
+        elif family == "tall":
+            for n in (30_000, 60_000, 120_000, 240_000):
+                merges(out, n, "tall", tall=True)
+                merges(out, n, "flat")
         elif family == "rules":
             for n in (10_000, 20_000, 40_000, 80_000):
                 rules(out, n)

@@ -4,7 +4,8 @@
 # (bench/interleaved.py: runs interleaved, medians of wall time, CPU time and peak memory). Run by hand from
 # the repository root after ./run --version, with the other build (a Release tree of an older commit) first:
 #   bench/scaling.sh BEFORE_PROGRAM [ROUNDS] [FOLDER] [FAMILY...]
-# Families: merges (PDF), rules (saved as .xlsx), names and sheets (recalculated), floods and shared (info),
+# Families: merges, wide (merges across two column bands beside the same within one) and tall (one-row
+# merges with and without one as tall as the sheet), all printed to PDF; rules (saved as .xlsx), names and sheets (recalculated), floods and shared (info),
 # import (the 100,000-row workbook of bench/make_xlsx_bench.py: info, recalc, PDF). Default: all. When
 # gnumeric's ssconvert is installed, the names are recalculated by it too. Inputs go into FOLDER (default
 # /tmp/brivane-scaling), written when missing.
@@ -15,7 +16,7 @@ rounds="${2:-3}"
 dir="${3:-/tmp/brivane-scaling}"
 shift $(($# < 3 ? $# : 3))
 families=("$@")
-[ ${#families[@]} -gt 0 ] || families=(merges rules names sheets floods shared import)
+[ ${#families[@]} -gt 0 ] || families=(merges wide tall rules names sheets floods shared import)
 after="$root/build/release/brivane-cli"
 [ -x "$after" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
 out="$(mktemp -d)"
@@ -34,6 +35,16 @@ for family in "${families[@]}"; do
     merges)
       [ -f "$dir/merges_200000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" merges
       for n in 25000 50000 100000 200000; do side_by_side "merges_$n.xlsx to PDF" render "$dir/merges_$n.xlsx" "$out/m.pdf"; done ;;
+    wide)
+      [ -f "$dir/narrow_320000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" wide
+      for n in 40000 80000 160000 320000; do
+        for name in wide narrow; do side_by_side "${name}_$n.xlsx to PDF" render "$dir/${name}_$n.xlsx" "$out/w.pdf"; done
+      done ;;
+    tall)
+      [ -f "$dir/flat_240000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" tall
+      for n in 30000 60000 120000 240000; do
+        for name in tall flat; do side_by_side "${name}_$n.xlsx to PDF" render "$dir/${name}_$n.xlsx" "$out/t.pdf"; done
+      done ;;
     rules)
       [ -f "$dir/rules_80000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" rules
       for n in 10000 20000 40000 80000; do side_by_side "rules_$n.xlsx to .xlsx" convert "$dir/rules_$n.xlsx" "$out/r.xlsx"; done ;;

@@ -50,6 +50,12 @@ struct PrintCell {
   double leadHeight = 0;
   double trailWidth = 0;
   double trailHeight = 0;
+  // Of a merged cell: whether the range's own first and last rows and columns print in its group of rows
+  // (not hidden, not beyond the edges); only those carry its sides, as on screen.
+  bool topShown = true;
+  bool bottomShown = true;
+  bool leftShown = true;
+  bool rightShown = true;
 };
 
 // The engine's display of a cell; empty, or throwing, means the cell's own display is printed instead.

@@ -175,9 +175,10 @@ class PageFinder {
       if (!s.anchored) continue;
       const BandRect rect{bands_.columnBand[s.col0], bands_.columnBand[s.col1 - 1], bands_.rowBand[s.row0],
                           bands_.rowBand[s.row1 - 1]};
-      // Its anchor's page already counts, unless the anchor lies before the area.
-      const bool before = s.leadWidth > 0 || s.leadHeight > 0;
-      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1 && !before) continue;
+      // Its anchor's page already counts, unless the anchor does not print in its own place (it lies
+      // before the area, or in a hidden row or column).
+      const bool elsewhere = !s.topShown || !s.leftShown;
+      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1 && !elsewhere) continue;
       model::Cell scratch;
       const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
       if (anchor != nullptr && cellShows(*anchor) && group.ownsAnchor(i)) certain_.push_back(rect);

@@ -172,8 +172,9 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
     for (std::int32_t row = titleSpan->first; row <= std::min(titleSpan->last, core::kMaxRows); ++row) {
       if (!axes.rows.isHidden(row)) model.titleRows.push_back(printedRow(row));
     }
-    // Every page lies wholly above title rows below the area: none prints them, nor keeps room for them.
-    if (!model.titleRows.empty() && model.titleRows.front().row > area->r2) model.titleRows.clear();
+    // Every page lies wholly above title rows below the area: none prints them, nor keeps room for them;
+    // nor for the part of them below the area's last row.
+    std::erase_if(model.titleRows, [&](const PrintRow& row) { return row.row > area->r2; });
   }
   const auto isTitle = [&](std::int32_t row) {
     return std::ranges::binary_search(model.titleRows, row, {}, &PrintRow::row);
@@ -225,7 +226,10 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   // Merges anchored before the area print their part in it, and those reaching past it keep their box.
   GroupEdges edges{area->r1, area->r2, area->c1, area->c2,
                    [&](std::int32_t from, std::int32_t to) { return axes.span(axes.columns, from, to); },
-                   [&](std::int32_t from, std::int32_t to) { return axes.span(axes.rows, from, to); }};
+                   [&](std::int32_t from, std::int32_t to) { return axes.span(axes.rows, from, to); },
+                   // The body rows leave the title rows to the title rows' own groups.
+                   {}};
+  for (const PrintRow& row : model.titleRows) edges.leftOutRows.push_back(row.row);
   model.bodyGroup = std::make_shared<const PrintRowGroup>(model.bodyRows, model.columns, merges, edges);
   if (!model.titleRows.empty() && model.titleRows.front().row <= area->r2) {
     model.titlePlace = static_cast<std::uint64_t>(
@@ -242,12 +246,17 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
                              model.titleRows.begin() + static_cast<std::ptrdiff_t>(model.inPlaceTitles));
     model.inPlaceRows.insert(model.inPlaceRows.end(), model.bodyRows.begin() + place, model.bodyRows.end());
     model.inPlaceTops = rowTops(model.inPlaceRows);
+    // Of the title rows, only those the page shows are among its rows.
+    edges.leftOutRows.erase(edges.leftOutRows.begin(),
+                            edges.leftOutRows.begin() + static_cast<std::ptrdiff_t>(model.inPlaceTitles));
     model.inPlaceGroup = std::make_shared<const PrintRowGroup>(model.inPlaceRows, model.columns, merges, edges);
   }
-  // Title rows show the part of a merge that crosses them, in its whole box, wherever they print.
+  // Title rows show the part of a merge that crosses them, in its whole box, wherever they print; what
+  // lies below the area's last row is past their edge.
+  edges.leftOutRows.clear();
   if (titleSpan) {
     edges.firstRow = titleSpan->first;
-    edges.lastRow = std::min(titleSpan->last, core::kMaxRows);
+    edges.lastRow = std::min({titleSpan->last, core::kMaxRows, area->r2});
   }
   model.titleGroup = std::make_shared<const PrintRowGroup>(model.titleRows, model.columns, merges, edges);
 

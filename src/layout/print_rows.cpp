@@ -1,8 +1,12 @@
 #include "layout/print_rows.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
+#include <queue>
 
 #include "layout/print_model.h"
 #include "layout/print_positions.h"
@@ -103,14 +107,50 @@ std::size_t rowEndOf(const std::vector<PrintRow>& rows, std::int32_t row) {
   return static_cast<std::size_t>(std::ranges::upper_bound(rows, row, {}, &PrintRow::row) - rows.begin());
 }
 
-bool containsCell(const MergeSpan& s, std::size_t row, std::size_t col) {
-  return row >= s.row0 && row < s.row1 && col >= s.col0 && col < s.col1;
+// Per span, whether its first printed cell is its own: no span before it in the sheet's order holds that
+// cell. One sweep down the rows lays the spans met so far over a tree of the columns, each node keeping
+// the earliest of the spans that cover it whole (those that ended are dropped as they come up), so that
+// N merges cost N log N steps and not one walk over the earlier merges each.
+std::vector<bool> firstCellOwners(const std::vector<MergeSpan>& spans, std::size_t columnCount) {
+  std::vector<bool> owns(spans.size(), true);
+  if (spans.empty()) return owns;
+  std::vector<std::size_t> byFirstRow(spans.size());
+  std::iota(byFirstRow.begin(), byFirstRow.end(), std::size_t{0});
+  std::ranges::stable_sort(byFirstRow, {}, [&](std::size_t i) { return spans[i].row0; });
+  const std::size_t base = std::bit_ceil(std::max<std::size_t>(columnCount, 1));
+  using Earliest = std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>>;
+  std::vector<Earliest> nodes(2 * base);
+  for (std::size_t k = 0; k < byFirstRow.size();) {
+    const std::size_t row = spans[byFirstRow[k]].row0;
+    std::size_t end = k;
+    for (; end < byFirstRow.size() && spans[byFirstRow[end]].row0 == row; ++end) {
+      const MergeSpan& s = spans[byFirstRow[end]];
+      for (std::size_t lo = s.col0 + base, hi = s.col1 + base; lo < hi; lo /= 2, hi /= 2) {
+        if ((lo & 1) != 0) nodes[lo++].push(byFirstRow[end]);
+        if ((hi & 1) != 0) nodes[--hi].push(byFirstRow[end]);
+      }
+    }
+    for (; k < end; ++k) {
+      const std::size_t i = byFirstRow[k];
+      for (std::size_t node = spans[i].col0 + base; node > 0; node /= 2) {
+        Earliest& covering = nodes[node];
+        while (!covering.empty() && spans[covering.top()].row1 <= row) covering.pop();
+        if (!covering.empty() && covering.top() < i) {
+          owns[i] = false;
+          break;
+        }
+      }
+    }
+  }
+  return owns;
 }
 
 }  // namespace
 
 PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vector<std::int32_t>& columns,
-                             const std::vector<core::Range>& merges, const GroupEdges& edges) {
+                             const std::vector<core::Range>& merges, const GroupEdges& edges)
+    : columnCount_(columns.size()) {
+  std::vector<std::pair<std::int32_t, std::int32_t>> spanRows;
   for (const core::Range& m : merges) {
     MergeSpan span;
     span.row0 = rowPositionOf(rows, m.r1);
@@ -120,7 +160,14 @@ PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vecto
     if (span.row0 >= span.row1 || span.col0 >= span.col1) continue;
     const bool above = m.r1 < edges.firstRow;
     const bool left = m.c1 < edges.firstCol;
-    span.anchored = (above || rows[span.row0].row == m.r1) && (left || columns[span.col0] == m.c1);
+    span.topShown = rows[span.row0].row == m.r1;
+    span.bottomShown = rows[span.row1 - 1].row == m.r2;
+    span.leftShown = columns[span.col0] == m.c1;
+    span.rightShown = columns[span.col1 - 1] == m.c2;
+    // Between its first row and its first printed one lie rows the group hides (they take no room), or a
+    // shown row another group prints: then the range starts there and is that group's.
+    const auto leftOut = std::ranges::lower_bound(edges.leftOutRows, m.r1);
+    span.anchored = above || leftOut == edges.leftOutRows.end() || *leftOut >= rows[span.row0].row;
     span.row = m.r1;
     span.col = m.c1;
     if (span.anchored && edges.heightOf) {
@@ -131,28 +178,15 @@ PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vecto
       if (left) span.leadWidth = edges.widthOf(m.c1, edges.firstCol);
       if (m.c2 > edges.lastCol) span.trailWidth = edges.widthOf(edges.lastCol + 1, m.c2 + 1);
     }
-    tallest_ = std::max(tallest_, span.row1 - span.row0);
+    spanRows.emplace_back(static_cast<std::int32_t>(span.row0), static_cast<std::int32_t>(span.row1 - 1));
     spans_.push_back(span);
   }
-  byFirstRow_.resize(spans_.size());
-  for (std::size_t i = 0; i < spans_.size(); ++i) byFirstRow_[i] = i;
-  std::ranges::stable_sort(byFirstRow_, {}, [this](std::size_t i) { return spans_[i].row0; });
-  ownsAnchor_.assign(spans_.size(), -1);
+  rows_ = core::IntervalIndex(spanRows);
 }
 
 bool PrintRowGroup::ownsAnchor(std::size_t span) const {
-  std::int8_t& known = ownsAnchor_[span];
-  if (known < 0) {
-    const MergeSpan& s = spans_[span];
-    known = 1;
-    for (std::size_t j = 0; j < span; ++j) {
-      if (containsCell(spans_[j], s.row0, s.col0)) {
-        known = 0;
-        break;
-      }
-    }
-  }
-  return known == 1;
+  if (ownsAnchor_.empty()) ownsAnchor_ = firstCellOwners(spans_, columnCount_);
+  return ownsAnchor_[span];
 }
 
 std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const PrintPositions& positions,
@@ -164,15 +198,11 @@ std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const PrintP
   std::vector<BlockRow> out;
   if (rowFirst >= rowEnd || colFirst >= colEnd) return out;
 
-  // The spans meeting the block, in the sheet's order: only those starting at most `tallest_` rows above
-  // can reach it.
-  const std::size_t lowest = rowFirst + 1 > tallest_ ? rowFirst + 1 - tallest_ : 0;
-  auto from = std::ranges::lower_bound(byFirstRow_, lowest, {}, [this](std::size_t i) { return spans_[i].row0; });
+  // The spans meeting the block, in the sheet's order.
   std::vector<std::size_t> meeting;
-  for (auto it = from; it != byFirstRow_.end() && spans_[*it].row0 < rowEnd; ++it) {
-    const MergeSpan& s = spans_[*it];
-    if (s.row1 > rowFirst && s.col0 < colEnd && s.col1 > colFirst) meeting.push_back(*it);
-  }
+  rows_.forEachMeeting(static_cast<std::int32_t>(rowFirst), static_cast<std::int32_t>(rowEnd - 1), [&](std::size_t i) {
+    if (spans_[i].col0 < colEnd && spans_[i].col1 > colFirst) meeting.push_back(i);
+  });
   std::ranges::sort(meeting);
 
   std::vector<MergeOwners::Placed> placed;
@@ -195,6 +225,10 @@ std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const PrintP
     cell.leadHeight = s.leadHeight;
     cell.trailWidth = s.trailWidth;
     cell.trailHeight = s.trailHeight;
+    cell.topShown = s.topShown;
+    cell.bottomShown = s.bottomShown;
+    cell.leftShown = s.leftShown;
+    cell.rightShown = s.rightShown;
     return cell;
   };
 

@@ -2,14 +2,15 @@
 // and columns at a time: a page needs the cells of its own rows and columns and of the merged cells that
 // reach into them, so the memory of printing follows the page and not the sheet.
 //
-// A merged range counts for the group when its first row is one of the group's rows and its first column
-// is printed: its anchor then spans the printed columns and the group's rows it covers, and its other
-// cells print nothing. So does a range anchored above or left of the group's edges (the printed area's,
-// or the title rows') that reaches into it: its anchor prints from beyond the edge, as much of it as the
-// page shows. A range keeps its whole box: the part of it past the group's right or bottom edge lies off
-// the page, and its text is placed in the whole range and cut at the edge, as the screen cuts it. The
-// first merge (in the sheet's order) that holds a cell decides it; a cell held by a merge that does not
-// count prints on its own.
+// A merged range counts for the group when it meets the group's rows and printed columns, unless its
+// first row is a shown row the group leaves to another (a title row among the body rows): its anchor then
+// spans the printed columns and the group's rows it covers, and its other cells print nothing. Its anchor
+// prints at its first printed cell, from beyond the group's edges (the printed area's, or the title
+// rows') when it lies there, as much of it as the page shows; hidden first rows and columns take no room,
+// so such a range prints over the part that shows, as the screen draws it. A range keeps its whole box:
+// the part of it past the group's right or bottom edge lies off the page, and its text is placed in the
+// whole range and cut at the edge, as the screen cuts it. The first merge (in the sheet's order) that
+// holds a cell decides it; a cell held by a merge that does not count prints on its own.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/interval_index.h"
 #include "layout/print_cell.h"
 #include "model/a1.h"
 
@@ -31,7 +33,13 @@ struct MergeSpan {
   std::size_t row1 = 0;
   std::size_t col0 = 0;
   std::size_t col1 = 0;
-  bool anchored = false;  // its first row is a group row and its first column is printed, or it lies before
+  bool anchored = false;  // it counts for the group, printing spanning from its first printed cell
+  // Whether its own first and last rows and columns are among the group's rows and printed columns: only
+  // those carry its sides.
+  bool topShown = false;
+  bool bottomShown = false;
+  bool leftShown = false;
+  bool rightShown = false;
   std::int32_t row = 0;   // the sheet's anchor
   std::int32_t col = 0;
   double leadWidth = 0;   // pixels of its columns left of the group's edges, and of its rows above them
@@ -41,7 +49,9 @@ struct MergeSpan {
 };
 
 // The edges of a group's rows and columns on the sheet (inclusive), for the merges that cross them. The
-// sizes are the shown pixels of the sheet's columns and rows [from, to).
+// sizes are the shown pixels of the sheet's columns and rows [from, to). Within the edges, the rows and
+// columns the group does not print are hidden, but for `leftOutRows` (ascending): shown rows another
+// group prints.
 struct GroupEdges {
   std::int32_t firstRow = 1;
   std::int32_t lastRow = core::kMaxRows;
@@ -49,6 +59,7 @@ struct GroupEdges {
   std::int32_t lastCol = core::kMaxColumns;
   std::function<double(std::int32_t from, std::int32_t to)> widthOf;
   std::function<double(std::int32_t from, std::int32_t to)> heightOf;
+  std::vector<std::int32_t> leftOutRows;
 };
 
 // One row of a block with its position among the group's rows.
@@ -66,7 +77,8 @@ class PrintRowGroup {
 
   // The merges that meet the group, in the sheet's order.
   const std::vector<MergeSpan>& spans() const { return spans_; }
-  // Whether the span's anchor cell is its own (no earlier merge holds it), so that it prints spanning.
+  // Whether the span's first printed cell is its own (no earlier merge holds it), so that it prints
+  // spanning. Found for every span at the first question.
   bool ownsAnchor(std::size_t span) const;
 
   // Rows [rowFirst, rowEnd) with their cells in printed columns [colFirst, colEnd) (those `positions`
@@ -79,9 +91,9 @@ class PrintRowGroup {
 
  private:
   std::vector<MergeSpan> spans_;
-  std::vector<std::size_t> byFirstRow_;  // positions in spans_, ordered by row0
-  std::size_t tallest_ = 1;              // the most rows any span covers
-  mutable std::vector<std::int8_t> ownsAnchor_;  // per span: -1 not yet known, 0 or 1
+  core::IntervalIndex rows_;  // of spans_, their rows
+  std::size_t columnCount_ = 0;
+  mutable std::vector<bool> ownsAnchor_;  // per span, once asked
 };
 
 }  // namespace brivane::layout

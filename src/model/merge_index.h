@@ -1,12 +1,14 @@
-// A sheet's merged ranges read once and ordered by their first row, so that the merges holding a row are
-// found without reading every merge's text again: what a printed document's pages, each walking its own
-// rows, share.
+// A sheet's merged ranges read once and indexed by the rows they cover, so that the merges holding a row are
+// found without reading every merge's text again, and without walking over the merges that start above it
+// but end before it (one merge as tall as the sheet costs what one merge costs): what a printed
+// document's pages and the screen's panes, each walking its own rows, share.
 #pragma once
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "core/interval_index.h"
 #include "model/a1.h"
 
 namespace brivane::model {
@@ -26,8 +28,8 @@ class MergeIndex {
   void spansAt(std::int32_t row, std::vector<std::pair<std::int32_t, std::int32_t>>& spans) const;
 
  private:
-  std::vector<core::Range> merges_;  // ordered corners, by first row
-  std::int32_t tallest_ = 1;
+  std::vector<core::Range> merges_;  // ordered corners
+  core::IntervalIndex rows_;         // of merges_, their rows
 };
 
 }  // namespace brivane::model

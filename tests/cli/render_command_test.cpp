@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "cli_runner.h"
+#include "io/xlsx/xlsx_fixture.h"
 #include "render/pdf/pdf_oracle.h"
 #include "render/png_oracle.h"
 
@@ -283,6 +285,73 @@ TEST_F(CliRender, NotesLabelsAndMergedTitlesPrintWhole) {
   EXPECT_GT(right - left, 200u);  // the whole title, not the 64 pixels of its stored cell
 }
 
+// A title merged over A1:D1 whose column A is hidden (in a workbook document, or stored with width 0 in an
+// .xlsx) prints centred over B:D, as the image of the sheet draws it; so does one over A1:F2 whose row 1
+// is hidden, over A:F of row 2. Where poppler finds the words, from the left margin of 0.7 inches
+// (50.4 points), and where the image's dark pixels lie, both in sheet pixels.
+TEST_F(CliRender, MergedTitlesOverHiddenFirstColumnsAndRows) {
+  const std::string cells = R"("cells":{"A1":{"t":"s","v":"Informe anual","s":1},"B3":{"t":"n","v":1}},)";
+  const std::string styles = R"("styles":[{},{"align":{"h":"center"}}],)";
+  const std::string margins = R"("pageSetup":{"margins":{"left":1.778,"right":1.778,"top":1.905,"bottom":1.905}})";
+  io::fixture::XlsxFixture zeroWidth;
+  zeroWidth.sheets = {{"Hoja1", io::fixture::worksheetXml(
+                                    "<cols><col min=\"1\" max=\"1\" width=\"0\" customWidth=\"1\"/></cols><sheetData>"
+                                    "<row r=\"1\"><c r=\"A1\" s=\"1\" t=\"inlineStr\"><is><t>Informe anual</t></is></c></row>"
+                                    "<row r=\"3\"><c r=\"B3\"><v>1</v></c></row></sheetData>"
+                                    "<mergeCells count=\"1\"><mergeCell ref=\"A1:D1\"/></mergeCells>"
+                                    "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+                                    "footer=\"0.3\"/>")}};
+  zeroWidth.parts["xl/styles.xml"] =
+      "<styleSheet xmlns=\"" + std::string(io::fixture::kMainNs) +
+      "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills><borders count=\"1\"><border/></borders>"
+      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" applyAlignment=\"1\"><alignment horizontal=\"center\"/>"
+      "</xf></cellXfs></styleSheet>";
+  const struct {
+    const char* name;
+    std::string bytes;
+    double centre;  // sheet pixels from the left of the first printed column
+  } cases[] = {
+      {"columna.json", bookJson(sheetJson("s1", "Hoja1", R"(,"hiddenCols":[1],"merged":["A1:D1"],)" + cells + styles + margins)), 96},
+      {"ancho0.xlsx", zeroWidth.zip(), 96},
+      {"fila.json", bookJson(sheetJson("s1", "Hoja1", R"(,"hiddenRows":[1],"merged":["A1:F2"],)" + cells + styles + margins)), 192},
+  };
+  const std::regex word("xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">(Informe|anual)<");
+  for (const auto& c : cases) {
+    write(c.name, c.bytes);
+    const RunResult pdf = run({"render", c.name, "t.pdf"});
+    ASSERT_EQ(pdf.code, 0) << c.name << ": " << pdf.err;
+    EXPECT_EQ(pdf.out, "t.pdf: 1 page\n") << c.name;
+    checkPdf(dir / "t.pdf");
+    const std::string boxes = render::testing::runCommand("pdftotext -bbox " + render::testing::quoted(dir / "t.pdf") + " -").text;
+    double left = 1e9;
+    double right = -1e9;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), word); it != std::sregex_iterator(); ++it) {
+      left = std::min(left, std::stod((*it)[1].str()));
+      right = std::max(right, std::stod((*it)[2].str()));
+    }
+    ASSERT_LT(left, right) << c.name << "\n" << boxes;
+    const double printed = ((left + right) / 2 - 50.4) / 0.75;
+    EXPECT_NEAR(printed, c.centre, 2) << c.name;
+
+    const RunResult png = run({"render", c.name, "t.png"});
+    ASSERT_EQ(png.code, 0) << c.name << ": " << png.err;
+    const core::Json pixels = render::testing::checkPng(dir / "t.png", {"row:10"});
+    const core::Json& row = pixels["row:10"];
+    ASSERT_EQ(row.kind(), core::Json::Kind::Array) << c.name;
+    double inkLeft = 1e9;
+    double inkRight = -1e9;
+    for (std::size_t x = 0; x < row.size(); ++x) {
+      if (std::stoul(row.at(x).stringValue().substr(0, 2), nullptr, 16) < 0x80) {
+        inkLeft = std::min(inkLeft, static_cast<double>(x));
+        inkRight = std::max(inkRight, static_cast<double>(x));
+      }
+    }
+    ASSERT_LT(inkLeft, inkRight) << c.name;
+    EXPECT_NEAR((inkLeft + inkRight) / 2, printed, 2) << c.name;
+  }
+}
+
 // A text of two million characters prints what its page shows, and the file holds glyphs for those
 // characters only: letters found only far beyond the page are in none of its fonts.
 TEST_F(CliRender, ALongTextEmbedsOnlyTheGlyphsItShows) {
@@ -375,6 +444,31 @@ TEST_F(CliRender, PrintAreasThatNameTheirSheet) {
             "warning: El área de impresión «Otra!B2:C5» de la hoja «Datos» es de otra hoja: se imprime el rango usado\n");
   EXPECT_NE(other.find("fuera"), std::string::npos) << other;
   EXPECT_NE(other.find("lejos"), std::string::npos) << other;
+
+  // The same from an .xlsx, whose print area is a defined name local to Datos.
+  io::fixture::XlsxFixture book;
+  std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>fuera</t></is></c></row>";
+  for (const int row : {2, 3, 4, 5}) {
+    rows += "<row r=\"" + std::to_string(row) + "\">";
+    for (const char* column : {"B", "C"}) {
+      rows += "<c r=\"" + std::string(column) + std::to_string(row) + "\"><v>" +
+              std::to_string(row * 10 + (*column - 'A' + 1)) + "</v></c>";
+    }
+    rows += "</row>";
+  }
+  rows += "<row r=\"8\"><c r=\"E8\" t=\"inlineStr\"><is><t>lejos</t></is></c></row>";
+  book.sheets = {{"Datos", io::fixture::sheetDataXml(rows)}, {"Otra", io::fixture::sheetDataXml("")}};
+  book.workbookExtra =
+      "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">Otra!$B$2:$C$5</definedName></definedNames>";
+  write("area.xlsx", book.zip());
+  const RunResult r = run({"render", "area.xlsx", "area.pdf"});
+  EXPECT_EQ(r.out, "area.pdf: 1 page\n");
+  EXPECT_EQ(r.err,
+            "warning: El área de impresión «Otra!$B$2:$C$5» de la hoja «Datos» es de otra hoja: se imprime el rango usado\n");
+  checkPdf(dir / "area.pdf");
+  const std::string fromXlsx = render::testing::pdfText(dir / "area.pdf", 1, 1);
+  EXPECT_NE(fromXlsx.find("fuera"), std::string::npos) << fromXlsx;
+  EXPECT_NE(fromXlsx.find("lejos"), std::string::npos) << fromXlsx;
 }
 
 TEST_F(CliRender, EveryRowPrints) {

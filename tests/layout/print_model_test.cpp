@@ -697,6 +697,13 @@ TEST(PrintModelPages, TitleRowsKeepTheSheetsOrder) {
        {"1-2,5-50"}},
       {"a title row below the area", R"("A1":{"t":"n","v":1},"A60":{"t":"n","v":2},"A300":{"t":"s","v":"Mes"})",
        R"({"titleRows":"300:300","printArea":"A1:A60"})", {"1-48", "49-60"}},
+      // Title rows 99:101 over the area's last row: only 99 and 100 are title rows (room for two: 46 body
+      // rows a page), and the last page ends with row 100.
+      {"title rows across the area's last row",
+       R"("A1":{"t":"n","v":1},"A50":{"t":"n","v":2},"A95":{"t":"n","v":4},"A99":{"t":"s","v":"Mes"},)"
+       R"("A100":{"t":"n","v":3},)"
+       R"("A101":{"t":"s","v":"fuera"})",
+       R"({"titleRows":"99:101","printArea":"A1:A100"})", {"1-46", "47-92", "93-100"}},
   };
   for (const auto& c : cases) {
     // Grid lines give every position a cell, so that each printed row is listed.

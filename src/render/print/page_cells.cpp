@@ -125,9 +125,10 @@ void PageCells::placeSpan(const layout::PrintCell& cell, const layout::PageRow& 
   const std::uint64_t top = run.first;
   const std::uint64_t bottom = run.first + run.count;
   if (std::max(index, top) >= std::min(end, bottom)) return;
-  // A merge anchored before the printed area has no side there.
-  placed.topEdge = index >= top && !(cell.leadHeight > 0);
-  placed.bottomEdge = end <= bottom && !(cell.trailHeight > 0);
+  // A merge whose own first row does not print (it lies before the printed area, or is hidden) has no
+  // side there; the same for its other edges.
+  placed.topEdge = index >= top && cell.topShown;
+  placed.bottomEdge = end <= bottom && cell.bottomShown;
   const std::uint64_t rowFirst = run.pageRow + (std::max(index, top) - top);
   const std::uint64_t rowEnd = run.pageRow + (std::min(end, bottom) - top);
   const std::uint64_t band = page_.columnBand.first;
@@ -136,8 +137,8 @@ void PageCells::placeSpan(const layout::PrintCell& cell, const layout::PageRow& 
   const std::uint64_t columnFirst = std::max<std::uint64_t>(cell.position, band);
   const std::uint64_t columnEnd = std::min<std::uint64_t>(cell.position + span, bandEnd);
   if (columnFirst >= columnEnd) return;
-  placed.leftEdge = cell.position >= band && !(cell.leadWidth > 0);
-  placed.rightEdge = cell.position + span <= bandEnd && !(cell.trailWidth > 0);
+  placed.leftEdge = cell.position >= band && cell.leftShown;
+  placed.rightEdge = cell.position + span <= bandEnd && cell.rightShown;
   placed.gridRow = static_cast<std::uint32_t>(rowFirst);
   placed.rowCount = static_cast<std::uint32_t>(rowEnd - rowFirst);
   placed.gridColumn = static_cast<std::uint32_t>(columnFirst - band);

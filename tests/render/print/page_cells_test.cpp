@@ -174,6 +174,36 @@ TEST_F(SameCells, MergeAnchoredBeforeThePrintArea) {
   }));
 }
 
+// A merged title whose first (or last) column or first row is hidden prints its fill, text and sides over
+// the part that shows, as the screen draws it: the hidden ones take no room and carry no side. One wholly
+// hidden prints nothing.
+TEST_F(SameCells, MergesOverHiddenRowsAndColumns) {
+  const struct {
+    const char* hidden;
+    const char* merge;
+    const char* text;  // the start of the title's text call; empty: none
+  } cases[] = {
+      {R"("hiddenCols":[1])", "A1:D1", "text Informe anual in 0,0 192x20"},
+      {R"("hiddenRows":[1])", "A1:F2", "text Informe anual in 0,0 384x20"},
+      {R"("hiddenCols":[4])", "A1:D1", "text Informe anual in 0,0 192x20"},
+      {R"("hiddenCols":[1,2])", "A1:B1", ""},
+  };
+  for (const auto& c : cases) {
+    book(std::string(c.hidden) + R"(,"cells":{"A1":{"t":"s","v":"Informe anual","s":1},"A3":{"t":"n","v":1},)"
+         R"("F4":{"t":"n","v":2}},"merged":[")" + c.merge + R"("],)"
+         R"("styles":[{},{"fill":{"type":"solid","color":"#FFC000"},"align":{"h":"center"},"border":{)"
+         R"("top":{"style":"thin"},"bottom":{"style":"thin"},"left":{"style":"thin"},"right":{"style":"thin"}}}])");
+    ASSERT_EQ(pages.size(), 1u) << c.merge;
+    const std::vector<std::string> onPaper = printed(0);
+    EXPECT_EQ(onPaper, shown(0)) << c.hidden << " " << c.merge;
+    if (*c.text != 0) {
+      EXPECT_TRUE(anyStartsWith(onPaper, c.text)) << c.hidden << " " << c.merge;
+    } else {
+      EXPECT_FALSE(anyStartsWith(onPaper, "text Informe")) << c.hidden << " " << c.merge;
+    }
+  }
+}
+
 // A text that runs past the page's columns goes on in the next band over the columns its run takes:
 // the next page places its cell off the grid, draws no ground for it and shows its text from the band's
 // left edge. The run is handed in as the painters measure it.

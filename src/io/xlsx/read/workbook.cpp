@@ -28,6 +28,7 @@
 #include "io/xml/encoding.h"
 #include "model/a1.h"
 #include "model/page_setup_defaults.h"
+#include "model/page_setup_read.h"
 #include "model/style_table.h"
 #include "model/workbook.h"
 
@@ -293,27 +294,32 @@ WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath
   return rels;
 }
 
-std::vector<std::string> definedNameReferences(std::string_view text) {
-  std::vector<std::string> refs;
+namespace {
+
+// Each reference of a defined name's text (split at "," outside quotes), as written.
+std::vector<std::string_view> definedNamePieces(std::string_view text) {
+  std::vector<std::string_view> pieces;
   bool quoted = false;
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] == '\'') quoted = !quoted;
     if (i < text.size() && (text[i] != ',' || quoted)) continue;
-    std::string_view piece = text.substr(start, i - start);
-    const std::size_t bang = piece.rfind('!');
-    if (bang != std::string_view::npos) piece.remove_prefix(bang + 1);
-    std::string ref;
-    for (const char c : piece) {
-      if (c != '$') ref += c;
-    }
-    refs.push_back(std::move(ref));
+    pieces.push_back(text.substr(start, i - start));
     start = i + 1;
   }
-  return refs;
+  return pieces;
 }
 
-namespace {
+// What follows the piece's last "!", without "$".
+std::string referenceOf(std::string_view piece) {
+  const std::size_t bang = piece.rfind('!');
+  if (bang != std::string_view::npos) piece.remove_prefix(bang + 1);
+  std::string ref;
+  for (const char c : piece) {
+    if (c != '$') ref += c;
+  }
+  return ref;
+}
 
 // Whole columns, "A:C": what repeating columns would print at the left of every page.
 bool isColumnSpan(std::string_view ref) {
@@ -354,11 +360,14 @@ bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::strin
   bool kept = false;
   // Writers put the pieces in any order (Excel writes title columns before title rows): each piece is
   // taken for what it is, and what the page setup cannot hold is named.
-  for (const std::string& ref : definedNameReferences(text)) {
+  for (const std::string_view piece : definedNamePieces(text)) {
+    const std::string ref = referenceOf(piece);
     if (ref.empty()) continue;
     if (printArea) {
       if (!kept && core::tryParseRange(ref)) {
-        set("printArea", ref);
+        // An area of another sheet keeps its sheet, so that printing finds it is not this sheet's.
+        const bool otherSheet = model::readPrintArea(piece, sheet.name).namesOtherSheet;
+        set("printArea", otherSheet ? std::string(piece) : ref);
         kept = true;
       } else {
         dropped.push_back(ref);

@@ -46,12 +46,11 @@ WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath
 std::string resolveWorkbookTarget(std::string_view target, std::string_view workbookPath = "xl/workbook.xml");
 // A print area or print title rows set on the sheet's page setup; true when the name is one of those two.
 // The name may hold several references: the first range of a print area and the row span of print
-// titles are kept wherever they stand; further areas, title columns and title rows past the ten the
+// titles are kept wherever they stand (an area with its sheet when it names another sheet, which prints
+// the used range with a warning); further areas, title columns and title rows past the ten the
 // page setup repeats are named in `leftOut` (when given).
 bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text,
                           std::vector<std::string>* leftOut = nullptr);
-// What follows the last "!" of each reference (split at "," outside quotes), without "$".
-std::vector<std::string> definedNameReferences(std::string_view text);
 // The workbook part's settings the workbook keeps among its extra members: the workbook's protection
 // (its structure lock and password hash) and iterative calculation, which a warning says is not done here.
 void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook, XlsxWarningList& warnings);

@@ -984,8 +984,11 @@ TEST(XlsxImport, PrintNamesOnASheet) {
     Strings leftOut;
   } cases[] = {
       {"_xlnm.Print_Area", "Hoja1!$A$1:$D$20", true, "A1:D20", nullptr, {}},
-      {"_XLNM.PRINT_AREA", "'Mi, hoja'!$B$2:$C$3,Hoja1!$A$1,Hoja1!$F$1:$G$2", true, "B2:C3", nullptr,
+      {"_XLNM.PRINT_AREA", "'Mi, hoja'!$B$2:$C$3,Hoja1!$A$1,Hoja1!$F$1:$G$2", true, "'Mi, hoja'!$B$2:$C$3", nullptr,
        {"áreas de impresión A1, F1:G2 (solo se imprime la primera)"}},
+      // An area of another sheet keeps its sheet, so that printing can tell; the sheet's own loses it.
+      {"_xlnm.Print_Area", "Otra!$B$2:$C$5", true, "Otra!$B$2:$C$5", nullptr, {}},
+      {"_xlnm.Print_Area", "'hoja1'!$B$2:$C$5", true, "B2:C5", nullptr, {}},
       {"_xlnm.Print_Titles", "'Mi hoja'!$1:$2", true, nullptr, "$1:$2", {}},
       {"_xlnm.Print_Titles", "'Datos'!$A:$A,'Datos'!$1:$2", true, nullptr, "$1:$2", {"columnas repetidas A:A"}},
       {"_xlnm.Print_Titles", "Hoja1!$A:$B", true, nullptr, nullptr, {"columnas repetidas A:B"}},
