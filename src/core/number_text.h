@@ -31,10 +31,22 @@ inline double roundHalfAway(double x) { return std::round(x); }
 // unchanged.
 double roundToFifteenDigits(double x);
 
+// compareAtFifteenDigits for two numbers within 2e-14 of their size of each other, where rounding decides.
+int compareNearAtFifteenDigits(double a, double b);
+
 // -1, 0 or 1: the order of the two numbers rounded to 15 significant digits, so that 0.1 + 0.2 equals
 // 0.3 as their sum does. Whole numbers the double holds exactly keep every digit (16-digit identifiers
-// stay apart). NaN is equal to everything.
-int compareAtFifteenDigits(double a, double b);
+// stay apart). NaN is equal to everything. Inline because look-ups and criteria compare every cell:
+// equal numbers and numbers far apart (nearly all pairs) are answered here without rounding.
+inline int compareAtFifteenDigits(double a, double b) {
+  if (a == b) return 0;
+  // Rounding to 15 digits moves a number by at most half a unit of its 15th digit, below 1e-14 of its
+  // size: numbers further apart than that round apart, and in the same order.
+  const double x = std::fabs(a);
+  const double y = std::fabs(b);
+  if (std::fabs(a - b) > 2e-14 * (x < y ? y : x)) return a < b ? -1 : 1;
+  return compareNearAtFifteenDigits(a, b);
+}
 // compareAtFifteenDigits(a, b) == 0 where an equality test must not match NaN: NaN equals nothing here.
 inline bool equalAtFifteenDigits(double a, double b) { return compareAtFifteenDigits(a, b) == 0 && a == a && b == b; }
 
