@@ -50,4 +50,34 @@ inline int compareAtFifteenDigits(double a, double b) {
 // compareAtFifteenDigits(a, b) == 0 where an equality test must not match NaN: NaN equals nothing here.
 inline bool equalAtFifteenDigits(double a, double b) { return compareAtFifteenDigits(a, b) == 0 && a == a && b == b; }
 
+// A number compared with many others at 15 digits (a criterion, a looked-up value): the band of numbers
+// near enough to it that rounding may decide is worked out once, so that a number outside it (nearly
+// every one) is ordered by one or two comparisons of doubles. Same answers as the functions above.
+class FifteenDigitKey {
+ public:
+  explicit FifteenDigitKey(double value = 0) : value_(value) {
+    // Twice the width where rounding can decide, so that the band's own rounding cannot narrow it too
+    // far. Tiny, infinite and NaN keys keep the empty test: every number takes the full comparison.
+    const double size = std::fabs(value);
+    if (size >= 1e-290 && size <= 1e300) {
+      low_ = value - 4e-14 * size;
+      high_ = value + 4e-14 * size;
+    }
+  }
+  double value() const { return value_; }
+  // compareAtFifteenDigits(a, value()).
+  int compare(double a) const {
+    if (a < low_) return -1;
+    if (a > high_) return 1;
+    return compareAtFifteenDigits(a, value_);
+  }
+  // equalAtFifteenDigits(a, value()).
+  bool equals(double a) const { return !(a < low_) && !(a > high_) && equalAtFifteenDigits(a, value_); }
+
+ private:
+  double value_;
+  double low_ = -HUGE_VAL;  // below it, a number is smaller at 15 digits
+  double high_ = HUGE_VAL;  // above it, larger
+};
+
 }  // namespace brivane::core
