@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
-# ROWS rows of COUNTIF over a whole column of texts (bench/make_countif_bench.py: the row's own text, a
-# wildcard pattern, texts with accents), converted to CSV (which recalculates every formula) by another
-# build of the program, by this one and by LibreOffice (profile folder LO_PROFILE), interleaved
-# (bench/interleaved.py: medians of wall time, CPU time and peak memory). The CSV files of the three are
-# compared first. Run by hand from the repository root after ./run --version:
-#   bench/countif_rows.sh BEFORE_PROGRAM [ROUNDS] [ROWS] [FOLDER]
+# ROWS rows of COUNTIF over a whole column of texts or numbers and 2 x ROWS sorted VLOOKUPs
+# (bench/make_countif_bench.py), converted to CSV (which recalculates every formula) by older
+# builds of the program, by this one (bench/builds.sh) and by LibreOffice (tools/libreoffice.sh),
+# interleaved (bench/interleaved.py: medians of wall time, CPU time and peak memory). The CSV files are
+# compared first. Run by hand from the repository root:
+#   BRIVANE_CLI_OLD=PROGRAM[:PROGRAM...] bench/countif_rows.sh [ROUNDS] [ROWS] [FOLDER] [NAME...]
+# NAMEs: countif_same countif_wild countif_accents countif_numbers vlookup_sorted (default: all).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-before="$1"
-rounds="${2:-3}"
-rows="${3:-20000}"
-dir="${4:-/tmp/brivane-countif-$rows}"
-after="$root/build/release/brivane-cli"
-[ -x "$after" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
-[ -f "$dir/countif_accents.xlsx" ] || python3 "$root/bench/make_countif_bench.py" "$dir" "$rows"
-profile="file://${LO_PROFILE:-/tmp/lo-countif-bench}"
-office="soffice --headless -env:UserInstallation=$profile --convert-to csv --outdir $dir/lo"
+source "$root/bench/builds.sh"
+rounds="${1:-3}"
+rows="${2:-20000}"
+dir="${3:-/tmp/brivane-countif-$rows}"
+shift $(($# < 3 ? $# : 3))
+names=("$@")
+[ ${#names[@]} -gt 0 ] || names=(countif_same countif_wild countif_accents countif_numbers vlookup_sorted)
+[ -f "$dir/vlookup_sorted.xlsx" ] || python3 "$root/bench/make_countif_bench.py" "$dir" "$rows"
+source "$root/tools/libreoffice.sh"
+office="${libreoffice[*]} --convert-to csv --outdir $dir/lo"
 
-for name in countif_same countif_wild countif_accents; do
-  echo "== $name.xlsx ($rows rows)"
-  "$before" convert "$dir/$name.xlsx" "$dir/$name.before.csv" >/dev/null
-  "$after" convert "$dir/$name.xlsx" "$dir/$name.after.csv" >/dev/null
+for name in "${names[@]}"; do
+  "$cli" convert "$dir/$name.xlsx" "$dir/$name.after.csv" >/dev/null
+  for old in ${old_builds[@]+"${old_builds[@]}"}; do
+    "$old" convert "$dir/$name.xlsx" "$dir/$name.before.csv" >/dev/null
+    cmp "$dir/$name.before.csv" "$dir/$name.after.csv" || { echo "$old and this build disagree" >&2; exit 1; }
+  done
   $office "$dir/$name.xlsx" >/dev/null 2>&1
-  cmp "$dir/$name.before.csv" "$dir/$name.after.csv" || { echo "the two builds disagree" >&2; exit 1; }
-  # This program writes ";" and CRLF, LibreOffice "," and LF: the counts are compared.
-  cut -d';' -f2 "$dir/$name.after.csv" | tr -d '\r' | cmp - <(cut -d, -f2 "$dir/lo/$name.csv") ||
-    { echo "LibreOffice counts otherwise" >&2; exit 1; }
-  python3 "$root/bench/interleaved.py" "$rounds" "before=$before convert $dir/$name.xlsx $dir/out.csv" \
-    "after=$after convert $dir/$name.xlsx $dir/out.csv" "libreoffice=$office $dir/$name.xlsx"
+  # This program writes ";" and CRLF, LibreOffice "," and LF: the results (the last column) are compared.
+  awk -F';' '{ sub(/\r$/, ""); print $NF }' "$dir/$name.after.csv" | cmp - <(awk -F, '{ print $NF }' "$dir/lo/$name.csv") ||
+    { echo "LibreOffice finds otherwise" >&2; exit 1; }
+  side_by_side "$rounds" "$name.xlsx ($rows rows)" convert "$dir/$name.xlsx" "$dir/out.csv"
+  python3 "$root/bench/interleaved.py" "$rounds" "libreoffice=$office $dir/$name.xlsx"
 done

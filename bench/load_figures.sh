@@ -2,15 +2,17 @@
 # The load figures side by side, run by hand: each row's commands interleaved ROUNDS times (default 5) by
 # bench/interleaved.py, medians of wall time and peak memory, then whether this build's outputs equal the
 # baseline's.
-#   bench/load_figures.sh BASELINE_CLI [WORKDIR]
-# BASELINE_CLI is another build of the program (an older commit's Release binary); gnumeric's ssconvert
+#   BRIVANE_CLI_OLD=PROGRAM bench/load_figures.sh [WORKDIR]
+# The baseline is the first older build of BRIVANE_CLI_OLD (bench/builds.sh); gnumeric's ssconvert
 # is the peer when installed. Rows: the 100,000-row workbook (bench/make_xlsx_bench.py) recalculated to CSV
 # from XLSX beside `unzip -p` of it (the floor) and from JSON; opening alone of that XLSX and of the
 # 350,000 x 8 CSV table (bench/make_csv_bench.py), the load share of their conversions to XLSX.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-baseline="$(realpath "$1")"
-source "$root/bench/measure.sh" "${2:-}"
+source "$root/bench/measure.sh" "${1:-}"
+source "$root/bench/builds.sh"
+[ ${#old_builds[@]} -gt 0 ] || { echo "name the baseline: BRIVANE_CLI_OLD=PROGRAM" >&2; exit 2; }
+baseline="$(realpath "${old_builds[0]}")"
 rounds="${ROUNDS:-5}"
 cd "$work"
 python3 "$root/bench/make_xlsx_bench.py" "$work" >/dev/null

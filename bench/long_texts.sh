@@ -5,11 +5,12 @@
 # LONG_TEXTS_SKIP_900=1, or when the work folder has less than 3 GB free). Opening alone (info) is the part
 # that is not printing. Wall time and peak memory of each run, best of RUNS (bench/measure.sh).
 #   bench/long_texts.sh [WORKDIR]
-# With BEFORE=path/to/an/older/brivane-cli, each run of the older build and of this one go side by side,
-# interleaved ROUNDS times (default 3), with the ratio of their median times (bench/interleaved.py).
+# With BRIVANE_CLI_OLD (bench/builds.sh), each run of the older builds and of this one go side by side,
+# interleaved ROUNDS times (default 3), with the ratio of their median times.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/measure.sh" "${1:-}"
+source "$root/bench/builds.sh"
 
 size=$((128 << 20))
 looks=(centred right wrapped turned45 turned90 turned-90 stacked)
@@ -22,12 +23,9 @@ if [ "${LONG_TEXTS_SKIP_900:-0}" != 1 ] && [ "$free_kb" -gt $((3 << 20)) ]; then
 fi
 
 cd "$work"
-if [ -n "${BEFORE:-}" ]; then
+if [ ${#old_builds[@]} -gt 0 ]; then
   for look in "${looks[@]}" $big; do
-    for out in pdf png; do
-      python3 "$root/bench/interleaved.py" "${ROUNDS:-3}" "before $look.$out=$BEFORE render $look.json before.$out" \
-        "after $look.$out=$cli render $look.json after.$out"
-    done
+    for out in pdf png; do side_by_side "${ROUNDS:-3}" "$look.json to .$out" render "$look.json" "out.$out"; done
   done
   exit 0
 fi

@@ -19,9 +19,13 @@ sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
   flood_cols.xlsx   5,000,000 copies of one column element
   flood_selection.xlsx  5,000,000 copies of one selection
   shared_part.xlsx  40 sheets that all name one worksheet part of 250,000 rows
+  missing_N.xlsx    50,000 formulas =Falta!A1+1 (a sheet that does not exist) beside N - 1 one-cell sheets
+                    (1,000 .. 8,000): recalculation
+  found_N.xlsx      the same formulas naming the second sheet, =S2!A1+1
+  querytables_N.xlsx  one sheet of N query tables (4,000 .. 32,000): opening
 
 Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges wide tall rules names sheets floods
-shared; default all)
+shared missing querytables; default all)
 """
 import os
 import random
@@ -71,6 +75,8 @@ def package(path, sheets, names="", parts=None):
              '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.'
              'spreadsheetml.styles+xml"/>')
     for part in parts:
+        if part.startswith("xl/"):
+            continue  # a part outside the worksheets folder, named in full
         types += ('<Override PartName="/xl/worksheets/%s" ContentType="application/vnd.openxmlformats-'
                   'officedocument.spreadsheetml.worksheet+xml"/>' % part)
     types += "</Types>"
@@ -89,7 +95,7 @@ def package(path, sheets, names="", parts=None):
         "xl/styles.xml": STYLES,
     }
     for part, text in parts.items():
-        texts["xl/worksheets/" + part] = text
+        texts[part if part.startswith("xl/") else "xl/worksheets/" + part] = text
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, text in texts.items():
             z.writestr(zipfile.ZipInfo(name, (2000, 1, 1, 0, 0, 0)), text.encode("utf-8"), zipfile.ZIP_DEFLATED)
@@ -113,6 +119,51 @@ def sheets(out, n):
         parts[part] = worksheet(['<row r="1">%s</row>' % cell])
         listed.append(("S%d" % k, part))
     package(os.path.join(out, "sheets_%d.xlsx" % n), listed, "", parts)
+
+
+def missing(out, n, found):
+    """50,000 formulas of one sheet naming a sheet that does not exist (or, found, the second sheet),
+    beside n - 1 sheets of one cell."""
+    target = "S2" if found else "Falta"
+    rows = ['<row r="%d"><c r="A%d"><f>%s!A1+1</f></c></row>' % (i, i, target) for i in range(1, 50_001)]
+    listed, parts = [("S1", "sheet1.xml")], {"sheet1.xml": worksheet(rows)}
+    for k in range(2, n + 1):
+        part = "sheet%d.xml" % k
+        parts[part] = worksheet(['<row r="1"><c r="A1"><v>%d</v></c></row>' % k])
+        listed.append(("S%d" % k, part))
+    package(os.path.join(out, "%s_%d.xlsx" % ("found" if found else "missing", n)), listed, "", parts)
+
+
+def query_tables(out, n):
+    """One sheet of n query tables of one column and two rows each, side by side along row 1 and down."""
+    rng = random.Random(n)
+    per_row = 1000
+    cells, table_parts, rels, parts = [], [], [], {}
+    for k in range(n):
+        row = 1 + (k // per_row) * 3
+        col = k % per_row
+        letters = ""
+        c = col + 1
+        while c:
+            c, rest = divmod(c - 1, 26)
+            letters = chr(65 + rest) + letters
+        cells.append((row, '<c r="%s%d" t="inlineStr"><is><t>T%d</t></is></c>' % (letters, row, k)))
+        cells.append((row + 1, '<c r="%s%d"><v>%d</v></c>' % (letters, row + 1, rng.randrange(1000))))
+        table_parts.append('<tablePart r:id="rId%d"/>' % (k + 1))
+        rels.append('<Relationship Id="rId%d" Type="%s/table" Target="../tables/table%d.xml"/>' % (k + 1, REL, k + 1))
+        parts["xl/tables/table%d.xml" % (k + 1)] = (
+            HEAD + '<table xmlns="%s" id="%d" name="Consulta%d" displayName="Consulta%d" ref="%s%d:%s%d" '
+            'tableType="queryTable" connectionId="1"><tableColumns count="1"><tableColumn id="1" name="T%d" '
+            'queryTableFieldId="1"/></tableColumns></table>' % (MAIN, k + 1, k, k, letters, row, letters, row + 1, k))
+    by_row = {}
+    for row, cell in cells:
+        by_row.setdefault(row, []).append(cell)
+    rows = ['<row r="%d">%s</row>' % (row, "".join(by_row[row])) for row in sorted(by_row)]
+    sheet = (HEAD + '<worksheet xmlns="%s" xmlns:r="%s"><sheetData>%s</sheetData><tableParts count="%d">%s'
+             '</tableParts></worksheet>' % (MAIN, REL, "".join(rows), n, "".join(table_parts)))
+    parts["sheet1.xml"] = sheet
+    parts["xl/worksheets/_rels/sheet1.xml.rels"] = HEAD + '<Relationships xmlns="%s">%s</Relationships>' % (PKG, "".join(rels))
+    package(os.path.join(out, "querytables_%d.xlsx" % n), [("Consultas", "sheet1.xml")], "", parts)
 
 
 def floods(out):
@@ -142,7 +193,8 @@ def shared(out):
 
 def main():
     out = sys.argv[1]
-    families = sys.argv[2:] or ["merges", "wide", "tall", "rules", "names", "sheets", "floods", "shared"]
+    families = sys.argv[2:] or ["merges", "wide", "tall", "rules", "names", "sheets", "floods", "shared", "missing",
+                                "querytables"]
     os.makedirs(out, exist_ok=True)
     for family in families:
         if family == "merges":
@@ -166,6 +218,13 @@ def main():
         elif family == "sheets":
             for n in (1_000, 2_000, 4_000, 8_000):
                 sheets(out, n)
+        elif family == "missing":
+            for n in (1_000, 2_000, 4_000, 8_000):
+                missing(out, n, False)
+                missing(out, n, True)
+        elif family == "querytables":
+            for n in (4_000, 8_000, 16_000, 32_000):
+                query_tables(out, n)
         elif family == "floods":
             floods(out)
         elif family == "shared":

@@ -3,13 +3,17 @@
 # hand with two builds side by side: runs interleaved (before, after, before, ...), each under
 # /usr/bin/time -v, cut at TIMEOUT seconds (default 60) and MEMORY_MB of address space (default 4096);
 # the median wall time and peak memory of each, how it ended, and the ratios after/before.
-#   bench/print_bombs.sh BEFORE_CLI AFTER_CLI [WORKDIR]     (RUNS, default 3)
+#   BRIVANE_CLI_OLD=BEFORE_CLI [BRIVANE_CLI=AFTER_CLI] bench/print_bombs.sh [WORKDIR]     (RUNS, default 3)
+# (bench/builds.sh names the builds; the first older build is the one compared.) This script keeps a timer
+# of its own: a run cut at its limits is a figure here, where bench/interleaved.py stops.
 # Documents: see bench/make_print_bombs.py.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-before="$(realpath "$1")"
-after="$(realpath "$2")"
-work="${3:-}"
+source "$root/bench/builds.sh"
+[ ${#old_builds[@]} -gt 0 ] || { echo "name the build compared against: BRIVANE_CLI_OLD=PROGRAM" >&2; exit 2; }
+before="$(realpath "${old_builds[0]}")"
+after="$(realpath "$cli")"
+work="${1:-}"
 if [ -z "$work" ]; then
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT

@@ -2,16 +2,18 @@
 # The save and PNG figures side by side, run by hand: each row's commands interleaved ROUNDS times (default
 # 5) by bench/interleaved.py, medians of wall time and peak memory, then the start-up of `eval =1+2`
 # (400 alternating runs, medians of wall and CPU time).
-#   bench/save_png_figures.sh BASELINE_CLI [WORKDIR]
-# BASELINE_CLI is another build of the program (an older commit's Release binary); gnumeric's ssconvert
+#   BRIVANE_CLI_OLD=PROGRAM bench/save_png_figures.sh [WORKDIR]
+# The baseline is the first older build of BRIVANE_CLI_OLD (bench/builds.sh); gnumeric's ssconvert
 # is the peer of the XLSX rows when installed. Rows: the 100,000-row XLSX workbook saved as XLSX
 # (bench/make_xlsx_bench.py; `unzip -p` and opening alone for the floor), the 350,000 x 8 CSV table saved as
 # XLSX (bench/make_csv_bench.py; opening alone beside it), the PNG workbook (bench/make_png_bench.py) drawn
 # whole at scale 0.5 and as a 400 x 20 range.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-baseline="$(realpath "$1")"
-source "$root/bench/measure.sh" "${2:-}"
+source "$root/bench/measure.sh" "${1:-}"
+source "$root/bench/builds.sh"
+[ ${#old_builds[@]} -gt 0 ] || { echo "name the baseline: BRIVANE_CLI_OLD=PROGRAM" >&2; exit 2; }
+baseline="$(realpath "${old_builds[0]}")"
 rounds="${ROUNDS:-5}"
 cd "$work"
 python3 "$root/bench/make_xlsx_bench.py" "$work" >/dev/null

@@ -1,58 +1,51 @@
 #!/usr/bin/env bash
 # Whether costs grow in proportion to what a file holds: the workbooks of bench/make_scaling_inputs.py at
-# four sizes doubling, each run by another build of the program and by this one side by side
-# (bench/interleaved.py: runs interleaved, medians of wall time, CPU time and peak memory). Run by hand from
-# the repository root after ./run --version, with the other build (a Release tree of an older commit) first:
-#   bench/scaling.sh BEFORE_PROGRAM [ROUNDS] [FOLDER] [FAMILY...]
+# four sizes doubling, each run by older builds of the program and by this one side by side
+# (bench/builds.sh). Run by hand from the repository root:
+#   BRIVANE_CLI_OLD=PROGRAM[:PROGRAM...] bench/scaling.sh [ROUNDS] [FOLDER] [FAMILY...]
 # Families: merges, wide (merges across two column bands beside the same within one) and tall (one-row
-# merges with and without one as tall as the sheet), all printed to PDF; rules (saved as .xlsx), names and sheets (recalculated), floods and shared (info),
-# import (the 100,000-row workbook of bench/make_xlsx_bench.py: info, recalc, PDF). Default: all. When
+# merges with and without one as tall as the sheet), all printed to PDF; rules (saved as .xlsx), names and
+# sheets (recalculated), floods and shared (info), import (the 100,000-row workbook of
+# bench/make_xlsx_bench.py: info, recalc, PDF), missing (50,000 references to a sheet that does not exist
+# beside 1,000 to 8,000 sheets, and the same naming one that does: recalculated), querytables (a sheet of
+# 4,000 to 32,000 query tables: info). Default: all. When
 # gnumeric's ssconvert is installed, the names are recalculated by it too. Inputs go into FOLDER (default
 # /tmp/brivane-scaling), written when missing.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-before="$1"
-rounds="${2:-3}"
-dir="${3:-/tmp/brivane-scaling}"
-shift $(($# < 3 ? $# : 3))
+source "$root/bench/builds.sh"
+rounds="${1:-3}"
+dir="${2:-/tmp/brivane-scaling}"
+shift $(($# < 2 ? $# : 2))
 families=("$@")
-[ ${#families[@]} -gt 0 ] || families=(merges wide tall rules names sheets floods shared import)
-after="$root/build/release/brivane-cli"
-[ -x "$after" ] || { echo "build the Release program first: ./run --version" >&2; exit 1; }
+[ ${#families[@]} -gt 0 ] || families=(merges wide tall rules names sheets floods shared import missing querytables)
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 mkdir -p "$dir"
-
-side_by_side() {  # LABEL ARGS...: the same command line with each program
-  local label="$1"
-  shift
-  echo "== $label"
-  python3 "$root/bench/interleaved.py" "$rounds" "before=$before $*" "after=$after $*"
-}
 
 for family in "${families[@]}"; do
   case "$family" in
     merges)
       [ -f "$dir/merges_200000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" merges
-      for n in 25000 50000 100000 200000; do side_by_side "merges_$n.xlsx to PDF" render "$dir/merges_$n.xlsx" "$out/m.pdf"; done ;;
+      for n in 25000 50000 100000 200000; do side_by_side "$rounds" "merges_$n.xlsx to PDF" render "$dir/merges_$n.xlsx" "$out/m.pdf"; done ;;
     wide)
       [ -f "$dir/narrow_320000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" wide
       for n in 40000 80000 160000 320000; do
-        for name in wide narrow; do side_by_side "${name}_$n.xlsx to PDF" render "$dir/${name}_$n.xlsx" "$out/w.pdf"; done
+        for name in wide narrow; do side_by_side "$rounds" "${name}_$n.xlsx to PDF" render "$dir/${name}_$n.xlsx" "$out/w.pdf"; done
       done ;;
     tall)
       [ -f "$dir/flat_240000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" tall
       for n in 30000 60000 120000 240000; do
-        for name in tall flat; do side_by_side "${name}_$n.xlsx to PDF" render "$dir/${name}_$n.xlsx" "$out/t.pdf"; done
+        for name in tall flat; do side_by_side "$rounds" "${name}_$n.xlsx to PDF" render "$dir/${name}_$n.xlsx" "$out/t.pdf"; done
       done ;;
     rules)
       [ -f "$dir/rules_80000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" rules
-      for n in 10000 20000 40000 80000; do side_by_side "rules_$n.xlsx to .xlsx" convert "$dir/rules_$n.xlsx" "$out/r.xlsx"; done ;;
+      for n in 10000 20000 40000 80000; do side_by_side "$rounds" "rules_$n.xlsx to .xlsx" convert "$dir/rules_$n.xlsx" "$out/r.xlsx"; done ;;
     names)
       [ -f "$dir/names_case_80000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" names
       for n in 10000 20000 40000 80000; do
         for file in "names_$n.xlsx" "names_case_$n.xlsx"; do
-          side_by_side "$file recalculated" recalc "$dir/$file" --out "$out/n.xlsx"
+          side_by_side "$rounds" "$file recalculated" recalc "$dir/$file" --out "$out/n.xlsx"
           if command -v ssconvert >/dev/null; then
             python3 "$root/bench/interleaved.py" "$rounds" \
               "ssconvert=ssconvert --recalc $dir/$file $out/g.xlsx 2>/dev/null"
@@ -61,18 +54,26 @@ for family in "${families[@]}"; do
       done ;;
     sheets)
       [ -f "$dir/sheets_8000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" sheets
-      for n in 1000 2000 4000 8000; do side_by_side "sheets_$n.xlsx recalculated" recalc "$dir/sheets_$n.xlsx" --out "$out/s.xlsx"; done ;;
+      for n in 1000 2000 4000 8000; do side_by_side "$rounds" "sheets_$n.xlsx recalculated" recalc "$dir/sheets_$n.xlsx" --out "$out/s.xlsx"; done ;;
     floods)
       [ -f "$dir/flood_selection.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" floods
-      for name in flood_breaks flood_cols flood_selection; do side_by_side "$name.xlsx info" info "$dir/$name.xlsx"; done ;;
+      for name in flood_breaks flood_cols flood_selection; do side_by_side "$rounds" "$name.xlsx info" info "$dir/$name.xlsx"; done ;;
     shared)
       [ -f "$dir/shared_part.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" shared
-      side_by_side "shared_part.xlsx info" info "$dir/shared_part.xlsx" ;;
+      side_by_side "$rounds" "shared_part.xlsx info" info "$dir/shared_part.xlsx" ;;
     import)
       [ -f "$dir/bench.xlsx" ] || python3 "$root/bench/make_xlsx_bench.py" "$dir"
-      side_by_side "bench.xlsx info" info "$dir/bench.xlsx"
-      side_by_side "bench.xlsx recalculated" recalc "$dir/bench.xlsx" --out "$out/b.xlsx"
-      side_by_side "bench.xlsx to PDF" render "$dir/bench.xlsx" "$out/b.pdf" ;;
+      side_by_side "$rounds" "bench.xlsx info" info "$dir/bench.xlsx"
+      side_by_side "$rounds" "bench.xlsx recalculated" recalc "$dir/bench.xlsx" --out "$out/b.xlsx"
+      side_by_side "$rounds" "bench.xlsx to PDF" render "$dir/bench.xlsx" "$out/b.pdf" ;;
+    missing)
+      [ -f "$dir/missing_8000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" missing
+      for n in 1000 2000 4000 8000; do
+        for file in "missing_$n.xlsx" "found_$n.xlsx"; do side_by_side "$rounds" "$file recalculated" recalc "$dir/$file" --dry-run; done
+      done ;;
+    querytables)
+      [ -f "$dir/querytables_32000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" querytables
+      for n in 4000 8000 16000 32000; do side_by_side "$rounds" "querytables_$n.xlsx info" info "$dir/querytables_$n.xlsx"; done ;;
     *) echo "unknown family: $family" >&2; exit 2 ;;
   esac
 done

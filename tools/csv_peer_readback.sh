@@ -4,11 +4,11 @@
 # time and a date before 1900 (both written as numbers, which no date look can show), a date-time with
 # seconds, and texts with blanks at their ends. Amounts of money and fractions ("$ 45,00", "-$ 1.234,50",
 # "1.234,50 €", "3/4", "1 5/16") must read back in this build; what LibreOffice makes of them is shown.
-#   [BRIVANE_CLI=PATH] [LO_PROFILE=DIR] tools/csv_peer_readback.sh [WORKDIR]   (LO_PROFILE: the LibreOffice
-#   profile folder, by default one inside the work folder)
+#   [BRIVANE_CLI=PATH] tools/csv_peer_readback.sh [WORKDIR]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/tools/peer_workdir.sh"
+source "$root/tools/libreoffice.sh"
 
 cat > book.json <<'JSON'
 {"name":"x.xlsx","sheets":[{"id":"s1","name":"Hoja1",
@@ -23,8 +23,7 @@ cat > book.json <<'JSON'
 JSON
 "$cli" convert book.json x.csv >/dev/null
 "$cli" convert x.csv back.json >/dev/null
-soffice --headless -env:UserInstallation="file://${LO_PROFILE:-$work/lo-profile}" --infilter="CSV:59,34,76,1,,3082" \
-  --convert-to xlsx --outdir lo x.csv >/dev/null 2>&1
+"${libreoffice[@]}" --infilter="CSV:59,34,76,1,,3082" --convert-to xlsx --outdir lo x.csv >/dev/null 2>&1
 
 /usr/bin/python3 - <<'PY'
 import datetime, json, sys

@@ -13,11 +13,14 @@ Lines: "width<TAB>value (repr)<TAB>shown text".
 import pathlib
 import re
 import subprocess
+import sys
 import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from libreoffice import soffice  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "tests" / "data" / "render" / "general_fit.tsv"
-PROFILE = "file:///tmp/lo-cell-look"
 POINTS = 11 * 2048 / 2288  # Liberation Sans: units per em over ascent plus descent
 
 WIDTHS = [30, 40, 50, 64, 80, 100]
@@ -67,9 +70,8 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         source = pathlib.Path(folder) / "general.fods"
         source.write_text(document(), encoding="utf-8")
-        subprocess.run(["soffice", "--headless", f"-env:UserInstallation={PROFILE}", "--convert-to", "pdf",
-                        "--outdir", folder, str(source)], check=True, capture_output=True,
-                       env={"PATH": "/usr/bin:/bin", "HOME": folder, "LANG": "es_ES.UTF-8"})
+        soffice(["--convert-to", "pdf", "--outdir", folder, source], capture_output=True,
+                env={"PATH": "/usr/bin:/bin", "HOME": folder, "LANG": "es_ES.UTF-8"})
         text = subprocess.run(["pdftotext", "-layout", str(source.with_suffix(".pdf")), "-"], check=True,
                               capture_output=True, text=True).stdout
     pages = [[line.strip() for line in page.splitlines() if line.strip()] for page in text.split("\f")]

@@ -2,12 +2,10 @@
 # Checks by hand, against openpyxl, LibreOffice and gnumeric, what brivane-cli makes of formulas it
 # cannot compute, of the newer and the prefixed function names of the file form, and of long sums:
 #   tools/kept_values_peer_check.py build/release/brivane-cli
-# Needs /usr/bin/python3 with openpyxl, soffice and ssconvert. LO_PROFILE names the LibreOffice profile
-# folder to use (a fresh one in the scratch folder otherwise); it is made to recalculate what it loads,
-# so that LibreOffice's values of our files are its own. Prints one line per check; exit 1 when one
-# fails.
+# Needs /usr/bin/python3 with openpyxl, soffice and ssconvert. LibreOffice runs with a profile of this
+# run's that recalculates what it loads (tools/libreoffice.py), so that its values of our files are its
+# own. Prints one line per check; exit 1 when one fails.
 import os
-import pathlib
 import shutil
 import subprocess
 import sys
@@ -19,10 +17,8 @@ import openpyxl
 CLI = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release/brivane-cli")
 WORK = tempfile.mkdtemp(prefix="kept-values-")
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xlsx_fidelity_checks import recalc_profile  # noqa: E402
+from libreoffice import soffice  # noqa: E402
 
-PROFILE = recalc_profile(pathlib.Path(os.environ.get("LO_PROFILE", os.path.join(WORK, "lo-profile-recalc"))) /
-                         "recalc").as_uri()
 failures = 0
 
 
@@ -96,9 +92,8 @@ def formulas(path, sheet=None):
 
 def libreoffice(source, target_dir):
     os.makedirs(os.path.join(WORK, target_dir), exist_ok=True)
-    subprocess.run(["soffice", "--headless", "-env:UserInstallation=" + PROFILE, "--convert-to", "xlsx",
-                    "--outdir", os.path.join(WORK, target_dir), os.path.join(WORK, source)],
-                   capture_output=True, check=True)
+    soffice(["--convert-to", "xlsx", "--outdir", os.path.join(WORK, target_dir), os.path.join(WORK, source)],
+            recalc=True, capture_output=True)
     return os.path.join(target_dir, os.path.basename(source))
 
 

@@ -8,15 +8,15 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 data="$root/tests/data/xlsx"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-profile="file://$work/lo-profile"
+source "$root/tools/libreoffice.sh"
 for csv in "$data"/*.csv; do
   case "$csv" in *.gnumeric.csv|*.lo.csv) continue ;; esac
   base="$(basename "$csv" .csv)"
   ssconvert --recalc "$csv" "$data/$base.gnumeric.xlsx" 2>/dev/null
   ssconvert "$data/$base.gnumeric.xlsx" "$data/$base.gnumeric.csv" 2>/dev/null
-  soffice -env:UserInstallation="$profile" --headless --infilter=CSV:44,34,76,1 --convert-to xlsx --outdir "$work" "$csv" >/dev/null 2>&1
+  "${libreoffice[@]}" --infilter=CSV:44,34,76,1 --convert-to xlsx --outdir "$work" "$csv" >/dev/null 2>&1
   cp "$work/$base.xlsx" "$data/$base.lo.xlsx"
-  soffice -env:UserInstallation="$profile" --headless \
+  "${libreoffice[@]}" \
     --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir "$work/out" "$data/$base.lo.xlsx" >/dev/null 2>&1
   cp "$work/out/$base.lo.csv" "$data/$base.lo.csv"
 done

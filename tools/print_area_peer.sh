@@ -2,7 +2,7 @@
 # The default print area beside LibreOffice, run by hand: workbooks written by openpyxl (notes and a label
 # in the last used columns, a comments column, a centred bold title merged over A1:H1 above data in A3:D8,
 # a merge anchored left of and above a print area) go to PDF through the Release brivane-cli and through
-# `soffice --headless` (its own profile in /tmp/lo-print-area); prints each page's `pdftotext -layout`
+# `soffice --headless` (tools/libreoffice.sh); prints each page's `pdftotext -layout`
 # text of both, and `qpdf --check` of ours.
 #   tools/print_area_peer.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
 set -euo pipefail
@@ -13,6 +13,7 @@ if [ -z "$work" ]; then
   trap 'rm -rf "$work"' EXIT
 fi
 mkdir -p "$work/lo"
+source "$root/tools/libreoffice.sh"
 "$root/run" --version >/dev/null
 cli="$root/build/release/brivane-cli"
 cd "$work"
@@ -67,7 +68,7 @@ PY
 
 for name in notes comments label title before; do
   "$cli" render "$name.xlsx" "$name.pdf" >/dev/null
-  soffice -env:UserInstallation=file:///tmp/lo-print-area --headless --convert-to pdf --outdir lo "$name.xlsx" >/dev/null 2>&1
+  "${libreoffice[@]}" --convert-to pdf --outdir lo "$name.xlsx" >/dev/null 2>&1
   qpdf --check "$name.pdf" >/dev/null 2>&1 && check=ok || check=FAILED
   echo "== $name: qpdf $check; pages $(pdfinfo "$name.pdf" | awk '/^Pages:/ {print $2}') ours," \
        "$(pdfinfo "lo/$name.pdf" | awk '/^Pages:/ {print $2}') LibreOffice's"

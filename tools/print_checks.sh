@@ -2,7 +2,7 @@
 # The heavy checks of printing, run by hand on the Release brivane-cli with poppler, qpdf and LibreOffice:
 # the 100,001-row benchmark prints every row (the last row's values on the last page), a line chart of
 # 1,000,000 points and a scatter chart of as many, two far cells print two pages, and every template's
-# PDF is one page wide here and, through its XLSX, in LibreOffice (its own profile in /tmp/lo-print).
+# PDF is one page wide here and, through its XLSX, in LibreOffice (tools/libreoffice.sh).
 # Every PDF written passes `qpdf --check`. Prints one line per check: "ok" or what was found.
 #   tools/print_checks.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
 set -euo pipefail
@@ -13,6 +13,7 @@ if [ -z "$work" ]; then
   trap 'rm -rf "$work"' EXIT
 fi
 mkdir -p "$work"
+source "$root/tools/libreoffice.sh"
 "$root/run" --version >/dev/null
 cli="$root/build/release/brivane-cli"
 cd "$work"
@@ -69,7 +70,7 @@ mkdir -p lo
 for id in $("$cli" templates --json | python3 -c 'import json, sys; print(" ".join(t["id"] for t in json.load(sys.stdin)))'); do
   "$cli" new "$id.pdf" --template "$id" --date 2025-03-15 --force >/dev/null
   "$cli" new "$id.xlsx" --template "$id" --date 2025-03-15 --force >/dev/null 2>&1
-  soffice --headless -env:UserInstallation=file:///tmp/lo-print --convert-to pdf --outdir lo "$id.xlsx" >/dev/null 2>&1
+  "${libreoffice[@]}" --convert-to pdf --outdir lo "$id.xlsx" >/dev/null 2>&1
   ours="$(pdfinfo "$id.pdf" | awk '/^Pages:/ {print $2}')"
   peer="$(pdfinfo "lo/$id.pdf" | awk '/^Pages:/ {print $2}')"
   checked "$id.pdf" && [ "$ours" = 1 ] && [ "$peer" = 1 ] && status=0 || status=1

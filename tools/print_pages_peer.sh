@@ -3,12 +3,13 @@
 # made bold and red by a rule, a merge across title rows, a merge past a print area's edges, a text that
 # runs into a print area from its left, whole-column merges, a column stored 0 wide, a text at 1e308
 # points) go to PDF and PNG through the Release brivane-cli, and to .xlsx through its convert and on to
-# PDF through `soffice --headless` (its own profile in /tmp/lo-print-pages). Prints one line per check,
+# PDF through `soffice --headless` (tools/libreoffice.sh). Prints one line per check,
 # OK or DIFF with the figures read back by pdftotext -bbox and pdftoppm, and `qpdf --check` of ours.
 #   tools/print_pages_peer.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/tools/peer_workdir.sh"
+source "$root/tools/libreoffice.sh"
 
 python3 - <<'PY'
 import json
@@ -78,7 +79,7 @@ done
 "$cli" render fromleft.json fromleft.png --range B1:E5 >/dev/null
 "$cli" render edgemerge.json edgemerge.png --range C3:F12 >/dev/null
 for f in rulealone wholecolumns zerowidth huge; do "$cli" render "$f.json" "$f.png" > "$f.png.txt" 2>&1 || true; done
-soffice -env:UserInstallation=file:///tmp/lo-print-pages --headless --convert-to pdf --outdir lo \
+"${libreoffice[@]}" --convert-to pdf --outdir lo \
   continued.xlsx rulecolour.xlsx titlemerge.xlsx edgemerge.xlsx fromleft.xlsx >/dev/null 2>&1
 for f in *.pdf; do qpdf --check "$f" >/dev/null 2>&1 && echo "OK   qpdf --check $f" || echo "DIFF qpdf --check $f"; done
 

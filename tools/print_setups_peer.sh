@@ -3,12 +3,13 @@
 # below the print area, a column of width 0 and a row of height 0 put into its part, columns fitted to
 # one page wide over manual breaks, a title centred across a selection) and a workbook document whose
 # print area names its sheet (and its .xlsx export) go to PDF through the Release brivane-cli and through
-# `soffice --headless` (its own profile in /tmp/lo-pages). Prints one line per check, OK or DIFF
+# `soffice --headless` (tools/libreoffice.sh). Prints one line per check, OK or DIFF
 # with the figures read back by pdftotext -bbox, and `qpdf --check` of ours.
 #   tools/print_setups_peer.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/tools/peer_workdir.sh"
+source "$root/tools/libreoffice.sh"
 
 /usr/bin/python3 - <<'PY'
 import json
@@ -80,7 +81,7 @@ PY
 for f in titlebelow zerowidth fitbreaks centred; do "$cli" render "$f.xlsx" "$f.pdf" >/dev/null 2>&1; done
 "$cli" render areasheet.json areasheet.pdf >/dev/null
 "$cli" convert areasheet.json areasheet_ours.xlsx >/dev/null
-soffice -env:UserInstallation=file:///tmp/lo-pages --headless --convert-to pdf --outdir lo \
+"${libreoffice[@]}" --convert-to pdf --outdir lo \
   titlebelow.xlsx zerowidth.xlsx fitbreaks.xlsx centred.xlsx areasheet_ours.xlsx >/dev/null 2>&1
 for f in *.pdf; do qpdf --check "$f" >/dev/null 2>&1 && echo "OK   qpdf --check $f" || echo "DIFF qpdf --check $f"; done
 

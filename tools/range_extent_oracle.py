@@ -21,6 +21,7 @@ import subprocess
 import tempfile
 import zipfile
 
+from libreoffice import soffice
 from spanish_form import to_spanish
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "formula" / "range_extent_oracle.tsv"
@@ -125,10 +126,8 @@ def write_xlsx(path, sheets):
 
 
 def results_libreoffice(xlsx, work):
-    profile = "file:///tmp/lo-27r"
-    subprocess.run(["soffice", "-env:UserInstallation=" + profile, "--headless", "--convert-to",
-                    "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,false,false,false,false,1",
-                    "--outdir", str(work / "office"), str(xlsx)], check=True, capture_output=True)
+    soffice(["--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,false,false,false,false,1",
+             "--outdir", work / "office", xlsx], capture_output=True)
     written = sorted((work / "office").glob("*.csv"))
     if not written:
         raise SystemExit("LibreOffice wrote no CSV")

@@ -22,6 +22,7 @@ import tempfile
 import openpyxl
 
 from function_oracle_gnumeric import kind_of
+from libreoffice import soffice
 from spanish_form import to_spanish
 
 OUT = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "formula" / "reference_rules_oracle.tsv"
@@ -89,9 +90,7 @@ def same(a, b):
 def recalculated(source, work):
     gnumeric = work / "gnumeric.csv"
     subprocess.run(["ssconvert", "--recalc", str(source), str(gnumeric)], check=True, capture_output=True)
-    subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + str(work / "profile"),
-                    "--convert-to", "csv", "--outdir", str(work / "lo"), str(source)], check=True,
-                   capture_output=True)
+    soffice(["--convert-to", "csv", "--outdir", work / "lo", source], capture_output=True)
     columns = []
     for path in (gnumeric, work / "lo" / (source.stem + ".csv")):
         with path.open(newline="") as f:

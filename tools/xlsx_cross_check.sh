@@ -10,8 +10,8 @@
 #   - pass `python3 -m zipfile -t` and `xmllint --noout` on every part;
 #   - load in openpyxl (`load_workbook`, Debian's python3-openpyxl under /usr/bin/python3);
 #   - convert to CSV with gnumeric's ssconvert, with nothing on its standard error;
-#   - convert to CSV with LibreOffice (headless, its own profile under $LO_PROFILE, default
-#     /tmp/lo-xlsx-check; LO_TIMEOUT seconds per package, default 1200);
+#   - convert to CSV with LibreOffice (headless, a profile of the run's own: tools/libreoffice.sh;
+#     LO_TIMEOUT seconds per package, default 1200);
 #   - give, in both CSVs, the values of the first sheet as recalculated by us (numbers compared to
 #     nine significant digits, texts exactly; cells with a number format other than General skipped).
 #     ssconvert does not decode the _xHHHH_ escapes of texts, so a text holding such a pattern (written
@@ -36,9 +36,8 @@ source "$root/tools/xlsx_oracles.sh"
 xlsx_check_workdir "${1:-}"
 mkdir -p "$work/docs" "$work/xlsx" "$work/ss" "$work/lo"
 require_xlsx_oracles
-profile="${LO_PROFILE:-/tmp/lo-xlsx-check}"
-# A second profile that recalculates every .xlsx it loads, for the TEXTO check.
-recalculating_lo_profile "$profile-recalc"
+# Its second profile recalculates every .xlsx it loads, for the TEXTO check.
+source "$root/tools/libreoffice.sh"
 
 # The documents.
 python3 - "$work/docs" <<'PY'
@@ -208,7 +207,7 @@ done
 # LibreOffice, one package per run, so that a slow one (10,000 sheets) holds up no other.
 for package in "${packages[@]}"; do
   base="$(basename "${package%.xlsx}")"
-  timeout "${LO_TIMEOUT:-1200}" soffice -env:UserInstallation="file://$profile" --headless \
+  timeout "${LO_TIMEOUT:-1200}" "${libreoffice[@]}" \
     --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir "$work/lo" "$package" >"$work/lo/$base.log.txt" 2>&1
   status=$?
   if [ "$status" = 124 ]; then
@@ -224,7 +223,7 @@ for package in "${packages[@]}"; do
   base="$(basename "${package%.xlsx}")"
   [ "$base" = formatos_texto ] || continue
   ssconvert --recalc "$package" "$work/ss_recalc/$base.csv" >/dev/null 2>&1 || { echo "$base: ssconvert --recalc failed"; failed=1; }
-  timeout "${LO_TIMEOUT:-1200}" soffice -env:UserInstallation="file://$profile-recalc" --headless \
+  timeout "${LO_TIMEOUT:-1200}" "${libreoffice_recalc[@]}" \
     --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir "$work/lo_recalc" "$package" >/dev/null 2>&1 ||
     { echo "$base: LibreOffice (recalculating) did not convert it"; failed=1; }
 done
@@ -384,7 +383,7 @@ second["A1"] = "segunda"
 second["A2"] = 42
 wb.save(out + "/openpyxl_rico.xlsx")
 PY
-timeout "${LO_TIMEOUT:-1200}" soffice -env:UserInstallation="file://$profile" --headless --convert-to xlsx \
+timeout "${LO_TIMEOUT:-1200}" "${libreoffice[@]}" --convert-to xlsx \
   --outdir "$work/peer/lo" "$work/peer/openpyxl_rico.xlsx" >/dev/null 2>&1 &&
   mv "$work/peer/lo/openpyxl_rico.xlsx" "$work/peer/libreoffice_rico.xlsx"
 cp "$root"/tests/data/xlsx/*.xlsx "$work/peer/" 2>/dev/null

@@ -36,6 +36,9 @@ from openpyxl.worksheet.datavalidation import DataValidation
 from openpyxl.worksheet.pagebreak import Break
 from openpyxl.worksheet.table import Table
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from libreoffice import soffice  # noqa: E402
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 CLI = os.environ.get("BRIVANE_CLI", str(ROOT / "build/test/brivane-cli"))
 failures = []
@@ -289,24 +292,11 @@ def loads_everywhere(name, ours, work, original=None):
 LO_CSV = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true"
 
 
-def recalc_profile(profile):
-    """A LibreOffice profile folder that recalculates every .xlsx it loads (by default it shows the values
-    the file stores, which for our own files would check our values against themselves); made when
-    missing, left as it is otherwise."""
-    if not profile.exists():
-        (profile / "user").mkdir(parents=True)
-        (profile / "user/registrymodifications.xcu").write_text(
-            '<?xml version="1.0" encoding="UTF-8"?><oor:items xmlns:oor="http://openoffice.org/2001/registry">'
-            '<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse">'
-            "<value>0</value></prop></item></oor:items>")
-    return profile
-
-
 def libreoffice(ours, work, fmt, recalc=False):
     out = work / ("lo-" + ours.stem + "-" + fmt.split(":")[0])
-    profile = recalc_profile(work / "lo-profile-recalc") if recalc else work / "lo-profile"
-    run(["soffice", "-env:UserInstallation=" + profile.as_uri(), "--headless", "--convert-to", fmt, "--outdir", str(out),
-         str(ours)])
+    # Recalculating on loading, LibreOffice's values of our files are its own rather than those we stored.
+    soffice(["--convert-to", fmt, "--outdir", out, ours], recalc=recalc, capture_output=True, text=True, timeout=600,
+            check=False)
     found = list(out.glob("*"))
     return found[0] if found else None
 

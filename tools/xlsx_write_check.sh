@@ -16,7 +16,6 @@
 # - the probe: a package holding a CR in a shared string and in a formula's text value both as
 #   "_x000D_" and as "&#13;", read by each program, shows which form each reads back as a CR.
 #   BRIVANE_CLI=PATH  the program to check (default build/test/brivane-cli)
-#   LO_PROFILE=DIR    LibreOffice profile folder (default /tmp/lo-xlsx-write-check)
 # Prints one line per check; exits 1 when any fails.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,16 +23,14 @@ cli="${BRIVANE_CLI:-$root/build/test/brivane-cli}"
 source "$root/tools/xlsx_oracles.sh"
 xlsx_check_workdir "${1:-}"
 require_xlsx_oracles
-profile="${LO_PROFILE:-/tmp/lo-xlsx-write-check}"
-# LibreOffice recalculates every .xlsx it loads with this profile.
-recalculating_lo_profile "$profile"
+# LibreOffice recalculates every .xlsx it loads, with a profile of this run's.
+source "$root/tools/libreoffice.sh"
 failures=0
 report() {  # report NAME OK DETAIL
   if [ "$2" = 0 ]; then echo "ok    $1"; else echo "FAIL  $1 ${3:-}"; failures=$((failures + 1)); fi
 }
 lo() {  # lo FORMAT OUTDIR FILE
-  timeout "${LO_TIMEOUT:-600}" soffice "-env:UserInstallation=file://$profile" --headless --convert-to "$1" --outdir "$2" "$3" \
-    >/dev/null 2>&1
+  timeout "${LO_TIMEOUT:-600}" "${libreoffice_recalc[@]}" --convert-to "$1" --outdir "$2" "$3" >/dev/null 2>&1
 }
 csv_lo='csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'
 

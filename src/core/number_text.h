@@ -31,11 +31,53 @@ inline double roundHalfAway(double x) { return std::round(x); }
 // unchanged.
 double roundToFifteenDigits(double x);
 
+// compareAtFifteenDigits for two numbers within 2e-14 of their size of each other, where rounding decides.
+int compareNearAtFifteenDigits(double a, double b);
+
 // -1, 0 or 1: the order of the two numbers rounded to 15 significant digits, so that 0.1 + 0.2 equals
 // 0.3 as their sum does. Whole numbers the double holds exactly keep every digit (16-digit identifiers
-// stay apart). NaN is equal to everything.
-int compareAtFifteenDigits(double a, double b);
+// stay apart). NaN is equal to everything. Inline because look-ups and criteria compare every cell:
+// equal numbers and numbers far apart (nearly all pairs) are answered here without rounding.
+inline int compareAtFifteenDigits(double a, double b) {
+  if (a == b) return 0;
+  // Rounding to 15 digits moves a number by at most half a unit of its 15th digit, below 1e-14 of its
+  // size: numbers further apart than that round apart, and in the same order.
+  const double x = std::fabs(a);
+  const double y = std::fabs(b);
+  if (std::fabs(a - b) > 2e-14 * (x < y ? y : x)) return a < b ? -1 : 1;
+  return compareNearAtFifteenDigits(a, b);
+}
 // compareAtFifteenDigits(a, b) == 0 where an equality test must not match NaN: NaN equals nothing here.
 inline bool equalAtFifteenDigits(double a, double b) { return compareAtFifteenDigits(a, b) == 0 && a == a && b == b; }
+
+// A number compared with many others at 15 digits (a criterion, a looked-up value): the band of numbers
+// near enough to it that rounding may decide is worked out once, so that a number outside it (nearly
+// every one) is ordered by one or two comparisons of doubles. Same answers as the functions above.
+class FifteenDigitKey {
+ public:
+  explicit FifteenDigitKey(double value = 0) : value_(value) {
+    // Twice the width where rounding can decide, so that the band's own rounding cannot narrow it too
+    // far. Tiny, infinite and NaN keys keep the empty test: every number takes the full comparison.
+    const double size = std::fabs(value);
+    if (size >= 1e-290 && size <= 1e300) {
+      low_ = value - 4e-14 * size;
+      high_ = value + 4e-14 * size;
+    }
+  }
+  double value() const { return value_; }
+  // compareAtFifteenDigits(a, value()).
+  int compare(double a) const {
+    if (a < low_) return -1;
+    if (a > high_) return 1;
+    return compareAtFifteenDigits(a, value_);
+  }
+  // equalAtFifteenDigits(a, value()).
+  bool equals(double a) const { return !(a < low_) && !(a > high_) && equalAtFifteenDigits(a, value_); }
+
+ private:
+  double value_;
+  double low_ = -HUGE_VAL;  // below it, a number is smaller at 15 digits
+  double high_ = HUGE_VAL;  // above it, larger
+};
 
 }  // namespace brivane::core

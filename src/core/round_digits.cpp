@@ -2,7 +2,6 @@
 // as reading back numberToPrecision(x, 15). The digits are rounded half up on the exact binary value and
 // the result is the double nearest to them. Most magnitudes are handled in 128-bit integers; the rest go
 // through correctly rounded digit expansions in stack buffers.
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -163,11 +162,7 @@ double roundToFifteenDigits(double x) {
   return x < 0 ? -rounded : rounded;
 }
 
-int compareAtFifteenDigits(double a, double b) {
-  if (a == b) return 0;
-  // Rounding to 15 digits moves a number by at most half a unit of its 15th digit, below 1e-14 of its
-  // size: numbers further apart than that round apart, and in the same order.
-  if (std::fabs(a - b) > 2e-14 * std::max(std::fabs(a), std::fabs(b))) return a < b ? -1 : 1;
+int compareNearAtFifteenDigits(double a, double b) {
   constexpr double kExactWhole = 9007199254740992.0;  // 2^53
   const auto exactWhole = [](double x) { return std::fabs(x) <= kExactWhole && std::trunc(x) == x; };
   if (exactWhole(a) && exactWhole(b)) return a < b ? -1 : 1;

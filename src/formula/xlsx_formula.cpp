@@ -261,8 +261,10 @@ class Converter {
       }
     }
     // A newer name of a function the engine has reads as that function (STDEV.S as STDEV), with or
-    // without its prefix.
-    const FileFunctionName* fileName = findFileFunctionName(rest);
+    // without its prefix. Every such name holds a dot, so a bare name without one (nearly every call a
+    // file holds) is not looked up: what the table says of it changes nothing below.
+    const bool tabled = prefixLength != 0 || rest.find('.') != std::string_view::npos;
+    const FileFunctionName* fileName = tabled ? findFileFunctionName(rest) : nullptr;
     const std::string_view name = fileName != nullptr && !fileName->engineName.empty() ? fileName->engineName : rest;
     textCallPending_ = name == "TEXT";
     std::optional<std::string_view> local = englishToSpanishName(name);

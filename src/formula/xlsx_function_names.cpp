@@ -58,6 +58,15 @@ constexpr bool sortedByName() {
 }
 static_assert(sortedByName(), "the names are searched by bisection");
 
+// The formula reader looks up only names with a prefix or a dot: a newer name must hold one.
+constexpr bool newerNamesHoldADot() {
+  for (const FileFunctionName& row : kFileFunctionNames) {
+    if (!row.engineName.empty() && row.name.find('.') == std::string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(newerNamesHoldADot(), "a newer name without a dot would go unread");
+
 }  // namespace
 
 const FileFunctionName* findFileFunctionName(std::string_view name) {

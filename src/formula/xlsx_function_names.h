@@ -12,7 +12,7 @@ struct FileFunctionName {
   std::string_view name;    // as the file form writes it after its prefix
   std::string_view prefix;  // "_xlfn." or "_xlfn._xlws."
   // For a newer name of a function the engine has: the engine's (English) name of it, which is what
-  // every reader reads; empty otherwise.
+  // every reader reads; empty otherwise. Such a name always holds a dot.
   std::string_view engineName = {};
 };
 

@@ -182,7 +182,7 @@ std::optional<std::string> keptFormulasWarning(std::span<const formula::KeptForm
     text += formula::uncomputableText(reasons[i]);
   }
   text += ") conservadas con el valor que tenían en el archivo, sin recalcular: ";
-  text += count == 1 ? std::string("1 celda") : formatGroupedInteger(count) + " celdas";
+  text += cellCount(static_cast<std::uint64_t>(count));
   text += " (";
   for (std::size_t i = 0; i < named.size(); ++i) {
     if (i > 0) text += ", ";

@@ -15,6 +15,7 @@
 #include "model/cell.h"
 #include "model/cell_store.h"
 #include "model/event_bus.h"
+#include "model/sheet_name.h"
 #include "model/style_table.h"
 
 namespace brivane::model {
@@ -60,7 +61,7 @@ class Sheet {
   Sheet& operator=(const Sheet&) = delete;
 
   std::string id;
-  std::string name;
+  SheetName name;  // written by assignment, which the workbook's name index follows
   std::optional<std::string> tabColor;
   SheetState state = SheetState::Visible;
   std::string activeCell = "A1";

@@ -17,6 +17,7 @@ void SheetNameIndex::add(std::size_t position) {
 
 void SheetNameIndex::build(const std::vector<std::unique_ptr<Sheet>>& sheets) {
   clear();
+  checkedAt_ = SheetName::writes();
   indexed_.reserve(sheets.size());
   first_.reserve(sheets.size());
   for (const auto& sheet : sheets) {
@@ -45,14 +46,16 @@ bool SheetNameIndex::unchanged(const std::vector<std::unique_ptr<Sheet>>& sheets
 }
 
 Sheet* SheetNameIndex::find(std::string_view folded, const std::vector<std::unique_ptr<Sheet>>& sheets) {
-  if (!built_) build(sheets);
-  auto found = first_.find(folded);
-  const bool current = found != first_.end() ? sheets[found->second]->name == indexed_[found->second].name
-                                              : unchanged(sheets);
-  if (!current) {
+  if (!built_ || sheets.size() != indexed_.size()) {
     build(sheets);
-    found = first_.find(folded);
+  } else if (const std::uint64_t writes = SheetName::writes(); writes != checkedAt_) {
+    if (unchanged(sheets)) {
+      checkedAt_ = writes;
+    } else {
+      build(sheets);
+    }
   }
+  const auto found = first_.find(folded);
   return found != first_.end() ? sheets[found->second].get() : nullptr;
 }
 

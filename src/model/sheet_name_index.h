@@ -1,10 +1,12 @@
 // A workbook's sheets by folded name, so that a reference finds its sheet without folding every sheet's
-// name. A sheet's name is a field anyone may write, so a look-up checks its answer against the names as
-// they are now: the sheet it finds against the name it was indexed under and, before it answers that no
-// sheet has the name, every sheet's name against its own; any that changed has the index built afresh.
+// name. The workbook tells the index when its list of sheets changes; a name is written in place, so the
+// index notes the count of name writes (SheetName::writes) it was built at. While that count stands, a
+// look-up is one probe, found or not; after a write, the first look-up compares every sheet's name with
+// the one it was indexed under and builds the index afresh if any changed.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +41,7 @@ class SheetNameIndex {
   bool unchanged(const std::vector<std::unique_ptr<Sheet>>& sheets) const;
 
   bool built_ = false;
+  std::uint64_t checkedAt_ = 0;  // SheetName::writes() when the names were last known to be those indexed
   std::vector<Indexed> indexed_;  // in tab order
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> first_;  // position of the first of each name
 };

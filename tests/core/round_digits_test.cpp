@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/number_text.h"
 
@@ -142,6 +143,40 @@ TEST(CompareAtFifteenDigits, AgreesWithTheRoundings) {
                            std::fabs(b) <= 9007199254740992.0;
     const int expected = wholeBoth ? (a < b ? -1 : (b < a ? 1 : 0)) : (x < y ? -1 : (y < x ? 1 : 0));
     ASSERT_EQ(compareAtFifteenDigits(a, b), expected) << a << " / " << b;
+  }
+}
+
+// A key prepared once answers as the comparison it stands for, at its band's edges and beyond, for keys
+// of every magnitude, zero, subnormal, infinite and NaN.
+TEST(FifteenDigitKey, AnswersAsTheComparison) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::mt19937_64 random(16);
+  std::uniform_int_distribution<int> power(-310, 307);
+  std::vector<double> keys = {0.0, -0.0, 1.0, -1.0, 0.3, 1e-300, 4e-310, -4e-310, 1e300, 1.7e308, inf, -inf, nan};
+  for (int i = 0; i < 2000; ++i) {
+    keys.push_back((random() % 2 == 0 ? 1 : -1) * (1 + static_cast<double>(random() % 1'000'000) / 1e6) *
+                   std::pow(10.0, power(random)));
+  }
+  for (const double key : keys) {
+    const FifteenDigitKey prepared(key);
+    std::vector<double> others = {key, -key, 0.0, inf, -inf, nan, key * (1 + 1e-15), key * (1 - 1e-15),
+                                  key * (1 + 2e-14), key * (1 - 2e-14), key * (1 + 4e-14), key * (1 - 4e-14),
+                                  key * (1 + 1e-13), key * 2, key / 2};
+    for (int s = 1; s <= 64; s *= 2) {
+      double up = key;
+      double down = key;
+      for (int k = 0; k < s; ++k) {
+        up = std::nextafter(up, inf);
+        down = std::nextafter(down, -inf);
+      }
+      others.push_back(up);
+      others.push_back(down);
+    }
+    for (const double other : others) {
+      ASSERT_EQ(prepared.compare(other), compareAtFifteenDigits(other, key)) << other << " / " << key;
+      ASSERT_EQ(prepared.equals(other), equalAtFifteenDigits(other, key)) << other << " / " << key;
+    }
   }
 }
 

@@ -113,6 +113,7 @@ TEST(XlsxFormula, FileFunctionNames) {
   for (const auto& c : toFile) EXPECT_EQ(localFormulaToXlsx(c.input), c.expected) << c.input;
   const char* unchanged[] = {
       "=_xlfn.AGGREGATE(9,6,A1:A5)+_xlfn.FOO.BAR(1)+_xlfn._xlws.SORT(A1:A3)",
+      "=FOO(1)+FOO.BAR(1)+_xlfn.ISOMITTED(1)",
       "=SUM(Tabla1[[#Totals],[Importe]])+SUM(Tabla1[[Importe]:[Coste]])",
       "=[@Precio]*[@Cantidad]+Tabla1[@[Precio unitario]]",
       "=SUM(Ventas[2023.5],{1,2.5,3;4,5,6})",

@@ -264,6 +264,36 @@ TEST(Workbook, FindingSheetsByNameFollowsTheListAndTheNames) {
   EXPECT_TRUE(workbook.validateSheetName("Ventas", "").ok());
 }
 
+// A name that is missing stays missing only while no sheet takes it: a miss is answered again after a
+// sheet is renamed to it in place, after a whole sheet is moved over another, and after one is added.
+TEST(Workbook, AMissingNameIsFoundOnceASheetHasIt) {
+  Workbook workbook = makeBlankWorkbook("x");
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(workbook.findSheetByName("Falta"), nullptr);
+
+  workbook.sheetAt(1)->name = "falta";
+  EXPECT_EQ(workbook.findSheetByName("FALTA"), workbook.sheetAt(1));
+  EXPECT_EQ(workbook.findSheetByName("hoja2"), nullptr);
+
+  Sheet replacement("s7", "Otra");
+  *workbook.sheetAt(2) = std::move(replacement);
+  EXPECT_EQ(workbook.findSheetByName("otra"), workbook.sheetAt(2));
+  EXPECT_EQ(workbook.findSheetByName("hoja3"), nullptr);
+
+  EXPECT_EQ(workbook.findSheetByName("Nueva"), nullptr);
+  ASSERT_TRUE(workbook.addSheet("Nueva").ok());
+  EXPECT_EQ(workbook.findSheetByName("nueva"), workbook.sheetAt(3));
+  workbook.insertSheet(std::make_unique<Sheet>("s9", "Antes"), 0);
+  EXPECT_EQ(workbook.findSheetByName("antes"), workbook.sheetAt(0));
+  EXPECT_EQ(workbook.findSheetByName("falta"), workbook.sheetAt(2));
+
+  // A name written on a sheet of another workbook leaves this one's answers as they were.
+  Workbook other = makeBlankWorkbook("y");
+  other.sheetAt(0)->name = "Ajena";
+  EXPECT_EQ(workbook.findSheetByName("ajena"), nullptr);
+  EXPECT_EQ(other.findSheetByName("ajena"), other.sheetAt(0));
+  EXPECT_EQ(workbook.findSheetByName("Hoja1"), workbook.sheetAt(1));
+}
+
 TEST(Workbook, EventsAndMoves) {
   Workbook workbook("x");
   int sheetEvents = 0;

@@ -139,6 +139,10 @@ CriterionTest::CriterionTest(const Value& argument) {
     }
   }
 
+  if (criterion_.kind == 0) {
+    number_ = core::FifteenDigitKey(criterion_.number);
+    numberEquality_ = op_ == Op::Equal;
+  }
   if (criterion_.kind >= 2) {
     upperText_ = upperUtf16(criterion_.text);
     if (criterion_.kind == 3) {
@@ -155,10 +159,10 @@ CriterionTest::CriterionTest(const Value& argument) {
 bool CriterionTest::equals(const Value& cell) const {
   switch (criterion_.kind) {
     case 0:
-      if (cell.isNumber()) return core::equalAtFifteenDigits(cell.number(), criterion_.number);
+      if (cell.isNumber()) return number_.equals(cell.number());
       if (cell.isText()) {
         const auto number = parseNumberText(cell.text());
-        return number && core::equalAtFifteenDigits(*number, criterion_.number);
+        return number && number_.equals(*number);
       }
       return false;
     case 1: return cell.isBoolean() && cell.boolean() == criterion_.boolean;
@@ -187,7 +191,7 @@ std::optional<int> CriterionTest::compare(const Value& cell) const {
       } else {
         return std::nullopt;
       }
-      return core::compareAtFifteenDigits(number, criterion_.number);
+      return number_.compare(number);
     }
     case 1:
       if (!cell.isBoolean()) return std::nullopt;
@@ -198,7 +202,7 @@ std::optional<int> CriterionTest::compare(const Value& cell) const {
   }
 }
 
-bool CriterionTest::matches(const Value& cell) const {
+bool CriterionTest::matchesAny(const Value& cell) const {
   switch (op_) {
     case Op::Nothing: return false;
     case Op::SameError: return cell.isError() && cell.errorCode() == errorValue_;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/number_text.h"
 #include "formula/value.h"
 
 namespace brivane::formula {
@@ -38,15 +39,23 @@ class CriterionTest {
  public:
   // Never fails: a criterion that cannot apply (a range of more than one cell) matches nothing.
   explicit CriterionTest(const Value& criterion);
-  bool matches(const Value& cell) const;
+  // Inline for the commonest test, a number cell against "= a number" (COUNTIF over a column of numbers
+  // calls it for every cell): a number far from the criterion is no match in two comparisons.
+  bool matches(const Value& cell) const {
+    if (numberEquality_ && cell.isNumber()) return number_.equals(cell.number());
+    return matchesAny(cell);
+  }
 
  private:
+  bool matchesAny(const Value& cell) const;
   enum class Op : std::uint8_t { Equal, NotEqual, Greater, Less, GreaterEqual, LessEqual, Nothing, SameError };
   bool equals(const Value& cell) const;
   std::optional<int> compare(const Value& cell) const;
 
   Op op_ = Op::Nothing;
   Criterion criterion_;
+  core::FifteenDigitKey number_;  // criterion_.number, prepared for comparing cells with it
+  bool numberEquality_ = false;    // op_ Equal and a number criterion
   ErrorCode errorValue_ = ErrorCode::Value;  // Op::SameError
   bool wildcards_ = false;
   std::vector<WildcardToken> pattern_;

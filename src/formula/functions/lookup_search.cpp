@@ -48,7 +48,7 @@ CellVector CellVector::row(const Range& range, std::uint64_t r) {
 
 LookupKey::LookupKey(const Value& value) : kind_(value.kind()) {
   switch (kind_) {
-    case ValueKind::Number: number_ = value.number(); break;
+    case ValueKind::Number: number_ = core::FifteenDigitKey(value.number()); break;
     case ValueKind::Boolean: boolean_ = value.boolean(); break;
     case ValueKind::Text: {
       const std::string_view text = value.text();
@@ -69,7 +69,7 @@ LookupKey::LookupKey(const Value& value) : kind_(value.kind()) {
 
 bool LookupKey::equals(const Value& cell) {
   switch (kind_) {
-    case ValueKind::Number: return cell.isNumber() && core::equalAtFifteenDigits(cell.number(), number_);
+    case ValueKind::Number: return cell.isNumber() && number_.equals(cell.number());
     case ValueKind::Boolean: return cell.isBoolean() && cell.boolean() == boolean_;
     case ValueKind::Text:
       if (!cell.isText()) return false;
@@ -86,7 +86,7 @@ bool LookupKey::equals(const Value& cell) {
 
 int LookupKey::compareSameKind(const Value& cell) {
   switch (kind_) {
-    case ValueKind::Number: return core::compareAtFifteenDigits(cell.number(), number_);
+    case ValueKind::Number: return number_.compare(cell.number());
     case ValueKind::Text: return core::compareUpperUtf16(cell.text(), upper_);
     case ValueKind::Boolean: return (cell.boolean() ? 1 : 0) - (boolean_ ? 1 : 0);
     default: return 0;
@@ -115,11 +115,11 @@ std::int64_t findExactIn(const CellVector& cells, LookupKey& key, bool sameKind,
   std::int64_t i = backward ? n - 1 : 0;
   if (key.kind() == ValueKind::Number && !sameKind) {
     // The common case in real sheets, kept free of the general dispatch; a number matches no blank.
-    const double x = key.number();
+    const core::FifteenDigitKey& x = key.numberKey();
     for (; i >= 0 && i < n; i += step) {
       const Value& cell = cells[static_cast<std::size_t>(i)];
       if (cell.isNumber()) {
-        if (core::equalAtFifteenDigits(cell.number(), x)) return i;
+        if (x.equals(cell.number())) return i;
       } else if (cell.isError()) {
         throwError(cell);
       }
@@ -136,6 +136,27 @@ std::int64_t findExactIn(const CellVector& cells, LookupKey& key, bool sameKind,
 
 std::int64_t approximateScan(const CellVector& cells, LookupKey& key, bool descending) {
   std::int64_t best = kNotFound;
+  if (key.kind() == ValueKind::Number) {
+    // The common case (a sorted column of numbers), kept free of the general dispatch: the same tests
+    // as below on numbers alone.
+    const core::FifteenDigitKey& x = key.numberKey();
+    double bestNumber = 0;
+    for (std::size_t i = 0; i < cells.count; ++i) {
+      const Value& cell = cells[i];
+      if (cell.isError()) throwError(cell);
+      if (!cell.isNumber()) continue;
+      const double number = cell.number();
+      const int side = x.compare(number);
+      if (descending ? side < 0 : side > 0) continue;
+      if (best != kNotFound) {
+        const int order = core::compareAtFifteenDigits(number, bestNumber);
+        if (descending ? order > 0 : order < 0) continue;
+      }
+      best = static_cast<std::int64_t>(i);
+      bestNumber = number;
+    }
+    return best;
+  }
   std::u16string bestUpper;
   // compareForLookup(candidate, best cell) for a candidate of the key's kind.
   const auto versusBest = [&](const Value& cell) {

@@ -46,7 +46,9 @@ class LookupKey {
   // The kind approximate scans accept: number, text or boolean; other kinds take no candidates.
   bool ordered() const { return kind_ == ValueKind::Number || kind_ == ValueKind::Text || kind_ == ValueKind::Boolean; }
   ValueKind kind() const { return kind_; }
-  double number() const { return number_; }
+  double number() const { return number_.value(); }
+  // The number prepared for comparing many cells with it (a number key only).
+  const core::FifteenDigitKey& numberKey() const { return number_; }
   bool wildcards() const { return wildcards_; }
   // The upper-cased text an exact text match compares with: unescaped for lookupEquals, as written for
   // the same-kind equality.
@@ -54,7 +56,7 @@ class LookupKey {
 
  private:
   ValueKind kind_;
-  double number_ = 0;
+  core::FifteenDigitKey number_;
   bool boolean_ = false;
   bool wildcards_ = false;
   std::u16string upper_;    // the text upper-cased, as ordering compares it

@@ -127,9 +127,15 @@ void appendUnique(std::vector<std::string>& list, std::string text) {
 }
 
 std::string strippedTextsWarning(std::uint64_t cells, std::string_view what) {
-  if (cells == 1) return "El texto de 1 celda tenía" + std::string(what);
-  return "Los textos de " + formatGroupedInteger(static_cast<std::int64_t>(cells)) + " celdas tenían" + std::string(what);
+  if (cells == 1) return "El texto de " + cellCount(cells) + " tenía" + std::string(what);
+  return "Los textos de " + cellCount(cells) + " tenían" + std::string(what);
 }
+
+std::string countedPhrase(std::uint64_t count, std::string_view one, std::string_view many) {
+  return formatGroupedInteger(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string cellCount(std::uint64_t count) { return countedPhrase(count, "celda", "celdas"); }
 
 std::string formatGroupedInteger(std::int64_t value) {
   const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);

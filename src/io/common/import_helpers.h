@@ -77,6 +77,10 @@ void appendUnique(std::vector<std::string>& list, std::string text);
 
 // 1048576 -> "1.048.576".
 std::string formatGroupedInteger(std::int64_t value);
+// "1 " + one, or the count grouped with "." and many: countedPhrase(3, "hoja", "hojas") is "3 hojas".
+std::string countedPhrase(std::uint64_t count, std::string_view one, std::string_view many);
+// "1 celda" or "1.234 celdas": the count of cells in every warning that gives one.
+std::string cellCount(std::uint64_t count);
 
 // "El texto de 1 celda tenía" + what, or "Los textos de <cells> celdas tenían" + what: the warning of a
 // writer that left out of the cells' texts characters its format cannot hold.

@@ -379,7 +379,7 @@ core::Result<CsvImport> buildCsvWorkbook(const CsvByteSource& read, const std::s
   if (reader.replacedUtf16() != 0) appendUnique(result.warnings, invalidUtf16Warning(reader.replacedUtf16()));
   if (reader.readAsWindows1252) appendUnique(result.warnings, kWindows1252Fields);
 
-  result.leftOut = builder.leftOut;
+  result.leftOut = builder.leftOut.items();
   result.dataRows = std::max(0, reader.header ? builder.lastRow - 1 : builder.lastRow);
   result.cellCount = builder.cells;
   result.delimiter = dialect.delimiter;

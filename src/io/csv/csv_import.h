@@ -16,6 +16,7 @@
 #include "core/result.h"
 #include "io/common/file_formats.h"
 #include "io/common/import_helpers.h"
+#include "io/common/kept_once.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
@@ -52,7 +53,7 @@ class CsvSheetBuilder {
   DataImportLimits limits;  // rows and columns within the sheet's bounds
   char delimiter;
   std::vector<std::string>& warnings;
-  std::vector<LeftOut> leftOut;  // what the limits left out of the file
+  LeftOutOnce leftOut;  // what the limits left out of the file
   std::vector<std::int32_t> widths;  // widest automatic width per column, 0 where nothing was stored
   std::int64_t cells = 0;
   std::int32_t lastRow = 0;

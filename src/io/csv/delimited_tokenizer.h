@@ -64,7 +64,6 @@ class DelimitedTokenizer {
 
  private:
   void append(std::string_view text);
-  void appendQuoted(std::string_view text);
   void beginField();
   void endField();
   void endRecord();

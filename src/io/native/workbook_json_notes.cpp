@@ -13,11 +13,6 @@ constexpr std::size_t kOutside = 6;
 constexpr std::size_t kWithoutStyle = 7;
 constexpr std::size_t kSurrogates = 8;
 
-// "1 hoja" or "3 hojas", the count grouped with ".".
-std::string counted(std::uint64_t count, std::string_view one, std::string_view many) {
-  return formatGroupedInteger(static_cast<std::int64_t>(count)) + " " + std::string(count == 1 ? one : many);
-}
-
 // The singular or the plural form of a verb or phrase.
 std::string_view number(std::uint64_t count, std::string_view one, std::string_view many) {
   return count == 1 ? one : many;
@@ -26,7 +21,7 @@ std::string_view number(std::uint64_t count, std::string_view one, std::string_v
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
 std::string ignoredInCells(std::string_view key, std::uint64_t count, std::string_view expected) {
-  return "Se ha ignorado " + quoted(key) + " en " + counted(count, "celda", "celdas") + " porque no es " +
+  return "Se ha ignorado " + quoted(key) + " en " + cellCount(count) + " porque no es " +
          std::string(expected);
 }
 
@@ -81,15 +76,15 @@ std::vector<std::string> DocumentNotes::warnings() const {
           texts.push_back("Se ha ignorado " + key + " del libro porque no es " + std::string(note.expected));
           break;
         case Kind::SheetMember:
-          texts.push_back("Se ha ignorado " + key + " en " + counted(note.count, "hoja", "hojas") + " porque no es " +
+          texts.push_back("Se ha ignorado " + key + " en " + countedPhrase(note.count, "hoja", "hojas") + " porque no es " +
                           std::string(note.expected));
           break;
         case Kind::SheetAdjusted:
-          texts.push_back("Se ha ajustado " + key + " a su rango válido en " + counted(note.count, "hoja", "hojas"));
+          texts.push_back("Se ha ajustado " + key + " a su rango válido en " + countedPhrase(note.count, "hoja", "hojas"));
           break;
         case Kind::Elements:
           texts.push_back("Se " + std::string(number(note.count, "ha", "han")) + " descartado " +
-                          counted(note.count, "elemento no válido", "elementos no válidos") + " de " + key);
+                          countedPhrase(note.count, "elemento no válido", "elementos no válidos") + " de " + key);
           break;
       }
     }
@@ -100,12 +95,12 @@ std::vector<std::string> DocumentNotes::warnings() const {
     return cells_[slot];
   };
   if (const std::uint64_t n = cells_[kOutside]; n > 0) {
-    texts.push_back("Se " + std::string(number(n, "ha", "han")) + " descartado " + counted(n, "celda", "celdas") +
+    texts.push_back("Se " + std::string(number(n, "ha", "han")) + " descartado " + cellCount(n) +
                     " cuya dirección no es una celda de la hoja (de A1 a XFD1048576)");
   }
   if (const std::uint64_t n = at(model::CellFields::kNotAnObject); n > 0) {
     texts.push_back("Se " + std::string(number(n, "ha leído vacía ", "han leído vacías ")) +
-                    counted(n, "celda que no era", "celdas que no eran") + " un objeto de celda");
+                    countedPhrase(n, "celda que no era", "celdas que no eran") + " un objeto de celda");
   }
   if (const std::uint64_t n = at(model::CellFields::kValueIgnored); n > 0) {
     texts.push_back(ignoredInCells("v", n, "un número, un texto ni un valor lógico"));
@@ -118,11 +113,11 @@ std::vector<std::string> DocumentNotes::warnings() const {
   }
   if (const std::uint64_t n = cells_[kWithoutStyle] + at(model::CellFields::kStyleInvalid); n > 0) {
     texts.push_back("Se ha aplicado el estilo predeterminado a " +
-                    counted(n, "celda cuyo índice de estilo no nombraba", "celdas cuyo índice de estilo no nombraba") +
+                    countedPhrase(n, "celda cuyo índice de estilo no nombraba", "celdas cuyo índice de estilo no nombraba") +
                     " ningún estilo de su hoja");
   }
   if (const std::uint64_t n = at(model::CellFields::kNumberOutOfRange); n > 0) {
-    texts.push_back(counted(n, "celda guarda un número", "celdas guardan números") +
+    texts.push_back(countedPhrase(n, "celda guarda un número", "celdas guardan números") +
                     " más allá de ±1,8E+308, que se " + std::string(number(n, "muestra", "muestran")) +
                     " como #¡NUM!");
   }

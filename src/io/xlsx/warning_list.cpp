@@ -5,41 +5,25 @@
 
 namespace brivane::io {
 
-XlsxWarningList::XlsxWarningList()
-    : texts_(std::make_unique<std::vector<std::string>>()), present_(0, ByText{texts_.get()}, ByText{texts_.get()}) {}
+XlsxWarningList::XlsxWarningList() = default;
 
 XlsxWarningList::XlsxWarningList(std::vector<std::string> texts) : XlsxWarningList() { addAll(texts); }
 
-bool XlsxWarningList::add(std::string text) {
-  if (present_.find(std::string_view(text)) != present_.end()) return false;
-  texts_->push_back(std::move(text));
-  present_.insert(texts_->size() - 1);
-  return true;
-}
+bool XlsxWarningList::add(std::string text) { return texts_.add(std::move(text)); }
 
 void XlsxWarningList::addAll(std::vector<std::string>& texts) {
   for (std::string& text : texts) add(std::move(text));
   texts.clear();
 }
 
-std::vector<std::string> XlsxWarningList::take() {
-  present_.clear();
-  return std::exchange(*texts_, {});
-}
+std::vector<std::string> XlsxWarningList::take() { return texts_.take(); }
 
 void XlsxWarningList::leaveOut(LeftOut what, std::string text) {
   add(std::move(text));
   leaveOut(std::move(what));
 }
 
-void XlsxWarningList::leaveOut(LeftOut what) {
-  std::string key = std::to_string(static_cast<int>(what.kind));
-  key += '\0';
-  key += what.sheetName;
-  key += '\0';
-  key += what.partPath;
-  if (leftOutKeys_.insert(std::move(key)).second) leftOut_.push_back(std::move(what));
-}
+void XlsxWarningList::leaveOut(LeftOut what) { leftOut_.add(std::move(what)); }
 
 void XlsxWarningList::addAll(XlsxWarningList& other, std::string_view sheet) {
   std::vector<std::string> texts = other.take();
@@ -50,10 +34,7 @@ void XlsxWarningList::addAll(XlsxWarningList& other, std::string_view sheet) {
   }
 }
 
-std::vector<LeftOut> XlsxWarningList::takeLeftOut() {
-  leftOutKeys_.clear();
-  return std::exchange(leftOut_, {});
-}
+std::vector<LeftOut> XlsxWarningList::takeLeftOut() { return leftOut_.take(); }
 
 void appendWarningOnce(XlsxWarningList* warnings, std::string text) {
   if (warnings != nullptr) warnings->add(std::move(text));

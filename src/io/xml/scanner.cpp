@@ -176,11 +176,6 @@ void XmlPullScanner::setName(std::string_view name) {
   localName.assign(afterFirstColon(name));
 }
 
-std::string& XmlPullScanner::valueSlot(std::size_t index) {
-  if (index == attributes.size()) attributes.emplace_back();
-  return attributes[index].value;
-}
-
 void XmlPullScanner::addNameKey(std::string_view content, std::string_view name) {
   tagNameKeys_.push_back(NameKey{std::hash<std::string_view>{}(name), static_cast<std::uint32_t>(name.data() - content.data()),
                                  static_cast<std::uint32_t>(name.size())});
@@ -425,8 +420,11 @@ XmlPullEvent XmlPullScanner::readStartTag() {
     attribute.localName.assign(afterFirstColon(attributeName));
     ++count;
   }
-  if (const auto repeated = repeatedAttributeName(content, content.size())) {
-    return fail("Attribute " + std::string(*repeated) + " redefined");
+  // Only a tag of many attributes has hashed names left to compare.
+  if (!tagNameKeys_.empty()) {
+    if (const auto repeated = repeatedAttributeName(content, content.size())) {
+      return fail("Attribute " + std::string(*repeated) + " redefined");
+    }
   }
   attributes.resize(count);
 

@@ -111,7 +111,11 @@ class XmlPullScanner {
   // The first name of the tag's text (`content`) whose repetition starts before `before`; the keys are
   // used up.
   std::optional<std::string_view> repeatedAttributeName(std::string_view content, std::size_t before);
-  std::string& valueSlot(std::size_t index);
+  // The string that takes the value of attribute `index` of the tag (the next, or one before it).
+  std::string& valueSlot(std::size_t index) {
+    if (index == attributes.size()) attributes.emplace_back();
+    return attributes[index].value;
+  }
   std::vector<std::string_view> tagAttributeNames_;
   std::vector<NameKey> tagNameKeys_;
   std::string leftOutValue_;  // the value of an attribute left out, decoded to be checked

@@ -411,7 +411,7 @@ ImportedWorkbook XmlStreamImporter::finish(std::string_view name) {
   adoptImportedSheets(workbook, sheets);
   for (const std::string& text : flattening_.flattening) appendUnique(warnings_, text);
   for (LeftOut& item : flattening_.leftOut) appendUnique(leftOut_, std::move(item));
-  return ImportedWorkbook{std::move(workbook), std::move(warnings_), std::move(leftOut_)};
+  return ImportedWorkbook{std::move(workbook), warnings_.take(), leftOut_.take()};
 }
 
 core::Result<ImportedWorkbook> XmlStreamImporter::run(std::string_view name) {

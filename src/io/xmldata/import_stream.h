@@ -18,6 +18,7 @@
 #include "io/common/byte_source.h"
 #include "io/common/file_formats.h"
 #include "io/common/import_helpers.h"
+#include "io/common/kept_once.h"
 #include "io/xmldata/records.h"
 #include "io/xmldata/sampled_paths.h"
 #include "model/cell.h"
@@ -99,8 +100,8 @@ class XmlStreamImporter {
   const DataImportLimits& limits_;
   XmlImportWarnings flattening_;  // of the records read, said after the others
   std::unordered_set<std::string> usedSheetNames_;
-  std::vector<std::string> warnings_;
-  std::vector<LeftOut> leftOut_;  // what the import left out, beside its warnings
+  WarningsOnce warnings_;
+  LeftOutOnce leftOut_;  // what the import left out, beside its warnings
   std::vector<StreamedTable> tables_;
   bool fixedContext_ = false;
   XmlSampledPaths sampledPaths_;  // what the first pass saw, for the second

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "io/common/import_helpers.h"
+#include "io/common/kept_once.h"
 #include "io/xmldata/import_document.h"
 #include "io/xmldata/import_stream.h"
 #include "io/xmldata/record_lists.h"
@@ -80,7 +81,7 @@ ImportResult importXmlText(std::string_view text, std::string_view name, const D
   if (lists.empty()) sheets.push_back(makeXmlImportSheet("s1", uniqueSheetName(usedNames, root->localName)));
   adoptImportedSheets(workbook, sheets);
 
-  std::vector<std::string> warnings;
+  WarningsOnce warnings;
   for (std::string& text : detection.merged()) {
     if (std::find(detection.flattening.begin(), detection.flattening.end(), text) == detection.flattening.end()) {
       appendUnique(warnings, std::move(text));
@@ -90,7 +91,7 @@ ImportResult importXmlText(std::string_view text, std::string_view name, const D
   for (const std::string& text : detection.flattening) appendUnique(warnings, text);
   for (LeftOut& item : detection.leftOut) appendUnique(leftOut, std::move(item));
   return withUtf16Warning(
-      ImportResult::success(ImportedWorkbook{std::move(workbook), std::move(warnings), std::move(leftOut)}));
+      ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take(), std::move(leftOut)}));
 }
 
 ImportResult importXmlStream(std::istream& stream, std::string_view name, const DataImportLimits& limits) {

@@ -77,6 +77,9 @@ TEST_F(LookupFunctions, Vlookup) {
       {"=BUSCARV(0;A1:B4;2)", ErrorCode::NA},
       {"=BUSCARV(\"m\";{1;\"n\"\\\"b\";\"t1\"\\\"z\";\"t2\"\\\"k\";\"t3\"};2)", Value("t3")},  // texts only among texts
       {"=BUSCARV(VERDADERO;{1;\"n\"\\\"b\";\"t\"\\FALSO;\"f\"};2)", Value("f")},
+      // Numbers compare at 15 digits (a key 1e-16 above is equal, so not above), other kinds are passed.
+      {"=BUSCARV(0,3;{0,1;\"a\"\\0,30000000000000004;\"b\"\\0,5;\"c\"};2)", Value("b")},
+      {"=BUSCARV(6;{1;\"a\"\\\"x\";\"t\"\\3;\"b\"\\VERDADERO;\"v\"};2)", Value("b")},
       // Exact.
       {"=BUSCARV(7;A1:B4;2;FALSO)", Value("siete")},
       {"=BUSCARV(6;A1:B4;2;FALSO)", ErrorCode::NA},

@@ -81,7 +81,7 @@ void CellValueNotes::addWarnings(std::string_view sheetName, XlsxWarningList& wa
     const std::int64_t count = counts_[kind];
     if (count == 0) continue;
     std::string text = "Hoja \"" + std::string(sheetName) + "\": " + std::string(kNoteTexts[kind]) + ", en " +
-                       (count == 1 ? std::string("1 celda") : formatGroupedInteger(count) + " celdas") + ": ";
+                       cellCount(static_cast<std::uint64_t>(count)) + ": ";
     for (std::size_t i = 0; i < named_[kind].size(); ++i) text += (i > 0 ? ", " : "") + named_[kind][i];
     const auto named = static_cast<std::int64_t>(named_[kind].size());
     if (count > named) text += " y " + formatGroupedInteger(count - named) + " más";

@@ -38,14 +38,14 @@ void UnsupportedReferenceCount::add(const UnsupportedReferenceCount& other) {
 void UnsupportedReferenceCount::addWarnings(XlsxWarningList& warnings) const {
   for (const std::size_t k : order_) {
     const std::int64_t cells = cells_[k];
-    const std::string count = cells == 1 ? "1 celda" : formatGroupedInteger(cells) + " celdas";
+    const std::string count = cellCount(static_cast<std::uint64_t>(cells));
     if (k == kOtherWorkbookKind) {
       warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::ExternalLinks, {}),
                         std::string(kKinds[k]) + " no soportadas: " + count +
                             " conservan el último valor calculado en el archivo, sin su fórmula");
       continue;
     }
-    const std::string where = cells == 1 ? "1 celda: dará" : count + ": darán";
+    const std::string where = count + (cells == 1 ? ": dará" : ": darán");
     warnings.add(std::string(kKinds[k]) + " no soportadas en las fórmulas de " + where + " error al recalcular");
   }
 }

@@ -280,16 +280,16 @@ Json readXlsxCommentsPart(const XmlNode& root) {
 }
 
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
-                        std::vector<std::string>& warnings, std::int64_t maxCells, std::vector<LeftOut>* leftOut) {
+                        XlsxWarningList& warnings, std::int64_t maxCells) {
   Json pageSetup = readXlsxPageSetup(worksheet);
   if (pageSetup.kind() == Json::Kind::Object) sheet.pageSetup = std::move(pageSetup);
   if (hasCustomHeaderFooter(worksheet)) {
-    appendUnique(warnings, "Encabezados o pies de página personalizados sustituidos por los predeterminados");
+    warnings.add("Encabezados o pies de página personalizados sustituidos por los predeterminados");
   }
   const std::string sheetName = "\"" + sheet.name + "\"";
   const auto leavePartOut = [&](std::string_view path, const PartProblem& problem, const std::string& loss) {
-    appendUnique(warnings, leftOutPartWarning(path, problem, loss));
-    if (leftOut != nullptr) leftOut->push_back(LeftOut::part(std::string(path)));
+    warnings.add(leftOutPartWarning(path, problem, loss));
+    warnings.leaveOut(LeftOut::part(std::string(path)));
   };
 
   const std::string relsPath = sheetRelsPath(sheetPath);
@@ -313,7 +313,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
       const std::string* id = part->findAttribute("id");
       const auto rel = id != nullptr ? relationships.find(*id) : relationships.end();
       if (rel == relationships.end()) {
-        appendUnique(warnings, std::string(kTableWarning));
+        warnings.add(std::string(kTableWarning));
         continue;
       }
       const PartTree tablePart = readPartTree(package, rel->second.target);
@@ -322,9 +322,11 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
         continue;
       }
       std::vector<std::string> losses;
-      Json table = tablePart.root != nullptr ? readXlsxTablePart(*tablePart.root, &warnings, &losses) : Json();
+      std::vector<std::string> tableWarnings;
+      Json table = tablePart.root != nullptr ? readXlsxTablePart(*tablePart.root, &tableWarnings, &losses) : Json();
+      warnings.addAll(tableWarnings);
       if (table.kind() != Json::Kind::Object) {
-        appendUnique(warnings, std::string(kTableWarning));
+        warnings.add(std::string(kTableWarning));
         continue;
       }
       if (const auto range = core::tryParseRange(table["range"].asString(""))) {
@@ -334,10 +336,10 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
         const std::int64_t size = std::int64_t{area.r2 - area.r1 + 1} * (area.c2 - area.c1 + 1);
         const auto stored = static_cast<std::int64_t>(sheet.cellCount());
         if (stored + size - cellsStoredIn(sheet, area) > maxCells) {
-          appendUnique(warnings, "Tabla \"" + table["name"].asString("") + "\" (parte " + rel->second.target +
+          warnings.add("Tabla \"" + table["name"].asString("") + "\" (parte " + rel->second.target +
                                      ") importada como rango plano en la hoja " + sheetName + ": sus celdas pasarían el "
                                      "límite de " + formatGroupedInteger(maxCells) + " celdas de una hoja");
-          if (leftOut != nullptr) leftOut->push_back(LeftOut::part(rel->second.target));
+          warnings.leaveOut(LeftOut::part(rel->second.target));
           continue;
         }
       }
@@ -347,11 +349,9 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
           if (i > 0) text += i + 1 == losses.size() ? " y " : ", ";
           text += losses[i];
         }
-        appendUnique(warnings, std::move(text));
-        if (leftOut != nullptr) {
-          const LeftOut::Kind kind = tableSourceLink(*tablePart.root) ? LeftOut::Kind::TableLinks : LeftOut::Kind::TableDetails;
-          appendUnique(*leftOut, LeftOut{kind, sheet.name, rel->second.target});
-        }
+        const LeftOut::Kind kind =
+            tableSourceLink(*tablePart.root) ? LeftOut::Kind::TableLinks : LeftOut::Kind::TableDetails;
+        warnings.leaveOut(LeftOut{kind, sheet.name, rel->second.target}, std::move(text));
       }
       applyImportedTableStyle(sheet, table);
       if (sheet.tables.kind() != Json::Kind::Array) sheet.tables = Json::array();
@@ -367,7 +367,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
       continue;
     }
     if (notes.root == nullptr) {
-      appendUnique(warnings, std::string(kNotesWarning));
+      warnings.add(std::string(kNotesWarning));
       continue;
     }
     Json read = readXlsxCommentsPart(*notes.root);

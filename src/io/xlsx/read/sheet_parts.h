@@ -14,21 +14,21 @@
 #include "core/json.h"
 #include "io/common/file_formats.h"
 #include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
 
 namespace brivane::io {
 
-// Fills the sheet's page setup, tables and notes. Warnings are appended, each text once. A part the
-// package holds that cannot be used (the sheet's relationships, a table, a comments part: damaged, over
-// a cap, with a DOCTYPE, not well formed) is named in a warning that says what the sheet loses, and in
-// `leftOut` (when given). A table whose cells would take the sheet past maxCells is left out so, its
-// cells as the worksheet gave them. A table read with losses (readXlsxTablePart) is named in a warning
-// with them, and its sheet in `leftOut` as content left out.
+// Fills the sheet's page setup, tables and notes. Warnings are added to the list, each text once. A part
+// the package holds that cannot be used (the sheet's relationships, a table, a comments part: damaged,
+// over a cap, with a DOCTYPE, not well formed) is named in a warning that says what the sheet loses, and
+// left out in the list. A table whose cells would take the sheet past maxCells is left out so, its cells
+// as the worksheet gave them. A table read with losses (readXlsxTablePart) is named in a warning with
+// them, and its part left out in the list as content of the sheet.
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
-                        std::vector<std::string>& warnings, std::int64_t maxCells,
-                        std::vector<LeftOut>* leftOut = nullptr);
+                        XlsxWarningList& warnings, std::int64_t maxCells);
 // Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded); a name the
 // file form allows (isXlsxDefinedName: Umsätze, \_Prime.1) is kept. Each renamed table is named in the
 // warnings (when a list is given), and goes to `renamed` (the name in the file, the new name) for the

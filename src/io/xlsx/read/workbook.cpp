@@ -612,11 +612,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         continue;
       }
       context.copiedTextBudget -= read.copiedText;
-      std::vector<std::string> partWarnings;
-      std::vector<LeftOut> partsLeftOut;
-      readXlsxSheetParts(*read.root, path, package, *sheet, partWarnings, context.maxCells, &partsLeftOut);
-      warnings.addAll(partWarnings);
-      for (LeftOut& part : partsLeftOut) warnings.leaveOut(std::move(part));
+      readXlsxSheetParts(*read.root, path, package, *sheet, warnings, context.maxCells);
       account.accountSheet(sheet->name, path);
       if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
       imported.emplace(position, built.size());

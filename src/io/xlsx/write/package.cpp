@@ -25,9 +25,8 @@ constexpr const char* kTooManyParts = "El archivo .xlsx tendría más de 65.535 
 constexpr std::size_t kFixedPartCount = 8;
 
 std::string cutTextsWarning(std::uint64_t cells) {
-  if (cells == 1) return "El texto de 1 celda pasaba de 32.767 caracteres, el máximo de .xlsx, y se ha recortado";
-  return "Los textos de " + formatGroupedInteger(static_cast<std::int64_t>(cells)) +
-         " celdas pasaban de 32.767 caracteres, el máximo de .xlsx, y se han recortado";
+  if (cells == 1) return "El texto de " + cellCount(cells) + " pasaba de 32.767 caracteres, el máximo de .xlsx, y se ha recortado";
+  return "Los textos de " + cellCount(cells) + " pasaban de 32.767 caracteres, el máximo de .xlsx, y se han recortado";
 }
 
 }  // namespace

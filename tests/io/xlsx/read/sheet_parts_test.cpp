@@ -337,6 +337,30 @@ TEST(XlsxSheetParts, WhatATableCannotKeepIsNamedAndLeftOut) {
   }
 }
 
+// A sheet of several query tables, one of them listed twice: each table's warning and record come
+// once, in the order the tables are listed.
+TEST(XlsxSheetParts, EachQueryTableIsNamedAndLeftOutOnce) {
+  const auto query = [](const std::string& name) {
+    return tableXml(name, "A1:B3", " tableType=\"queryTable\"");
+  };
+  XlsxFixture book;
+  book.sheets = {{"Datos", "<worksheet xmlns=\"" + std::string(fixture::kMainNs) + "\" xmlns:r=\"" +
+                               std::string(fixture::kRelNs) + "\"><sheetData/><tableParts count=\"3\">"
+                               "<tablePart r:id=\"rId1\"/><tablePart r:id=\"rId2\"/><tablePart r:id=\"rId1\"/>"
+                               "</tableParts></worksheet>"}};
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      fixture::relationshipsXml({{"rId1", "../tables/table1.xml"}, {"rId2", "../tables/table2.xml"}}, "table");
+  book.parts["xl/tables/table1.xml"] = query("Uno");
+  book.parts["xl/tables/table2.xml"] = query("Dos");
+  auto result = importFixture(book);
+  ASSERT_TRUE(result.ok()) << result.message();
+  const std::string lost = "\" de la hoja \"Datos\" importada sin su consulta de datos externos";
+  EXPECT_EQ(result.value().warnings, (Strings{"Tabla \"Uno" + lost, "Tabla \"Dos" + lost,
+                                              "Tabla \"Uno\" renombrada a \"Uno_2\": el nombre ya lo lleva otra tabla"}));
+  EXPECT_EQ(result.value().leftOut, (std::vector<LeftOut>{{LeftOut::Kind::TableLinks, "Datos", "xl/tables/table1.xml"},
+                                                          {LeftOut::Kind::TableLinks, "Datos", "xl/tables/table2.xml"}}));
+}
+
 TEST(XlsxSheetParts, TablePartsReadAsThePartSays) {
   const struct {
     const char* attributes;
