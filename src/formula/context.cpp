@@ -200,7 +200,8 @@ bool WorkbookContext::isRowHidden(std::string_view name, std::int32_t row) const
 }
 
 std::optional<Value> WorkbookContext::resolveName(std::string_view name) {
-  return resolveDefinedName(nameStack_, workbook_, sheet_, name, *this, nameCache_ != nullptr ? *nameCache_ : ownNames_);
+  if (nameCache_ == nullptr && ownNames_ == nullptr) ownNames_ = std::make_unique<NameCache>();
+  return resolveDefinedName(nameStack_, workbook_, sheet_, name, *this, nameCache_ != nullptr ? *nameCache_ : *ownNames_);
 }
 
 FunctionRegistry& WorkbookContext::functionRegistry() const { return FunctionRegistry::instance(); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -208,7 +209,9 @@ class WorkbookContext final : public FunctionContext {
   ReadWatch* watch_ = nullptr;
   bool watchEveryRead_ = false;
   NameCache* nameCache_ = nullptr;
-  NameCache ownNames_;
+  // Made at the first name resolved without the engine's cache: a context is built for every cell
+  // evaluated, and most never resolve a name.
+  std::unique_ptr<NameCache> ownNames_;
 };
 
 }  // namespace brivane::formula

@@ -204,6 +204,23 @@ std::optional<std::string_view> XmlPullScanner::repeatedAttributeName(std::strin
   return nameOf(*first);
 }
 
+XmlPullEvent XmlPullScanner::failInTag(std::string_view content, std::size_t offset, std::string_view reason) {
+  if (const auto repeated = repeatedAttributeName(content, offset)) {
+    return fail("Attribute " + std::string(*repeated) + " redefined");
+  }
+  return fail(reason);
+}
+
+bool XmlPullScanner::failedOnRepeatedName(std::string_view content, std::size_t offset) {
+  const auto repeated = repeatedAttributeName(content, offset);
+  if (repeated) fail("Attribute " + std::string(*repeated) + " redefined");
+  return repeated.has_value();
+}
+
+XmlPullEvent XmlPullScanner::failRedefined(std::string_view name) {
+  return fail("Attribute " + std::string(name) + " redefined");
+}
+
 XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
   failed_ = true;
   if (nulFound_) {
@@ -357,35 +374,27 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   std::size_t count = 0;  // attributes of this tag; the vector's strings are reused
   tagAttributeNames_.clear();
   tagNameKeys_.clear();
-  // A fault of the tag, or the first repeated name if one was read before it: faults are told in the
-  // order of the text, and past the first names a repetition is only looked for now.
-  const auto failAt = [&](std::size_t offset, std::string_view reason) {
-    if (const auto repeated = repeatedAttributeName(content, offset)) {
-      return fail("Attribute " + std::string(*repeated) + " redefined");
-    }
-    return fail(reason);
-  };
   for (;;) {
     const std::size_t before = at;
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size()) break;
-    if (at == before) return failAt(at, "attributes construct error");
+    if (at == before) return failInTag(content, at, "attributes construct error");
     const std::size_t nameStart = at;
     while (at < content.size() && !isNameEnd(content[at])) ++at;
     const std::string_view attributeName = content.substr(nameStart, at - nameStart);
-    if (attributeName.empty()) return failAt(nameStart, "attributes construct error");
-    if (utf8 && !core::isValidUtf8(attributeName)) return failAt(nameStart, encodingError_);
+    if (attributeName.empty()) return failInTag(content, nameStart, "attributes construct error");
+    if (utf8 && !core::isValidUtf8(attributeName)) return failInTag(content, nameStart, encodingError_);
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || content[at] != '=') {
-      return failAt(nameStart, "Specification mandates value for attribute " + std::string(attributeName));
+      return failInTag(content, nameStart, "Specification mandates value for attribute " + std::string(attributeName));
     }
     ++at;
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || (content[at] != '"' && content[at] != '\'')) {
-      return failAt(nameStart, "AttValue: \" or ' expected");
+      return failInTag(content, nameStart, "AttValue: \" or ' expected");
     }
     const std::size_t valueEnd = content.find(content[at], at + 1);
-    if (valueEnd == std::string_view::npos) return failAt(nameStart, "AttValue: ' expected");
+    if (valueEnd == std::string_view::npos) return failInTag(content, nameStart, "AttValue: ' expected");
     const std::string_view raw = content.substr(at + 1, valueEnd - at - 1);
     at = valueEnd + 1;
 
@@ -404,12 +413,11 @@ XmlPullEvent XmlPullScanner::readStartTag() {
     std::string& value = count < maxAttributes ? valueSlot(count) : leftOutValue_;
     value.clear();
     if (!decodeCharacterData(raw, value, true)) {
-      if (const auto repeated = repeatedAttributeName(content, nameStart)) {
-        return fail("Attribute " + std::string(*repeated) + " redefined");
-      }
+      // Its own fault is told unless a repetition came before it.
+      failedOnRepeatedName(content, nameStart);
       return XmlPullEvent::Error;
     }
-    if (duplicate) return fail("Attribute " + std::string(attributeName) + " redefined");
+    if (duplicate) return failRedefined(attributeName);
     if (count >= maxAttributes) {
       ++attributesLeftOut;
       continue;
@@ -421,11 +429,7 @@ XmlPullEvent XmlPullScanner::readStartTag() {
     ++count;
   }
   // Only a tag of many attributes has hashed names left to compare.
-  if (!tagNameKeys_.empty()) {
-    if (const auto repeated = repeatedAttributeName(content, content.size())) {
-      return fail("Attribute " + std::string(*repeated) + " redefined");
-    }
-  }
+  if (!tagNameKeys_.empty() && failedOnRepeatedName(content, content.size())) return XmlPullEvent::Error;
   attributes.resize(count);
 
   depth = openCount();

@@ -81,12 +81,14 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
         if (scanner.depth == 1) return true;
         if (scanner.depth == 2) inRow = false;
         break;
-      case XmlPullEvent::StartElement:
-        if (scanner.depth == 2 && scanner.localName == "row") {
+      case XmlPullEvent::StartElement: {
+        // Compared as views: a row of cells asks this once a cell, and a view knows its length.
+        const std::string_view name = scanner.localName;
+        if (scanner.depth == 2 && name == "row") {
           part.currentElement(row);
           cells.startRow(row);
           inRow = !scanner.selfClosing;
-        } else if (scanner.depth == 3 && inRow && scanner.localName == "c") {
+        } else if (scanner.depth == 3 && inRow && name == "c") {
           if (!cells.countCell()) {
             if (!part.skipElement()) return false;
             break;
@@ -96,6 +98,7 @@ bool readSheetData(PartScanner& part, WorksheetCellReader& cells) {
           return false;
         }
         break;
+      }
       case XmlPullEvent::Text:
         break;
     }
