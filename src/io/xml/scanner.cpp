@@ -204,8 +204,8 @@ std::optional<std::string_view> XmlPullScanner::repeatedAttributeName(std::strin
   return nameOf(*first);
 }
 
-XmlPullEvent XmlPullScanner::failInTag(std::string_view content, std::size_t offset, std::string_view reason) {
-  if (const auto repeated = repeatedAttributeName(content, offset)) {
+XmlPullEvent XmlPullScanner::failAt(std::size_t offset, std::string_view reason) {
+  if (const auto repeated = repeatedAttributeName(tagContent_, offset)) {
     return fail("Attribute " + std::string(*repeated) + " redefined");
   }
   return fail(reason);
@@ -374,27 +374,28 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   std::size_t count = 0;  // attributes of this tag; the vector's strings are reused
   tagAttributeNames_.clear();
   tagNameKeys_.clear();
+  tagContent_ = content;
   for (;;) {
     const std::size_t before = at;
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size()) break;
-    if (at == before) return failInTag(content, at, "attributes construct error");
+    if (at == before) return failAt(at, "attributes construct error");
     const std::size_t nameStart = at;
     while (at < content.size() && !isNameEnd(content[at])) ++at;
     const std::string_view attributeName = content.substr(nameStart, at - nameStart);
-    if (attributeName.empty()) return failInTag(content, nameStart, "attributes construct error");
-    if (utf8 && !core::isValidUtf8(attributeName)) return failInTag(content, nameStart, encodingError_);
+    if (attributeName.empty()) return failAt(nameStart, "attributes construct error");
+    if (utf8 && !core::isValidUtf8(attributeName)) return failAt(nameStart, encodingError_);
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || content[at] != '=') {
-      return failInTag(content, nameStart, "Specification mandates value for attribute " + std::string(attributeName));
+      return failAt(nameStart, "Specification mandates value for attribute " + std::string(attributeName));
     }
     ++at;
     while (at < content.size() && isAsciiSpace(content[at])) ++at;
     if (at >= content.size() || (content[at] != '"' && content[at] != '\'')) {
-      return failInTag(content, nameStart, "AttValue: \" or ' expected");
+      return failAt(nameStart, "AttValue: \" or ' expected");
     }
     const std::size_t valueEnd = content.find(content[at], at + 1);
-    if (valueEnd == std::string_view::npos) return failInTag(content, nameStart, "AttValue: ' expected");
+    if (valueEnd == std::string_view::npos) return failAt(nameStart, "AttValue: ' expected");
     const std::string_view raw = content.substr(at + 1, valueEnd - at - 1);
     at = valueEnd + 1;
 

@@ -77,11 +77,10 @@ class XmlPullScanner {
   bool decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute);
   void setName(std::string_view name);
   XmlPullEvent fail(std::string_view reason);
-  // A fault of a start tag, or the first repeated name if one was read before `offset`: faults are told
+  // A fault of the start tag being read, or the first repeated name if one was read before `offset`: faults are told
   // in the order of the text, and past the first names a repetition is only looked for at the end.
   // Out of line, so that the loop over a tag's attributes carries none of it.
-  [[gnu::cold, gnu::noinline]] XmlPullEvent failInTag(std::string_view content, std::size_t offset,
-                                                       std::string_view reason);
+  [[gnu::cold, gnu::noinline]] XmlPullEvent failAt(std::size_t offset, std::string_view reason);
   // Whether a name read before `offset` repeats an earlier one; if so the scan fails, telling it.
   [[gnu::cold, gnu::noinline]] bool failedOnRepeatedName(std::string_view content, std::size_t offset);
   [[gnu::cold, gnu::noinline]] XmlPullEvent failRedefined(std::string_view name);
@@ -127,6 +126,7 @@ class XmlPullScanner {
   std::vector<std::string_view> tagAttributeNames_;
   std::vector<NameKey> tagNameKeys_;
   std::string leftOutValue_;  // the value of an attribute left out, decoded to be checked
+  std::string_view tagContent_;  // the start tag being read, for failAt
 };
 
 // The current start tag as an element node. With localNamesOnly, names lose their prefixes and
