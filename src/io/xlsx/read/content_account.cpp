@@ -11,13 +11,11 @@ namespace {
 using Role = ContentRole::Role;
 using Kind = LeftOut::Kind;
 
-struct Entry {
-  std::string_view name;
-  ContentRole role;
-};
+using Entry = ContentEntry;
 
 constexpr ContentRole read() { return {Role::Read, Kind::OtherContent, {}}; }
 constexpr ContentRole setting() { return {Role::Setting, Kind::OtherContent, {}}; }
+constexpr ContentRole rebuilt() { return {Role::Rebuilt, Kind::OtherContent, {}}; }
 constexpr ContentRole look() { return {Role::Look, Kind::OtherContent, {}}; }
 constexpr ContentRole content(Kind kind, std::string_view warning) { return {Role::Content, kind, warning}; }
 
@@ -54,7 +52,7 @@ constexpr Entry kRelationships[] = {
     {"core-properties", setting()},
     {"extended-properties", setting()},
     {"thumbnail", setting()},
-    {"calcChain", setting()},
+    {"calcChain", rebuilt()},
     {"printerSettings", setting()},
     {"custom-properties", content(Kind::CustomProperties, "Propiedades personalizadas del documento descartadas")},
     {"customXml", content(Kind::CustomXml, "Datos XML personalizados del libro descartados")},
@@ -95,7 +93,7 @@ constexpr Entry kWorksheetElements[] = {
     {"drawing", read()},
     {"legacyDrawing", read()},
     {"sheetPr", setting()},
-    {"dimension", setting()},
+    {"dimension", rebuilt()},
     {"sheetViews", setting()},
     {"sheetFormatPr", setting()},
     {"sheetCalcPr", setting()},
@@ -176,6 +174,12 @@ ContentRole find(std::span<const Entry> list, std::string_view name, bool foldCa
 }
 
 }  // namespace
+
+std::span<const ContentEntry> relationshipEntries() { return kRelationships; }
+std::span<const ContentEntry> worksheetElementEntries() { return kWorksheetElements; }
+std::span<const ContentEntry> workbookElementEntries() { return kWorkbookElements; }
+std::span<const ContentEntry> worksheetExtensionEntries() { return kWorksheetExtensions; }
+std::span<const ContentEntry> workbookExtensionEntries() { return kWorkbookExtensions; }
 
 ContentRole relationshipRole(std::string_view type) {
   const std::size_t slash = type.rfind('/');

@@ -4,6 +4,7 @@
 // left out, so that a save over the file never loses what the import was not told about.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,8 @@ namespace brivane::io {
 struct ContentRole {
   enum class Role {
     Read,     // read by the import, or decided where it is read (a drawing by what it holds)
-    Setting,  // a setting or derived data: nothing a reader reads is lost without it
+    Setting,  // a setting: written back as the file held it
+    Rebuilt,  // data the program makes anew on every save (the dimension, the calculation chain...)
     Look,     // how cells show, not what they hold
     Content,  // content the import leaves out: recorded, with its warning
   };
@@ -22,6 +24,20 @@ struct ContentRole {
   LeftOut::Kind kind = LeftOut::Kind::OtherContent;
   std::string_view warning;  // for content: what the warning says of it
 };
+
+// One row of a list: a name (a relationship type's last segment, an element's local name, an
+// extension's URI) and what the import makes of it.
+struct ContentEntry {
+  std::string_view name;
+  ContentRole role;
+};
+
+// The lists themselves, for checks that walk every row.
+std::span<const ContentEntry> relationshipEntries();
+std::span<const ContentEntry> worksheetElementEntries();
+std::span<const ContentEntry> workbookElementEntries();
+std::span<const ContentEntry> worksheetExtensionEntries();
+std::span<const ContentEntry> workbookExtensionEntries();
 
 // By the last segment of the Type (so the transitional and strict forms are one).
 ContentRole relationshipRole(std::string_view type);
