@@ -43,11 +43,12 @@ SHEET = (
     '<sheetData><row r="1"><c r="A1"><v>1</v></c><c r="B1"><f>A1*3</f></c></row>'
     '<row r="5"><c r="A5"><v>5</v></c><c r="B5"><f>A5*3</f></c></row></sheetData>'
     '<sheetCalcPr fullCalcOnLoad="1"/>'
-    '<sortState ref="A2:B5"><sortCondition descending="1" ref="B2:B5"/></sortState>'
+    '<sortState ref="A2:B5"><sortCondition descending="1" ref="B2:B5"/><sortCondition sortBy="cellColor" '
+    'ref="A2:A5" dxfId="0"/></sortState>'
     '<customSheetViews><customSheetView guid="{8F0C2B4A-5D3E-4C2B-9A1E-2B3C4D5E6F70}" scale="90" topLeftCell="A2">'
     '<selection activeCell="B3" sqref="B3"/><pageSetup orientation="landscape" r:id="rId2"/></customSheetView>'
     '</customSheetViews>'
-    '<phoneticPr fontId="0" type="noConversion"/>'
+    '<phoneticPr fontId="1" type="noConversion"/>'
     '<printOptions headings="1" gridLines="1" horizontalCentered="1"/>'
     '<pageMargins left="0.25" right="0.3" top="1.1" bottom="0.9" header="0.2" footer="0.25"/>'
     '<pageSetup paperSize="8" scale="85" firstPageNumber="3" fitToHeight="2" pageOrder="overThenDown" '
@@ -71,16 +72,29 @@ def package(path):
                    'spreadsheetml.printerSettings"/>'
                    '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.'
                    'spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType='
-                   '"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>')
+                   '"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName='
+                   '"/xl/worksheets/sheet2.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.'
+                   'worksheet+xml"/><Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-'
+                   'officedocument.spreadsheetml.styles+xml"/></Types>')
         z.writestr("_rels/.rels", '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
                    '<Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % REL)
         z.writestr("xl/_rels/workbook.xml.rels",
                    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-                   '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/></Relationships>' % REL)
+                   '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
+                   '<Relationship Id="rId2" Type="%s/worksheet" Target="worksheets/sheet2.xml"/>'
+                   '<Relationship Id="rId3" Type="%s/styles" Target="styles.xml"/></Relationships>' % (REL, REL, REL))
         z.writestr("xl/workbook.xml", '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="Ventas" sheetId="1" '
-                   'r:id="rId1"/></sheets><extLst><ext uri="%s" xmlns:mx="%s"><mx:ArchID Flags="2"/></ext></extLst>'
+                   'r:id="rId1"/><sheet name="Otra" sheetId="2" r:id="rId2"/></sheets><extLst><ext uri="%s" xmlns:mx="%s"><mx:ArchID Flags="2"/></ext></extLst>'
                    '</workbook>' % (MAIN, REL, MAC, MAC))
         z.writestr("xl/worksheets/sheet1.xml", '<worksheet xmlns="%s" xmlns:r="%s">%s</worksheet>' % (MAIN, REL, SHEET))
+        # A second sheet with Excel for Mac's older entry, its prefix declared on the worksheet.
+        z.writestr("xl/worksheets/sheet2.xml", '<worksheet xmlns="%s" xmlns:mx="%s"><sheetData/><extLst><ext uri="%s">'
+                   '<mx:PLV Mode="0" OnePage="1" WScale="75"/></ext></extLst></worksheet>' % (MAIN, MAC, MAC))
+        z.writestr("xl/styles.xml", '<styleSheet xmlns="%s"><fonts count="2"><font><sz val="11"/><name val="Calibri"/>'
+                   '</font><font><sz val="9"/><name val="MS PGothic"/></font></fonts><fills count="1"><fill>'
+                   '<patternFill patternType="none"/></fill></fills><borders count="1"><border/></borders>'
+                   '<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellXfs><dxfs count="1">'
+                   '<dxf><fill><patternFill><bgColor rgb="FFFFC7CE"/></patternFill></fill></dxf></dxfs></styleSheet>' % MAIN)
         z.writestr("xl/worksheets/_rels/sheet1.xml.rels",
                    '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
                    '<Relationship Id="rId1" Type="%s/printerSettings" Target="../printerSettings/printerSettings1.bin"/>'

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/package/zip_reader.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/write/package.h"
@@ -29,18 +30,20 @@ constexpr std::string_view kSheet =
     "<headerFooter differentFirst=\"1\"><oddHeader>&amp;LInforme &amp;P</oddHeader>"
     "<firstHeader>&amp;CPortada</firstHeader></headerFooter>";
 
-model::Workbook imported() {
+ImportedWorkbook importedWith(const std::string& printerBytes) {
   fixture::XlsxFixture book;
   book.sheets = {{"Datos", fixture::worksheetXml(kSheet)}};
   book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
       fixture::typedRelationshipsXml({{"rId1", "printerSettings", "../printerSettings/p.bin"}});
-  book.parts["xl/printerSettings/p.bin"] = std::string("\x00\xff" "driver", 8);
+  book.parts["xl/printerSettings/p.bin"] = printerBytes;
   const std::string bytes = book.zip();
   std::unique_ptr<ZipPackage> package = ZipPackage::open(bytes, kXlsxImportZipLimits);
   auto read = readWorkbookPackage(*package, XlsxImportOptions{0, "x.xlsx"});
   if (!read.ok()) throw std::runtime_error(read.message());
-  return std::move(std::move(read).value().workbook);
+  return std::move(read).value();
 }
+
+model::Workbook imported() { return std::move(importedWith(std::string("\x00\xff" "driver", 8)).workbook); }
 
 struct Saved {
   std::string bytes;
@@ -129,6 +132,50 @@ TEST(XlsxKeptSheetSettings, FrozenPanesOfTheModelReplaceTheFilesPanes) {
   EXPECT_EQ(view.firstChild("pane")->attribute("state"), "frozen");
   EXPECT_EQ(view.firstChild("pane")->attribute("ySplit"), "1");
   EXPECT_EQ(view.attribute("showFormulas"), "1");
+}
+
+// A printer's settings past 1 MiB are not kept: the part is named as left out, so no save goes over the
+// file without it.
+TEST(XlsxKeptSheetSettings, PrinterSettingsTooLargeAreLeftOut) {
+  const ImportedWorkbook read = importedWith(std::string((1u << 20) + 1, 'p'));
+  EXPECT_EQ(read.leftOut, std::vector<LeftOut>{LeftOut::part("xl/printerSettings/p.bin")});
+  EXPECT_EQ(saved(read.workbook).attributes("pageSetup"), "paperSize=8 fitToHeight=2 pageOrder=overThenDown orientation=portrait");
+}
+
+// A workbook document may carry kept settings of any shape: what no file could hold (names of no XML,
+// prefixes never declared, declarations in a setting, an element of another name, nesting without end)
+// is left out, and the part stays well formed.
+TEST(XlsxKeptSheetSettings, WhatNoFileCouldHoldIsLeftOut) {
+  model::Workbook workbook = imported();
+  Json deep = Json::object();
+  deep.set("name", "d");
+  for (int i = 0; i < 100; ++i) {
+    Json outer = Json::object();
+    outer.set("name", "d");
+    outer.set("children", Json(std::vector<Json>{std::move(deep)}));
+    deep = std::move(outer);
+  }
+  auto parsed = Json::parse(R"({"name": "cellWatches", "attributes": {"x:bad": "1", "xmlns": "urn:other",
+      "bad name": "1", "ok": "<&\"\t", "r:id": "rId7", "n": 5},
+      "children": [{"name": "p:cellWatch"}, {"name": "cellWatch", "attributes": {"r": "B1"}}, "a < b", 5]})");
+  ASSERT_TRUE(parsed.ok());
+  Json watches = std::move(parsed).value();
+  watches.find("children")->pushBack(std::move(deep));
+  Json* kept = workbook.sheetAt(0)->extra.find(kSheetSettingsMember);
+  ASSERT_NE(kept, nullptr);
+  kept->find(kSettingsElements)->set("cellWatches", std::move(watches));
+  kept->find(kSettingsElements)->set("sortState", Json::parse(R"({"name": "other"})").value());
+  kept->set(kSettingsExtensions, Json::parse(R"([{"name": "ext", "attributes": {"uri": "u", "xmlns:q": "urn:q"},
+      "children": [{"name": "q:a"}, {"name": "z:b", "attributes": {"q:c": "1", "z:d": "2"}}]}, {"name": "bad"}])").value());
+  const Saved out = saved(workbook);
+  ASSERT_NE(out.sheet, nullptr) << out.part("xl/worksheets/sheet1.xml");
+  const XmlNode& cellWatches = out.element("cellWatches");
+  EXPECT_EQ(out.attributes("cellWatches"), "ok=<&\"\t");
+  EXPECT_EQ(cellWatches.childElements().size(), 2u);
+  EXPECT_EQ(cellWatches.firstChild("cellWatch")->attribute("r"), "B1");
+  EXPECT_EQ(out.sheet->firstChild("sortState"), nullptr);
+  const std::string part = out.part("xl/worksheets/sheet1.xml");
+  EXPECT_NE(part.find("<extLst><ext uri=\"u\" xmlns:q=\"urn:q\"><q:a/></ext></extLst>"), std::string::npos) << part;
 }
 
 }  // namespace
