@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "io/file_fixture.h"
+#include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/write/package.h"
 #include "io/xlsx/xlsx_fixture.h"
@@ -64,13 +65,18 @@ std::string exportBytes(const model::Workbook& workbook, std::vector<std::string
   return std::move(bytes).value();
 }
 
-// What the model holds of the settings, in one text.
+// What the model holds of the settings, in one text; the elements kept as the file held them are the
+// file's own, which ours differ from (tests/io/xlsx/write/sheet_settings_test.cpp).
 std::string keptSettings(const model::Workbook& workbook) {
   const model::Sheet& sheet = *workbook.sheetAt(0);
+  Json extra = Json::object();
+  for (const auto& [name, value] : sheet.extra.members()) {
+    if (name != kSheetSettingsMember) extra.set(name, value);
+  }
   Json hidden = Json::array();
   for (const std::int32_t col : sheet.hiddenCols) hidden.pushBack(col);
   return Json{{"workbook", workbook.extra},
-              {"sheet", sheet.extra},
+              {"sheet", extra},
               {"style", sheet.styleAt(2, 1)},
               {"pageSetup", sheet.pageSetup},
               {"table", sheet.tables.at(0)["name"]},

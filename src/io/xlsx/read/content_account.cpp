@@ -30,6 +30,9 @@ constexpr std::string_view kConnectionsWarning = "Conexiones de datos y tablas d
 constexpr std::string_view kControlsWarning = "Controles de formulario descartados";
 constexpr std::string_view kObjectsWarning = "Objetos incrustados (OLE) descartados";
 
+// The older form of Excel for Mac's extension entries names them by the namespace of what they hold.
+constexpr std::string_view kMacExcelExtension = "http://schemas.microsoft.com/office/mac/excel/2008/main";
+
 // Relationship types by their last segment. Sheets of every type are accounted for by the sheet list
 // (a sheet not read is left out whole); drawings by what they hold; hyperlinks by their element.
 constexpr Entry kRelationships[] = {
@@ -150,6 +153,10 @@ constexpr Entry kWorksheetExtensions[] = {
     {"{A8765BA9-456A-4dab-B4F3-ACF838C121DE}", content(Kind::Slicers, kSlicersWarning)},
     {"{3A4CF648-6AED-40f4-86FF-DC5316D8AED3}", content(Kind::Slicers, kSlicersWarning)},
     {"{7E03D99C-DC04-49d9-9315-930204A7B6E9}", content(Kind::Slicers, kSlicersWarning)},
+    // Excel for Mac's own view of the sheet (page layout mode and scale), in its newer and its older
+    // form; written back as the file held it.
+    {"{64002731-A6B0-56B0-2670-7721B7C09600}", setting()},
+    {kMacExcelExtension, setting()},
 };
 
 constexpr Entry kWorkbookExtensions[] = {
@@ -164,6 +171,10 @@ constexpr Entry kWorkbookExtensions[] = {
     {"{841E416B-1EF1-43b6-AB56-02D37102CBD5}", content(Kind::PivotTables, kPivotCacheWarning)},
     {"{983426D0-5260-488c-9760-48F4B6AC55F4}", content(Kind::PivotTables, kPivotWarning)},
     {"{FCE2AD5D-F65C-4FA6-A056-5C36A1767C68}", content(Kind::Connections, kConnectionsWarning)},
+    // Excel for Mac's stamp of the program that saved the file, in both forms: the saving program's own,
+    // so made anew (here: left out) by every save.
+    {"{7523E5D3-25F3-A5E0-1632-64F254C22452}", rebuilt()},
+    {kMacExcelExtension, rebuilt()},
 };
 
 ContentRole find(std::span<const Entry> list, std::string_view name, bool foldCase) {

@@ -50,6 +50,7 @@ bool DroppedSheetContent::scanExtension(PartScanner& part) {
   }
   const ContentRole role = worksheetExtensionRole(uri);
   if (role.role == ContentRole::Role::Read) return scanRuleIds(part);
+  if (role.role == ContentRole::Role::Setting && keepSetting_) return keepSetting_(part);
   noteRole(role, "extensión " + uri + " de una hoja");
   return part.skipElement();
 }

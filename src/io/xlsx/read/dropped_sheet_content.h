@@ -4,6 +4,7 @@
 // writers keep there, sparklines, slicers, and any other), and what alternate content holds.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -27,6 +28,9 @@ class DroppedSheetContent {
   bool scan(PartScanner& part, int nesting = 0);
   // A child element of the worksheet that no reader takes: noted by what the lists make of it.
   void note(std::string_view name);
+  // What reads an extension entry kept as a setting, at its start, to its end (false when the part
+  // failed); without one such entries are passed over.
+  void keepSettingsWith(std::function<bool(PartScanner&)> reader) { keepSetting_ = std::move(reader); }
   // One warning per kind found, each with the sheet's record of what it left out (the sheet is given
   // when its list is merged). `readRuleIds` are the extension ids of the worksheet's own rules: an
   // extension rule that only adds details to one of them (a data bar's, by its id) drops nothing.
@@ -39,6 +43,7 @@ class DroppedSheetContent {
   bool scanRuleIds(PartScanner& part);
   void noteRole(const ContentRole& role, std::string_view what);
 
+  std::function<bool(PartScanner&)> keepSetting_;
   bool hyperlinks_ = false;
   std::unordered_set<std::string> ruleIds_;  // of the extension rules; "" for one without an id
   std::vector<std::pair<LeftOut::Kind, std::string>> content_;  // other content found, with its warning

@@ -12,6 +12,7 @@
 #include "io/xlsx/read/autofilter.h"
 #include "io/xlsx/read/left_out_parts.h"
 #include "io/xlsx/read/page_setup.h"
+#include "io/xlsx/read/sheet_settings.h"
 #include "io/xlsx/reference_names.h"
 #include "model/a1.h"
 #include "model/json_merge.h"
@@ -283,10 +284,17 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
                         XlsxWarningList& warnings, std::int64_t maxCells) {
   Json pageSetup = readXlsxPageSetup(worksheet);
   if (pageSetup.kind() == Json::Kind::Object) sheet.pageSetup = std::move(pageSetup);
-  if (hasCustomHeaderFooter(worksheet)) {
-    warnings.add("Encabezados o pies de página personalizados sustituidos por los predeterminados");
-  }
   const std::string sheetName = "\"" + sheet.name + "\"";
+  if (hasCustomHeaderFooter(worksheet)) {
+    warnings.add("Encabezados o pies de página personalizados: se conservan al guardar, pero este programa imprime "
+                 "los predeterminados");
+  }
+  if (const std::vector<std::string> unused = printSettingsLeftOut(worksheet); !unused.empty()) {
+    std::string text = "Hoja " + sheetName + ": ajustes de impresión que se conservan al guardar, pero que este "
+                       "programa no aplica al imprimir: ";
+    for (std::size_t i = 0; i < unused.size(); ++i) text += (i > 0 ? "; " : "") + unused[i];
+    warnings.add(std::move(text));
+  }
   const auto leavePartOut = [&](std::string_view path, const PartProblem& problem, const std::string& loss) {
     warnings.add(leftOutPartWarning(path, problem, loss));
     warnings.leaveOut(LeftOut::part(std::string(path)));
@@ -305,6 +313,17 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     if (rel->attribute("TargetMode") == "External") continue;
     relationships.insert_or_assign(rel->attribute("Id"),
                                    Relationship{rel->attribute("Type"), resolvePartTarget(sheetPath, rel->attribute("Target"))});
+  }
+  const std::vector<std::string> printersTooLarge = keepPrinterSettings(sheet, [&](std::string_view id) {
+    const auto rel = relationships.find(std::string(id));
+    const bool printer = rel != relationships.end() && rel->second.type.ends_with("/printerSettings");
+    return printer ? package.read(rel->second.target) : std::nullopt;
+  });
+  for (const std::string& id : printersTooLarge) {
+    const std::string& path = relationships.at(id).target;
+    warnings.add("Configuración de impresora de la hoja " + sheetName + " (parte " + path +
+                 ") descartada: pasa de 1 MiB");
+    warnings.leaveOut(LeftOut::part(path));
   }
 
   if (const XmlNode* parts = worksheet.firstChild("tableParts")) {

@@ -162,6 +162,7 @@ class XlsxStylesReader {
     }
     if (sheet_.formats_.empty()) sheet_.formats_.emplace_back();
     if (!fonts_.empty()) sheet_.workbookFont_ = fonts_.front();
+    sheet_.fonts_ = std::move(fonts_);
     return std::move(sheet_);
   }
 

@@ -43,6 +43,10 @@ class XlsxStyleSheet {
 
   // The part's first font, the workbook's default (complete, as a cell font); null without fonts.
   const core::Json* workbookFont() const { return workbookFont_ != kDefault ? &pieces_[workbookFont_] : nullptr; }
+  // The part's font at that position in its list (complete, as a cell font); null outside the list.
+  const core::Json* font(std::size_t index) const {
+    return index < fonts_.size() ? &pieces_[fonts_[index]] : nullptr;
+  }
 
  private:
   friend class XlsxStylesReader;
@@ -77,6 +81,7 @@ class XlsxStyleSheet {
   std::vector<Alignment> alignments_;
   std::vector<core::Json> pieces_;
   std::uint32_t workbookFont_ = kDefault;
+  std::vector<std::uint32_t> fonts_;  // the part's fonts in order, as pieces
   std::unordered_map<std::string, std::uint32_t> pieceIndex_;  // by canonical text, for piece()
   mutable std::vector<std::int8_t> defaultStyle_;  // per format: -1 not known yet, 0 no, 1 yes
 };

@@ -616,7 +616,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       account.accountSheet(sheet->name, path);
       if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
       imported.emplace(position, built.size());
-      printLeftOut.push_back(printSettingsLeftOut(*read.root));
+      printLeftOut.emplace_back();  // the worksheet's own print settings are kept (sheet_parts.cpp names them)
       built.push_back(std::move(sheet));
     }
   }

@@ -12,9 +12,12 @@
 #include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
 #include "io/xlsx/kept_settings.h"
+#include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/package/part_scanner.h"
+#include "io/xlsx/read/content_account.h"
 #include "io/xlsx/read/dropped_sheet_content.h"
 #include "io/xlsx/read/kept_elements.h"
+#include "io/xlsx/read/sheet_settings.h"
 #include "io/xlsx/read/sheet_rules.h"
 #include "io/xlsx/text_helpers.h"
 #include "model/a1.h"
@@ -23,11 +26,10 @@
 namespace brivane::io {
 namespace {
 
-// The worksheet's elements that some reader looks at besides the cells.
-constexpr std::array<std::string_view, 15> kKeptElements = {
-    "sheetPr",         "sheetViews",  "sheetFormatPr", "cols",        "sheetProtection", "conditionalFormatting",
-    "dataValidations", "autoFilter",  "printOptions",  "pageMargins", "pageSetup",       "headerFooter",
-    "rowBreaks",       "colBreaks",   "tableParts"};
+// The worksheet's elements that some reader looks at besides the cells, the settings kept as the file
+// held them among them (kept_sheet_settings.h).
+constexpr std::array<std::string_view, 6> kReadElements = {
+    "cols", "sheetProtection", "conditionalFormatting", "dataValidations", "autoFilter", "tableParts"};
 
 // One cell element's own elements; a `c` holding more makes the part unreadable.
 constexpr std::uint64_t kMaxCellElements = 500'000;
@@ -50,7 +52,8 @@ std::optional<model::CellKey> cellPosition(std::string_view text) {
 }
 
 bool isKeptElement(std::string_view name) {
-  return std::find(kKeptElements.begin(), kKeptElements.end(), name) != kKeptElements.end();
+  return std::find(kReadElements.begin(), kReadElements.end(), name) != kReadElements.end() ||
+         std::find(std::begin(kKeptSheetElements), std::end(kKeptSheetElements), name) != std::end(kKeptSheetElements);
 }
 
 std::string upperTrimmed(std::string_view text) { return toUpperAscii(trimXmlSpace(text)); }
@@ -515,7 +518,7 @@ std::vector<std::string> sheetSettingsLeftOut(const XmlNode& root, const XlsxSty
 }
 
 void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxReadContext& context,
-                           XlsxWarningList& warnings, XlsxSheetRulesReader* scannedRules) {
+                           XlsxWarningList& warnings, XlsxSheetRulesReader* scannedRules, const XmlNode* extensions) {
   if (const XmlNode* sheetPr = root.firstChild("sheetPr")) {
     if (const XmlNode* tab = sheetPr->firstChild("tabColor")) {
       if (auto color = readXlsxColor(*tab, context.theme)) sheet.tabColor = std::move(*color);
@@ -556,6 +559,19 @@ void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxR
   if (context.date1904) moveDateValidationsFrom1904(rules.validations);
   sheet.dataValidations = std::move(rules.validations);
   sheet.autofilter = std::move(rules.autoFilter);
+  if (extensions != nullptr) {
+    keepSheetSettings(root, *extensions, context.styles, sheet);
+    return;
+  }
+  XmlNode settings;
+  if (const XmlNode* list = root.firstChild("extLst")) {
+    for (const XmlNode* ext : list->children("ext")) {
+      if (worksheetExtensionRole(ext->attribute("uri")).role == ContentRole::Role::Setting) {
+        settings.childNodes.push_back(*ext);
+      }
+    }
+  }
+  keepSheetSettings(root, settings, context.styles, sheet);
 }
 
 WorksheetRead readWorksheet(std::string_view bytes, model::Sheet& sheet, const XlsxReadContext& context,
@@ -575,6 +591,9 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   bool sheetDataSeen = false;
   bool mergesSeen = false;
   DroppedSheetContent dropped;
+  XmlNode extensions;  // the extension entries kept as settings
+  KeptElementReader keptExtensions(extensions);
+  dropped.keepSettingsWith([&](PartScanner& at) { return keptExtensions.read(at); });
   XlsxSheetRulesReader rules(context.styles.differentialStyles, context.theme);
   for (bool done = false; !done;) {
     switch (part.next()) {
@@ -622,15 +641,17 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
     return result;
   }
   kept.finish();
-  if (kept.leftOut()) {
+  keptExtensions.finish();
+  for (const KeptElementReader* reader : {&kept, &keptExtensions}) {
+    if (!reader->leftOut()) continue;
     sheetWarnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::SheetElements, sheet.name),
-                           keptElementsLeftOutWarning(sheet.name, kept.leftOutIn()));
+                           keptElementsLeftOutWarning(sheet.name, reader->leftOutIn()));
   }
   sheet.arrayFormulas = cells.arrayFormulas();
   cells.addOffGridWarning();
   cells.valueNotes().addWarnings(sheet.name, sheetWarnings);
   if (hidesUnlistedRows(*root)) hideUnlistedRows(cells.listedRows(), sheet, sheetWarnings);
-  readWorksheetSettings(*root, sheet, context, sheetWarnings, &rules);
+  readWorksheetSettings(*root, sheet, context, sheetWarnings, &rules, &extensions);
   if (sheet.extra[kRightToLeftMember].truthy()) {
     sheetWarnings.add("La hoja \"" + sheet.name + "\" va de derecha a izquierda: el ajuste se conserva al guardar, "
                       "pero este programa la dibuja y la imprime de izquierda a derecha");

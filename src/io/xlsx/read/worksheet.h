@@ -48,10 +48,13 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
 void hideUnlistedRows(std::vector<std::int32_t> listed, model::Sheet& sheet, XlsxWarningList& warnings);
 
 // The steps that follow the cells, on the kept elements: tab colour, view, default sizes, columns,
-// merges and sheet rules, in that order. The rules are those `scannedRules` read from the part, or
-// without it the tree's.
+// merges and sheet rules, in that order, then the settings kept as the file held them
+// (sheet_settings.h). The rules are those `scannedRules` read from the part, or without it the tree's;
+// the extension entries kept as settings are the children of `extensions`, or without it those of the
+// tree's extension list.
 void readWorksheetSettings(const XmlNode& root, model::Sheet& sheet, const XlsxReadContext& context,
-                           XlsxWarningList& warnings, XlsxSheetRulesReader* scannedRules = nullptr);
+                           XlsxWarningList& warnings, XlsxSheetRulesReader* scannedRules = nullptr,
+                           const XmlNode* extensions = nullptr);
 void readSheetView(const XmlNode& root, model::Sheet& sheet);
 void readColumns(const XmlNode& root, model::Sheet& sheet);
 // What the sheet sets that the model cannot hold, as the sheet's warning names it: row and column

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/write/comments.h"
 #include "io/xlsx/write/page_setup.h"
@@ -136,14 +137,23 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
   }
 }
 
+// The printer settings parts the file the sheet was read from held, written back as they were.
+void writePrinterSettings(const model::Sheet& sheet, XlsxPartCounters& counters, SheetRels& rels, XlsxSheetParts& out) {
+  for (auto& [id, bytes] : KeptSheetSettings(sheet).printerSettings()) {
+    const std::string name = "printerSettings/printerSettings" + std::to_string(counters.nextPrinterSettings++) + ".bin";
+    out.parts.push_back({"xl/" + name, std::move(bytes)});
+    out.contentTypeOverrides.emplace_back("/xl/" + name, std::string(kPrinterSettingsContentType));
+    out.keptRelationshipIds[id] = rels.add("printerSettings", "../" + name);
+  }
+}
+
 }  // namespace
 
 XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings) {
   XlsxSheetParts out;
-  out.pageSetupXml = writeXlsxPageSetup(sheet);
+  out.sheetPr = writeXlsxPageSetupProperties(sheet);
   if (sheet.pageSetup.kind() == Json::Kind::Object) {
     const model::PageSetup setup = model::pageSetupOf(sheet);
-    if (setup.fitToWidth) out.sheetPr = "<pageSetUpPr fitToPage=\"1\"/>";
     if (setup.printArea) {
       // An area may name its own sheet; the file's names it by the sheet they belong to.
       const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet.name);
@@ -161,6 +171,8 @@ XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& 
   SheetRels rels;
   writeNotes(sheet, counters, warnings, rels, out);
   writeTables(sheet, counters, warnings, rels, out);
+  writePrinterSettings(sheet, counters, rels, out);
+  out.pageSetupXml = writeXlsxPageSetup(sheet, KeptIds{&out.keptRelationshipIds, nullptr});
   out.rels = rels.part();
   return out;
 }

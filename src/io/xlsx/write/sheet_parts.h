@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,7 @@ class XlsxWarningList;
 struct XlsxPartCounters {
   std::int32_t nextTable = 1;
   std::int32_t nextComments = 1;
+  std::int32_t nextPrinterSettings = 1;
   std::unordered_set<std::string> tableNames;              // lower-cased in the ASCII range
   std::unordered_map<std::string, std::size_t> nextSuffix;  // per name: the suffix number to try next
 };
@@ -48,6 +50,8 @@ struct XlsxSheetParts {
   std::string tableParts;
   std::vector<std::string> tableRanges;
   std::vector<XlsxHeaderCell> headerCells;  // by row, then column
+  // The relationship ids of the printer settings parts written back, by the ids the file gave them.
+  std::map<std::string, std::string> keptRelationshipIds;
   std::optional<std::string> printArea;
   std::optional<std::string> printTitles;
 };

@@ -8,9 +8,11 @@
 #include "core/number_text.h"
 #include "io/common/text_keys.h"
 #include "io/xlsx/kept_settings.h"
+#include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/write/merge_ranges.h"
 #include "io/xlsx/write/sheet_rules.h"
+#include "io/xlsx/write/sheet_settings.h"
 #include "io/xlsx/write/style_elements.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/node.h"
@@ -137,24 +139,22 @@ void XlsxSheetWriter::write() {
   out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
-  const bool hasTab = sheet_.tabColor && !sheet_.tabColor->empty();
-  if (hasTab || !parts_.sheetPr.empty()) {
-    out_ += "<sheetPr>";
-    if (hasTab) out_ += "<tabColor rgb=\"" + xlsxColor(*sheet_.tabColor) + "\"/>";
-    out_ += parts_.sheetPr;
-    out_ += "</sheetPr>";
-  }
+  // The settings the file the sheet was read from held go back in their places (sheet_settings.h).
+  const KeptSheetSettings kept(sheet_);
+  const KeptIds ids{&parts_.keptRelationshipIds, &styles_};
+  writeSheetProperties(kept);
   out_ += "<dimension ref=\"" + dimensionRef() + "\"/>";
-  writeSheetViews();
-  out_ += "<sheetFormatPr defaultColWidth=\"" +
-          xmlNumber(std::min(columnWidthChars(sheet_.defaultColWidth), kMaxColumnChars)) + "\" defaultRowHeight=\"";
-  const double defaultHeight = sheet_.defaultRowHeight * 0.75;
-  out_ += xmlNumber(std::isfinite(defaultHeight) && defaultHeight > 0 ? std::min(defaultHeight, kMaxRowPoints) : 15) + "\"/>";
+  writeSheetViews(kept);
+  writeSheetFormat(kept);
   writeCols();
   writeSheetData();
+  out_ += kept.xml("sheetCalcPr", ids);
   out_ += protectionElement(sheet_.extra, ProtectionScope::Sheet, "de la hoja \"" + sheet_.name + "\"", warnings_);
   out_ += rules.autofilter;
+  out_ += kept.xml("sortState", ids);
+  out_ += kept.xml("customSheetViews", ids);
   writeMergeCells();
+  out_ += kept.xml("phoneticPr", ids);
   out_ += rules.conditionalFormatting;
   out_ += rules.dataValidations;
   if (!parts_.pageSetupXml.empty()) {
@@ -162,9 +162,51 @@ void XlsxSheetWriter::write() {
   } else {
     out_ += R"(<pageMargins left="0.7" right="0.7" top="0.75" bottom="0.75" header="0.3" footer="0.3"/>)";
   }
+  out_ += kept.xml("cellWatches", ids);
+  out_ += kept.xml("ignoredErrors", ids);
   out_ += parts_.legacyDrawing;
   out_ += parts_.tableParts;
+  out_ += kept.extensionList();
   out_ += "</worksheet>";
+}
+
+void XlsxSheetWriter::writeSheetProperties(const KeptSheetSettings& kept) {
+  const core::Json* properties = kept.element("sheetPr");
+  std::string inner;
+  const core::Json* keptTab = KeptSheetSettings::child(properties, "tabColor");
+  if (keptTab != nullptr && kept.unchanged(kReadTabColor, sheet_.tabColor ? core::Json(*sheet_.tabColor) : core::Json())) {
+    inner += keptElementXml(*keptTab, {});
+  } else if (sheet_.tabColor && !sheet_.tabColor->empty()) {
+    inner += "<tabColor rgb=\"" + xlsxColor(*sheet_.tabColor) + "\"/>";
+  }
+  if (const core::Json* outline = KeptSheetSettings::child(properties, "outlinePr")) inner += keptElementXml(*outline, {});
+  inner += parts_.sheetPr;
+  if (properties != nullptr) {
+    out_ += keptElementXml(*properties, {}, &inner);
+  } else if (!inner.empty()) {
+    out_ += "<sheetPr>" + inner + "</sheetPr>";
+  }
+}
+
+void XlsxSheetWriter::writeSheetFormat(const KeptSheetSettings& kept) {
+  const std::string width = xmlNumber(std::min(columnWidthChars(sheet_.defaultColWidth), kMaxColumnChars));
+  const double points = sheet_.defaultRowHeight * 0.75;
+  const std::string height = xmlNumber(std::isfinite(points) && points > 0 ? std::min(points, kMaxRowPoints) : 15);
+  const core::Json* format = kept.element("sheetFormatPr");
+  if (format == nullptr) {
+    out_ += "<sheetFormatPr defaultColWidth=\"" + width + "\" defaultRowHeight=\"" + height + "\"/>";
+    return;
+  }
+  const bool heightKept = (*format)["attributes"].find("defaultRowHeight") != nullptr &&
+                          kept.unchanged(kReadRowHeight, core::Json(sheet_.defaultRowHeight));
+  // The rows a zero height hid are written hidden one by one, as the import read them.
+  out_ += keptElementXml(
+      withModelAttributes(*format, {{!kept.unchanged(kReadColWidth, core::Json(sheet_.defaultColWidth)),
+                                     {"defaultColWidth"},
+                                     {{"defaultColWidth", width}}},
+                                    {!heightKept, {"defaultRowHeight"}, {{"defaultRowHeight", height}}},
+                                    {true, {"zeroHeight"}, {}}}),
+      {});
 }
 
 std::unordered_map<model::CellKey, std::string, model::CellKeyHash> writableArrayFormulas(const model::Sheet& sheet) {
@@ -201,34 +243,38 @@ std::string XlsxSheetWriter::dimensionRef() const {
   return ref;
 }
 
-void XlsxSheetWriter::writeSheetViews() {
-  out_ += "<sheetViews><sheetView";
-  if (!sheet_.gridlines) out_ += " showGridLines=\"0\"";
-  if (const core::Json* zeros = sheet_.extra.find(kShowZerosMember); zeros != nullptr && !zeros->truthy()) {
-    out_ += " showZeros=\"0\"";
-  }
-  if (sheet_.extra[kRightToLeftMember].truthy()) out_ += " rightToLeft=\"1\"";
-  if (tabSelected_) out_ += " tabSelected=\"1\"";
+void XlsxSheetWriter::writeSheetViews(const KeptSheetSettings& kept) {
+  using Attributes = std::vector<std::pair<std::string, std::string>>;
+  Attributes gridlines;
+  Attributes zeros;
+  Attributes rightToLeft;
+  Attributes zoom;
+  if (!sheet_.gridlines) gridlines.emplace_back("showGridLines", "0");
+  const core::Json* zerosMember = sheet_.extra.find(kShowZerosMember);
+  const bool showZeros = zerosMember == nullptr || zerosMember->truthy();
+  if (!showZeros) zeros.emplace_back("showZeros", "0");
+  const bool rtl = sheet_.extra[kRightToLeftMember].truthy();
+  if (rtl) rightToLeft.emplace_back("rightToLeft", "1");
   if (sheet_.zoom > 0 && std::fabs(sheet_.zoom - 1) > 1e-9 && std::isfinite(sheet_.zoom)) {
     const double scaled = std::round(sheet_.zoom * 100);
-    const std::int64_t zoom = scaled < 10 ? 10 : scaled > 400 ? 400 : static_cast<std::int64_t>(scaled);
-    out_ += " zoomScale=\"" + std::to_string(zoom) + '"';
+    const std::int64_t percent = scaled < 10 ? 10 : scaled > 400 ? 400 : static_cast<std::int64_t>(scaled);
+    zoom.emplace_back("zoomScale", std::to_string(percent));
   }
-  out_ += " workbookViewId=\"0\">";
 
   const std::int32_t rows = std::clamp(sheet_.freeze.rows, 0, kMaxRows - 1);
   const std::int32_t cols = std::clamp(sheet_.freeze.cols, 0, kMaxColumns - 1);
+  std::string children;
   std::string_view pane;
   if (rows > 0 || cols > 0) {
     pane = rows > 0 && cols > 0 ? "bottomRight" : rows > 0 ? "bottomLeft" : "topRight";
-    out_ += "<pane";
-    if (cols > 0) out_ += " xSplit=\"" + std::to_string(cols) + '"';
-    if (rows > 0) out_ += " ySplit=\"" + std::to_string(rows) + '"';
-    out_ += " topLeftCell=\"";
-    appendCellRef(out_, cols + 1, rows + 1);
-    out_ += "\" activePane=\"";
-    out_ += pane;
-    out_ += "\" state=\"frozen\"/>";
+    children += "<pane";
+    if (cols > 0) children += " xSplit=\"" + std::to_string(cols) + '"';
+    if (rows > 0) children += " ySplit=\"" + std::to_string(rows) + '"';
+    children += " topLeftCell=\"";
+    appendCellRef(children, cols + 1, rows + 1);
+    children += "\" activePane=\"";
+    children += pane;
+    children += "\" state=\"frozen\"/>";
   }
 
   // A text that is no cell or range would make readers repair the sheet: such texts are dropped.
@@ -238,14 +284,46 @@ void XlsxSheetWriter::writeSheetViews() {
     appendCellRef(activeCell, cell->col, cell->row);
   }
   const std::optional<Sqref> selection = sqrefFromRanges(sheet_.selections);
-  out_ += "<selection";
+  children += "<selection";
   if (!pane.empty()) {
-    out_ += " pane=\"";
-    out_ += pane;
-    out_ += '"';
+    children += " pane=\"";
+    children += pane;
+    children += '"';
   }
-  out_ += " activeCell=\"" + activeCell + "\" sqref=\"" + (selection ? selection->text : activeCell) + "\"/>";
-  out_ += "</sheetView></sheetViews>";
+  children += " activeCell=\"" + activeCell + "\" sqref=\"" + (selection ? selection->text : activeCell) + "\"/>";
+
+  const core::Json* views = kept.element("sheetViews");
+  const core::Json* first = KeptSheetSettings::child(views, "sheetView");
+  if (first == nullptr) {
+    out_ += "<sheetViews><sheetView";
+    for (const Attributes* group : {&gridlines, &zeros, &rightToLeft}) {
+      for (const auto& [name, value] : *group) out_ += ' ' + name + "=\"" + value + '"';
+    }
+    if (tabSelected_) out_ += " tabSelected=\"1\"";
+    for (const auto& [name, value] : zoom) out_ += ' ' + name + "=\"" + value + '"';
+    out_ += " workbookViewId=\"0\">" + children + "</sheetView></sheetViews>";
+    return;
+  }
+  // The file's first view, with the model's values where they changed; its other views as they were.
+  // Which tabs are selected stays as the file had it.
+  const bool sameCells = kept.unchanged(kReadFreeze, core::Json(std::vector<core::Json>{sheet_.freeze.rows, sheet_.freeze.cols})) &&
+                         kept.unchanged(kReadActiveCell, core::Json(sheet_.activeCell)) &&
+                         kept.unchanged(kReadSelections, core::Json::fromStrings(sheet_.selections));
+  const core::Json view = withModelAttributes(
+      *first, {{!kept.unchanged(kReadGridlines, core::Json(sheet_.gridlines)), {"showGridLines"}, gridlines},
+               {!kept.unchanged(kReadShowZeros, core::Json(showZeros)), {"showZeros"}, zeros},
+               {!kept.unchanged(kReadRightToLeft, core::Json(rtl)), {"rightToLeft"}, rightToLeft},
+               {!kept.unchanged(kReadZoom, core::Json(sheet_.zoom)), {"zoomScale"}, zoom},
+               {(*first)["attributes"].find("workbookViewId") == nullptr, {"workbookViewId"}, {{"workbookViewId", "0"}}}});
+  out_ += "<sheetViews>";
+  for (const core::Json& child : (*views)["children"].elements()) {
+    if (&child == first) {
+      out_ += keptElementXml(view, {}, sameCells ? nullptr : &children);
+    } else if (child.kind() == core::Json::Kind::Object) {
+      out_ += keptElementXml(child, {});
+    }
+  }
+  out_ += "</sheetViews>";
 }
 
 void XlsxSheetWriter::writeCols() {

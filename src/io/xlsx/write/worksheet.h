@@ -13,6 +13,7 @@
 #include "io/common/file_formats.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/shared_strings.h"
+#include "io/xlsx/write/sheet_settings.h"
 #include "io/xlsx/write/styles.h"
 #include "io/xlsx/warning_list.h"
 #include "model/sheet.h"
@@ -61,7 +62,9 @@ class XlsxSheetWriter {
 
  private:
   void write();
-  void writeSheetViews();
+  void writeSheetProperties(const KeptSheetSettings& kept);
+  void writeSheetViews(const KeptSheetSettings& kept);
+  void writeSheetFormat(const KeptSheetSettings& kept);
   void writeCols();
   void writeSheetData();
   void writeCell(const model::Cell& cell, std::int32_t row, std::int32_t col);

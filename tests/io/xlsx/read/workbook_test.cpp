@@ -492,8 +492,9 @@ TEST(XlsxImport, PhoneticRunsAreNamedAndTheTextKept) {
   EXPECT_EQ(both.value().workbook.sheetAt(0)->valueAt(1, 1), model::CellValue(std::string("ab")));
 }
 
-// Every print setting of a sheet the page setup cannot hold is named in one warning for that sheet,
-// from the worksheet and from its print names alike; what it can hold is kept.
+// Every print setting of a worksheet the page setup cannot hold is named in one warning for that sheet:
+// it is saved as the file held it, but not printed; the print names it cannot hold are named in
+// another, as not kept. What the page setup can hold is kept.
 TEST(XlsxImport, PrintSettingsLeftOutAreNamedOncePerSheet) {
   XlsxFixture book;
   book.sheets = {{"Datos", worksheetXml(
@@ -507,8 +508,9 @@ TEST(XlsxImport, PrintSettingsLeftOutAreNamedOncePerSheet) {
   auto result = importZip(book.zip());
   ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(result.value().warnings,
-            Strings{"Hoja \"Datos\": ajustes de impresión no conservados: encabezados de filas y columnas; centrado "
-                    "horizontal; ajuste a 1 página de alto; columnas repetidas A:A"});
+            (Strings{"Hoja \"Datos\": ajustes de impresión que se conservan al guardar, pero que este programa no "
+                     "aplica al imprimir: encabezados de filas y columnas; centrado horizontal; ajuste a 1 página de alto",
+                     "Hoja \"Datos\": ajustes de impresión no conservados: columnas repetidas A:A"}));
   const core::Json& setup = result.value().workbook.sheetAt(0)->pageSetup;
   EXPECT_EQ(setup["paperSize"].asString(""), "A3");
   EXPECT_EQ(setup["titleRows"].asString(""), "$1:$2");
@@ -551,7 +553,8 @@ TEST(XlsxImport, WarningsForWhatIsDropped) {
             (Strings{"Hipervínculos de celda descartados",
                      "Reglas de formato condicional de una extensión del archivo (x14) descartadas",
                      "Validaciones de datos de una extensión del archivo (x14) descartadas",
-                     "Encabezados o pies de página personalizados sustituidos por los predeterminados",
+                     "Encabezados o pies de página personalizados: se conservan al guardar, pero este programa "
+                     "imprime los predeterminados",
                      "Estilo de tabla \"TableStyleLight9\" no disponible: la tabla usa TableStyleMedium2",
                      "Referencias de tabla (Tabla1[Columna]) no soportadas en las fórmulas de 2 celdas: darán error al "
                      "recalcular",

@@ -6,6 +6,7 @@
 
 #include "io/csv/csv_values.h"
 #include "io/left_out_print.h"
+#include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/worksheet.h"
 #include "io/xlsx/xlsx_fixture.h"
@@ -507,6 +508,15 @@ TEST(XlsxWorksheet, ColumnsAndRowsOfNoSizeAreHidden) {
   EXPECT_TRUE(r->warnings.texts().empty());
 }
 
+// The sheet's extra members but the settings kept as the file held them (sheet_settings_test.cpp).
+std::string modelMembers(const core::Json& extra) {
+  core::Json out = core::Json::object();
+  for (const auto& [name, value] : extra.members()) {
+    if (name != kSheetSettingsMember) out.set(name, value);
+  }
+  return out.dump(-1);
+}
+
 // Right-to-left and hidden zeros are kept among the sheet's extra members, and so is its protection,
 // password hash and all.
 TEST(XlsxWorksheet, ViewSettingsAndProtectionAreKept) {
@@ -514,7 +524,7 @@ TEST(XlsxWorksheet, ViewSettingsAndProtectionAreKept) {
       "<sheetViews><sheetView rightToLeft=\"1\" showZeros=\"0\" workbookViewId=\"0\"/></sheetViews><sheetData/>"
       "<sheetProtection password=\"cc3d\" sheet=\"1\" objects=\"true\" formatCells=\"0\" spinCount=\"100000\" "
       "hashValue=\"x/Y+9=\" saltValue=\"not base64!\" sort=\"maybe\" other=\"1\"/>"));
-  EXPECT_EQ(r->sheet.extra.dump(-1),
+  EXPECT_EQ(modelMembers(r->sheet.extra),
             R"({"rightToLeft":true,"showZeros":false,"protection":{"password":"CC3D","hashValue":"x/Y+9=",)"
             R"("spinCount":100000,"sheet":true,"objects":true,"formatCells":false}})");
   // Kept, but not drawn as the file asks: said once.
@@ -522,7 +532,7 @@ TEST(XlsxWorksheet, ViewSettingsAndProtectionAreKept) {
                                          "guardar, pero este programa la dibuja y la imprime de izquierda a derecha"});
   const auto plain = readSheet(worksheetXml(
       "<sheetViews><sheetView rightToLeft=\"0\" showZeros=\"1\"/></sheetViews><sheetData/><sheetProtection/>"));
-  EXPECT_EQ(plain->sheet.extra.dump(-1), "{}");
+  EXPECT_EQ(modelMembers(plain->sheet.extra), "{}");
   EXPECT_TRUE(plain->warnings.texts().empty());
 }
 

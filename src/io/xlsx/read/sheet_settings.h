@@ -1,0 +1,33 @@
+// The worksheet's settings kept as the file held them (kept_sheet_settings.h): its setting elements, the
+// extension entries kept as settings, what the model read from them, and the printer settings parts
+// they name.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/xlsx/read/styles.h"
+#include "io/xml/node.h"
+#include "model/sheet.h"
+
+namespace brivane::io {
+
+// Once the worksheet's settings were read into the sheet: the kept elements among the root's children,
+// the extension entries (children of `extensions`), and the model's values they gave. The root's
+// namespace declarations name the prefixes. A sheet without any such element gets no member.
+void keepSheetSettings(const XmlNode& root, const XmlNode& extensions, const XlsxStyleSheet& styles,
+                       model::Sheet& sheet);
+
+// The printer settings parts the kept elements name by relationship id: `partOf` gives a part's bytes
+// for an id whose relationship is of that type, else none (the reference is then not written back: it
+// names nothing). Returns the ids whose parts are too large to keep.
+std::vector<std::string> keepPrinterSettings(
+    model::Sheet& sheet, const std::function<std::optional<std::string>(std::string_view id)>& partOf);
+
+// The largest printer settings part kept (a printer driver's settings take a few kilobytes).
+inline constexpr std::size_t kMaxPrinterSettingsBytes = 1u << 20;
+
+}  // namespace brivane::io
