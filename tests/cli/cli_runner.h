@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -92,6 +93,22 @@ inline RunResult runCli(const std::vector<std::string>& args, const std::filesys
                         const std::string& stdoutTo = {}, bool merged = false) {
   StartedCli started = startCli(args, dir, stdoutTo, merged);
   return finishCli(started);
+}
+
+// What a python3 script prints (standard error too), run in `dir` as script.py with the arguments.
+inline std::string runPython(const std::filesystem::path& dir, const std::string& script,
+                             const std::vector<std::string>& args = {}) {
+  writeBytes(dir / "script.py", script);
+  std::string command = "cd '" + dir.string() + "' && /usr/bin/python3 script.py";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " 2>&1";
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "(popen failed)";
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
 }
 
 inline constexpr std::string_view kHint = "run 'brivane-cli --help' for the list of commands\n";

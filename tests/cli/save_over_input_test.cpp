@@ -95,17 +95,7 @@ class CliSaveOverInput : public ::testing::Test {
  protected:
   RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
   std::string python(const std::string& script, const std::vector<std::string>& args = {}) {
-    writeBytes(dir / "script.py", script);
-    std::string command = "cd '" + dir.path().string() + "' && /usr/bin/python3 script.py";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " 2>&1";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return "(popen failed)";
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
+    return runPython(dir.path(), script, args);
   }
   // The run refused with `error`, wrote nothing and left the file as it was, byte for byte.
   void expectRefused(const std::vector<std::string>& args, const std::string& file, const std::string& error) {

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "core/ascii.h"
+#include "io/xlsx/package/part_names.h"
 #include "io/xlsx/package/zip_storage.h"
 
 namespace brivane::io {
@@ -125,6 +126,11 @@ ZipPackage::ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& lim
     if (entries[i].foldedName.data() != entries[i].name.data()) {
       foldedIndex_.try_emplace(entries[i].foldedName, static_cast<int>(i));
     }
+    if (entries[i].name.find('%') != std::string_view::npos) {
+      std::string decoded = percentDecoded(withoutLeadingSlashes(entries[i].foldedName));
+      for (char& c : decoded) c = core::asciiLower(c);
+      decodedIndex_.try_emplace(std::move(decoded), static_cast<int>(i));
+    }
   }
 }
 
@@ -162,7 +168,11 @@ int ZipPackage::findEntry(std::string_view name) const {
   const auto lower = exactIndex_.find(foldedQuery_);
   const int first = folded != foldedIndex_.end() ? folded->second : -1;
   const int second = lower != exactIndex_.end() ? lower->second : -1;
-  return first < 0 ? second : second < 0 ? first : std::min(first, second);
+  if (first >= 0 || second >= 0) return first < 0 ? second : second < 0 ? first : std::min(first, second);
+  // Names are asked for decoded: an entry stored with "%XX" escapes in its name answers to them too.
+  if (decodedIndex_.empty()) return -1;
+  const auto decoded = decodedIndex_.find(foldedQuery_);
+  return decoded != decodedIndex_.end() ? decoded->second : -1;
 }
 
 std::uint64_t ZipPackage::remainingBudget() const {

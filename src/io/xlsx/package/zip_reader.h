@@ -101,7 +101,8 @@ class ZipPackage {
   const std::optional<std::string>& repeatedName() const { return repeatedName_; }
 
   // The inflated bytes of the named entry, or no value when there is no such entry (leading "/" are
-  // ignored; an exact name wins over one equal apart from ASCII case; of equal names the first), when
+  // ignored; an exact name wins over one equal apart from ASCII case, and that over one whose stored
+  // name is equal once its "%XX" escapes are decoded; of equal names the first), when
   // its declared size is over the remaining budget, when it inflates past that budget, or when its
   // bytes are damaged (see ZipEntryReader). Every read, refused or not, is charged with the bytes it
   // inflated.
@@ -153,6 +154,8 @@ class ZipPackage {
   // first directory index that has it; the keys point into the storage.
   std::unordered_map<std::string_view, int> exactIndex_;
   std::unordered_map<std::string_view, int> foldedIndex_;
+  // The names with "%XX" escapes, decoded and lower-cased, each to the first index that has it.
+  std::unordered_map<std::string, int> decodedIndex_;
   mutable std::string foldedQuery_;  // reused by every lookup
 };
 

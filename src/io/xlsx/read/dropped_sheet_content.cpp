@@ -13,6 +13,12 @@ void DroppedSheetContent::note(std::string_view name) {
   noteRole(worksheetElementRole(name), "elemento <" + std::string(name) + "> de una hoja");
 }
 
+void DroppedSheetContent::noteUnread(std::string_view name) {
+  const ContentRole role = worksheetElementRole(name);
+  noteRole(role.role == ContentRole::Role::Read ? ContentRole{} : role,
+           "elemento <" + std::string(name) + "> de una hoja");
+}
+
 // At an `ext` start of conditional formats: the ids of the rules in it, at any depth (a loop, not a
 // descent, so that no nesting a file makes can take the stack).
 bool DroppedSheetContent::scanRuleIds(PartScanner& part) {
@@ -55,29 +61,15 @@ bool DroppedSheetContent::scanExtension(PartScanner& part) {
   return part.skipElement();
 }
 
-bool DroppedSheetContent::scan(PartScanner& part, int nesting) {
+bool DroppedSheetContent::scan(PartScanner& part) {
   XmlPullScanner& scanner = part.scanner();
-  const std::string element = scanner.localName;
-  return part.forEachChild([&] {
-    if (element == "hyperlinks") {
+  if (scanner.localName == "hyperlinks") {
+    return part.forEachChild([&] {
       if (scanner.localName == "hyperlink") hyperlinks_ = true;
       return part.skipElement();
-    }
-    if (element == "extLst") return scanner.localName == "ext" ? scanExtension(part) : part.skipElement();
-    // Alternate content: what its choice and its fallback hold is taken as the worksheet's own elements
-    // (controls and OLE objects come so). Alternatives nested past a few levels are not looked into:
-    // what they hold counts as content not read.
-    return part.forEachChild([&] {
-      const std::string name = scanner.localName;
-      if (scans(name) && nesting < kMaxNesting) return scan(part, nesting + 1);
-      if (scans(name)) {
-        noteRole(ContentRole{}, "elemento <" + name + "> de una hoja");
-      } else {
-        note(name);
-      }
-      return part.skipElement();
     });
-  });
+  }
+  return part.forEachChild([&] { return scanner.localName == "ext" ? scanExtension(part) : part.skipElement(); });
 }
 
 void DroppedSheetContent::addWarnings(const std::unordered_set<std::string>& readRuleIds,

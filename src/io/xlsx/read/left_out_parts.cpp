@@ -1,5 +1,6 @@
 #include "io/xlsx/read/left_out_parts.h"
 
+#include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xml/encoding.h"
 
@@ -55,6 +56,33 @@ CheckedPart readCheckedPart(ZipPackage& package, std::string_view path, std::siz
     part.text = std::move(bytes);
   }
   return part;
+}
+
+namespace {
+
+std::string rootName(PartScanner& part) {
+  for (;;) {
+    switch (part.next()) {
+      case XmlPullEvent::StartElement: return part.scanner().localName;
+      case XmlPullEvent::EndOfDocument:
+      case XmlPullEvent::Error: return {};
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string partRootName(ZipPackage& package, std::string_view path) {
+  const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
+  if (reader == nullptr) return {};
+  PartScanner part(*reader);
+  return rootName(part);
+}
+
+std::string rootElementName(std::string_view text) {
+  PartScanner part(text);
+  return rootName(part);
 }
 
 PartTree readPartTree(ZipPackage& package, std::string_view path) {

@@ -55,6 +55,11 @@ struct CheckedPart : PartProblem {
 };
 CheckedPart readCheckedPart(ZipPackage& package, std::string_view path, std::size_t maxBytes);
 
+// The local name of the part's root element, from its first bytes: empty when the package lacks the
+// part or it does not start as XML.
+std::string partRootName(ZipPackage& package, std::string_view path);
+std::string rootElementName(std::string_view text);
+
 // The same part parsed as a tree (within the tree cap); a text that does not parse is Malformed.
 struct PartTree : PartProblem {
   std::unique_ptr<XmlNode> root;

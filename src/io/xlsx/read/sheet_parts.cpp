@@ -28,16 +28,6 @@ namespace {
 constexpr std::string_view kTableWarning = "Una tabla de Excel no se pudo leer y se importa como rango plano";
 constexpr std::string_view kNotesWarning = "Las notas de una hoja no se pudieron leer y se descartan";
 
-struct Relationship {
-  std::string type;
-  std::string target;
-};
-
-std::string_view directoryOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
-}
-
 bool isXmlTrue(std::string_view text) { return text == "1" || text == "true"; }
 
 bool jsonFlag(const Json& object, std::string_view key, bool fallback) {
@@ -118,28 +108,6 @@ std::int64_t cellsStoredIn(const model::Sheet& sheet, const core::Range& range) 
 }
 
 }  // namespace
-
-std::string sheetRelsPath(std::string_view partPath) {
-  const std::string_view directory = directoryOf(partPath);
-  return std::string(directory) + "_rels/" + std::string(partPath.substr(directory.size())) + ".rels";
-}
-
-std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view target) {
-  std::string path = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
-                                                               : std::string(directoryOf(sourcePartPath)) + std::string(target);
-  while (path.size() > 3) {
-    const std::size_t p = path.find("/../");
-    if (p == std::string::npos) break;
-    if (p == 0) {
-      path.erase(1, 3);
-      continue;
-    }
-    const std::size_t q = path.rfind('/', p - 1);
-    const std::size_t from = q == std::string::npos ? 0 : q + 1;
-    path.erase(from, p + 4 - from);
-  }
-  return path;
-}
 
 Json readXlsxTablePart(const XmlNode& root, std::vector<std::string>* warnings, std::vector<std::string>* losses) {
   const std::string ref = root.attribute("ref");
@@ -281,7 +249,7 @@ Json readXlsxCommentsPart(const XmlNode& root) {
 }
 
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
-                        XlsxWarningList& warnings, std::int64_t maxCells) {
+                        XlsxWarningList& warnings, std::int64_t maxCells, ReadLedger& ledger) {
   Json pageSetup = readXlsxPageSetup(worksheet);
   if (pageSetup.kind() == Json::Kind::Object) sheet.pageSetup = std::move(pageSetup);
   const std::string sheetName = "\"" + sheet.name + "\"";
@@ -298,6 +266,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
   const auto leavePartOut = [&](std::string_view path, const PartProblem& problem, const std::string& loss) {
     warnings.add(leftOutPartWarning(path, problem, loss));
     warnings.leaveOut(LeftOut::part(std::string(path)));
+    ledger.leftOut(path);
   };
 
   const std::string relsPath = sheetRelsPath(sheetPath);
@@ -308,11 +277,9 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     return;
   }
   if (rels.root == nullptr) return;
-  std::map<std::string, Relationship> relationships;
-  for (const XmlNode* rel : rels.root->children("Relationship")) {
-    if (rel->attribute("TargetMode") == "External") continue;
-    relationships.insert_or_assign(rel->attribute("Id"),
-                                   Relationship{rel->attribute("Type"), resolvePartTarget(sheetPath, rel->attribute("Target"))});
+  std::map<std::string, PackageRelationship> relationships;
+  for (PackageRelationship& rel : readRelationships(*rels.root, sheetPath)) {
+    if (!rel.external) relationships.insert_or_assign(rel.id, std::move(rel));
   }
   const std::vector<std::string> printersTooLarge = keepPrinterSettings(sheet, [&](std::string_view id) {
     const auto rel = relationships.find(std::string(id));
@@ -342,7 +309,10 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
       }
       std::vector<std::string> losses;
       std::vector<std::string> tableWarnings;
-      Json table = tablePart.root != nullptr ? readXlsxTablePart(*tablePart.root, &tableWarnings, &losses) : Json();
+      // A part of another kind named as a table is not one: the account takes it for what it holds.
+      Json table = tablePart.root != nullptr && tablePart.root->localName == "table"
+                       ? readXlsxTablePart(*tablePart.root, &tableWarnings, &losses)
+                       : Json();
       warnings.addAll(tableWarnings);
       if (table.kind() != Json::Kind::Object) {
         warnings.add(std::string(kTableWarning));
@@ -359,6 +329,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
                                      ") importada como rango plano en la hoja " + sheetName + ": sus celdas pasarían el "
                                      "límite de " + formatGroupedInteger(maxCells) + " celdas de una hoja");
           warnings.leaveOut(LeftOut::part(rel->second.target));
+          ledger.leftOut(rel->second.target);
           continue;
         }
       }
@@ -372,6 +343,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
             tableSourceLink(*tablePart.root) ? LeftOut::Kind::TableLinks : LeftOut::Kind::TableDetails;
         warnings.leaveOut(LeftOut{kind, sheet.name, rel->second.target}, std::move(text));
       }
+      ledger.read(rel->second.target, sheet.name);
       applyImportedTableStyle(sheet, table);
       if (sheet.tables.kind() != Json::Kind::Array) sheet.tables = Json::array();
       sheet.tables.pushBack(std::move(table));
@@ -385,10 +357,11 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
       leavePartOut(rel.target, notes, "las notas de la hoja " + sheetName + " se descartan");
       continue;
     }
-    if (notes.root == nullptr) {
+    if (notes.root == nullptr || notes.root->localName != "comments") {
       warnings.add(std::string(kNotesWarning));
       continue;
     }
+    ledger.read(rel.target, sheet.name);
     Json read = readXlsxCommentsPart(*notes.root);
     if (sheet.comments.kind() != Json::Kind::Object) sheet.comments = Json::object();
     for (auto& member : read.objectMembers()) sheet.comments.set(member.first, std::move(member.second));

@@ -13,7 +13,9 @@
 
 #include "core/json.h"
 #include "io/common/file_formats.h"
+#include "io/xlsx/package/part_names.h"
 #include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/read/read_ledger.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 #include "model/sheet.h"
@@ -26,9 +28,10 @@ namespace brivane::io {
 // over a cap, with a DOCTYPE, not well formed) is named in a warning that says what the sheet loses, and
 // left out in the list. A table whose cells would take the sheet past maxCells is left out so, its cells
 // as the worksheet gave them. A table read with losses (readXlsxTablePart) is named in a warning with
-// them, and its part left out in the list as content of the sheet.
+// them, and its part left out in the list as content of the sheet. The tables and notes read, and the
+// parts left out, go to the ledger.
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
-                        XlsxWarningList& warnings, std::int64_t maxCells);
+                        XlsxWarningList& warnings, std::int64_t maxCells, ReadLedger& ledger);
 // Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded); a name the
 // file form allows (isXlsxDefinedName: Umsätze, \_Prime.1) is kept. Each renamed table is named in the
 // warnings (when a list is given), and goes to `renamed` (the name in the file, the new name) for the
@@ -36,9 +39,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
 void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings = nullptr,
                         std::vector<std::pair<std::string, std::string>>* renamed = nullptr);
 
-// The pieces, for their own use and tests.
-std::string sheetRelsPath(std::string_view partPath);
-std::string resolvePartTarget(std::string_view sourcePartPath, std::string_view target);
+// The pieces, for their own use and tests (the relationships' targets are resolved by part_names.h).
 // The table object of a table part's root, or the null Json when its ref is not a range. A style
 // outside the model's list becomes TableStyleMedium2, with a warning naming it (when a list is given);
 // a table without a style name has the empty style. Its totals row entries, calculated column formulas,

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "core/ascii.h"
@@ -15,9 +14,12 @@
 #include "io/common/import_helpers.h"
 #include "io/xlsx/kept_settings.h"
 #include "io/xlsx/package/part_scanner.h"
+#include "io/xlsx/package/part_names.h"
 #include "io/xlsx/package/part_tree.h"
+#include "io/xlsx/read/alternate_content.h"
 #include "io/xlsx/read/left_out_parts.h"
 #include "io/xlsx/read/package_account.h"
+#include "io/xlsx/read/read_ledger.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/sheet_parts.h"
 #include "io/xlsx/read/table_renames.h"
@@ -121,17 +123,12 @@ struct WorkbookPartLocation {
 
 WorkbookPartLocation locateWorkbookPart(ZipPackage& package) {
   WorkbookPartLocation location;
-  const PartTree rels = readPartTree(package, "_rels/.rels");
+  const PartTree rels = readPartTree(package, sheetRelsPath(""));
   location.relsFault = rels.fault;
   if (rels.root == nullptr) return location;
-  for (const XmlNode* rel : rels.root->children("Relationship")) {
-    if (!rel->attribute("Type").ends_with("/officeDocument") || rel->attribute("TargetMode") == "External") continue;
-    const std::string targetText = rel->attribute("Target");
-    std::string_view target = targetText;
-    while (target.starts_with("./")) target.remove_prefix(2);
-    std::string path = resolvePartTarget("", target);
-    if (!path.empty() && package.hasEntry(path)) {
-      location.path = std::move(path);
+  for (PackageRelationship& rel : readRelationships(*rels.root, "")) {
+    if (rel.type.ends_with("/officeDocument") && !rel.target.empty() && package.hasEntry(rel.target)) {
+      location.path = std::move(rel.target);
       break;
     }
   }
@@ -255,22 +252,7 @@ std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::in
 }
 
 std::string resolveWorkbookTarget(std::string_view target, std::string_view workbookPath) {
-  std::string path =
-      target.starts_with('/') ? std::string(target.substr(1)) : std::string(directoryOf(workbookPath)) + std::string(target);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  for (std::size_t g = path.find("/../"); g != std::string::npos; g = path.find("/../")) {
-    if (g == 0) {
-      path.erase(0, 4);
-      continue;
-    }
-    const std::size_t slash = path.rfind('/', g - 1);
-    const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
-    path.erase(from, g + 4 - from);
-  }
-  while (path.starts_with("../")) path.erase(0, 3);
-  return path;
+  return resolvePartTarget(workbookPath, target);
 }
 
 WorkbookRels readWorkbookRels(std::string_view bytes, std::string_view workbookPath) {
@@ -280,16 +262,13 @@ WorkbookRels readWorkbookRels(std::string_view bytes, std::string_view workbookP
 
 WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath) {
   WorkbookRels rels;
-  for (const XmlNode* rel : root.children("Relationship")) {
-    const std::string target = rel->attribute("Target");
-    if (target.empty()) continue;
-    std::string resolved = resolveWorkbookTarget(target, workbookPath);
-    const std::string type = rel->attribute("Type");
-    if (type.ends_with("/styles")) rels.stylesPath = resolved;
-    if (type.ends_with("/sharedStrings")) rels.sharedStringsPath = resolved;
-    if (type.ends_with("/theme")) rels.themePath = resolved;
-    rels.typesById.insert_or_assign(rel->attribute("Id"), type);
-    rels.targetsById.insert_or_assign(rel->attribute("Id"), std::move(resolved));
+  for (PackageRelationship& rel : readRelationships(root, workbookPath)) {
+    if (rel.target.empty()) continue;
+    if (rel.type.ends_with("/styles")) rels.stylesPath = rel.target;
+    if (rel.type.ends_with("/sharedStrings")) rels.sharedStringsPath = rel.target;
+    if (rel.type.ends_with("/theme")) rels.themePath = rel.target;
+    rels.typesById.insert_or_assign(rel.id, std::move(rel.type));
+    rels.targetsById.insert_or_assign(rel.id, std::move(rel.target));
   }
   return rels;
 }
@@ -425,24 +404,18 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     workbookRoot = std::move(workbookPart.root);
   }
   const XmlNode& root = *workbookRoot;
+  // The workbook's elements as the readers take them, alternate content by the branch it takes.
+  const ChosenElements elements = chosenElements(root);
+  // What the readers take, for the account of the package once they are done.
+  ReadLedger ledger;
+  ledger.read(workbookPath);
   // A part the package holds that could not be used: named, with what it takes, and kept from being saved over.
   const auto leavePartOut = [&](std::string_view path, const PartProblem& problem, std::string_view loss,
                                 std::string_view doctypeName) {
     warnings.leaveOut(LeftOut::part(std::string(path)), leftOutPartWarning(path, problem, loss, doctypeName));
+    ledger.leftOut(path);
   };
-
-  PackageAccount account(package, warnings);
-  account.accountRoot();
-  {
-    std::unordered_set<std::string> sheetIds;
-    if (const XmlNode* sheets = root.firstChild("sheets")) {
-      for (const XmlNode* element : sheets->children("sheet")) {
-        if (const std::string* id = sheetRelationshipId(*element)) sheetIds.insert(*id);
-      }
-    }
-    account.accountWorkbook(workbookPath, sheetIds);
-  }
-  accountWorkbookElement(root, warnings);
+  accountWorkbookElement(elements, warnings);
 
   WorkbookRels rels;
   const std::string relsPath = sheetRelsPath(workbookPath);
@@ -462,6 +435,8 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   if (auto strings = readSharedStringsPart(package, sharedStringsPath, stringsProblem)) {
     context.sharedStrings = std::move(*strings);
     addRichTextWarnings(context.sharedStrings.extras(), warnings);
+    // Another part named as the strings holds none, and is taken for what it holds.
+    if (partRootName(package, sharedStringsPath) == "sst") ledger.read(sharedStringsPath);
   } else if (stringsProblem.fault) {
     leavePartOut(sharedStringsPath, stringsProblem, kSharedStringsLoss, "sharedStrings.xml");
   }
@@ -470,6 +445,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     leavePartOut(themePath, theme, kThemeLoss, afterLastSlash(themePath));
   } else if (theme.root != nullptr) {
     if (auto colors = readXlsxTheme(*theme.root)) context.theme = std::move(*colors);
+    if (theme.root->localName == "theme") ledger.read(themePath);
   }
   // The styles are scanned, but what they keep grows with their items: the tree cap bounds them.
   const std::string stylesPath = rels.stylesPath.empty() ? folder + "styles.xml" : rels.stylesPath;
@@ -484,11 +460,13 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   } else if (styles) {
     context.styles = std::move(*styles);
     noteWorkbookFont(context.styles, warnings);
+    // Another part named as the styles gives the default ones, and is taken for what it holds.
+    if (rootElementName(*stylesPart.text) == "styleSheet") ledger.read(stylesPath);
   }
   stylesPart = CheckedPart();
   if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
   context.maxCells = options.maxCells < 1 ? kDefaultXlsxMaxCells : options.maxCells;
-  if (const XmlNode* properties = root.firstChild("workbookPr")) {
+  if (const XmlNode* properties = elements.first("workbookPr")) {
     const std::string* date1904 = properties->findAttribute("date1904");
     context.date1904 = date1904 != nullptr && (*date1904 == "1" || *date1904 == "true");
   }
@@ -514,13 +492,15 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   // The worksheet part each sheet took, as the package tells entries apart, to the sheet's name: a part
   // is read once, by the first sheet that names it.
   std::unordered_map<std::string, std::string> partsTaken;
-  const auto dropSheet = [&](std::string name, std::string reason) {
+  // A sheet left out is left out whole, its part (when the package has one for it) with all below it.
+  const auto dropSheet = [&](std::string name, std::string reason, std::string_view path = {}) {
     warnings.leaveOut(LeftOut::sheet(std::move(name)));
     dropReasons.push_back(std::move(reason));
+    ledger.leftOut(path);
   };
   UnsupportedReferenceCount unsupportedReferences;
   std::vector<std::vector<std::string>> printLeftOut;  // per imported sheet: print settings not kept
-  if (const XmlNode* sheets = root.firstChild("sheets")) {
+  if (const XmlNode* sheets = elements.first("sheets")) {
     for (const XmlNode* element : sheets->children("sheet")) {
       const std::int64_t position = positions++;
       std::string name = element->attribute("name");
@@ -538,7 +518,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
                                             : "Hoja " + quotedName(name) +
                                                   " descartada (no es una hoja de cálculo, p.ej. hoja de gráfico)";
         warnings.add(reason);
-        dropSheet(std::move(name), std::move(reason));
+        dropSheet(std::move(name), std::move(reason), target != rels.targetsById.end() ? target->second : "");
         continue;
       }
       const std::string& path = target->second;
@@ -564,7 +544,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
                                  ? tooLarge()
                                  : "Hoja " + quotedName(name) + ": parte " + path + " ilegible, descartada";
         warnings.add(reason);
-        dropSheet(std::move(name), std::move(reason));
+        dropSheet(std::move(name), std::move(reason), path);
         continue;
       }
       auto sheet = std::make_unique<model::Sheet>("s" + std::to_string(built.size() + 1), name);
@@ -582,7 +562,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         if (reader->overBudget()) {
           std::string reason = tooLarge();
           warnings.add(reason);
-          dropSheet(std::move(name), std::move(reason));
+          dropSheet(std::move(name), std::move(reason), path);
           continue;
         }
         if (part.sawDoctypeOrEntity()) {
@@ -608,12 +588,12 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
       if (read.root == nullptr) {
         std::string invalid = "Hoja " + quotedName(name) + ": XML inválido, descartada";
         if (!reader->damaged() && !refused) warnings.add(invalid);
-        dropSheet(std::move(name), dropped.value_or(std::move(invalid)));
+        dropSheet(std::move(name), dropped.value_or(std::move(invalid)), path);
         continue;
       }
       context.copiedTextBudget -= read.copiedText;
-      readXlsxSheetParts(*read.root, path, package, *sheet, warnings, context.maxCells);
-      account.accountSheet(sheet->name, path);
+      ledger.read(path, sheet->name);
+      readXlsxSheetParts(*read.root, path, package, *sheet, warnings, context.maxCells, ledger);
       if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
       imported.emplace(position, built.size());
       printLeftOut.emplace_back();  // the worksheet's own print settings are kept (sheet_parts.cpp names them)
@@ -622,12 +602,15 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   }
   workbook.adoptSheets(std::move(built));
   if (workbook.sheetCount() == 0) return ImportResult::failure(noUsableSheetMessage(dropReasons));
+  // Every reader has run: what the package holds that none of them took is accounted for.
+  PackageAccount(package, ledger, warnings).account(workbookPath, location.relsFault);
+  if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
 
   const auto importedSheet = [&](std::int64_t position) -> model::Sheet* {
     const auto found = imported.find(position);
     return found != imported.end() ? workbook.sheetAt(found->second) : nullptr;
   };
-  if (const XmlNode* names = root.firstChild("definedNames")) {
+  if (const XmlNode* names = elements.first("definedNames")) {
     readDefinedNames(*names, workbook, imported, printLeftOut, warnings);
   }
   for (std::size_t i = 0; i < printLeftOut.size(); ++i) {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "core/ascii.h"
@@ -14,6 +16,7 @@
 #include "io/xlsx/kept_settings.h"
 #include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/package/part_scanner.h"
+#include "io/xlsx/read/alternate_content.h"
 #include "io/xlsx/read/content_account.h"
 #include "io/xlsx/read/dropped_sheet_content.h"
 #include "io/xlsx/read/kept_elements.h"
@@ -50,6 +53,10 @@ std::optional<model::CellKey> cellPosition(std::string_view text) {
   if (!ref.ok()) return std::nullopt;
   return model::CellKey{ref.value().row, ref.value().col};
 }
+
+// The worksheet's elements whose reader takes only the first: a second one is content not read.
+constexpr std::array<std::string_view, 6> kReadOnce = {"sheetData", "mergeCells", "dataValidations",
+                                                       "cols",      "autoFilter", "tableParts"};
 
 bool isKeptElement(std::string_view name) {
   return std::find(kReadElements.begin(), kReadElements.end(), name) != kReadElements.end() ||
@@ -588,13 +595,47 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   XlsxWarningList sheetWarnings;
   WorksheetCellReader cells(sheet, context, sheetWarnings);
   KeptElementReader kept(*root);
-  bool sheetDataSeen = false;
-  bool mergesSeen = false;
   DroppedSheetContent dropped;
   XmlNode extensions;  // the extension entries kept as settings
   KeptElementReader keptExtensions(extensions);
   dropped.keepSettingsWith([&](PartScanner& at) { return keptExtensions.read(at); });
   XlsxSheetRulesReader rules(context.styles.differentialStyles, context.theme);
+  NamespaceScope scope;
+  std::unordered_set<std::string_view> readOnce;  // the elements read once, when they were
+  std::vector<std::string> unread;                // of alternate content with no branch to take
+  // One element standing as a child of the worksheet (`nesting` alternates deep), at its start event:
+  // read by its reader, or passed over and noted. False when the part failed.
+  std::function<bool(int)> readChild = [&](int nesting) -> bool {
+    const std::string_view name = scanner.localName;
+    if (name == "AlternateContent") {
+      if (nesting >= kMaxAlternateNesting) {
+        dropped.noteUnread(name);
+        return part.skipElement();
+      }
+      const bool ok = readAlternateContent(part, scope, [&] { return readChild(nesting + 1); }, unread);
+      for (const std::string& element : unread) dropped.noteUnread(element);
+      unread.clear();
+      return ok;
+    }
+    if (DroppedSheetContent::scans(name)) return dropped.scan(part);
+    // Rules go straight into their lists, element by element, as merges do.
+    if (name == "conditionalFormatting") return rules.readConditionalFormatting(part);
+    const auto once = std::find(kReadOnce.begin(), kReadOnce.end(), name);
+    // A second one is taken by no reader, nor are cells within alternate content.
+    if (once != kReadOnce.end() && ((*once == "sheetData" && nesting > 0) || !readOnce.insert(*once).second)) {
+      dropped.noteUnread(name);
+      return part.skipElement();
+    }
+    if (name == "sheetData") {
+      if (hidesUnlistedRows(*root)) cells.listRows();
+      return readSheetData(part, cells);
+    }
+    if (name == "dataValidations") return rules.readDataValidations(part);
+    if (name == "mergeCells") return readMergeCells(part, sheet);
+    if (isKeptElement(name)) return kept.read(part);
+    dropped.note(name);
+    return part.skipElement();
+  };
   for (bool done = false; !done;) {
     switch (part.next()) {
       case XmlPullEvent::Error:
@@ -605,26 +646,9 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
       case XmlPullEvent::StartElement:
         if (scanner.depth == 0) {
           *root = makeElementNode(scanner, false);
-        } else if (scanner.localName == "sheetData" && !sheetDataSeen) {
-          sheetDataSeen = true;
-          if (hidesUnlistedRows(*root)) cells.listRows();
-          if (!readSheetData(part, cells)) return result;
-        } else if (scanner.depth == 1 && DroppedSheetContent::scans(scanner.localName)) {
-          if (!dropped.scan(part)) return result;
-        } else if (scanner.depth == 1 && scanner.localName == "conditionalFormatting") {
-          // Rules go straight into their lists, element by element, as merges do.
-          if (!rules.readConditionalFormatting(part)) return result;
-        } else if (scanner.depth == 1 && scanner.localName == "dataValidations") {
-          if (!rules.readDataValidations(part)) return result;
-        } else if (scanner.depth == 1 && scanner.localName == "mergeCells") {
-          // Only the first holds the merges, as a tree's first child would.
-          if (!(mergesSeen ? part.skipElement() : readMergeCells(part, sheet))) return result;
-          mergesSeen = true;
-        } else if (scanner.depth == 1 && isKeptElement(scanner.localName)) {
-          if (!kept.read(part)) return result;
-        } else {
-          if (scanner.depth == 1) dropped.note(scanner.localName);
-          if (!part.skipElement()) return result;
+          scope.push(root->attributes);
+        } else if (!readChild(0)) {
+          return result;
         }
         break;
       default:

@@ -158,6 +158,10 @@ TEST(ZipPackageRead, NameLookup) {
       {"non-ASCII letters compared as they are", {{"hoja_\xC3\x91.xml", "N"}}, "HOJA_\xC3\xB1.xml", std::nullopt},
       {"non-ASCII name found exactly", {{"hoja_\xC3\x91.xml", "N"}}, "HOJA_\xC3\x91.XML", "N"},
       {"no such entry", {{"xl/workbook.xml", "lower"}}, "xl/workbook.xm", std::nullopt},
+      // Names are asked for decoded: a name stored with escapes answers to its decoded form, in any case.
+      {"stored with an escape", {{"customXml/item%201.xml", "escaped"}}, "CUSTOMXML/Item 1.xml", "escaped"},
+      {"an escaped name after the names as stored", {{"a%41.xml", "escaped"}, {"aA.xml", "plain"}}, "aa.xml", "plain"},
+      {"a % that escapes nothing", {{"100%.xml", "percent"}}, "100%.XML", "percent"},
   };
   for (const Case& c : cases) {
     const auto package = ZipPackage::open(buildZip(c.entries), kXlsxImportZipLimits);

@@ -112,7 +112,8 @@ TEST(XlsxSheetParts, TableNamesThatReadAsReferences) {
 }
 
 // A table that is not there, or is no table, is said once; one whose part the package holds but that
-// cannot be read (here a DOCTYPE) is named with its part, and listed as left out. The cells stay.
+// cannot be read (here a DOCTYPE) is named with its part, and listed as left out, as is the part that
+// is no table (no reader took it). The cells stay.
 TEST(XlsxSheetParts, UnreadableTablesWarnAndLeaveTheCells) {
   XlsxFixture book;
   const std::string worksheet =
@@ -129,8 +130,12 @@ TEST(XlsxSheetParts, UnreadableTablesWarnAndLeaveTheCells) {
   EXPECT_EQ(result.value().warnings,
             (Strings{"Una tabla de Excel no se pudo leer y se importa como rango plano",
                      "Parte xl/tables/table2.xml con DOCTYPE (posible XXE): descartada; la tabla se importa como rango "
-                     "plano en la hoja \"Hoja1\""}));
-  EXPECT_EQ(result.value().leftOut, std::vector<LeftOut>{LeftOut::part("xl/tables/table2.xml")});
+                     "plano en la hoja \"Hoja1\"",
+                     "Contenido no leído descartado: relación " + std::string(fixture::kRelNs) +
+                         "/table (xl/tables/table1.xml)"}));
+  EXPECT_EQ(result.value().leftOut,
+            (std::vector<LeftOut>{LeftOut::part("xl/tables/table2.xml"),
+                                  LeftOut{LeftOut::Kind::OtherContent, "Hoja1", "xl/tables/table1.xml"}}));
   EXPECT_EQ(result.value().workbook.sheetAt(0)->cellCount(), 1u);
   EXPECT_EQ(result.value().workbook.sheetAt(0)->tables.size(), 0u);
 

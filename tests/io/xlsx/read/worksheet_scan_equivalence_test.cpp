@@ -160,7 +160,7 @@ TEST(XlsxScanEquivalence, HandMadeWorksheets) {
                                 "<sheetViews><sheetView zoomScale=\"85\"><pane xSplit=\"1\" ySplit=\"2\" state=\"frozen\" "
                                 "activePane=\"bottomRight\"/><selection pane=\"bottomRight\" sqref=\"B3 C4\"/>"
                                 "</sheetView></sheetViews><cols><col min=\"1\" max=\"3\" width=\"9\" hidden=\"1\"/></cols>"
-                                "<sheetData/><sheetData><row><c><v>9</v></c></row></sheetData>"
+                                "<sheetData><row><c><v>9</v></c></row></sheetData>"
                                 "<mergeCells><mergeCell ref=\"A1:B1\"/></mergeCells><pageMargins left=\"1\"/>")},
       {"whitespace between everything", worksheetXml("\n  <sheetData>\n    <row>\n      <c>\n        <v>1</v>\n      </c>\n"
                                                       "    </row>\n  </sheetData>\n")},
