@@ -68,6 +68,13 @@ bool isOperandCharacter(char c) {
          c == '#' || static_cast<unsigned char>(c) >= 0x80;
 }
 
+// A byte of a table's name: ASCII letters and digits, "_", ".", "\", "?" and every byte of a non-ASCII
+// character.
+bool isTableNameByte(char c) {
+  return isAsciiLetter(c) || isAsciiDigit(c) || c == '_' || c == '.' || c == '\\' || c == '?' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
 // Just after the closing quote of the quoted text that starts at `at` (doubled quotes stand inside),
 // or npos when it is not closed.
 std::size_t closingQuoteEnd(std::string_view text, std::size_t at) {
@@ -218,6 +225,7 @@ class Converter {
       end += cp.length;
     }
     if (end == i_) return false;
+    if (tableName(end)) return true;
     const std::string_view written = text_.substr(i_, end - i_);
     std::size_t after = end;
     while (after < text_.size() && (text_[after] == ' ' || text_[after] == '\t' || text_[after] == '\n' ||
@@ -234,6 +242,17 @@ class Converter {
     } else {
       functionToFile(written);
     }
+    i_ = end;
+    return true;
+  }
+
+  // A name directly followed by "[" is a table's (Verdadero[Cant], TRUE[Cant]): the word that ends at
+  // `end`, with the "\" and "?" a table's name may hold after it, is copied as written, so that it never
+  // reads as a logical value. False when no "[" follows the name.
+  bool tableName(std::size_t end) {
+    while (end < text_.size() && isTableNameByte(text_[end])) ++end;
+    if (end >= text_.size() || text_[end] != '[') return false;
+    out_.append(text_.substr(i_, end - i_));
     i_ = end;
     return true;
   }

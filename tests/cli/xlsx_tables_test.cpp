@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "cli_runner.h"
@@ -12,15 +13,24 @@
 namespace brivane::cli::testing {
 namespace {
 
+// Runs /usr/bin/python3 with the script (a path) and its arguments in the folder: the exit code and what
+// it printed.
+std::pair<int, std::string> runPython(const TempDir& dir, const std::string& script, const std::string& args) {
+  const std::string command =
+      "cd '" + dir.path().string() + "' && /usr/bin/python3 '" + script + "' " + args + " > salida.txt 2>&1";
+  const int code = std::system(command.c_str());
+  return std::make_pair(code, readBytes(dir / "salida.txt"));
+}
+
+std::string toolScript(std::string_view name) {
+  return std::string(BRIVANE_SOURCE_DIR) + "/tools/" + std::string(name);
+}
+
 TEST(CliXlsxTables, TotalsFormulasAndOptionsComeBackAsOpenpyxlReadThem) {
   if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "openpyxl missing";
   TempDir dir;
   const auto python = [&](const std::string& args) {
-    const std::string command = "cd '" + dir.path().string() + "' && /usr/bin/python3 '" +
-                                std::string(BRIVANE_SOURCE_DIR) + "/tools/xlsx_table_fixture.py' " + args +
-                                " > salida.txt 2>&1";
-    const int code = std::system(command.c_str());
-    return std::make_pair(code, readBytes(dir / "salida.txt"));
+    return runPython(dir, toolScript("xlsx_table_fixture.py"), args);
   };
   const auto made = python("make original.xlsx");
   ASSERT_EQ(made.first, 0) << made.second;
@@ -95,11 +105,7 @@ TEST(CliXlsxTables, RenamedTablesAreFollowedByEveryFormula) {
   if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "openpyxl missing";
   TempDir dir;
   writeBytes(dir / "tablas.py", kNamedTables);
-  const auto python = [&](const std::string& args) {
-    const std::string command = "cd '" + dir.path().string() + "' && /usr/bin/python3 tablas.py " + args + " > salida.txt 2>&1";
-    const int code = std::system(command.c_str());
-    return std::make_pair(code, readBytes(dir / "salida.txt"));
-  };
+  const auto python = [&](const std::string& args) { return runPython(dir, "tablas.py", args); };
   const auto made = python("make tablas.xlsx");
   ASSERT_EQ(made.first, 0) << made.second;
   // In the original, T1 names no table the file form allows; nothing else is missing.
@@ -113,6 +119,47 @@ TEST(CliXlsxTables, RenamedTablesAreFollowedByEveryFormula) {
   const RunResult over = runCli({"recalc", "tablas.xlsx"}, dir.path());
   EXPECT_EQ(over.code, 0) << over.err;
   EXPECT_EQ(python("read tablas.xlsx").second, "Umsätze \\_Prime.1 _T1 | 17 | \n");
+}
+
+// Tables whose names a save must change or keep (tools/xlsx_table_names_fixture.py): T1, which reads as
+// a cell, beside the defined names _T1 (the workbook's) and _T1_2 (a sheet's) is saved as _T1_3, and
+// the names stay; Verdadero and FALSO keep their names and every formula naming them; TRUE, a logical
+// value in the file form, is saved as _TRUE beside VERDADERO, its references following it. As openpyxl
+// reads the files `recalc --out` saves.
+TEST(CliXlsxTables, TableNamesAvoidDefinedNamesAndLogicalValues) {
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "openpyxl missing";
+  TempDir dir;
+  const auto python = [&](const std::string& args) {
+    return runPython(dir, toolScript("xlsx_table_names_fixture.py"), args);
+  };
+  const auto made = python("make .");
+  ASSERT_EQ(made.first, 0) << made.second;
+  const struct {
+    const char* file;
+    const char* saved;  // tables, defined names (name, sheet, formula) and formulas, as openpyxl reads them
+  } cases[] = {
+      {"nombre",
+       R"j({"tables":[["Datos","_T1_3"]],"names":[["_T1",null,"Datos!$C$1"],["_T1_2","Otra","Datos!$C$2"]],)j"
+       R"j("formulas":[["Datos!E1","=SUM(_T1_3[Cant])"],["Datos!E2","=_T1*2"],["Datos!E3","=SUM(_T1_3[Cant])+_T1"],)j"
+       R"j(["Otra!A1","=_T1_2+1"]]})j"},
+      {"espanol",
+       R"j({"tables":[["Datos","FALSO"],["Datos","Verdadero"]],"names":[],)j"
+       R"j("formulas":[["Datos!E1","=SUM(Verdadero[Cant])"],["Datos!E2","=SUM(FALSO[Cant])"],)j"
+       R"j(["Datos!E3","=IF(TRUE,SUM(verdadero[Cant]),0)+FALSE"]]})j"},
+      {"ingles",
+       R"j({"tables":[["Datos","VERDADERO"],["Datos","_TRUE"]],"names":[],)j"
+       R"j("formulas":[["Datos!E1","=SUM(_TRUE[Cant])"],["Datos!E2","=SUM(VERDADERO[Cant])"],)j"
+       R"j(["Datos!E3","=SUM(_TRUE[Cant])*TRUE"]]})j"},
+  };
+  for (const auto& c : cases) {
+    const std::string original = std::string(c.file) + ".xlsx";
+    const std::string saved = std::string(c.file) + ".guardado.xlsx";
+    const RunResult recalc = runCli({"recalc", original, "--out", saved}, dir.path());
+    EXPECT_EQ(recalc.code, 0) << c.file << ": " << recalc.err;
+    const auto read = python("read " + saved);
+    ASSERT_EQ(read.first, 0) << read.second;
+    EXPECT_EQ(parseJson(read.second).at(0).dump(-1), parseJson(c.saved).dump(-1)) << c.file;
+  }
 }
 
 }  // namespace

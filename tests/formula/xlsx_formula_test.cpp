@@ -123,6 +123,23 @@ TEST(XlsxFormula, FileFunctionNames) {
             "=SUMA(Tabla1[[#Totals],[Importe]];{1;2,5})");
 }
 
+// A name directly followed by "[" is a table's, whatever word it is: Verdadero, FALSO, TRUE and FALSE
+// name tables both ways, while the same words elsewhere are logical values.
+TEST(XlsxFormula, ANameBeforeABracketIsATable) {
+  const Case toFile[] = {
+      {"=SUMA(Verdadero[Cant])+SI(VERDADERO;FALSO[Cant];falso)", "=SUM(Verdadero[Cant])+IF(TRUE,FALSO[Cant],FALSE)"},
+      {"=TRUE[@Cant]*verdadero+FALSE[[#Totals],[Cant]]", "=TRUE[@Cant]*TRUE+FALSE[[#Totals],[Cant]]"},
+      {"=Verdadero?1[Cant]+\\Falso.2[Cant]+_VERDADERO[Cant]", "=Verdadero?1[Cant]+\\Falso.2[Cant]+_VERDADERO[Cant]"},
+  };
+  for (const auto& c : toFile) EXPECT_EQ(localFormulaToXlsx(c.input), c.expected) << c.input;
+  const Case toLocal[] = {
+      {"=SUM(TRUE[Cant])+IF(TRUE,FALSE[Cant],false)", "=SUMA(TRUE[Cant])+SI(VERDADERO;FALSE[Cant];FALSO)"},
+      {"=VERDADERO[[#Totals],[Cant]]+true", "=VERDADERO[[#Totals],[Cant]]+VERDADERO"},
+      {"=True?[Cant]*Falso[@Cant]", "=True?[Cant]*Falso[@Cant]"},
+  };
+  for (const auto& c : toLocal) EXPECT_EQ(xlsxFormulaToLocal(c.input), c.expected) << c.input;
+}
+
 // The format argument of TEXT goes through the conversion given; a stand-in that marks what it got
 // shows which literal it was handed and that quotes inside it stay doubled.
 std::string marked(std::string_view code) { return "<" + std::string(code) + ">"; }

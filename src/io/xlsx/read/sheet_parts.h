@@ -32,10 +32,11 @@ namespace brivane::io {
 // parts left out, go to the ledger.
 void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, ZipPackage& package, model::Sheet& sheet,
                         XlsxWarningList& warnings, std::int64_t maxCells, ReadLedger& ledger);
-// Ids t1, t2, ... across the workbook, and names made valid and unique (ASCII case folded); a name the
-// file form allows (isXlsxDefinedName: Umsätze, \_Prime.1) is kept. Each renamed table is named in the
-// warnings (when a list is given), and goes to `renamed` (the name in the file, the new name) for the
-// references that name it, unless an earlier table bears that name in the file.
+// Ids t1, t2, ... across the workbook, and names made valid and unique among the tables and the defined
+// names of the workbook and its sheets (case folded, beyond ASCII too); a name the file form allows
+// (isXlsxDefinedName: Umsätze, \_Prime.1) is kept. Each renamed table is named in the warnings (when a
+// list is given), and goes to `renamed` (the name in the file, the new name) for the references that
+// name it, unless an earlier table bears that name in the file.
 void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings = nullptr,
                         std::vector<std::pair<std::string, std::string>>* renamed = nullptr);
 

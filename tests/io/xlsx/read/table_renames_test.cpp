@@ -7,6 +7,9 @@
 
 #include "io/xlsx/export_test_util.h"
 #include "io/xlsx/read/sheet_parts.h"
+#include "io/xlsx/read/workbook.h"
+#include "io/xlsx/xlsx_fixture.h"
+#include "model/a1.h"
 #include "model/sheet_objects.h"
 
 namespace brivane::io {
@@ -76,6 +79,100 @@ TEST(XlsxTableRenames, EveryReferenceFollowsTheTable) {
   followTableRenames(workbook, {{"T1", "_T1"}}, &indirect);
   EXPECT_EQ(indirect, std::vector<std::string>{
                           "Tabla \"T1\" renombrada a \"_T1\": las fórmulas la siguen, pero no los textos que lee INDIRECTO"});
+}
+
+// A package whose sheet Datos holds one table per name (column Cant, a column apiece), the given
+// formulas in row 10 and the given definedName elements; a second sheet Otra is empty.
+std::string tablesPackage(const std::vector<std::string>& tables, const std::vector<std::string>& formulas,
+                          const std::string& definedNames) {
+  fixture::XlsxFixture book;
+  std::string cells;
+  for (std::size_t i = 0; i < formulas.size(); ++i) {
+    cells += "<c r=\"" + core::columnLetters(static_cast<int>(i) + 1) + "10\"><f>" + formulas[i] + "</f><v>0</v></c>";
+  }
+  std::string parts;
+  std::vector<std::pair<std::string, std::string>> rels;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    const std::string column = core::columnLetters(static_cast<int>(i) + 1);
+    parts += "<tablePart r:id=\"rId" + n + "\"/>";
+    rels.emplace_back("rId" + n, "../tables/table" + n + ".xml");
+    book.parts["xl/tables/table" + n + ".xml"] =
+        "<table xmlns=\"" + std::string(fixture::kMainNs) + "\" id=\"" + n + "\" name=\"" + tables[i] +
+        "\" displayName=\"" + tables[i] + "\" ref=\"" + column + "1:" + column +
+        "3\"><tableColumns count=\"1\"><tableColumn id=\"1\" name=\"Cant\"/></tableColumns></table>";
+  }
+  const std::string datos =
+      "<sheetData><row r=\"10\">" + cells + "</row></sheetData><tableParts>" + parts + "</tableParts>";
+  book.sheets = {{"Datos", fixture::worksheetXml(datos)}, {"Otra", fixture::sheetDataXml("")}};
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = fixture::relationshipsXml(rels, "table");
+  book.workbookExtra = "<definedNames>" + definedNames + "</definedNames>";
+  return book.zip();
+}
+
+struct ReadTables {
+  std::vector<std::string> names;     // the tables' names, in order
+  std::vector<std::string> formulas;  // row 10 of Datos, in the local form
+  std::vector<std::string> warnings;
+};
+
+ReadTables readTables(const std::string& zip) {
+  std::unique_ptr<ZipPackage> package = ZipPackage::open(zip, kXlsxImportZipLimits);
+  auto result = readWorkbookPackage(*package, XlsxImportOptions{0, "x.xlsx"});
+  EXPECT_TRUE(result.ok()) << result.message();
+  if (!result.ok()) return {};
+  ReadTables read;
+  const model::Sheet& sheet = *result.value().workbook.sheetAt(0);
+  for (const Json& table : sheet.tables.elements()) read.names.push_back(table["name"].asString(""));
+  model::Cell scratch;
+  for (std::int32_t col = 1; const model::Cell* cell = sheet.peekCell(10, col, scratch); ++col) {
+    read.formulas.push_back(cell->formula ? *cell->formula : std::string());
+  }
+  read.warnings = result.value().warnings;
+  return read;
+}
+
+using Strings = std::vector<std::string>;
+
+// A table's name avoids the defined names, the workbook's and each sheet's, as it avoids other tables,
+// so that the saved file holds no name twice: T1, which reads as a cell, takes the first of _T1, _T1_2,
+// _T1_3 that no name holds, and a table named as a defined name takes a number too. Names compare
+// without regard to case beyond ASCII, and "_xlnm." names are the built-in ones. Each reference to a
+// renamed table follows it; the defined names keep theirs.
+TEST(XlsxTableRenames, TablesAvoidTheDefinedNames) {
+  const ReadTables read = readTables(tablesPackage(
+      {"T1", "Ventas", "Año", "AÑO", "_xlnm.Print_Area"},
+      {"SUM(T1[Cant])+_T1+_t1_2", "SUM(Ventas[Cant])*VENTAS", "SUM(Año[Cant])+SUM(AÑO[Cant])",
+       "SUM(_xlnm.Print_Area[Cant])"},
+      "<definedName name=\"_T1\">Datos!$J$1</definedName>"
+      "<definedName name=\"_t1_2\" localSheetId=\"1\">Datos!$J$2</definedName>"
+      "<definedName name=\"VENTAS\" localSheetId=\"0\">Datos!$J$3</definedName>"));
+  EXPECT_EQ(read.names, (Strings{"_T1_3", "Ventas_2", "Año", "AÑO_2", "Tabla5"}));
+  EXPECT_EQ(read.formulas, (Strings{"=SUMA(_T1_3[Cant])+_T1+_t1_2", "=SUMA(Ventas_2[Cant])*VENTAS",
+                                    "=SUMA(Año[Cant])+SUMA(AÑO[Cant])", "=SUMA(Tabla5[Cant])"}));
+  const std::string reference = "su nombre se lee como una referencia de celda o un valor lógico";
+  EXPECT_EQ(read.warnings,
+            (Strings{"Tabla \"T1\" renombrada a \"_T1_3\": " + reference,
+                     "Tabla \"Ventas\" renombrada a \"Ventas_2\": el nombre ya lo lleva un nombre definido",
+                     "Tabla \"AÑO\" renombrada a \"AÑO_2\": el nombre ya lo lleva otra tabla",
+                     "Tabla \"_xlnm.Print_Area\" renombrada a \"Tabla5\": su nombre no es válido"}));
+}
+
+// The word before "[" names a table, never a logical value: Verdadero and FALSO keep their names and
+// their references; TRUE, a logical value in the file form, is renamed and its references, in any
+// case, follow it and do not land on the table VERDADERO.
+TEST(XlsxTableRenames, TablesNamedLikeLogicalValuesKeepTheirReferences) {
+  const ReadTables spanish = readTables(tablesPackage(
+      {"Verdadero", "FALSO"}, {"SUM(Verdadero[Cant])+SUM(FALSO[Cant])", "IF(TRUE,SUM(verdadero[Cant]),0)+FALSE"}, ""));
+  EXPECT_EQ(spanish.names, (Strings{"Verdadero", "FALSO"}));
+  EXPECT_EQ(spanish.formulas,
+            (Strings{"=SUMA(Verdadero[Cant])+SUMA(FALSO[Cant])", "=SI(VERDADERO;SUMA(verdadero[Cant]);0)+FALSO"}));
+  EXPECT_TRUE(spanish.warnings.empty());
+
+  const ReadTables english = readTables(tablesPackage(
+      {"TRUE", "VERDADERO"}, {"SUM(TRUE[Cant])+SUM(VERDADERO[Cant])", "SUM(true[Cant])*TRUE"}, ""));
+  EXPECT_EQ(english.names, (Strings{"_TRUE", "VERDADERO"}));
+  EXPECT_EQ(english.formulas, (Strings{"=SUMA(_TRUE[Cant])+SUMA(VERDADERO[Cant])", "=SUMA(_TRUE[Cant])*VERDADERO"}));
 }
 
 }  // namespace
