@@ -41,7 +41,9 @@ TEST(XlsxKeptSettings, WorkbookProtection) {
   EXPECT_TRUE(readProtection(xmlElement("<workbookProtection/>"), ProtectionScope::Workbook).empty());
 }
 
-TEST(XlsxKeptSettings, IterativeCalculation) {
+// calcPr's attributes come back as the file held them, but the engine's id and the full calculation on
+// loading, which the writer sets; an iterating workbook always gets a count and a delta.
+TEST(XlsxKeptSettings, CalculationSettings) {
   const struct {
     const char* xml;
     const char* json;
@@ -55,8 +57,16 @@ TEST(XlsxKeptSettings, IterativeCalculation) {
       {R"(<calcPr iterate="1" iterateCount="-3" iterateDelta="x"/>)",
        R"({"iterate":true,"iterateCount":100,"iterateDelta":0.001})",
        R"( iterate="1" iterateCount="100" iterateDelta="0.001")"},
-      {R"(<calcPr iterate="0" iterateCount="50"/>)", "null", ""},
-      {R"(<calcPr fullCalcOnLoad="1"/>)", "null", ""},
+      {R"(<calcPr iterate="0" iterateCount="50"/>)", R"({"iterate":false,"iterateCount":50})",
+       R"( iterate="0" iterateCount="50")"},
+      {R"(<calcPr calcId="191029" fullCalcOnLoad="1"/>)", "null", ""},
+      {R"(<calcPr calcMode="manual" refMode="R1C1" fullPrecision="0" calcCompleted="0" calcOnSave="false" )"
+       R"(concurrentCalc="0" concurrentManualCount="4" forceFullCalc="1"/>)",
+       R"({"calcMode":"manual","refMode":"R1C1","fullPrecision":false,"calcCompleted":false,"calcOnSave":false,)"
+       R"("concurrentCalc":false,"concurrentManualCount":4,"forceFullCalc":true})",
+       R"( calcMode="manual" refMode="R1C1" fullPrecision="0" calcCompleted="0" calcOnSave="0" concurrentCalc="0")"
+       R"( concurrentManualCount="4" forceFullCalc="1")"},
+      {R"(<calcPr calcMode="Manual" refMode="a1" concurrentManualCount="-1"/>)", "null", ""},
   };
   for (const auto& c : cases) {
     const Json calculation = readCalculation(xmlElement(c.xml));

@@ -76,14 +76,6 @@ std::vector<Relationship> partRelationships(ZipPackage& package, std::string_vie
   return out;
 }
 
-// Custom document properties that name no property, as LibreOffice writes them in every file, hold
-// nothing.
-bool emptyProperties(ZipPackage& package, const Relationship& rel) {
-  if (!rel.type.ends_with("/custom-properties")) return false;
-  const PartTree properties = readPartTree(package, rel.target);
-  return properties.root != nullptr && properties.root->childElements().empty();
-}
-
 }  // namespace
 
 bool PackageAccount::firstVisit(std::string_view path) { return visited_.insert(core::asciiLowered(path)).second; }
@@ -140,7 +132,7 @@ void PackageAccount::accountRelationships(std::string_view sourcePath, std::stri
       accountDrawing(sheetName, rel.target);
     } else if (!sheetName.empty() && rel.type.ends_with("/vmlDrawing")) {
       accountVmlDrawing(sheetName, rel.target);
-    } else if (role.role == Role::Content && package_->hasEntry(rel.target) && !emptyProperties(*package_, rel)) {
+    } else if (role.role == Role::Content && package_->hasEntry(rel.target)) {
       leaveOut(role.kind, sheetName, rel.target, contentWarning(role, "relación " + rel.type + " (" + rel.target + ")"));
       accountBelow(rel.target, sheetName);
     }

@@ -52,7 +52,9 @@ std::string resolveWorkbookTarget(std::string_view target, std::string_view work
 bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text,
                           std::vector<std::string>* leftOut = nullptr);
 // The workbook part's settings the workbook keeps among its extra members: the workbook's protection
-// (its structure lock and password hash) and iterative calculation, which a warning says is not done here.
+// (its structure lock and password hash) and its calculation settings; a warning says that iteration
+// and precision as displayed are not done here. The other settings elements are kept once the sheets
+// are read (workbook_settings.h), and the package's properties beside them (read/document_parts.h).
 void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook, XlsxWarningList& warnings);
 // The attribute through parseLooseInt, or the fallback when it is absent.
 std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::int32_t fallback);
