@@ -123,13 +123,12 @@ void readExtendedProperties(ZipPackage& package, const std::string& path, model:
 // The parts that stand alone, gathered by the relationships that reach them.
 class KeptPartsReader {
  public:
-  KeptPartsReader(ZipPackage& package, XlsxWarningList& warnings)
-      : package_(package), warnings_(warnings), types_(readPartTree(package, "[Content_Types].xml").root.get()) {}
+  KeptPartsReader(ZipPackage& package, XlsxWarningList& warnings) : package_(package), warnings_(warnings) {}
 
-  // The relationships of a part (the package's for "") that reach a part standing alone.
-  void readFrom(std::string_view source, std::string_view sourcePath) {
-    const PartTree rels = readPartTree(package_, sheetRelsPath(sourcePath));
-    for (const Relationship& rel : relationshipsOf(rels.root.get(), sourcePath)) {
+  // The relationships of a part (the package's for ""), from the tree of its relationships part, that
+  // reach a part standing alone.
+  void readFrom(std::string_view source, const XmlNode* rels, std::string_view sourcePath) {
+    for (const Relationship& rel : relationshipsOf(rels, sourcePath)) {
       const std::string_view name = relationshipTypeName(rel.type);
       const bool properties = name == "custom-properties";
       if ((!properties && name != "customXml") || !package_.hasEntry(rel.target)) continue;
@@ -167,7 +166,9 @@ class KeptPartsReader {
       pending.pop_back();
       const std::string key = core::asciiLowered(path);
       if (taken.contains(key) || kept_.contains(key) || !package_.hasEntry(path)) continue;
-      if (!take(path, types_.of(path))) return false;
+      // Read only for a package that has such parts, as few do.
+      if (!types_) types_.emplace(readPartTree(package_, "[Content_Types].xml").root.get());
+      if (!take(path, types_->of(path))) return false;
       const std::string relsPath = sheetRelsPath(path);
       if (!package_.hasEntry(relsPath)) continue;
       const std::optional<std::string> rels = take(relsPath, std::string(kRelationshipsContentType));
@@ -182,7 +183,7 @@ class KeptPartsReader {
 
   ZipPackage& package_;
   XlsxWarningList& warnings_;
-  ContentTypes types_;
+  std::optional<ContentTypes> types_;
   Json relationships_ = Json::array();
   Json parts_ = Json::array();
   std::unordered_set<std::string> kept_;  // the parts kept, as the package tells names apart
@@ -190,8 +191,8 @@ class KeptPartsReader {
 
 }  // namespace
 
-void readDocumentParts(ZipPackage& package, std::string_view workbookPath, model::Workbook& workbook,
-                       XlsxWarningList& warnings) {
+void readDocumentParts(ZipPackage& package, std::string_view workbookPath, const XmlNode* workbookRels,
+                       model::Workbook& workbook, XlsxWarningList& warnings) {
   const PartTree rels = readPartTree(package, "_rels/.rels");
   std::string corePath;
   std::string extendedPath;
@@ -209,8 +210,8 @@ void readDocumentParts(ZipPackage& package, std::string_view workbookPath, model
   if (!extendedPath.empty()) readExtendedProperties(package, extendedPath, workbook, warnings);
 
   KeptPartsReader kept(package, warnings);
-  kept.readFrom("package", "");
-  kept.readFrom("workbook", workbookPath);
+  kept.readFrom("package", rels.root.get(), "");
+  kept.readFrom("workbook", workbookRels, workbookPath);
   Json parts = kept.take();
   if (parts.kind() != Json::Kind::Null) workbook.extra.set(kKeptPartsMember, std::move(parts));
 }

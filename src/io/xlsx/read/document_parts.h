@@ -10,11 +10,13 @@
 
 #include "io/xlsx/package/zip_reader.h"
 #include "io/xlsx/warning_list.h"
+#include "io/xml/node.h"
 #include "model/workbook.h"
 
 namespace brivane::io {
 
-void readDocumentParts(ZipPackage& package, std::string_view workbookPath, model::Workbook& workbook,
-                       XlsxWarningList& warnings);
+// `workbookRels` is the tree of the workbook part's relationships, when they could be read.
+void readDocumentParts(ZipPackage& package, std::string_view workbookPath, const XmlNode* workbookRels,
+                       model::Workbook& workbook, XlsxWarningList& warnings);
 
 }  // namespace brivane::io

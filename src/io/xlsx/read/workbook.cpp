@@ -540,7 +540,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
 
   model::Workbook workbook(options.workbookName);
   readWorkbookSettings(root, workbook, warnings);
-  readDocumentParts(package, workbookPath, workbook, warnings);
+  readDocumentParts(package, workbookPath, relsPart.root.get(), workbook, warnings);
 
   std::int32_t activeTab = 0;
   if (const XmlNode* views = root.firstChild("bookViews")) {
