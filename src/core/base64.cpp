@@ -47,6 +47,8 @@ std::optional<std::string> base64Decode(std::string_view text) {
       if (sextet < 0) return std::nullopt;
       group = group << 6 | static_cast<std::uint32_t>(sextet);
     }
+    // Bits past the last byte must be zero, or the text would not come back as it was written.
+    if ((padding == 2 && (group & 0xFFFF) != 0) || (padding == 1 && (group & 0xFF) != 0)) return std::nullopt;
     out += static_cast<char>(group >> 16 & 0xFF);
     if (padding < 2) out += static_cast<char>(group >> 8 & 0xFF);
     if (padding < 1) out += static_cast<char>(group & 0xFF);

@@ -114,6 +114,7 @@ std::string_view uncomputableText(Uncomputable reason) {
     case Uncomputable::Unreadable: return "sintaxis no admitida";
     case Uncomputable::ArrayFormula: return "fórmulas de matriz";
     case Uncomputable::RangeForValue: return "rangos o matrices donde se espera un solo valor";
+    case Uncomputable::AsDisplayed: return "el libro calcula con la precisión de pantalla";
     case Uncomputable::None: break;
   }
   return {};

@@ -35,6 +35,7 @@ enum class Uncomputable : std::uint8_t {
   Unreadable,         // a text the parser does not read
   ArrayFormula,       // an array formula: its file computed it over its whole range at once
   RangeForValue,      // several cells where one value is taken: LARGO(C1:C4), CONTAR.SI(A1:A4;{"x";"y"})
+  AsDisplayed,        // the workbook calculates with values as they are shown (precision as displayed)
 };
 
 // A formula cell that keeps the value its file holds, and why.

@@ -19,6 +19,7 @@
 #include "model/a1.h"
 #include "model/date_serial.h"
 #include "model/workbook.h"
+#include "model/workbook_settings.h"
 
 namespace brivane::formula {
 
@@ -198,6 +199,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
   trees_.reserve(formulaCells);
   TreeSharing sharing;
   ComputabilityCheck computability(workbook_, sheet, &nameCache_.names());
+  const bool asDisplayed = model::precisionAsDisplayed(workbook_);
   sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
     const auto id = graph_.idOf(sheet->id, row, col);
@@ -209,6 +211,8 @@ void Engine::rebuildSheet(model::Sheet& target) {
       *kept_.tryEmplace(*id).first = reason;
       return true;
     };
+    // Values rounded as they are shown are the file program's alone.
+    if (asDisplayed && keep(Uncomputable::AsDisplayed)) return;
     const std::optional<TreeSharing::Shared> shared = sharing.find(formulaBody(*cell.formula), row, col);
     std::vector<RangeRef>& refs = sharing.references();  // the column's
     if (shared) {

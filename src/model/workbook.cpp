@@ -9,6 +9,7 @@
 #include "core/local_time.h"
 #include "core/unicode.h"
 #include "core/utf.h"
+#include "model/workbook_settings.h"
 
 namespace brivane::model {
 namespace {
@@ -219,6 +220,12 @@ core::Result<void> Workbook::setActiveSheet(std::string_view id) {
   }
   activeSheetId = std::string(id);
   return core::Result<void>::success();
+}
+
+bool precisionAsDisplayed(const Workbook& workbook) {
+  const core::Json* fullPrecision = workbook.extra[kCalculationMember].find("fullPrecision");
+  // As the writer takes the flag: any value but a true one is written "0".
+  return fullPrecision != nullptr && !fullPrecision->truthy();
 }
 
 }  // namespace brivane::model

@@ -170,6 +170,7 @@ for path in sys.argv[2:]:
         "names": {name.name: name.attr_text for name in book.defined_names.definedName},
         "validations": [[str(v.sqref), v.formula1] for v in sheet.data_validations.dataValidation],
         "customXml": xml,
+        "calcMode": book.calculation.calcMode,
     }
 print(json.dumps(out))
 )py";
@@ -259,7 +260,9 @@ TEST_F(CliSaveOverPartsRead, ADrawingNamedAsAnotherKindIsStillADrawing) {
 // of a namespace known here, or else the fallback.
 TEST_F(CliSaveOverPartsRead, AlternateContentIsReadByTheBranchTaken) {
   if (!haveOpenpyxl()) GTEST_SKIP() << "openpyxl missing";
-  const std::string names = "<definedNames><definedName name=\"Tasa\">Hoja1!$A$1</definedName></definedNames>";
+  // The names and a setting, which the workbook's settings reader takes from the branch too.
+  const std::string names = "<definedNames><definedName name=\"Tasa\">Hoja1!$A$1</definedName></definedNames>"
+                            "<calcPr calcId=\"191029\" calcMode=\"manual\"/>";
   const std::string validations =
       "<dataValidations count=\"1\"><dataValidation type=\"whole\" operator=\"between\" sqref=\"A1\">"
       "<formula1>1</formula1><formula2>10</formula2></dataValidation></dataValidations>";
@@ -299,6 +302,7 @@ TEST_F(CliSaveOverPartsRead, AlternateContentIsReadByTheBranchTaken) {
   for (const auto& c : cases) {
     EXPECT_EQ(read[c.file]["names"].dump(-1), "{\"Tasa\":\"Hoja1!$A$1\"}") << c.file;
     EXPECT_EQ(read[c.file]["validations"].dump(-1), "[[\"A1\",\"1\"]]") << c.file;
+    EXPECT_EQ(read[c.file]["calcMode"].asString(""), "manual") << c.file;
   }
 }
 

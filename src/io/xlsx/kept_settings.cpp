@@ -1,8 +1,10 @@
 #include "io/xlsx/kept_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <span>
 
 #include "core/ascii.h"
@@ -13,20 +15,8 @@ namespace brivane::io {
 namespace {
 
 using core::Json;
-
-// How an attribute's value reads and is written.
-enum class Kind {
-  Flag,      // a boolean
-  Password,  // the legacy 16-bit hash: four hex digits
-  Base64,    // a hash or a salt
-  Count,     // an unsigned 32-bit number
-  Text,      // an algorithm's or a character set's name
-};
-
-struct Attribute {
-  std::string_view name;
-  Kind kind;
-};
+using Kind = AttributeKind;
+using Attribute = KeptAttribute;
 
 constexpr std::array<Attribute, 21> kSheetAttributes{{
     {"password", Kind::Password},
@@ -100,16 +90,36 @@ bool isBase64(std::string_view text) {
   return true;
 }
 
-std::optional<double> countOf(std::string_view text) {
-  std::uint32_t value = 0;
+template <typename Whole>
+std::optional<double> wholeOf(std::string_view text) {
+  Whole value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return static_cast<double>(value);
 }
 
+std::optional<double> countOf(std::string_view text) { return wholeOf<std::uint32_t>(text); }
+
+std::optional<double> amountOf(std::string_view text) {
+  const std::optional<double> value = parseStrictDouble(text);
+  if (!value || !std::isfinite(*value) || *value < 0) return std::nullopt;
+  return value;
+}
+
+bool isChoice(const Attribute& attribute, std::string_view text) {
+  return std::find(attribute.choices.begin(), attribute.choices.end(), text) != attribute.choices.end();
+}
+
+// Plain notation, as spreadsheet programs write it; the shortest that reads back the same.
+std::string plainNumber(double value) {
+  char text[512];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return error == std::errc() ? std::string(text, end) : std::string("0");
+}
+
 // The member's value as read from the attribute's text; null when it does not read.
-Json readValue(Kind kind, std::string_view text) {
-  switch (kind) {
+Json readValue(const Attribute& attribute, std::string_view text) {
+  switch (attribute.kind) {
     case Kind::Flag:
       if (const auto flag = flagOf(text)) return Json(*flag);
       break;
@@ -122,17 +132,27 @@ Json readValue(Kind kind, std::string_view text) {
     case Kind::Count:
       if (const auto count = countOf(text)) return Json(*count);
       break;
+    case Kind::Integer:
+      if (const auto number = wholeOf<std::int32_t>(text)) return Json(*number);
+      break;
+    case Kind::Number:
+      if (const auto amount = amountOf(text)) return Json(*amount);
+      break;
     case Kind::Text:
       if (!text.empty()) return Json(text);
+      break;
+    case Kind::Choice:
+      if (isChoice(attribute, text)) return Json(text);
       break;
   }
   return Json();
 }
 
 // The attribute's text for a member's value; none when the file form cannot hold it.
-std::optional<std::string> writtenValue(Kind kind, const Json& value) {
+std::optional<std::string> writtenValue(const Attribute& attribute, const Json& value) {
   const bool isText = value.kind() == Json::Kind::String;
-  switch (kind) {
+  const double x = value.asNumber(std::numeric_limits<double>::quiet_NaN());
+  switch (attribute.kind) {
     case Kind::Flag:
       return std::string(value.truthy() ? "1" : "0");
     case Kind::Password:
@@ -140,41 +160,69 @@ std::optional<std::string> writtenValue(Kind kind, const Json& value) {
     case Kind::Base64:
       if (isText && isBase64(value.stringValue())) return value.stringValue();
       return std::nullopt;
-    case Kind::Count: {
-      const double x = value.asNumber(-1);
+    case Kind::Count:
       if (x >= 0 && x <= 4294967295.0 && x == std::floor(x)) return std::to_string(static_cast<std::uint32_t>(x));
       return std::nullopt;
-    }
+    case Kind::Integer:
+      if (x >= -2147483648.0 && x <= 2147483647.0 && x == std::floor(x)) {
+        return std::to_string(static_cast<std::int32_t>(x));
+      }
+      return std::nullopt;
+    case Kind::Number:
+      if (std::isfinite(x) && x >= 0) return plainNumber(x);
+      return std::nullopt;
     case Kind::Text:
       if (isText && !value.stringValue().empty()) return xmlAttribute(value.stringValue());
+      return std::nullopt;
+    case Kind::Choice:
+      if (isText && isChoice(attribute, value.stringValue())) return value.stringValue();
       return std::nullopt;
   }
   return std::nullopt;
 }
+
+constexpr std::string_view kCalcModes[] = {"manual", "auto", "autoNoTable"};
+constexpr std::string_view kRefModes[] = {"A1", "R1C1"};
+
+// calcPr's attributes but the engine's id and the full calculation on loading, which the writer sets.
+constexpr Attribute kCalculationAttributes[] = {
+    {"calcMode", Kind::Choice, kCalcModes},
+    {"refMode", Kind::Choice, kRefModes},
+    {"iterate", Kind::Flag},
+    {"iterateCount", Kind::Count},
+    {"iterateDelta", Kind::Number},
+    {"fullPrecision", Kind::Flag},
+    {"calcCompleted", Kind::Flag},
+    {"calcOnSave", Kind::Flag},
+    {"concurrentCalc", Kind::Flag},
+    {"concurrentManualCount", Kind::Count},
+    {"forceFullCalc", Kind::Flag},
+};
 
 constexpr double kDefaultIterateCount = 100;
 constexpr double kDefaultIterateDelta = 0.001;
 
 }  // namespace
 
-Json readProtection(const XmlNode& element, ProtectionScope scope) {
+Json readKeptAttributes(const XmlNode& element, std::span<const KeptAttribute> table) {
   Json out = Json::object();
-  for (const Attribute& attribute : attributesOf(scope)) {
+  for (const Attribute& attribute : table) {
     const std::string* text = element.findAttribute(attribute.name);
     if (text == nullptr) continue;
-    Json value = readValue(attribute.kind, trimXmlSpace(*text));
+    Json value = readValue(attribute, trimXmlSpace(*text));
     if (value.kind() != Json::Kind::Null) out.set(attribute.name, std::move(value));
   }
   return out;
 }
 
-std::string protectionAttributes(const Json& protection, ProtectionScope scope, std::vector<std::string>& unwritable) {
+std::string keptAttributesText(const Json& values, std::span<const KeptAttribute> table,
+                               std::vector<std::string>& unwritable) {
   std::string out;
-  if (protection.kind() != Json::Kind::Object) return out;
-  for (const Attribute& attribute : attributesOf(scope)) {
-    const Json* value = protection.find(attribute.name);
+  if (values.kind() != Json::Kind::Object) return out;
+  for (const Attribute& attribute : table) {
+    const Json* value = values.find(attribute.name);
     if (value == nullptr) continue;
-    if (const std::optional<std::string> text = writtenValue(attribute.kind, *value)) {
+    if (const std::optional<std::string> text = writtenValue(attribute, *value)) {
       out += ' ';
       out += attribute.name;
       out += "=\"" + *text + '"';
@@ -185,15 +233,21 @@ std::string protectionAttributes(const Json& protection, ProtectionScope scope, 
   return out;
 }
 
+Json readProtection(const XmlNode& element, ProtectionScope scope) {
+  return readKeptAttributes(element, attributesOf(scope));
+}
+
+std::string protectionAttributes(const Json& protection, ProtectionScope scope, std::vector<std::string>& unwritable) {
+  return keptAttributesText(protection, attributesOf(scope), unwritable);
+}
+
 Json readCalculation(const XmlNode& calcPr) {
-  const std::string* iterate = calcPr.findAttribute("iterate");
-  if (iterate == nullptr || !flagOf(trimXmlSpace(*iterate)).value_or(false)) return Json();
-  Json out{{"iterate", true}};
-  const std::optional<double> count = countOf(trimXmlSpace(calcPr.attribute("iterateCount")));
-  out.set("iterateCount", count.value_or(kDefaultIterateCount));
-  const std::optional<double> delta = parseStrictDouble(calcPr.attribute("iterateDelta"));
-  out.set("iterateDelta", delta && *delta >= 0 ? *delta : kDefaultIterateDelta);
-  return out;
+  Json out = readKeptAttributes(calcPr, kCalculationAttributes);
+  if (out["iterate"].asBool(false)) {
+    if (out.find("iterateCount") == nullptr) out.set("iterateCount", kDefaultIterateCount);
+    if (out.find("iterateDelta") == nullptr) out.set("iterateDelta", kDefaultIterateDelta);
+  }
+  return out.empty() ? Json() : out;
 }
 
 std::string protectionElement(const Json& extra, ProtectionScope scope, std::string_view subject,
@@ -209,18 +263,20 @@ std::string protectionElement(const Json& extra, ProtectionScope scope, std::str
   return (scope == ProtectionScope::Sheet ? "<sheetProtection" : "<workbookProtection") + attributes + "/>";
 }
 
-std::string calculationAttributes(const Json& calculation) {
-  if (!calculation["iterate"].truthy()) return {};
-  std::string out = " iterate=\"1\"";
-  const std::optional<std::string> count = writtenValue(Kind::Count, calculation["iterateCount"]);
-  out += " iterateCount=\"" + count.value_or("100") + '"';
-  const double delta = calculation["iterateDelta"].asNumber(kDefaultIterateDelta);
-  // Plain notation, as spreadsheet programs write it; the shortest that reads back the same.
-  char text[512];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, std::isfinite(delta) && delta >= 0 ? delta : kDefaultIterateDelta,
-                                          std::chars_format::fixed);
-  out += " iterateDelta=\"" + std::string(text, error == std::errc() ? end : text) + '"';
-  return out;
+std::string calculationAttributes(const Json& calculation, std::vector<std::string>* unwritable) {
+  if (calculation.kind() != Json::Kind::Object) return {};
+  // An iterating workbook is written with a count and a delta the file form can hold.
+  Json written = calculation;
+  if (calculation["iterate"].truthy()) {
+    if (!writtenValue({"iterateCount", Kind::Count}, calculation["iterateCount"])) {
+      written.set("iterateCount", kDefaultIterateCount);
+    }
+    if (!writtenValue({"iterateDelta", Kind::Number}, calculation["iterateDelta"])) {
+      written.set("iterateDelta", kDefaultIterateDelta);
+    }
+  }
+  std::vector<std::string> dropped;
+  return keptAttributesText(written, kCalculationAttributes, unwritable != nullptr ? *unwritable : dropped);
 }
 
 }  // namespace brivane::io

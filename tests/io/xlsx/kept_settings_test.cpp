@@ -41,7 +41,9 @@ TEST(XlsxKeptSettings, WorkbookProtection) {
   EXPECT_TRUE(readProtection(xmlElement("<workbookProtection/>"), ProtectionScope::Workbook).empty());
 }
 
-TEST(XlsxKeptSettings, IterativeCalculation) {
+// calcPr's attributes come back as the file held them, but the engine's id and the full calculation on
+// loading, which the writer sets; an iterating workbook always gets a count and a delta.
+TEST(XlsxKeptSettings, CalculationSettings) {
   const struct {
     const char* xml;
     const char* json;
@@ -55,8 +57,16 @@ TEST(XlsxKeptSettings, IterativeCalculation) {
       {R"(<calcPr iterate="1" iterateCount="-3" iterateDelta="x"/>)",
        R"({"iterate":true,"iterateCount":100,"iterateDelta":0.001})",
        R"( iterate="1" iterateCount="100" iterateDelta="0.001")"},
-      {R"(<calcPr iterate="0" iterateCount="50"/>)", "null", ""},
-      {R"(<calcPr fullCalcOnLoad="1"/>)", "null", ""},
+      {R"(<calcPr iterate="0" iterateCount="50"/>)", R"({"iterate":false,"iterateCount":50})",
+       R"( iterate="0" iterateCount="50")"},
+      {R"(<calcPr calcId="191029" fullCalcOnLoad="1"/>)", "null", ""},
+      {R"(<calcPr calcMode="manual" refMode="R1C1" fullPrecision="0" calcCompleted="0" calcOnSave="false" )"
+       R"(concurrentCalc="0" concurrentManualCount="4" forceFullCalc="1"/>)",
+       R"({"calcMode":"manual","refMode":"R1C1","fullPrecision":false,"calcCompleted":false,"calcOnSave":false,)"
+       R"("concurrentCalc":false,"concurrentManualCount":4,"forceFullCalc":true})",
+       R"( calcMode="manual" refMode="R1C1" fullPrecision="0" calcCompleted="0" calcOnSave="0" concurrentCalc="0")"
+       R"( concurrentManualCount="4" forceFullCalc="1")"},
+      {R"(<calcPr calcMode="Manual" refMode="a1" concurrentManualCount="-1"/>)", "null", ""},
   };
   for (const auto& c : cases) {
     const Json calculation = readCalculation(xmlElement(c.xml));
@@ -72,9 +82,10 @@ TEST(XlsxKeptSettings, IterativeCalculation) {
 TEST(XlsxKeptSettings, ThroughTheWorkbookPart) {
   model::Workbook workbook("Libro");
   XlsxWarningList warnings;
-  readWorkbookSettings(xmlElement(R"(<workbook><workbookPr/><workbookProtection lockStructure="1" workbookPassword="CC3D"/>)"
-                                  R"(<calcPr calcId="191029" iterate="1" iterateCount="10"/></workbook>)"),
-                       workbook, warnings);
+  const XmlNode root =
+      xmlElement(R"(<workbook><workbookPr/><workbookProtection lockStructure="1" workbookPassword="CC3D"/>)"
+                 R"(<calcPr calcId="191029" iterate="1" iterateCount="10"/></workbook>)");
+  readWorkbookSettings(chosenElements(root), workbook, warnings);
   EXPECT_EQ(workbook.extra.dump(-1), R"({"protection":{"workbookPassword":"CC3D","lockStructure":true},)"
                                      R"("calculation":{"iterate":true,"iterateCount":10,"iterateDelta":0.001}})");
   EXPECT_EQ(warnings.texts(), std::vector<std::string>{"El libro calcula por iteración: el ajuste se conserva al guardar, "
@@ -88,7 +99,8 @@ TEST(XlsxKeptSettings, ThroughTheWorkbookPart) {
 
   model::Workbook plain("Libro");
   XlsxWarningList none;
-  readWorkbookSettings(xmlElement(R"(<workbook><workbookProtection/><calcPr calcId="1"/></workbook>)"), plain, none);
+  const XmlNode bare = xmlElement(R"(<workbook><workbookProtection/><calcPr calcId="1"/></workbook>)");
+  readWorkbookSettings(chosenElements(bare), plain, none);
   EXPECT_EQ(plain.extra.dump(-1), "{}");
   EXPECT_TRUE(none.texts().empty());
 }

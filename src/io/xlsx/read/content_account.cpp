@@ -4,6 +4,7 @@
 #include <span>
 
 #include "core/ascii.h"
+#include "io/xlsx/relationship_types.h"
 
 namespace brivane::io {
 namespace {
@@ -51,14 +52,19 @@ constexpr Entry kRelationships[] = {
     {"vmlDrawing", read()},
     {"drawing", read()},
     {"hyperlink", read()},
-    // Properties the writer writes anew, a preview image, and data the programs rebuild.
+    // The core and extended properties are written back but for what every save sets (the time and
+    // author of the change, the application's statistics); custom properties and custom XML data stand
+    // alone and are copied as they are.
     {"core-properties", setting()},
     {"extended-properties", setting()},
-    {"thumbnail", setting()},
-    {"calcChain", rebuilt()},
+    {"custom-properties", setting()},
+    {"customXml", setting()},
+    // The printer driver's copy of a sheet's page setup, written back with the setting that names it.
     {"printerSettings", setting()},
-    {"custom-properties", content(Kind::CustomProperties, "Propiedades personalizadas del documento descartadas")},
-    {"customXml", content(Kind::CustomXml, "Datos XML personalizados del libro descartados")},
+    // A preview picture of the first sheet and the calculation chain are made anew by the program that
+    // opens the file.
+    {"thumbnail", rebuilt()},
+    {"calcChain", rebuilt()},
     {"chart", content(Kind::Charts, kChartsWarning)},
     {"image", content(Kind::Images, kImagesWarning)},
     {"hdphoto", content(Kind::Images, kImagesWarning)},
@@ -121,19 +127,21 @@ constexpr Entry kWorksheetElements[] = {
     {"controls", content(Kind::Controls, kControlsWarning)},
 };
 
+// The settings are kept among the workbook's extra members (workbook_settings.h) and written back; what
+// each save stamps is made anew: the version of the program that saved the file, the folder it was
+// saved in and the id of that save.
 constexpr Entry kWorkbookElements[] = {
     {"sheets", read()},
     {"definedNames", read()},
-    {"workbookPr", read()},
     {"extLst", read()},
     {"AlternateContent", read()},
     // Decided by their relationships.
     {"externalReferences", read()},
     {"pivotCaches", read()},
+    {"workbookPr", setting()},  // its date system is read: dates are moved to the 1900 one
     {"workbookProtection", setting()},
     {"calcPr", setting()},
     {"bookViews", setting()},
-    {"fileVersion", setting()},
     {"fileSharing", setting()},
     {"oleSize", setting()},
     {"customWorkbookViews", setting()},
@@ -141,8 +149,9 @@ constexpr Entry kWorkbookElements[] = {
     {"webPublishing", setting()},
     {"smartTagPr", setting()},
     {"smartTagTypes", setting()},
-    {"absPath", setting()},      // where the file was last saved
-    {"revisionPtr", setting()},  // the id of its last save
+    {"fileVersion", rebuilt()},
+    {"absPath", rebuilt()},
+    {"revisionPtr", rebuilt()},
 };
 
 constexpr Entry kWorksheetExtensions[] = {
@@ -159,6 +168,7 @@ constexpr Entry kWorksheetExtensions[] = {
     {kMacExcelExtension, setting()},
 };
 
+// The settings are written back as the file holds them.
 constexpr Entry kWorkbookExtensions[] = {
     {"{140A7094-0E35-4892-8432-C4D2E57EDEB5}", setting()},  // newer workbook properties
     {"{79F54976-1DA5-4618-B147-4CDE4B953A38}", setting()},  // likewise, of the 2010 format
@@ -193,8 +203,7 @@ std::span<const ContentEntry> worksheetExtensionEntries() { return kWorksheetExt
 std::span<const ContentEntry> workbookExtensionEntries() { return kWorkbookExtensions; }
 
 ContentRole relationshipRole(std::string_view type) {
-  const std::size_t slash = type.rfind('/');
-  return find(kRelationships, slash == std::string_view::npos ? type : type.substr(slash + 1), false);
+  return find(kRelationships, relationshipTypeName(type), false);
 }
 
 ContentRole worksheetElementRole(std::string_view name) { return find(kWorksheetElements, name, false); }

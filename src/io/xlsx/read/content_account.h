@@ -39,7 +39,7 @@ std::span<const ContentEntry> workbookElementEntries();
 std::span<const ContentEntry> worksheetExtensionEntries();
 std::span<const ContentEntry> workbookExtensionEntries();
 
-// By the last segment of the Type (so the transitional and strict forms are one).
+// By the last segment of the Type, a strict form's taking its transitional twin's (relationship_types.h).
 ContentRole relationshipRole(std::string_view type);
 // By local name.
 ContentRole worksheetElementRole(std::string_view name);

@@ -139,8 +139,16 @@ void PackageAccount::accountVmlDrawing(std::string_view sheetName, const std::st
 void PackageAccount::accountUnread(const PackageRelationship& rel, std::string_view sheetName) {
   const ContentRole role = relationshipRole(rel.type);
   if (role.role == Role::Content) {
-    if (emptyProperties(*package_, rel)) return;
     leaveOut(role.kind, sheetName, rel.target, contentWarning(role, "relación " + rel.type + " (" + rel.target + ")"));
+    accountBelow(rel.target, sheetName);
+    return;
+  }
+  // A setting is kept by the reader that writes it back; one that no reader kept (custom properties
+  // named by a sheet, say) would be lost, unless it holds nothing.
+  if (role.role == Role::Setting) {
+    if (emptyProperties(*package_, rel)) return;
+    leaveOut(Kind::OtherContent, sheetName, rel.target,
+             unknownContentWarning("relación " + rel.type + " (" + rel.target + ")"));
     accountBelow(rel.target, sheetName);
     return;
   }

@@ -287,11 +287,16 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     const bool printer = rel != relationships.end() && rel->second.type.ends_with("/printerSettings");
     return printer ? package.read(rel->second.target) : std::nullopt;
   });
+  // Printer settings no setting names were looked at too: nothing uses them, so nothing is lost.
+  for (const auto& [id, rel] : relationships) {
+    if (rel.type.ends_with("/printerSettings")) ledger.read(rel.target, sheet.name);
+  }
   for (const std::string& id : printersTooLarge) {
     const std::string& path = relationships.at(id).target;
     warnings.add("Configuración de impresora de la hoja " + sheetName + " (parte " + path +
                  ") descartada: pasa de 1 MiB");
     warnings.leaveOut(LeftOut::part(path));
+    ledger.leftOut(path);
   }
 
   if (const XmlNode* parts = worksheet.firstChild("tableParts")) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -17,6 +18,8 @@
 #include "io/xlsx/package/part_names.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/alternate_content.h"
+#include "io/xlsx/read/content_account.h"
+#include "io/xlsx/read/document_parts.h"
 #include "io/xlsx/read/left_out_parts.h"
 #include "io/xlsx/read/package_account.h"
 #include "io/xlsx/read/read_ledger.h"
@@ -26,6 +29,7 @@
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/warning_list.h"
+#include "io/xlsx/workbook_settings.h"
 #include "io/xlsx/read/worksheet.h"
 #include "io/xml/encoding.h"
 #include "model/a1.h"
@@ -183,14 +187,20 @@ const std::string* sheetRelationshipId(const XmlNode& sheet) {
 }
 
 // The definedName elements: print names onto their sheets, the others into the defined-names object of
-// the workbook or of their sheet (`imported` maps sheet positions to workbook indexes). The objects are
-// collected through key indexes, so that a workbook of many names opens in linear time; a repeated name
-// replaces the earlier value in its place, as Json::set would.
+// the workbook or of their sheet (`imported` maps sheet positions to workbook indexes), with the
+// attributes each keeps (hidden, comment...) beside them. A filter's name is the filter's own when the
+// sheet has one, which the writer names anew. The objects are collected through key indexes, so that a
+// workbook of many names opens in linear time; a repeated name replaces the earlier value in its place,
+// as Json::set would.
 void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
                       const std::unordered_map<std::int64_t, std::size_t>& imported,
                       std::vector<std::vector<std::string>>& printLeftOut, XlsxWarningList& warnings) {
-  core::JsonObjectBuilder workbookNames;
-  std::vector<core::JsonObjectBuilder> sheetNames(workbook.sheetCount());
+  struct Scope {
+    core::JsonObjectBuilder names;
+    core::JsonObjectBuilder attributes;
+  };
+  Scope workbookScope;
+  std::vector<Scope> sheetScopes(workbook.sheetCount());
   std::vector<std::string> formulaWarnings;
   std::int64_t otherWorkbooks = 0;
   for (const XmlNode* definedName : names.children("definedName")) {
@@ -199,11 +209,13 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
     if (name.empty() || text.empty()) continue;
     const std::string* local = definedName->findAttribute("localSheetId");
     const auto scope = local != nullptr ? imported.find(parseLooseInt(*local)) : imported.end();
-    if (name.starts_with("_xlnm.") || name.starts_with("_XLNM.")) {
-      if (scope != imported.end()) {
-        readXlsxDefinedNames(*workbook.sheetAt(scope->second), name, text, &printLeftOut[scope->second]);
+    if (local != nullptr && scope == imported.end()) continue;  // its sheet was left out
+    if (scope != imported.end()) {
+      model::Sheet& sheet = *workbook.sheetAt(scope->second);
+      if (readXlsxDefinedNames(sheet, name, text, &printLeftOut[scope->second])) continue;
+      if (core::equalsIgnoringAsciiCase(name, "_xlnm._FilterDatabase") && sheet.autofilter.kind() == Json::Kind::Object) {
+        continue;
       }
-      continue;
     }
     std::string formula = importXlsxFormula(text, formulaWarnings);
     warnings.addAll(formulaWarnings);
@@ -213,36 +225,64 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
       ++otherWorkbooks;
       continue;
     }
-    if (local == nullptr) {
-      workbookNames.add(name, Json(std::move(formula)));
-    } else if (scope != imported.end()) {
-      sheetNames[scope->second].add(name, Json(std::move(formula)));
-    }
+    Scope& into = scope != imported.end() ? sheetScopes[scope->second] : workbookScope;
+    into.names.add(name, Json(std::move(formula)));
+    Json attributes = readDefinedNameAttributes(*definedName);
+    if (!attributes.empty()) into.attributes.add(name, std::move(attributes));
   }
   if (otherWorkbooks > 0) {
     warnings.leaveOut(LeftOut::inSheet(LeftOut::Kind::ExternalLinks, {}),
                       "Nombres definidos con referencias a otros libros descartados: " +
                           formatGroupedInteger(otherWorkbooks));
   }
-  workbook.definedNames = workbookNames.finish();
-  for (std::size_t i = 0; i < sheetNames.size(); ++i) workbook.sheetAt(i)->definedNames = sheetNames[i].finish();
+  const auto finish = [](Scope& scope, Json& names, Json& extra) {
+    names = scope.names.finish();
+    Json attributes = scope.attributes.finish();
+    if (!attributes.empty()) extra.set(kNameAttributesMember, std::move(attributes));
+  };
+  finish(workbookScope, workbook.definedNames, workbook.extra);
+  for (std::size_t i = 0; i < sheetScopes.size(); ++i) {
+    model::Sheet& sheet = *workbook.sheetAt(i);
+    finish(sheetScopes[i], sheet.definedNames, sheet.extra);
+  }
+}
+
+// The id of the sheet read from each sheet element, by the number the element gives it (its sheetId).
+std::function<std::string(std::int64_t)> sheetIdByNumber(const ChosenElements& elements, const model::Workbook& workbook,
+                                                        const std::unordered_map<std::int64_t, std::size_t>& imported) {
+  std::unordered_map<std::int64_t, std::string> ids;
+  if (const XmlNode* sheets = elements.first("sheets")) {
+    std::int64_t position = 0;
+    for (const XmlNode* element : sheets->children("sheet")) {
+      const auto found = imported.find(position++);
+      if (found != imported.end()) ids.try_emplace(intAttribute(*element, "sheetId", 0), workbook.sheetAt(found->second)->id);
+    }
+  }
+  return [ids = std::move(ids)](std::int64_t number) {
+    const auto found = ids.find(number);
+    return found != ids.end() ? found->second : std::string();
+  };
 }
 
 }  // namespace
 
-void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook, XlsxWarningList& warnings) {
-  if (const XmlNode* protection = root.firstChild("workbookProtection")) {
+void readWorkbookSettings(const ChosenElements& elements, model::Workbook& workbook, XlsxWarningList& warnings) {
+  if (const XmlNode* protection = elements.first("workbookProtection")) {
     Json read = readProtection(*protection, ProtectionScope::Workbook);
     if (!read.empty()) workbook.extra.set(kProtectionMember, std::move(read));
   }
-  if (const XmlNode* calcPr = root.firstChild("calcPr")) {
+  if (const XmlNode* calcPr = elements.first("calcPr")) {
     Json calculation = readCalculation(*calcPr);
-    if (calculation.kind() != Json::Kind::Null) {
-      workbook.extra.set(kCalculationMember, std::move(calculation));
-      // Kept for the programs that iterate; the values this program computes differ from theirs.
-      warnings.add("El libro calcula por iteración: el ajuste se conserva al guardar, pero este programa no itera y "
-                   "sus referencias circulares dan #¡CIRCULAR! al recalcular");
-    }
+    if (calculation.kind() != Json::Kind::Null) workbook.extra.set(kCalculationMember, std::move(calculation));
+  }
+  // Both kept for the programs that heed them; the values this program computes differ from theirs.
+  if (workbook.extra[kCalculationMember]["iterate"].truthy()) {
+    warnings.add("El libro calcula por iteración: el ajuste se conserva al guardar, pero este programa no itera y "
+                 "sus referencias circulares dan #¡CIRCULAR! al recalcular");
+  }
+  if (model::precisionAsDisplayed(workbook)) {
+    warnings.add("El libro calcula con la precisión de pantalla: el ajuste se conserva al guardar, pero este programa "
+                 "calcula con la precisión completa las fórmulas que no traen un valor del archivo");
   }
 }
 
@@ -477,10 +517,11 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   }
 
   model::Workbook workbook(options.workbookName);
-  readWorkbookSettings(root, workbook, warnings);
+  readWorkbookSettings(elements, workbook, warnings);
+  readDocumentParts(package, workbookPath, relsPart.root.get(), workbook, warnings, ledger);
 
   std::int32_t activeTab = 0;
-  if (const XmlNode* views = root.firstChild("bookViews")) {
+  if (const XmlNode* views = elements.first("bookViews")) {
     if (const XmlNode* view = views->firstChild("workbookView")) activeTab = std::max(0, intAttribute(*view, "activeTab", 0));
   }
 
@@ -602,6 +643,14 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   }
   workbook.adoptSheets(std::move(built));
   if (workbook.sheetCount() == 0) return ImportResult::failure(noUsableSheetMessage(dropReasons));
+  const std::vector<std::string> unwritable = readWorkbookElements(
+      elements.elements, workbook.extra,
+      [](std::string_view uri) { return workbookExtensionRole(uri).role == ContentRole::Role::Setting; },
+      sheetIdByNumber(elements, workbook, imported));
+  for (const std::string& uri : unwritable) {
+    warnings.leaveOut(LeftOut{LeftOut::Kind::OtherContent, {}, {}},
+                      unknownContentWarning("extensión " + uri + " del libro"));
+  }
   // Every reader has run: what the package holds that none of them took is accounted for.
   PackageAccount(package, ledger, warnings).account(workbookPath, location.relsFault);
   if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);

@@ -14,6 +14,7 @@
 #include "core/result.h"
 #include "io/common/file_formats.h"
 #include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/read/alternate_content.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xml/node.h"
 #include "model/sheet.h"
@@ -52,8 +53,10 @@ std::string resolveWorkbookTarget(std::string_view target, std::string_view work
 bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text,
                           std::vector<std::string>* leftOut = nullptr);
 // The workbook part's settings the workbook keeps among its extra members: the workbook's protection
-// (its structure lock and password hash) and iterative calculation, which a warning says is not done here.
-void readWorkbookSettings(const XmlNode& root, model::Workbook& workbook, XlsxWarningList& warnings);
+// (its structure lock and password hash) and its calculation settings; a warning says that iteration
+// and precision as displayed are not done here. The other settings elements are kept once the sheets
+// are read (workbook_settings.h), and the package's properties beside them (read/document_parts.h).
+void readWorkbookSettings(const ChosenElements& elements, model::Workbook& workbook, XlsxWarningList& warnings);
 // The attribute through parseLooseInt, or the fallback when it is absent.
 std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::int32_t fallback);
 

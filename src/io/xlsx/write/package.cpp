@@ -6,6 +6,7 @@
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/zip_writer.h"
 #include "io/xlsx/workbook_formulas.h"
+#include "io/xlsx/write/kept_parts.h"
 #include "io/xlsx/write/package_parts.h"
 #include "io/xlsx/write/reopen_check.h"
 #include "io/xlsx/write/shared_strings.h"
@@ -113,14 +114,16 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   warnChartsNotExported(workbook, warnings);
 
   const bool hasSharedStrings = !strings.empty();
+  XlsxKeptParts kept = writeKeptParts(workbook, warnings);
+  if (partCount + kept.parts.size() > ZipWriteBounds{}.maxParts) return R::failure(kTooManyParts);
   std::vector<XlsxPart> parts;
   parts.reserve(sheetCount + 9);
-  parts.push_back({"[Content_Types].xml", writeContentTypesXml(sheetCount, hasSharedStrings, records)});
-  parts.push_back({"_rels/.rels", writePackageRelsXml()});
+  parts.push_back({"[Content_Types].xml", writeContentTypesXml(sheetCount, hasSharedStrings, records, kept)});
+  parts.push_back({"_rels/.rels", writePackageRelsXml(kept.packageRelationships)});
   parts.push_back({"docProps/core.xml", writeCorePropsXml(workbook, options)});
-  parts.push_back({"docProps/app.xml", writeAppPropsXml()});
+  parts.push_back({"docProps/app.xml", writeAppPropsXml(workbook)});
   parts.push_back({"xl/workbook.xml", writeWorkbookXml(workbook, activeTab, sheetNames, autofilterRefs, records, warnings, &renames)});
-  parts.push_back({"xl/_rels/workbook.xml.rels", writeWorkbookRelsXml(sheetCount, hasSharedStrings)});
+  parts.push_back({"xl/_rels/workbook.xml.rels", writeWorkbookRelsXml(sheetCount, hasSharedStrings, kept.workbookRelationships)});
   parts.push_back({"xl/styles.xml", styles.toXml()});
   if (hasSharedStrings) {
     PartDeflater packer(options.compressionLevel);
@@ -137,6 +140,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     }
     for (XlsxPart& part : record.parts) parts.push_back(std::move(part));
   }
+  for (XlsxPart& part : kept.parts) parts.push_back(std::move(part));
   for (const XlsxPart& part : parts) reopen.packageBytes += part.packed ? part.packed->size : part.bytes.size();
   warnWhatCannotBeReopened(reopen, warnings);
   return R::success(std::move(parts));

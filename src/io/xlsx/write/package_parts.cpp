@@ -2,6 +2,7 @@
 
 #include "core/local_time.h"
 #include "io/common/iso_datetime.h"
+#include "io/xlsx/document_parts.h"
 #include "io/xml/writer.h"
 
 namespace brivane::io {
@@ -15,7 +16,8 @@ void override(XmlWriter& xml, std::string_view part, std::string_view type) {
 
 }  // namespace
 
-std::string writeContentTypesXml(std::size_t sheetCount, bool hasSharedStrings, const std::vector<XlsxSheetParts>& parts) {
+std::string writeContentTypesXml(std::size_t sheetCount, bool hasSharedStrings, const std::vector<XlsxSheetParts>& parts,
+                                 const XlsxKeptParts& kept) {
   XmlWriter xml;
   xml.declaration(true);
   xml.startElement("Types", {{"xmlns", "http://schemas.openxmlformats.org/package/2006/content-types"}});
@@ -37,20 +39,27 @@ std::string writeContentTypesXml(std::size_t sheetCount, bool hasSharedStrings, 
   for (const XlsxSheetParts& sheet : parts) {
     for (const auto& [part, type] : sheet.contentTypeOverrides) override(xml, part, type);
   }
+  for (const auto& [part, type] : kept.contentTypeOverrides) override(xml, part, type);
   xml.endElement("Types");
   return xml.take();
 }
 
-std::string writePackageRelsXml() {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-         "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-         "officeDocument\" Target=\"xl/workbook.xml\"/>"
-         "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
-         "core-properties\" Target=\"docProps/core.xml\"/>"
-         "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-         "extended-properties\" Target=\"docProps/app.xml\"/>"
-         "</Relationships>";
+std::string writePackageRelsXml(const std::vector<XlsxRelationship>& kept) {
+  std::string out =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "officeDocument\" Target=\"xl/workbook.xml\"/>"
+      "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+      "core-properties\" Target=\"docProps/core.xml\"/>"
+      "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "extended-properties\" Target=\"docProps/app.xml\"/>";
+  XmlWriter xml;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const std::string id = "rId" + std::to_string(i + 4);
+    xml.emptyElement("Relationship", {{"Id", id}, {"Type", kept[i].type}, {"Target", kept[i].target}});
+  }
+  return out + xml.take() + "</Relationships>";
 }
 
 std::string exportTimestamp(const XlsxExportOptions& options) {
@@ -71,8 +80,18 @@ std::string writeCorePropsXml(const model::Workbook& workbook, const XlsxExportO
                     {"xmlns:dc", "http://purl.org/dc/elements/1.1/"},
                     {"xmlns:dcterms", "http://purl.org/dc/terms/"},
                     {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"}});
-  xml.textElement("dc:title", workbook.name);
-  xml.textElement("dc:creator", "Brivane");
+  const core::Json* kept = workbook.extra.find(kCorePropertiesMember);
+  if (kept != nullptr && kept->kind() == core::Json::Kind::Object) {
+    for (const CoreProperty& property : keptCoreProperties()) {
+      const core::Json& value = (*kept)[property.name];
+      if (value.kind() == core::Json::Kind::String) {
+        xml.textElement(std::string(property.prefix) + ":" + std::string(property.name), value.stringValue());
+      }
+    }
+  } else {
+    xml.textElement("dc:title", workbook.name);
+    xml.textElement("dc:creator", "Brivane");
+  }
   xml.textElement("cp:lastModifiedBy", "Brivane");
   xml.startElement("dcterms:created", {{"xsi:type", "dcterms:W3CDTF"}});
   xml.text(created);
@@ -84,11 +103,19 @@ std::string writeCorePropsXml(const model::Workbook& workbook, const XlsxExportO
   return xml.take();
 }
 
-std::string writeAppPropsXml() {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-         "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
-         "<Application>Brivane</Application><DocSecurity>0</DocSecurity><AppVersion>16.0300</AppVersion>"
-         "</Properties>";
+std::string writeAppPropsXml(const model::Workbook& workbook) {
+  XmlWriter xml;
+  xml.declaration(true);
+  xml.startElement("Properties", {{"xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"}});
+  xml.textElement("Application", "Brivane");
+  xml.textElement("DocSecurity", "0");
+  xml.textElement("AppVersion", "16.0300");
+  const core::Json& kept = workbook.extra[kExtendedPropertiesMember];
+  for (const std::string_view name : keptExtendedProperties()) {
+    if (kept[name].kind() == core::Json::Kind::String) xml.textElement(name, kept[name].stringValue());
+  }
+  xml.endElement("Properties");
+  return xml.take();
 }
 
 std::string writeThemeXml() {

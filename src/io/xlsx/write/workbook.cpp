@@ -11,6 +11,7 @@
 #include "io/xlsx/number_formats.h"
 #include "io/xlsx/reference_names.h"
 #include "io/xlsx/text_helpers.h"
+#include "io/xlsx/workbook_settings.h"
 #include "io/xlsx/write/text.h"
 #include "io/xml/writer.h"
 
@@ -113,7 +114,7 @@ std::string quotedSheetName(std::string_view name) { return quoteDoubling(name, 
 
 void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
                        std::unordered_set<std::string>* seen, XlsxWarningList* warnings,
-                       const formula::SheetRenames* renames) {
+                       const formula::SheetRenames* renames, const core::Json& attributes) {
   if (names.kind() != core::Json::Kind::Object) return;
   XmlWriter xml;
   for (const auto& [key, value] : names.members()) {
@@ -132,11 +133,9 @@ void writeDefinedNames(std::string& out, const core::Json& names, std::string_vi
     if (seen != nullptr) seen->insert(toUpperAscii(key));
     std::string_view formula = value.stringValue();
     while (!formula.empty() && formula.front() == '=') formula.remove_prefix(1);
-    if (localSheetId.empty()) {
-      xml.startElement("definedName", {{"name", key}});
-    } else {
-      xml.startElement("definedName", {{"name", key}, {"localSheetId", localSheetId}});
-    }
+    xml.raw("<definedName name=\"" + xmlAttribute(key) + '"');
+    if (!localSheetId.empty()) xml.raw(" localSheetId=\"" + std::string(localSheetId) + '"');
+    xml.raw(definedNameAttributesText(attributes, key, warnings) + ">");
     xml.text(xlsxFormulaText(formula, renames));
     xml.endElement("definedName");
   }
@@ -151,11 +150,10 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
   xml.declaration(true);
   xml.startElement("workbook", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
                                 {"xmlns:r", kRelationships}});
-  xml.emptyElement("workbookPr", {{"defaultThemeVersion", "166925"}});
+  xml.raw(fileSharingXml(workbook.extra, warnings));
+  xml.raw(workbookPrXml(workbook.extra, warnings));
   xml.raw(protectionElement(workbook.extra, ProtectionScope::Workbook, "del libro", warnings));
-  xml.startElement("bookViews");
-  xml.emptyElement("workbookView", {{"activeTab", activeTab}});
-  xml.endElement("bookViews");
+  xml.raw(bookViewsXml(workbook.extra, activeTab, workbook.sheetCount(), warnings));
   xml.startElement("sheets");
   for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
     const model::Sheet& sheet = *workbook.sheetAt(i);
@@ -173,7 +171,9 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
   for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
     const std::string localSheetId = std::to_string(i);
     std::unordered_set<std::string> seen;
-    writeDefinedNames(names, workbook.sheetAt(i)->definedNames, localSheetId, &seen, warnings, renames);
+    const model::Sheet& sheet = *workbook.sheetAt(i);
+    writeDefinedNames(names, sheet.definedNames, localSheetId, &seen, warnings, renames,
+                      sheet.extra[kNameAttributesMember]);
     const std::string quoted = quotedSheetName(sheetNames[i]);
     XmlWriter builtin;
     const std::string filter = i < autofilterRefs.size() ? absoluteRangeRef(autofilterRefs[i]) : std::string();
@@ -194,19 +194,25 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
     }
     names += builtin.take();
   }
-  writeDefinedNames(names, workbook.definedNames, "", nullptr, warnings, renames);
+  writeDefinedNames(names, workbook.definedNames, "", nullptr, warnings, renames, workbook.extra[kNameAttributesMember]);
   if (!names.empty()) {
     xml.startElement("definedNames");
     xml.raw(names);
     xml.endElement("definedNames");
   }
-  xml.raw("<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"" + calculationAttributes(workbook.extra[kCalculationMember]) +
-          "/>");
+  xml.raw(calcPrXml(workbook.extra, warnings));
+  xml.raw(workbookTailXml(
+      workbook.extra,
+      [&](std::string_view id) {
+        const std::optional<std::size_t> index = workbook.indexOfSheet(id);
+        return index ? *index + 1 : 0;
+      },
+      warnings));
   xml.endElement("workbook");
   return xml.take();
 }
 
-std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings) {
+std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings, const std::vector<XlsxRelationship>& kept) {
   constexpr std::string_view kType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   XmlWriter xml;
   xml.declaration(true);
@@ -220,6 +226,10 @@ std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings) 
   relationship(sheetCount + 1, "theme", "theme/theme1.xml");
   relationship(sheetCount + 2, "styles", "styles.xml");
   if (hasSharedStrings) relationship(sheetCount + 3, "sharedStrings", "sharedStrings.xml");
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const std::string id = "rId" + std::to_string(sheetCount + 4 + i);
+    xml.emptyElement("Relationship", {{"Id", id}, {"Type", kept[i].type}, {"Target", kept[i].target}});
+  }
   xml.endElement("Relationships");
   return xml.take();
 }

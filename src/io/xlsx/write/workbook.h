@@ -1,5 +1,6 @@
 // The workbook-level parts of an XLSX export: xl/workbook.xml (the sheets with their states, the
-// active tab, the defined names and the generated filter and print names) and its relationships.
+// active tab, the defined names and the generated filter and print names, and the settings the
+// workbook keeps from its file) and its relationships.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "formula/sheet_rename.h"
 #include "io/xlsx/reference_names.h"
 #include "io/xlsx/warning_list.h"
+#include "io/xlsx/write/kept_parts.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "model/workbook.h"
 
@@ -40,18 +42,22 @@ std::string absoluteRangeRef(std::string_view text);
 // The name in apostrophes, inner apostrophes doubled.
 std::string quotedSheetName(std::string_view name);
 
-// One `definedName` per member whose key is not empty and whose value is a text, in member order;
-// a key longer than 255 UTF-16 units, or one the file cannot hold (isXlsxDefinedName), is left out
-// with a warning. The keys go upper-cased (ASCII) into `seen` when given.
+// One `definedName` per member whose key is not empty and whose value is a text, in member order, with
+// the attributes `attributes` (a nameAttributes member) keeps for it; a key longer than 255 UTF-16
+// units, or one the file cannot hold (isXlsxDefinedName), is left out with a warning. The keys go
+// upper-cased (ASCII) into `seen` when given.
 void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
                        std::unordered_set<std::string>* seen, XlsxWarningList* warnings,
-                       const formula::SheetRenames* renames = nullptr);
+                       const formula::SheetRenames* renames = nullptr, const core::Json& attributes = core::Json());
 
 // `sheetNames` are the names of xlsxSheetNames; `autofilterRefs` and `parts` hold one entry per sheet.
 std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t activeTab,
                              const std::vector<std::string>& sheetNames, const std::vector<std::string>& autofilterRefs,
                              const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings,
                              const formula::SheetRenames* renames = nullptr);
-std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings);
+// `kept` are the relationships to the parts kept from the workbook's file (kept_parts.h), after the
+// workbook's own.
+std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings,
+                                 const std::vector<XlsxRelationship>& kept = {});
 
 }  // namespace brivane::io

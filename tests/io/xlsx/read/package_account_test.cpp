@@ -59,25 +59,23 @@ TEST(XlsxPackageAccount, EveryRelationshipIsTakenForWhatItReaches) {
   };
   const std::string sheetRels = "xl/worksheets/_rels/sheet1.xml.rels";
   const Case cases[] = {
-      {"custom document properties",
+      {"custom document properties and custom XML data, kept whole to be written back",
        {{"_rels/.rels", relsXml({{officeRel("officeDocument"), "xl/workbook.xml"},
                                  {kPkgRel + "/metadata/core-properties", "docProps/core.xml"},
                                  {officeRel("custom-properties"), "docProps/custom.xml"}})},
         {"docProps/core.xml", "<coreProperties/>"},
-        {"docProps/custom.xml", "<Properties><property name=\"Clasificacion\"/></Properties>"}},
-       {LeftOut{Kind::CustomProperties, "", "docProps/custom.xml"}}},
-      {"custom document properties that name no property, as LibreOffice writes them",
-       {{"_rels/.rels", relsXml({{officeRel("officeDocument"), "xl/workbook.xml"},
-                                 {officeRel("custom-properties"), "docProps/custom.xml"}})},
-        {"docProps/custom.xml", "<Properties xmlns=\"p\"></Properties>"}},
-       {}},
-      {"custom XML data",
-       {{"xl/_rels/workbook.xml.rels",
+        {"docProps/custom.xml", "<Properties><property name=\"Clasificacion\"/></Properties>"},
+        {"xl/_rels/workbook.xml.rels",
          relsXml({{officeRel("worksheet"), "worksheets/sheet1.xml"}, {officeRel("customXml"), "../customXml/item1.xml"}})},
         {"customXml/item1.xml", "<datos/>"},
         {"customXml/_rels/item1.xml.rels", relsXml({{officeRel("customXmlProps"), "itemProps1.xml"}})},
         {"customXml/itemProps1.xml", "<ds:datastoreItem xmlns:ds=\"d\"/>"}},
-       {LeftOut{Kind::CustomXml, "", "customXml/item1.xml"}}},
+       {}},
+      {"custom XML data among the workbook's own parts, which no save can give back under its name",
+       {{"xl/_rels/workbook.xml.rels",
+         relsXml({{officeRel("worksheet"), "worksheets/sheet1.xml"}, {officeRel("customXml"), "customXml/item1.xml"}})},
+        {"xl/customXml/item1.xml", "<datos/>"}},
+       {LeftOut{Kind::CustomXml, "", "xl/customXml/item1.xml"}}},
       {"connections and a query table",
        {{"xl/_rels/workbook.xml.rels",
          relsXml({{officeRel("worksheet"), "worksheets/sheet1.xml"}, {officeRel("connections"), "connections.xml"}})},
@@ -264,6 +262,10 @@ TEST(XlsxPackageAccount, EveryWorkbookElementIsTakenForWhatItHolds) {
       {"slicer caches", "<ext uri=\"{BBE1A952-AA13-448e-AADC-164F8A28A991}\"><x14:slicerCaches xmlns:x14=\"x\"/></ext>",
        {LeftOut::inSheet(Kind::Slicers, "")}},
       {"an unknown extension", "<ext uri=\"{ABCDEF}\"/>", {LeftOut::inSheet(Kind::OtherContent, "")}},
+      // A setting no save could write back: its prefix is bound by no declaration.
+      {"a setting that cannot be written",
+       "<ext uri=\"{B58B0392-4F1F-4190-BB64-5DF3571DCE5F}\"><xcalcf:calcFeatures/></ext>",
+       {LeftOut::inSheet(Kind::OtherContent, "")}},
   };
   for (const auto& c : cases) {
     XlsxFixture book;

@@ -220,7 +220,8 @@ TEST(XlsxImport, SheetsNamesAndWarningsOfAMixedWorkbook) {
   EXPECT_EQ(workbook.sheetAt(1)->pageSetup["titleRows"].asString(""), "$1:$2");
   EXPECT_EQ(workbook.sheetAt(1)->pageSetup["paperSize"].asString(""), "A4");
   EXPECT_EQ(workbook.definedNames.dump(-1), R"({"Tasa":"Hoja1!$B$1"})");
-  EXPECT_EQ(workbook.sheetAt(0)->definedNames.dump(-1), "{}");
+  // A filter's list range on a sheet without an autofilter is an advanced filter's: it stays.
+  EXPECT_EQ(workbook.sheetAt(0)->definedNames.dump(-1), R"({"_xlnm._FilterDatabase":"Hoja1!$A$1:$B$2"})");
   EXPECT_EQ(workbook.sheetAt(2)->definedNames.dump(-1), R"j({"EnRaiz":"SUMA(Hoja1!$A$1:$A$3)"})j");
 }
 
@@ -973,6 +974,32 @@ TEST(XlsxImport, RepeatedDefinedNamesKeepTheirFirstPlace) {
   EXPECT_EQ(workbook.definedNames.dump(-1), expectedBook);
   EXPECT_EQ(workbook.sheetAt(0)->definedNames.dump(-1), "{}");
   EXPECT_EQ(workbook.sheetAt(1)->definedNames.dump(-1), R"j({"n0":"3","N0":"SUMA(1;2)"})j");
+}
+
+// Built-in names other than the print ones stay with their sheet (an advanced filter's criteria and
+// extract ranges, its list range on a sheet without an autofilter); an autofilter's own list range is
+// the filter's, which the writer names anew. What a name sets beside its text is kept with it.
+TEST(XlsxImport, BuiltInNamesAndWhatNamesSet) {
+  XlsxFixture book;
+  book.sheets = {{"Hoja1", kOneCell},
+                 {"Hoja2", worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                                        "<autoFilter ref=\"A1:A3\"/>")}};
+  book.workbookExtra =
+      "<definedNames><definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" hidden=\"1\">Hoja1!$A$1:$B$9"
+      "</definedName><definedName name=\"_xlnm.Criteria\" localSheetId=\"0\">Hoja1!$D$1:$D$2</definedName>"
+      "<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"1\" hidden=\"1\">Hoja2!$A$1:$A$3</definedName>"
+      "<definedName name=\"Tasa\" hidden=\"1\" comment=\"Interés\" shortcutKey=\"t\" function=\"x\">0.05"
+      "</definedName></definedNames>";
+  auto result = importZip(book.zip());
+  ASSERT_TRUE(result.ok()) << result.message();
+  const model::Workbook& workbook = result.value().workbook;
+  EXPECT_EQ(workbook.sheetAt(0)->definedNames.dump(-1),
+            R"({"_xlnm._FilterDatabase":"Hoja1!$A$1:$B$9","_xlnm.Criteria":"Hoja1!$D$1:$D$2"})");
+  EXPECT_EQ(workbook.sheetAt(0)->extra["nameAttributes"].dump(-1), R"({"_xlnm._FilterDatabase":{"hidden":true}})");
+  EXPECT_EQ(workbook.sheetAt(1)->definedNames.dump(-1), "{}");
+  EXPECT_EQ(workbook.definedNames.dump(-1), R"({"Tasa":"0,05"})");
+  EXPECT_EQ(workbook.extra["nameAttributes"].dump(-1),
+            R"({"Tasa":{"hidden":true,"comment":"Interés","shortcutKey":"t"}})");
 }
 
 // Print names may hold several references in any order (Excel writes title columns before title
