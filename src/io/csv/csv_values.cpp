@@ -9,6 +9,8 @@
 #include "io/common/import_helpers.h"
 #include "io/common/iso_datetime.h"
 #include "model/date_serial.h"
+#include "model/numfmt/format_code.h"
+#include "model/numfmt/format_value.h"
 
 namespace brivane::io {
 namespace {
@@ -148,18 +150,22 @@ std::optional<std::int64_t> readWhole(std::string_view t, std::size_t& at, std::
   return value;
 }
 
-// "3/4", "1 5/16", "-1 1/2", "- 3/4": a whole part and a proper fraction, as a "# ?/?" format writes them
-// (the writer leaves out the blanks around a number). A fraction of a whole part or more ("24/7") is not
-// one such a format writes, and stays text, as does one that a date could be ("15/01").
+// "3/4", "1 5/16", "-1 1/2", "- 3/4", "-3/4": a fraction as a "# ?/?" or "# ??/??" format writes it (the
+// writer leaves out the blanks around the number): an optional sign and whole part, a numerator below a
+// denominator of one or two digits. The field is read only when the look it gets writes it back as it
+// came, which leaves out the forms such a format never writes (a fraction not in lowest terms, leading
+// zeros, other blanks): a day and month ("10/12", "06/26"), a month and year ("3/2025"), a score ("6/8")
+// or a span ("24/7") stays the text it was rather than becoming a number that writes another text.
 std::optional<ImportedValue> readFraction(std::string_view t) {
   constexpr std::size_t kMaxWholeDigits = 15;
-  constexpr std::size_t kMaxDenominatorDigits = 5;  // the most a "?/?" format's denominator search takes
+  constexpr std::size_t kMaxDenominatorDigits = 2;
   std::size_t at = 0;
   const bool negative = t[at] == '-';
   if (negative) {
     ++at;
     while (at < t.size() && t[at] == ' ') ++at;
   }
+  const std::size_t firstStart = at;
   const auto first = readWhole(t, at, kMaxWholeDigits);
   if (!first) return std::nullopt;
   std::int64_t whole = 0;
@@ -178,8 +184,14 @@ std::optional<ImportedValue> readFraction(std::string_view t) {
   ImportLook look;
   look.kind = ImportLook::Kind::Fraction;
   look.decimals = static_cast<std::uint8_t>(at - denominatorStart);
-  const double value = static_cast<double>(whole) + static_cast<double>(numerator) / static_cast<double>(*denominator);
-  return ImportedValue{model::Cell::number(negative ? -value : value), look};
+  // "# ?/?" writes -0,75 as "- 3/4"; "-3/4" is what "?/?" writes.
+  look.noWhole = negative && whole == 0 && firstStart == 1;
+  const double magnitude = static_cast<double>(whole) + static_cast<double>(numerator) / static_cast<double>(*denominator);
+  const double value = negative ? -magnitude : magnitude;
+  const model::numfmt::FormatResult written =
+      model::numfmt::formatNumber(value, look.code(), model::numfmt::defaultLocale());
+  if (trimWhitespace(written.text) != t) return std::nullopt;
+  return ImportedValue{model::Cell::number(value), look};
 }
 
 }  // namespace
