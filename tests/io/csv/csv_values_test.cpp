@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "model/numfmt/format_value.h"
+
 namespace brivane::io {
 namespace {
 
@@ -160,6 +162,8 @@ TEST(CsvValues, SlashFormsReadAsFractionsOnlyAsAFractionLookWritesThem) {
       {"1 5/16", ';', CellType::Number, 1.3125, nullptr, "# ?\?/?\?"},
       {"2 1/3", ',', CellType::Number, 2.3333333333333335, nullptr, "# ?/?"},
       {"99 98/99", ';', CellType::Number, 99.98989898989899, nullptr, "# ?\?/?\?"},
+      {"999999999 98/99", ';', CellType::Number, 999999999.989899, nullptr, "# ?\?/?\?"},
+      {"-123456789 1/3", ';', CellType::Number, -123456789.33333333, nullptr, "# ?/?"},
       {"-1 1/2", '\t', CellType::Number, -1.5, nullptr, "# ?/?"},
       {"-10 11/12", ';', CellType::Number, -10.916666666666666, nullptr, "# ?\?/?\?"},
       // "# ?/?" writes -0,75 as "- 3/4"; "-3/4" is how "?/?" writes it.
@@ -205,8 +209,19 @@ TEST(CsvValues, SlashFormsReadAsFractionsOnlyAsAFractionLookWritesThem) {
       {"1/", ';', CellType::Text, 0, "1/", ""},
       {"1 /2", ';', CellType::Text, 0, "1 /2", ""},
       {"1/ 2", ';', CellType::Text, 0, "1/ 2", ""},
+      {"1234567890 1/2", ';', CellType::Text, 0, "1234567890 1/2", ""},  // whole parts of up to 9 digits
   };
-  for (const Expected& c : cases) expectInferred(c);
+  for (const Expected& c : cases) {
+    expectInferred(c);
+    // A fraction's look writes it as it came (the CSV writer leaves out the blanks around a number).
+    const auto value = inferCsvValue(c.field, c.delimiter);
+    if (c.type != CellType::Number || !value) continue;
+    const std::string written =
+        model::numfmt::formatNumber(std::get<double>(value->cell.value), value->look.code(),
+                                    model::numfmt::defaultLocale())
+            .text;
+    EXPECT_EQ(trimWhitespace(written), c.field);
+  }
 }
 
 TEST(CsvValues, NormalizeEuropeanNumber) {
