@@ -36,7 +36,7 @@ void expectInferred(const Expected& c) {
   }
   ASSERT_TRUE(value.has_value());
   const model::Cell* cell = &value->cell;
-  EXPECT_EQ(cell->type, c.type);
+  ASSERT_EQ(cell->type, c.type);
   EXPECT_EQ(value->look.code(), c.format);
   if (c.type == CellType::Text) {
     EXPECT_EQ(std::get<std::string>(cell->value), c.text);
