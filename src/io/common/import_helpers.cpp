@@ -265,7 +265,7 @@ std::string ImportLook::code() const {
     }
     case Kind::Fraction: {
       const std::string digits(decimals, '?');
-      return "# " + digits + "/" + digits;
+      return (noWhole ? "" : "# ") + digits + "/" + digits;
     }
   }
   return {};
@@ -273,7 +273,7 @@ std::string ImportLook::code() const {
 
 std::uint32_t ImportLook::key() const {
   return static_cast<std::uint32_t>(kind) | (seconds ? 0x100u : 0u) | (grouped ? 0x200u : 0u) |
-         (symbolAfter ? 0x400u : 0u) | (symbolSpaced ? 0x800u : 0u) | (static_cast<std::uint32_t>(decimals) << 16) |
+         (symbolAfter ? 0x400u : 0u) | (symbolSpaced ? 0x800u : 0u) | (noWhole ? 0x1000u : 0u) | (static_cast<std::uint32_t>(decimals) << 16) |
          (static_cast<std::uint32_t>(currency) << 24);
 }
 

@@ -38,9 +38,10 @@ struct ImportLook {
   std::uint8_t currency = 0;  // money: the position of its symbol in kImportCurrencySymbols
   bool symbolAfter = false;   // money: the symbol follows the number
   bool symbolSpaced = false;  // money: a space between the symbol and the number
+  bool noWhole = false;       // fractions: no whole part, "?/?" (which writes -0,75 as "-3/4", not "- 3/4")
 
   // The es-ES format code: "dd/mm/aaaa hh:mm:ss", "[h]:mm", "0,0%", "#.##0;(#.##0)", "$ #.##0,00",
-  // "#.##0,00 \"€\"", "# ?/?"; empty for General.
+  // "#.##0,00 \"€\"", "# ?/?", "?/?"; empty for General.
   std::string code() const;
   std::uint32_t key() const;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <numeric>
 
 #include "core/ascii.h"
 #include "io/common/import_helpers.h"
@@ -138,46 +139,58 @@ std::optional<ImportedValue> readMoney(std::string_view t, char delimiter) {
   return ImportedValue{model::Cell::number(value), look};
 }
 
-// Up to `most` digits and at least one at `at`, as a whole number.
-std::optional<std::int64_t> readWhole(std::string_view t, std::size_t& at, std::size_t most) {
+// Up to `most` digits at `at`, the first of them not 0, as a whole number: how a format writes a number.
+std::optional<std::int64_t> readWrittenWhole(std::string_view t, std::size_t& at, std::size_t most) {
   const std::size_t count = countDigits(t, at);
-  if (count == 0 || count > most) return std::nullopt;
+  if (count == 0 || count > most || t[at] == '0') return std::nullopt;
   std::int64_t value = 0;
   for (std::size_t i = 0; i < count; ++i) value = value * 10 + (t[at + i] - '0');
   at += count;
   return value;
 }
 
-// "3/4", "1 5/16", "-1 1/2", "- 3/4": a whole part and a proper fraction, as a "# ?/?" format writes them
-// (the writer leaves out the blanks around a number). A fraction of a whole part or more ("24/7") is not
-// one such a format writes, and stays text, as does one that a date could be ("15/01").
+// "3/4", "1 5/16", "-1 1/2", "- 3/4", "-3/4": a fraction exactly as a "# ?/?" or "# ??/??" format writes
+// it (the writer leaves out the blanks around the number), so that the look it gets writes it back as it
+// came: a whole part if any and one blank, a numerator below a denominator of one or two digits, in
+// lowest terms, no leading zeros; the sign before it all, spaced from the fraction when there is no
+// whole part ("- 3/4"), else unspaced ("-3/4" takes the look "?/?", which writes it so). Any other slash
+// form stays the text it was: a day and month ("10/12", "06/26"), a month and year ("3/2025"), a score
+// ("6/8"), a span ("24/7"), a fraction a fixed denominator wrote ("2 2/4" of "# ?/4").
+// Whole parts have at most 9 digits: up to there the value is exact to far less than the distance
+// between two fractions of denominators below 100, so the format finds the same fraction again.
 std::optional<ImportedValue> readFraction(std::string_view t) {
-  constexpr std::size_t kMaxWholeDigits = 15;
-  constexpr std::size_t kMaxDenominatorDigits = 5;  // the most a "?/?" format's denominator search takes
+  constexpr std::size_t kMaxWholeDigits = 9;
+  constexpr std::size_t kMaxDenominatorDigits = 2;
   std::size_t at = 0;
   const bool negative = t[at] == '-';
+  bool spacedSign = false;
   if (negative) {
     ++at;
-    while (at < t.size() && t[at] == ' ') ++at;
+    spacedSign = at < t.size() && t[at] == ' ';
+    if (spacedSign) ++at;
   }
-  const auto first = readWhole(t, at, kMaxWholeDigits);
+  const auto first = readWrittenWhole(t, at, kMaxWholeDigits);
   if (!first) return std::nullopt;
   std::int64_t whole = 0;
   std::int64_t numerator = *first;
   if (at < t.size() && t[at] == ' ') {
-    while (at < t.size() && t[at] == ' ') ++at;
-    const auto next = readWhole(t, at, kMaxDenominatorDigits);
+    if (spacedSign) return std::nullopt;  // a format writes "-1 1/2", never "- 1 1/2"
+    ++at;
+    const auto next = readWrittenWhole(t, at, kMaxDenominatorDigits);
     if (!next) return std::nullopt;
     whole = *first;
     numerator = *next;
   }
   if (at >= t.size() || t[at] != '/') return std::nullopt;
   const std::size_t denominatorStart = ++at;
-  const auto denominator = readWhole(t, at, kMaxDenominatorDigits);
-  if (!denominator || at != t.size() || numerator == 0 || numerator >= *denominator) return std::nullopt;
+  const auto denominator = readWrittenWhole(t, at, kMaxDenominatorDigits);
+  if (!denominator || at != t.size() || numerator >= *denominator || std::gcd(numerator, *denominator) != 1) {
+    return std::nullopt;
+  }
   ImportLook look;
   look.kind = ImportLook::Kind::Fraction;
   look.decimals = static_cast<std::uint8_t>(at - denominatorStart);
+  look.noWhole = negative && !spacedSign && whole == 0;
   const double value = static_cast<double>(whole) + static_cast<double>(numerator) / static_cast<double>(*denominator);
   return ImportedValue{model::Cell::number(negative ? -value : value), look};
 }

@@ -324,6 +324,8 @@ TEST(CsvExport, LooksTheWriterWritesReadBack) {
       {Cell::number(-0.75), "# ?/?", "# ?/?"},
       {Cell::number(1.3125), "# ?\?/?\?", "# ?\?/?\?"},
       {Cell::number(-2.5), "# ?/?", "# ?/?"},
+      {Cell::number(-0.75), "?/?", "?/?"},
+      {Cell::number(-0.48), "?\?/?\?", "?\?/?\?"},
       {Cell::date(45726), "dd/mm", "dd/mm/aaaa"},  // Python: (date(2025, 3, 10) - date(1899, 12, 30)).days
       {Cell::date(45726.5), "dd/mm hh:mm", "dd/mm/aaaa hh:mm:ss"},
       {Cell::date(-2.0 / 24), "hh:mm", "General"},

@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+#include "model/numfmt/format_value.h"
+
 namespace brivane::io {
 namespace {
 
@@ -24,6 +26,26 @@ struct Expected {
   const char* text;
   const char* format;  // the look's number format; empty for General
 };
+
+void expectInferred(const Expected& c) {
+  SCOPED_TRACE(std::string(c.field) + " with '" + c.delimiter + "'");
+  const auto value = inferCsvValue(c.field, c.delimiter);
+  if (c.type == CellType::Empty) {
+    EXPECT_FALSE(value.has_value());
+    return;
+  }
+  ASSERT_TRUE(value.has_value());
+  const model::Cell* cell = &value->cell;
+  ASSERT_EQ(cell->type, c.type);
+  EXPECT_EQ(value->look.code(), c.format);
+  if (c.type == CellType::Text) {
+    EXPECT_EQ(std::get<std::string>(cell->value), c.text);
+  } else if (c.type == CellType::Boolean) {
+    EXPECT_EQ(std::get<bool>(cell->value), c.number != 0);
+  } else {
+    EXPECT_NEAR(std::get<double>(cell->value), c.number, 1e-11);
+  }
+}
 
 TEST(CsvValues, InferCsvValue) {
   const Expected cases[] = {
@@ -120,38 +142,85 @@ TEST(CsvValues, InferCsvValue) {
       {"$  45", ';', CellType::Text, 0, "$  45", ""},
       {"45 $ 3", ';', CellType::Text, 0, "45 $ 3", ""},
       {"US$ 5", ';', CellType::Text, 0, "US$ 5", ""},
-      // Fractions as "# ?/?" formats write them (a whole part and a proper fraction).
-      {"3/4", ';', CellType::Number, 0.75, nullptr, "# ?/?"},
-      {"1 5/16", ';', CellType::Number, 1.3125, nullptr, "# ?\?/?\?"},
-      {"-1 1/2", '\t', CellType::Number, -1.5, nullptr, "# ?/?"},
-      {"- 3/4", ';', CellType::Number, -0.75, nullptr, "# ?/?"},
-      {"24/7", ';', CellType::Text, 0, "24/7", ""},
-      {"15/01", ';', CellType::Text, 0, "15/01", ""},
-      {"0/4", ';', CellType::Text, 0, "0/4", ""},
-      {"1 2/3/4", ';', CellType::Text, 0, "1 2/3/4", ""},
-      {"1/", ';', CellType::Text, 0, "1/", ""},
-      {"1 /2", ';', CellType::Text, 0, "1 /2", ""},
       {"  Pera ", ';', CellType::Text, 0, "Pera", ""},
       {" \t ", ';', CellType::Empty, 0, nullptr, ""},
   };
+  for (const Expected& c : cases) expectInferred(c);
+}
+
+// A slash form is a fraction only as a "# ?/?" or "# ??/??" look writes one: an optional sign and whole
+// part, a numerator below its denominator of one or two digits, in lowest terms, without leading zeros.
+// Every other form (days and months, months and years, expiry dates, scores, unreduced fractions) stays
+// its text. Values from Python's fractions.Fraction.
+TEST(CsvValues, SlashFormsReadAsFractionsOnlyAsAFractionLookWritesThem) {
+  const Expected cases[] = {
+      {"3/4", ';', CellType::Number, 0.75, nullptr, "# ?/?"},
+      {"1/2", ',', CellType::Number, 0.5, nullptr, "# ?/?"},
+      {"7/9", '\t', CellType::Number, 0.7777777777777778, nullptr, "# ?/?"},
+      {"12/25", ';', CellType::Number, 0.48, nullptr, "# ?\?/?\?"},
+      {"1/99", ';', CellType::Number, 0.010101010101010102, nullptr, "# ?\?/?\?"},
+      {"1 5/16", ';', CellType::Number, 1.3125, nullptr, "# ?\?/?\?"},
+      {"2 1/3", ',', CellType::Number, 2.3333333333333335, nullptr, "# ?/?"},
+      {"99 98/99", ';', CellType::Number, 99.98989898989899, nullptr, "# ?\?/?\?"},
+      {"999999999 98/99", ';', CellType::Number, 999999999.989899, nullptr, "# ?\?/?\?"},
+      {"-123456789 1/3", ';', CellType::Number, -123456789.33333333, nullptr, "# ?/?"},
+      {"-1 1/2", '\t', CellType::Number, -1.5, nullptr, "# ?/?"},
+      {"-10 11/12", ';', CellType::Number, -10.916666666666666, nullptr, "# ?\?/?\?"},
+      // "# ?/?" writes -0,75 as "- 3/4"; "-3/4" is how "?/?" writes it.
+      {"- 3/4", ';', CellType::Number, -0.75, nullptr, "# ?/?"},
+      {"-3/4", ';', CellType::Number, -0.75, nullptr, "?/?"},
+      {"-12/25", ';', CellType::Number, -0.48, nullptr, "?\?/?\?"},
+      // Days and months, months and years, expiry dates.
+      {"10/12", ';', CellType::Text, 0, "10/12", ""},
+      {"15/12", ';', CellType::Text, 0, "15/12", ""},
+      {"15/01", ';', CellType::Text, 0, "15/01", ""},
+      {"01/02", ';', CellType::Text, 0, "01/02", ""},
+      {"06/26", ';', CellType::Text, 0, "06/26", ""},
+      {"12/30", ';', CellType::Text, 0, "12/30", ""},
+      {"3/2025", ';', CellType::Text, 0, "3/2025", ""},
+      {"1/2025", ',', CellType::Text, 0, "1/2025", ""},
+      {"11/2024", ';', CellType::Text, 0, "11/2024", ""},
+      // Scores and spans, unreduced and improper fractions.
+      {"6/8", ';', CellType::Text, 0, "6/8", ""},
+      {"4/10", ';', CellType::Text, 0, "4/10", ""},
+      {"2/4", ';', CellType::Text, 0, "2/4", ""},
+      {"10/10", ';', CellType::Text, 0, "10/10", ""},
+      {"24/7", ';', CellType::Text, 0, "24/7", ""},
+      {"5/4", ';', CellType::Text, 0, "5/4", ""},
+      {"-5/4", ';', CellType::Text, 0, "-5/4", ""},
+      {"1 2/4", ';', CellType::Text, 0, "1 2/4", ""},
+      {"2 2/4", ';', CellType::Text, 0, "2 2/4", ""},
+      {"-1 6/8", ';', CellType::Text, 0, "-1 6/8", ""},
+      {"-2/4", ';', CellType::Text, 0, "-2/4", ""},
+      // Forms no fraction look writes: leading zeros, a zero whole part or numerator, a denominator of
+      // three digits, a plus sign, blanks other than one after the whole part.
+      {"1 05/16", ';', CellType::Text, 0, "1 05/16", ""},
+      {"01 1/2", ';', CellType::Text, 0, "01 1/2", ""},
+      {"0 1/2", ';', CellType::Text, 0, "0 1/2", ""},
+      {"-0 1/2", ';', CellType::Text, 0, "-0 1/2", ""},
+      {"0/4", ';', CellType::Text, 0, "0/4", ""},
+      {"3/0", ';', CellType::Text, 0, "3/0", ""},
+      {"1/100", ';', CellType::Text, 0, "1/100", ""},
+      {"+3/4", ';', CellType::Text, 0, "+3/4", ""},
+      {"1  1/2", ';', CellType::Text, 0, "1  1/2", ""},
+      {"-  3/4", ';', CellType::Text, 0, "-  3/4", ""},
+      {"- 1 1/2", ';', CellType::Text, 0, "- 1 1/2", ""},
+      {"1 2/3/4", ';', CellType::Text, 0, "1 2/3/4", ""},
+      {"1/", ';', CellType::Text, 0, "1/", ""},
+      {"1 /2", ';', CellType::Text, 0, "1 /2", ""},
+      {"1/ 2", ';', CellType::Text, 0, "1/ 2", ""},
+      {"1234567890 1/2", ';', CellType::Text, 0, "1234567890 1/2", ""},  // whole parts of up to 9 digits
+  };
   for (const Expected& c : cases) {
-    SCOPED_TRACE(std::string(c.field) + " with '" + c.delimiter + "'");
+    expectInferred(c);
+    // A fraction's look writes it as it came (the CSV writer leaves out the blanks around a number).
     const auto value = inferCsvValue(c.field, c.delimiter);
-    if (c.type == CellType::Empty) {
-      EXPECT_FALSE(value.has_value());
-      continue;
-    }
-    ASSERT_TRUE(value.has_value());
-    const model::Cell* cell = &value->cell;
-    EXPECT_EQ(cell->type, c.type);
-    EXPECT_EQ(value->look.code(), c.format);
-    if (c.type == CellType::Text) {
-      EXPECT_EQ(std::get<std::string>(cell->value), c.text);
-    } else if (c.type == CellType::Boolean) {
-      EXPECT_EQ(std::get<bool>(cell->value), c.number != 0);
-    } else {
-      EXPECT_NEAR(std::get<double>(cell->value), c.number, 1e-11);
-    }
+    if (c.type != CellType::Number || !value) continue;
+    const std::string written =
+        model::numfmt::formatNumber(std::get<double>(value->cell.value), value->look.code(),
+                                    model::numfmt::defaultLocale())
+            .text;
+    EXPECT_EQ(trimWhitespace(written), c.field);
   }
 }
 
