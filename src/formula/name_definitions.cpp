@@ -4,6 +4,7 @@
 // reads with its names expanded, for the dependency graph.
 #include <algorithm>
 
+#include "core/unicode.h"
 #include "formula/names.h"
 #include "formula/node_stack.h"
 #include "formula/position_arguments.h"
@@ -54,6 +55,11 @@ void walkReads(const Node& tree, ReferenceShift shift, OnReference&& onReference
   }
 }
 
+bool hasOwnNames(const model::Sheet* sheet) {
+  return sheet != nullptr && sheet->definedNames.kind() == core::Json::Kind::Object &&
+         !sheet->definedNames.members().empty();
+}
+
 // Whether a call is to a volatile function. Parsed calls hold canonical names, so the registry's own
 // list of volatile names answers.
 bool volatileCall(const Node& call, const FunctionRegistry& registry) {
@@ -62,23 +68,62 @@ bool volatileCall(const Node& call, const FunctionRegistry& registry) {
 
 }  // namespace
 
-const model::Sheet* NameDefinitions::scopeSheet(const model::Sheet* sheet) const {
-  const bool own = sheet != nullptr && sheet->definedNames.kind() == core::Json::Kind::Object &&
-                   !sheet->definedNames.members().empty();
-  return own ? sheet : nullptr;
+std::size_t NameDefinitions::UpperCaseHash::operator()(std::string_view key) const noexcept {
+  return core::upperCaseKeyHash(key);
+}
+
+bool NameDefinitions::UpperCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  return core::sameUpperCaseKey(a, b);
+}
+
+bool NameDefinitions::definedOnSomeSheet(const model::Workbook* workbook, std::string_view name) {
+  if (!sheetKeys_) {
+    sheetKeys_.emplace();
+    if (workbook != nullptr) {
+      for (const model::Sheet* sheet : workbook->sheets()) {
+        if (!hasOwnNames(sheet)) continue;
+        for (const auto& member : sheet->definedNames.members()) sheetKeys_->insert(member.first);
+      }
+    }
+  }
+  return sheetKeys_->find(name) != sheetKeys_->end();
+}
+
+// Where the sheet's formulas see the name: in the sheet's own scope when the name is one of the sheet's, or
+// reaches a name defined on some sheet; else in the workbook's, which every sheet shares.
+const model::Sheet* NameDefinitions::scopeOf(const model::Workbook* workbook, const model::Sheet* sheet,
+                                             std::string_view name) {
+  if (!hasOwnNames(sheet)) return nullptr;
+  if (index_.find(sheet->definedNames, name) != nullptr) return sheet;
+  Entry& shared = entryIn(workbook, nullptr, name);
+  settle(workbook, shared);
+  return (shared.reach & kShadowed) != 0 ? sheet : nullptr;
 }
 
 NameDefinitions::Entry& NameDefinitions::entry(const model::Workbook* workbook, const model::Sheet* sheet,
                                                std::string_view name) {
-  return entryIn(workbook, scopeSheet(sheet), name);
+  return entryIn(workbook, scopeOf(workbook, sheet, name), name);
+}
+
+const NameDefinitions::Definition& NameDefinitions::definition(const model::Workbook* workbook,
+                                                               const model::Sheet* sheet, std::string_view name) {
+  const bool own = hasOwnNames(sheet) && index_.find(sheet->definedNames, name) != nullptr;
+  return entryIn(workbook, own ? sheet : nullptr, name).definition;
 }
 
 NameDefinitions::Entry& NameDefinitions::entryIn(const model::Workbook* workbook, const model::Sheet* scope,
                                                  std::string_view name) {
   Scope& names = scopes_[scope];
   if (const auto known = names.find(name); known != names.end()) return known->second;
-  Entry& entry = names.try_emplace(std::string(name)).first->second;
+  const auto created = names.try_emplace(std::string(name)).first;
+  Entry& entry = created->second;
+  entry.scope = scope;
+  entry.name = created->first;
   Definition& definition = entry.definition;
+  if (scope != nullptr && index_.find(scope->definedNames, name) == nullptr) {
+    definition = entryIn(workbook, nullptr, name).definition;  // the workbook's, read once for every sheet
+    return entry;
+  }
   definition.target = findDefinedName(workbook, scope, name, &index_);
   if (definition.target && definition.target->kind == kNameFormula) {
     ParseResult parsed = parseFormula(definition.target->formula, FormulaLocale::Spanish, &definition.failure);
@@ -87,8 +132,9 @@ NameDefinitions::Entry& NameDefinitions::entryIn(const model::Workbook* workbook
   return entry;
 }
 
-// What the definition itself reads, calls and uses; the names it uses are looked up in the same scope.
-void NameDefinitions::analyse(const model::Workbook* workbook, const model::Sheet* scope, Entry& entry) {
+// What the definition itself reads, calls and uses, and whether a sheet may shadow it; the names it uses
+// are looked up as the formulas of its scope see them.
+void NameDefinitions::analyse(const model::Workbook* workbook, Entry& entry) {
   if (entry.analysed) return;
   entry.analysed = true;
   const Definition& definition = entry.definition;
@@ -115,15 +161,19 @@ void NameDefinitions::analyse(const model::Workbook* workbook, const model::Shee
       pending.pushChildren(*node);
     }
     entry.uses.reserve(used.size());
-    for (const std::string_view name : used) entry.uses.push_back(&entryIn(workbook, scope, name));
+    for (const std::string_view name : used) {
+      entry.uses.push_back(&entryIn(workbook, scopeOf(workbook, entry.scope, name), name));
+    }
   }
   if (!entry.reads.empty()) entry.own |= kReads;
+  if (entry.scope == nullptr && definedOnSomeSheet(workbook, entry.name)) entry.own |= kShadowed;
 }
 
 // What the name and everything it reaches do, for it and every name met on the way: the names of a loop
 // reach each other, so each strongly connected group of names is settled together, as the walk (Tarjan's)
-// closes it. The walk keeps its own stack, so a chain of any length costs no call stack.
-void NameDefinitions::settle(const model::Workbook* workbook, const model::Sheet* scope, Entry& root) {
+// closes it. The walk keeps its own stack, so a chain of any length costs no call stack. A sheet's name
+// reaches the workbook's names it shares with every sheet only once they are settled.
+void NameDefinitions::settle(const model::Workbook* workbook, Entry& root) {
   if (root.settled) return;
   struct Frame {
     Entry* entry;
@@ -132,7 +182,7 @@ void NameDefinitions::settle(const model::Workbook* workbook, const model::Sheet
   std::vector<Frame> frames;
   std::vector<Entry*> group;  // the names met and not settled yet, in the order met
   const auto open = [&](Entry& entry) {
-    analyse(workbook, scope, entry);
+    analyse(workbook, entry);
     entry.order = entry.low = ++orders_;
     entry.reach = entry.own;
     entry.onStack = true;
@@ -180,10 +230,10 @@ void NameDefinitions::settle(const model::Workbook* workbook, const model::Sheet
 // name's own references, then those of the names it uses, in order. Names that reach no reference are not
 // walked into.
 const std::vector<NameDefinitions::Entry*>& NameDefinitions::readers(const model::Workbook* workbook,
-                                                                     const model::Sheet* scope, Entry& root) {
+                                                                     Entry& root) {
   if (root.listed) return root.readers;
   root.listed = true;
-  settle(workbook, scope, root);
+  settle(workbook, root);
   if ((root.reach & kReads) == 0) return root.readers;
   const std::uint64_t walk = ++walks_;
   std::vector<Entry*> pending{&root};
@@ -200,7 +250,6 @@ const std::vector<NameDefinitions::Entry*>& NameDefinitions::readers(const model
 
 bool NameDefinitions::reachesVolatile(const model::Workbook* workbook, const model::Sheet* sheet, const Node& tree) {
   const FunctionRegistry& registry = FunctionRegistry::instance();
-  const model::Sheet* scope = scopeSheet(sheet);
   detail::NodeStack pending;
   pending.push(&tree);
   while (!pending.empty()) {
@@ -208,8 +257,8 @@ bool NameDefinitions::reachesVolatile(const model::Workbook* workbook, const mod
     if (node->kind() == NodeKind::Call) {
       if (volatileCall(*node, registry)) return true;
     } else if (node->kind() == NodeKind::Name) {
-      Entry& named = entryIn(workbook, scope, node->text());
-      settle(workbook, scope, named);
+      Entry& named = entry(workbook, sheet, node->text());
+      settle(workbook, named);
       if ((named.reach & kCallsVolatile) != 0) return true;
     }
     pending.pushChildren(*node);
@@ -219,9 +268,8 @@ bool NameDefinitions::reachesVolatile(const model::Workbook* workbook, const mod
 
 std::vector<WrittenReference> NameDefinitions::references(const model::Workbook* workbook, const model::Sheet* sheet,
                                                           std::string_view name) {
-  const model::Sheet* scope = scopeSheet(sheet);
   std::vector<WrittenReference> out;
-  for (const Entry* reader : readers(workbook, scope, entryIn(workbook, scope, name))) {
+  for (const Entry* reader : readers(workbook, entry(workbook, sheet, name))) {
     out.insert(out.end(), reader->reads.begin(), reader->reads.end());
   }
   return out;
@@ -241,9 +289,8 @@ void NameDefinitions::formulaReferences(const model::Workbook& workbook, const N
   // A name the tree uses twice, or that two of its names reach, is expanded once: the names met before
   // reached everything they use, so what a later name's walk would meet again is all theirs.
   const std::uint64_t formula = ++formulas_;
-  const model::Sheet* scope = scopeSheet(&sheet);
   walkReads(tree, shift, add, [&](std::string_view name) {
-    for (Entry* reader : readers(&workbook, scope, entryIn(&workbook, scope, name))) {
+    for (Entry* reader : readers(&workbook, entry(&workbook, &sheet, name))) {
       if (reader->seen == formula) continue;
       reader->seen = formula;
       for (const WrittenReference& ref : reader->reads) {
@@ -256,6 +303,7 @@ void NameDefinitions::formulaReferences(const model::Workbook& workbook, const N
 void NameDefinitions::clear() {
   index_.clear();
   scopes_.clear();
+  sheetKeys_.reset();
   orders_ = 0;
   walks_ = 0;
   formulas_ = 0;

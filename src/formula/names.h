@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/json.h"
@@ -100,10 +101,12 @@ std::optional<DefinedNameTarget> definedNameFromText(std::string_view text);
 // What the formulas of one workbook need of its defined names, worked out once for each name and reused by
 // every formula and every sheet that reads it: the definition found, read and parsed; whether it reaches
 // a volatile function; the references it reads, names inside names followed; and what the computability
-// check learns of it. Names are known by their text as written. A sheet with names of its own is a scope
-// of its own, since they shadow the workbook's for its formulas; every other sheet sees the workbook's
-// names alone and shares one scope with the others. The owner clears it whenever the definitions may have
-// changed, as it clears NameCache (which holds one).
+// check learns of it. Names are known by their text as written.
+//
+// A sheet's own names shadow the workbook's for its formulas. A name is worked out once for the workbook
+// and shared by every sheet unless it, or a name it reaches, is defined on some sheet: such a name is
+// worked out again for each sheet with names of its own (its definition still read once). The owner
+// clears it whenever the definitions may have changed, as it clears NameCache (which holds one).
 class NameDefinitions {
  public:
   struct Definition {
@@ -112,7 +115,7 @@ class NameDefinitions {
     ParseFailure failure = ParseFailure::Syntax;   // why it does not
   };
 
-  // A name as one scope sees it.
+  // A name as the formulas of one scope see it.
   class Entry {
    public:
     Definition definition;
@@ -122,11 +125,13 @@ class NameDefinitions {
 
    private:
     friend class NameDefinitions;
+    const model::Sheet* scope = nullptr;  // null: the workbook's names alone
+    std::string_view name;                // its key
     bool analysed = false;
     bool listed = false;   // readers holds what the name reads
     bool settled = false;  // reach holds what everything the name reaches does
     bool onStack = false;
-    std::uint8_t own = 0;    // what its own definition does (kCallsVolatile, kReads)
+    std::uint8_t own = 0;    // what its own definition does (kCallsVolatile, kReads, kShadowed)
     std::uint8_t reach = 0;  // the same, names inside names followed
     std::uint32_t order = 0;  // when the walk that settles it met it; 0 before
     std::uint32_t low = 0;
@@ -137,10 +142,10 @@ class NameDefinitions {
     std::vector<Entry*> readers;  // the names whose references it reads, in the order they are met
   };
 
+  // The name as the formulas of the sheet see it.
   Entry& entry(const model::Workbook* workbook, const model::Sheet* sheet, std::string_view name);
-  const Definition& definition(const model::Workbook* workbook, const model::Sheet* sheet, std::string_view name) {
-    return entry(workbook, sheet, name).definition;
-  }
+  // Its definition alone: the sheet's, else the workbook's.
+  const Definition& definition(const model::Workbook* workbook, const model::Sheet* sheet, std::string_view name);
   // Whether the tree calls a volatile function, directly or through names to any depth.
   bool reachesVolatile(const model::Workbook* workbook, const model::Sheet* sheet, const Node& tree);
   // What a name reads, following names inside names to any depth, each name once: its own references,
@@ -156,21 +161,33 @@ class NameDefinitions {
  private:
   static constexpr std::uint8_t kCallsVolatile = 1;
   static constexpr std::uint8_t kReads = 2;
+  static constexpr std::uint8_t kShadowed = 4;  // defined on some sheet too
 
   struct KeyHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
   };
+  struct UpperCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept;
+  };
+  struct UpperCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept;
+  };
   using Scope = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
 
-  const model::Sheet* scopeSheet(const model::Sheet* sheet) const;
+  const model::Sheet* scopeOf(const model::Workbook* workbook, const model::Sheet* sheet, std::string_view name);
   Entry& entryIn(const model::Workbook* workbook, const model::Sheet* scope, std::string_view name);
-  void analyse(const model::Workbook* workbook, const model::Sheet* scope, Entry& entry);
-  void settle(const model::Workbook* workbook, const model::Sheet* scope, Entry& root);
-  const std::vector<Entry*>& readers(const model::Workbook* workbook, const model::Sheet* scope, Entry& root);
+  bool definedOnSomeSheet(const model::Workbook* workbook, std::string_view name);
+  void analyse(const model::Workbook* workbook, Entry& entry);
+  void settle(const model::Workbook* workbook, Entry& root);
+  const std::vector<Entry*>& readers(const model::Workbook* workbook, Entry& root);
 
   DefinedNameIndex index_;
   std::unordered_map<const model::Sheet*, Scope> scopes_;  // null: the workbook's names alone
+  // The keys of every sheet's own names, gathered at the first need.
+  std::optional<std::unordered_set<std::string, UpperCaseHash, UpperCaseEqual>> sheetKeys_;
   std::uint32_t orders_ = 0;
   std::uint64_t walks_ = 0;
   std::uint64_t formulas_ = 0;

@@ -38,11 +38,15 @@ TEST_F(SharedDefinitions, EachSheetSeesItsOwnScope) {
   define("Datos", "=Base");
   sheet2->definedNames.set("Base", "Hoja2!$C$3:$C$5");
   sheet2->definedNames.set("RELOJ", "=AHORA()");  // any letter case shadows
+  sheet3->definedNames.set("Otro", "=5");  // names of its own that none of the workbook's reaches
+  define("Fijo", "=Hoja1!$B$2");
   const std::vector<RangeRef> workbookBase = {{"s1", 1, 1, 1, 1}};
   const std::vector<RangeRef> sheetBase = {{"s2", 3, 3, 5, 3}};
   for (model::Sheet* sheet : {sheet2, sheet3, sheet1, sheet2, sheet3}) {
     const bool own = sheet == sheet2;
     EXPECT_EQ(references(sheet, "=Doble"), own ? sheetBase : workbookBase) << sheet->name;
+    EXPECT_EQ(references(sheet, "=Fijo+Doble"), (std::vector<RangeRef>{{"s1", 2, 2, 2, 2}, (own ? sheetBase : workbookBase)[0]}))
+        << sheet->name;
     EXPECT_EQ(isVolatile(sheet, "=Doble+Reloj"), own) << sheet->name;
     ComputabilityCheck check(workbook, sheet, &definitions);
     EXPECT_EQ(check.check(testing::parseOrFail("=Datos+1")),
