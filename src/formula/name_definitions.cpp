@@ -4,7 +4,6 @@
 // reads with its names expanded, for the dependency graph.
 #include <algorithm>
 
-#include "core/unicode.h"
 #include "formula/names.h"
 #include "formula/node_stack.h"
 #include "formula/position_arguments.h"
@@ -67,14 +66,6 @@ bool volatileCall(const Node& call, const FunctionRegistry& registry) {
 }
 
 }  // namespace
-
-std::size_t NameDefinitions::UpperCaseHash::operator()(std::string_view key) const noexcept {
-  return core::upperCaseKeyHash(key);
-}
-
-bool NameDefinitions::UpperCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  return core::sameUpperCaseKey(a, b);
-}
 
 bool NameDefinitions::definedOnSomeSheet(const model::Workbook* workbook, std::string_view name) {
   if (!sheetKeys_) {

@@ -79,11 +79,11 @@ class NameStackGuard {
 
 }  // namespace
 
-std::size_t DefinedNameIndex::KeyHash::operator()(std::string_view key) const noexcept {
+std::size_t UpperCaseKeyHash::operator()(std::string_view key) const noexcept {
   return core::upperCaseKeyHash(key);
 }
 
-bool DefinedNameIndex::KeyEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+bool UpperCaseKeyEqual::operator()(std::string_view a, std::string_view b) const noexcept {
   return core::sameUpperCaseKey(a, b);
 }
 

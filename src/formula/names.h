@@ -56,6 +56,16 @@ struct RangeRef {
   friend bool operator==(const RangeRef&, const RangeRef&) = default;
 };
 
+// Keys of names compared as a look-up compares them: by their upper-cased forms.
+struct UpperCaseKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const noexcept;
+};
+struct UpperCaseKeyEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+
 // The definitions of names by their upper-cased keys, so that finding one costs the same with a handful
 // of names or hundreds of thousands. A scope (the workbook's names or a sheet's) is walked for its first
 // few look-ups, as a context that looks up one name needs no more, and indexed from then on. The index
@@ -70,22 +80,14 @@ class DefinedNameIndex {
   void clear() { scopes_.clear(); }
 
  private:
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept;
-  };
-  struct KeyEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept;
-  };
   struct Scope {
     std::uint32_t walks = 0;
     bool built = false;
     std::size_t size = 0;          // members when indexed
     const void* data = nullptr;    // and where they were held
     // The position of the first member of each upper-cased key, and of the others by exact key.
-    std::unordered_map<std::string, std::size_t, KeyHash, KeyEqual> first;
-    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> others;
+    std::unordered_map<std::string, std::size_t, UpperCaseKeyHash, UpperCaseKeyEqual> first;
+    std::unordered_map<std::string, std::size_t, UpperCaseKeyHash, std::equal_to<>> others;
   };
   static void build(Scope& scope, const core::Json& names);
 
@@ -167,14 +169,6 @@ class NameDefinitions {
     using is_transparent = void;
     std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
   };
-  struct UpperCaseHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept;
-  };
-  struct UpperCaseEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const noexcept;
-  };
   using Scope = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
 
   const model::Sheet* scopeOf(const model::Workbook* workbook, const model::Sheet* sheet, std::string_view name);
@@ -187,7 +181,7 @@ class NameDefinitions {
   DefinedNameIndex index_;
   std::unordered_map<const model::Sheet*, Scope> scopes_;  // null: the workbook's names alone
   // The keys of every sheet's own names, gathered at the first need.
-  std::optional<std::unordered_set<std::string, UpperCaseHash, UpperCaseEqual>> sheetKeys_;
+  std::optional<std::unordered_set<std::string, UpperCaseKeyHash, UpperCaseKeyEqual>> sheetKeys_;
   std::uint32_t orders_ = 0;
   std::uint64_t walks_ = 0;
   std::uint64_t formulas_ = 0;
