@@ -23,6 +23,10 @@ sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
                     (1,000 .. 8,000): recalculation
   found_N.xlsx      the same formulas naming the second sheet, =S2!A1+1
   querytables_N.xlsx  one sheet of N query tables (4,000 .. 32,000): opening
+  namechain_N.xlsx  a chain of N defined names Nm_1 = Nm_2+1 ... Nm_N = 1 read by N formulas =Nm_1+i on one
+                    sheet (500 .. 4,000): recalculation
+  namesheets_N.xlsx the same chain read by N sheets, each A1 =Nm_1 (500 .. 4,000): recalculation
+                    (families namechain and namesheets)
 
 Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges wide tall rules names sheets floods
 shared missing querytables; default all)
@@ -166,6 +170,32 @@ def query_tables(out, n):
     package(os.path.join(out, "querytables_%d.xlsx" % n), [("Consultas", "sheet1.xml")], "", parts)
 
 
+# ---- chains of defined names read by many formulas or many sheets ----
+
+def name_chain(n):
+    """The definedNames element of a chain Nm_1 = Nm_2+1, ..., Nm_n = 1."""
+    return "<definedNames>%s</definedNames>" % "".join(
+        '<definedName name="Nm_%d">%s</definedName>' % (k, "Nm_%d+1" % (k + 1) if k < n else "1")
+        for k in range(1, n + 1))
+
+
+def name_chain_formulas(out, n):
+    rows = ['<row r="%d"><c r="A%d"><f>Nm_1+%d</f></c></row>' % (i, i, i) for i in range(1, n + 1)]
+    package(os.path.join(out, "namechain_%d.xlsx" % n), [("Hoja1", "sheet1.xml")], name_chain(n),
+            {"sheet1.xml": worksheet(rows)})
+
+
+def name_chain_sheets(out, n):
+    listed, parts = [], {}
+    for k in range(1, n + 1):
+        part = "sheet%d.xml" % k
+        parts[part] = worksheet(['<row r="1"><c r="A1"><f>Nm_1</f></c></row>'])
+        listed.append(("S%d" % k, part))
+    package(os.path.join(out, "namesheets_%d.xlsx" % n), listed, name_chain(n), parts)
+
+# ---- end of the chains of defined names ----
+
+
 def floods(out):
     copies = 5_000_000
     cell = ['<row r="1"><c r="A1"><v>1</v></c></row>']
@@ -195,6 +225,8 @@ def main():
     out = sys.argv[1]
     families = sys.argv[2:] or ["merges", "wide", "tall", "rules", "names", "sheets", "floods", "shared", "missing",
                                 "querytables"]
+    if not sys.argv[2:]:
+        families += ["namechain", "namesheets"]
     os.makedirs(out, exist_ok=True)
     for family in families:
         if family == "merges":
@@ -225,6 +257,9 @@ def main():
         elif family == "querytables":
             for n in (4_000, 8_000, 16_000, 32_000):
                 query_tables(out, n)
+        elif family in ("namechain", "namesheets"):
+            for n in (500, 1_000, 2_000, 4_000):
+                (name_chain_formulas if family == "namechain" else name_chain_sheets)(out, n)
         elif family == "floods":
             floods(out)
         elif family == "shared":

@@ -11,6 +11,8 @@
 # 4,000 to 32,000 query tables: info). Default: all. When
 # gnumeric's ssconvert is installed, the names are recalculated by it too. Inputs go into FOLDER (default
 # /tmp/brivane-scaling), written when missing.
+# Chains of defined names: namechain (N formulas =Nm_1+i over a chain of N names Nm_1 = Nm_2+1 ... Nm_N = 1)
+# and namesheets (N sheets each =Nm_1 over the same chain), N = 500 to 4,000, recalculated.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/builds.sh"
@@ -19,6 +21,7 @@ dir="${2:-/tmp/brivane-scaling}"
 shift $(($# < 2 ? $# : 2))
 families=("$@")
 [ ${#families[@]} -gt 0 ] || families=(merges wide tall rules names sheets floods shared import missing querytables)
+[ $# -gt 0 ] || families+=(namechain namesheets)
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 mkdir -p "$dir"
@@ -74,6 +77,11 @@ for family in "${families[@]}"; do
     querytables)
       [ -f "$dir/querytables_32000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" querytables
       for n in 4000 8000 16000 32000; do side_by_side "$rounds" "querytables_$n.xlsx info" info "$dir/querytables_$n.xlsx"; done ;;
+    namechain | namesheets)
+      [ -f "$dir/${family}_4000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" "$family"
+      for n in 500 1000 2000 4000; do
+        side_by_side "$rounds" "${family}_$n.xlsx recalculated" recalc "$dir/${family}_$n.xlsx" --out "$out/c_$n.xlsx"
+      done ;;
     *) echo "unknown family: $family" >&2; exit 2 ;;
   esac
 done

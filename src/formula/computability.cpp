@@ -121,8 +121,11 @@ std::string_view uncomputableText(Uncomputable reason) {
 }
 
 ComputabilityCheck::ComputabilityCheck(const model::Workbook& workbook, const model::Sheet* sheet,
-                                       DefinedNameIndex* index)
-    : workbook_(workbook), sheet_(sheet), index_(index) {}
+                                       NameDefinitions* definitions)
+    : workbook_(workbook),
+      sheet_(sheet),
+      own_(definitions != nullptr ? nullptr : std::make_unique<NameDefinitions>()),
+      definitions_(definitions != nullptr ? definitions : own_.get()) {}
 
 ComputabilityCheck::~ComputabilityCheck() = default;
 
@@ -275,56 +278,80 @@ std::optional<std::pair<std::int64_t, std::int64_t>> ComputabilityCheck::extent(
 }
 
 const ComputabilityCheck::NameFacts& ComputabilityCheck::nameFacts(std::string_view name) {
-  if (const auto known = names_.find(std::string(name)); known != names_.end()) return known->second;
+  NameDefinitions::Entry& named = definitions_->entry(&workbook_, sheet_, name);
+  if (named.computability) return *named.computability;
+  if (const auto known = ordered_.find(std::string(name)); known != ordered_.end()) return known->second;
   // A definition being worked out, with the names it uses. A name met again before its definition is
-  // worked out (one that reaches itself) reads as a plain value, as its entry stands meanwhile.
+  // worked out (one that reaches itself) reads as a plain value, as its entry stands meanwhile; what
+  // depends on that (the names of the loop and those that reach them) is kept for this check alone, and
+  // the rest for every check of the scope.
   struct Open {
+    NameDefinitions::Entry* entry;
+    std::string key;
     NameFacts* facts;
-    Node tree;
+    std::shared_ptr<const Node> tree;
     std::vector<std::string_view> uses;  // into the tree
     std::size_t next = 0;
+    bool ordered = false;  // it reached a name being worked out, or one whose facts depend on that
   };
   std::deque<Open> open;  // its elements stay where they are as it grows
-  const auto start = [&](std::string_view key) {
-    NameFacts& facts = names_[std::string(key)];
-    const std::optional<DefinedNameTarget> target = findDefinedName(&workbook_, sheet_, key, index_);
+  const auto settle = [&](NameDefinitions::Entry& entry, std::string_view key) {
+    entry.computability = ordered_.find(std::string(key))->second;
+    ordered_.erase(std::string(key));
+  };
+  const auto start = [&](NameDefinitions::Entry& entry, std::string_view key) {
+    NameFacts& facts = ordered_[std::string(key)];
+    const NameDefinitions::Definition& definition = entry.definition;
+    const std::optional<DefinedNameTarget>& target = definition.target;
     if (target && target->kind == kNameReference) {
       facts.rows = target->r2 - target->r1 + 1;
       facts.cols = target->c2 - target->c1 + 1;
       facts.shape = facts.rows == 1 && facts.cols == 1 ? Shape::Value : Shape::Cells;  // one cell is read as its value
     } else if (target && target->kind == kNameFormula) {
-      ParseFailure failure = ParseFailure::Syntax;
-      ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish, &failure);
-      if (Node* tree = std::get_if<Node>(&parsed)) {
-        Open& opened = open.emplace_back(Open{&facts, std::move(*tree), {}, 0});
+      if (definition.tree) {
+        Open& opened = open.emplace_back(Open{&entry, std::string(key), &facts, definition.tree, {}, 0, false});
         detail::NodeStack pending;
-        pending.push(&opened.tree);
+        pending.push(opened.tree.get());
         while (!pending.empty()) {
           const Node& node = *pending.pop();
           if (node.kind() == NodeKind::Name) opened.uses.push_back(node.text());
           pending.pushChildren(node);
         }
-      } else {
-        facts.reason = unparsedFormula(target->formula, failure);
+        return;
       }
+      facts.reason = unparsedFormula(target->formula, definition.failure);
     }
+    settle(entry, key);
   };
-  start(name);
+  start(named, name);
   while (!open.empty()) {
     Open& top = open.back();
     if (top.next < top.uses.size()) {
       const std::string_view used = top.uses[top.next++];
-      if (names_.find(std::string(used)) == names_.end()) start(used);
+      NameDefinitions::Entry& entry = definitions_->entry(&workbook_, sheet_, used);
+      if (entry.computability) continue;
+      if (ordered_.find(std::string(used)) != ordered_.end()) {
+        top.ordered = true;  // being worked out, or depends on one that was
+      } else {
+        start(entry, used);
+      }
       continue;
     }
     // Every name it uses is worked out (or being so): the walk of its tree finds them all known.
-    const Facts found = analyse(top.tree, true);
+    const Facts found = analyse(*top.tree, true);
     top.facts->reason = found.reason;
     top.facts->shape = found.shape;
     top.facts->depth = found.depth;
-    open.pop_back();
+    if (top.ordered) {
+      open.pop_back();
+      if (!open.empty()) open.back().ordered = true;
+    } else {
+      settle(*top.entry, top.key);
+      open.pop_back();
+    }
   }
-  return names_.find(std::string(name))->second;
+  if (named.computability) return *named.computability;
+  return ordered_.find(std::string(name))->second;
 }
 
 }  // namespace brivane::formula

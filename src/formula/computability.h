@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +21,7 @@ class Workbook;
 
 namespace brivane::formula {
 
-class DefinedNameIndex;
+class NameDefinitions;
 
 enum class Uncomputable : std::uint8_t {
   None = 0,
@@ -55,10 +56,13 @@ std::string_view uncomputableText(Uncomputable reason);
 
 // Answers for the formulas of one sheet of a workbook: the sheet decides which defined names they
 // reach. What it learns of each name (followed into its definition, and so on) is kept for the next
-// formula; the workbook's names must not change meanwhile. With an index, names are found through it.
+// formula; the workbook's names must not change meanwhile. With definitions, names are found and read
+// through them, and what is learnt of a name alike for every formula of its scope is kept there, for the
+// checks of the other sheets too.
 class ComputabilityCheck {
  public:
-  ComputabilityCheck(const model::Workbook& workbook, const model::Sheet* sheet, DefinedNameIndex* index = nullptr);
+  ComputabilityCheck(const model::Workbook& workbook, const model::Sheet* sheet,
+                     NameDefinitions* definitions = nullptr);
   ~ComputabilityCheck();
   ComputabilityCheck(const ComputabilityCheck&) = delete;
   ComputabilityCheck& operator=(const ComputabilityCheck&) = delete;
@@ -74,18 +78,20 @@ class ComputabilityCheck {
   // cell (the evaluator's operators refuse it), or a range or array of several cells (or maybe several).
   enum class Shape : std::uint8_t { Value, Cell, Cells };
 
- private:
-  struct Facts {
-    Uncomputable reason = Uncomputable::None;
-    Shape shape = Shape::Value;
-    std::int32_t depth = 1;  // nested evaluations, as the evaluator counts them
-  };
+  // What a defined name is, as far as the formulas that use it care.
   struct NameFacts {
     Uncomputable reason = Uncomputable::None;
     Shape shape = Shape::Value;
     std::int32_t depth = 0;  // nested evaluations of its definition; 0 for a reference or a constant
     std::int32_t rows = 0;   // a reference's extent; 0 otherwise
     std::int32_t cols = 0;
+  };
+
+ private:
+  struct Facts {
+    Uncomputable reason = Uncomputable::None;
+    Shape shape = Shape::Value;
+    std::int32_t depth = 1;  // nested evaluations, as the evaluator counts them
   };
 
   Facts analyse(const Node& node, bool definition);
@@ -100,8 +106,11 @@ class ComputabilityCheck {
 
   const model::Workbook& workbook_;
   const model::Sheet* sheet_;
-  DefinedNameIndex* index_;
-  std::unordered_map<std::string, NameFacts> names_;
+  std::unique_ptr<NameDefinitions> own_;  // when none were given
+  NameDefinitions* definitions_;
+  // Names whose facts depend on the order in which the names of a loop were met (one that reaches a name
+  // being worked out reads it as it stands meanwhile): kept for this check alone, as the order is its own.
+  std::unordered_map<std::string, NameFacts> ordered_;
 };
 
 }  // namespace brivane::formula

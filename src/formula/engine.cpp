@@ -6,15 +6,12 @@
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "formula/evaluator.h"
 #include "formula/input.h"
 #include "formula/names.h"
-#include "formula/node_stack.h"
 #include "formula/parser.h"
 #include "formula/recalc_progress.h"
-#include "formula/registry.h"
 #include "formula/tree_sharing.h"
 #include "model/a1.h"
 #include "model/date_serial.h"
@@ -104,39 +101,10 @@ model::CellPatch cellPatchFromResult(const CellResult& result) {
 }
 
 bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet,
-                       DefinedNameIndex* index) {
-  const FunctionRegistry& registry = FunctionRegistry::instance();
-  // Names are followed to any depth, each once: a name used many times, or by itself, is searched once.
-  std::unordered_set<std::string> searched;
-  std::vector<std::string> names;
-  Node definition;  // the parsed definition being searched
-  const Node* next = &tree;
-  while (true) {
-    detail::NodeStack pending;
-    pending.push(next);
-    while (!pending.empty()) {
-      const Node* node = pending.pop();
-      if (node->kind() == NodeKind::Call) {
-        // Parsed calls hold canonical names, so the registry's own list of volatile names answers.
-        if (FunctionRegistry::isVolatileName(node->text()) || registry.isVolatileCanonical(node->text())) return true;
-      } else if (node->kind() == NodeKind::Name && searched.emplace(node->text()).second) {
-        names.emplace_back(node->text());
-      }
-      pending.pushChildren(*node);
-    }
-    next = nullptr;
-    while (next == nullptr && !names.empty()) {
-      const std::string name = std::move(names.back());
-      names.pop_back();
-      const auto target = findDefinedName(&workbook, sheet, name, index);
-      if (!target || target->kind != kNameFormula) continue;
-      ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
-      if (parsed.index() != 0) continue;
-      definition = std::move(std::get<0>(parsed));
-      next = &definition;
-    }
-    if (next == nullptr) return false;
-  }
+                       NameDefinitions* definitions) {
+  if (definitions != nullptr) return definitions->reachesVolatile(&workbook, sheet, tree);
+  NameDefinitions own;
+  return own.reachesVolatile(&workbook, sheet, tree);
 }
 
 // ---- registration ----
@@ -198,7 +166,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
   graph_.reserve(formulaCells);
   trees_.reserve(formulaCells);
   TreeSharing sharing;
-  ComputabilityCheck computability(workbook_, sheet, &nameCache_.names());
+  ComputabilityCheck computability(workbook_, sheet, &nameCache_.definitions());
   const bool asDisplayed = model::precisionAsDisplayed(workbook_);
   sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
     if (!hasFormula(cell)) return;
@@ -218,7 +186,7 @@ void Engine::rebuildSheet(model::Sheet& target) {
     if (shared) {
       if (!shared->sameText) {
         collectFormulaReferences(workbook_, trees_.tree(shared->slot), *sheet, refs, shared->shift,
-                                 &nameCache_.names());
+                                 &nameCache_.definitions());
       }
       trees_.share(*id, shared->slot, shared->shift);
       if (keep(shared->uncomputable)) return;
@@ -232,9 +200,9 @@ void Engine::rebuildSheet(model::Sheet& target) {
       keep(unparsedFormula(formulaBody(*cell.formula), failure));
       return;  // otherwise its error comes when it is evaluated
     }
-    collectFormulaReferences(workbook_, *tree, *sheet, refs, {}, &nameCache_.names());
+    collectFormulaReferences(workbook_, *tree, *sheet, refs, {}, &nameCache_.definitions());
     const Uncomputable reason = computability.check(*tree);
-    const bool isVolatile = isVolatileFormula(*tree, workbook_, sheet, &nameCache_.names());
+    const bool isVolatile = isVolatileFormula(*tree, workbook_, sheet, &nameCache_.definitions());
     sharing.remember(trees_.store(*id, std::move(*tree)), isVolatile, reason);
     if (keep(reason)) return;
     graph_.addDependencies(*id, refs);
@@ -274,9 +242,9 @@ void Engine::setFormula(const CellKey& key, Node&& tree, model::Sheet& sheet) {
 
 void Engine::setFormula(CellId id, Node&& tree, model::Sheet& sheet) {
   kept_.erase(id);  // a formula set now is computed
-  const std::vector<RangeRef> refs = collectFormulaReferences(workbook_, tree, sheet, &nameCache_.names());
+  const std::vector<RangeRef> refs = collectFormulaReferences(workbook_, tree, sheet, &nameCache_.definitions());
   graph_.addDependencies(id, refs);
-  if (isVolatileFormula(tree, workbook_, &sheet, &nameCache_.names())) volatileCells_.tryEmplace(id);
+  if (isVolatileFormula(tree, workbook_, &sheet, &nameCache_.definitions())) volatileCells_.tryEmplace(id);
   trees_.store(id, std::move(tree));
 }
 

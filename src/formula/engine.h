@@ -121,12 +121,12 @@ class Engine {
   detail::IdSet arrayAnchors_;  // every array formula's anchor, kept or not
   ClockFunction clock_;
   RangeCache rangeCache_;  // alive during one recalculation
-  NameCache nameCache_;    // likewise; its index of names also serves registration
+  NameCache nameCache_;    // likewise; its definitions of names also serve registration
 };
 
 // Whether the tree calls a volatile function, directly or through defined names to any depth.
 bool isVolatileFormula(const Node& tree, model::Workbook& workbook, const model::Sheet* sheet,
-                       DefinedNameIndex* index = nullptr);
+                       NameDefinitions* definitions = nullptr);
 
 // B3 for row 3, column 2.
 std::string cellAddressText(std::int32_t row, std::int32_t col);

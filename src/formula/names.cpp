@@ -1,10 +1,9 @@
 // Defined names: look-up in the JSON definitions of the sheet and the workbook, reading definition
-// texts, evaluation with the circularity guard, and reference collection for the dependency graph.
+// texts, and evaluation with the circularity guard.
 #include "formula/names.h"
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/unicode.h"
 #include "core/utf.h"
@@ -12,7 +11,6 @@
 #include "formula/evaluator.h"
 #include "formula/node_stack.h"
 #include "formula/number_parse.h"
-#include "formula/position_arguments.h"
 #include "formula/registry.h"
 #include "model/a1.h"
 #include "model/workbook.h"
@@ -79,89 +77,13 @@ class NameStackGuard {
   std::vector<std::u32string>& stack_;
 };
 
-// The written references of a tree and the names it uses, a node before its children, children in
-// order. A reference passed to a function for its position only (ROW(A2)) reads nothing and is skipped.
-// References are reported where the shift moves them.
-template <class OnReference, class OnName>
-void walkReads(const Node& tree, ReferenceShift shift, OnReference&& onReference, OnName&& onName) {
-  detail::NodeStack pending;
-  pending.push(&tree);
-  while (!pending.empty()) {
-    const Node* node = pending.pop();
-    switch (node->kind()) {
-      case NodeKind::CellReference: {
-        const ShiftedCell at = shiftedCell(*node, shift);
-        onReference(node->sheet(), at.row, at.col, at.row, at.col);
-        break;
-      }
-      case NodeKind::RangeReference: {
-        const core::Range at = shiftedRange(*node, shift);
-        onReference(node->rangeSheet(), at.r1, at.c1, at.r2, at.c2);
-        break;
-      }
-      case NodeKind::Name: onName(node->text()); break;
-      case NodeKind::Call: {
-        // The function's row is looked up once, and only for a call that is passed a reference.
-        std::optional<FunctionFlags> flags;
-        const auto children = node->children();
-        for (std::size_t i = children.size(); i-- > 0;) {
-          const NodeKind kind = children[i].kind();
-          if (kind == NodeKind::CellReference || kind == NodeKind::RangeReference) {
-            if (!flags) flags = builtinFlags(node->text());
-            if (suppliesOnlyPosition(*node, *flags, i)) continue;
-          }
-          pending.push(&children[i]);
-        }
-        break;
-      }
-      default: pending.pushChildren(*node); break;
-    }
-  }
-}
-
-// Names inside names are followed to any depth. Each name is expanded once per formula: a name that
-// uses another many times, or itself, would otherwise be expanded a number of times exponential in the
-// depth, or forever. What is collected keeps the order in which each reference first appears (a name's
-// own references, then those of the names it uses, in order); only repeats are fewer. The walk keeps its
-// own stack, so a chain of thousands of names costs no call stack.
-using ExpandedNames = std::unordered_set<std::string>;
-
-void collectNameReferences(const model::Workbook* workbook, const model::Sheet* sheet, std::string_view name,
-                           ExpandedNames& expanded, std::vector<WrittenReference>& out, DefinedNameIndex* index) {
-  std::vector<std::string> pending{std::string(name)};
-  std::vector<std::string> inner;
-  while (!pending.empty()) {
-    const std::string next = std::move(pending.back());
-    pending.pop_back();
-    if (!expanded.insert(next).second) continue;
-    const auto target = findDefinedName(workbook, sheet, next, index);
-    if (!target || target->kind == kNameConstant) continue;
-    if (target->kind == kNameReference) {
-      out.push_back(WrittenReference{target->sheet, target->r1, target->c1, target->r2, target->c2});
-      continue;
-    }
-    const ParseResult parsed = parseFormula(target->formula, FormulaLocale::Spanish);
-    if (parsed.index() != 0) continue;
-    inner.clear();
-    walkReads(
-        std::get<0>(parsed), ReferenceShift{},
-        [&](std::optional<std::string_view> sheetName, std::int32_t r1, std::int32_t c1, std::int32_t r2,
-            std::int32_t c2) {
-          WrittenReference& reference = out.emplace_back(WrittenReference{std::nullopt, r1, c1, r2, c2});
-          if (sheetName) reference.sheet = std::string(*sheetName);
-        },
-        [&](std::string_view used) { inner.emplace_back(used); });
-    for (auto it = inner.rbegin(); it != inner.rend(); ++it) pending.push_back(std::move(*it));
-  }
-}
-
 }  // namespace
 
-std::size_t DefinedNameIndex::KeyHash::operator()(std::string_view key) const noexcept {
+std::size_t UpperCaseKeyHash::operator()(std::string_view key) const noexcept {
   return core::upperCaseKeyHash(key);
 }
 
-bool DefinedNameIndex::KeyEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+bool UpperCaseKeyEqual::operator()(std::string_view a, std::string_view b) const noexcept {
   return core::sameUpperCaseKey(a, b);
 }
 
@@ -279,8 +201,8 @@ std::size_t NameCache::KeyHash::operator()(const Key& key) const noexcept {
 }
 
 void NameCache::clear() {
-  names_.clear();
   definitions_.clear();
+  uses_.clear();
   cellValues_.clear();
   cellSheet_ = nullptr;
   cellRow_ = 0;
@@ -300,14 +222,9 @@ class NameResolution {
       : cache_(cache), workbook_(workbook), sheet_(sheet) {}
 
   Definition& definition(std::string_view name) {
-    const auto [entry, created] = cache_.definitions_.try_emplace(NameCache::Key{sheet_, std::string(name)});
+    const auto [entry, created] = cache_.uses_.try_emplace(NameCache::Key{sheet_, std::string(name)});
     Definition& found = entry->second;
-    if (!created) return found;
-    found.target = findDefinedName(workbook_, sheet_, name, &cache_.names_);
-    if (found.target && found.target->kind == kNameFormula) {
-      ParseResult parsed = parseFormula(found.target->formula, FormulaLocale::Spanish);
-      if (parsed.index() == 0) found.tree = std::make_shared<const Node>(std::move(std::get<0>(parsed)));
-    }
+    if (created) found.source = &cache_.definitions_.definition(workbook_, sheet_, name);
     return found;
   }
 
@@ -315,12 +232,12 @@ class NameResolution {
   // may differ at every use (a volatile call, or a chain too long or circular to be sure).
   Reach reach(Definition& definition, const FunctionRegistry& registry, int depth) {
     if (definition.reach != Reach::Unknown) return definition.reach;
-    if (!definition.tree) return definition.reach = Reach::Sheet;
+    if (!definition.source->tree) return definition.reach = Reach::Sheet;
     if (definition.classifying || depth >= kMaxReachDepth) return Reach::Use;
     definition.classifying = true;
     Reach found = Reach::Sheet;
     detail::NodeStack pending;
-    pending.push(definition.tree.get());
+    pending.push(definition.source->tree.get());
     while (!pending.empty() && found != Reach::Use) {
       const Node* node = pending.pop();
       if (node->kind() == NodeKind::Call) {
@@ -339,8 +256,8 @@ class NameResolution {
   std::optional<Value> resolve(std::vector<std::u32string>& nameStack, std::string_view name,
                                FunctionContext& context) {
     Definition& found = definition(name);
-    if (!found.target) return std::nullopt;
-    const DefinedNameTarget& target = *found.target;
+    if (!found.source->target) return std::nullopt;
+    const DefinedNameTarget& target = *found.source->target;
     switch (target.kind) {
       case kNameConstant: return target.value;
       case kNameReference: {
@@ -352,7 +269,7 @@ class NameResolution {
       }
       default: break;
     }
-    if (!found.tree) return Value(ErrorCode::Name);
+    if (!found.source->tree) return Value(ErrorCode::Name);
 
     enterCell(context);
     const Reach kept = reach(found, context.functionRegistry(), 0);
@@ -379,7 +296,7 @@ class NameResolution {
     const std::uint64_t cutBefore = cache_.cutShort_;
     const std::uint64_t limitBefore = nestingLimitHits();
     const std::uint64_t refusedBefore = context.refusedReads();
-    const std::shared_ptr<const Node> tree = found.tree;
+    const std::shared_ptr<const Node> tree = found.source->tree;
     Value value;
     {
       NameStackGuard guard(nameStack, std::move(key));
@@ -439,46 +356,6 @@ std::optional<Value> resolveDefinedName(std::vector<std::u32string>& nameStack, 
                                         const model::Sheet* sheet, std::string_view name, FunctionContext& context) {
   NameCache cache;
   return resolveDefinedName(nameStack, workbook, sheet, name, context, cache);
-}
-
-std::vector<WrittenReference> collectReferences(const model::Workbook* workbook, const model::Sheet* sheet,
-                                                std::string_view name, DefinedNameIndex* index) {
-  std::vector<WrittenReference> references;
-  ExpandedNames expanded;
-  DefinedNameIndex own;  // the names of a name are looked up in this one walk
-  collectNameReferences(workbook, sheet, name, expanded, references, index != nullptr ? index : &own);
-  return references;
-}
-
-std::vector<RangeRef> collectFormulaReferences(const model::Workbook& workbook, const Node& tree,
-                                               const model::Sheet& sheet, DefinedNameIndex* index) {
-  std::vector<RangeRef> refs;
-  collectFormulaReferences(workbook, tree, sheet, refs, {}, index);
-  return refs;
-}
-
-void collectFormulaReferences(const model::Workbook& workbook, const Node& tree, const model::Sheet& sheet,
-                              std::vector<RangeRef>& refs, ReferenceShift shift, DefinedNameIndex* index) {
-  refs.clear();
-  const auto add = [&](std::optional<std::string_view> sheetName, std::int32_t r1, std::int32_t c1, std::int32_t r2,
-                       std::int32_t c2) {
-    if (!sheetName) {
-      refs.push_back(RangeRef{sheet.id, r1, c1, r2, c2});
-    } else if (const model::Sheet* named = workbook.findSheetByName(*sheetName)) {
-      refs.push_back(RangeRef{named->id, r1, c1, r2, c2});
-    }
-  };
-  ExpandedNames expanded;  // shared by the tree's names: one that is used twice is expanded once
-  std::vector<WrittenReference> written;
-  DefinedNameIndex own;  // shared by the tree's names
-  walkReads(tree, shift, add, [&](std::string_view name) {
-    written.clear();
-    collectNameReferences(&workbook, &sheet, name, expanded, written, index != nullptr ? index : &own);
-    for (const WrittenReference& ref : written) {
-      const auto sheetName = ref.sheet ? std::optional<std::string_view>(*ref.sheet) : std::nullopt;
-      add(sheetName, ref.r1, ref.c1, ref.r2, ref.c2);
-    }
-  });
 }
 
 }  // namespace brivane::formula

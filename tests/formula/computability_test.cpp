@@ -24,8 +24,8 @@ class Computability : public testing::EvalFixture {
   }
 
   Uncomputable check(std::string_view formula) {
-    DefinedNameIndex index;
-    ComputabilityCheck computability(workbook, sheet1, &index);
+    NameDefinitions definitions;
+    ComputabilityCheck computability(workbook, sheet1, &definitions);
     return computability.check(testing::parseOrFail(formula));
   }
 };
