@@ -16,8 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "core/cover_index.h"
 #include "core/interval_index.h"
 #include "layout/print_cell.h"
 #include "model/a1.h"
@@ -77,8 +79,11 @@ class PrintRowGroup {
 
   // The merges that meet the group, in the sheet's order.
   const std::vector<MergeSpan>& spans() const { return spans_; }
+  // The span that decides what the group's position (row, col) prints: the first that holds it; none
+  // when none does.
+  std::optional<std::size_t> ownerAt(std::size_t row, std::size_t col) const;
   // Whether the span's first printed cell is its own (no earlier merge holds it), so that it prints
-  // spanning. Found for every span at the first question.
+  // spanning when it is anchored.
   bool ownsAnchor(std::size_t span) const;
 
   // Rows [rowFirst, rowEnd) with their cells in printed columns [colFirst, colEnd) (those `positions`
@@ -91,9 +96,10 @@ class PrintRowGroup {
 
  private:
   std::vector<MergeSpan> spans_;
-  core::IntervalIndex rows_;  // of spans_, their rows
-  std::size_t columnCount_ = 0;
-  mutable std::vector<bool> ownsAnchor_;  // per span, once asked
+  core::CoverIndex owners_;  // of spans_, their positions
+  // The anchored spans that own their first printed cell (those printed spanning), and their rows.
+  std::vector<std::size_t> drawn_;
+  core::IntervalIndex drawnRows_;
 };
 
 }  // namespace brivane::layout

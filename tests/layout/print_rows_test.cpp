@@ -57,8 +57,8 @@ TEST(PrintRowGroup, MergesOverRowsAndColumnsThatDoNotPrint) {
   }
 }
 
-// Which span owns its first printed cell, found in one sweep, against testing every earlier span: random
-// overlapping merges of every size, some as tall as the group.
+// Which span owns its first printed cell, against testing every earlier span: random overlapping merges
+// of every size, some as tall as the group.
 TEST(PrintRowGroup, TheFirstMergeHoldingACellOwnsIt) {
   std::mt19937 random(76);
   std::vector<PrintRow> rows;
