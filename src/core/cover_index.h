@@ -31,14 +31,16 @@ class CoverIndex {
   // From `start` on, up to the node's next piece, the columns are first held by `box` (kNone: by none
   // of the node's boxes).
   struct Piece {
-    std::int64_t start;
+    std::int32_t start;
     std::uint32_t box;
   };
   static constexpr std::uint32_t kNone = UINT32_MAX;
 
-  std::vector<std::int64_t> cuts_;    // ascending: where a stretch of rows starts, and the end of the last
-  std::size_t base_ = 0;              // leaves of the tree: a power of two, at least the stretches
-  std::vector<std::uint32_t> nodes_;  // node k's pieces are pieces_[nodes_[k], nodes_[k + 1]); leaves from base_
+  std::vector<std::int64_t> cuts_;  // ascending: where a stretch of rows starts, and the end of the last
+  // The tree over the stretches, stretch k its leaf leaves_ + k, node k's parent k / 2 (any number of
+  // leaves will do for boxes laid over stretches and points looked up from a leaf up).
+  std::size_t leaves_ = 0;
+  std::vector<std::uint32_t> nodes_;  // node k's pieces are pieces_[nodes_[k], nodes_[k + 1])
   std::vector<Piece> pieces_;
 };
 

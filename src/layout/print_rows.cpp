@@ -57,7 +57,7 @@ PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vecto
   std::vector<std::pair<std::int32_t, std::int32_t>> drawnRows;
   for (std::size_t i = 0; i < spans_.size(); ++i) {
     if (!spans_[i].anchored || !ownsAnchor(i)) continue;
-    drawn_.push_back(i);
+    drawn_.push_back(static_cast<std::uint32_t>(i));
     drawnRows.emplace_back(boxes[i].r1, boxes[i].r2);
   }
   drawnRows_ = core::IntervalIndex(drawnRows);

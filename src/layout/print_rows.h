@@ -98,7 +98,7 @@ class PrintRowGroup {
   std::vector<MergeSpan> spans_;
   core::CoverIndex owners_;  // of spans_, their positions
   // The anchored spans that own their first printed cell (those printed spanning), and their rows.
-  std::vector<std::size_t> drawn_;
+  std::vector<std::uint32_t> drawn_;
   core::IntervalIndex drawnRows_;
 };
 
