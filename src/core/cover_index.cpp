@@ -23,12 +23,17 @@ CoverIndex::CoverIndex(const std::vector<Box>& boxes) {
   cuts_.shrink_to_fit();
   leaves_ = cuts_.size() - 1;
 
+  // The stretches each box covers, [first, end), found once; none for a box that holds nothing.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> stretches(boxes.size(), {0, 0});
+  const auto stretchAt = [&](std::int64_t row) {
+    return static_cast<std::uint32_t>(std::ranges::lower_bound(cuts_, row) - cuts_.begin());
+  };
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (holdsSomething(boxes[i])) stretches[i] = {stretchAt(boxes[i].r1), stretchAt(std::int64_t{boxes[i].r2} + 1)};
+  }
   // The nodes whose stretches a box covers whole, none of them below another.
-  const auto forEachNode = [&](const Box& box, const auto& visit) {
-    const auto leaf = [&](std::int64_t row) {
-      return static_cast<std::size_t>(std::ranges::lower_bound(cuts_, row) - cuts_.begin()) + leaves_;
-    };
-    for (std::size_t lo = leaf(box.r1), hi = leaf(std::int64_t{box.r2} + 1); lo < hi; lo /= 2, hi /= 2) {
+  const auto forEachNode = [&](std::size_t i, const auto& visit) {
+    for (std::size_t lo = stretches[i].first + leaves_, hi = stretches[i].second + leaves_; lo < hi; lo /= 2, hi /= 2) {
       if ((lo & 1) != 0) visit(lo++);
       if ((hi & 1) != 0) visit(--hi);
     }
@@ -36,16 +41,13 @@ CoverIndex::CoverIndex(const std::vector<Box>& boxes) {
   // Each node's boxes in the order given: counted, the counts summed into where each node's list ends,
   // then placed from the last box back, which leaves nodes_[k] where node k's list starts.
   nodes_.assign(2 * leaves_ + 1, 0);
-  for (const Box& box : boxes) {
-    if (holdsSomething(box)) forEachNode(box, [&](std::size_t node) { ++nodes_[node]; });
-  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) forEachNode(i, [&](std::size_t node) { ++nodes_[node]; });
   for (std::size_t node = 1; node < nodes_.size(); ++node) nodes_[node] += nodes_[node - 1];
   std::vector<std::uint32_t> boxesOf(nodes_.back());
   for (std::size_t i = boxes.size(); i-- > 0;) {
-    if (holdsSomething(boxes[i])) {
-      forEachNode(boxes[i], [&](std::size_t node) { boxesOf[--nodes_[node]] = static_cast<std::uint32_t>(i); });
-    }
+    forEachNode(i, [&](std::size_t node) { boxesOf[--nodes_[node]] = static_cast<std::uint32_t>(i); });
   }
+  stretches = {};
 
   // Along the columns of each node, a sweep over the edges of its boxes with the earliest of those met so
   // far on top of a heap; those that ended before the column are dropped as they come up. A box reaching

@@ -176,10 +176,8 @@ class PageFinder {
   // text on those the text lies on. The rest of its box is empty paper.
   void collectMerges() {
     const PrintRowGroup& group = *model_.bodyGroup;
-    const std::vector<MergeSpan>& spans = group.spans();
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-      const MergeSpan& s = spans[i];
-      if (!s.anchored || !group.ownsAnchor(i)) continue;
+    for (const std::uint32_t i : group.drawn()) {
+      const MergeSpan& s = group.spans()[i];
       model::Cell scratch;
       const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
       const bool shows = anchor != nullptr && cellShows(*anchor);

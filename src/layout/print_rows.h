@@ -85,6 +85,8 @@ class PrintRowGroup {
   // Whether the span's first printed cell is its own (no earlier merge holds it), so that it prints
   // spanning when it is anchored.
   bool ownsAnchor(std::size_t span) const;
+  // The spans printed spanning (anchored, owning their first printed cell), in the sheet's order.
+  const std::vector<std::uint32_t>& drawn() const { return drawn_; }
 
   // Rows [rowFirst, rowEnd) with their cells in printed columns [colFirst, colEnd) (those `positions`
   // gives, and the anchors of merges), and before them, in row and column order, the anchors of merges
@@ -97,9 +99,8 @@ class PrintRowGroup {
  private:
   std::vector<MergeSpan> spans_;
   core::CoverIndex owners_;  // of spans_, their positions
-  // The anchored spans that own their first printed cell (those printed spanning), and their rows.
   std::vector<std::uint32_t> drawn_;
-  core::IntervalIndex drawnRows_;
+  core::IntervalIndex drawnRows_;  // of drawn_, their rows
 };
 
 }  // namespace brivane::layout
