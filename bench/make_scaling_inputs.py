@@ -28,9 +28,16 @@ sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
   namesheets_N.xlsx the same chain read by N sheets, each A1 =Nm_1 (500 .. 4,000): recalculation
                     (families namechain and namesheets)
 
+  Printed rows held by many merges:
+  beside_N.xlsx     a print area A1:HN (a text and numbers in each row) beside N one-column merges each
+                    N rows tall, I1:IN, J1:JN, ... (N = 2,000 .. 16,000): printing to PDF
+  nested_N.json     a workbook document of N merges nested at A1, A1:C2, A1:C3, ... A1:C(N+1), beside a
+                    number in D of each row (N = 5,000 .. 40,000): printing to PDF
+
 Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges wide tall rules names sheets floods
-shared missing querytables; default all)
+shared missing querytables beside nested; default all)
 """
+import json
 import os
 import random
 import sys
@@ -221,6 +228,34 @@ def shared(out):
             {"sheet1.xml": worksheet(rows)})
 
 
+# Printed rows held by many merges.
+
+def merges_beside(out, n):
+    from make_print_bombs import letters
+    rng = random.Random(n)
+    rows = ['<row r="%d"><c r="A%d" t="inlineStr"><is><t>fila %d</t></is></c>%s</row>'
+            % (i, i, i, "".join('<c r="%s%d"><v>%d</v></c>' % (letters(c), i, rng.randrange(1000))
+                                for c in range(2, 9))) for i in range(1, n + 1)]
+    refs = ["%s1:%s%d" % (letters(c), letters(c), n) for c in range(9, 9 + n)]
+    cells = '<mergeCells count="%d">%s</mergeCells>' % (len(refs), "".join('<mergeCell ref="%s"/>' % ref
+                                                                            for ref in refs))
+    setup = '<pageSetup paperSize="9" orientation="portrait"/>'
+    names = ('<definedNames><definedName name="_xlnm.Print_Area" localSheetId="0">Hoja1!$A$1:$H$%d'
+             '</definedName></definedNames>' % n)
+    package(os.path.join(out, "beside_%d.xlsx" % n), [("Hoja1", "sheet1.xml")], names,
+            {"sheet1.xml": worksheet(rows, extra_after=cells + setup)})
+
+
+def merges_nested(out, n):
+    rng = random.Random(n)
+    cells = {"A1": {"t": "s", "v": "Título"}}
+    for i in range(1, n + 2):
+        cells["D%d" % i] = {"t": "n", "v": rng.randrange(1000)}
+    sheet = {"id": "s1", "name": "Hoja1", "cells": cells, "merged": ["A1:C%d" % k for k in range(2, n + 2)]}
+    with open(os.path.join(out, "nested_%d.json" % n), "w", encoding="utf-8") as f:
+        json.dump({"version": 1, "name": "Anidadas", "sheets": [sheet]}, f, ensure_ascii=False)
+
+
 def main():
     out = sys.argv[1]
     families = sys.argv[2:] or ["merges", "wide", "tall", "rules", "names", "sheets", "floods", "shared", "missing",
@@ -260,6 +295,12 @@ def main():
         elif family in ("namechain", "namesheets"):
             for n in (500, 1_000, 2_000, 4_000):
                 (name_chain_formulas if family == "namechain" else name_chain_sheets)(out, n)
+        elif family == "beside":
+            for n in (2_000, 4_000, 8_000, 16_000):
+                merges_beside(out, n)
+        elif family == "nested":
+            for n in (5_000, 10_000, 20_000, 40_000):
+                merges_nested(out, n)
         elif family == "floods":
             floods(out)
         elif family == "shared":

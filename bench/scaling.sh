@@ -8,7 +8,9 @@
 # sheets (recalculated), floods and shared (info), import (the 100,000-row workbook of
 # bench/make_xlsx_bench.py: info, recalc, PDF), missing (50,000 references to a sheet that does not exist
 # beside 1,000 to 8,000 sheets, and the same naming one that does: recalculated), querytables (a sheet of
-# 4,000 to 32,000 query tables: info). Default: all. When
+# 4,000 to 32,000 query tables: info); printed rows held by many merges: beside (a print area beside 2,000
+# to 16,000 merges as tall as it) and nested (5,000 to 40,000 merges nested at A1), printed to PDF.
+# Default: all. When
 # gnumeric's ssconvert is installed, the names are recalculated by it too. Inputs go into FOLDER (default
 # /tmp/brivane-scaling), written when missing.
 # Chains of defined names: namechain (N formulas =Nm_1+i over a chain of N names Nm_1 = Nm_2+1 ... Nm_N = 1)
@@ -20,8 +22,7 @@ rounds="${1:-3}"
 dir="${2:-/tmp/brivane-scaling}"
 shift $(($# < 2 ? $# : 2))
 families=("$@")
-[ ${#families[@]} -gt 0 ] || families=(merges wide tall rules names sheets floods shared import missing querytables)
-[ $# -gt 0 ] || families+=(namechain namesheets)
+[ ${#families[@]} -gt 0 ] || families=(merges wide tall rules names sheets floods shared import missing querytables beside nested namechain namesheets)
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 mkdir -p "$dir"
@@ -82,6 +83,13 @@ for family in "${families[@]}"; do
       for n in 500 1000 2000 4000; do
         side_by_side "$rounds" "${family}_$n.xlsx recalculated" recalc "$dir/${family}_$n.xlsx" --out "$out/c_$n.xlsx"
       done ;;
+    # Printed rows held by many merges.
+    beside)
+      [ -f "$dir/beside_16000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" beside
+      for n in 2000 4000 8000 16000; do side_by_side "$rounds" "beside_$n.xlsx to PDF" render "$dir/beside_$n.xlsx" "$out/b.pdf"; done ;;
+    nested)
+      [ -f "$dir/nested_40000.json" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" nested
+      for n in 5000 10000 20000 40000; do side_by_side "$rounds" "nested_$n.json to PDF" render "$dir/nested_$n.json" "$out/n.pdf"; done ;;
     *) echo "unknown family: $family" >&2; exit 2 ;;
   esac
 done

@@ -64,7 +64,8 @@ int renderPdf(edit::Session& session, const std::filesystem::path& path, const s
   for (const model::Sheet* sheet : sheets) {
     // One model at a time: a capped sheet holds up to 2.56 million printed cells.
     const layout::PrintModel model = layout::buildPrintModel(
-        *sheet, &engine, options, render::printSpillReach(*sheet, fonts, &engine));
+        *sheet, &engine, options, render::printSpillReach(*sheet, fonts, &engine),
+        render::printMergedInk(*sheet, fonts, &engine));
     for (const std::string& warning : model.warnings) printWarning(warning);
     if (model.pageCount == 0) {
       if (!blankPaper) blankPaper = layout::PageExtent{model.paperWidthMm, model.paperHeightMm};

@@ -29,6 +29,7 @@ struct BandMap {
   std::vector<std::uint32_t> rowBand;     // by body row position
   std::vector<double> columnEdges;        // left edge of each column band and the right edge of the last
   std::vector<double> rowEdges;
+  std::vector<double> columnLefts;        // of each printed column from the area's left, and the right of the last
 
   explicit BandMap(const PrintModel& model) {
     const auto fill = [](const std::vector<PrintBand>& bands, std::size_t count, std::vector<std::uint32_t>& out) {
@@ -41,6 +42,8 @@ struct BandMap {
     fill(model.columnBands, model.columns.size(), columnBand);
     fill(model.rowBands, model.bodyRows.size(), rowBand);
 
+    columnLefts.assign(model.columnWidths.size() + 1, 0.0);
+    for (std::size_t k = 0; k < model.columnWidths.size(); ++k) columnLefts[k + 1] = columnLefts[k] + model.columnWidths[k];
     double x = model.areaLeft;
     std::size_t position = 0;
     for (const PrintBand& band : model.columnBands) {
@@ -111,11 +114,11 @@ class PageFinder {
   }
 
   PrintedPages run() {
+    collectConditionalFormats();
     collectCells();
     collectMerges();
     collectSpills();
     collectCharts();
-    collectConditionalFormats();
     std::ranges::sort(points_);
     points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
     walk();
@@ -144,14 +147,12 @@ class PageFinder {
     return known == 1;
   }
 
-  bool cellShows(const model::Cell& cell) {
-    if (const auto* text = std::get_if<std::string>(&cell.value)) {
-      if (!text->empty()) return true;
-    } else if (!std::holds_alternative<std::monostate>(cell.value)) {
-      return true;
-    }
-    return styleShows(cell.styleIndex);
+  static bool holdsValue(const model::Cell& cell) {
+    if (const auto* text = std::get_if<std::string>(&cell.value)) return !text->empty();
+    return !std::holds_alternative<std::monostate>(cell.value);
   }
+
+  bool cellShows(const model::Cell& cell) { return holdsValue(cell) || styleShows(cell.styleIndex); }
 
   void addPoint(std::size_t rowPosition, std::size_t columnPosition) {
     const std::uint64_t key = (std::uint64_t{bands_.columnBand[columnPosition]} << 32) | bands_.rowBand[rowPosition];
@@ -159,30 +160,75 @@ class PageFinder {
   }
 
   void collectCells() {
+    const PrintRowGroup& group = *model_.bodyGroup;
     sheet_.peekEachCellIn(model_.area, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       const auto r = bodyPosition(row);
       const auto c = r ? columnPosition(col) : std::nullopt;
-      if (c && cellShows(cell)) addPoint(*r, *c);
+      if (!c || !cellShows(cell)) return;
+      // A cell of a merge printed spanning shows nothing of its own; the merge counts on its own.
+      if (const auto owner = group.ownerAt(*r, *c); owner && group.spans()[*owner].anchored) return;
+      addPoint(*r, *c);
     });
   }
 
-  // A merged cell prints over its whole span: the pages it reaches beyond its anchor's hold it too.
+  // A merged cell printed spanning is on the pages where it draws something: its fill (its own, or one a
+  // conditional format gives it) on every page its box crosses, a side on those along that edge, and its
+  // text on those the text lies on. The rest of its box is empty paper.
   void collectMerges() {
     const PrintRowGroup& group = *model_.bodyGroup;
-    const std::vector<MergeSpan>& spans = group.spans();
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-      const MergeSpan& s = spans[i];
-      if (!s.anchored) continue;
-      const BandRect rect{bands_.columnBand[s.col0], bands_.columnBand[s.col1 - 1], bands_.rowBand[s.row0],
-                          bands_.rowBand[s.row1 - 1]};
-      // Its anchor's page already counts, unless the anchor does not print in its own place (it lies
-      // before the area, or in a hidden row or column).
-      const bool elsewhere = !s.topShown || !s.leftShown;
-      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1 && !elsewhere) continue;
+    for (const std::uint32_t i : group.drawn()) {
+      const MergeSpan& s = group.spans()[i];
       model::Cell scratch;
       const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
-      if (anchor != nullptr && cellShows(*anchor) && group.ownsAnchor(i)) certain_.push_back(rect);
+      const bool shows = anchor != nullptr && cellShows(*anchor);
+      if (!shows && !mayFill_) continue;
+      const BandRect rect{bands_.columnBand[s.col0], bands_.columnBand[s.col1 - 1], bands_.rowBand[s.row0],
+                          bands_.rowBand[s.row1 - 1]};
+      if (!shows) {
+        if (conditionalFillAt(s.row, s.col)) certain_.push_back(rect);
+        continue;
+      }
+      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1) {
+        addPoint(s.row0, s.col0);
+        continue;
+      }
+      const PrintCell cell = model_.cellContext->makePrintCell(s.row, s.col, s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
+                                                                static_cast<std::int32_t>(s.row1 - s.row0));
+      const model::CellLook& look = cell.look->look;
+      if (look.fill || conditionalFillAt(s.row, s.col)) {
+        certain_.push_back(rect);
+        continue;
+      }
+      const auto drawn = [](const model::BorderLine& line) { return line.style != model::BorderStyle::None; };
+      if (s.topShown && drawn(look.top)) certain_.push_back({rect.cb0, rect.cb1, rect.rb0, rect.rb0});
+      if (s.bottomShown && drawn(look.bottom)) certain_.push_back({rect.cb0, rect.cb1, rect.rb1, rect.rb1});
+      if (s.leftShown && drawn(look.left)) certain_.push_back({rect.cb0, rect.cb0, rect.rb0, rect.rb1});
+      if (s.rightShown && drawn(look.right)) certain_.push_back({rect.cb1, rect.cb1, rect.rb0, rect.rb1});
+      if (!cell.text.empty()) collectMergedText(s, cell, rect);
     }
+  }
+
+  // The pages a merged cell's text lies on, within those its box crosses.
+  void collectMergedText(const MergeSpan& s, const PrintCell& cell, const BandRect& rect) {
+    // A page that prints the title rows in their place puts them inside a merge that crosses them, which
+    // moves its text: the text may then be on any of its pages.
+    const bool crossesTitles = model_.titlePlace && s.row0 < *model_.titlePlace && *model_.titlePlace < s.row1;
+    if (!sources_.mergedInk || crossesTitles) {
+      certain_.push_back(rect);
+      return;
+    }
+    const double left = model_.areaLeft + bands_.columnLefts[s.col0] - s.leadWidth;
+    const double top = model_.areaTop + model_.bodyTops[s.row0] - s.leadHeight;
+    const double width = bands_.columnLefts[s.col1] - bands_.columnLefts[s.col0] + s.leadWidth + s.trailWidth;
+    const double height = model_.bodyTops[s.row1] - model_.bodyTops[s.row0] + s.leadHeight + s.trailHeight;
+    const std::optional<TextInk> ink = sources_.mergedInk(cell, width, height);
+    if (!ink) return;
+    const auto across = bandsMeeting(bands_.columnEdges, left + ink->left, ink->right - ink->left);
+    const auto down = bandsMeeting(bands_.rowEdges, top + ink->top, ink->bottom - ink->top);
+    if (!across || !down) return;
+    const BandRect on{std::max(rect.cb0, across->first), std::min(rect.cb1, across->last),
+                      std::max(rect.rb0, down->first), std::min(rect.rb1, down->last)};
+    if (on.cb0 <= on.cb1 && on.rb0 <= on.rb1) certain_.push_back(on);
   }
 
   // A text printed over its empty neighbours is on every page it runs into.
@@ -216,6 +262,7 @@ class PageFinder {
     ruleCount_ = static_cast<std::int64_t>(rules.size());
     for (const edit::CfRule& rule : rules) {
       if (!ruleMayFill(rule)) continue;
+      mayFill_ = true;
       for (const core::Range& area : rule.areas) {
         const auto& rows = model_.bodyRows;
         const auto r0 = static_cast<std::size_t>(std::ranges::lower_bound(rows, area.r1, {}, &PrintRow::row) - rows.begin());
@@ -229,6 +276,9 @@ class PageFinder {
       }
     }
   }
+
+  // Whether the conditional formats of a cell fill it, or may, once the budget is spent.
+  bool conditionalFillAt(std::int32_t row, std::int32_t col) { return mayFill_ && filledAt(row, col) != false; }
 
   // Whether the conditional formats at a position fill it; none when the budget is spent.
   std::optional<bool> filledAt(std::int32_t row, std::int32_t col) {
@@ -381,6 +431,7 @@ class PageFinder {
   std::function<core::LocalTime()> clock_;
   std::unique_ptr<edit::CfCache> cfCache_;
   std::int64_t ruleCount_ = 0;
+  bool mayFill_ = false;  // whether some rule may fill a cell
   std::vector<std::int8_t> uniform_;  // by rule: whether sameOnEveryEmptyCell, -1 until asked
   std::int64_t budget_ = kConditionalCheckBudget;
   std::vector<std::int8_t> styleShows_;

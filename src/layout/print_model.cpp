@@ -272,8 +272,9 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
 }  // namespace
 
 PrintModel buildPrintModel(const model::Sheet& sheet, const formula::Engine* engine, const core::Json& options,
-                           const SpillReach& reach) {
+                           const SpillReach& reach, const MergedTextInk& ink) {
   PrintContentSources sources;
+  sources.mergedInk = ink;
   sources.charts = sheetCharts(sheet, engine);
   if (engine != nullptr) {
     sources.workbook = &engine->workbook();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -197,12 +198,24 @@ struct PrintModel {
   PageContent pageContent(const PrintPage& page) const;
 };
 
+// Where the text of a merged cell puts ink in its box of `width` by `height` pixels: pixels from the
+// box's top-left corner, [left, right) across and [top, bottom) down, within the box; none when it draws
+// nothing there. Measuring text belongs to the painters, which hand it in.
+struct TextInk {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+};
+using MergedTextInk = std::function<std::optional<TextInk>(const PrintCell& anchor, double width, double height)>;
+
 // The options (a Json object, {"fitToWidth": true} or empty) go before the sheet's own page setup.
 // Without an engine cells print their stored values; with one, the workbook's charts of the sheet widen
 // the default print area, and conditional formats (at the engine's clock) count as content of a page. The
-// reach widens the default area over the texts that run past its edges.
+// reach widens the default area over the texts that run past its edges. The ink tells the pages a merged
+// cell's text lies on from those its box only crosses; without it, the text counts on all of them.
 PrintModel buildPrintModel(const model::Sheet& sheet, const formula::Engine* engine, const core::Json& options,
-                           const SpillReach& reach = {});
+                           const SpillReach& reach = {}, const MergedTextInk& ink = {});
 
 // Groups items of size (pixels x 0.75 x scale) in order; a band closes when the next item would pass
 // limit + tolerance, and an item larger than the limit gets a band of its own. A band also closes before

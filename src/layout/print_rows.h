@@ -16,8 +16,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "core/cover_index.h"
 #include "core/interval_index.h"
 #include "layout/print_cell.h"
 #include "model/a1.h"
@@ -77,9 +79,14 @@ class PrintRowGroup {
 
   // The merges that meet the group, in the sheet's order.
   const std::vector<MergeSpan>& spans() const { return spans_; }
+  // The span that decides what the group's position (row, col) prints: the first that holds it; none
+  // when none does.
+  std::optional<std::size_t> ownerAt(std::size_t row, std::size_t col) const;
   // Whether the span's first printed cell is its own (no earlier merge holds it), so that it prints
-  // spanning. Found for every span at the first question.
+  // spanning when it is anchored.
   bool ownsAnchor(std::size_t span) const;
+  // The spans printed spanning (anchored, owning their first printed cell), in the sheet's order.
+  const std::vector<std::uint32_t>& drawn() const { return drawn_; }
 
   // Rows [rowFirst, rowEnd) with their cells in printed columns [colFirst, colEnd) (those `positions`
   // gives, and the anchors of merges), and before them, in row and column order, the anchors of merges
@@ -91,9 +98,9 @@ class PrintRowGroup {
 
  private:
   std::vector<MergeSpan> spans_;
-  core::IntervalIndex rows_;  // of spans_, their rows
-  std::size_t columnCount_ = 0;
-  mutable std::vector<bool> ownsAnchor_;  // per span, once asked
+  core::CoverIndex owners_;  // of spans_, their positions
+  std::vector<std::uint32_t> drawn_;
+  core::IntervalIndex drawnRows_;  // of drawn_, their rows
 };
 
 }  // namespace brivane::layout

@@ -1,14 +1,15 @@
-// A sheet's merged ranges read once and indexed by the rows they cover, so that the merges holding a row are
-// found without reading every merge's text again, and without walking over the merges that start above it
-// but end before it (one merge as tall as the sheet costs what one merge costs): what a printed
-// document's pages and the screen's panes, each walking its own rows, share.
+// A sheet's merged ranges read once and indexed by the cells they hold, so that whether a cell belongs
+// to a merge, and to which one first, is one look-up however many merges the sheet has and however many
+// of them hold the cell's row: what a printed document's pages and the screen's panes, each walking its
+// own cells, share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <utility>
+#include <optional>
 #include <vector>
 
-#include "core/interval_index.h"
+#include "core/cover_index.h"
 #include "model/a1.h"
 
 namespace brivane::model {
@@ -22,14 +23,14 @@ class MergeIndex {
   explicit MergeIndex(const Sheet& sheet);
   explicit MergeIndex(const std::vector<core::Range>& merges);
 
-  bool empty() const { return merges_.empty(); }
-  // The first and last columns of every merge that holds the row, in no particular order, into `spans`
-  // (cleared first).
-  void spansAt(std::int32_t row, std::vector<std::pair<std::int32_t, std::int32_t>>& spans) const;
+  bool empty() const { return cells_.empty(); }
+  // The position among the merges (in the order given) of the first that holds the cell, its corners
+  // taken in either order; none when no merge holds it.
+  std::optional<std::size_t> firstAt(std::int32_t row, std::int32_t col) const { return cells_.firstAt(row, col); }
+  bool holds(std::int32_t row, std::int32_t col) const { return firstAt(row, col).has_value(); }
 
  private:
-  std::vector<core::Range> merges_;  // ordered corners
-  core::IntervalIndex rows_;         // of merges_, their rows
+  core::CoverIndex cells_;
 };
 
 }  // namespace brivane::model

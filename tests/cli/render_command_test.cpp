@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -352,6 +353,63 @@ TEST_F(CliRender, MergedTitlesOverHiddenFirstColumnsAndRows) {
   }
 }
 
+// A merged cell whose box crosses several pages prints on those its text lies on, not on those it only
+// crosses: a short text in A3:Z3 with column A hidden (B:Z are three column bands) lies in B; a label in
+// A1:A200 (five row bands of 48 rows) centred both ways lies at the box's middle, 2,000 pixels down, in
+// the band of rows 97 to 144, which starts 1,920 pixels down. Where poppler finds the words, from the
+// margins of 0.7 and 0.75 inches (50.4 and 54 points), and where the image of the sheet has ink.
+TEST_F(CliRender, MergedTextsPrintOnlyOnThePagesTheyLieOn) {
+  const std::string margins = R"("pageSetup":{"margins":{"left":1.778,"right":1.778,"top":1.905,"bottom":1.905}})";
+  const struct {
+    const char* name;
+    std::string sheet;
+    const char* word;
+    double x;  // the word's centre across, points: nan when only its left edge is known (in B)
+    double y;  // its centre down, points
+    std::int32_t inkTop, inkBottom;  // the rows of the image its ink lies between
+  } cases[] = {
+      {"oculta.json",
+       R"(,"hiddenCols":[1],"merged":["A3:Z3"],"cells":{"A3":{"t":"s","v":"Resumen"}},)" + margins, "Resumen",
+       std::nan(""), 54 + 7.5, 0, 20},
+      {"etiqueta.json",
+       R"(,"merged":["A1:A200"],"cells":{"A1":{"t":"s","v":"Etiqueta","s":1}},"styles":[{},{"align":{"h":"center","v":"center"}}],)" +
+           margins,
+       "Etiqueta", 50.4 + 32 * 0.75, 54 + 80 * 0.75, 1985, 2015},
+  };
+  const std::regex box("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)<");
+  for (const auto& c : cases) {
+    write(c.name, bookJson(sheetJson("s1", "Hoja1", c.sheet)));
+    const RunResult pdf = run({"render", c.name, "t.pdf"});
+    ASSERT_EQ(pdf.code, 0) << c.name << ": " << pdf.err;
+    EXPECT_EQ(pdf.out, "t.pdf: 1 page\n") << c.name;
+    checkPdf(dir / "t.pdf");
+    const std::string boxes = render::testing::runCommand("pdftotext -bbox " + render::testing::quoted(dir / "t.pdf") + " -").text;
+    std::smatch word;
+    ASSERT_TRUE(std::regex_search(boxes, word, box)) << c.name << "\n" << boxes;
+    EXPECT_EQ(word[5].str(), c.word) << c.name;
+    const double left = std::stod(word[1].str());
+    const double right = std::stod(word[3].str());
+    if (std::isnan(c.x)) {
+      EXPECT_GT(left, 50.4) << c.name;
+      EXPECT_LT(right, 50.4 + 64 * 0.75) << c.name;
+    } else {
+      EXPECT_NEAR((left + right) / 2, c.x, 2) << c.name;
+    }
+    EXPECT_NEAR((std::stod(word[2].str()) + std::stod(word[4].str())) / 2, c.y, 4) << c.name;
+
+    const RunResult png = run({"render", c.name, "t.png"});
+    ASSERT_EQ(png.code, 0) << c.name << ": " << png.err;
+    const core::Json size = render::testing::checkPng(dir / "t.png");
+    const auto width = static_cast<std::int64_t>(size["width"].asNumber(0));
+    const auto height = static_cast<std::int64_t>(size["height"].asNumber(0));
+    const std::string all = "dark:0,0," + std::to_string(width) + "," + std::to_string(height);
+    const std::string there = "dark:0," + std::to_string(c.inkTop) + "," + std::to_string(width) + "," + std::to_string(c.inkBottom);
+    const core::Json ink = render::testing::checkPng(dir / "t.png", {all, there});
+    EXPECT_GT(ink[there].asNumber(-1), 20) << c.name;
+    EXPECT_EQ(ink[all].asNumber(-2), ink[there].asNumber(-1)) << c.name;
+  }
+}
+
 // A text of two million characters prints what its page shows, and the file holds glyphs for those
 // characters only: letters found only far beyond the page are in none of its fonts.
 TEST_F(CliRender, ALongTextEmbedsOnlyTheGlyphsItShows) {
@@ -504,12 +562,13 @@ TEST_F(CliRender, FilesThatCannotBeWritten) {
 }
 
 TEST_F(CliRender, TooManyPagesAreRefusedBeforeWriting) {
-  // Merged cells with a value print over their whole span, and margins that leave no room make every
-  // cell a page.
+  // A filled merged cell prints over its whole span, and margins that leave no room make every cell a
+  // page.
   const std::string margins = R"("margins":{"top":100,"right":100,"bottom":100,"left":100})";
   const auto merged = [&](const std::string& id, const std::string& area) {
-    return sheetJson(id, "H" + id, R"(,"cells":{"A1":{"t":"s","v":"x"}},"merged":[")" + area +
-                                       R"("],"pageSetup":{"printArea":")" + area + "\"," + margins + "}");
+    return sheetJson(id, "H" + id,
+                     R"(,"cells":{"A1":{"t":"s","v":"x","s":1}},"styles":[{},{"fill":{"type":"solid","color":"#FFC000"}}],)"
+                     R"("merged":[")" + area + R"("],"pageSetup":{"printArea":")" + area + "\"," + margins + "}");
   };
   write("m.json", bookJson(merged("s1", "A1:IV10000")));
   const RunResult r = run({"render", "m.json", "m.pdf"});

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "layout/print_model.h"
+#include "layout/print_positions.h"
+#include "model/sheet.h"
 
 namespace brivane::layout {
 namespace {
@@ -16,6 +18,37 @@ std::vector<PrintRow> printRows(std::initializer_list<std::int32_t> numbers) {
   std::vector<PrintRow> rows;
   for (const std::int32_t row : numbers) rows.push_back({row, 20});
   return rows;
+}
+
+// Rows 1..last of 20 pixels, and columns 1..last.
+std::vector<PrintRow> rowsUpTo(std::int32_t last) {
+  std::vector<PrintRow> rows;
+  for (std::int32_t r = 1; r <= last; ++r) rows.push_back({r, 20});
+  return rows;
+}
+std::vector<std::int32_t> columnsUpTo(std::int32_t last) {
+  std::vector<std::int32_t> columns;
+  for (std::int32_t c = 1; c <= last; ++c) columns.push_back(c);
+  return columns;
+}
+
+// Random overlapping merges over rows 1..lastRow and columns A..L, of every size: every eleventh as tall
+// as the rows, every seventh nested at A1.
+std::vector<core::Range> randomMerges(std::mt19937& random, std::size_t count, std::int32_t lastRow) {
+  std::uniform_int_distribution<std::int32_t> row(1, lastRow);
+  std::uniform_int_distribution<std::int32_t> col(1, 12);
+  std::uniform_int_distribution<std::int32_t> size(0, 9);
+  std::vector<core::Range> merges;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t r = row(random);
+    const std::int32_t c = col(random);
+    if (i % 7 == 3) {
+      merges.push_back({1, 1, r, c});
+    } else {
+      merges.push_back({r, c, i % 11 == 0 ? lastRow : std::min(lastRow, r + size(random)), std::min(12, c + size(random) / 3)});
+    }
+  }
+  return merges;
 }
 
 std::string described(const MergeSpan& s) {
@@ -57,24 +90,13 @@ TEST(PrintRowGroup, MergesOverRowsAndColumnsThatDoNotPrint) {
   }
 }
 
-// Which span owns its first printed cell, found in one sweep, against testing every earlier span: random
-// overlapping merges of every size, some as tall as the group.
+// Which span owns its first printed cell, against testing every earlier span.
 TEST(PrintRowGroup, TheFirstMergeHoldingACellOwnsIt) {
   std::mt19937 random(76);
-  std::vector<PrintRow> rows;
-  for (std::int32_t r = 1; r <= 60; ++r) rows.push_back({r, 20});
-  std::vector<std::int32_t> columns;
-  for (std::int32_t c = 1; c <= 12; ++c) columns.push_back(c);
+  const std::vector<PrintRow> rows = rowsUpTo(60);
+  const std::vector<std::int32_t> columns = columnsUpTo(12);
   for (const std::size_t count : {1u, 5u, 40u, 300u}) {
-    std::vector<core::Range> merges;
-    std::uniform_int_distribution<std::int32_t> row(1, 60);
-    std::uniform_int_distribution<std::int32_t> col(1, 12);
-    std::uniform_int_distribution<std::int32_t> tall(0, 8);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::int32_t r = row(random);
-      const std::int32_t c = col(random);
-      merges.push_back({r, c, i % 11 == 0 ? 60 : std::min(60, r + tall(random)), std::min(12, c + tall(random) / 2)});
-    }
+    const std::vector<core::Range> merges = randomMerges(random, count, 60);
     const PrintRowGroup group(rows, columns, merges);
     const std::vector<MergeSpan>& spans = group.spans();
     ASSERT_EQ(spans.size(), count);
@@ -85,6 +107,71 @@ TEST(PrintRowGroup, TheFirstMergeHoldingACellOwnsIt) {
                spans[i].col0 < spans[j].col1;
       }
       EXPECT_EQ(group.ownsAnchor(i), !held) << count << " merges, merge " << i;
+    }
+  }
+}
+
+// The cells of a block, against the rule read cell by cell: the first merge (in the sheet's order) that
+// holds a cell decides it; a cell no merge holds prints on its own, the first cell of the merge holding
+// it prints that merge spanning, any other prints nothing; and merges whose first cell lies above or left
+// of the block and is their own print there too, before the block's own rows. A block inside the sheet's
+// 40 rows and 12 columns; with grid lines every position gets a cell, without them only stored cells and
+// merges' first cells.
+TEST(PrintRowGroup, BlocksFollowTheFirstMergeHoldingEachCell) {
+  std::mt19937 random(81);
+  const std::vector<PrintRow> rows = rowsUpTo(40);
+  const std::vector<std::int32_t> columns = columnsUpTo(12);
+  const auto described = [](const PrintCell& cell) {
+    return cell.address + " " + std::to_string(cell.colSpan) + "x" + std::to_string(cell.rowSpan);
+  };
+  std::uniform_int_distribution<std::int32_t> row(1, 40);
+  std::uniform_int_distribution<std::int32_t> col(1, 12);
+  for (const std::size_t count : {1u, 6u, 30u, 120u}) {
+    const std::vector<core::Range> merges = randomMerges(random, count, 40);
+    const auto firstHolding = [&](std::int32_t r, std::int32_t c) -> const core::Range* {
+      for (const core::Range& m : merges) {
+        if (m.contains(r, c)) return &m;
+      }
+      return nullptr;
+    };
+    const auto owns = [&](const core::Range& m) { return firstHolding(m.r1, m.c1) == &m; };
+    const auto spanOf = [](const core::Range& m) {
+      return core::columnLetters(m.c1) + std::to_string(m.r1) + " " + std::to_string(m.c2 - m.c1 + 1) + "x" +
+             std::to_string(m.r2 - m.r1 + 1);
+    };
+    for (const bool gridlines : {true, false}) {
+      model::Sheet sheet("s1", "Hoja1");
+      for (int k = 0; k < 60; ++k) sheet.setCell(row(random), col(random), model::Cell::number(k));
+      PrintCellContext context(sheet, {});
+      const PrintPositions positions(sheet, columns, gridlines);
+      const PrintRowGroup group(rows, columns, merges);
+      // Rows 10..25 and columns D..I of the sheet.
+      const std::size_t rowFirst = 9, rowEnd = 25, colFirst = 3, colEnd = 9;
+      std::vector<std::string> expected;
+      for (std::size_t r = 0; r < rowEnd; ++r) {
+        const auto number = static_cast<std::int32_t>(r + 1);
+        for (std::size_t c = 0; c < colEnd; ++c) {
+          const auto letter = static_cast<std::int32_t>(c + 1);
+          const core::Range* m = firstHolding(number, letter);
+          const bool inside = r >= rowFirst && c >= colFirst;
+          if (m == nullptr || m->r1 != number || m->c1 != letter) {
+            if (inside && m == nullptr && (gridlines || sheet.findCell(number, letter) != nullptr)) {
+              expected.push_back(std::to_string(r) + ": " + core::columnLetters(letter) + std::to_string(number) + " 1x1");
+            }
+            continue;
+          }
+          // Its own first cell: inside the block, or one that reaches into it from above or the left.
+          if (inside || (m->r2 > static_cast<std::int32_t>(rowFirst) && m->c2 > static_cast<std::int32_t>(colFirst) &&
+                         r < rowEnd)) {
+            if (owns(*m)) expected.push_back(std::to_string(r) + ": " + spanOf(*m));
+          }
+        }
+      }
+      std::vector<std::string> printed;
+      for (const BlockRow& blockRow : group.block(context, positions, rows, columns, rowFirst, rowEnd, colFirst, colEnd)) {
+        for (const PrintCell& cell : blockRow.cells) printed.push_back(std::to_string(blockRow.position) + ": " + described(cell));
+      }
+      EXPECT_EQ(printed, expected) << count << " merges, grid lines " << gridlines;
     }
   }
 }

@@ -1,6 +1,5 @@
 #include "render/cell/cell_spill.h"
 
-#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -48,24 +47,7 @@ SpillNeighbours::SpillNeighbours(const model::Sheet& sheet) : SpillNeighbours(sh
 SpillNeighbours::SpillNeighbours(const model::Sheet& sheet, std::shared_ptr<const model::MergeIndex> merges)
     : sheet_(sheet), merges_(merges != nullptr ? std::move(merges) : std::make_shared<const model::MergeIndex>(sheet)) {}
 
-bool SpillNeighbours::merged(std::int32_t row, std::int32_t col) const {
-  if (merges_->empty()) return false;
-  if (row != row_) {
-    row_ = row;
-    std::vector<std::pair<std::int32_t, std::int32_t>> spans;
-    merges_->spansAt(row, spans);
-    std::ranges::sort(spans);
-    firstColumns_.clear();
-    reach_.clear();
-    for (const auto& [first, last] : spans) {
-      firstColumns_.push_back(first);
-      reach_.push_back(reach_.empty() ? last : std::max(reach_.back(), last));
-    }
-  }
-  // Some merge starting at or before the column reaches it.
-  const auto after = std::ranges::upper_bound(firstColumns_, col);
-  return after != firstColumns_.begin() && reach_[static_cast<std::size_t>(after - firstColumns_.begin()) - 1] >= col;
-}
+bool SpillNeighbours::merged(std::int32_t row, std::int32_t col) const { return merges_->holds(row, col); }
 
 bool SpillNeighbours::free(std::int32_t row, std::int32_t col) const {
   model::Cell scratch;

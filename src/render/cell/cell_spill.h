@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -41,8 +40,8 @@ double overflowExtent(std::int32_t column, std::int32_t direction, std::int32_t 
                       const std::function<bool(std::int32_t)>& isFree, const std::function<double(std::int32_t)>& width);
 
 // Which cells of a sheet leave room for a neighbour's text: those that hold nothing and belong to none
-// of the sheet's merged ranges. The merges holding a row are gathered once for the row and searched by
-// column, so that a walk along a row costs little however many merges the sheet has.
+// of the sheet's merged ranges. Each cell is one look-up of the merges' index, so that a walk along a
+// row costs little however many merges the sheet has and however many hold the row.
 class SpillNeighbours {
  public:
   // The sheet must outlive it; its merges are read once.
@@ -56,11 +55,6 @@ class SpillNeighbours {
  private:
   const model::Sheet& sheet_;
   std::shared_ptr<const model::MergeIndex> merges_;
-  // The merges holding the row asked last: their first columns ascending, and the largest last column
-  // of each and those before it.
-  mutable std::int32_t row_ = std::numeric_limits<std::int32_t>::min();
-  mutable std::vector<std::int32_t> firstColumns_;
-  mutable std::vector<std::int32_t> reach_;
 };
 
 }  // namespace brivane::render

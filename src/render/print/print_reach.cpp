@@ -5,6 +5,7 @@
 
 #include "edit/cf_cache.h"
 #include "formula/engine.h"
+#include "render/cell/cell_text_layout.h"
 #include "render/cell/cell_text_style.h"
 #include "render/cell/spill_reach.h"
 #include "render/print/page_cells.h"
@@ -22,6 +23,35 @@ layout::SpillReach printSpillReach(const model::Sheet& sheet, layout::FontCache&
     const std::function<core::LocalTime()> clock = engine->clock();
     std::unique_ptr<edit::CfCache> cache = edit::CfCache::create();
     return spillRuns(sheet, range, fonts, textAt, conditionalFormatsOf(sheet, &engine->workbook(), clock, cache));
+  };
+}
+
+layout::MergedTextInk printMergedInk(const model::Sheet& sheet, layout::FontCache& fonts, const formula::Engine* engine) {
+  // What the rules give a text, kept with the function: the model holds it while it is built.
+  struct Looks {
+    std::function<core::LocalTime()> clock;
+    std::unique_ptr<edit::CfCache> cache;
+    ConditionalFormatsAt conditionalAt = noConditionalFormats();
+  };
+  auto looks = std::make_shared<Looks>();
+  if (engine != nullptr) {
+    looks->clock = engine->clock();
+    looks->conditionalAt = conditionalFormatsOf(sheet, &engine->workbook(), looks->clock, looks->cache);
+  }
+  return [&sheet, &fonts, looks](const layout::PrintCell& cell, double width,
+                                 double height) -> std::optional<layout::TextInk> {
+    CellText text = printedText(cell, sheet);
+    if (text.text.empty() || !(width > 0) || !(height > 0)) return std::nullopt;
+    const std::optional<edit::CfResult> cf = looks->conditionalAt(cell.row, cell.col);
+    const CellTextStyle style = cellTextStyle(cell.look->look, text.align, cf ? &*cf : nullptr);
+    const juce::Rectangle<float> box{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    const CellTextRequest request = cellFontRequest(std::move(text), style, box, 1, 0);
+    // Laid out as a page lays it out; only what lies in the box shows.
+    const CellTextLayout layout = layoutVisibleCellText(fonts, request, box);
+    if (layout.lines.empty()) return std::nullopt;
+    const juce::Rectangle<float> ink = layout.inkBounds.getIntersection(box);
+    if (ink.isEmpty()) return std::nullopt;
+    return layout::TextInk{ink.getX(), ink.getY(), ink.getRight(), ink.getBottom()};
   };
 }
 

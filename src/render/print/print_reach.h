@@ -1,5 +1,6 @@
-// What the print model's default area is widened by: the columns that the texts of its cells run into,
-// with each text as its printed cell shows it, in the look its conditional formats give it.
+// What the print model measures by the painters' rules: the columns that the texts of its cells run into,
+// which widen its default area, and where a merged cell's text lies in its box, which tells the pages
+// that text is on; each text as its printed cell shows it, in the look its conditional formats give it.
 #pragma once
 
 #include "layout/font_cache.h"
@@ -15,5 +16,6 @@ namespace brivane::render {
 // cells' own display and no conditional formats. The sheet, the fonts and the engine must outlive the
 // reach.
 layout::SpillReach printSpillReach(const model::Sheet& sheet, layout::FontCache& fonts, const formula::Engine* engine);
+layout::MergedTextInk printMergedInk(const model::Sheet& sheet, layout::FontCache& fonts, const formula::Engine* engine);
 
 }  // namespace brivane::render
