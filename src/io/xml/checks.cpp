@@ -115,6 +115,32 @@ bool measureXmlDepth(std::string_view text, std::int64_t maxDepth) {
       [](std::string_view) { return false; });
 }
 
+bool xmlTreeSurelyOver(std::string_view text, std::uint64_t maxBytes) {
+  std::uint64_t bytes = 0;
+  bool inText = false;  // runs split by a comment or an instruction are one text
+  return walkXmlTags(
+      text,
+      [&](std::string_view tag) {
+        inText = false;
+        if (isXmlEndTag(tag)) return false;
+        bytes += sizeof(XmlNode);
+        for (std::size_t i = 1; i < tag.size(); ++i) {
+          if (tag[i] != '"' && tag[i] != '\'') continue;
+          bytes += sizeof(XmlAttribute);
+          const std::size_t close = tag.find(tag[i], i + 1);
+          if (close == std::string_view::npos) break;
+          i = close;
+        }
+        return bytes > maxBytes;
+      },
+      [&](std::string_view run) {
+        if (inText || isXmlBlank(run)) return false;
+        inText = true;
+        bytes += sizeof(XmlNode);
+        return bytes > maxBytes;
+      });
+}
+
 bool checkXmlStructure(std::string_view text) {
   std::int64_t depth = 0;
   bool seenElement = false;

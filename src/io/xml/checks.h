@@ -100,5 +100,9 @@ bool checkXmlReferences(std::string_view text);
 std::string badXmlReferenceReason(std::string_view text);
 bool measureXmlDepth(std::string_view text, std::int64_t maxDepth);
 bool checkXmlStructure(std::string_view text);
+// True when the text's tree would surely take more than maxBytes: a bound below its cost counts a node
+// for each element and each block of text that is not only white space, and an attribute for each
+// quoted value of a tag. A text of millions of empty elements is told before any node is built.
+bool xmlTreeSurelyOver(std::string_view text, std::uint64_t maxBytes);
 
 }  // namespace brivane::io

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/xml/escape.h"  // the escaping every XML writer uses
+#include "io/xml/name.h"
 
 namespace brivane::io {
 
@@ -26,15 +27,16 @@ bool isNamespaceDeclaration(const XmlAttribute& attribute);
 // The value of the first attribute with that local name, namespace declarations skipped; null when none.
 const std::string* findXmlAttribute(const std::vector<XmlAttribute>& attributes, std::string_view localName);
 
-// An element or a text node. A node owns its children; copies are deep.
+// An element or a text node. A node owns its children; copies are deep, but for the names, which
+// copies share.
 struct XmlNode {
   enum class Kind : std::uint8_t { Element = 0, Text = 1 };
 
   Kind kind = Kind::Element;
-  std::string value;         // UTF-8 text of a text node; empty for elements
-  std::string namespaceUri;  // empty when the prefix is unbound (always so in scanner-built trees)
-  std::string localName;     // the name after its first ':'
-  std::string qualifiedName; // the name as written
+  std::string value;       // UTF-8 text of a text node; empty for elements
+  XmlName namespaceUri;    // empty when the prefix is unbound (always so in scanner-built trees)
+  XmlName localName;       // the name after its first ':'
+  XmlName qualifiedName;   // the name as written
   std::vector<XmlAttribute> attributes;  // document order, namespace declarations included
   std::vector<XmlNode> childNodes;       // child elements and text nodes in document order
   // The enclosing element, set by parseXml below the root; never followed by the lookups here.

@@ -63,7 +63,11 @@ XmlNode makeElementNode(const XmlPullScanner& scanner, bool localNamesOnly) {
   XmlNode node;
   node.kind = XmlNode::Kind::Element;
   node.localName = scanner.localName;
-  node.qualifiedName = localNamesOnly ? scanner.localName : scanner.qualifiedName;
+  if (localNamesOnly || scanner.qualifiedName.size() == scanner.localName.size()) {
+    node.qualifiedName = node.localName;  // the same text, shared
+  } else {
+    node.qualifiedName = scanner.qualifiedName;
+  }
   node.attributes.reserve(scanner.attributes.size());
   for (const XmlAttribute& attribute : scanner.attributes) {
     if (!localNamesOnly) {

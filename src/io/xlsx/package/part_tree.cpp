@@ -1,20 +1,34 @@
 #include "io/xlsx/package/part_tree.h"
 
+#include <algorithm>
+
 #include "core/utf.h"
 #include "io/xml/encoding.h"
 #include "io/xml/parse.h"
 
 namespace brivane::io {
 
-std::unique_ptr<XmlNode> parseXlsxTree(std::string_view bytes) {
-  if (bytes.size() > kMaxTreePartBytes) return nullptr;
-  constexpr XmlParseLimits kLimits{512, true};
+XlsxTree readXlsxTree(std::string_view bytes) {
+  XlsxTree tree;
+  if (bytes.size() > kMaxTreePartBytes) return tree;
+  XmlParseLimits limits{512, true};
+  limits.maxTreeBytes = std::max<std::uint64_t>(kTreeBytesPerPartByte * bytes.size(), kMinTreeBudgetBytes);
+  XmlParseResult parsed;
   // UTF-8 goes to the parser as it is (it repairs what is malformed); other encodings are converted first.
   if (detectXmlDocumentEncoding(bytes.substr(0, kXmlEncodingHeadBytes)).form == XmlDocumentEncoding::Form::Utf8) {
-    return parseXml(bytes, kLimits).root;
+    parsed = parseXml(bytes, limits);
+  } else if (const std::optional<std::string> text = xmlDocumentToUtf8(bytes)) {
+    parsed = parseXml(*text, limits);
   }
-  const std::optional<std::string> text = xmlDocumentToUtf8(bytes);
-  return text ? parseXml(*text, kLimits).root : nullptr;
+  tree.root = std::move(parsed.root);
+  tree.overBudget = parsed.errorCode == 6;
+  return tree;
+}
+
+std::unique_ptr<XmlNode> parseXlsxTree(std::string_view bytes) { return readXlsxTree(bytes).root; }
+
+std::string treeBudgetLimit() {
+  return "sus elementos ocuparían en memoria más de " + std::to_string(kTreeBytesPerPartByte) + " veces su tamaño";
 }
 
 std::string doctypeWarning(std::string_view partName) {

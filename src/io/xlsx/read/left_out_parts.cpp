@@ -18,6 +18,9 @@ std::string leftOutPartWarning(std::string_view path, PartFault fault, std::stri
       text = "Parte " + std::string(path) + " demasiado grande para leerla: más de " +
              std::to_string(kMaxTreePartBytes >> 20) + " MiB; descartada";
       break;
+    case PartFault::OverTreeBudget:
+      text = "Parte " + std::string(path) + " demasiado grande para leerla: " + treeBudgetLimit() + "; descartada";
+      break;
     case PartFault::RefusedEncoding: text = refusedEncodingWarning(path, encoding); break;
     case PartFault::Damaged:
     case PartFault::Malformed: text = "Parte " + std::string(path) + " ilegible: descartada"; break;
@@ -90,8 +93,9 @@ PartTree readPartTree(ZipPackage& package, std::string_view path) {
   PartTree tree;
   static_cast<PartProblem&>(tree) = std::move(part);
   if (part.text) {
-    tree.root = parseXlsxTree(*part.text);
-    if (tree.root == nullptr) tree.fault = PartFault::Malformed;
+    XlsxTree parsed = readXlsxTree(*part.text);
+    tree.root = std::move(parsed.root);
+    if (tree.root == nullptr) tree.fault = parsed.overBudget ? PartFault::OverTreeBudget : PartFault::Malformed;
   }
   return tree;
 }

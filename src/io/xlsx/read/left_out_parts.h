@@ -18,6 +18,7 @@ enum class PartFault {
   Damaged,      // its bytes are not those stored (CRC-32, cut or broken data), or cannot be read
   OverZipCaps,  // it inflates past what the zip caps let an import read
   OverTreeCap,  // larger than a part read whole may be
+  OverTreeBudget,  // its tree would take more memory than a part of its size may
   Doctype,      // a DOCTYPE or ENTITY declaration
   Malformed,    // not well formed, or nested too deep
   RefusedEncoding,  // its declaration names an encoding no reader here knows
@@ -29,7 +30,8 @@ inline constexpr std::string_view kZipCapsLimit =
     "el tamaño del archivo)";
 
 // "Parte <path> ilegible: descartada", "Parte <name> con DOCTYPE (posible XXE): descartada" (`doctypeName`
-// when given, else the path), "Parte <path> demasiado grande para leerla: <limit>; descartada" or
+// when given, else the path), "Parte <path> demasiado grande para leerla: <limit>; descartada" (the zip
+// caps, the tree cap or the tree's bound) or
 // "Parte <path> en la codificación <encoding>, que no se puede leer: descartada", then "; " and `loss`
 // when it is given.
 std::string leftOutPartWarning(std::string_view path, PartFault fault, std::string_view loss = {},
@@ -60,7 +62,8 @@ CheckedPart readCheckedPart(ZipPackage& package, std::string_view path, std::siz
 std::string partRootName(ZipPackage& package, std::string_view path);
 std::string rootElementName(std::string_view text);
 
-// The same part parsed as a tree (within the tree cap); a text that does not parse is Malformed.
+// The same part parsed as a tree (within the tree cap and its bound); a text that does not parse is
+// Malformed.
 struct PartTree : PartProblem {
   std::unique_ptr<XmlNode> root;
 };

@@ -1,11 +1,11 @@
 #include "io/xlsx/read/package_account.h"
 
-#include <array>
 #include <unordered_set>
 #include <vector>
 
 #include "core/ascii.h"
 #include "io/xlsx/read/content_account.h"
+#include "io/xlsx/read/drawing_questions.h"
 #include "io/xlsx/read/left_out_parts.h"
 
 namespace brivane::io {
@@ -16,39 +16,6 @@ using Role = ContentRole::Role;
 
 constexpr std::string_view kDrawingsWarning = "Dibujos/imágenes descartados (no soportados en la importación v1)";
 constexpr std::string_view kControlsWarning = "Controles de formulario descartados";
-
-// The shapes of a VML drawing (its shape types are patterns, not shapes), and the form controls among
-// the kinds of object a shape's client data names.
-constexpr std::array<std::string_view, 10> kVmlShapes = {"shape", "rect",  "roundrect", "oval", "line",
-                                                         "polyline", "curve", "arc",     "image", "group"};
-constexpr std::array<std::string_view, 12> kControlObjects = {"Button", "Checkbox", "Drop", "GBox",   "Label", "List",
-                                                              "Radio",  "Scroll",   "Spin", "Dialog", "Edit",  "EditBox"};
-
-template <std::size_t N>
-bool listed(const std::array<std::string_view, N>& list, std::string_view name, bool foldCase = false) {
-  for (const std::string_view entry : list) {
-    if (foldCase ? core::equalsIgnoringAsciiCase(entry, name) : entry == name) return true;
-  }
-  return false;
-}
-
-// What one VML element and those within it hold besides notes.
-void vmlContent(const XmlNode& node, bool& controls, bool& drawings) {
-  for (const XmlNode* child : node.childElements()) {
-    if (child->localName == "shapetype") continue;
-    if (listed(kVmlShapes, child->localName)) {
-      const XmlNode* data = child->firstChild("ClientData");
-      const std::string type = data != nullptr ? data->attribute("ObjectType") : std::string();
-      if (listed(kControlObjects, type, true)) {
-        controls = true;
-      } else if (!core::equalsIgnoringAsciiCase(type, "Note")) {
-        drawings = true;
-      }
-      if (child->localName != "group") continue;
-    }
-    vmlContent(*child, controls, drawings);
-  }
-}
 
 // Custom document properties that name no property, as LibreOffice writes them in every file, hold
 // nothing.
@@ -117,20 +84,14 @@ void PackageAccount::accountBelow(const std::string& path, std::string_view shee
 }
 
 void PackageAccount::accountDrawing(std::string_view sheetName, const std::string& path) {
-  if (!package_->hasEntry(path)) return;
-  const PartTree drawing = readPartTree(*package_, path);
-  // One that cannot be read may hold anything; one without an anchor holds nothing.
-  if (drawing.root != nullptr && drawing.root->childElements().empty()) return;
+  if (!package_->hasEntry(path) || !drawingHasAnchor(*package_, path)) return;
   leaveOut(Kind::Drawings, sheetName, path, std::string(kDrawingsWarning));
   accountBelow(path, sheetName);
 }
 
 void PackageAccount::accountVmlDrawing(std::string_view sheetName, const std::string& path) {
   if (!package_->hasEntry(path)) return;
-  const PartTree drawing = readPartTree(*package_, path);
-  bool controls = false;
-  bool drawings = drawing.root == nullptr;  // one that cannot be read may hold anything
-  if (drawing.root != nullptr) vmlContent(*drawing.root, controls, drawings);
+  const auto [controls, drawings] = vmlShapeKinds(*package_, path);
   if (controls) leaveOut(Kind::Controls, sheetName, path, std::string(kControlsWarning));
   if (drawings) leaveOut(Kind::Drawings, sheetName, path, std::string(kDrawingsWarning));
   if (controls || drawings) accountBelow(path, sheetName);

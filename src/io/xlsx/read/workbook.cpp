@@ -101,6 +101,7 @@ std::string unusablePartFailure(std::string_view path, PartFault fault, std::str
     case PartFault::OverTreeCap:
       return "La parte " + part + " es demasiado grande para leerla: más de " + std::to_string(kMaxTreePartBytes >> 20) +
              " MiB";
+    case PartFault::OverTreeBudget: return "La parte " + part + " es demasiado grande para leerla: " + treeBudgetLimit();
     case PartFault::RefusedEncoding:
       return "La parte " + part + " está en la codificación " + std::string(encoding) + ", que no se puede leer";
     case PartFault::Doctype:
