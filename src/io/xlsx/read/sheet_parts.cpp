@@ -228,6 +228,21 @@ void applyImportedTableStyle(model::Sheet& sheet, const Json& table) {
   }
 }
 
+namespace {
+
+// Sets a member of an object whose members `at` indexes by key: a sheet's notes may be hundreds of
+// thousands, and a search of the object for each would make reading them quadratic.
+void setMember(Json& object, std::unordered_map<std::string, std::size_t>& at, const std::string& key, Json value) {
+  const auto [found, added] = at.try_emplace(key, object.size());
+  if (added) {
+    object.objectMembers().emplace_back(key, std::move(value));
+  } else {
+    object.objectMembers()[found->second].second = std::move(value);
+  }
+}
+
+}  // namespace
+
 Json readXlsxCommentsPart(const XmlNode& root) {
   std::vector<std::string> authors;
   if (const XmlNode* list = root.firstChild("authors")) {
@@ -236,6 +251,7 @@ Json readXlsxCommentsPart(const XmlNode& root) {
   Json notes = Json::object();
   const XmlNode* comments = root.firstChild("commentList");
   if (comments == nullptr) return notes;
+  std::unordered_map<std::string, std::size_t> at;  // a cell's member: a later note of a cell replaces it
   for (const XmlNode* comment : comments->children("comment")) {
     auto ref = core::parseCellRef(comment->attribute("ref"));
     if (!ref.ok()) continue;
@@ -244,7 +260,8 @@ Json readXlsxCommentsPart(const XmlNode& root) {
     const std::uint64_t authorId = leadingDigits(comment->attribute("authorId"));
     const std::string author = authorId < authors.size() ? authors[authorId] : std::string();
     if (!author.empty() && text.starts_with(author + ":\n")) text.erase(0, author.size() + 2);
-    notes.set(key, Json{{"author", author}, {"text", std::move(text)}, {"resolved", false}, {"kind", "note"}});
+    Json note{{"author", author}, {"text", std::move(text)}, {"resolved", false}, {"kind", "note"}};
+    setMember(notes, at, key, std::move(note));
   }
   return notes;
 }
@@ -369,8 +386,13 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     }
     ledger.read(rel.target, sheet.name);
     Json read = readXlsxCommentsPart(*notes.root);
-    if (sheet.comments.kind() != Json::Kind::Object) sheet.comments = Json::object();
-    for (auto& member : read.objectMembers()) sheet.comments.set(member.first, std::move(member.second));
+    if (sheet.comments.kind() != Json::Kind::Object || sheet.comments.empty()) {
+      sheet.comments = std::move(read);
+      continue;
+    }
+    std::unordered_map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < sheet.comments.size(); ++i) at.emplace(sheet.comments.members()[i].first, i);
+    for (auto& member : read.objectMembers()) setMember(sheet.comments, at, member.first, std::move(member.second));
   }
 }
 
