@@ -9,12 +9,11 @@
 # bench/make_xlsx_bench.py: info, recalc, PDF), missing (50,000 references to a sheet that does not exist
 # beside 1,000 to 8,000 sheets, and the same naming one that does: recalculated), querytables (a sheet of
 # 4,000 to 32,000 query tables: info); printed rows held by many merges: beside (a print area beside 2,000
-# to 16,000 merges as tall as it) and nested (5,000 to 40,000 merges nested at A1), printed to PDF.
-# Default: all. When
+# to 16,000 merges as tall as it) and nested (5,000 to 40,000 merges nested at A1), printed to PDF; chains
+# of defined names: namechain (N formulas =Nm_1+i over a chain of N names Nm_1 = Nm_2+1 ... Nm_N = 1) and
+# namesheets (N sheets each =Nm_1 over the same chain), N = 500 to 4,000, recalculated. Default: all. When
 # gnumeric's ssconvert is installed, the names are recalculated by it too. Inputs go into FOLDER (default
 # /tmp/brivane-scaling), written when missing.
-# Chains of defined names: namechain (N formulas =Nm_1+i over a chain of N names Nm_1 = Nm_2+1 ... Nm_N = 1)
-# and namesheets (N sheets each =Nm_1 over the same chain), N = 500 to 4,000, recalculated.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/builds.sh"

@@ -181,7 +181,6 @@ class PageFinder {
       model::Cell scratch;
       const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
       const bool shows = anchor != nullptr && cellShows(*anchor);
-      if (!shows && !mayFill_) continue;
       const BandRect rect{bands_.columnBand[s.col0], bands_.columnBand[s.col1 - 1], bands_.rowBand[s.row0],
                           bands_.rowBand[s.row1 - 1]};
       if (!shows) {

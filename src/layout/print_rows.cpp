@@ -64,7 +64,6 @@ PrintRowGroup::PrintRowGroup(const std::vector<PrintRow>& rows, const std::vecto
 }
 
 std::optional<std::size_t> PrintRowGroup::ownerAt(std::size_t row, std::size_t col) const {
-  if (owners_.empty()) return std::nullopt;
   return owners_.firstAt(static_cast<std::int32_t>(row), static_cast<std::int32_t>(col));
 }
 
