@@ -52,8 +52,6 @@ inline constexpr std::string_view kKeptSheetElements[] = {
     "phoneticPr",  "printOptions", "pageMargins",  "pageSetup",   "headerFooter", "rowBreaks",
     "colBreaks",   "cellWatches", "ignoredErrors"};
 
-inline constexpr std::string_view kPrinterSettingsType =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/printerSettings";
 inline constexpr std::string_view kPrinterSettingsContentType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings";
 

@@ -1,8 +1,5 @@
 #include "io/xlsx/kept_xml.h"
 
-#include <utility>
-#include <vector>
-
 #include "io/xml/parse.h"
 
 namespace brivane::io {
@@ -21,53 +18,39 @@ std::string_view transitional(std::string_view uri) {
   return uri;
 }
 
-std::string_view prefixOf(std::string_view qualifiedName) {
-  const std::size_t colon = qualifiedName.find(':');
-  return colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
+// Declares the prefix on the element being started (its declaration goes to `out`) unless bound so
+// already.
+void need(XmlPrefixBindings& bindings, std::string_view prefix, std::string_view uri, std::string& out) {
+  if (prefix == "xml") return;
+  if (const std::string* bound = bindings.uriOf(prefix); bound != nullptr && *bound == uri) return;
+  bindings.bind(prefix, uri);
+  out += prefix.empty() ? " xmlns=\"" : " xmlns:" + std::string(prefix) + "=\"";
+  out += xmlAttribute(uri) + '"';
 }
 
-// The prefixes bound where the text is being written, innermost last.
-class Bindings {
- public:
-  Bindings() { bound_.emplace_back("", kMainNamespace); }
-  std::string_view find(std::string_view prefix) const {
-    for (auto it = bound_.rbegin(); it != bound_.rend(); ++it) {
-      if (it->first == prefix) return it->second;
-    }
-    return {};
-  }
-  // Declared on the element being started (its declarations go to `out`) unless bound so already.
-  void need(std::string_view prefix, std::string_view uri, std::string& out) {
-    if (prefix == "xml" || find(prefix) == uri) return;
-    bound_.emplace_back(prefix, uri);
-    out += prefix.empty() ? " xmlns=\"" : " xmlns:" + std::string(prefix) + "=\"";
-    out += xmlAttribute(uri) + '"';
-  }
-  std::size_t size() const { return bound_.size(); }
-  void dropTo(std::size_t size) { bound_.resize(size); }
-
- private:
-  std::vector<std::pair<std::string, std::string>> bound_;
-};
-
-void append(const XmlNode& node, Bindings& bindings, std::string& out) {
+// False when a name has a prefix no declaration binds: written, it would make the part unreadable.
+bool append(const XmlNode& node, XmlPrefixBindings& bindings, std::string& out) {
   if (!node.isElement()) {
     appendXmlEscaped(out, node.value, kXmlTextEscaping);
-    return;
+    return true;
   }
-  const std::size_t outer = bindings.size();
+  if (node.namespaceUri.empty() && !xmlPrefixOf(node.qualifiedName).empty()) return false;
+  const std::size_t outer = bindings.mark();
   const std::string_view uri = transitional(node.namespaceUri);
   const bool spreadsheet = uri.empty() || uri == kMainNamespace;
   const std::string name = spreadsheet ? node.localName : node.qualifiedName;
   std::string tag = "<" + name;
   std::string declarations;
-  bindings.need(spreadsheet ? std::string_view() : prefixOf(node.qualifiedName), spreadsheet ? kMainNamespace : uri,
-                declarations);
+  need(bindings, spreadsheet ? std::string_view() : xmlPrefixOf(node.qualifiedName), spreadsheet ? kMainNamespace : uri,
+       declarations);
   std::string attributes;
   for (const XmlAttribute& attribute : node.attributes) {
     if (isNamespaceDeclaration(attribute)) continue;
+    const std::string_view prefix = xmlPrefixOf(attribute.qualifiedName);
     if (!attribute.namespaceUri.empty()) {
-      bindings.need(prefixOf(attribute.qualifiedName), transitional(attribute.namespaceUri), declarations);
+      need(bindings, prefix, transitional(attribute.namespaceUri), declarations);
+    } else if (!prefix.empty() && prefix != "xml") {
+      return false;
     }
     attributes += ' ' + attribute.qualifiedName + "=\"" + xmlAttribute(attribute.value) + '"';
   }
@@ -76,35 +59,46 @@ void append(const XmlNode& node, Bindings& bindings, std::string& out) {
     out += "/>";
   } else {
     out += '>';
-    for (const XmlNode& child : node.childNodes) append(child, bindings, out);
+    for (const XmlNode& child : node.childNodes) {
+      if (!append(child, bindings, out)) return false;
+    }
     out += "</" + name + '>';
   }
-  bindings.dropTo(outer);
-}
-
-// A name with a prefix no declaration binds: written, it would make the part unreadable.
-bool unboundPrefix(const XmlNode& node) {
-  if (!node.isElement()) return false;
-  if (node.namespaceUri.empty() && !prefixOf(node.qualifiedName).empty()) return true;
-  for (const XmlAttribute& attribute : node.attributes) {
-    const std::string_view prefix = prefixOf(attribute.qualifiedName);
-    if (attribute.namespaceUri.empty() && !prefix.empty() && prefix != "xml" && !isNamespaceDeclaration(attribute)) {
-      return true;
-    }
-  }
-  for (const XmlNode& child : node.childNodes) {
-    if (unboundPrefix(child)) return true;
-  }
-  return false;
+  bindings.restore(outer);
+  return true;
 }
 
 }  // namespace
 
+bool isRelationshipsNamespace(std::string_view uri) { return transitional(uri) == kRelationshipsNamespace; }
+
+std::string_view xmlPrefixOf(std::string_view qualifiedName) {
+  const std::size_t colon = qualifiedName.find(':');
+  return colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
+}
+
+void XmlPrefixBindings::declare(const XmlNode& element) {
+  for (const XmlAttribute& attribute : element.attributes) {
+    if (attribute.qualifiedName == "xmlns") {
+      bind("", attribute.value);
+    } else if (attribute.qualifiedName.starts_with("xmlns:")) {
+      bind(std::string_view(attribute.qualifiedName).substr(6), attribute.value);
+    }
+  }
+}
+
+const std::string* XmlPrefixBindings::uriOf(std::string_view prefix) const {
+  for (auto bound = bound_.rbegin(); bound != bound_.rend(); ++bound) {
+    if (bound->first == prefix) return &bound->second;
+  }
+  return nullptr;
+}
+
 std::optional<std::string> keptXmlText(const XmlNode& element) {
-  if (unboundPrefix(element)) return std::nullopt;
-  Bindings bindings;
+  XmlPrefixBindings bindings;
+  bindings.bind("", kMainNamespace);
   std::string out;
-  append(element, bindings, out);
+  if (!append(element, bindings, out)) return std::nullopt;
   return out;
 }
 

@@ -160,13 +160,13 @@ std::string singleXml(const Json& extra, std::string_view name, std::span<const 
 // Each object of a list member as an element of its attributes, `more` adding what the table lacks.
 std::string listXml(const Json& extra, std::string_view member, std::string_view element,
                     std::span<const Attribute> table, XlsxWarningList* warnings,
-                    const std::function<std::string(std::size_t, const Json&)>& more = {}) {
+                    const std::function<std::string(const Json&)>& more = {}) {
   const Json& list = extra[member];
   if (list.kind() != Json::Kind::Array) return {};
   std::string out;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    std::string attributes = attributesOf(list.at(i), table, element, warnings);
-    if (more) attributes += more(i, list.at(i));
+  for (const Json& item : list.elements()) {
+    std::string attributes = attributesOf(item, table, element, warnings);
+    if (more) attributes += more(item);
     out += "<" + std::string(element) + attributes + "/>";
   }
   return out;
@@ -271,7 +271,7 @@ std::string workbookTailXml(const Json& extra, const std::function<std::size_t(s
   std::string out = singleXml(extra, kOleSizeMember, kOleSize, warnings);
   out += wrapped(kCustomWorkbookViewsMember,
                  listXml(extra, kCustomWorkbookViewsMember, "customWorkbookView", kCustomWorkbookView, warnings,
-                         [&](std::size_t, const Json& view) {
+                         [&](const Json& view) {
                            // A view whose sheet is not saved shows the first.
                            const std::size_t number = sheetNumberOf(view["activeSheetId"].asString(""));
                            return " activeSheetId=\"" + std::to_string(std::max<std::size_t>(number, 1)) + "\"";

@@ -6,6 +6,7 @@
 #include "core/base64.h"
 #include "io/xlsx/kept_settings.h"
 #include "io/xlsx/kept_sheet_settings.h"
+#include "io/xlsx/kept_xml.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/text_helpers.h"
 
@@ -14,46 +15,12 @@ namespace {
 
 using core::Json;
 
-constexpr std::string_view kRelationshipNamespaces[] = {
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
-    "http://purl.oclc.org/ooxml/officeDocument/relationships"};
-
-std::string_view prefixOf(std::string_view qualifiedName) {
-  const std::size_t colon = qualifiedName.find(':');
-  return colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
-}
-
-// The prefixes bound where an element stands: its own declarations over those of the elements around it.
-class Namespaces {
- public:
-  void declare(const XmlNode& element) {
-    for (const XmlAttribute& attribute : element.attributes) {
-      if (attribute.qualifiedName == "xmlns") {
-        bound_.emplace_back("", attribute.value);
-      } else if (attribute.qualifiedName.starts_with("xmlns:")) {
-        bound_.emplace_back(attribute.qualifiedName.substr(6), attribute.value);
-      }
-    }
-  }
-  std::size_t mark() const { return bound_.size(); }
-  void restore(std::size_t mark) { bound_.resize(mark); }
-  const std::string* uriOf(std::string_view prefix) const {
-    for (auto bound = bound_.rbegin(); bound != bound_.rend(); ++bound) {
-      if (bound->first == prefix) return &bound->second;
-    }
-    return nullptr;
-  }
-
- private:
-  std::vector<std::pair<std::string, std::string>> bound_;
-};
-
 // Turns elements of the worksheet into their kept form (kept_sheet_settings.h).
 class ElementKeeper {
  public:
   ElementKeeper(const XmlNode& root, const XlsxStyleSheet& styles) : styles_(styles) {
     scope_.declare(root);
-    const std::string* main = scope_.uriOf(prefixOf(root.qualifiedName));
+    const std::string* main = scope_.uriOf(xmlPrefixOf(root.qualifiedName));
     if (main != nullptr) mainNamespace_ = *main;
   }
 
@@ -65,11 +32,12 @@ class ElementKeeper {
     Json attributes = Json::object();
     for (const XmlAttribute& attribute : node.attributes) {
       if (isNamespaceDeclaration(attribute)) continue;
-      const std::string_view prefix = prefixOf(attribute.qualifiedName);
+      const std::string_view prefix = xmlPrefixOf(attribute.qualifiedName);
       if (prefix.empty()) {
         Json value = valueOf(node.localName, attribute);
         if (value.kind() != Json::Kind::Null) attributes.set(attribute.localName, std::move(value));
-      } else if (attribute.localName == "id" && isRelationships(scope_.uriOf(prefix))) {
+      } else if (const std::string* uri = scope_.uriOf(prefix);
+                 attribute.localName == "id" && uri != nullptr && isRelationshipsNamespace(*uri)) {
         attributes.set("r:id", attribute.value);
       }
     }
@@ -78,7 +46,7 @@ class ElementKeeper {
     for (const XmlNode& child : node.childNodes) {
       if (!child.isElement()) {
         if (!hasElements || !isXmlBlank(child.value)) children.pushBack(Json(child.value));
-      } else if (const std::string* uri = scope_.uriOf(prefixOf(child.qualifiedName));
+      } else if (const std::string* uri = scope_.uriOf(xmlPrefixOf(child.qualifiedName));
                  uri != nullptr && *uri == mainNamespace_) {
         children.pushBack(element(child));
       }
@@ -101,14 +69,6 @@ class ElementKeeper {
   }
 
  private:
-  static bool isRelationships(const std::string* uri) {
-    if (uri == nullptr) return false;
-    for (const std::string_view known : kRelationshipNamespaces) {
-      if (*uri == known) return true;
-    }
-    return false;
-  }
-
   static Json shaped(std::string_view name, Json attributes, Json children) {
     Json out = Json::object();
     out.set("name", name);
@@ -138,7 +98,7 @@ class ElementKeeper {
       attributes.set(attribute.qualifiedName, attribute.value);
       if (attribute.qualifiedName.starts_with("xmlns:")) {
         declared.insert(attribute.qualifiedName.substr(6));
-      } else if (const std::string_view prefix = prefixOf(attribute.qualifiedName);
+      } else if (const std::string_view prefix = xmlPrefixOf(attribute.qualifiedName);
                  !prefix.empty() && prefix != "xmlns") {
         used.emplace(prefix);
       }
@@ -149,14 +109,14 @@ class ElementKeeper {
         children.pushBack(Json(child.value));
         continue;
       }
-      if (const std::string_view prefix = prefixOf(child.qualifiedName); !prefix.empty()) used.emplace(prefix);
+      if (const std::string_view prefix = xmlPrefixOf(child.qualifiedName); !prefix.empty()) used.emplace(prefix);
       children.pushBack(verbatim(child, child.qualifiedName, used, declared));
     }
     return Json{{"name", name}, {"attributes", std::move(attributes)}, {"children", std::move(children)}};
   }
 
   const XlsxStyleSheet& styles_;
-  Namespaces scope_;
+  XmlPrefixBindings scope_;
   std::string mainNamespace_;
 };
 

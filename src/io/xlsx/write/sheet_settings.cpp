@@ -5,6 +5,7 @@
 #include "core/ascii.h"
 #include "core/base64.h"
 #include "io/xlsx/kept_sheet_settings.h"
+#include "io/xlsx/kept_xml.h"
 #include "io/xlsx/write/styles.h"
 #include "io/xml/escape.h"
 #include "model/cell_look.h"
@@ -49,18 +50,13 @@ std::optional<std::string> attributeText(std::string_view name, const Json& valu
   return std::nullopt;
 }
 
-std::string_view prefixOf(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-}
-
 // The prefixes a name may use where it stands: a setting element's names have none but a relationship
 // id's; an extension entry declares its own. A name with any other prefix would leave the part unreadable.
 struct Prefixes {
   bool declares = false;  // an extension entry's: its declarations are written and bind prefixes
   std::vector<std::string> bound;
   bool allows(std::string_view name, bool attribute) const {
-    const std::string_view prefix = prefixOf(name);
+    const std::string_view prefix = xmlPrefixOf(name);
     if (prefix.empty() || prefix == "xml") return true;
     if (!declares) return attribute && name == "r:id";
     return std::find(bound.begin(), bound.end(), prefix) != bound.end();
@@ -136,8 +132,6 @@ const Json* KeptSheetSettings::child(const Json* element, std::string_view name)
   }
   return nullptr;
 }
-
-const Json& KeptSheetSettings::read(std::string_view member) const { return (*kept_)[kSettingsRead][member]; }
 
 bool KeptSheetSettings::unchanged(std::string_view member, const Json& now) const {
   const Json* was = (*kept_)[kSettingsRead].find(member);

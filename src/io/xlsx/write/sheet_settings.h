@@ -41,8 +41,6 @@ class KeptSheetSettings {
   const core::Json* element(std::string_view name) const;
   // A child element of a kept element, by name; null when there is none.
   static const core::Json* child(const core::Json* element, std::string_view name);
-  // What the model read from the file (kept_sheet_settings.h); null when not known.
-  const core::Json& read(std::string_view member) const;
   // Whether the model's value, as the workbook JSON document holds it, is what was read.
   bool unchanged(std::string_view member, const core::Json& now) const;
   // Whether the page setup member is what the worksheet's elements gave, defaults standing for

@@ -10,6 +10,7 @@
 #include "io/xlsx/kept_settings.h"
 #include "io/xlsx/number_formats.h"
 #include "io/xlsx/reference_names.h"
+#include "io/xlsx/relationship_types.h"
 #include "io/xlsx/text_helpers.h"
 #include "io/xlsx/workbook_settings.h"
 #include "io/xlsx/write/text.h"
@@ -213,13 +214,12 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
 }
 
 std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings, const std::vector<XlsxRelationship>& kept) {
-  constexpr std::string_view kType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
   XmlWriter xml;
   xml.declaration(true);
   xml.startElement("Relationships", {{"xmlns", "http://schemas.openxmlformats.org/package/2006/relationships"}});
   auto relationship = [&](std::size_t id, std::string_view type, std::string_view target) {
     const std::string idText = "rId" + std::to_string(id);
-    const std::string typeText = std::string(kType) + std::string(type);
+    const std::string typeText = std::string(kTransitionalRelationshipTypes) + std::string(type);
     xml.emptyElement("Relationship", {{"Id", idText}, {"Type", typeText}, {"Target", target}});
   };
   for (std::size_t n = 1; n <= sheetCount; ++n) relationship(n, "worksheet", "worksheets/sheet" + std::to_string(n) + ".xml");
