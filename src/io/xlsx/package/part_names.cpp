@@ -5,14 +5,16 @@
 #include "core/ascii.h"
 
 namespace brivane::io {
-namespace {
 
 std::string_view directoryOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
-}  // namespace
+std::string partKey(std::string_view path) {
+  while (path.starts_with('/')) path.remove_prefix(1);
+  return core::asciiLowered(path);
+}
 
 std::string percentDecoded(std::string_view text) {
   std::string out;

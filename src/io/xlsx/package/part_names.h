@@ -24,6 +24,12 @@ std::string percentDecoded(std::string_view text);
 // The relationships part of the part at `partPath` ("" for the package root's, _rels/.rels).
 std::string sheetRelsPath(std::string_view partPath);
 
+// The folder of a part's path, with its last "/"; empty for a part at the package root.
+std::string_view directoryOf(std::string_view path);
+
+// A part's path as the package tells entries apart: without leading "/" and in ASCII lower case.
+std::string partKey(std::string_view path);
+
 // One relationship of a relationships part, its Target resolved (empty for an external one, or one
 // naming no part).
 struct PackageRelationship {

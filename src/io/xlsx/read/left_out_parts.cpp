@@ -61,9 +61,7 @@ CheckedPart readCheckedPart(ZipPackage& package, std::string_view path, std::siz
   return part;
 }
 
-namespace {
-
-std::string rootName(PartScanner& part) {
+std::string rootElementName(PartScanner& part) {
   for (;;) {
     switch (part.next()) {
       case XmlPullEvent::StartElement: return part.scanner().localName;
@@ -74,18 +72,16 @@ std::string rootName(PartScanner& part) {
   }
 }
 
-}  // namespace
-
 std::string partRootName(ZipPackage& package, std::string_view path) {
   const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
   if (reader == nullptr) return {};
   PartScanner part(*reader);
-  return rootName(part);
+  return rootElementName(part);
 }
 
 std::string rootElementName(std::string_view text) {
   PartScanner part(text);
-  return rootName(part);
+  return rootElementName(part);
 }
 
 PartTree readPartTree(ZipPackage& package, std::string_view path) {

@@ -14,6 +14,8 @@
 
 namespace brivane::io {
 
+class PartScanner;
+
 enum class PartFault {
   Damaged,      // its bytes are not those stored (CRC-32, cut or broken data), or cannot be read
   OverZipCaps,  // it inflates past what the zip caps let an import read
@@ -58,9 +60,10 @@ struct CheckedPart : PartProblem {
 CheckedPart readCheckedPart(ZipPackage& package, std::string_view path, std::size_t maxBytes);
 
 // The local name of the part's root element, from its first bytes: empty when the package lacks the
-// part or it does not start as XML.
+// part or it does not start as XML. Over a scanner, it is left at the root's start event.
 std::string partRootName(ZipPackage& package, std::string_view path);
 std::string rootElementName(std::string_view text);
+std::string rootElementName(PartScanner& part);
 
 // The same part parsed as a tree (within the tree cap and its bound); a text that does not parse is
 // Malformed.

@@ -50,13 +50,14 @@ bool PackageAccount::firstVisit(std::string_view path) { return visited_.insert(
 
 std::vector<PackageRelationship> PackageAccount::partRelationships(std::string_view partPath) {
   std::vector<PackageRelationship> out;
-  const PartTree rels = readPartTree(*package_, sheetRelsPath(partPath));
-  if (rels.root == nullptr) return out;
-  for (PackageRelationship& rel : readRelationships(*rels.root, partPath)) {
-    if (rel.target.empty()) continue;
-    reached_.insert(entryKey(rel.target));
-    out.push_back(std::move(rel));
+  if (const std::vector<PackageRelationship>* read = ledger_->relationshipsOf(partPath)) {
+    out = *read;
+  } else if (const PartTree rels = readPartTree(*package_, sheetRelsPath(partPath)); rels.root != nullptr) {
+    for (PackageRelationship& rel : readRelationships(*rels.root, partPath)) {
+      if (!rel.target.empty()) out.push_back(std::move(rel));
+    }
   }
+  for (const PackageRelationship& rel : out) reached_.insert(entryKey(rel.target));
   return out;
 }
 

@@ -48,7 +48,8 @@ class PackageAccount {
   void accountDrawing(std::string_view sheetName, const std::string& path);
   void accountVmlDrawing(std::string_view sheetName, const std::string& path);
   bool firstVisit(std::string_view path);
-  // The relationships of a part that name parts, each target noted as reached.
+  // The relationships of a part that name parts (those a reader read, else its relationships part's),
+  // each target noted as reached.
   std::vector<PackageRelationship> partRelationships(std::string_view partPath);
   // Whether the package holds a part, besides the content types and relationships parts, that no
   // relationship the walk met names.

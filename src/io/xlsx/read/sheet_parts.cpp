@@ -295,9 +295,11 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     return;
   }
   if (rels.root == nullptr) return;
+  const std::vector<PackageRelationship> listed = readRelationships(*rels.root, sheetPath);
+  ledger.readRelationshipsOf(sheetPath, listed);
   std::map<std::string, PackageRelationship> relationships;
-  for (PackageRelationship& rel : readRelationships(*rels.root, sheetPath)) {
-    if (!rel.external) relationships.insert_or_assign(rel.id, std::move(rel));
+  for (const PackageRelationship& rel : listed) {
+    if (!rel.external) relationships.insert_or_assign(rel.id, rel);
   }
   const std::vector<std::string> printersTooLarge = keepPrinterSettings(sheet, [&](std::string_view id) {
     const auto rel = relationships.find(std::string(id));

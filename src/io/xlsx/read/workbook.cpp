@@ -50,12 +50,6 @@ constexpr std::string_view kRelationshipsNamespace =
 
 std::string quotedName(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
-// A part's path as the package tells entries apart: without leading "/" and in ASCII lower case.
-std::string entryKey(std::string_view path) {
-  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  return core::asciiLowered(path);
-}
-
 // What the loss of each workbook-wide part takes from the workbook, as its warning says.
 constexpr std::string_view kSharedStringsLoss = "las celdas de texto del libro quedan vacías";
 constexpr std::string_view kThemeLoss = "los colores del tema de las celdas toman los predeterminados";
@@ -64,8 +58,10 @@ constexpr std::string_view kWorkbookRelsLoss = "no se encuentran las hojas, los 
 
 // The shared strings, scanned as they are inflated (only the zip caps bound them); whatever the scan
 // left is inflated too, as a whole read would, so the caps and the DOCTYPE watch see every byte. No
-// value when they cannot be used, with the problem when the package holds the part.
-std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, std::string_view path, PartProblem& problem) {
+// value when they cannot be used, with the problem when the package holds the part. The local name of
+// the part's root element goes to `rootName`.
+std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, std::string_view path, PartProblem& problem,
+                                                   std::string& rootName) {
   std::optional<PartFault>& fault = problem.fault;
   const std::unique_ptr<ZipEntryReader> reader = package.openEntry(path);
   if (reader == nullptr) {
@@ -73,6 +69,7 @@ std::optional<SharedStrings> readSharedStringsPart(ZipPackage& package, std::str
     return std::nullopt;
   }
   PartScanner part(*reader);
+  rootName = rootElementName(part);  // the items are the root's children, which the reader looks for after it
   std::optional<SharedStrings> table = readSharedStrings(part);
   part.drain();
   if (reader->overBudget()) {
@@ -138,11 +135,6 @@ WorkbookPartLocation locateWorkbookPart(ZipPackage& package) {
     }
   }
   return location;
-}
-
-std::string_view directoryOf(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
 }
 
 // "El libro no contiene ninguna hoja de cálculo utilizable", with why the sheets of the file were left
@@ -290,15 +282,6 @@ void readWorkbookSettings(const ChosenElements& elements, model::Workbook& workb
 std::int32_t intAttribute(const XmlNode& element, std::string_view name, std::int32_t fallback) {
   const std::string* value = element.findAttribute(name);
   return value != nullptr ? parseLooseInt(*value) : fallback;
-}
-
-std::string resolveWorkbookTarget(std::string_view target, std::string_view workbookPath) {
-  return resolvePartTarget(workbookPath, target);
-}
-
-WorkbookRels readWorkbookRels(std::string_view bytes, std::string_view workbookPath) {
-  const std::unique_ptr<XmlNode> root = parseXlsxTree(bytes);
-  return root != nullptr ? readWorkbookRels(*root, workbookPath) : WorkbookRels();
 }
 
 WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath) {
@@ -465,6 +448,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     leavePartOut(relsPath, relsPart, kWorkbookRelsLoss, afterLastSlash(relsPath));
   } else if (relsPart.root != nullptr) {
     rels = readWorkbookRels(*relsPart.root, workbookPath);
+    ledger.readRelationshipsOf(workbookPath, readRelationships(*relsPart.root, workbookPath));
   }
 
   // Parts named by no relationship are looked for where writers put them.
@@ -473,11 +457,12 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   const std::string sharedStringsPath =
       rels.sharedStringsPath.empty() ? folder + "sharedStrings.xml" : rels.sharedStringsPath;
   PartProblem stringsProblem;
-  if (auto strings = readSharedStringsPart(package, sharedStringsPath, stringsProblem)) {
+  std::string stringsRoot;
+  if (auto strings = readSharedStringsPart(package, sharedStringsPath, stringsProblem, stringsRoot)) {
     context.sharedStrings = std::move(*strings);
     addRichTextWarnings(context.sharedStrings.extras(), warnings);
     // Another part named as the strings holds none, and is taken for what it holds.
-    if (partRootName(package, sharedStringsPath) == "sst") ledger.read(sharedStringsPath);
+    if (stringsRoot == "sst") ledger.read(sharedStringsPath);
   } else if (stringsProblem.fault) {
     leavePartOut(sharedStringsPath, stringsProblem, kSharedStringsLoss, "sharedStrings.xml");
   }
@@ -564,7 +549,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
         continue;
       }
       const std::string& path = target->second;
-      const auto [taken, first] = partsTaken.try_emplace(entryKey(path), name);
+      const auto [taken, first] = partsTaken.try_emplace(partKey(path), name);
       if (!first) {
         std::string reason = "Hoja " + quotedName(name) + ": su parte " + path + " es la de la hoja " +
                              quotedName(taken->second) + "; descartada";

@@ -37,14 +37,8 @@ struct WorkbookRels {
 
 core::Result<ImportedWorkbook> readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& options);
 
-// The relationships of the workbook part at `workbookPath`, from the text or the tree of its
-// relationships part; a text that does not parse gives none.
-WorkbookRels readWorkbookRels(std::string_view bytes, std::string_view workbookPath = "xl/workbook.xml");
+// The relationships of the workbook part at `workbookPath`, from the tree of its relationships part.
 WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath = "xl/workbook.xml");
-// A Target of the workbook's relationships as a package path: "/" means the package root, anything
-// else is below the workbook part's folder (xl/); backslashes become slashes and ".." segments are
-// collapsed.
-std::string resolveWorkbookTarget(std::string_view target, std::string_view workbookPath = "xl/workbook.xml");
 // A print area or print title rows set on the sheet's page setup; true when the name is one of those two.
 // The name may hold several references: the first range of a print area and the row span of print
 // titles are kept wherever they stand (an area with its sheet when it names another sheet, which prints

@@ -6,6 +6,7 @@
 
 #include "io/file_fixture.h"
 #include "io/left_out_print.h"
+#include "io/xlsx/package/part_names.h"
 #include "io/xlsx/read/cells.h"
 #include "io/xlsx/read/workbook.h"
 #include "io/xlsx/xlsx_fixture.h"
@@ -896,11 +897,11 @@ TEST(XlsxImport, WorkbookTargetsResolve) {
       {"../customXml/item1.xml", "customXml/item1.xml"},
       {"../../../a.xml", "a.xml"},
   };
-  for (const auto& t : targets) EXPECT_EQ(resolveWorkbookTarget(t.target), t.path) << t.target;
+  for (const auto& t : targets) EXPECT_EQ(resolvePartTarget("xl/workbook.xml", t.target), t.path) << t.target;
   // Relative to a workbook part elsewhere.
-  EXPECT_EQ(resolveWorkbookTarget("hojas/h1.xml", "wb/libro.xml"), "wb/hojas/h1.xml");
-  EXPECT_EQ(resolveWorkbookTarget("../compartido/s.xml", "wb/libro.xml"), "compartido/s.xml");
-  EXPECT_EQ(resolveWorkbookTarget("hojas/h1.xml", "libro.xml"), "hojas/h1.xml");
+  EXPECT_EQ(resolvePartTarget("wb/libro.xml", "hojas/h1.xml"), "wb/hojas/h1.xml");
+  EXPECT_EQ(resolvePartTarget("wb/libro.xml", "../compartido/s.xml"), "compartido/s.xml");
+  EXPECT_EQ(resolvePartTarget("libro.xml", "hojas/h1.xml"), "hojas/h1.xml");
 }
 
 // The workbook part is where the package's root relationships say, and its relationships, and the
