@@ -179,12 +179,12 @@ class KeptPartsReader {
 
 }  // namespace
 
-void readDocumentParts(ZipPackage& package, std::string_view workbookPath, const XmlNode* workbookRels,
-                       model::Workbook& workbook, XlsxWarningList& warnings, ReadLedger& ledger) {
-  const PartTree rels = readPartTree(package, "_rels/.rels");
+void readDocumentParts(ZipPackage& package, const XmlNode* packageRels, std::string_view workbookPath,
+                       const XmlNode* workbookRels, model::Workbook& workbook, XlsxWarningList& warnings,
+                       ReadLedger& ledger) {
   std::string corePath;
   std::string extendedPath;
-  for (const PackageRelationship& rel : relationshipsOf(rels.root.get(), "")) {
+  for (const PackageRelationship& rel : relationshipsOf(packageRels, "")) {
     const std::string_view name = relationshipTypeName(rel.type);
     if (name == "core-properties" && corePath.empty()) corePath = rel.target;
     if (name == "extended-properties" && extendedPath.empty()) extendedPath = rel.target;
@@ -202,7 +202,7 @@ void readDocumentParts(ZipPackage& package, std::string_view workbookPath, const
   }
 
   KeptPartsReader kept(package, warnings, ledger);
-  kept.readFrom("package", rels.root.get(), "");
+  kept.readFrom("package", packageRels, "");
   kept.readFrom("workbook", workbookRels, workbookPath);
   Json parts = kept.take();
   if (parts.kind() != Json::Kind::Null) workbook.extra.set(kKeptPartsMember, std::move(parts));

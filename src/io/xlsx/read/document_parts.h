@@ -16,9 +16,11 @@
 
 namespace brivane::io {
 
-// `workbookRels` is the tree of the workbook part's relationships, when they could be read. The parts
-// read and kept, and the groups left out, go to the ledger.
-void readDocumentParts(ZipPackage& package, std::string_view workbookPath, const XmlNode* workbookRels,
-                       model::Workbook& workbook, XlsxWarningList& warnings, ReadLedger& ledger);
+// `packageRels` and `workbookRels` are the trees of the package's and the workbook part's
+// relationships, when they could be read. The parts read and kept, and the groups left out, go to the
+// ledger.
+void readDocumentParts(ZipPackage& package, const XmlNode* packageRels, std::string_view workbookPath,
+                       const XmlNode* workbookRels, model::Workbook& workbook, XlsxWarningList& warnings,
+                       ReadLedger& ledger);
 
 }  // namespace brivane::io

@@ -116,19 +116,19 @@ std::optional<std::string> forgedPackageFailure(const ZipPackage& package) {
 }
 
 // Where the workbook part is: the target of the package's officeDocument relationship, as readers of
-// the format find it, or xl/workbook.xml when the package names none it holds. The root relationships'
-// fault, when they are there but unusable.
+// the format find it, or xl/workbook.xml when the package names none it holds. The root relationships
+// as read (the document's properties and the account use them too), with their fault when they are
+// there but unusable.
 struct WorkbookPartLocation {
   std::string path = "xl/workbook.xml";
-  std::optional<PartFault> relsFault;
+  PartTree rels;
 };
 
 WorkbookPartLocation locateWorkbookPart(ZipPackage& package) {
   WorkbookPartLocation location;
-  const PartTree rels = readPartTree(package, sheetRelsPath(""));
-  location.relsFault = rels.fault;
-  if (rels.root == nullptr) return location;
-  for (PackageRelationship& rel : readRelationships(*rels.root, "")) {
+  location.rels = readPartTree(package, sheetRelsPath(""));
+  if (location.rels.root == nullptr) return location;
+  for (PackageRelationship& rel : readRelationships(*location.rels.root, "")) {
     if (rel.type.ends_with("/officeDocument") && !rel.target.empty() && package.hasEntry(rel.target)) {
       location.path = std::move(rel.target);
       break;
@@ -419,7 +419,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
     if (workbookPart.root == nullptr && !workbookPart.fault) {
       // Without a workbook part, unusable root relationships may be why it was not found.
-      if (location.relsFault) return ImportResult::failure(unusablePartFailure("_rels/.rels", *location.relsFault));
+      if (location.rels.fault) return ImportResult::failure(unusablePartFailure("_rels/.rels", *location.rels.fault));
       return ImportResult::failure("El archivo no es un libro de Excel (.xlsx): falta " + workbookPath);
     }
     if (workbookPart.fault) {
@@ -433,6 +433,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   // What the readers take, for the account of the package once they are done.
   ReadLedger ledger;
   ledger.read(workbookPath);
+  if (location.rels.root != nullptr) ledger.readRelationshipsOf("", readRelationships(*location.rels.root, ""));
   // A part the package holds that could not be used: named, with what it takes, and kept from being saved over.
   const auto leavePartOut = [&](std::string_view path, const PartProblem& problem, std::string_view loss,
                                 std::string_view doctypeName) {
@@ -504,7 +505,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
 
   model::Workbook workbook(options.workbookName);
   readWorkbookSettings(elements, workbook, warnings);
-  readDocumentParts(package, workbookPath, relsPart.root.get(), workbook, warnings, ledger);
+  readDocumentParts(package, location.rels.root.get(), workbookPath, relsPart.root.get(), workbook, warnings, ledger);
 
   std::int32_t activeTab = 0;
   if (const XmlNode* views = elements.first("bookViews")) {
@@ -638,7 +639,7 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
                       unknownContentWarning("extensión " + uri + " del libro"));
   }
   // Every reader has run: what the package holds that none of them took is accounted for.
-  PackageAccount(package, ledger, warnings).account(workbookPath, location.relsFault);
+  PackageAccount(package, ledger, warnings).account(workbookPath, location.rels.fault);
   if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
 
   const auto importedSheet = [&](std::int64_t position) -> model::Sheet* {
