@@ -35,7 +35,7 @@ sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
                     number in D of each row (N = 5,000 .. 40,000): printing to PDF
 
 Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges wide tall rules names sheets floods
-shared missing querytables beside nested; default all)
+shared missing querytables namechain namesheets beside nested; default all)
 """
 import json
 import os
@@ -259,9 +259,7 @@ def merges_nested(out, n):
 def main():
     out = sys.argv[1]
     families = sys.argv[2:] or ["merges", "wide", "tall", "rules", "names", "sheets", "floods", "shared", "missing",
-                                "querytables"]
-    if not sys.argv[2:]:
-        families += ["namechain", "namesheets"]
+                                "querytables", "namechain", "namesheets"]
     os.makedirs(out, exist_ok=True)
     for family in families:
         if family == "merges":

@@ -287,7 +287,7 @@ const ComputabilityCheck::NameFacts& ComputabilityCheck::nameFacts(std::string_v
   // the rest for every check of the scope.
   struct Open {
     NameDefinitions::Entry* entry;
-    std::string key;
+    std::string_view key;  // into the formula's tree or the definition of the name that uses it
     NameFacts* facts;
     std::shared_ptr<const Node> tree;
     std::vector<std::string_view> uses;  // into the tree
@@ -296,8 +296,7 @@ const ComputabilityCheck::NameFacts& ComputabilityCheck::nameFacts(std::string_v
   };
   std::deque<Open> open;  // its elements stay where they are as it grows
   const auto settle = [&](NameDefinitions::Entry& entry, std::string_view key) {
-    entry.computability = ordered_.find(std::string(key))->second;
-    ordered_.erase(std::string(key));
+    entry.computability = ordered_.extract(std::string(key)).mapped();
   };
   const auto start = [&](NameDefinitions::Entry& entry, std::string_view key) {
     NameFacts& facts = ordered_[std::string(key)];
@@ -309,7 +308,7 @@ const ComputabilityCheck::NameFacts& ComputabilityCheck::nameFacts(std::string_v
       facts.shape = facts.rows == 1 && facts.cols == 1 ? Shape::Value : Shape::Cells;  // one cell is read as its value
     } else if (target && target->kind == kNameFormula) {
       if (definition.tree) {
-        Open& opened = open.emplace_back(Open{&entry, std::string(key), &facts, definition.tree, {}, 0, false});
+        Open& opened = open.emplace_back(Open{&entry, key, &facts, definition.tree, {}, 0, false});
         detail::NodeStack pending;
         pending.push(opened.tree.get());
         while (!pending.empty()) {

@@ -434,14 +434,15 @@ void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* war
       // so that the rename is named once, now.
       const std::string base = !valid ? "Tabla" + n : reference ? "_" + given : given;
       std::string candidate = base;
-      if (names.contains(core::upperCaseKey(candidate))) {
-        std::int64_t& k = nextSuffix.try_emplace(core::upperCaseKey(base), 2).first->second;
-        for (candidate = base + "_" + std::to_string(k); names.contains(core::upperCaseKey(candidate));) {
+      std::u32string key = core::upperCaseKey(candidate);
+      if (names.contains(key)) {
+        std::int64_t& k = nextSuffix.try_emplace(key, 2).first->second;
+        for (candidate = base + "_" + std::to_string(k); names.contains(key = core::upperCaseKey(candidate));) {
           candidate = base + "_" + std::to_string(++k);
         }
         ++k;
       }
-      names.insert(core::upperCaseKey(candidate));
+      names.insert(std::move(key));
       // Each candidate is new to the workbook, so its warning is too: no search of the list.
       if (warnings != nullptr && candidate != given) {
         std::string_view why = "el nombre ya lo lleva otra tabla";
