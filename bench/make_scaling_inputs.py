@@ -259,7 +259,7 @@ def merges_nested(out, n):
 def main():
     out = sys.argv[1]
     families = sys.argv[2:] or ["merges", "wide", "tall", "rules", "names", "sheets", "floods", "shared", "missing",
-                                "querytables", "namechain", "namesheets"]
+                                "querytables", "namechain", "namesheets", "beside", "nested"]
     os.makedirs(out, exist_ok=True)
     for family in families:
         if family == "merges":
