@@ -22,7 +22,7 @@ std::string_view transitional(std::string_view uri) {
 // already.
 void need(XmlNamespaceScope& bindings, std::string_view prefix, std::string_view uri, std::string& out) {
   if (prefix == "xml") return;
-  if (const XmlName* bound = bindings.uri(prefix); bound != nullptr && *bound == uri) return;
+  if (const std::string* bound = bindings.uri(prefix); bound != nullptr && *bound == uri) return;
   bindings.bind(prefix, uri);
   out += prefix.empty() ? " xmlns=\"" : " xmlns:" + std::string(prefix) + "=\"";
   out += xmlAttribute(uri) + '"';

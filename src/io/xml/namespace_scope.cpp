@@ -11,6 +11,11 @@ XmlNamespaceScope::XmlNamespaceScope() { bind("xml", kXmlNamespaceUri); }
 
 void XmlNamespaceScope::push(const std::vector<XmlAttribute>& attributes) {
   pushed_.push_back(mark());
+  std::size_t declarations = 0;
+  for (const XmlAttribute& attribute : attributes) declarations += isNamespaceDeclaration(attribute) ? 1 : 0;
+  if (declarations == 0) return;
+  // Room for them all at once, rather than growing through every doubling.
+  innermost_.reserve(innermost_.size() + declarations);
   for (const XmlAttribute& attribute : attributes) {
     const std::string_view name = attribute.qualifiedName;
     if (name == "xmlns") {
@@ -28,36 +33,55 @@ void XmlNamespaceScope::pop() {
 }
 
 void XmlNamespaceScope::bind(std::string_view prefix, std::string_view uri) {
-  auto found = uris_.find(prefix);
-  if (found == uris_.end()) found = uris_.emplace(std::string(prefix), std::vector<XmlName>()).first;
-  found->second.emplace_back(uri);
-  // The map's values stay where they are when it grows.
-  bound_.push_back(&found->second);
+  auto found = innermost_.find(prefix);
+  std::size_t shadowed = kNone;
+  if (found == innermost_.end()) {
+    found = innermost_.emplace(std::string(prefix), bindings_.size()).first;
+  } else {
+    shadowed = found->second;
+    found->second = bindings_.size();
+  }
+  // The map's keys stay where they are while their entries do.
+  bindings_.push_back({std::string(uri), shadowed, &found->first});
 }
 
 void XmlNamespaceScope::restore(std::size_t mark) {
-  while (bound_.size() > mark) {
-    bound_.back()->pop_back();
-    bound_.pop_back();
+  while (bindings_.size() > mark) {
+    const Binding& last = bindings_.back();
+    const auto found = innermost_.find(*last.prefix);
+    if (last.shadowed == kNone) {
+      innermost_.erase(found);
+    } else {
+      found->second = last.shadowed;
+    }
+    bindings_.pop_back();
   }
 }
 
-const XmlName* XmlNamespaceScope::uri(std::string_view prefix) const {
-  const auto found = uris_.find(prefix);
-  return found == uris_.end() || found->second.empty() ? nullptr : &found->second.back();
+const std::string* XmlNamespaceScope::uri(std::string_view prefix) const {
+  const auto found = innermost_.find(prefix);
+  return found == innermost_.end() ? nullptr : &bindings_[found->second].uri;
+}
+
+void XmlNamespaceScope::resolveAttributes(std::vector<XmlAttribute>& attributes) const {
+  for (XmlAttribute& attribute : attributes) {
+    const std::string_view prefix = xmlPrefixOf(attribute.qualifiedName);
+    const std::string* bound = prefix.empty() || prefix == "xmlns" ? nullptr : uri(prefix);
+    if (bound != nullptr) {
+      attribute.namespaceUri = *bound;
+    } else {
+      attribute.namespaceUri.clear();
+    }
+  }
 }
 
 void XmlNamespaceScope::resolve(XmlNode& element) const {
-  if (const XmlName* bound = uri(xmlPrefixOf(element.qualifiedName))) {
+  if (const std::string* bound = uri(xmlPrefixOf(element.qualifiedName))) {
     element.namespaceUri = *bound;
   } else {
     element.namespaceUri.clear();
   }
-  for (XmlAttribute& attribute : element.attributes) {
-    const std::string_view prefix = xmlPrefixOf(attribute.qualifiedName);
-    const XmlName* bound = prefix.empty() || prefix == "xmlns" ? nullptr : uri(prefix);
-    attribute.namespaceUri = bound != nullptr ? bound->str() : std::string();
-  }
+  resolveAttributes(element.attributes);
 }
 
 }  // namespace brivane::io

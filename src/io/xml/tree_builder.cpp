@@ -194,7 +194,13 @@ class TreeBuilder {
     }
 
     namespaces_.push(node->attributes);
-    namespaces_.resolve(*node);
+    const std::string* uri = namespaces_.uri(xmlPrefixOf(qualified));
+    if (uri != nullptr && !uri->empty()) {
+      node->namespaceUri = name(*uri, lastNamespaceUri_);
+    } else {
+      node->namespaceUri.clear();
+    }
+    namespaces_.resolveAttributes(node->attributes);
     for (const XmlAttribute& attribute : node->attributes) charge(attributeBytes(attribute));
     if (scanner_.selfClosing) {
       namespaces_.pop();
@@ -241,6 +247,7 @@ class TreeBuilder {
   std::unordered_map<std::string_view, XmlName> names_;
   XmlName lastQualifiedName_;
   XmlName lastLocalName_;
+  XmlName lastNamespaceUri_;
 };
 
 }  // namespace

@@ -81,7 +81,7 @@ bool choiceTaken(const std::vector<XmlAttribute>& attributes, const XmlNamespace
   while (!(rest = trimXmlSpace(rest)).empty()) {
     std::size_t end = 0;
     while (end < rest.size() && !isXmlSpace(rest[end])) ++end;
-    const XmlName* uri = scope.uri(rest.substr(0, end));
+    const std::string* uri = scope.uri(rest.substr(0, end));
     if (uri == nullptr || !knownNamespace(*uri)) return false;
     any = true;
     rest.remove_prefix(end);

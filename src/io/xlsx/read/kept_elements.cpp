@@ -32,10 +32,10 @@ bool sameNode(const XmlNode& a, const XmlNode& b) {
          std::equal(a.childNodes.begin(), a.childNodes.end(), b.childNodes.begin(), b.childNodes.end(), sameNode);
 }
 
-// The namespace of each prefixed attribute is a copy of its URI: counted, so that one long URI named by
-// many attributes cannot multiply past the budget. The element's is shared with the scope.
+// The namespaces of the element and of its prefixed attributes are copies of their URIs: counted, so
+// that one long URI named by many names cannot multiply past the budget.
 std::uint64_t startTagBytes(const XmlNode& node) {
-  std::uint64_t bytes = node.qualifiedName.size() + node.localName.size();
+  std::uint64_t bytes = node.qualifiedName.size() + node.localName.size() + node.namespaceUri.size();
   for (const XmlAttribute& attribute : node.attributes) {
     bytes += attribute.qualifiedName.size() + attribute.localName.size() + attribute.value.size() +
              attribute.namespaceUri.size();

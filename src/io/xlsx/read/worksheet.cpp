@@ -651,7 +651,12 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
         break;
       case XmlPullEvent::StartElement:
         if (scanner.depth == 0) {
-          *root = makeElementNode(scanner, false);
+          // Its attributes (a file may declare namespaces by the thousand) move out of the scanner,
+          // which fills its list anew at the next tag.
+          root->localName = scanner.localName;
+          root->qualifiedName = scanner.qualifiedName;
+          root->attributes = std::move(scanner.attributes);
+          scanner.attributes.clear();
           scope.push(root->attributes);
           scope.resolve(*root);
         } else if (!readChild(0)) {
