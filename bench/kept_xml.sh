@@ -17,9 +17,6 @@ if [ -z "$work" ]; then
   trap 'rm -rf "$work"' EXIT
 fi
 [ -f "$work/plain_200000.xlsx" ] || python3 "$root/bench/make_kept_xml_bench.py" "$work"
-builds=()
-for old in ${old_builds[@]+"${old_builds[@]}"}; do builds+=("$(build_label "$old")=$(realpath "$old")"); done
-builds+=("this build ($(build_label "$cli"))=$(realpath "$cli")")
 
 # The median wall time, CPU time (user and system) and peak memory (MB) of `info FILE` with the program,
 # over the rounds.
