@@ -4,7 +4,8 @@
 # build/release/brivane-cli, built when missing). Sets `cli` and the array `old_builds`, and
 # `side_by_side ROUNDS LABEL ARGS...` runs the same command line with every older build and then this
 # one, interleaved ROUNDS times (bench/interleaved.py: medians of wall time, CPU time and peak memory,
-# each time as a ratio to the first line's), under a line "== LABEL".
+# each time as a ratio to the first line's), under a line "== LABEL"; the array `builds` names every
+# build as LABEL=PROGRAM, the older ones first.
 cli="${BRIVANE_CLI:-$root/build/release/brivane-cli}"
 [ -x "$cli" ] || "$root/run" --version >/dev/null
 old_builds=()
@@ -23,6 +24,11 @@ build_label() {
   esac
   basename "$path"
 }
+
+# Every build as LABEL=PROGRAM, the older ones first, for scripts that time each build themselves.
+builds=()
+for old_build in ${old_builds[@]+"${old_builds[@]}"}; do builds+=("$(build_label "$old_build")=$(realpath "$old_build")"); done
+builds+=("this build ($(build_label "$cli"))=$(realpath "$cli")")
 
 side_by_side() {
   local rounds="$1" label="$2"

@@ -20,9 +20,6 @@ fi
 python3 "$root/bench/make_tree_parts_bench.py" "$work" "${MIB:-31}"
 cd "$work"
 limit=$((2 * 1024 * 1024 * 1024))
-builds=()
-for old in ${old_builds[@]+"${old_builds[@]}"}; do builds+=("$(build_label "$old")=$(realpath "$old")"); done
-builds+=("this build ($(build_label "$cli"))=$(realpath "$cli")")
 
 # The label, the rounds, then the command after the program.
 compare() {

@@ -3,21 +3,39 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/json_reader.h"
 #include "core/utf.h"
 
 namespace brivane::core {
 namespace {
 
+// A patch of many keys (a document chooses how many) finds them among the result's members through an
+// index, so that merging stays linear; a small one looks them up in turn.
+constexpr std::size_t kIndexedPatch = 16;
+
 void mergeInto(Json& result, const Json& patch) {
+  std::vector<Json::Member>& members = result.objectMembers();
+  const bool indexed = patch.size() >= kIndexedPatch;
+  JsonKeyIndex index;
   for (const auto& [key, value] : patch.members()) {
-    if (value.kind() == Json::Kind::Object) {
-      Json* existing = const_cast<Json*>(result.find(key));
-      if (existing != nullptr && existing->kind() == Json::Kind::Object) {
-        mergeInto(*existing, value);
-        continue;
+    long long found = -1;
+    if (indexed) {
+      found = index.findOrAdd(key, members.data(), members.size());
+    } else {
+      for (std::size_t i = 0; i < members.size() && found < 0; ++i) {
+        if (members[i].first == key) found = static_cast<long long>(i);
       }
     }
-    result.set(key, value);
+    if (found < 0) {
+      members.emplace_back(key, value);
+      continue;
+    }
+    Json& existing = members[static_cast<std::size_t>(found)].second;
+    if (value.kind() == Json::Kind::Object && existing.kind() == Json::Kind::Object) {
+      mergeInto(existing, value);
+    } else {
+      existing = value;
+    }
   }
 }
 

@@ -59,10 +59,17 @@ TEST(StyleTable, DocumentListKeepsPositions) {
 
 TEST(JsonMerge, DeepMergeRules) {
   struct Case {
-    const char* base;
-    const char* patch;
-    const char* merged;
+    std::string base;
+    std::string patch;
+    std::string merged;
   };
+  // A patch of many keys: replaced and merged members keep their places, new ones follow in order.
+  std::string manyKeys, newKeys;
+  for (int i = 0; i < 20; ++i) {
+    const std::string member = ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    manyKeys += member;
+    if (i != 3) newKeys += member;
+  }
   const Case cases[] = {
       {R"({"border":{"top":{"style":"thin"},"left":1}})", R"({"border":{"top":null}})", R"({"border":{"top":null,"left":1}})"},
       {R"({"a":1})", R"([1,2])", R"({"a":1})"},
@@ -70,6 +77,8 @@ TEST(JsonMerge, DeepMergeRules) {
       {R"({"a":[1,2],"b":{"c":1}})", R"({"a":[3],"b":{"d":2},"e":true})", R"({"a":[3],"b":{"c":1,"d":2},"e":true})"},
       {R"({"a":"x"})", R"({"a":{"b":1}})", R"({"a":{"b":1}})"},
       {R"({"a":{"b":1}})", R"({"a":"x"})", R"({"a":"x"})"},
+      {R"({"a":1,"b":{"c":1},"k3":"x"})", R"({"b":{"d":2},"a":[3])" + manyKeys + "}",
+       R"({"a":[3],"b":{"c":1,"d":2},"k3":3)" + newKeys + "}"},
   };
   for (const auto& c : cases) EXPECT_EQ(core::mergeJson(parse(c.base), parse(c.patch)).dump(-1), c.merged) << c.base;
 }

@@ -20,16 +20,16 @@ std::string_view transitional(std::string_view uri) {
 
 // Declares the prefix on the element being started (its declaration goes to `out`) unless bound so
 // already.
-void need(XmlPrefixBindings& bindings, std::string_view prefix, std::string_view uri, std::string& out) {
+void need(XmlNamespaceScope& bindings, std::string_view prefix, std::string_view uri, std::string& out) {
   if (prefix == "xml") return;
-  if (const std::string* bound = bindings.uriOf(prefix); bound != nullptr && *bound == uri) return;
+  if (const std::string* bound = bindings.uri(prefix); bound != nullptr && *bound == uri) return;
   bindings.bind(prefix, uri);
   out += prefix.empty() ? " xmlns=\"" : " xmlns:" + std::string(prefix) + "=\"";
   out += xmlAttribute(uri) + '"';
 }
 
 // False when a name has a prefix no declaration binds: written, it would make the part unreadable.
-bool append(const XmlNode& node, XmlPrefixBindings& bindings, std::string& out) {
+bool append(const XmlNode& node, XmlNamespaceScope& bindings, std::string& out) {
   if (!node.isElement()) {
     appendXmlEscaped(out, node.value, kXmlTextEscaping);
     return true;
@@ -72,30 +72,8 @@ bool append(const XmlNode& node, XmlPrefixBindings& bindings, std::string& out) 
 
 bool isRelationshipsNamespace(std::string_view uri) { return transitional(uri) == kRelationshipsNamespace; }
 
-std::string_view xmlPrefixOf(std::string_view qualifiedName) {
-  const std::size_t colon = qualifiedName.find(':');
-  return colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
-}
-
-void XmlPrefixBindings::declare(const XmlNode& element) {
-  for (const XmlAttribute& attribute : element.attributes) {
-    if (attribute.qualifiedName == "xmlns") {
-      bind("", attribute.value);
-    } else if (attribute.qualifiedName.starts_with("xmlns:")) {
-      bind(std::string_view(attribute.qualifiedName).substr(6), attribute.value);
-    }
-  }
-}
-
-const std::string* XmlPrefixBindings::uriOf(std::string_view prefix) const {
-  for (auto bound = bound_.rbegin(); bound != bound_.rend(); ++bound) {
-    if (bound->first == prefix) return &bound->second;
-  }
-  return nullptr;
-}
-
 std::optional<std::string> keptXmlText(const XmlNode& element) {
-  XmlPrefixBindings bindings;
+  XmlNamespaceScope bindings;
   bindings.bind("", kMainNamespace);
   std::string out;
   if (!append(element, bindings, out)) return std::nullopt;

@@ -5,7 +5,6 @@
 // of the machine.
 #include "io/xml/tree_builder.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,10 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "io/xml/namespace_scope.h"
+
 namespace brivane::io {
 namespace {
 
-constexpr std::string_view kXmlNamespaceUri = "http://www.w3.org/XML/1998/namespace";
 // What the allocator adds to each block it hands out, as the count takes it.
 constexpr std::uint64_t kBlockOverhead = 16;
 // Distinct names shared; a text of more names (each element its own) gives the others names of their own.
@@ -31,11 +31,6 @@ std::uint64_t heapBytes(const std::string& text) {
 std::uint64_t attributeBytes(const XmlAttribute& attribute) {
   return sizeof(XmlAttribute) + heapBytes(attribute.namespaceUri) + heapBytes(attribute.localName) +
          heapBytes(attribute.qualifiedName) + heapBytes(attribute.value);
-}
-
-std::string_view prefixOf(std::string_view qualifiedName) {
-  const std::size_t colon = qualifiedName.find(':');
-  return colon == std::string_view::npos ? std::string_view() : qualifiedName.substr(0, colon);
 }
 
 // Nodes waiting for their parent's end, in blocks that never move, so that an open element's address
@@ -62,58 +57,6 @@ class PendingNodes {
   static constexpr std::size_t kBlockNodes = 512;
   std::vector<std::unique_ptr<XmlNode[]>> blocks_;
   std::size_t size_ = 0;
-};
-
-// The namespace bindings in force: every prefix with the URIs its open declarations gave it, the
-// innermost last, so that an element neither copies its parent's bindings nor searches them.
-class NamespaceBindings {
- public:
-  NamespaceBindings() { bind("xml", kXmlNamespaceUri); }
-
-  // Binds what the element's attributes declare, "xmlns" for the empty prefix; returns how many.
-  std::size_t declare(const std::vector<XmlAttribute>& attributes) {
-    std::size_t count = 0;
-    for (const XmlAttribute& attribute : attributes) {
-      const std::string_view name = attribute.qualifiedName;
-      if (name == "xmlns") {
-        bind({}, attribute.value);
-      } else if (name.starts_with("xmlns:")) {
-        bind(name.substr(6), attribute.value);
-      } else {
-        continue;
-      }
-      ++count;
-    }
-    return count;
-  }
-
-  // Undoes the last count declarations.
-  void release(std::size_t count) {
-    for (; count > 0; --count) {
-      declared_.back()->second.pop_back();
-      declared_.pop_back();
-    }
-  }
-
-  // The URI bound to the prefix, or empty when it is not bound.
-  const XmlName& uriOf(std::string_view prefix) const {
-    const auto found = uris_.find(prefix);
-    return found == uris_.end() || found->second.empty() ? kUnbound : found->second.back();
-  }
-
- private:
-  using UriStacks = std::map<std::string, std::vector<XmlName>, std::less<>>;
-
-  void bind(std::string_view prefix, std::string_view uri) {
-    auto found = uris_.find(prefix);
-    if (found == uris_.end()) found = uris_.emplace(std::string(prefix), std::vector<XmlName>()).first;
-    found->second.emplace_back(uri);
-    declared_.push_back(found);
-  }
-
-  static inline const XmlName kUnbound;
-  UriStacks uris_;
-  std::vector<UriStacks::iterator> declared_;
 };
 
 // Text that the scanner hands out in pieces (around comments and processing instructions) is joined
@@ -153,7 +96,6 @@ class TreeBuilder {
   struct OpenElement {
     XmlNode* node;
     std::size_t firstChild;
-    std::size_t declarations;  // namespace bindings it made
     std::string block;         // text not yet placed
     bool blockHasContent = false;
     bool hasOtherChildren = false;
@@ -251,21 +193,19 @@ class TreeBuilder {
       charge(kBlockOverhead);
     }
 
-    const std::size_t declarations = namespaces_.declare(node->attributes);
-    node->namespaceUri = namespaces_.uriOf(prefixOf(qualified));
-    for (XmlAttribute& attribute : node->attributes) {
-      const std::string_view prefix = prefixOf(attribute.qualifiedName);
-      if (prefix == "xml") {
-        attribute.namespaceUri = kXmlNamespaceUri;
-      } else if (!prefix.empty() && prefix != "xmlns") {
-        attribute.namespaceUri = namespaces_.uriOf(prefix).str();
-      }
-      charge(attributeBytes(attribute));
-    }
-    if (scanner_.selfClosing) {
-      namespaces_.release(declarations);
+    namespaces_.push(node->attributes);
+    const std::string* uri = namespaces_.uri(xmlPrefixOf(qualified));
+    if (uri != nullptr && !uri->empty()) {
+      node->namespaceUri = name(*uri, lastNamespaceUri_);
     } else {
-      open_.push_back({node, pending_.size(), declarations, {}});
+      node->namespaceUri.clear();
+    }
+    namespaces_.resolveAttributes(node->attributes);
+    for (const XmlAttribute& attribute : node->attributes) charge(attributeBytes(attribute));
+    if (scanner_.selfClosing) {
+      namespaces_.pop();
+    } else {
+      open_.push_back({node, pending_.size(), {}});
     }
   }
 
@@ -290,7 +230,7 @@ class TreeBuilder {
     if (&node == root_) {
       for (XmlNode& child : node.childNodes) child.parent = root_;
     }
-    namespaces_.release(open.declarations);
+    namespaces_.pop();
     open_.pop_back();
   }
 
@@ -300,13 +240,14 @@ class TreeBuilder {
   std::uint64_t used_ = 0;
   bool overBudget_ = false;
   XmlNode* root_ = nullptr;
-  NamespaceBindings namespaces_;
+  XmlNamespaceScope namespaces_;
   std::vector<OpenElement> open_;
   // The children of the open elements, innermost last.
   PendingNodes pending_;
   std::unordered_map<std::string_view, XmlName> names_;
   XmlName lastQualifiedName_;
   XmlName lastLocalName_;
+  XmlName lastNamespaceUri_;
 };
 
 }  // namespace

@@ -35,7 +35,7 @@ const std::string* requiresOf(const std::vector<XmlAttribute>& attributes) {
 
 // The branch an alternate content in a tree takes, its own declarations and those of its choices in
 // `scope` as they are looked at: null when none.
-const XmlNode* takenBranch(const XmlNode& alternate, NamespaceScope& scope) {
+const XmlNode* takenBranch(const XmlNode& alternate, XmlNamespaceScope& scope) {
   for (const XmlNode* branch : alternate.childElements()) {
     if (branch->localName == "Fallback") return branch;
     if (branch->localName != "Choice") continue;
@@ -47,7 +47,7 @@ const XmlNode* takenBranch(const XmlNode& alternate, NamespaceScope& scope) {
   return nullptr;
 }
 
-void collectChosen(const XmlNode& parent, NamespaceScope& scope, int nesting, ChosenElements& out) {
+void collectChosen(const XmlNode& parent, XmlNamespaceScope& scope, int nesting, ChosenElements& out) {
   for (const XmlNode* child : parent.childElements()) {
     if (child->localName != "AlternateContent") {
       out.elements.push_back(child);
@@ -73,28 +73,7 @@ void collectChosen(const XmlNode& parent, NamespaceScope& scope, int nesting, Ch
 
 }  // namespace
 
-void NamespaceScope::push(const std::vector<XmlAttribute>& attributes) {
-  marks_.push_back(declarations_.size());
-  for (const XmlAttribute& attribute : attributes) {
-    const std::string_view name = attribute.qualifiedName;
-    if (name.starts_with("xmlns:")) declarations_.emplace_back(name.substr(6), attribute.value);
-  }
-}
-
-void NamespaceScope::pop() {
-  if (marks_.empty()) return;
-  declarations_.resize(marks_.back());
-  marks_.pop_back();
-}
-
-const std::string* NamespaceScope::uri(std::string_view prefix) const {
-  for (auto declaration = declarations_.rbegin(); declaration != declarations_.rend(); ++declaration) {
-    if (declaration->first == prefix) return &declaration->second;
-  }
-  return nullptr;
-}
-
-bool choiceTaken(const std::vector<XmlAttribute>& attributes, const NamespaceScope& scope) {
+bool choiceTaken(const std::vector<XmlAttribute>& attributes, const XmlNamespaceScope& scope) {
   const std::string* required = requiresOf(attributes);
   if (required == nullptr) return false;
   std::string_view rest = *required;
@@ -119,13 +98,13 @@ const XmlNode* ChosenElements::first(std::string_view localName) const {
 
 ChosenElements chosenElements(const XmlNode& parent) {
   ChosenElements out;
-  NamespaceScope scope;
+  XmlNamespaceScope scope;
   scope.push(parent.attributes);
   collectChosen(parent, scope, 0, out);
   return out;
 }
 
-bool readAlternateContent(PartScanner& part, NamespaceScope& scope, const std::function<bool()>& child,
+bool readAlternateContent(PartScanner& part, XmlNamespaceScope& scope, const std::function<bool()>& child,
                           std::vector<std::string>& unread) {
   XmlPullScanner& scanner = part.scanner();
   scope.push(scanner.attributes);

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "io/xml/namespace_scope.h"
 #include "io/xml/node.h"
 
 namespace brivane::io {
@@ -20,23 +20,9 @@ class PartScanner;
 // Alternate content within alternate content is taken this many levels deep.
 inline constexpr int kMaxAlternateNesting = 4;
 
-// The namespace prefixes declared around an element, innermost last.
-class NamespaceScope {
- public:
-  // The declarations among an element's attributes, until the matching pop.
-  void push(const std::vector<XmlAttribute>& attributes);
-  void pop();
-  // The namespace a prefix names, or null when none is declared.
-  const std::string* uri(std::string_view prefix) const;
-
- private:
-  std::vector<std::pair<std::string, std::string>> declarations_;  // prefix, namespace
-  std::vector<std::size_t> marks_;
-};
-
 // Whether a `Choice` whose start tag has these attributes may be taken: each prefix its `Requires`
 // names is declared (the choice's own declarations are to be in `scope`) for a namespace known here.
-bool choiceTaken(const std::vector<XmlAttribute>& attributes, const NamespaceScope& scope);
+bool choiceTaken(const std::vector<XmlAttribute>& attributes, const XmlNamespaceScope& scope);
 
 // The element children of a tree's element as the readers take them: each alternate content replaced
 // by the elements of the branch it takes, in its place.
@@ -54,7 +40,7 @@ ChosenElements chosenElements(const XmlNode& parent);
 // `child` at the start event of each element of the branch it takes (it reads or passes over that
 // element to its end, and returns false when the part failed). The local names of the elements of a
 // branch not taken go to `unread` when no branch is taken. False when the part failed.
-bool readAlternateContent(PartScanner& part, NamespaceScope& scope, const std::function<bool()>& child,
+bool readAlternateContent(PartScanner& part, XmlNamespaceScope& scope, const std::function<bool()>& child,
                           std::vector<std::string>& unread);
 
 }  // namespace brivane::io

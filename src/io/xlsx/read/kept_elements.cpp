@@ -32,10 +32,13 @@ bool sameNode(const XmlNode& a, const XmlNode& b) {
          std::equal(a.childNodes.begin(), a.childNodes.end(), b.childNodes.begin(), b.childNodes.end(), sameNode);
 }
 
+// The namespaces of the element and of its prefixed attributes are copies of their URIs: counted, so
+// that one long URI named by many names cannot multiply past the budget.
 std::uint64_t startTagBytes(const XmlNode& node) {
-  std::uint64_t bytes = node.qualifiedName.size() + node.localName.size();
+  std::uint64_t bytes = node.qualifiedName.size() + node.localName.size() + node.namespaceUri.size();
   for (const XmlAttribute& attribute : node.attributes) {
-    bytes += attribute.qualifiedName.size() + attribute.localName.size() + attribute.value.size();
+    bytes += attribute.qualifiedName.size() + attribute.localName.size() + attribute.value.size() +
+             attribute.namespaceUri.size();
   }
   return bytes;
 }
@@ -123,7 +126,9 @@ struct KeptElementReader::Open {
   }
 };
 
-KeptElementReader::KeptElementReader(XmlNode& root) { open_.emplace_back(root); }
+KeptElementReader::KeptElementReader(XmlNode& root, XmlNamespaceScope& scope) : scope_(&scope) {
+  open_.emplace_back(root);
+}
 
 KeptElementReader::~KeptElementReader() = default;
 
@@ -156,8 +161,11 @@ bool KeptElementReader::read(PartScanner& part) {
         XmlNode& child = parent.node->childNodes.emplace_back(std::move(spare_));
         part.currentElement(child);
         child.childNodes.clear();
+        scope_->push(child.attributes);
+        scope_->resolve(child);
         const std::uint64_t bytes = startTagBytes(child);
         if (spent(bytes)) {
+          scope_->pop();
           parent.node->childNodes.pop_back();
           passOver();
           passing = true;
@@ -168,7 +176,7 @@ bool KeptElementReader::read(PartScanner& part) {
         bytes_ += bytes;
         parent.sawElement = true;
         parent.addChild(0);
-        open_.emplace_back(child);
+        open_.emplace_back(child);  // its declarations stay in the scope until it closes
         if (!scanner.selfClosing) break;
         [[fallthrough]];  // a self-closing element ends where it starts
       }
@@ -216,6 +224,7 @@ std::string keptElementsLeftOutWarning(std::string_view sheetName, std::string_v
 }
 
 void KeptElementReader::close() {
+  scope_->pop();
   Open closed = std::move(open_.back());
   open_.pop_back();
   Open& parent = open_.back();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/xml/namespace_scope.h"
 #include "io/xml/node.h"
 
 namespace brivane::io {
@@ -24,8 +25,11 @@ inline constexpr std::uint64_t kMaxKeptSheetTextBytes = 16u << 20;  // names, at
 class KeptElementReader {
  public:
   // The elements read become children of `root` (the worksheet's element), which must outlive the
-  // reader; copies among them too keep their first and last places.
-  explicit KeptElementReader(XmlNode& root);
+  // reader; copies among them too keep their first and last places. Their names are resolved in the
+  // namespaces `scope` binds where each element stands (the declarations around the element read are
+  // to be in it), so that what is kept keeps its meaning away from them; the scope must outlive the
+  // reader.
+  KeptElementReader(XmlNode& root, XmlNamespaceScope& scope);
   ~KeptElementReader();
   KeptElementReader(const KeptElementReader&) = delete;
   KeptElementReader& operator=(const KeptElementReader&) = delete;
@@ -44,6 +48,7 @@ class KeptElementReader {
   // The innermost element read ends: it joins its parent's children, or is left out as a copy.
   void close();
 
+  XmlNamespaceScope* scope_;
   std::vector<Open> open_;  // the root, then the elements being read within it
   XmlNode spare_;
   std::uint64_t elements_ = 0;

@@ -1,5 +1,6 @@
 #include "io/xlsx/read/sheet_settings.h"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -15,30 +16,33 @@ namespace {
 
 using core::Json;
 
-// Turns elements of the worksheet into their kept form (kept_sheet_settings.h).
+// Turns elements of the worksheet into their kept form (kept_sheet_settings.h). Their names are
+// resolved: each knows its namespace, wherever that was declared.
 class ElementKeeper {
  public:
-  ElementKeeper(const XmlNode& root, const XlsxStyleSheet& styles) : styles_(styles) {
-    scope_.declare(root);
-    const std::string* main = scope_.uriOf(xmlPrefixOf(root.qualifiedName));
-    if (main != nullptr) mainNamespace_ = *main;
-  }
+  ElementKeeper(const XmlNode& root, const XlsxStyleSheet& styles)
+      : styles_(styles), mainNamespace_(root.namespaceUri) {}
 
   // A setting element: what is of the worksheet's own namespace, relationship ids, and the styles its
   // ids name.
-  Json element(const XmlNode& node) {
-    const std::size_t mark = scope_.mark();
-    scope_.declare(node);
+  Json element(const XmlNode& node) const {
     Json attributes = Json::object();
+    // Taken in one pass: the file names each attribute once, and only relationship ids can meet under
+    // one name (two prefixes bound to that namespace), the last one kept.
+    auto& members = attributes.objectMembers();
+    std::size_t relationshipId = members.max_size();
     for (const XmlAttribute& attribute : node.attributes) {
       if (isNamespaceDeclaration(attribute)) continue;
-      const std::string_view prefix = xmlPrefixOf(attribute.qualifiedName);
-      if (prefix.empty()) {
+      if (xmlPrefixOf(attribute.qualifiedName).empty()) {
         Json value = valueOf(node.localName, attribute);
-        if (value.kind() != Json::Kind::Null) attributes.set(attribute.localName, std::move(value));
-      } else if (const std::string* uri = scope_.uriOf(prefix);
-                 attribute.localName == "id" && uri != nullptr && isRelationshipsNamespace(*uri)) {
-        attributes.set("r:id", attribute.value);
+        if (value.kind() != Json::Kind::Null) members.emplace_back(attribute.localName, std::move(value));
+      } else if (attribute.localName == "id" && isRelationshipsNamespace(attribute.namespaceUri)) {
+        if (relationshipId < members.size()) {
+          members[relationshipId].second = Json(attribute.value);
+        } else {
+          relationshipId = members.size();
+          members.emplace_back("r:id", Json(attribute.value));
+        }
       }
     }
     Json children = Json::array();
@@ -46,25 +50,22 @@ class ElementKeeper {
     for (const XmlNode& child : node.childNodes) {
       if (!child.isElement()) {
         if (!hasElements || !isXmlBlank(child.value)) children.pushBack(Json(child.value));
-      } else if (const std::string* uri = scope_.uriOf(xmlPrefixOf(child.qualifiedName));
-                 uri != nullptr && *uri == mainNamespace_) {
+      } else if (!child.namespaceUri.empty() && child.namespaceUri == mainNamespace_) {
         children.pushBack(element(child));
       }
     }
-    scope_.restore(mark);
     return shaped(node.localName, std::move(attributes), std::move(children));
   }
 
-  // An extension entry, whole, with the declarations of the prefixes it uses that the worksheet made.
-  Json extension(const XmlNode& ext) {
-    std::set<std::string> used;
-    std::set<std::string> declared;
-    Json kept = verbatim(ext, "ext", used, declared);
-    Json& attributes = *kept.find("attributes");
-    for (const std::string& prefix : used) {
-      if (declared.contains(prefix) || prefix == "xml") continue;
-      if (const std::string* uri = scope_.uriOf(prefix)) attributes.set("xmlns:" + prefix, *uri);
-    }
+  // An extension entry, whole, its names as written, with a declaration on the entry for each prefix
+  // it uses where nothing within it declares that prefix (the worksheet, extLst or an element between
+  // did), in the order of the prefixes.
+  static Json extension(const XmlNode& ext) {
+    XmlNamespaceScope within;
+    std::map<std::string, std::string, std::less<>> outer;
+    Json kept = verbatim(ext, "ext", within, outer);
+    auto& attributes = kept.find("attributes")->objectMembers();
+    for (auto& [prefix, uri] : outer) attributes.emplace_back("xmlns:" + prefix, Json(std::move(uri)));
     return kept;
   }
 
@@ -91,33 +92,37 @@ class ElementKeeper {
     return Json(attribute.value);
   }
 
-  static Json verbatim(const XmlNode& node, std::string_view name, std::set<std::string>& used,
-                       std::set<std::string>& declared) {
+  // A name's prefix that no declaration within the entry binds where it stands takes the binding from
+  // outside it, which the name's namespace is (none when that prefix is bound nowhere).
+  static void needOuter(std::string_view qualifiedName, std::string_view uri, const XmlNamespaceScope& within,
+                        std::map<std::string, std::string, std::less<>>& outer) {
+    const std::string_view prefix = xmlPrefixOf(qualifiedName);
+    if (prefix.empty() || prefix == "xml" || prefix == "xmlns" || uri.empty() || within.uri(prefix) != nullptr) return;
+    if (outer.find(prefix) == outer.end()) outer.emplace(std::string(prefix), std::string(uri));
+  }
+
+  static Json verbatim(const XmlNode& node, std::string_view name, XmlNamespaceScope& within,
+                       std::map<std::string, std::string, std::less<>>& outer) {
+    within.push(node.attributes);
+    needOuter(node.qualifiedName, node.namespaceUri, within, outer);
+    // The file names each attribute once: taken in one pass.
     Json attributes = Json::object();
+    auto& members = attributes.objectMembers();
+    members.reserve(node.attributes.size());
     for (const XmlAttribute& attribute : node.attributes) {
-      attributes.set(attribute.qualifiedName, attribute.value);
-      if (attribute.qualifiedName.starts_with("xmlns:")) {
-        declared.insert(attribute.qualifiedName.substr(6));
-      } else if (const std::string_view prefix = xmlPrefixOf(attribute.qualifiedName);
-                 !prefix.empty() && prefix != "xmlns") {
-        used.emplace(prefix);
-      }
+      members.emplace_back(attribute.qualifiedName, Json(attribute.value));
+      needOuter(attribute.qualifiedName, attribute.namespaceUri, within, outer);
     }
     Json children = Json::array();
     for (const XmlNode& child : node.childNodes) {
-      if (!child.isElement()) {
-        children.pushBack(Json(child.value));
-        continue;
-      }
-      if (const std::string_view prefix = xmlPrefixOf(child.qualifiedName); !prefix.empty()) used.emplace(prefix);
-      children.pushBack(verbatim(child, child.qualifiedName, used, declared));
+      children.pushBack(child.isElement() ? verbatim(child, child.qualifiedName, within, outer) : Json(child.value));
     }
+    within.pop();
     return Json{{"name", name}, {"attributes", std::move(attributes)}, {"children", std::move(children)}};
   }
 
   const XlsxStyleSheet& styles_;
-  XmlPrefixBindings scope_;
-  std::string mainNamespace_;
+  XmlName mainNamespace_;
 };
 
 // What the model read from the kept elements.
@@ -159,7 +164,7 @@ void keepSheetSettings(const XmlNode& root, const XmlNode& extensions, const Xls
     if (const XmlNode* element = root.firstChild(name)) elements.set(name, keeper.element(*element));
   }
   Json entries = Json::array();
-  for (const XmlNode* ext : extensions.childElements()) entries.pushBack(keeper.extension(*ext));
+  for (const XmlNode* ext : extensions.childElements()) entries.pushBack(ElementKeeper::extension(*ext));
   if (elements.empty() && entries.empty()) return;
   Json kept = Json::object();
   kept.set(kSettingsElements, std::move(elements));

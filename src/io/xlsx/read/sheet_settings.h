@@ -16,8 +16,9 @@
 namespace brivane::io {
 
 // Once the worksheet's settings were read into the sheet: the kept elements among the root's children,
-// the extension entries (children of `extensions`), and the model's values they gave. The root's
-// namespace declarations name the prefixes. A sheet without any such element gets no member.
+// the extension entries (children of `extensions`), and the model's values they gave. The elements'
+// names are to be resolved in the namespaces declared where they stood (the root's, extLst's, alternate
+// content's, their own). A sheet without any such element gets no member.
 void keepSheetSettings(const XmlNode& root, const XmlNode& extensions, const XlsxStyleSheet& styles,
                        model::Sheet& sheet);
 

@@ -594,13 +594,14 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
   auto root = std::make_unique<XmlNode>();
   XlsxWarningList sheetWarnings;
   WorksheetCellReader cells(sheet, context, sheetWarnings);
-  KeptElementReader kept(*root);
+  // The declarations around the element at hand: the worksheet's, alternate content's, extLst's.
+  XmlNamespaceScope scope;
+  KeptElementReader kept(*root, scope);
   DroppedSheetContent dropped;
   XmlNode extensions;  // the extension entries kept as settings
-  KeptElementReader keptExtensions(extensions);
+  KeptElementReader keptExtensions(extensions, scope);
   dropped.keepSettingsWith([&](PartScanner& at) { return keptExtensions.read(at); });
   XlsxSheetRulesReader rules(context.styles.differentialStyles, context.theme);
-  NamespaceScope scope;
   std::unordered_set<std::string_view> readOnce;  // the elements read once, when they were
   std::vector<std::string> unread;                // of alternate content with no branch to take
   // One element standing as a child of the worksheet (`nesting` alternates deep), at its start event:
@@ -617,7 +618,12 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
       unread.clear();
       return ok;
     }
-    if (DroppedSheetContent::scans(name)) return dropped.scan(part);
+    if (DroppedSheetContent::scans(name)) {
+      scope.push(scanner.attributes);
+      const bool ok = dropped.scan(part);
+      scope.pop();
+      return ok;
+    }
     // Rules go straight into their lists, element by element, as merges do.
     if (name == "conditionalFormatting") return rules.readConditionalFormatting(part);
     const auto once = std::find(kReadOnce.begin(), kReadOnce.end(), name);
@@ -645,8 +651,14 @@ WorksheetRead readWorksheet(PartScanner& part, model::Sheet& sheet, const XlsxRe
         break;
       case XmlPullEvent::StartElement:
         if (scanner.depth == 0) {
-          *root = makeElementNode(scanner, false);
+          // Its attributes (a file may declare namespaces by the thousand) move out of the scanner,
+          // which fills its list anew at the next tag.
+          root->localName = scanner.localName;
+          root->qualifiedName = scanner.qualifiedName;
+          root->attributes = std::move(scanner.attributes);
+          scanner.attributes.clear();
           scope.push(root->attributes);
+          scope.resolve(*root);
         } else if (!readChild(0)) {
           return result;
         }

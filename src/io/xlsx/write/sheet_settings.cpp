@@ -53,60 +53,72 @@ std::optional<std::string> attributeText(std::string_view name, const Json& valu
 // The prefixes a name may use where it stands: a setting element's names have none but a relationship
 // id's; an extension entry declares its own. A name with any other prefix would leave the part unreadable.
 struct Prefixes {
-  bool declares = false;  // an extension entry's: its declarations are written and bind prefixes
-  std::vector<std::string> bound;
+  XmlNamespaceScope* declared = nullptr;  // an extension entry's: its declarations bind prefixes
   bool allows(std::string_view name, bool attribute) const {
     const std::string_view prefix = xmlPrefixOf(name);
     if (prefix.empty() || prefix == "xml") return true;
-    if (!declares) return attribute && name == "r:id";
-    return std::find(bound.begin(), bound.end(), prefix) != bound.end();
+    if (declared == nullptr) return attribute && name == "r:id";
+    return declared->uri(prefix) != nullptr;
   }
 };
 
 void appendElement(std::string& out, const Json& element, const KeptIds& ids, const std::string* inner, int depth,
-                   Prefixes prefixes) {
+                   const Prefixes& prefixes);
+
+// The element's content after its start tag: the inner text given, or its children.
+void appendContent(std::string& out, const Json& element, const KeptIds& ids, const std::string* inner, int depth,
+                   const Prefixes& prefixes) {
+  if (inner != nullptr) {
+    out += *inner;
+    return;
+  }
+  for (const Json& child : element["children"].elements()) {
+    if (child.kind() == Json::Kind::String) {
+      out += xmlText(child.stringValue());
+    } else {
+      appendElement(out, child, ids, nullptr, depth + 1, prefixes);
+    }
+  }
+}
+
+void appendElement(std::string& out, const Json& element, const KeptIds& ids, const std::string* inner, int depth,
+                   const Prefixes& prefixes) {
   if (element.kind() != Json::Kind::Object || depth > kMaxDepth) return;
   const Json& name = element["name"];
   const Json& attributes = element["attributes"];
   const bool hasAttributes = attributes.kind() == Json::Kind::Object;
-  if (prefixes.declares && hasAttributes) {
+  // The element's declarations bind for itself and what is within it.
+  const std::size_t outer = prefixes.declared != nullptr ? prefixes.declared->mark() : 0;
+  if (prefixes.declared != nullptr && hasAttributes) {
     for (const auto& [key, value] : attributes.members()) {
-      if (key.starts_with("xmlns:") && value.kind() == Json::Kind::String) prefixes.bound.push_back(key.substr(6));
-    }
-  }
-  if (name.kind() != Json::Kind::String || !isXmlName(name.stringValue()) || !prefixes.allows(name.stringValue(), false)) {
-    return;
-  }
-  out += '<';
-  out += name.stringValue();
-  if (hasAttributes) {
-    for (const auto& [key, value] : attributes.members()) {
-      const bool declaration = key == "xmlns" || key.starts_with("xmlns:");
-      if (!isXmlName(key) || (declaration ? !prefixes.declares : !prefixes.allows(key, true))) continue;
-      if (const std::optional<std::string> text = attributeText(key, value, ids)) {
-        out += ' ' + key + "=\"" + xmlAttribute(*text) + '"';
+      if (key.starts_with("xmlns:") && value.kind() == Json::Kind::String) {
+        prefixes.declared->bind(std::string_view(key).substr(6), value.stringValue());
       }
     }
   }
-  const Json& children = element["children"];
-  const bool hasChildren = children.kind() == Json::Kind::Array && !children.empty();
-  if (inner != nullptr ? inner->empty() : !hasChildren) {
-    out += "/>";
-    return;
-  }
-  out += '>';
-  if (inner != nullptr) {
-    out += *inner;
-  } else {
-    for (const Json& child : children.elements()) {
-      if (child.kind() == Json::Kind::String) {
-        out += xmlText(child.stringValue());
-      } else {
-        appendElement(out, child, ids, nullptr, depth + 1, prefixes);
+  if (name.kind() == Json::Kind::String && isXmlName(name.stringValue()) && prefixes.allows(name.stringValue(), false)) {
+    out += '<';
+    out += name.stringValue();
+    if (hasAttributes) {
+      for (const auto& [key, value] : attributes.members()) {
+        const bool declaration = key == "xmlns" || key.starts_with("xmlns:");
+        if (!isXmlName(key) || (declaration ? prefixes.declared == nullptr : !prefixes.allows(key, true))) continue;
+        if (const std::optional<std::string> text = attributeText(key, value, ids)) {
+          out += ' ' + key + "=\"" + xmlAttribute(*text) + '"';
+        }
       }
     }
+    const Json& children = element["children"];
+    const bool hasChildren = children.kind() == Json::Kind::Array && !children.empty();
+    if (inner != nullptr ? inner->empty() : !hasChildren) {
+      out += "/>";
+    } else {
+      out += '>';
+      appendContent(out, element, ids, inner, depth, prefixes);
+      out += "</" + name.stringValue() + '>';
+    }
   }
-  out += "</" + name.stringValue() + '>';
+  if (prefixes.declared != nullptr) prefixes.declared->restore(outer);
 }
 
 }  // namespace
@@ -159,8 +171,9 @@ std::string KeptSheetSettings::extensionList() const {
   if (entries.kind() != Json::Kind::Array || entries.empty()) return {};
   std::string out = "<extLst>";
   std::string written;
+  XmlNamespaceScope declared;
   for (const Json& entry : entries.elements()) {
-    if (entry["name"].asString("") == "ext") appendElement(written, entry, {}, nullptr, 0, Prefixes{true, {}});
+    if (entry["name"].asString("") == "ext") appendElement(written, entry, {}, nullptr, 0, Prefixes{&declared});
   }
   return written.empty() ? std::string() : out + written + "</extLst>";
 }
