@@ -302,6 +302,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     if (!rel.external) relationships.insert_or_assign(rel.id, rel);
   }
   // A printer settings part is kept where it is, named by its entry, and copied by a save that writes it.
+  std::vector<std::pair<std::string, PartFault>> unkept;
   const auto printerPart = [&](std::string_view id) -> const std::string* {
     const auto rel = relationships.find(std::string(id));
     const bool printer = rel != relationships.end() && rel->second.type.ends_with("/printerSettings");
@@ -316,7 +317,12 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
       [&](std::string_view id) -> std::optional<std::string> {
         const std::string* part = printerPart(id);
         std::optional<ZipEntryRef> entry = part != nullptr ? package.reserveEntry(*part) : std::nullopt;
-        return entry ? std::optional<std::string>(std::move(entry->name)) : std::nullopt;
+        if (entry) return std::move(entry->name);
+        // Past what the caps leave, or not where the directory says: said below, like one too large.
+        if (part != nullptr) {
+          if (const std::optional<PartFault> fault = failedReadFault(package, *part)) unkept.emplace_back(*part, *fault);
+        }
+        return std::nullopt;
       });
   // Printer settings no setting names were looked at too: nothing uses them, so nothing is lost.
   for (const auto& [id, rel] : relationships) {
@@ -326,6 +332,11 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     const std::string& path = relationships.at(id).target;
     warnings.add("Configuración de impresora de la hoja " + sheetName + " (parte " + path +
                  ") descartada: pasa de 1 MiB");
+    warnings.leaveOut(LeftOut::part(path));
+    ledger.leftOut(path);
+  }
+  for (const auto& [path, fault] : unkept) {
+    warnings.add(leftOutPartWarning(path, fault, "la configuración de impresora de la hoja " + sheetName + " no se conserva"));
     warnings.leaveOut(LeftOut::part(path));
     ledger.leftOut(path);
   }
