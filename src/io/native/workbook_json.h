@@ -43,7 +43,8 @@ core::Json workbookToJson(const model::Workbook& workbook);
 core::Json workbookToJsonWithoutSheets(const model::Workbook& workbook);
 // The same text as workbookToJson(workbook).dump(indent), written without building the document's cells;
 // where the workbook names a kept part its source holds (model/kept_part_source.h), the text holds the
-// part's bytes in base64, as a document holds them (an empty text for a part the source no longer gives).
+// part's bytes in base64, as a document holds them (for a part the source no longer gives as it was
+// kept, what it gave: writeWorkbookJsonPieces says so).
 std::string writeWorkbookJson(const model::Workbook& workbook, int indent);
 // The same text handed to `consume` in consecutive pieces (about 1 MB each), so that it need not be held
 // whole: a kept part's text goes in pieces too. Fails, once every piece was handed on, when the source

@@ -67,14 +67,14 @@ TEST(XlsxKeptPartsCaps, PrinterSettingsCountInTotal) {
   }
   book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = fixture::typedRelationshipsXml(rels);
   const ImportedWorkbook read = importedWithin(book, 700'000);
-  const core::Json& printers = read.workbook.sheetAt(0)->extra["sheetSettings"]["printerSettings"];
+  const core::Json& printers = read.workbook.sheetAt(0)->extra["xlsxSettings"]["printerSettings"];
   EXPECT_EQ(printers.size(), 2u) << printers.dump(-1);
-  EXPECT_EQ(printers["rId1"], model::keptPartReference("xl/printerSettings/p1.bin"));
-  EXPECT_EQ(printers["rId2"], model::keptPartReference("xl/printerSettings/p2.bin"));
+  EXPECT_EQ(printers["rId1"].dump(-1), R"({"keptPart":"xl/printerSettings/p1.bin"})");
+  EXPECT_EQ(printers["rId2"].dump(-1), R"({"keptPart":"xl/printerSettings/p2.bin"})");
   ASSERT_EQ(read.warnings.size(), 1u);
   EXPECT_TRUE(read.warnings[0].starts_with("Parte xl/printerSettings/p3.bin demasiado grande para leerla")) << read.warnings[0];
   EXPECT_TRUE(leftOutPart(read, "xl/printerSettings/p3.bin"));
-  EXPECT_EQ(importedWithin(book, 1'000'000).workbook.sheetAt(0)->extra["sheetSettings"]["printerSettings"].size(), 3u);
+  EXPECT_EQ(importedWithin(book, 1'000'000).workbook.sheetAt(0)->extra["xlsxSettings"]["printerSettings"].size(), 3u);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST(XlsxKeptParts, KeepTheNamesAndContentTypesOfTheirPackage) {
   const core::Json& parts = workbook.extra["keptParts"]["parts"];
   ASSERT_EQ(parts.size(), 4u);
   for (const core::Json& part : parts.elements()) {
-    EXPECT_EQ(part["data"], model::keptPartReference(part["name"].asString(""))) << part.dump(-1);
+    EXPECT_EQ(part["data"].dump(-1), R"({"keptPart":")" + part["name"].asString("") + R"("})");
   }
   ASSERT_NE(workbook.keptSource, nullptr);
 
