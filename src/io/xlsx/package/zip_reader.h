@@ -30,7 +30,7 @@ struct ZipLimits {
 inline constexpr ZipLimits kXlsxImportZipLimits{268'435'456, 1'073'741'824, 1000, 16'777'216};
 
 // Where the archive's bytes come from, with its central directory (zip_storage.h), and the inflating of
-// one entry (defined in the source).
+// one entry (zip_inflater.h).
 class ZipStorage;
 class ZipInflater;
 class ZipPackage;
