@@ -16,22 +16,53 @@ int sextetOf(char c) {
   return -1;
 }
 
-}  // namespace
-
-std::string base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+void appendBase64(std::string_view bytes, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + (bytes.size() + 2) / 3 * 4);
+  char* to = out.data() + start;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     const std::size_t left = bytes.size() - i;
     std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
     if (left > 1) group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
     if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(group >> 18) & 63];
-    out += kAlphabet[(group >> 12) & 63];
-    out += left > 1 ? kAlphabet[(group >> 6) & 63] : '=';
-    out += left > 2 ? kAlphabet[group & 63] : '=';
+    *to++ = kAlphabet[(group >> 18) & 63];
+    *to++ = kAlphabet[(group >> 12) & 63];
+    *to++ = left > 1 ? kAlphabet[(group >> 6) & 63] : '=';
+    *to++ = left > 2 ? kAlphabet[group & 63] : '=';
   }
+}
+
+}  // namespace
+
+std::string base64Encode(std::string_view bytes) {
+  std::string out;
+  appendBase64(bytes, out);
   return out;
+}
+
+void Base64Encoder::append(std::string_view bytes, std::string& out) {
+  if (heldCount_ > 0) {
+    while (heldCount_ < 3 && !bytes.empty()) {
+      if (heldCount_ == 2) {
+        const char group[3] = {held_[0], held_[1], bytes.front()};
+        appendBase64(std::string_view(group, 3), out);
+        heldCount_ = 0;
+        bytes.remove_prefix(1);
+        break;
+      }
+      held_[heldCount_++] = bytes.front();
+      bytes.remove_prefix(1);
+    }
+    if (heldCount_ > 0) return;
+  }
+  const std::size_t whole = bytes.size() / 3 * 3;
+  appendBase64(bytes.substr(0, whole), out);
+  for (const char c : bytes.substr(whole)) held_[heldCount_++] = c;
+}
+
+void Base64Encoder::finish(std::string& out) {
+  appendBase64(std::string_view(held_, heldCount_), out);
+  heldCount_ = 0;
 }
 
 std::optional<std::string> base64Decode(std::string_view text) {

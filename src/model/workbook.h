@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "core/result.h"
 #include "model/event_bus.h"
+#include "model/kept_part_source.h"
 #include "model/sheet.h"
 #include "model/sheet_name_index.h"
 
@@ -33,6 +34,8 @@ class Workbook {
   core::Json definedNames = core::Json::object();
   core::Json extra = core::Json::object();
   std::optional<std::string> activeSheetId;
+  // The bytes of the parts the kept members name without holding them; null when they name none.
+  std::shared_ptr<const KeptPartSource> keptSource;
   // Declared before the sheets: they hold its address and are destroyed first.
   std::unique_ptr<EventBus> bus;
   // The number behind the last generated id; ids read from files raise it.

@@ -227,17 +227,14 @@ core::Result<void> writeStoredDocument(const model::Workbook& workbook, const Na
                                        ByteSink& sink, std::size_t maxCompressedBytes) {
   using R = core::Result<void>;
   const auto plain = [&](std::string_view piece) { sink.write(piece); };
-  if (options.compress == false) {
-    writeWorkbookJsonPieces(workbook, options.jsonIndent, plain);
-    return R::success();
-  }
+  if (options.compress == false) return writeWorkbookJsonPieces(workbook, options.jsonIndent, plain);
   // The text goes into the compressor as it is written, once it is known to be compressed, and the
   // compressed bytes go on at once, so that a large document is never held whole in either form.
   std::optional<DeflateStream> gzip;
   if (options.compress == true) gzip.emplace(kGzipLevel, DeflateStream::Framing::Gzip, sink);
   std::string head;  // the text while it may still be stored plain
   std::size_t total = 0;
-  writeWorkbookJsonPieces(workbook, options.jsonIndent, [&](std::string_view piece) {
+  auto written = writeWorkbookJsonPieces(workbook, options.jsonIndent, [&](std::string_view piece) {
     total += piece.size();
     if (total > maxCompressedBytes) {  // only counted on from here
       gzip.reset();
@@ -255,6 +252,7 @@ core::Result<void> writeStoredDocument(const model::Workbook& workbook, const Na
     }
     gzip->feed(piece);
   });
+  if (!written.ok()) return written;
   if (total <= maxCompressedBytes) {
     if (gzip) {
       gzip->finish();
@@ -266,8 +264,7 @@ core::Result<void> writeStoredDocument(const model::Workbook& workbook, const Na
   // Compressed, this text would not open again: it is stored plain, which opens at any size.
   if (options.compress == true) return R::failure(std::string(kTooLargeToCompress));
   sink.restart();
-  writeWorkbookJsonPieces(workbook, options.jsonIndent, plain);
-  return R::success();
+  return writeWorkbookJsonPieces(workbook, options.jsonIndent, plain);
 }
 
 core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, const NativeWriteOptions& options,

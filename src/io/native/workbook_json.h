@@ -41,12 +41,16 @@ core::Result<model::Workbook> workbookFromJson(core::Json document, std::vector<
 core::Json workbookToJson(const model::Workbook& workbook);
 // The document with an empty "sheets" array in its place, for writers that emit the sheets themselves.
 core::Json workbookToJsonWithoutSheets(const model::Workbook& workbook);
-// The same text as workbookToJson(workbook).dump(indent), written without building the document's cells.
+// The same text as workbookToJson(workbook).dump(indent), written without building the document's cells;
+// where the workbook names a kept part its source holds (model/kept_part_source.h), the text holds the
+// part's bytes in base64, as a document holds them (for a part the source no longer gives as it was
+// kept, what it gave: writeWorkbookJsonPieces says so).
 std::string writeWorkbookJson(const model::Workbook& workbook, int indent);
 // The same text handed to `consume` in consecutive pieces (about 1 MB each), so that it need not be held
-// whole.
-void writeWorkbookJsonPieces(const model::Workbook& workbook, int indent,
-                             const std::function<void(std::string_view)>& consume);
+// whole: a kept part's text goes in pieces too. Fails, once every piece was handed on, when the source
+// did not give a kept part as it was kept: the text is then not the workbook's.
+core::Result<void> writeWorkbookJsonPieces(const model::Workbook& workbook, int indent,
+                                           const std::function<void(std::string_view)>& consume);
 
 std::string stringOr(const core::Json& value, std::string_view fallback);
 core::Json arrayOrEmpty(const core::Json& value);

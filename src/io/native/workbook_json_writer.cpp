@@ -1,16 +1,21 @@
 // The document text written into one reserved buffer, or handed on in pieces. The cells, which are nearly
 // all of a large document, are written straight from the model; every other member is built as a small
 // JSON value and dumped in place. The bytes are those of workbookToJson(workbook).dump(indent): the same
-// member order, number texts and escapes (strings are written by the JSON writer's own routine).
+// member order, number texts and escapes (strings are written by the JSON writer's own routine), but for
+// the kept parts that the workbook's source holds: the document holds their bytes in base64 where the
+// workbook names them, read from the source as they are written.
 #include <charconv>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/base64.h"
 #include "io/native/workbook_json.h"
 #include "io/native/workbook_json_sheets.h"
 #include "model/a1.h"
+#include "model/kept_part_source.h"
 
 namespace brivane::io {
 namespace {
@@ -32,7 +37,11 @@ class DocumentWriter {
     return std::move(out_);
   }
 
+  // The parts the source did not give as they were kept; the text holds no bytes for them.
+  const std::vector<std::string>& lostParts() const { return lostParts_; }
+
   void document(const model::Workbook& workbook) {
+    source_ = workbook.keptSource.get();
     out_.reserve(consumer_ != nullptr ? kPieceBytes + 65'536 : estimate(workbook));
     const Json skeleton = workbookToJsonWithoutSheets(workbook);
     object(skeleton, 0, [&](std::string_view key, int level) {
@@ -102,7 +111,7 @@ class DocumentWriter {
     out_.append(text, start, std::string::npos);
   }
 
-  // An object whose members are dumped, except those that `special` writes itself.
+  // An object whose members are written, except those that `special` writes itself.
   template <class Special>
   void object(const Json& value, int level, Special&& special) {
     if (value.empty()) {
@@ -114,10 +123,64 @@ class DocumentWriter {
     for (const auto& [name, member] : value.members()) {
       key(name, level + 1, first);
       first = false;
-      if (!special(name, level + 1)) dumped(member, level + 1);
+      if (!special(name, level + 1)) this->value(member, level + 1);
     }
     newline(level);
     out_ += '}';
+  }
+
+  // A value as the JSON writer dumps it, but that a kept part the source holds is written as the text
+  // of its bytes.
+  void value(const Json& value, int level) {
+    if (source_ == nullptr || !namesKeptPart(value)) {
+      dumped(value, level);
+    } else if (const std::string* part = model::keptPartReferenced(value); part != nullptr && source_->holds(*part)) {
+      keptPart(*part);
+    } else if (value.kind() == Json::Kind::Object) {
+      object(value, level, [](std::string_view, int) { return false; });
+    } else {
+      out_ += '[';
+      bool first = true;
+      for (const Json& element : value.elements()) {
+        if (!first) out_ += ',';
+        first = false;
+        newline(level + 1);
+        this->value(element, level + 1);
+      }
+      newline(level);
+      out_ += ']';
+    }
+  }
+
+  bool namesKeptPart(const Json& value) const {
+    if (const std::string* part = model::keptPartReferenced(value)) return source_->holds(*part);
+    if (value.kind() == Json::Kind::Object) {
+      for (const auto& [name, member] : value.members()) {
+        if (namesKeptPart(member)) return true;
+      }
+    } else if (value.kind() == Json::Kind::Array) {
+      for (const Json& element : value.elements()) {
+        if (namesKeptPart(element)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The part's bytes in base64, as a JSON string (base64 needs no escapes), handed on in pieces as
+  // they come from the source.
+  void keptPart(const std::string& part) {
+    core::Base64Encoder encoder;
+    out_ += '"';
+    const bool whole = source_->pour(part, [&](std::string_view piece) {
+      encoder.append(piece, out_);
+      if (consumer_ != nullptr && out_.size() >= kPieceBytes) {
+        (*consumer_)(out_);
+        out_.clear();
+      }
+    });
+    encoder.finish(out_);
+    out_ += '"';
+    if (!whole) lostParts_.push_back(part);
   }
 
   void sheets(const model::Workbook& workbook, int level) {
@@ -226,6 +289,8 @@ class DocumentWriter {
   int indent_;
   const Consumer* consumer_;
   std::string out_;
+  const model::KeptPartSource* source_ = nullptr;
+  std::vector<std::string> lostParts_;
 };
 
 }  // namespace
@@ -236,11 +301,13 @@ std::string writeWorkbookJson(const model::Workbook& workbook, int indent) {
   return writer.finish();
 }
 
-void writeWorkbookJsonPieces(const model::Workbook& workbook, int indent,
-                             const std::function<void(std::string_view)>& consume) {
+core::Result<void> writeWorkbookJsonPieces(const model::Workbook& workbook, int indent,
+                                           const std::function<void(std::string_view)>& consume) {
   DocumentWriter writer(indent, &consume);
   writer.document(workbook);
   writer.finish();
+  if (writer.lostParts().empty()) return core::Result<void>::success();
+  return core::Result<void>::failure("No se pudo guardar el libro: " + model::keptPartLostReason(writer.lostParts().front()));
 }
 
 }  // namespace brivane::io

@@ -16,6 +16,8 @@ std::string partKey(std::string_view path) {
   return core::asciiLowered(path);
 }
 
+std::string storedPartKey(std::string_view name) { return partKey(resolvePartTarget("", name)); }
+
 std::string percentDecoded(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -30,6 +30,11 @@ std::string_view directoryOf(std::string_view path);
 // A part's path as the package tells entries apart: without leading "/" and in ASCII lower case.
 std::string partKey(std::string_view path);
 
+// The key of a part named as the package stores names (a zip entry, an Override's PartName, a part
+// name written back), "%XX" escapes undecoded: partKey of the path a Target of that text resolves to
+// from the package root, so that it equals partKey of the path of a relationship that reaches the part.
+std::string storedPartKey(std::string_view name);
+
 // One relationship of a relationships part, its Target resolved (empty for an external one, or one
 // naming no part).
 struct PackageRelationship {

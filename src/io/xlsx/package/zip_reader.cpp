@@ -1,5 +1,5 @@
 // Reading side of the zip layer: entries found by name in the directory (zip_storage.h) and inflated
-// over zlib in 16 KiB steps by the budgeted read loop, each entry's CRC-32 checked at its end. All
+// (zip_inflater.h) in 16 KiB steps by the budgeted read loop, each entry's CRC-32 checked at its end. All
 // sizes are unsigned 64-bit, so no cap can wrap around.
 //
 // JUCE's zip reader is not used for reading: it builds a local time for every entry while it opens
@@ -16,15 +16,13 @@
 
 #include "core/ascii.h"
 #include "io/xlsx/package/part_names.h"
+#include "io/xlsx/package/zip_inflater.h"
 #include "io/xlsx/package/zip_storage.h"
 
 namespace brivane::io {
 
 namespace {
 
-constexpr std::size_t kReadChunkBytes = 16'384;
-// Stored bytes handed to zlib at a time: a view of an archive in memory, read from a file otherwise.
-constexpr std::size_t kInputChunkBytes = 262'144;
 
 std::string_view withoutLeadingSlashes(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
@@ -38,79 +36,7 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-// Hands out an entry's data in chunks of at most 16 KiB: stored bytes as they are, deflated bytes
-// inflated. A fault (corrupt or truncated data, or a file that can be read no further) ends the stream
-// after the bytes before it; complete() then tells it apart from the stream's own end.
-class ZipInflater {
- public:
-  // An entry of no stored bytes at all is empty whatever its method says.
-  ZipInflater(const ZipStorage& storage, const ZipStorage::Data& data, bool deflated)
-      : storage_(storage), data_(data), deflated_(deflated && data.length > 0) {
-    if (deflated_) ok_ = inflateInit2(&zlib_, -MAX_WBITS) == Z_OK;
-    zlib_.avail_in = 0;
-  }
-  ~ZipInflater() {
-    if (deflated_ && ok_) inflateEnd(&zlib_);
-  }
-  ZipInflater(const ZipInflater&) = delete;
-  ZipInflater& operator=(const ZipInflater&) = delete;
-
-  bool opened() const { return ok_; }
-  // Once read returned 0: whether the data ended as the entry's stream ends, with nothing missing.
-  bool complete() const {
-    return data_.whole && !short_ && (deflated_ ? streamEnded_ : position_ == data_.length);
-  }
-
-  // Fills `chunk` as far as the data goes; 0 at the end or after a fault.
-  std::size_t read(char* chunk) {
-    if (!deflated_) {
-      const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kReadChunkBytes, data_.length - position_));
-      if (short_ || wanted == 0) return 0;
-      const std::string_view piece = storage_.bytesAt(data_.start + position_, wanted, input_);
-      short_ = piece.size() < wanted;
-      std::copy(piece.begin(), piece.end(), chunk);
-      position_ += piece.size();
-      return piece.size();
-    }
-    if (finished_) return 0;
-    zlib_.next_out = reinterpret_cast<Bytef*>(chunk);
-    zlib_.avail_out = static_cast<uInt>(kReadChunkBytes);
-    while (zlib_.avail_out > 0) {
-      if (zlib_.avail_in == 0 && position_ < data_.length && !short_) {
-        const auto wanted =
-            static_cast<std::size_t>(std::min<std::uint64_t>(data_.length - position_, kInputChunkBytes));
-        const std::string_view piece = storage_.bytesAt(data_.start + position_, wanted, input_);
-        short_ = piece.size() < wanted;
-        zlib_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
-        zlib_.avail_in = static_cast<uInt>(piece.size());
-        position_ += piece.size();
-      }
-      // With the input used up, inflate may still owe the output of a long match; it says
-      // Z_BUF_ERROR once it owes nothing more (the data ended before the stream did).
-      const int status = inflate(&zlib_, Z_NO_FLUSH);
-      if (status != Z_OK) {
-        finished_ = true;  // the end of the stream, truncated data or a fault
-        streamEnded_ = status == Z_STREAM_END;
-        break;
-      }
-    }
-    return kReadChunkBytes - zlib_.avail_out;
-  }
-
- private:
-  const ZipStorage& storage_;
-  ZipStorage::Data data_;
-  bool deflated_;
-  bool ok_ = true;
-  bool finished_ = false;
-  bool streamEnded_ = false;
-  bool short_ = false;  // the archive gave fewer bytes than the entry has
-  std::uint64_t position_ = 0;
-  std::string input_;  // stored bytes read from a file, while zlib takes them
-  z_stream zlib_{};
-};
-
-ZipPackage::ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& limits, std::uint64_t archiveBytes)
+ZipPackage::ZipPackage(std::shared_ptr<const ZipStorage> storage, const ZipLimits& limits, std::uint64_t archiveBytes)
     : storage_(std::move(storage)), limits_(limits), archiveBytes_(archiveBytes) {
   const std::vector<ZipStorage::Entry>& entries = storage_->entries();
   exactIndex_.reserve(entries.size());
@@ -186,28 +112,51 @@ std::uint64_t ZipPackage::remainingBudget() const {
   return budget;
 }
 
-std::unique_ptr<ZipEntryReader> ZipPackage::openEntry(std::string_view name) {
+int ZipPackage::usableEntry(std::string_view name, std::optional<ZipStorage::Data>& data) {
   lastReadOverBudget_ = false;
   const int index = findEntry(name);
-  if (index < 0) return nullptr;
+  if (index < 0) return -1;
   const ZipStorage::Entry& entry = storage_->entries()[static_cast<std::size_t>(index)];
-  const std::uint64_t budget = remainingBudget();
-  if (entry.declaredSize > budget) {
+  if (entry.declaredSize > remainingBudget()) {
     lastReadOverBudget_ = true;
-    return nullptr;
+    return -1;
   }
   ZipStorage::EntryFault fault = ZipStorage::EntryFault::Unreadable;
-  const std::optional<ZipStorage::Data> data = storage_->entryData(entry, &fault);
+  data = storage_->entryData(entry, &fault);
   if (!data) {
     if (fault != ZipStorage::EntryFault::Unreadable && !forgedEntry_) {
       forgedEntry_ = ForgedEntry{std::string(entry.name), fault == ZipStorage::EntryFault::NameDiffers};
     }
-    return nullptr;
+    return -1;
   }
+  return index;
+}
+
+std::unique_ptr<ZipEntryReader> ZipPackage::openEntry(std::string_view name) {
+  std::optional<ZipStorage::Data> data;
+  const int index = usableEntry(name, data);
+  if (index < 0) return nullptr;
+  const ZipStorage::Entry& entry = storage_->entries()[static_cast<std::size_t>(index)];
   auto inflater = std::make_unique<ZipInflater>(*storage_, *data, entry.method == 8);
   if (!inflater->opened()) return nullptr;
   return std::unique_ptr<ZipEntryReader>(
-      new ZipEntryReader(*this, std::move(inflater), budget, entry.declaredSize, entry.crc));
+      new ZipEntryReader(*this, std::move(inflater), remainingBudget(), entry.declaredSize, entry.crc));
+}
+
+std::optional<std::uint64_t> ZipPackage::entrySize(std::string_view name) const {
+  const int index = findEntry(name);
+  if (index < 0) return std::nullopt;
+  return storage_->entries()[static_cast<std::size_t>(index)].declaredSize;
+}
+
+std::optional<ZipEntryRef> ZipPackage::reserveEntry(std::string_view name) {
+  std::optional<ZipStorage::Data> data;
+  const int index = usableEntry(name, data);
+  if (index < 0) return std::nullopt;
+  const ZipStorage::Entry& entry = storage_->entries()[static_cast<std::size_t>(index)];
+  consumed_ += entry.declaredSize;
+  return reserved_.emplace_back(
+      ZipEntryRef{std::string(entry.name), static_cast<std::size_t>(index), entry.declaredSize, entry.crc});
 }
 
 ZipEntryReader::ZipEntryReader(ZipPackage& package, std::unique_ptr<ZipInflater> inflater, std::uint64_t budget,

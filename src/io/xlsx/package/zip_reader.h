@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "io/common/byte_source.h"
+#include "io/xlsx/package/entry_copy.h"
 
 namespace brivane::io {
 
@@ -29,7 +30,7 @@ struct ZipLimits {
 inline constexpr ZipLimits kXlsxImportZipLimits{268'435'456, 1'073'741'824, 1000, 16'777'216};
 
 // Where the archive's bytes come from, with its central directory (zip_storage.h), and the inflating of
-// one entry (defined in the source).
+// one entry (zip_inflater.h).
 class ZipStorage;
 class ZipInflater;
 class ZipPackage;
@@ -119,6 +120,19 @@ class ZipPackage {
   // read takes them); inflates nothing.
   bool hasEntry(std::string_view name) const { return findEntry(name) >= 0; }
 
+  // The entry a read of `name` finds, kept to be copied later (entry_copy.h) instead of read now. Its
+  // declared size is charged as a read of it would be charged, so that what a workbook keeps counts
+  // against the caps with what it reads. No value where a read would give none before inflating
+  // anything: no such entry, a declared size over the remaining budget (lastReadOverBudget() then
+  // tells), data not where the directory says.
+  std::optional<ZipEntryRef> reserveEntry(std::string_view name);
+  // The size the directory declares for the entry a read of `name` finds; none when there is none.
+  std::optional<std::uint64_t> entrySize(std::string_view name) const;
+  // The entries reserved so far, in order.
+  const std::vector<ZipEntryRef>& reservedEntries() const { return reserved_; }
+  // The archive, for copies of reserved entries made after the package is gone.
+  std::shared_ptr<const ZipStorage> storage() const { return storage_; }
+
   // An entry a read refused because the archive lies about it: its local header names another entry,
   // or its bytes overlap another entry's (many directory entries pointing at one local entry make a
   // small archive inflate to many parts). Such an archive is no package to read on.
@@ -136,14 +150,19 @@ class ZipPackage {
 
  private:
   friend class ZipEntryReader;
-  ZipPackage(std::unique_ptr<ZipStorage> storage, const ZipLimits& limits, std::uint64_t archiveBytes);
+  ZipPackage(std::shared_ptr<const ZipStorage> storage, const ZipLimits& limits, std::uint64_t archiveBytes);
 
   // The directory index of the entry a read names, or -1.
   int findEntry(std::string_view name) const;
   template <class Bytes>
   std::optional<Bytes> readEntry(std::string_view name);
 
-  std::unique_ptr<ZipStorage> storage_;
+  // Entries a read of `name` would find whose data lie where the directory says (a forged one is
+  // recorded); -1 otherwise.
+  int usableEntry(std::string_view name, std::optional<ZipStorage::Data>& data);
+
+  std::shared_ptr<const ZipStorage> storage_;
+  std::vector<ZipEntryRef> reserved_;
   ZipLimits limits_;
   std::uint64_t archiveBytes_ = 0;
   std::uint64_t consumed_ = 0;

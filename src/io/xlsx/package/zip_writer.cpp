@@ -103,6 +103,38 @@ class ZipOutput {
   ZipWriteFailure failure_ = ZipWriteFailure::None;
 };
 
+std::uint64_t partSize(const XlsxPart& part) {
+  if (part.copied) return part.copied->entry.size;
+  return part.packed ? part.packed->size : part.bytes.size();
+}
+
+// A copied part: its entry's data as they lie in the source archive, written as the new entry's with
+// the source's method and checksum, while they are inflated to check them (entry_copy.h).
+ZipWriteFailure copyPart(zipFile zip, const zip_fileinfo& info, const XlsxPart& part, const ZipOutput& out) {
+  const XlsxPart::Copied& copied = *part.copied;
+  const std::vector<ZipStorage::Entry>& entries = copied.archive->entries();
+  const bool deflated = copied.entry.index < entries.size() && entries[copied.entry.index].method == 8;
+  // The level only sets the header's hint of how hard the data were compressed.
+  if (zipOpenNewFileInZip4_64(zip, part.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflated ? Z_DEFLATED : 0,
+                              deflated ? Z_DEFAULT_COMPRESSION : 0, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+                              kVersionMadeBy, kUtf8Names, 0) != ZIP_OK ||
+      out.failure() != ZipWriteFailure::None) {
+    return ZipWriteFailure::Writer;
+  }
+  bool written = true;
+  const bool whole = pourZipEntry(*copied.archive, copied.entry, true, [&](std::string_view piece) {
+    for (; written && !piece.empty();) {
+      const auto size = static_cast<unsigned>(std::min<std::size_t>(piece.size(), kBlockBytes));
+      written = zipWriteInFileInZip(zip, piece.data(), size) == ZIP_OK && out.failure() == ZipWriteFailure::None;
+      piece.remove_prefix(size);
+    }
+  });
+  if (!written) return ZipWriteFailure::Writer;
+  if (!whole) return ZipWriteFailure::Source;
+  if (zipCloseFileInZipRaw64(zip, copied.entry.size, copied.entry.crc) != ZIP_OK) return ZipWriteFailure::Writer;
+  return ZipWriteFailure::None;
+}
+
 }  // namespace
 
 struct PartDeflater::Pending {
@@ -195,10 +227,10 @@ ZipWriteResult writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel
 }
 
 ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel, const ZipWriteBounds& bounds,
-                                ByteSink& sink) {
+                                ByteSink& sink, std::string* failedPart) {
   if (parts.size() > bounds.maxParts) return ZipWriteFailure::TooManyParts;
   for (const XlsxPart& part : parts) {
-    if ((part.packed ? part.packed->size : part.bytes.size()) > bounds.maxPartBytes) {
+    if (partSize(part) > bounds.maxPartBytes) {
       return ZipWriteFailure::TooLarge;
     }
   }
@@ -224,6 +256,14 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
   zip_fileinfo info{};
   info.dosDate = (static_cast<uLong>(kDosDate) << 16) | kDosTime;
   for (const auto& [rank, part] : order) {
+    if (part->copied) {
+      if (const ZipWriteFailure failure = copyPart(zip, info, *part, out); failure != ZipWriteFailure::None) {
+        if (failure == ZipWriteFailure::Source && failedPart != nullptr) *failedPart = part->name;
+        zipClose(zip, nullptr);
+        return out.failure() != ZipWriteFailure::None ? out.failure() : failure;
+      }
+      continue;
+    }
     if (!part->packed) {
       PartDeflater packer(level);
       packer.append(part->bytes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "io/common/byte_sink.h"
+#include "io/xlsx/package/entry_copy.h"
 
 namespace brivane::io {
 
@@ -25,9 +26,17 @@ struct XlsxPart {
     int level = 0;
   };
 
+  // A part copied as it is from an entry of the archive a workbook was read from: its stored data go
+  // into the new archive unchanged, checked against the entry as they are copied.
+  struct Copied {
+    std::shared_ptr<const ZipStorage> archive;
+    ZipEntryRef entry;
+  };
+
   std::string name;
   std::string bytes;               // the content; empty once packed
   std::optional<Packed> packed{};
+  std::optional<Copied> copied{};
 };
 
 // Packs a part as its text is written, so that a large part (a worksheet) is never held whole: the
@@ -68,6 +77,7 @@ enum class ZipWriteFailure : std::uint8_t {
   TooLarge = 2,      // a part of 4 GiB or more, or an archive that would reach 4 GiB
   Writer = 3,        // the compressor failed
   Output = 4,        // the byte sink refused the archive's bytes (it keeps the reason)
+  Source = 5,        // a copied part's entry no longer gave the bytes it was kept with
 };
 
 struct ZipWriteResult {
@@ -88,9 +98,10 @@ struct ZipWriteBounds {
 // for a sink, no bytes beyond the entries that fitted.
 ZipWriteResult writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel);
 ZipWriteResult writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel, const ZipWriteBounds& bounds);
-// The same archive handed to `sink` entry by entry; each part's text is let go once it is written.
+// The same archive handed to `sink` entry by entry; each part's text is let go once it is written. A
+// copied part whose entry fails its check gives Source, its name going to `failedPart` when given.
 ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel, const ZipWriteBounds& bounds,
-                                ByteSink& sink);
+                                ByteSink& sink, std::string* failedPart = nullptr);
 
 // Sort key of a part name: 0 to 8 for the fixed package parts, 9 + n for xl/worksheets/sheet<n>.xml,
 // and the largest value for every other name.

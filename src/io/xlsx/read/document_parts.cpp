@@ -3,19 +3,19 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/ascii.h"
-#include "core/base64.h"
 #include "io/common/iso_datetime.h"
 #include "io/xlsx/document_parts.h"
+#include "io/xlsx/package/kept_package.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/left_out_parts.h"
 #include "io/xlsx/package/part_names.h"
 #include "io/xlsx/read/read_ledger.h"
 #include "io/xlsx/relationship_types.h"
+#include "model/kept_part_source.h"
 
 namespace brivane::io {
 namespace {
@@ -36,23 +36,24 @@ std::vector<PackageRelationship> relationshipsOf(const XmlNode* rels, std::strin
   return out;
 }
 
-// The content types part: a part's type by its name, else by its extension; "" when it has none.
+// The content types part: a part's type by its name, else by its extension; "" when it has none. An
+// Override's PartName is a part name as the package stores it, its "%XX" escapes included: it is
+// compared with a part's path in the form the relationships resolve to.
 class ContentTypes {
  public:
   explicit ContentTypes(const XmlNode* root) {
     if (root == nullptr) return;
     for (const XmlNode* entry : root->children("Override")) {
-      std::string name = core::asciiLowered(entry->attribute("PartName"));
-      if (!name.starts_with('/')) name.insert(0, 1, '/');
-      overrides_.try_emplace(std::move(name), entry->attribute("ContentType"));
+      overrides_.try_emplace(storedPartKey(entry->attribute("PartName")), entry->attribute("ContentType"));
     }
     for (const XmlNode* entry : root->children("Default")) {
       defaults_.try_emplace(core::asciiLowered(entry->attribute("Extension")), entry->attribute("ContentType"));
     }
   }
 
+  // `path` as resolvePartTarget gives it.
   std::string of(std::string_view path) const {
-    const std::string key = "/" + core::asciiLowered(path);
+    const std::string key = partKey(path);
     if (const auto found = overrides_.find(key); found != overrides_.end()) return found->second;
     const std::size_t dot = key.rfind('.');
     if (dot == std::string::npos || key.find('/', dot) != std::string::npos) return {};
@@ -104,7 +105,9 @@ void readExtendedProperties(ZipPackage& package, const std::string& path, model:
   if (!properties.empty()) workbook.extra.set(kExtendedPropertiesMember, std::move(properties));
 }
 
-// The parts that stand alone, gathered by the relationships that reach them.
+// The parts that stand alone, gathered by the relationships that reach them. They are not read: each
+// is named by its entry in the package, whose size is charged to the package's caps, and a save that
+// gives it back copies it from there.
 class KeptPartsReader {
  public:
   KeptPartsReader(ZipPackage& package, XlsxWarningList& warnings, ReadLedger& ledger)
@@ -124,7 +127,8 @@ class KeptPartsReader {
                                                                      : "Datos XML personalizados del libro descartados");
         continue;
       }
-      relationships_.pushBack(Json{{"source", source}, {"type", rel.type}, {"target", rel.target}});
+      // The target as the package names the part, so that the relationship written back reaches it.
+      relationships_.pushBack(Json{{"source", source}, {"type", rel.type}, {"target", kept_.at(partKey(rel.target))}});
     }
   }
 
@@ -138,31 +142,34 @@ class KeptPartsReader {
   // back as they are; a part kept already by another group is kept once.
   bool keepGroup(const std::string& start) {
     std::vector<Json> group;
-    std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, std::string> taken;  // as kept_
     std::vector<std::string> pending{start};
     const auto take = [&](const std::string& path, std::string type) {
-      std::optional<std::string> bytes = package_.read(path);
-      if (!bytes || type.empty() || !keptPartPlaceable(path)) return std::optional<std::string>();
-      group.push_back(Json{{"name", path}, {"contentType", std::move(type)}, {"data", core::base64Encode(*bytes)}});
-      taken.insert(core::asciiLowered(path));
-      return bytes;
+      if (type.empty()) return false;
+      const std::optional<ZipEntryRef> entry = package_.reserveEntry(path);
+      if (!entry || !keptPartWritable(entry->name)) return false;
+      group.push_back(Json{{"name", entry->name}, {"contentType", std::move(type)}, {"data", model::keptPartReference(entry->name)}});
+      taken.try_emplace(partKey(path), entry->name);
+      return true;
     };
     while (!pending.empty()) {
       const std::string path = std::move(pending.back());
       pending.pop_back();
-      const std::string key = core::asciiLowered(path);
+      const std::string key = partKey(path);
       if (taken.contains(key) || kept_.contains(key) || !package_.hasEntry(path)) continue;
       // Read only for a package that has such parts, as few do.
       if (!types_) types_.emplace(readPartTree(package_, "[Content_Types].xml").root.get());
       if (!take(path, types_->of(path))) return false;
       const std::string relsPath = sheetRelsPath(path);
       if (!package_.hasEntry(relsPath)) continue;
-      const std::optional<std::string> rels = take(relsPath, std::string(kRelationshipsContentType));
+      if (!take(relsPath, std::string(kRelationshipsContentType))) return false;
+      // Its relationships are followed; the part itself is kept as it is, not as read here.
+      const std::optional<std::string> rels = package_.read(relsPath);
       const std::unique_ptr<XmlNode> tree = rels ? parseXlsxTree(*rels) : nullptr;
       if (tree == nullptr) return false;
       for (PackageRelationship& rel : relationshipsOf(tree.get(), path)) pending.push_back(std::move(rel.target));
     }
-    for (const std::string& path : taken) ledger_.read(path);
+    for (const auto& [key, name] : taken) ledger_.read(key);
     kept_.merge(taken);
     for (Json& part : group) parts_.pushBack(std::move(part));
     return true;
@@ -174,7 +181,8 @@ class KeptPartsReader {
   std::optional<ContentTypes> types_;
   Json relationships_ = Json::array();
   Json parts_ = Json::array();
-  std::unordered_set<std::string> kept_;  // the parts kept, as the package tells names apart
+  // The parts kept, by partKey of their resolved paths, to their names in the package.
+  std::unordered_map<std::string, std::string> kept_;
 };
 
 }  // namespace

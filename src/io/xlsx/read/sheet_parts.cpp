@@ -301,11 +301,29 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
   for (const PackageRelationship& rel : listed) {
     if (!rel.external) relationships.insert_or_assign(rel.id, rel);
   }
-  const std::vector<std::string> printersTooLarge = keepPrinterSettings(sheet, [&](std::string_view id) {
+  // A printer settings part is kept where it is, named by its entry, and copied by a save that writes it.
+  std::vector<std::pair<std::string, PartFault>> unkept;
+  const auto printerPart = [&](std::string_view id) -> const std::string* {
     const auto rel = relationships.find(std::string(id));
     const bool printer = rel != relationships.end() && rel->second.type.ends_with("/printerSettings");
-    return printer ? package.read(rel->second.target) : std::nullopt;
-  });
+    return printer ? &rel->second.target : nullptr;
+  };
+  const std::vector<std::string> printersTooLarge = keepPrinterSettings(
+      sheet,
+      [&](std::string_view id) -> std::optional<std::uint64_t> {
+        const std::string* part = printerPart(id);
+        return part != nullptr ? package.entrySize(*part) : std::nullopt;
+      },
+      [&](std::string_view id) -> std::optional<std::string> {
+        const std::string* part = printerPart(id);
+        std::optional<ZipEntryRef> entry = part != nullptr ? package.reserveEntry(*part) : std::nullopt;
+        if (entry) return std::move(entry->name);
+        // Past what the caps leave, or not where the directory says: said below, like one too large.
+        if (part != nullptr) {
+          if (const std::optional<PartFault> fault = failedReadFault(package, *part)) unkept.emplace_back(*part, *fault);
+        }
+        return std::nullopt;
+      });
   // Printer settings no setting names were looked at too: nothing uses them, so nothing is lost.
   for (const auto& [id, rel] : relationships) {
     if (rel.type.ends_with("/printerSettings")) ledger.read(rel.target, sheet.name);
@@ -314,6 +332,11 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
     const std::string& path = relationships.at(id).target;
     warnings.add("Configuración de impresora de la hoja " + sheetName + " (parte " + path +
                  ") descartada: pasa de 1 MiB");
+    warnings.leaveOut(LeftOut::part(path));
+    ledger.leftOut(path);
+  }
+  for (const auto& [path, fault] : unkept) {
+    warnings.add(leftOutPartWarning(path, fault, "la configuración de impresora de la hoja " + sheetName + " no se conserva"));
     warnings.leaveOut(LeftOut::part(path));
     ledger.leftOut(path);
   }

@@ -4,12 +4,12 @@
 #include <set>
 #include <utility>
 
-#include "core/base64.h"
 #include "io/xlsx/kept_settings.h"
 #include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/kept_xml.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/text_helpers.h"
+#include "model/kept_part_source.h"
 
 namespace brivane::io {
 namespace {
@@ -174,7 +174,8 @@ void keepSheetSettings(const XmlNode& root, const XmlNode& extensions, const Xls
 }
 
 std::vector<std::string> keepPrinterSettings(
-    model::Sheet& sheet, const std::function<std::optional<std::string>(std::string_view id)>& partOf) {
+    model::Sheet& sheet, const std::function<std::optional<std::uint64_t>(std::string_view id)>& sizeOf,
+    const std::function<std::optional<std::string>(std::string_view id)>& keep) {
   std::vector<std::string> tooLarge;
   Json* kept = sheet.extra.find(kSheetSettingsMember);
   if (kept == nullptr || kept->kind() != Json::Kind::Object) return tooLarge;
@@ -182,12 +183,12 @@ std::vector<std::string> keepPrinterSettings(
   for (const auto& [name, element] : (*kept)[kSettingsElements].members()) collectRelationshipIds(element, ids);
   Json printers = Json::object();
   for (const std::string& id : ids) {
-    const std::optional<std::string> bytes = partOf(id);
-    if (!bytes) continue;
-    if (bytes->size() > kMaxPrinterSettingsBytes) {
+    const std::optional<std::uint64_t> size = sizeOf(id);
+    if (!size) continue;
+    if (*size > kMaxPrinterSettingsBytes) {
       tooLarge.push_back(id);
-    } else {
-      printers.set(id, core::base64Encode(*bytes));
+    } else if (const std::optional<std::string> part = keep(id)) {
+      printers.set(id, model::keptPartReference(*part));
     }
   }
   if (!printers.empty()) kept->set(kSettingsPrinters, std::move(printers));

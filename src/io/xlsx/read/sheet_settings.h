@@ -3,6 +3,7 @@
 // they name.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,11 +23,14 @@ namespace brivane::io {
 void keepSheetSettings(const XmlNode& root, const XmlNode& extensions, const XlsxStyleSheet& styles,
                        model::Sheet& sheet);
 
-// The printer settings parts the kept elements name by relationship id: `partOf` gives a part's bytes
-// for an id whose relationship is of that type, else none (the reference is then not written back: it
-// names nothing). Returns the ids whose parts are too large to keep.
+// The printer settings parts the kept elements name by relationship id, kept without being read:
+// `sizeOf` gives the size a part inflates to for an id whose relationship is of that type, else none
+// (the reference is then not written back: it names nothing); `keep` keeps the part of an id within
+// the size limit and gives the name it is kept under, or none when it cannot be kept (so again not
+// written back). Returns the ids whose parts are too large to keep.
 std::vector<std::string> keepPrinterSettings(
-    model::Sheet& sheet, const std::function<std::optional<std::string>(std::string_view id)>& partOf);
+    model::Sheet& sheet, const std::function<std::optional<std::uint64_t>(std::string_view id)>& sizeOf,
+    const std::function<std::optional<std::string>(std::string_view id)>& keep);
 
 // The largest printer settings part kept (a printer driver's settings take a few kilobytes).
 inline constexpr std::size_t kMaxPrinterSettingsBytes = 1u << 20;

@@ -14,6 +14,7 @@
 #include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
 #include "io/xlsx/kept_settings.h"
+#include "io/xlsx/package/kept_package.h"
 #include "io/xlsx/package/part_scanner.h"
 #include "io/xlsx/package/part_names.h"
 #include "io/xlsx/package/part_tree.h"
@@ -668,6 +669,8 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   followTableRenames(workbook, renamedTables, &tableWarnings);
   warnings.addAll(tableWarnings);
   unsupportedReferences.addWarnings(warnings);
+  // The parts kept without being read stay in the package, which the workbook keeps open for them.
+  workbook.keptSource = KeptPackage::of(package);
   std::vector<LeftOut> leftOut = warnings.takeLeftOut();
   return ImportResult::success(ImportedWorkbook{std::move(workbook), warnings.take(), std::move(leftOut)});
 }

@@ -1,11 +1,12 @@
 #include "io/xlsx/write/kept_parts.h"
 
-#include <optional>
 #include <unordered_set>
 
 #include "core/ascii.h"
 #include "core/base64.h"
 #include "io/xlsx/document_parts.h"
+#include "io/xlsx/package/kept_package.h"
+#include "io/xlsx/package/part_names.h"
 #include "io/xlsx/relationship_types.h"
 
 namespace brivane::io {
@@ -28,28 +29,52 @@ void leftOut(std::string_view what, XlsxWarningList* warnings) {
 
 }  // namespace
 
+std::optional<XlsxPart> keptPartContent(std::string name, const Json& data, const model::KeptPartSource* source) {
+  if (const std::string* kept = model::keptPartReferenced(data)) {
+    if (const KeptPackage* package = keptPackageOf(source)) {
+      const ZipEntryRef* entry = package->find(*kept);
+      if (entry == nullptr) return std::nullopt;
+      return XlsxPart{std::move(name), {}, {}, XlsxPart::Copied{package->storage(), *entry}};
+    }
+    std::string bytes;
+    if (source == nullptr || !source->pour(*kept, [&](std::string_view piece) { bytes.append(piece); })) {
+      return std::nullopt;
+    }
+    return XlsxPart{std::move(name), std::move(bytes)};
+  }
+  std::optional<std::string> bytes = data.kind() == Json::Kind::String ? core::base64Decode(data.stringValue()) : std::nullopt;
+  if (!bytes) return std::nullopt;
+  return XlsxPart{std::move(name), std::move(*bytes)};
+}
+
 XlsxKeptParts writeKeptParts(const model::Workbook& workbook, XlsxWarningList* warnings) {
   XlsxKeptParts out;
   const Json& kept = workbook.extra[kKeptPartsMember];
   if (kept.kind() != Json::Kind::Object) return out;
-  std::unordered_set<std::string> written;  // as the package tells names apart
+  std::unordered_set<std::string> written;  // by storedPartKey, as a reader of the package finds parts
   for (const Json& part : kept["parts"].elements()) {
     const std::string name = part["name"].asString("");
     const std::string type = part["contentType"].asString("");
-    std::optional<std::string> bytes = core::base64Decode(part["data"].asString(""));
-    if (!keptPartPlaceable(name) || !isContentType(type) || !bytes || !written.insert(core::asciiLowered(name)).second) {
+    if (!keptPartWritable(name) || !isContentType(type) || written.contains(storedPartKey(name))) {
       leftOut(name, warnings);
       continue;
     }
-    // A relationships part is known by its extension.
+    std::optional<XlsxPart> content = keptPartContent(name, part["data"], workbook.keptSource.get());
+    if (!content) {
+      leftOut(name, warnings);
+      continue;
+    }
+    written.insert(storedPartKey(name));
+    // A relationships part is known by its extension. The part keeps its name as the package stored
+    // it, "%XX" escapes and all, and so does its Override.
     if (!core::asciiLowered(name).ends_with(".rels")) out.contentTypeOverrides.emplace_back("/" + name, type);
-    out.parts.push_back({name, std::move(*bytes)});
+    out.parts.push_back(std::move(*content));
   }
   for (const Json& rel : kept["relationships"].elements()) {
     const std::string source = rel["source"].asString("");
     const std::string target = rel["target"].asString("");
     const std::string type = rel["type"].asString("");
-    if (type.empty() || !written.contains(core::asciiLowered(target)) || (source != "package" && source != "workbook")) {
+    if (type.empty() || !written.contains(storedPartKey(target)) || (source != "package" && source != "workbook")) {
       leftOut(target, warnings);
       continue;
     }

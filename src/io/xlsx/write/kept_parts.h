@@ -1,8 +1,10 @@
 // The parts a workbook kept from its file that stand alone (custom document properties, custom XML
-// data, with their own relationships parts), written back byte for byte under their names, with the
-// relationships that reach them from the package and from the workbook part and their content types.
+// data, with their own relationships parts), written back byte for byte under the names their package
+// gave them, with the relationships that reach them from the package and from the workbook part and
+// their content types; a part the workbook's source holds is copied from there as the package is written.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,11 @@ struct XlsxKeptParts {
   std::vector<XlsxRelationship> packageRelationships;
   std::vector<XlsxRelationship> workbookRelationships;  // from xl/workbook.xml
 };
+
+// A kept part's content, to be written under `name`: copied from the workbook's source when `data` names
+// a part there (model::keptPartReference), else the bytes of `data` in base64 (a workbook document's
+// form); none when neither gives it.
+std::optional<XlsxPart> keptPartContent(std::string name, const core::Json& data, const model::KeptPartSource* source);
 
 // What the workbook's keptParts member holds that can be written: a part whose name is taken, or
 // whose data or content type does not read, is left out with a warning, and so is a relationship to

@@ -82,7 +82,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   std::size_t partCount = kFixedPartCount + sheetCount;
   for (std::size_t i = 0; i < sheetCount; ++i) {
     records.push_back(writeXlsxSheetParts(*workbook.sheetAt(i), counters,
-                                          warnings != nullptr ? &sheetPartWarnings[i] : nullptr));
+                                          warnings != nullptr ? &sheetPartWarnings[i] : nullptr, workbook.keptSource.get()));
     partCount += records.back().parts.size() + (records.back().rels.empty() ? 0 : 1);
   }
   if (partCount > ZipWriteBounds{}.maxParts) return R::failure(kTooManyParts);
@@ -141,7 +141,9 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     for (XlsxPart& part : record.parts) parts.push_back(std::move(part));
   }
   for (XlsxPart& part : kept.parts) parts.push_back(std::move(part));
-  for (const XlsxPart& part : parts) reopen.packageBytes += part.packed ? part.packed->size : part.bytes.size();
+  for (const XlsxPart& part : parts) {
+    reopen.packageBytes += part.copied ? part.copied->entry.size : part.packed ? part.packed->size : part.bytes.size();
+  }
   warnWhatCannotBeReopened(reopen, warnings);
   return R::success(std::move(parts));
 }
@@ -165,11 +167,13 @@ core::Result<void> writeXlsxPackage(const model::Workbook& workbook, std::vector
   if (!built.ok()) return R::failure(std::move(built).message());
 
   const int level = std::clamp(options.compressionLevel, 0, 9);
-  switch (writeZipPackage(std::move(built.value()), level, ZipWriteBounds{}, sink)) {
+  std::string lostPart;
+  switch (writeZipPackage(std::move(built.value()), level, ZipWriteBounds{}, sink, &lostPart)) {
     case ZipWriteFailure::None: return R::success();
     case ZipWriteFailure::TooManyParts: return R::failure(kTooManyParts);
     case ZipWriteFailure::TooLarge: return R::failure("El archivo .xlsx superaría los 4 GiB; no se puede crear");
     case ZipWriteFailure::Output: return R::failure(std::string(kXlsxOutputFailed));
+    case ZipWriteFailure::Source: return R::failure("No se pudo crear el archivo .xlsx: " + model::keptPartLostReason(lostPart));
     default: return R::failure("No se pudo crear el archivo .xlsx");
   }
 }

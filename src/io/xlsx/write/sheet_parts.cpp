@@ -5,6 +5,7 @@
 #include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/write/comments.h"
+#include "io/xlsx/write/kept_parts.h"
 #include "io/xlsx/write/page_setup.h"
 #include "io/xlsx/write/tables.h"
 #include "io/xlsx/write/text.h"
@@ -137,11 +138,16 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
   }
 }
 
-// The printer settings parts the file the sheet was read from held, written back as they were.
-void writePrinterSettings(const model::Sheet& sheet, XlsxPartCounters& counters, SheetRels& rels, XlsxSheetParts& out) {
-  for (auto& [id, bytes] : KeptSheetSettings(sheet).printerSettings()) {
-    const std::string name = "printerSettings/printerSettings" + std::to_string(counters.nextPrinterSettings++) + ".bin";
-    out.parts.push_back({"xl/" + name, std::move(bytes)});
+// The printer settings parts the file the sheet was read from held, written back as they were (copied
+// from that file when the workbook's source holds them).
+void writePrinterSettings(const model::Sheet& sheet, const model::KeptPartSource* source, XlsxPartCounters& counters,
+                          SheetRels& rels, XlsxSheetParts& out) {
+  for (const auto& [id, content] : KeptSheetSettings(sheet).printerSettings()) {
+    const std::string name = "printerSettings/printerSettings" + std::to_string(counters.nextPrinterSettings) + ".bin";
+    std::optional<XlsxPart> part = keptPartContent("xl/" + name, *content, source);
+    if (!part) continue;
+    ++counters.nextPrinterSettings;
+    out.parts.push_back(std::move(*part));
     out.contentTypeOverrides.emplace_back("/xl/" + name, std::string(kPrinterSettingsContentType));
     out.keptRelationshipIds[id] = rels.add("printerSettings", "../" + name);
   }
@@ -149,7 +155,8 @@ void writePrinterSettings(const model::Sheet& sheet, XlsxPartCounters& counters,
 
 }  // namespace
 
-XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings) {
+XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings,
+                                   const model::KeptPartSource* keptSource) {
   XlsxSheetParts out;
   out.sheetPr = writeXlsxPageSetupProperties(sheet);
   if (sheet.pageSetup.kind() == Json::Kind::Object) {
@@ -171,7 +178,7 @@ XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& 
   SheetRels rels;
   writeNotes(sheet, counters, warnings, rels, out);
   writeTables(sheet, counters, warnings, rels, out);
-  writePrinterSettings(sheet, counters, rels, out);
+  writePrinterSettings(sheet, keptSource, counters, rels, out);
   out.pageSetupXml = writeXlsxPageSetup(sheet, KeptIds{&out.keptRelationshipIds, nullptr});
   out.rels = rels.part();
   return out;

@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "core/local_time.h"
 #include "io/xlsx/package/zip_writer.h"
+#include "model/kept_part_source.h"
 #include "model/sheet.h"
 #include "model/sheet_objects.h"
 
@@ -56,7 +57,8 @@ struct XlsxSheetParts {
   std::optional<std::string> printTitles;
 };
 
-XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings);
+XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings,
+                                   const model::KeptPartSource* keptSource = nullptr);
 
 // The name a table gets in the file: letters, digits, "_" and "." kept (and every non-ASCII
 // character), blanks as "_", "Tabla" before a leading digit or point, "_" before a name that readers

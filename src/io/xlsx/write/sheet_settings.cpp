@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/ascii.h"
-#include "core/base64.h"
 #include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/kept_xml.h"
 #include "io/xlsx/write/styles.h"
@@ -178,14 +177,11 @@ std::string KeptSheetSettings::extensionList() const {
   return written.empty() ? std::string() : out + written + "</extLst>";
 }
 
-std::vector<std::pair<std::string, std::string>> KeptSheetSettings::printerSettings() const {
-  std::vector<std::pair<std::string, std::string>> out;
+std::vector<std::pair<std::string, const Json*>> KeptSheetSettings::printerSettings() const {
+  std::vector<std::pair<std::string, const Json*>> out;
   const Json& printers = (*kept_)[kSettingsPrinters];
   if (printers.kind() != Json::Kind::Object) return out;
-  for (const auto& [id, text] : printers.members()) {
-    if (text.kind() != Json::Kind::String) continue;
-    if (std::optional<std::string> bytes = core::base64Decode(text.stringValue())) out.emplace_back(id, std::move(*bytes));
-  }
+  for (const auto& [id, content] : printers.members()) out.emplace_back(id, &content);
   return out;
 }
 

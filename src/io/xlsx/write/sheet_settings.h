@@ -50,8 +50,9 @@ class KeptSheetSettings {
   std::string xml(std::string_view name, const KeptIds& ids) const;
   // The worksheet's extension list of the kept entries, or "" when there are none.
   std::string extensionList() const;
-  // The kept printer settings parts, by the relationship id the file gave them: id and bytes.
-  std::vector<std::pair<std::string, std::string>> printerSettings() const;
+  // The kept printer settings parts, by the relationship id the file gave them: id and what the member
+  // holds for its content (kept_parts.h, keptPartContent).
+  std::vector<std::pair<std::string, const core::Json*>> printerSettings() const;
 
  private:
   const core::Json* kept_;

@@ -275,6 +275,33 @@ TEST(ZipPackageBudget, DeclaredSizeOverTheBudgetChargesNothing) {
   EXPECT_EQ(package->consumedBytes(), 0u);
 }
 
+// An entry kept to be copied later is charged its declared size as a read would be: reservations and
+// reads share the caps, and one past what is left is refused without a charge.
+TEST(ZipPackageBudget, ReservedEntriesCountWithReads) {
+  const std::string part(30'000, 'k');
+  const auto package = ZipPackage::open(buildZip({{"a", part}, {"b", part}, {"c", part}, {"lying", "x", true, 0xFFFF'FFFFu}}),
+                                        ZipLimits{40'000, 70'000, 0, 0});
+  ASSERT_TRUE(package);
+  const std::optional<ZipEntryRef> a = package->reserveEntry("/A");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->name, "a");
+  EXPECT_EQ(a->size, part.size());
+  EXPECT_EQ(a->crc, crc32(0, reinterpret_cast<const Bytef*>(part.data()), static_cast<uInt>(part.size())));
+  EXPECT_EQ(package->consumedBytes(), 30'000u);
+  EXPECT_EQ(package->read("b"), part);
+  EXPECT_EQ(package->consumedBytes(), 60'000u);
+  EXPECT_FALSE(package->reserveEntry("c"));
+  EXPECT_TRUE(package->lastReadOverBudget());
+  EXPECT_FALSE(package->reserveEntry("lying"));
+  EXPECT_FALSE(package->reserveEntry("absent"));
+  EXPECT_FALSE(package->lastReadOverBudget());
+  EXPECT_EQ(package->consumedBytes(), 60'000u);
+  ASSERT_EQ(package->reservedEntries().size(), 1u);
+  EXPECT_EQ(package->reservedEntries()[0].name, "a");
+  EXPECT_EQ(package->entrySize("c"), part.size());
+  EXPECT_EQ(package->entrySize("absent"), std::nullopt);
+}
+
 // A declared size below the real one passes the first test; the read loop then stops at the budget
 // and charges the 16 KiB chunks it had accepted.
 TEST(ZipPackageBudget, StreamPastTheBudget) {

@@ -4,7 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
+#include "io/file_fixture.h"
+#include "io/native/native_file.h"
 #include "io/xlsx/export_test_util.h"
+#include "io/xlsx/package/part_tree.h"
+#include "io/xlsx/package/zip_reader.h"
+#include "io/xlsx/read/workbook.h"
+#include "io/xlsx/write/package.h"
+#include "io/xlsx/xlsx_fixture.h"
 
 namespace brivane::io {
 namespace {
@@ -53,6 +63,132 @@ TEST(XlsxKeptParts, WrittenBackOrLeftOutWithAWarning) {
             (std::vector<std::string>{prefix + "CUSTOMXML/ITEM1.XML", prefix + "xl/styles.xml", prefix + "docProps/app.xml",
                                       prefix + "../fuera.xml", prefix + "otro/a.xml", prefix + "otro/b.xml",
                                       prefix + "customXml/falta.xml", prefix + "customXml/item1.xml"}));
+}
+
+constexpr std::string_view kTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
+constexpr std::string_view kCustomPropertiesType = "application/vnd.openxmlformats-officedocument.custom-properties+xml";
+constexpr std::string_view kItemPropsType = "application/vnd.openxmlformats-officedocument.customXmlProperties+xml";
+
+// Custom document properties under a non-ASCII name and custom XML under a name with a blank, stored
+// percent-encoded as the package rules ask, in their names, their Overrides and their relationships.
+fixture::XlsxFixture encodedNames() {
+  fixture::XlsxFixture book;
+  book.sheets = {{"Hoja1", fixture::worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>")}};
+  book.workbookRels = {{"rId9", "customXml", "../customXml/item%201.xml"}};
+  book.parts["_rels/.rels"] = fixture::typedRelationshipsXml(
+      {{"rId1", "officeDocument", "xl/workbook.xml"}, {"rId2", "custom-properties", "docProps/c%C3%BAstom.xml"}});
+  book.parts["[Content_Types].xml"] =
+      std::string(fixture::kXmlHead) + "<Types xmlns=\"" + std::string(kTypes) + "\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/docProps/c%C3%BAstom.xml\" ContentType=\"" + std::string(kCustomPropertiesType) + "\"/>"
+      "<Override PartName=\"/customXml/itemProps%201.xml\" ContentType=\"" + std::string(kItemPropsType) + "\"/></Types>";
+  book.parts["docProps/c%C3%BAstom.xml"] = "<Properties><property name=\"Proyecto\"/></Properties>";
+  book.parts["customXml/item%201.xml"] = "<datos>uno</datos>";
+  book.parts["customXml/itemProps%201.xml"] = "<ds:datastoreItem xmlns:ds=\"x\"/>";
+  book.parts["customXml/_rels/item%201.xml.rels"] =
+      fixture::typedRelationshipsXml({{"rId1", "customXmlProps", "itemProps%201.xml"}});
+  return book;
+}
+
+// The Overrides and the relationships' Targets of a package written, as "name type" lines.
+std::string overridesOf(ZipPackage& package) {
+  std::string out;
+  const std::unique_ptr<XmlNode> types = parseXlsxTree(*package.read("[Content_Types].xml"));
+  for (const XmlNode* entry : types->children("Override")) {
+    out += entry->attribute("PartName") + " " + entry->attribute("ContentType") + "\n";
+  }
+  return out;
+}
+std::string targetsOf(ZipPackage& package, std::string_view rels) {
+  std::string out;
+  const std::unique_ptr<XmlNode> root = parseXlsxTree(*package.read(rels));
+  for (const XmlNode* rel : root->children("Relationship")) out += rel->attribute("Target") + "\n";
+  return out;
+}
+
+// A part comes back under the name its package gave it, escapes and all, with the content type its
+// Override gives, and reached by relationships that name it so; the workbook holds none of its bytes.
+TEST(XlsxKeptParts, KeepTheNamesAndContentTypesOfTheirPackage) {
+  const fixture::XlsxFixture book = encodedNames();
+  const std::string zip = book.zip();
+  std::unique_ptr<ZipPackage> source = ZipPackage::open(zip, kXlsxImportZipLimits);
+  auto read = readWorkbookPackage(*source, XlsxImportOptions{0, "x.xlsx"});
+  ASSERT_TRUE(read.ok()) << read.message();
+  const model::Workbook& workbook = read.value().workbook;
+  EXPECT_TRUE(read.value().warnings.empty()) << read.value().warnings.front();
+  const core::Json& parts = workbook.extra["keptParts"]["parts"];
+  ASSERT_EQ(parts.size(), 4u);
+  for (const core::Json& part : parts.elements()) {
+    EXPECT_EQ(part["data"].dump(-1), R"({"keptPart":")" + part["name"].asString("") + R"("})");
+  }
+  ASSERT_NE(workbook.keptSource, nullptr);
+
+  const auto written = exportXlsx(workbook, nullptr, XlsxExportOptions{});
+  ASSERT_TRUE(written.ok()) << written.message();
+  std::unique_ptr<ZipPackage> saved = ZipPackage::open(written.value(), kXlsxImportZipLimits);
+  std::vector<std::string> names = saved->entryNames();
+  for (const std::string name : {"docProps/c%C3%BAstom.xml", "customXml/item%201.xml", "customXml/itemProps%201.xml",
+                                 "customXml/_rels/item%201.xml.rels"}) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    EXPECT_EQ(saved->read(name), book.parts.at(name)) << name;
+  }
+  EXPECT_TRUE(test::contains(overridesOf(*saved), "/docProps/c%C3%BAstom.xml " + std::string(kCustomPropertiesType) + "\n"));
+  EXPECT_TRUE(test::contains(overridesOf(*saved), "/customXml/itemProps%201.xml " + std::string(kItemPropsType) + "\n"));
+  EXPECT_TRUE(test::contains(targetsOf(*saved, "_rels/.rels"), "\ndocProps/c%C3%BAstom.xml\n"));
+  EXPECT_TRUE(test::contains(targetsOf(*saved, "xl/_rels/workbook.xml.rels"), "\n../customXml/item%201.xml\n"));
+}
+
+// A workbook document carries the kept parts' bytes in base64 where the workbook names them, written
+// from the source as the document is written; read again, it gives them back under the same names.
+TEST(XlsxKeptParts, ADocumentCarriesTheirBytes) {
+  const fixture::XlsxFixture book = encodedNames();
+  std::unique_ptr<ZipPackage> source = ZipPackage::open(book.zip(), kXlsxImportZipLimits);
+  auto read = readWorkbookPackage(*source, XlsxImportOptions{0, "x.xlsx"});
+  ASSERT_TRUE(read.ok()) << read.message();
+  const std::string text = writeWorkbookJson(read.value().workbook, -1);
+  // "<datos>uno</datos>" in base64 (RFC 4648).
+  EXPECT_TRUE(test::contains(text, R"({"name":"customXml/item%201.xml","contentType":"application/xml","data":"PGRhdG9zPnVubzwvZGF0b3M+"})"))
+      << text;
+  auto again = workbookFromJson(test::parse(text));
+  ASSERT_TRUE(again.ok()) << again.message();
+  const auto written = exportXlsx(again.value(), nullptr, XlsxExportOptions{});
+  ASSERT_TRUE(written.ok()) << written.message();
+  std::unique_ptr<ZipPackage> saved = ZipPackage::open(written.value(), kXlsxImportZipLimits);
+  EXPECT_EQ(saved->read("customXml/item%201.xml"), "<datos>uno</datos>");
+  EXPECT_EQ(saved->read("docProps/c%C3%BAstom.xml"), book.parts.at("docProps/c%C3%BAstom.xml"));
+}
+
+// A kept part whose bytes changed in the file since it was read (the workbook keeps the file open and
+// reads it again as it saves) makes the save fail, naming the part; nothing else is given for it.
+TEST(XlsxKeptParts, APartChangedSinceTheReadFailsTheSave) {
+  fixture::TempDir dir;
+  fixture::XlsxFixture book = encodedNames();
+  book.parts["customXml/item%201.xml"] = "<datos>" + std::string(4000, 'u') + "</datos>";
+  const std::string zip = book.zip();
+  fixture::writeBytes(dir / "libro.xlsx", zip);
+  auto read = importXlsx(dir / "libro.xlsx", XlsxImportOptions{0, "Importado.xlsx"});
+  ASSERT_TRUE(read.ok()) << read.message();
+  // The part's stored data, changed where they lie.
+  const std::string data = fixture::rawDeflate(book.parts["customXml/item%201.xml"]);
+  const std::size_t at = zip.find(data);
+  ASSERT_NE(at, std::string::npos);
+  std::string changed = zip;
+  changed.replace(at, data.size(), fixture::rawDeflate("<datos>" + std::string(4000, 'v') + "</datos>").substr(0, data.size()));
+  {
+    std::fstream file(dir / "libro.xlsx", std::ios::in | std::ios::out | std::ios::binary);
+    file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+  }
+  const std::string lost = "la parte customXml/item%201.xml del archivo de origen ha cambiado o está dañada";
+  const auto written = exportXlsx(read.value().workbook, nullptr, XlsxExportOptions{});
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.message(), "No se pudo crear el archivo .xlsx: " + lost);
+  const auto document = writeNativeWorkbook(read.value().workbook, dir / "libro.json", NativeWriteOptions{});
+  ASSERT_FALSE(document.ok());
+  EXPECT_EQ(document.message(), "No se pudo guardar el libro: " + lost);
+  EXPECT_FALSE(std::filesystem::exists(dir / "libro.json"));
 }
 
 }  // namespace
