@@ -117,6 +117,7 @@ class PageFinder {
     collectConditionalFormats();
     collectCells();
     collectMerges();
+    collectInPlaceTexts();
     collectSpills();
     collectCharts();
     std::ranges::sort(points_);
@@ -207,12 +208,11 @@ class PageFinder {
     }
   }
 
-  // The pages a merged cell's text lies on, within those its box crosses.
+  // The pages a merged cell's text lies on, within those its box crosses: those where one of its letters
+  // reaches into the page's part of the box, as the painter lays it out there. A band that prints the
+  // title rows in their place lays the text out in other rows (collectInPlaceTexts).
   void collectMergedText(const MergeSpan& s, const PrintCell& cell, const BandRect& rect) {
-    // A page that prints the title rows in their place puts them inside a merge that crosses them, which
-    // moves its text: the text may then be on any of its pages.
-    const bool crossesTitles = model_.titlePlace && s.row0 < *model_.titlePlace && *model_.titlePlace < s.row1;
-    if (!sources_.mergedInk || crossesTitles) {
+    if (!sources_.mergedInk) {
       certain_.push_back(rect);
       return;
     }
@@ -220,14 +220,71 @@ class PageFinder {
     const double top = model_.areaTop + model_.bodyTops[s.row0] - s.leadHeight;
     const double width = bands_.columnLefts[s.col1] - bands_.columnLefts[s.col0] + s.leadWidth + s.trailWidth;
     const double height = model_.bodyTops[s.row1] - model_.bodyTops[s.row0] + s.leadHeight + s.trailHeight;
-    const std::optional<TextInk> ink = sources_.mergedInk(cell, width, height);
-    if (!ink) return;
-    const auto across = bandsMeeting(bands_.columnEdges, left + ink->left, ink->right - ink->left);
-    const auto down = bandsMeeting(bands_.rowEdges, top + ink->top, ink->bottom - ink->top);
-    if (!across || !down) return;
-    const BandRect on{std::max(rect.cb0, across->first), std::min(rect.cb1, across->last),
-                      std::max(rect.rb0, down->first), std::min(rect.rb1, down->last)};
-    if (on.cb0 <= on.cb1 && on.rb0 <= on.rb1) certain_.push_back(on);
+    const std::vector<InkQuad> ink = sources_.mergedInk(cell, width, height);
+    std::vector<std::uint64_t> on;
+    for (const InkQuad& quad : ink) {
+      const InkRect bounds = boundsOf(quad);
+      const auto across = bandsMeeting(bands_.columnEdges, left + bounds.left, bounds.right - bounds.left);
+      const auto down = bandsMeeting(bands_.rowEdges, top + bounds.top, bounds.bottom - bounds.top);
+      if (!across || !down) continue;
+      for (std::uint32_t cb = std::max(rect.cb0, across->first); cb <= std::min(rect.cb1, across->last); ++cb) {
+        for (std::uint32_t rb = std::max(rect.rb0, down->first); rb <= std::min(rect.rb1, down->last); ++rb) {
+          if (model_.titlesInPlace(model_.rowBands[rb])) continue;
+          // The page's part of the box, from the box's corner.
+          const InkRect part{std::max(0.0, bands_.columnEdges[cb] - left), std::max(0.0, bands_.rowEdges[rb] - top),
+                             std::min(width, bands_.columnEdges[cb + 1] - left),
+                             std::min(height, bands_.rowEdges[rb + 1] - top)};
+          if (inkMeets(quad, part)) on.push_back((std::uint64_t{cb} << 32) | rb);
+        }
+      }
+    }
+    std::ranges::sort(on);
+    on.erase(std::unique(on.begin(), on.end()), on.end());
+    points_.insert(points_.end(), on.begin(), on.end());
+  }
+
+  // The merged texts of the band whose pages print the title rows in their place: its merged cells lie in
+  // the rows it prints, the title rows among them, so that one across them is taller there than on the
+  // other pages and its text lies elsewhere in it. What lies over the title rows does not count.
+  void collectInPlaceTexts() {
+    if (!model_.inPlaceGroup || !sources_.mergedInk) return;
+    const PrintRowGroup& group = *model_.inPlaceGroup;
+    const std::vector<double>& tops = model_.inPlaceTops;
+    const std::uint64_t place = *model_.titlePlace;
+    for (std::uint32_t rb = 0; rb < model_.rowBands.size(); ++rb) {
+      const PrintBand& band = model_.rowBands[rb];
+      if (!model_.titlesInPlace(band)) continue;
+      // The band's rows in the list with the title rows put in: [first, end), the title rows at `place`.
+      const std::uint64_t first = band.first;
+      const std::uint64_t end = std::min<std::uint64_t>(band.first + band.count, model_.bodyRows.size()) + model_.inPlaceTitles;
+      const std::uint64_t titlesEnd = place + model_.inPlaceTitles;
+      const auto topOf = [&](std::uint64_t position) { return tops[std::min<std::uint64_t>(position, tops.size() - 1)]; };
+      const InkRect rows[] = {{0, topOf(first), 0, topOf(place)}, {0, topOf(titlesEnd), 0, topOf(end)}};
+      for (const std::uint32_t i : group.drawn()) {
+        const MergeSpan& s = group.spans()[i];
+        if (s.row0 >= end || s.row1 <= first) continue;
+        model::Cell scratch;
+        const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
+        if (anchor == nullptr || !holdsValue(*anchor)) continue;
+        const PrintCell cell = model_.cellContext->makePrintCell(s.row, s.col, s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
+                                                                  static_cast<std::int32_t>(s.row1 - s.row0));
+        if (cell.text.empty()) continue;
+        const double left = model_.areaLeft + bands_.columnLefts[s.col0] - s.leadWidth;
+        const double top = topOf(s.row0) - s.leadHeight;
+        const double width = bands_.columnLefts[s.col1] - bands_.columnLefts[s.col0] + s.leadWidth + s.trailWidth;
+        const double height = topOf(s.row1) - topOf(s.row0) + s.leadHeight + s.trailHeight;
+        const std::vector<InkQuad> ink = sources_.mergedInk(cell, width, height);
+        for (std::uint32_t cb = bands_.columnBand[s.col0]; cb <= bands_.columnBand[s.col1 - 1]; ++cb) {
+          const bool drawn = std::ranges::any_of(ink, [&](const InkQuad& quad) {
+            return std::ranges::any_of(rows, [&](const InkRect& part) {
+              return inkMeets(quad, {std::max(0.0, bands_.columnEdges[cb] - left), std::max(0.0, part.top - top),
+                                     std::min(width, bands_.columnEdges[cb + 1] - left), std::min(height, part.bottom - top)});
+            });
+          });
+          if (drawn) points_.push_back((std::uint64_t{cb} << 32) | rb);
+        }
+      }
+    }
   }
 
   // A text printed over its empty neighbours is on every page it runs into.
