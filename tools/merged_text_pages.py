@@ -22,6 +22,9 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+from make_print_bombs import letters  # noqa: E402
+
 DPI = 100
 # Page geometry from the page setup's rules: A4 portrait, normal margins (top 1.91 cm, left 1.78 cm).
 PRINTABLE_WIDTH_PT = 210 * 72 / 25.4 - (1.78 + 1.78) * 72 / 2.54
@@ -33,14 +36,6 @@ ROW_PX = 20
 # Red below 0xFE is ink: the paper is white and the twin's fill #FFFEFE.
 INK = bytes(1 if v < 0xFE else 0 for v in range(256))
 WORDS = ["uno", "dos", "tres", "cuatro", "cinco", "Resumen", "Total", "Año 2025", "importe", "ñandú", "W", "i"]
-
-
-def letters(col):
-    out = ""
-    while col:
-        col, rest = divmod(col - 1, 26)
-        out = chr(65 + rest) + out
-    return out
 
 
 def bands(sizes_pt, limit, tolerance, breaks_before=()):

@@ -208,6 +208,25 @@ class PageFinder {
     }
   }
 
+  // A merged cell's box: across in sheet pixels, down in those of a row list's tops (from `base`).
+  InkRect boxOf(const MergeSpan& s, const std::vector<double>& tops, double base) const {
+    const double left = model_.areaLeft + bands_.columnLefts[s.col0] - s.leadWidth;
+    const double top = base + tops[s.row0] - s.leadHeight;
+    return {left, top, model_.areaLeft + bands_.columnLefts[s.col1] + s.trailWidth,
+            base + tops[s.row1] + s.trailHeight};
+  }
+
+  // The part of a box within [left, right) x [top, bottom), from the box's corner.
+  static InkRect partOf(const InkRect& box, double left, double top, double right, double bottom) {
+    return {std::max(left, box.left) - box.left, std::max(top, box.top) - box.top,
+            std::min(right, box.right) - box.left, std::min(bottom, box.bottom) - box.top};
+  }
+
+  // Where the text of a merged cell puts ink in its box, as the painter lays it out there.
+  std::vector<InkQuad> inkOf(const PrintCell& cell, const InkRect& box) const {
+    return sources_.mergedInk(cell, box.right - box.left, box.bottom - box.top);
+  }
+
   // The pages a merged cell's text lies on, within those its box crosses: those where one of its letters
   // reaches into the page's part of the box, as the painter lays it out there. A band that prints the
   // title rows in their place lays the text out in other rows (collectInPlaceTexts).
@@ -216,24 +235,18 @@ class PageFinder {
       certain_.push_back(rect);
       return;
     }
-    const double left = model_.areaLeft + bands_.columnLefts[s.col0] - s.leadWidth;
-    const double top = model_.areaTop + model_.bodyTops[s.row0] - s.leadHeight;
-    const double width = bands_.columnLefts[s.col1] - bands_.columnLefts[s.col0] + s.leadWidth + s.trailWidth;
-    const double height = model_.bodyTops[s.row1] - model_.bodyTops[s.row0] + s.leadHeight + s.trailHeight;
-    const std::vector<InkQuad> ink = sources_.mergedInk(cell, width, height);
+    const InkRect box = boxOf(s, model_.bodyTops, model_.areaTop);
     std::vector<std::uint64_t> on;
-    for (const InkQuad& quad : ink) {
+    for (const InkQuad& quad : inkOf(cell, box)) {
       const InkRect bounds = boundsOf(quad);
-      const auto across = bandsMeeting(bands_.columnEdges, left + bounds.left, bounds.right - bounds.left);
-      const auto down = bandsMeeting(bands_.rowEdges, top + bounds.top, bounds.bottom - bounds.top);
+      const auto across = bandsMeeting(bands_.columnEdges, box.left + bounds.left, bounds.right - bounds.left);
+      const auto down = bandsMeeting(bands_.rowEdges, box.top + bounds.top, bounds.bottom - bounds.top);
       if (!across || !down) continue;
       for (std::uint32_t cb = std::max(rect.cb0, across->first); cb <= std::min(rect.cb1, across->last); ++cb) {
         for (std::uint32_t rb = std::max(rect.rb0, down->first); rb <= std::min(rect.rb1, down->last); ++rb) {
           if (model_.titlesInPlace(model_.rowBands[rb])) continue;
-          // The page's part of the box, from the box's corner.
-          const InkRect part{std::max(0.0, bands_.columnEdges[cb] - left), std::max(0.0, bands_.rowEdges[rb] - top),
-                             std::min(width, bands_.columnEdges[cb + 1] - left),
-                             std::min(height, bands_.rowEdges[rb + 1] - top)};
+          const InkRect part = partOf(box, bands_.columnEdges[cb], bands_.rowEdges[rb], bands_.columnEdges[cb + 1],
+                                      bands_.rowEdges[rb + 1]);
           if (inkMeets(quad, part)) on.push_back((std::uint64_t{cb} << 32) | rb);
         }
       }
@@ -251,15 +264,16 @@ class PageFinder {
     const PrintRowGroup& group = *model_.inPlaceGroup;
     const std::vector<double>& tops = model_.inPlaceTops;
     const std::uint64_t place = *model_.titlePlace;
+    const auto topOf = [&](std::uint64_t position) { return tops[std::min<std::uint64_t>(position, tops.size() - 1)]; };
     for (std::uint32_t rb = 0; rb < model_.rowBands.size(); ++rb) {
       const PrintBand& band = model_.rowBands[rb];
       if (!model_.titlesInPlace(band)) continue;
       // The band's rows in the list with the title rows put in: [first, end), the title rows at `place`.
       const std::uint64_t first = band.first;
-      const std::uint64_t end = std::min<std::uint64_t>(band.first + band.count, model_.bodyRows.size()) + model_.inPlaceTitles;
-      const std::uint64_t titlesEnd = place + model_.inPlaceTitles;
-      const auto topOf = [&](std::uint64_t position) { return tops[std::min<std::uint64_t>(position, tops.size() - 1)]; };
-      const InkRect rows[] = {{0, topOf(first), 0, topOf(place)}, {0, topOf(titlesEnd), 0, topOf(end)}};
+      const std::uint64_t end =
+          std::min<std::uint64_t>(band.first + band.count, model_.bodyRows.size()) + model_.inPlaceTitles;
+      const std::pair<double, double> rows[] = {{topOf(first), topOf(place)},
+                                                {topOf(place + model_.inPlaceTitles), topOf(end)}};
       for (const std::uint32_t i : group.drawn()) {
         const MergeSpan& s = group.spans()[i];
         if (s.row0 >= end || s.row1 <= first) continue;
@@ -269,17 +283,12 @@ class PageFinder {
         const PrintCell cell = model_.cellContext->makePrintCell(s.row, s.col, s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
                                                                   static_cast<std::int32_t>(s.row1 - s.row0));
         if (cell.text.empty()) continue;
-        const double left = model_.areaLeft + bands_.columnLefts[s.col0] - s.leadWidth;
-        const double top = topOf(s.row0) - s.leadHeight;
-        const double width = bands_.columnLefts[s.col1] - bands_.columnLefts[s.col0] + s.leadWidth + s.trailWidth;
-        const double height = topOf(s.row1) - topOf(s.row0) + s.leadHeight + s.trailHeight;
-        const std::vector<InkQuad> ink = sources_.mergedInk(cell, width, height);
+        const InkRect box = boxOf(s, tops, 0);
+        const std::vector<InkQuad> ink = inkOf(cell, box);
         for (std::uint32_t cb = bands_.columnBand[s.col0]; cb <= bands_.columnBand[s.col1 - 1]; ++cb) {
-          const bool drawn = std::ranges::any_of(ink, [&](const InkQuad& quad) {
-            return std::ranges::any_of(rows, [&](const InkRect& part) {
-              return inkMeets(quad, {std::max(0.0, bands_.columnEdges[cb] - left), std::max(0.0, part.top - top),
-                                     std::min(width, bands_.columnEdges[cb + 1] - left), std::min(height, part.bottom - top)});
-            });
+          const bool drawn = std::ranges::any_of(rows, [&](const std::pair<double, double>& part) {
+            const InkRect shown = partOf(box, bands_.columnEdges[cb], part.first, bands_.columnEdges[cb + 1], part.second);
+            return std::ranges::any_of(ink, [&](const InkQuad& quad) { return inkMeets(quad, shown); });
           });
           if (drawn) points_.push_back((std::uint64_t{cb} << 32) | rb);
         }

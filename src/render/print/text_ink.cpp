@@ -52,7 +52,7 @@ juce::Rectangle<float> outlineBounds(const PdfGlyph& glyph) {
   bool any = false;
   float left = 0, top = 0, right = 0, bottom = 0;
   for (juce::PathFlatteningIterator it(outline, {}, kFlatness); it.next();) {
-    for (const auto [x, y] : {std::pair(it.x1, it.y1), std::pair(it.x2, it.y2)}) {
+    for (const auto& [x, y] : {std::pair(it.x1, it.y1), std::pair(it.x2, it.y2)}) {
       left = any ? std::min(left, x) : x;
       top = any ? std::min(top, y) : y;
       right = any ? std::max(right, x) : x;
