@@ -50,17 +50,15 @@ class CliRenderMergedText : public ::testing::Test {
     }
     return out;
   }
+  // Renders a workbook document to NAME.pdf: the pages the command says it printed.
   int printed(const std::string& name, const std::string& json) {
     writeBytes(dir / (name + ".json"), json);
     const RunResult r = run({"render", name + ".json", name + ".pdf"});
     EXPECT_EQ(r.code, 0) << r.err;
     checkPdf(dir / (name + ".pdf"));
-    const std::smatch count = [&] {
-      std::smatch m;
-      std::regex_search(r.out, m, std::regex(R"(: (\d+) pages?)"));
-      return m;
-    }();
-    return count.empty() ? -1 : std::stoi(count[1].str());
+    std::smatch count;
+    if (!std::regex_search(r.out, count, std::regex(R"(: (\d+) pages?)"))) return -1;
+    return std::stoi(count[1].str());
   }
   TempDir dir;
 };
@@ -133,6 +131,17 @@ TEST_F(CliRenderMergedText, TheImageOfATurnedTextShowsItInThePrintedBands) {
   for (const auto& b : bands) questions.push_back(b.band);
   const core::Json counts = render::testing::checkPng(dir / "t.png", questions);
   for (const auto& b : bands) EXPECT_EQ(counts[b.band].asNumber(-1) > 0, b.ink) << b.band;
+}
+
+// A few of the hand-run check's seeded random sheets (tools/merged_text_pages.py): merged texts turned,
+// stacked, large and small, indented, under title rows and across breaks print no page without ink and
+// leave none out, each printed page showing what its twin's page shows.
+TEST_F(CliRenderMergedText, RandomSheetsPrintThePagesTheirLettersAreOn) {
+  const auto checked = runCommand("BRIVANE_CLI=" + std::string(BRIVANE_CLI_PATH) + " " + std::string(BRIVANE_SOURCE_DIR) +
+                                  "/tools/merged_text_pages.py --seed 11 --sheets 8 --work " + quoted(dir.path()));
+  EXPECT_EQ(checked.code, 0) << checked.text;
+  EXPECT_NE(checked.text.find("8 sheets: "), std::string::npos) << checked.text;
+  EXPECT_NE(checked.text.find(" pages, 0 blank, 0 left out, 0 different"), std::string::npos) << checked.text;
 }
 
 }  // namespace
