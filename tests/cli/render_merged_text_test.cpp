@@ -28,21 +28,25 @@ std::string book(const std::string& members) {
 class CliRenderMergedText : public ::testing::Test {
  protected:
   RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
-  // The pages of a PDF, each with its ink (poppler's pixels) and its words.
+  // The pages of a PDF, each with its ink (poppler's pixels) and, when asked, its words.
   struct Page {
     double ink = 0;
     std::string words;
   };
-  std::vector<Page> pages(const std::string& name, int count) {
+  std::vector<Page> pages(const std::string& name, int count, bool withWords = true) {
     std::vector<Page> out;
     const std::regex word(R"(<word [^>]*>([^<]*)<)");
     for (int page = 1; page <= count; ++page) {
       const auto counted = runCommand(std::string(BRIVANE_SOURCE_DIR) + "/tools/pdf_colours.py " + quoted(dir / name) +
                                       " " + std::to_string(page) + " ink");
       EXPECT_EQ(counted.code, 0) << counted.text;
+      Page p{core::Json::parse(counted.text).value()["ink"].asNumber(-1), ""};
+      if (!withWords) {
+        out.push_back(p);
+        continue;
+      }
       const auto boxes = runCommand("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
                                     quoted(dir / name) + " -");
-      Page p{core::Json::parse(counted.text).value()["ink"].asNumber(-1), ""};
       for (std::sregex_iterator it(boxes.text.begin(), boxes.text.end(), word), end; it != end; ++it) {
         p.words += (p.words.empty() ? "" : " ") + (*it)[1].str();
       }
@@ -68,7 +72,7 @@ class CliRenderMergedText : public ::testing::Test {
 //   bands meeting at 640 and 1,280 across and 960 down): the turned line runs from the box's bottom up
 //   to the right through the pages of columns K:T above and below row 48 and on into U above it; the
 //   upright box around it also covers U below row 48, where no letter lies;
-// - a text at the top of A1:B300 with title rows 2:3 that cross it: it lies in row 1, on the first page;
+// - a text at the top of A1:B150 with title rows 2:3 that cross it: it lies in row 1, on the first page;
 // - an 18-point text of small letters (no capitals, no ascenders) at the bottom of A20:B21 (rows of 40
 //   and 22 pixels) after a manual break after row 20: its line's box reaches above row 21, its letters
 //   do not;
@@ -84,11 +88,11 @@ TEST_F(CliRenderMergedText, PagesHoldTheLettersDrawnOnThem) {
   } cases[] = {
       {"turned", R"("merged":["A1:U60"],"cells":{"A1":{"t":"s","v":"uno\ndos\ntres\ncuatro\ncinco","s":1}})",
        R"("font":{"size":36},"align":{"h":"right","v":"bottom","rotate":45})", 3, ""},
-      {"titles", R"("merged":["A1:B300"],"cells":{"A1":{"t":"s","v":"Arriba","s":1}},"pageSetup":{"titleRows":"2:3"})",
+      {"titles", R"("merged":["A1:B150"],"cells":{"A1":{"t":"s","v":"Arriba","s":1}},"pageSetup":{"titleRows":"2:3"})",
        R"("align":{"v":"top"})", 1, "Arriba"},
-      {"level", R"("merged":["A20:B21"],"cells":{"A20":{"t":"s","v":"suma a cuenta","s":1}},"rowHeights":{"20":40,"21":22},)"
+      {"level", R"("merged":["A20:B21"],"cells":{"A20":{"t":"s","v":"sumas","s":1}},"rowHeights":{"20":40,"21":22},)"
                 R"("pageSetup":{"rowBreaks":[20]})",
-       R"("font":{"size":18},"align":{"v":"bottom"})", 1, "suma a cuenta"},
+       R"("font":{"size":18},"align":{"v":"bottom"})", 1, "sumas"},
       {"indent", R"("merged":["A1:A60"],"cells":{"A1":{"t":"s","v":"  Texto","s":1},"B1":{"t":"n","v":1}})",
        R"("align":{"h":"left","v":"bottom","indent":6})", 1, "1"},
   };
@@ -101,13 +105,15 @@ TEST_F(CliRenderMergedText, PagesHoldTheLettersDrawnOnThem) {
       EXPECT_NE(page.words, "") << c.name << ": a page without words";
       words += (words.empty() ? "" : " | ") + page.words;
     }
-    if (*c.words != '\0') EXPECT_EQ(words, c.words) << c.name;
+    if (*c.words != '\0') {
+      EXPECT_EQ(words, c.words) << c.name;
+    }
 
     // The twin prints every page of the merge's box; those with ink are the pages the text is on.
     const std::string twin = std::string(c.name) + "_twin";
     const int all = printed(twin, book(c.members + R"(,"styles":[{},{)" + c.look + kNearWhite + "}]"));
     int inked = 0;
-    for (const Page& page : pages(twin + ".pdf", all)) inked += page.ink > 0 ? 1 : 0;
+    for (const Page& page : pages(twin + ".pdf", all, false)) inked += page.ink > 0 ? 1 : 0;
     EXPECT_GT(all, count) << c.name;
     EXPECT_EQ(inked, count) << c.name;
   }
