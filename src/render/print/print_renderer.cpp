@@ -88,7 +88,13 @@ class PdfSurface final : public PrintRenderer::Surface {
     page_->saveState();
     page_->clipRect(layout.clip);
     if (turned) page_->addTransform(layoutTurn(layout));
+    // A level line is passed over when it lies two font heights or more beyond the clip, the margin a
+    // layout limited to a window keeps for ink beyond a line's box.
+    const float margin = 2 * layout.font.getHeight();
     for (const TextLine& line : layout.lines) {
+      if (!turned && (line.y - margin >= layout.clip.getBottom() || line.y + line.height + margin <= layout.clip.getY())) {
+        continue;
+      }
       const std::vector<PdfGlyph> glyphs = lineGlyphs(layout, line);
       const auto [first, end] = glyphsShown(layout, glyphs, clip);
       if (first < end) {
