@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Counts the pixels of given colours on one page of a PDF as poppler rasterises it at 96 dpi.
 
-Usage: tools/pdf_colours.py file.pdf page RRGGBB [RRGGBB ...]
+Usage: tools/pdf_colours.py file.pdf page RRGGBB|ink [RRGGBB|ink ...]
 
 The page goes through `pdftoppm -r 96` (a binary PPM on standard output), so the colours are those of an
-independent renderer. A pixel counts for a colour when every channel is within 2 of it. Output: JSON
-{"width": W, "height": H, "RRGGBB": count, ...}.
+independent renderer. A pixel counts for a colour when every channel is within 2 of it, and as "ink"
+when its red is below 0xF0 (neither the white paper nor a near-white fill). Output: JSON
+{"width": W, "height": H, "RRGGBB": count, ..., "ink": count}.
 """
 import collections
 import json
@@ -37,11 +38,13 @@ def main():
     ppm = subprocess.run(["pdftoppm", "-r", "96", "-f", page, "-l", page, pdf], check=True,
                          capture_output=True).stdout
     width, height, pixels = read_ppm(ppm)
-    wanted = [(text, tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))) for text in colours]
+    wanted = [(text, tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))) for text in colours if text != "ink"]
     size = width * height * 3
     found = collections.Counter(zip(pixels[0:size:3], pixels[1:size:3], pixels[2:size:3]))
     counts = {text: 0 for text in colours}
     for (r, g, b), n in found.items():
+        if "ink" in counts and r < 0xF0:
+            counts["ink"] += n
         for text, (wr, wg, wb) in wanted:
             if abs(r - wr) <= 2 and abs(g - wg) <= 2 and abs(b - wb) <= 2:
                 counts[text] += n

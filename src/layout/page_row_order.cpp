@@ -17,8 +17,7 @@ PageRowOrder::PageRowOrder(const PrintModel& model, const PrintPage& page) : mod
   };
   // In the list that puts the title rows in at titlePlace, the band's rows keep their positions up to
   // there: the page's rows are one run from the band's first.
-  const bool inPlace = page.titleHeight > 0 && model.inPlaceGroup && model.titlePlace &&
-                       *model.titlePlace >= first && *model.titlePlace <= end;
+  const bool inPlace = page.titleHeight > 0 && model.titlesInPlace(page.rowBand);
   if (inPlace) {
     add(RowSource::InPlace, first, end - first + model.inPlaceTitles, 0.0);
   } else {

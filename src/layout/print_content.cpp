@@ -117,6 +117,7 @@ class PageFinder {
     collectConditionalFormats();
     collectCells();
     collectMerges();
+    collectInPlaceTexts();
     collectSpills();
     collectCharts();
     std::ranges::sort(points_);
@@ -207,27 +208,92 @@ class PageFinder {
     }
   }
 
-  // The pages a merged cell's text lies on, within those its box crosses.
+  // A merged cell's box: across in sheet pixels, down in those of a row list's tops (from `base`).
+  InkRect boxOf(const MergeSpan& s, const std::vector<double>& tops, double base) const {
+    const double left = model_.areaLeft + bands_.columnLefts[s.col0] - s.leadWidth;
+    const double top = base + tops[s.row0] - s.leadHeight;
+    return {left, top, model_.areaLeft + bands_.columnLefts[s.col1] + s.trailWidth,
+            base + tops[s.row1] + s.trailHeight};
+  }
+
+  // The part of a box within [left, right) x [top, bottom), from the box's corner.
+  static InkRect partOf(const InkRect& box, double left, double top, double right, double bottom) {
+    return {std::max(left, box.left) - box.left, std::max(top, box.top) - box.top,
+            std::min(right, box.right) - box.left, std::min(bottom, box.bottom) - box.top};
+  }
+
+  // Where the text of a merged cell puts ink in its box, as the painter lays it out there.
+  std::vector<InkQuad> inkOf(const PrintCell& cell, const InkRect& box) const {
+    return sources_.mergedInk(cell, box.right - box.left, box.bottom - box.top);
+  }
+
+  // The pages a merged cell's text lies on, within those its box crosses: those where one of its letters
+  // reaches into the page's part of the box, as the painter lays it out there. A band that prints the
+  // title rows in their place lays the text out in other rows (collectInPlaceTexts).
   void collectMergedText(const MergeSpan& s, const PrintCell& cell, const BandRect& rect) {
-    // A page that prints the title rows in their place puts them inside a merge that crosses them, which
-    // moves its text: the text may then be on any of its pages.
-    const bool crossesTitles = model_.titlePlace && s.row0 < *model_.titlePlace && *model_.titlePlace < s.row1;
-    if (!sources_.mergedInk || crossesTitles) {
+    if (!sources_.mergedInk) {
       certain_.push_back(rect);
       return;
     }
-    const double left = model_.areaLeft + bands_.columnLefts[s.col0] - s.leadWidth;
-    const double top = model_.areaTop + model_.bodyTops[s.row0] - s.leadHeight;
-    const double width = bands_.columnLefts[s.col1] - bands_.columnLefts[s.col0] + s.leadWidth + s.trailWidth;
-    const double height = model_.bodyTops[s.row1] - model_.bodyTops[s.row0] + s.leadHeight + s.trailHeight;
-    const std::optional<TextInk> ink = sources_.mergedInk(cell, width, height);
-    if (!ink) return;
-    const auto across = bandsMeeting(bands_.columnEdges, left + ink->left, ink->right - ink->left);
-    const auto down = bandsMeeting(bands_.rowEdges, top + ink->top, ink->bottom - ink->top);
-    if (!across || !down) return;
-    const BandRect on{std::max(rect.cb0, across->first), std::min(rect.cb1, across->last),
-                      std::max(rect.rb0, down->first), std::min(rect.rb1, down->last)};
-    if (on.cb0 <= on.cb1 && on.rb0 <= on.rb1) certain_.push_back(on);
+    const InkRect box = boxOf(s, model_.bodyTops, model_.areaTop);
+    std::vector<std::uint64_t> on;
+    for (const InkQuad& quad : inkOf(cell, box)) {
+      const InkRect bounds = boundsOf(quad);
+      const auto across = bandsMeeting(bands_.columnEdges, box.left + bounds.left, bounds.right - bounds.left);
+      const auto down = bandsMeeting(bands_.rowEdges, box.top + bounds.top, bounds.bottom - bounds.top);
+      if (!across || !down) continue;
+      for (std::uint32_t cb = std::max(rect.cb0, across->first); cb <= std::min(rect.cb1, across->last); ++cb) {
+        for (std::uint32_t rb = std::max(rect.rb0, down->first); rb <= std::min(rect.rb1, down->last); ++rb) {
+          if (model_.titlesInPlace(model_.rowBands[rb])) continue;
+          const InkRect part = partOf(box, bands_.columnEdges[cb], bands_.rowEdges[rb], bands_.columnEdges[cb + 1],
+                                      bands_.rowEdges[rb + 1]);
+          if (inkMeets(quad, part)) on.push_back((std::uint64_t{cb} << 32) | rb);
+        }
+      }
+    }
+    std::ranges::sort(on);
+    on.erase(std::unique(on.begin(), on.end()), on.end());
+    points_.insert(points_.end(), on.begin(), on.end());
+  }
+
+  // The merged texts of the band whose pages print the title rows in their place: its merged cells lie in
+  // the rows it prints, the title rows among them, so that one across them is taller there than on the
+  // other pages and its text lies elsewhere in it. What lies over the title rows does not count.
+  void collectInPlaceTexts() {
+    if (!model_.inPlaceGroup || !sources_.mergedInk) return;
+    const PrintRowGroup& group = *model_.inPlaceGroup;
+    const std::vector<double>& tops = model_.inPlaceTops;
+    const std::uint64_t place = *model_.titlePlace;
+    const auto topOf = [&](std::uint64_t position) { return tops[std::min<std::uint64_t>(position, tops.size() - 1)]; };
+    for (std::uint32_t rb = 0; rb < model_.rowBands.size(); ++rb) {
+      const PrintBand& band = model_.rowBands[rb];
+      if (!model_.titlesInPlace(band)) continue;
+      // The band's rows in the list with the title rows put in: [first, end), the title rows at `place`.
+      const std::uint64_t first = band.first;
+      const std::uint64_t end =
+          std::min<std::uint64_t>(band.first + band.count, model_.bodyRows.size()) + model_.inPlaceTitles;
+      const std::pair<double, double> rows[] = {{topOf(first), topOf(place)},
+                                                {topOf(place + model_.inPlaceTitles), topOf(end)}};
+      for (const std::uint32_t i : group.drawn()) {
+        const MergeSpan& s = group.spans()[i];
+        if (s.row0 >= end || s.row1 <= first) continue;
+        model::Cell scratch;
+        const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
+        if (anchor == nullptr || !holdsValue(*anchor)) continue;
+        const PrintCell cell = model_.cellContext->makePrintCell(s.row, s.col, s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
+                                                                  static_cast<std::int32_t>(s.row1 - s.row0));
+        if (cell.text.empty()) continue;
+        const InkRect box = boxOf(s, tops, 0);
+        const std::vector<InkQuad> ink = inkOf(cell, box);
+        for (std::uint32_t cb = bands_.columnBand[s.col0]; cb <= bands_.columnBand[s.col1 - 1]; ++cb) {
+          const bool drawn = std::ranges::any_of(rows, [&](const std::pair<double, double>& part) {
+            const InkRect shown = partOf(box, bands_.columnEdges[cb], part.first, bands_.columnEdges[cb + 1], part.second);
+            return std::ranges::any_of(ink, [&](const InkQuad& quad) { return inkMeets(quad, shown); });
+          });
+          if (drawn) points_.push_back((std::uint64_t{cb} << 32) | rb);
+        }
+      }
+    }
   }
 
   // A text printed over its empty neighbours is on every page it runs into.

@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "layout/axis_metrics.h"
 #include "layout/default_area.h"
+#include "layout/ink_quad.h"
 #include "layout/page_row_order.h"
 #include "layout/page_setup.h"
 #include "layout/print_cell.h"
@@ -194,20 +195,18 @@ struct PrintModel {
   double pageY(const PrintPage& page, double sheetY) const;
   // How many title rows a page shows: those that start within the printable height.
   std::size_t shownTitleRows() const;
+  // Whether the pages of a row band that print the title rows print them in their place among the band's
+  // rows (PageRowOrder), the band reaching the place where they lie.
+  bool titlesInPlace(const PrintBand& rowBand) const;
   // The items of the page's rows in their order (PageRowOrder), each row's in column order.
   PageContent pageContent(const PrintPage& page) const;
 };
 
-// Where the text of a merged cell puts ink in its box of `width` by `height` pixels: pixels from the
-// box's top-left corner, [left, right) across and [top, bottom) down, within the box; none when it draws
-// nothing there. Measuring text belongs to the painters, which hand it in.
-struct TextInk {
-  double left = 0;
-  double top = 0;
-  double right = 0;
-  double bottom = 0;
-};
-using MergedTextInk = std::function<std::optional<TextInk>(const PrintCell& anchor, double width, double height)>;
+// Where the text of a merged cell puts ink in its box of `width` by `height` pixels: each letter's (and
+// each underline's or strike-through's) shape in pixels from the box's top-left corner, uncut; none when
+// it draws nothing. A page holds the text where one of these reaches into its part of the box. Measuring
+// text belongs to the painters, which hand it in.
+using MergedTextInk = std::function<std::vector<InkQuad>(const PrintCell& anchor, double width, double height)>;
 
 // The options (a Json object, {"fitToWidth": true} or empty) go before the sheet's own page setup.
 // Without an engine cells print their stored values; with one, the workbook's charts of the sheet widen

@@ -165,6 +165,12 @@ std::size_t PrintModel::shownTitleRows() const {
       std::lower_bound(titleTops.begin(), titleTops.end() - 1, printablePixels) - titleTops.begin());
 }
 
+bool PrintModel::titlesInPlace(const PrintBand& rowBand) const {
+  const std::uint64_t end = std::min<std::uint64_t>(rowBand.first + rowBand.count, bodyRows.size());
+  const std::uint64_t first = std::min<std::uint64_t>(rowBand.first, end);
+  return inPlaceGroup && titlePlace && *titlePlace >= first && *titlePlace <= end;
+}
+
 PageContent PrintModel::pageContent(const PrintPage& page) const {
   PageContent content;
   if (!hasArea || !cellContext || !positions) return content;

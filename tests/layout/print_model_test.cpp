@@ -13,6 +13,7 @@
 #include "model/json_fixture.h"
 #include "model/sheet.h"
 #include "model/workbook.h"
+#include "layout/printed_book.h"
 
 namespace brivane::layout {
 namespace {
@@ -20,6 +21,8 @@ namespace {
 using core::Json;
 using model::Cell;
 using model::parse;
+using testing::PrintedBook;
+using testing::slots;
 
 // Band and page arithmetic below, at 100 % on A4 portrait with normal margins: a default column is
 // 64 px = 48 pt against 494.36 + 0.5 pt of printable width (10 columns a band), a default row 20 px =
@@ -517,31 +520,6 @@ TEST(PrintModelArea, MergesAndRunningTextsWidenTheDefaultArea) {
   }
 }
 
-// A one-sheet workbook read from its Json members, with its engine: what the render command prints.
-struct PrintedBook {
-  explicit PrintedBook(const std::string& members, const std::string& charts = "[]") {
-    auto read = io::readWorkbookJson(R"({"version":1,"name":"Libro","sheets":[{"id":"s1","name":"Datos",)" + members +
-                                     R"(}],"charts":)" + charts + "}");
-    EXPECT_TRUE(read.ok()) << read.message();
-    book = std::make_unique<model::Workbook>(std::move(read).value());
-    engine = std::make_unique<formula::Engine>(*book);
-    engine->recalculateAll();
-  }
-  PrintModel model(const char* options = "{}", const MergedTextInk& ink = {}) const {
-    return buildPrintModel(*book->sheets().at(0), engine.get(), parse(options), {}, ink);
-  }
-  std::unique_ptr<model::Workbook> book;
-  std::unique_ptr<formula::Engine> engine;
-};
-
-std::string slots(const PrintModel& m) {
-  std::string out;
-  for (const PrintPage& page : m.pages()) {
-    out += "(" + std::to_string(page.columnBandIndex) + "," + std::to_string(page.rowBandIndex) + ")";
-  }
-  return out;
-}
-
 TEST(PrintModelContent, PagesWithNothingOnThemAreLeftOut) {
   // A1:T96 is two column bands by two row bands: pages (0,0), (0,1), (1,0) and (1,1). Each case puts
   // something on the far page (1,1) (K49:T96) besides a value in A1.
@@ -588,60 +566,6 @@ TEST(PrintModelContent, PagesWithNothingOnThemAreLeftOut) {
     ASSERT_EQ(m.rowBandCount, 2) << c.name;
     EXPECT_EQ(slots(m), c.slots) << c.name;
     EXPECT_EQ(m.pageCount, static_cast<std::int32_t>(m.pages().size())) << c.name;
-  }
-}
-
-// A merged cell is on the pages where it draws: its fill on all those its box crosses, a side on those
-// along that edge, its text on those where the painter lays it out (handed in, here made up); the cells
-// it covers print nothing of their own. J48:K49 crosses the four pages of A1:T96; its box is 576..704
-// pixels across (the bands meet at 640) and 940..980 down (they meet at 960).
-TEST(PrintModelContent, MergesPrintWhereTheyDraw) {
-  struct Case {
-    const char* name;
-    const char* anchor;  // J48's style and value members
-    const char* extra;   // more sheet members
-    std::optional<TextInk> ink;  // where the text lies in the box
-    const char* slots;
-  };
-  const char* styles =
-      R"(,"styles":[{},{"fill":{"type":"solid","color":"#FFC000"}},{"border":{"top":{"style":"thin"}}},)"
-      R"({"border":{"bottom":{"style":"thin"}}},{"border":{"left":{"style":"thin"}}},{"border":{"right":{"style":"thin"}}}])";
-  const Case cases[] = {
-      {"text at the bottom left", R"("t":"s","v":"unida")", "", TextInk{0, 22, 40, 40}, "(0,0)(0,1)"},
-      {"text at the top right", R"("t":"s","v":"unida")", "", TextInk{100, 0, 128, 18}, "(0,0)(1,0)"},
-      {"text all over", R"("t":"s","v":"unida")", "", TextInk{0, 0, 128, 40}, "(0,0)(0,1)(1,0)(1,1)"},
-      {"text that draws nothing", R"("t":"s","v":"unida")", "", std::nullopt, "(0,0)"},
-      {"a fill", R"("t":"s","v":"","s":1)", "", std::nullopt, "(0,0)(0,1)(1,0)(1,1)"},
-      {"a top side", R"("t":"s","v":"","s":2)", "", std::nullopt, "(0,0)(1,0)"},
-      {"a bottom side", R"("t":"s","v":"","s":3)", "", std::nullopt, "(0,0)(0,1)(1,1)"},
-      {"a left side", R"("t":"s","v":"","s":4)", "", std::nullopt, "(0,0)(0,1)"},
-      {"a right side", R"("t":"s","v":"","s":5)", "", std::nullopt, "(0,0)(1,0)(1,1)"},
-      {"a conditional fill of its anchor", R"("t":"s","v":"unida")",
-       R"(,"conditionalFormatting":[{"type":"formula","ranges":["J48"],"formula":"=VERDADERO","format":{"fill":"#FFC7CE"}}])",
-       TextInk{0, 22, 40, 40}, "(0,0)(0,1)(1,0)(1,1)"},
-      {"a conditional fill of its empty anchor", "",
-       R"j(,"cells":{"A1":{"t":"n","v":1}},"conditionalFormatting":[{"type":"formula","ranges":["J48"],"formula":"=ESBLANCO(J48)","format":{"fill":"#FFC7CE"}}])j",
-       std::nullopt, "(0,0)(0,1)(1,0)(1,1)"},
-      // A value in a cell it covers, K49 (on the far page), does not print.
-      {"a covered value", R"("t":"s","v":"")", R"(,"cells":{"A1":{"t":"n","v":1},"K49":{"t":"n","v":2}})",
-       TextInk{0, 0, 128, 40}, "(0,0)"},
-  };
-  for (const auto& c : cases) {
-    std::string members = std::string(R"("merged":["J48:K49"],"pageSetup":{"printArea":"A1:T96"})") + styles + c.extra;
-    if (std::string(c.extra).find("\"cells\"") == std::string::npos) {
-      members += std::string(R"(,"cells":{"A1":{"t":"n","v":1},"J48":{)") + c.anchor + "}}";
-    }
-    const PrintedBook book(members);
-    const std::optional<TextInk> ink = c.ink;
-    const PrintModel m = book.model("{}", [&](const PrintCell& anchor, double width, double height) {
-      EXPECT_EQ(anchor.address, "J48") << c.name;
-      EXPECT_EQ(width, 128) << c.name;
-      EXPECT_EQ(height, 40) << c.name;
-      return ink;
-    });
-    ASSERT_EQ(m.columnBandCount, 2) << c.name;
-    ASSERT_EQ(m.rowBandCount, 2) << c.name;
-    EXPECT_EQ(slots(m), c.slots) << c.name;
   }
 }
 

@@ -26,7 +26,15 @@ int scaleKeyOf(float horizontalScale) {
   return static_cast<int>(key);
 }
 
-// The glyph's outline in pixels, y down, with the pen at the origin; empty for white space.
+std::string boxNumbers(juce::Rectangle<float> r) {
+  return formatPdfNumber(std::floor(r.getX())) + " " + formatPdfNumber(std::floor(r.getY())) + " " +
+         formatPdfNumber(std::ceil(r.getRight())) + " " + formatPdfNumber(std::ceil(r.getBottom()));
+}
+
+bool isScalarValue(juce::juce_wchar c) { return c < 0xD800 || (c >= 0xE000 && c <= 0x10FFFF); }
+
+}  // namespace
+
 juce::Path pixelOutline(const PdfGlyph& glyph) {
   juce::Path outline;
   if (glyph.whitespace) return outline;
@@ -38,15 +46,6 @@ juce::Path pixelOutline(const PdfGlyph& glyph) {
   }
   return outline;
 }
-
-std::string boxNumbers(juce::Rectangle<float> r) {
-  return formatPdfNumber(std::floor(r.getX())) + " " + formatPdfNumber(std::floor(r.getY())) + " " +
-         formatPdfNumber(std::ceil(r.getRight())) + " " + formatPdfNumber(std::ceil(r.getBottom()));
-}
-
-bool isScalarValue(juce::juce_wchar c) { return c < 0xD800 || (c >= 0xE000 && c <= 0x10FFFF); }
-
-}  // namespace
 
 std::string utf16Hex(char32_t codePoint) {
   const std::u32string one(1, codePoint);

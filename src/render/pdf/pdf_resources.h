@@ -34,6 +34,10 @@ struct PdfGlyph {
   juce::Font font;
 };
 
+// The glyph's outline in pixels, y down, with the pen at the origin: what a page draws for it (a colour
+// glyph's image aside); empty for white space.
+juce::Path pixelOutline(const PdfGlyph& glyph);
+
 struct GlyphRef {
   std::string fontName;  // "F1", "F2", ...
   int code = 0;          // 0..255

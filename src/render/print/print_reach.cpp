@@ -9,6 +9,7 @@
 #include "render/cell/cell_text_style.h"
 #include "render/cell/spill_reach.h"
 #include "render/print/page_cells.h"
+#include "render/print/text_ink.h"
 
 namespace brivane::render {
 
@@ -39,19 +40,19 @@ layout::MergedTextInk printMergedInk(const model::Sheet& sheet, layout::FontCach
     looks->conditionalAt = conditionalFormatsOf(sheet, &engine->workbook(), looks->clock, looks->cache);
   }
   return [&sheet, &fonts, looks](const layout::PrintCell& cell, double width,
-                                 double height) -> std::optional<layout::TextInk> {
+                                 double height) -> std::vector<layout::InkQuad> {
     CellText text = printedText(cell, sheet);
-    if (text.text.empty() || !(width > 0) || !(height > 0)) return std::nullopt;
+    if (text.text.empty() || !(width > 0) || !(height > 0)) return {};
     const std::optional<edit::CfResult> cf = looks->conditionalAt(cell.row, cell.col);
     const CellTextStyle style = cellTextStyle(cell.look->look, text.align, cf ? &*cf : nullptr);
     const juce::Rectangle<float> box{0, 0, static_cast<float>(width), static_cast<float>(height)};
     const CellTextRequest request = cellFontRequest(std::move(text), style, box, 1, 0);
-    // Laid out as a page lays it out; only what lies in the box shows.
+    // Laid out as a page lays it out, the letters near the box kept; only what lies in the box shows.
     const CellTextLayout layout = layoutVisibleCellText(fonts, request, box);
-    if (layout.lines.empty()) return std::nullopt;
-    const juce::Rectangle<float> ink = layout.inkBounds.getIntersection(box);
-    if (ink.isEmpty()) return std::nullopt;
-    return layout::TextInk{ink.getX(), ink.getY(), ink.getRight(), ink.getBottom()};
+    std::vector<layout::InkQuad> ink = layoutInk(layout);
+    const layout::InkRect shown = inkRectOf(layout.clip.getIntersection(box));
+    std::erase_if(ink, [&](const layout::InkQuad& quad) { return !layout::inkMeets(quad, shown); });
+    return ink;
   };
 }
 

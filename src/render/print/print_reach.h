@@ -1,5 +1,5 @@
 // What the print model measures by the painters' rules: the columns that the texts of its cells run into,
-// which widen its default area, and where a merged cell's text lies in its box, which tells the pages
+// which widen its default area, and where a merged cell's letters lie in its box, which tells the pages
 // that text is on; each text as its printed cell shows it, in the look its conditional formats give it.
 #pragma once
 

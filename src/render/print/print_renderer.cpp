@@ -14,6 +14,7 @@
 #include "render/pdf/pdf_page.h"
 #include "render/pdf/pdf_resources.h"
 #include "render/print/chart_placement.h"
+#include "render/print/text_ink.h"
 
 namespace brivane::render {
 namespace {
@@ -44,20 +45,6 @@ juce::String stringOf(const std::string& utf8) {
   return juce::String::fromUTF8(utf8.data(), static_cast<int>(utf8.size()));
 }
 
-// The characters of a line limited to a window where the whole line places them, as the glyphs
-// juce::GlyphArrangement gives: a glyph's width is its right edge less its left.
-std::vector<PdfGlyph> placedGlyphs(const CellTextLayout& layout, const TextLine& line) {
-  std::vector<PdfGlyph> glyphs;
-  glyphs.reserve(line.spans.size());
-  auto character = line.text.getCharPointer();
-  for (const CharacterSpan& span : line.spans) {
-    const juce::juce_wchar c = character.getAndAdvance();
-    glyphs.push_back({c, line.x + span.x, line.baseline, (span.x + span.width) - span.x,
-                      juce::CharacterFunctions::isWhitespace(c), layout.font});
-  }
-  return glyphs;
-}
-
 class PdfSurface final : public PrintRenderer::Surface {
  public:
   explicit PdfSurface(PdfPage& page) : page_(&page) {}
@@ -82,65 +69,47 @@ class PdfSurface final : public PrintRenderer::Surface {
 
   void drawTextLayout(const CellTextLayout& layout) override {
     if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return;
-    if (layout.rotation != 0) {
-      drawTurnedText(layout);
+    const bool turned = layout.rotation != 0;
+    // Most level texts lie well inside their clip, which then changes nothing but the file's size.
+    const bool clipped = turned || !layout.clip.contains(layout.inkBounds);
+    const juce::Colour colour(layout.colour);
+    if (!clipped) {
+      for (const TextLine& line : layout.lines) {
+        if (line.text.isEmpty()) continue;
+        page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
+        for (const juce::Rectangle<float>& bar : lineBars(layout, line)) page_->fillRect(bar, colour);
+      }
       return;
     }
-    // Most texts lie well inside their clip, which then changes nothing but the file's size.
-    const bool clipped = !layout.clip.contains(layout.inkBounds);
-    if (clipped) {
-      page_->saveState();
-      page_->clipRect(layout.clip);
-    }
-    const juce::Colour colour(layout.colour);
-    for (const TextLine& line : layout.lines) {
-      if (line.text.isEmpty()) continue;
-      // What the clip hides stays out of the file, so that the text a reader finds is the text shown.
-      if (clipped && (line.y >= layout.clip.getBottom() || line.y + line.height <= layout.clip.getY())) continue;
-      if (clipped && !line.spans.empty()) {
-        page_->drawGlyphRuns(placedGlyphs(layout, line), colour, {layout.clip.getX(), layout.clip.getRight()});
-      } else if (clipped) {
-        page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour,
-                        {layout.clip.getX(), layout.clip.getRight()});
-      } else {
-        page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
-      }
-      drawLineBars(layout, line, colour);
-    }
-    if (clipped) page_->restoreState();
-  }
-
- private:
-  void drawLineBars(const CellTextLayout& layout, const TextLine& line, juce::Colour colour) {
-    if (layout.underline) page_->fillRect(underlineRect(layout, line), colour);
-    if (layout.strikethrough) page_->fillRect(strikeRect(layout, line), colour);
-  }
-
-  // A turned text's one line, drawn level in a space turned about the layout's centre (counter-clockwise
-  // on the page for a positive angle), within the clip. Only the glyphs that reach the clip turned back
-  // into the line's space are written; a line limited to a window holds those where the whole line
-  // places them.
-  void drawTurnedText(const CellTextLayout& layout) {
-    const juce::AffineTransform turn =
-        juce::AffineTransform::rotation(juce::degreesToRadians(-layout.rotation), layout.centreX, layout.centreY);
-    const juce::Rectangle<float> reach = layout.clip.transformedBy(turn.inverted());
+    // What the clip hides stays out of the file, so that the text a reader finds is the text shown: only
+    // the glyphs and bars whose ink reaches into the clip are written, as the page finder counts them.
+    // A turned text is drawn level in a space turned about its centre.
+    const layout::InkRect clip = inkRectOf(layout.clip);
     page_->saveState();
     page_->clipRect(layout.clip);
-    page_->addTransform(turn);
-    const juce::Colour colour(layout.colour);
+    if (turned) page_->addTransform(layoutTurn(layout));
+    // A level line is passed over when it lies two font heights or more beyond the clip, the margin a
+    // layout limited to a window keeps for ink beyond a line's box.
+    const float margin = 2 * layout.font.getHeight();
     for (const TextLine& line : layout.lines) {
-      if (line.text.isEmpty()) continue;
-      if (!line.spans.empty()) {
-        page_->drawGlyphRuns(placedGlyphs(layout, line), colour, {reach.getX(), reach.getRight()});
-      } else {
-        page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour,
-                        {reach.getX(), reach.getRight()});
+      if (!turned && (line.y - margin >= layout.clip.getBottom() || line.y + line.height + margin <= layout.clip.getY())) {
+        continue;
       }
-      drawLineBars(layout, line, colour);
+      const std::vector<PdfGlyph> glyphs = lineGlyphs(layout, line);
+      const auto [first, end] = glyphsShown(layout, glyphs, clip);
+      if (first < end) {
+        page_->drawGlyphRuns({glyphs.begin() + static_cast<std::ptrdiff_t>(first),
+                              glyphs.begin() + static_cast<std::ptrdiff_t>(end)},
+                             colour);
+      }
+      for (const juce::Rectangle<float>& bar : lineBars(layout, line)) {
+        if (layout::inkMeets(turnedInk(layout, bar), clip)) page_->fillRect(bar, colour);
+      }
     }
     page_->restoreState();
   }
 
+ private:
   PdfPage* page_;
 };
 

@@ -63,7 +63,9 @@ TEST_F(PdfSurfaceTest, LayoutsWithoutLinesOrRoomWriteNothing) {
 }
 
 TEST_F(PdfSurfaceTest, LinesWithDecorations) {
+  // The clip reaches below the third line, whose letters lie 48 to 80 down.
   CellTextLayout layout = layoutOf(32, {"ab", "", "c"});
+  layout.clip = {0, 0, 100, 90};
   layout.underline = true;
   layout.strikethrough = true;
   surface->drawTextLayout(layout);
@@ -81,7 +83,7 @@ TEST_F(PdfSurfaceTest, LinesWithDecorations) {
   EXPECT_EQ(found[1][1], "80");  // the empty second line draws nothing
   EXPECT_NEAR(std::stod(found[0][2]), 20 + 0.4 * 32 * 434 / 2288, 0.001);
   EXPECT_NEAR(std::stod(found[0][3]), 20 - 0.3 * 32 * 1854 / 2288, 0.001);
-  EXPECT_EQ(text.substr(0, 23), "q\n0 0 100 50 re W n\nBT\n");
+  EXPECT_EQ(text.substr(0, 23), "q\n0 0 100 90 re W n\nBT\n");
   EXPECT_EQ(text.substr(text.size() - 2), "Q\n");
 }
 
@@ -107,13 +109,14 @@ TEST_F(PdfSurfaceTest, GlyphsTheClipHidesAreLeftOut) {
   surface->drawTextLayout(layout);
   EXPECT_NE(drawn().find("[(" + std::string("\0\1", 2) + ")] TJ\n"), std::string::npos) << drawn();
   EXPECT_EQ(drawn().find('\2'), std::string::npos) << drawn();
-  // A line wholly below the clip writes nothing: "x" (code 08 after a..h) shows, "y" (09) does not.
+  // A line whose letters lie wholly below the clip writes nothing, though its line's box reaches into
+  // it: "x" shows (code 02, after the two glyphs written), "y" (its letters from about 43 down) does not.
   CellTextLayout below = layoutOf(16, {"x", "y"});
   below.clip = {0, 0, 100, 25};
   const std::size_t before = drawn().size();
   surface->drawTextLayout(below);
-  EXPECT_NE(drawn().substr(before).find("[(\b)] TJ"), std::string::npos) << drawn();
-  EXPECT_EQ(drawn().substr(before).find('\t'), std::string::npos) << drawn();
+  EXPECT_NE(drawn().substr(before).find("[(\2)] TJ"), std::string::npos) << drawn();
+  EXPECT_EQ(drawn().substr(before).find('\3'), std::string::npos) << drawn();
 }
 
 // A layout limited to what shows holds a few characters of a long line; its line is written as the whole

@@ -1,0 +1,147 @@
+#include "render/print/text_ink.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "render/pdf/pdf_page.h"
+
+namespace brivane::render {
+namespace {
+
+// Glyph outlines are walked once per typeface, character and size.
+constexpr std::size_t kKeptBounds = 65536;
+// How far a flattened curve may lie inside the true one, pixels: well below what a page shows.
+constexpr float kFlatness = 0.02f;
+
+struct BoundsKey {
+  const juce::Typeface* typeface;
+  juce::juce_wchar character;
+  float height;
+  float horizontalScale;
+  bool operator==(const BoundsKey&) const = default;
+};
+
+struct BoundsKeyHash {
+  std::size_t operator()(const BoundsKey& k) const {
+    std::size_t h = std::hash<const void*>()(k.typeface);
+    for (const std::size_t part : {std::hash<std::uint32_t>()(static_cast<std::uint32_t>(k.character)),
+                                   std::hash<float>()(k.height), std::hash<float>()(k.horizontalScale)}) {
+      h = h * 1000003u ^ part;
+    }
+    return h;
+  }
+};
+
+// The extent of a glyph's outline with the pen at the origin, as the curves run (not their control
+// points); empty without an outline.
+juce::Rectangle<float> outlineBounds(const PdfGlyph& glyph) {
+  thread_local std::unordered_map<BoundsKey, juce::Rectangle<float>, BoundsKeyHash> known;
+  // The typefaces of the keys stay alive while their keys do.
+  thread_local std::vector<juce::Typeface::Ptr> typefaces;
+  const juce::Typeface::Ptr typeface = glyph.font.getTypefacePtr();
+  const BoundsKey key{typeface.get(), glyph.character, glyph.font.getHeight(), glyph.font.getHorizontalScale()};
+  if (const auto found = known.find(key); found != known.end()) return found->second;
+  if (known.size() >= kKeptBounds) {
+    known.clear();
+    typefaces.clear();
+  }
+  if (std::ranges::find(typefaces, typeface) == typefaces.end()) typefaces.push_back(typeface);
+  const juce::Path outline = pixelOutline(glyph);
+  juce::Rectangle<float> bounds;
+  bool any = false;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  for (juce::PathFlatteningIterator it(outline, {}, kFlatness); it.next();) {
+    for (const auto& [x, y] : {std::pair(it.x1, it.y1), std::pair(it.x2, it.y2)}) {
+      left = any ? std::min(left, x) : x;
+      top = any ? std::min(top, y) : y;
+      right = any ? std::max(right, x) : x;
+      bottom = any ? std::max(bottom, y) : y;
+      any = true;
+    }
+  }
+  if (any) bounds = {left, top, right - left, bottom - top};
+  return known.emplace(key, bounds).first->second;
+}
+
+}  // namespace
+
+juce::AffineTransform layoutTurn(const CellTextLayout& layout) {
+  if (layout.rotation == 0) return {};
+  return juce::AffineTransform::rotation(juce::degreesToRadians(-layout.rotation), layout.centreX, layout.centreY);
+}
+
+std::vector<PdfGlyph> lineGlyphs(const CellTextLayout& layout, const TextLine& line) {
+  if (line.text.isEmpty()) return {};
+  if (line.spans.empty()) return layoutGlyphs(line.text.toStdString(), layout.font, line.x, line.baseline);
+  // The characters of a line limited to a window, where the whole line places them, as JUCE's glyphs: a
+  // glyph's width is its right edge less its left.
+  std::vector<PdfGlyph> glyphs;
+  glyphs.reserve(line.spans.size());
+  auto character = line.text.getCharPointer();
+  for (const CharacterSpan& span : line.spans) {
+    const juce::juce_wchar c = character.getAndAdvance();
+    glyphs.push_back({c, line.x + span.x, line.baseline, (span.x + span.width) - span.x,
+                      juce::CharacterFunctions::isWhitespace(c), layout.font});
+  }
+  return glyphs;
+}
+
+layout::InkQuad turnedInk(const CellTextLayout& layout, juce::Rectangle<float> level) {
+  const juce::AffineTransform turn = layoutTurn(layout);
+  layout::InkQuad quad;
+  const std::pair<float, float> corners[] = {{level.getX(), level.getY()},
+                                             {level.getRight(), level.getY()},
+                                             {level.getRight(), level.getBottom()},
+                                             {level.getX(), level.getBottom()}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    auto [x, y] = corners[i];
+    turn.transformPoint(x, y);
+    quad.x[i] = x;
+    quad.y[i] = y;
+  }
+  return quad;
+}
+
+std::optional<layout::InkQuad> glyphInk(const CellTextLayout& layout, const PdfGlyph& glyph) {
+  if (glyph.whitespace) return std::nullopt;
+  const juce::Rectangle<float> bounds = outlineBounds(glyph);
+  if (bounds.isEmpty()) return std::nullopt;
+  return turnedInk(layout, bounds.translated(glyph.x, glyph.baseline));
+}
+
+std::vector<juce::Rectangle<float>> lineBars(const CellTextLayout& layout, const TextLine& line) {
+  std::vector<juce::Rectangle<float>> bars;
+  if (line.text.isEmpty()) return bars;
+  if (layout.underline) bars.push_back(underlineRect(layout, line));
+  if (layout.strikethrough) bars.push_back(strikeRect(layout, line));
+  return bars;
+}
+
+std::pair<std::size_t, std::size_t> glyphsShown(const CellTextLayout& layout, const std::vector<PdfGlyph>& glyphs,
+                                                const layout::InkRect& clip) {
+  const auto shows = [&](const PdfGlyph& glyph) {
+    const std::optional<layout::InkQuad> ink = glyphInk(layout, glyph);
+    return ink && layout::inkMeets(*ink, clip);
+  };
+  std::size_t first = 0;
+  std::size_t end = glyphs.size();
+  while (first < end && !shows(glyphs[first])) ++first;
+  while (end > first && !shows(glyphs[end - 1])) --end;
+  return {first, end};
+}
+
+std::vector<layout::InkQuad> layoutInk(const CellTextLayout& layout) {
+  std::vector<layout::InkQuad> ink;
+  for (const TextLine& line : layout.lines) {
+    for (const PdfGlyph& glyph : lineGlyphs(layout, line)) {
+      if (const std::optional<layout::InkQuad> quad = glyphInk(layout, glyph)) ink.push_back(*quad);
+    }
+    for (const juce::Rectangle<float>& bar : lineBars(layout, line)) ink.push_back(turnedInk(layout, bar));
+  }
+  return ink;
+}
+
+layout::InkRect inkRectOf(juce::Rectangle<float> r) { return {r.getX(), r.getY(), r.getRight(), r.getBottom()}; }
+
+}  // namespace brivane::render

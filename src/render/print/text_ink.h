@@ -1,0 +1,48 @@
+// Where the letters of a printed text lie: each glyph's outline placed where the page writes it (turned
+// about the layout's centre with a turned text), and the bars under or through its lines. The page finder
+// asks where a merged cell's text puts ink, and the print surface writes the glyphs whose ink reaches into
+// the text's clip, both from this one description: a page holds a text exactly where its letters show,
+// and the text a reader finds on a page is the text seen there.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "layout/ink_quad.h"
+#include "render/cell/cell_text_layout.h"
+#include "render/pdf/pdf_resources.h"
+
+namespace brivane::render {
+
+// The turn a layout's lines are drawn with: by minus its rotation about its centre (counter-clockwise on
+// the page for a positive angle); none for a level text.
+juce::AffineTransform layoutTurn(const CellTextLayout& layout);
+
+// A line's glyphs where the whole line places them: from the characters a layout limited to a window
+// kept, else laid out from the line's text.
+std::vector<PdfGlyph> lineGlyphs(const CellTextLayout& layout, const TextLine& line);
+
+// Where a glyph's outline lies on the target, turned with the layout; none for one without an outline.
+std::optional<layout::InkQuad> glyphInk(const CellTextLayout& layout, const PdfGlyph& glyph);
+
+// The underline and strike-through a line draws, level, in the line's own space.
+std::vector<juce::Rectangle<float>> lineBars(const CellTextLayout& layout, const TextLine& line);
+
+// A level rectangle of the line's space on the target, turned with the layout.
+layout::InkQuad turnedInk(const CellTextLayout& layout, juce::Rectangle<float> level);
+
+// The glyphs a page writes of a line within `clip` (on the target): [first, end) from the first whose ink
+// reaches into the clip to the last; empty when none does.
+std::pair<std::size_t, std::size_t> glyphsShown(const CellTextLayout& layout, const std::vector<PdfGlyph>& glyphs,
+                                                const layout::InkRect& clip);
+
+// All the ink of a layout, its glyphs' and its bars'.
+std::vector<layout::InkQuad> layoutInk(const CellTextLayout& layout);
+
+layout::InkRect inkRectOf(juce::Rectangle<float> r);
+
+}  // namespace brivane::render

@@ -1,0 +1,118 @@
+// Which pages a merged cell's text puts on paper, from where its letters lie as the painter lays them
+// out (handed in, here made up) and the part of its box each page shows.
+#include "layout/print_content.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout/printed_book.h"
+
+namespace brivane::layout {
+namespace {
+
+using testing::PrintedBook;
+using testing::slots;
+
+InkQuad upright(double left, double top, double right, double bottom) {
+  return {{left, right, right, left}, {top, top, bottom, bottom}};
+}
+
+// A merged cell is on the pages where it draws: its fill on all those its box crosses, a side on those
+// along that edge, its text on those where the painter lays it out (handed in, here made up); the cells
+// it covers print nothing of their own. J48:K49 crosses the four pages of A1:T96; its box is 576..704
+// pixels across (the bands meet at 640) and 940..980 down (they meet at 960).
+TEST(PrintModelContent, MergesPrintWhereTheyDraw) {
+  struct Case {
+    const char* name;
+    const char* anchor;  // J48's style and value members
+    const char* extra;   // more sheet members
+    std::vector<InkQuad> ink;  // where its letters lie in the box
+    const char* slots;
+  };
+  const char* styles =
+      R"(,"styles":[{},{"fill":{"type":"solid","color":"#FFC000"}},{"border":{"top":{"style":"thin"}}},)"
+      R"({"border":{"bottom":{"style":"thin"}}},{"border":{"left":{"style":"thin"}}},{"border":{"right":{"style":"thin"}}}])";
+  const Case cases[] = {
+      {"text at the bottom left", R"("t":"s","v":"unida")", "", {upright(0, 22, 40, 40)}, "(0,0)(0,1)"},
+      {"text at the top right", R"("t":"s","v":"unida")", "", {upright(100, 0, 128, 18)}, "(0,0)(1,0)"},
+      {"text all over", R"("t":"s","v":"unida")", "", {upright(0, 0, 128, 40)}, "(0,0)(0,1)(1,0)(1,1)"},
+      {"text that draws nothing", R"("t":"s","v":"unida")", "", {}, "(0,0)"},
+      // Its letters, not the box around them: a turned stroke from the first page down through the far
+      // one, whose upright box also covers (0,1).
+      {"a turned stroke", R"("t":"s","v":"unida")", "", {InkQuad{{40, 100, 100, 40}, {2, 38, 39, 3}}},
+       "(0,0)(1,0)(1,1)"},
+      {"a letter ending at the break", R"("t":"s","v":"unida")", "", {upright(0, 10, 40, 20)}, "(0,0)"},
+      {"a letter beyond the box", R"("t":"s","v":"unida")", "", {upright(130, 0, 140, 40)}, "(0,0)"},
+      {"letters on two pages apart", R"("t":"s","v":"unida")", "", {upright(0, 22, 10, 40), upright(100, 0, 120, 10)},
+       "(0,0)(0,1)(1,0)"},
+      {"a fill", R"("t":"s","v":"","s":1)", "", {}, "(0,0)(0,1)(1,0)(1,1)"},
+      {"a top side", R"("t":"s","v":"","s":2)", "", {}, "(0,0)(1,0)"},
+      {"a bottom side", R"("t":"s","v":"","s":3)", "", {}, "(0,0)(0,1)(1,1)"},
+      {"a left side", R"("t":"s","v":"","s":4)", "", {}, "(0,0)(0,1)"},
+      {"a right side", R"("t":"s","v":"","s":5)", "", {}, "(0,0)(1,0)(1,1)"},
+      {"a conditional fill of its anchor", R"("t":"s","v":"unida")",
+       R"(,"conditionalFormatting":[{"type":"formula","ranges":["J48"],"formula":"=VERDADERO","format":{"fill":"#FFC7CE"}}])",
+       {upright(0, 22, 40, 40)}, "(0,0)(0,1)(1,0)(1,1)"},
+      {"a conditional fill of its empty anchor", "",
+       R"j(,"cells":{"A1":{"t":"n","v":1}},"conditionalFormatting":[{"type":"formula","ranges":["J48"],"formula":"=ESBLANCO(J48)","format":{"fill":"#FFC7CE"}}])j",
+       {}, "(0,0)(0,1)(1,0)(1,1)"},
+      // A value in a cell it covers, K49 (on the far page), does not print.
+      {"a covered value", R"("t":"s","v":"")", R"(,"cells":{"A1":{"t":"n","v":1},"K49":{"t":"n","v":2}})",
+       {upright(0, 0, 128, 40)}, "(0,0)"},
+  };
+  for (const auto& c : cases) {
+    std::string members = std::string(R"("merged":["J48:K49"],"pageSetup":{"printArea":"A1:T96"})") + styles + c.extra;
+    if (std::string(c.extra).find("\"cells\"") == std::string::npos) {
+      members += std::string(R"(,"cells":{"A1":{"t":"n","v":1},"J48":{)") + c.anchor + "}}";
+    }
+    const PrintedBook book(members);
+    const std::vector<InkQuad> ink = c.ink;
+    const PrintModel m = book.model("{}", [&](const PrintCell& anchor, double width, double height) {
+      EXPECT_EQ(anchor.address, "J48") << c.name;
+      EXPECT_EQ(width, 128) << c.name;
+      EXPECT_EQ(height, 40) << c.name;
+      return ink;
+    });
+    ASSERT_EQ(m.columnBandCount, 2) << c.name;
+    ASSERT_EQ(m.rowBandCount, 2) << c.name;
+    EXPECT_EQ(slots(m), c.slots) << c.name;
+  }
+}
+
+// Title rows 2:3 inside a merge A1:B300: the pages that print them in their place (the first band, of
+// rows 1 to 47 with rows 2 and 3 among them) lay the merge out over rows 1 to 300, 6,000 pixels tall;
+// the others over the body rows alone, 5,960 pixels (298 rows of 20), cut into bands of 46 rows (920
+// pixels) below the title rows' 40: seven bands, the last from 5,520. A text lies where the box it is
+// laid out in puts it, and a page holds it only there; over the title rows it counts on no page.
+TEST(PrintContent, MergedTextAcrossTitleRows) {
+  struct Case {
+    const char* name;
+    double fraction;  // the letters' top: this much of the box's height down, and `offset` more
+    double offset;
+    const char* slots;
+  };
+  const Case cases[] = {
+      {"at the top, in row 1", 0, 2, "(0,0)"},
+      {"over the title rows", 0, 24, ""},
+      {"at the bottom", 1, -16, "(0,6)"},
+      // 2,980 down the body rows' box: the fourth band (2,760 to 3,680); 3,000 down the first page's.
+      {"in the middle", 0.5, 0, "(0,3)"},
+  };
+  const PrintedBook book(R"("merged":["A1:B300"],"cells":{"A1":{"t":"s","v":"Arriba"}},"pageSetup":{"titleRows":"2:3"})");
+  for (const auto& c : cases) {
+    std::vector<double> heights;
+    const PrintModel m = book.model("{}", [&](const PrintCell&, double width, double height) {
+      heights.push_back(height);
+      const double top = height * c.fraction + c.offset;
+      return std::vector<InkQuad>{upright(3, top, width - 3, top + 14)};
+    });
+    ASSERT_EQ(m.rowBandCount, 7) << c.name;
+    EXPECT_EQ(slots(m), c.slots) << c.name;
+    EXPECT_EQ(heights, (std::vector<double>{5960, 6000})) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace brivane::layout
