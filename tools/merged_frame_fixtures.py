@@ -6,14 +6,16 @@ tools/merged_frames_peer.sh, which prints them beside LibreOffice.
 
 Usage: tools/merged_frame_fixtures.py OUTDIR
 
-  frame_cells.xlsx   B2:J20 merged, framed in thin red cell by cell
+  frame_cells.xlsx   B2:J20 merged, framed in thin red cell by cell, on a landscape page (so that its columns
+                     keep to one page in every program)
   frame_anchor.xlsx  the same frame on B2 alone (the way this program's own files keep it)
   frame_pages.xlsx   B2:T100 merged, framed cell by cell, over a print area A1:T100 of 5 x 7 pages: manual
                      breaks after every 4th column and every 15th row, well within a page in any program, so
                      that every program cuts the same pages whatever width it gives a column
   frame_varying.xlsx B2:D9 and F2:H9 merged and framed in thin red cell by cell, but for their right
                      sides: the right column's first four cells (D2:D5, H2:H5) hold a thick red right side,
-                     the other four none; F2:H9's first cell also holds a thin red right side (B2's none)
+                     the other four none; F2:H9's first cell also holds a thin red right side (B2's none);
+                     landscape
 """
 import os
 import sys
@@ -47,17 +49,24 @@ def frame(sheet, first_row, first_col, last_row, last_col, right=lambda row: "th
                                                                 right=side(right_side))
 
 
+def landscape(sheet):
+    sheet.page_setup.paperSize = sheet.PAPERSIZE_A4
+    sheet.page_setup.orientation = "landscape"
+
+
 def main(out):
     os.makedirs(out, exist_ok=True)
 
     book = Workbook()
     frame(book.active, 2, 2, 20, 10)
+    landscape(book.active)
     book.save(os.path.join(out, "frame_cells.xlsx"))
 
     book = Workbook()
     sheet = book.active
     sheet.merge_cells("B2:J20")
     sheet["B2"].border = Border(top=side("thin"), bottom=side("thin"), left=side("thin"), right=side("thin"))
+    landscape(sheet)
     book.save(os.path.join(out, "frame_anchor.xlsx"))
 
     book = Workbook()
@@ -77,6 +86,7 @@ def main(out):
     thick_then_none = lambda row: "thick" if row <= 5 else None
     frame(sheet, 2, 2, 9, 4, right=thick_then_none)
     frame(sheet, 2, 6, 9, 8, right=thick_then_none, anchor_right="thin")
+    landscape(sheet)
     book.save(os.path.join(out, "frame_varying.xlsx"))
 
 

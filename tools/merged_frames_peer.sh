@@ -104,11 +104,15 @@ def describe(found):
         found["box"], found["top"], found["right"], found["bottom"], found["left"])
 
 
-# 1. B2:J20 framed cell by cell and on B2 alone: every side drawn, in our PDF and PNG and in LibreOffice's.
+# 1. B2:J20 framed cell by cell: every side drawn, in our PDF and PNG and in LibreOffice's. Framed on B2
+# alone: every side in ours (the first cell's sides go all round), LibreOffice's shown beside it.
 for name in ("frame_cells", "frame_anchor"):
     for pdf in (name + ".pdf", "lo/" + name + ".pdf"):
         found = sides(*raster(pdf, 1))
-        check(closed(found), pdf + " frame closed", describe(found))
+        if pdf.startswith("lo/") and name == "frame_anchor":
+            print("     %s: %s" % (pdf, describe(found)))
+        else:
+            check(closed(found), pdf + " frame closed", describe(found))
     found = sides(*png_pixels(name + ".png"))
     check(closed(found), name + ".png frame closed", describe(found))
 
@@ -125,23 +129,42 @@ for pdf, count in (("frame_pages.pdf", ours), ("lo/frame_pages.pdf", theirs)):
 
 
 # 3. Right sides that change along their length: the red run's width on each row of B2:D9's and F2:H9's
-# right sides (rows 2-5 hold a thick side, rows 6-9 none; F2 holds a thin one), found from the boxes.
+# right sides (rows 2-5 hold a thick side, rows 6-9 none; F2 holds a thin one), where the top sides' red
+# runs end, a row down from their top.
+def runs(pixels, w, y):
+    out, start = [], None
+    for x in range(w + 1):
+        red = x < w and red_at(pixels, w, x, y)
+        if red and start is None:
+            start = x
+        elif not red and start is not None:
+            out.append((start, x))
+            start = None
+    return out
+
+
 def right_widths(w, h, pixels):
     found = sides(w, h, pixels)
     if found is None:
         return None
     x0, y0, x1, y1 = found["box"]
+    tops = [run for run in runs(pixels, w, y0) if run[1] - run[0] > 20]
+    height = y1 - y0  # eight rows
     out = []
-    for right in (x0 + 192, x0 + 448):  # the right edges of D and H, 64-pixel columns from B
+    for _, right in tops:
         widths = []
         for row in range(8):
-            y = y0 + 20 * row + 10
+            y = y0 + (2 * row + 1) * height // 16
             widths.append(sum(1 for x in range(right - 6, right + 4) if red_at(pixels, w, x, y)))
         out.append(widths)
     return out
 
 
+expected = [[3, 3, 3, 3, 0, 0, 0, 0], [3, 3, 3, 3, 1, 1, 1, 1]]
 for pdf in ("frame_varying.pdf", "lo/frame_varying.pdf"):
-    print("     %s right side widths by row (rows 2-9): B2:D9 %s, F2:H9 %s" % ((pdf,) + tuple(
-        right_widths(*raster(pdf, 1)) or (None, None))))
+    widths = right_widths(*raster(pdf, 1))
+    if pdf.startswith("lo/"):
+        print("     %s right side widths by row (rows 2-9): %s" % (pdf, widths))
+    else:
+        check(widths == expected, pdf + " right sides by row", "B2:D9, F2:H9 (rows 2-9): %s" % widths)
 PY

@@ -7,15 +7,14 @@ The pages go through one `pdftoppm -r 96` (binary PPMs on standard output), so t
 independent renderer. A pixel counts for a colour when every channel is within 2 of it. Output: one line of
 JSON {"width": W, "height": H, "RRGGBB": count, ...} for each page, in order.
 """
-import collections
 import json
 import subprocess
 import sys
 
 
-def read_ppm(data):
+def read_ppm(data, pos=0):
+    """The width, height and pixels of the binary PPM at `pos`, and where the next one starts."""
     fields = []
-    pos = 0
     while len(fields) < 4:
         while data[pos:pos + 1].isspace():
             pos += 1
@@ -31,7 +30,16 @@ def read_ppm(data):
         raise ValueError("not an 8-bit binary PPM")
     width, height = int(fields[1]), int(fields[2])
     end = pos + 1 + width * height * 3
-    return width, height, data[pos + 1:end], data[end:]
+    return width, height, data[pos + 1:end], end
+
+
+def count_near(pixels, colour):
+    """The pixels whose every channel is within 2 of the colour's: a mask per channel, one bit a pixel."""
+    mask = -1
+    for channel, wanted in enumerate(colour):
+        table = bytes(1 if abs(value - wanted) <= 2 else 0 for value in range(256))
+        mask &= int.from_bytes(pixels[channel::3].translate(table), "little")
+    return mask.bit_count()
 
 
 def main():
@@ -39,15 +47,10 @@ def main():
     first, _, last = pages.partition("-")
     data = subprocess.run(["pdftoppm", "-r", "96", "-f", first, "-l", last or first, pdf], check=True,
                           capture_output=True).stdout
-    wanted = [(text, tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))) for text in colours]
-    while data:
-        width, height, pixels, data = read_ppm(data)
-        found = collections.Counter(zip(pixels[0::3], pixels[1::3], pixels[2::3]))
-        counts = {text: 0 for text in colours}
-        for (r, g, b), n in found.items():
-            for text, (wr, wg, wb) in wanted:
-                if abs(r - wr) <= 2 and abs(g - wg) <= 2 and abs(b - wb) <= 2:
-                    counts[text] += n
+    pos = 0
+    while pos < len(data):
+        width, height, pixels, pos = read_ppm(data, pos)
+        counts = {text: count_near(pixels, bytes.fromhex(text)) for text in colours}
         print(json.dumps(dict(width=width, height=height, **counts)))
 
 

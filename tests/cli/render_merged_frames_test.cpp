@@ -77,10 +77,10 @@ class CliMergedFrames : public ::testing::Test {
     const RunResult r = runCli(args, dir.path());
     ASSERT_EQ(r.code, 0) << r.err;
   }
-  // The top-left 800 x 600 pixels of a printed page at 96 dpi, as a PNG.
+  // The top-left 680 x 500 pixels of a printed page at 96 dpi, as a PNG: the frames lie within them.
   std::filesystem::path rasterised(const std::string& pdf, int page) {
     const std::filesystem::path out = dir / (pdf + "-" + std::to_string(page));
-    const auto made = runCommand("pdftoppm -r 96 -png -singlefile -x 0 -y 0 -W 800 -H 600 -f " + std::to_string(page) +
+    const auto made = runCommand("pdftoppm -r 96 -png -singlefile -x 0 -y 0 -W 680 -H 500 -f " + std::to_string(page) +
                                  " -l " + std::to_string(page) + " " + quoted(dir / pdf) + " " + quoted(out));
     EXPECT_EQ(made.code, 0) << made.text;
     return out.string() + ".png";
