@@ -25,6 +25,7 @@ done
 PYTHONPATH="$root/tools" python3 - <<'PY'
 import subprocess
 from pdf_pages import check, pages
+from png_pixels import decode
 
 
 def red_at(pixels, width, x, y):
@@ -64,33 +65,10 @@ def sides(w, h, pixels):
 
 
 def png_pixels(path):
-    import zlib
-    data = open(path, "rb").read()
-    pos, idat, w, h = 8, b"", 0, 0
-    while pos < len(data):
-        n = int.from_bytes(data[pos:pos + 4], "big")
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h = int.from_bytes(body[:4], "big"), int.from_bytes(body[4:8], "big")
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw, out, stride, prev = zlib.decompress(idat), bytearray(), w * 3, bytearray(w * 3)
-    for y in range(h):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
-            b, c = prev[i], (prev[i - 3] if i >= 3 else 0)
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        out += line
-        prev = line
-    return w, h, bytes(out)
+    """Our RGB image's width, height and pixels, read by tools/png_pixels.py."""
+    with open(path, "rb") as f:
+        w, h, _, _, _, rows = decode(f.read(), True)
+    return w, h, b"".join(bytes(row) for row in rows)
 
 
 def closed(found):
