@@ -9,6 +9,10 @@ sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
   tall_N.xlsx       N rows, each a text in A merged over A:C, and one merge H1:HN as tall as the sheet
                     (N = 30,000 .. 240,000): printing to PDF
   flat_N.xlsx       the same without the tall merge
+  framed_N.xlsx     the tall workbook with every merge framed cell by cell, as other programs keep a frame
+                    (A holds the top, bottom and left sides, B the top and bottom, C the top, bottom and
+                    right; H1 the top, left and right, HN the bottom, left and right, the cells between the
+                    left and right) (N = 30,000 .. 240,000): printing to PDF, and A1:H1500 to PNG
   rules_N.xlsx      N conditional formats, each over its own cell with its own operand (10,000 .. 80,000):
                     saving as .xlsx
   names_N.xlsx      N defined names N_i = Hoja1!$A$i, each used by B_i = N_i*2 (10,000 .. 80,000):
@@ -34,8 +38,8 @@ sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
   nested_N.json     a workbook document of N merges nested at A1, A1:C2, A1:C3, ... A1:C(N+1), beside a
                     number in D of each row (N = 5,000 .. 40,000): printing to PDF
 
-Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges wide tall rules names sheets floods
-shared missing querytables namechain namesheets beside nested; default all)
+Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges wide tall framed rules names sheets
+floods shared missing querytables namechain namesheets beside nested; default all)
 """
 import json
 import os
@@ -65,6 +69,32 @@ def merges(out, n, name="merges", last="C", tall=False):
     cells = '<mergeCells count="%d">%s</mergeCells>' % (len(refs), "".join('<mergeCell ref="%s"/>' % ref
                                                                             for ref in refs))
     write_workbook(os.path.join(out, "%s_%d.xlsx" % (name, n)), "Hoja1", worksheet(rows, extra_after=cells), STYLES)
+
+
+# Borders by the sides they hold: 1 top, bottom and left; 2 top and bottom; 3 top, bottom and right; 4 top,
+# left and right; 5 left and right; 6 bottom, left and right.
+FRAMED_STYLES = HEAD + (
+    '<styleSheet xmlns="%s"><fonts count="1"><font><sz val="11"/><name val="Calibri"/></font></fonts>'
+    '<fills count="1"><fill><patternFill patternType="none"/></fill></fills><borders count="7"><border/>%s</borders>'
+    '<cellXfs count="7"><xf numFmtId="0"/>%s</cellXfs></styleSheet>' % (
+        MAIN,
+        "".join("<border>%s</border>" % "".join('<%s style="thin"><color rgb="FFFF0000"/></%s>' % (side, side)
+                                                for side in ("left", "right", "top", "bottom") if side in sides)
+                for sides in (("top", "bottom", "left"), ("top", "bottom"), ("top", "bottom", "right"),
+                              ("top", "left", "right"), ("left", "right"), ("bottom", "left", "right"))),
+        "".join('<xf numFmtId="0" borderId="%d" applyBorder="1"/>' % k for k in range(1, 7))))
+
+
+def framed(out, n):
+    rng = random.Random(n)
+    rows = ['<row r="%d"><c r="A%d" s="1" t="inlineStr"><is><t>texto %d %s</t></is></c><c r="B%d" s="2"/>'
+            '<c r="C%d" s="3"/><c r="H%d" s="%d"/></row>'
+            % (i, i, i, "x" * rng.randrange(12), i, i, i, 4 if i == 1 else 6 if i == n else 5) for i in range(1, n + 1)]
+    refs = ["A%d:C%d" % (i, i) for i in range(1, n + 1)] + ["H1:H%d" % n]
+    cells = '<mergeCells count="%d">%s</mergeCells>' % (len(refs), "".join('<mergeCell ref="%s"/>' % ref
+                                                                            for ref in refs))
+    write_workbook(os.path.join(out, "framed_%d.xlsx" % n), "Hoja1", worksheet(rows, extra_after=cells),
+                   FRAMED_STYLES)
 
 
 def rules(out, n):
@@ -258,7 +288,7 @@ def merges_nested(out, n):
 
 def main():
     out = sys.argv[1]
-    families = sys.argv[2:] or ["merges", "wide", "tall", "rules", "names", "sheets", "floods", "shared", "missing",
+    families = sys.argv[2:] or ["merges", "wide", "tall", "framed", "rules", "names", "sheets", "floods", "shared", "missing",
                                 "querytables", "namechain", "namesheets", "beside", "nested"]
     os.makedirs(out, exist_ok=True)
     for family in families:
@@ -273,6 +303,9 @@ def main():
             for n in (30_000, 60_000, 120_000, 240_000):
                 merges(out, n, "tall", tall=True)
                 merges(out, n, "flat")
+        elif family == "framed":
+            for n in (30_000, 60_000, 120_000, 240_000):
+                framed(out, n)
         elif family == "rules":
             for n in (10_000, 20_000, 40_000, 80_000):
                 rules(out, n)

@@ -3,8 +3,9 @@
 # four sizes doubling, each run by older builds of the program and by this one side by side
 # (bench/builds.sh). Run by hand from the repository root:
 #   BRIVANE_CLI_OLD=PROGRAM[:PROGRAM...] bench/scaling.sh [ROUNDS] [FOLDER] [FAMILY...]
-# Families: merges, wide (merges across two column bands beside the same within one) and tall (one-row
-# merges with and without one as tall as the sheet), all printed to PDF; rules (saved as .xlsx), names and
+# Families: merges, wide (merges across two column bands beside the same within one), tall (one-row
+# merges with and without one as tall as the sheet) and framed (the tall ones framed cell by cell, also a
+# PNG of their first 1,500 rows), all printed to PDF; rules (saved as .xlsx), names and
 # sheets (recalculated), floods and shared (info), import (the 100,000-row workbook of
 # bench/make_xlsx_bench.py: info, recalc, PDF), missing (50,000 references to a sheet that does not exist
 # beside 1,000 to 8,000 sheets, and the same naming one that does: recalculated), querytables (a sheet of
@@ -21,7 +22,7 @@ rounds="${1:-3}"
 dir="${2:-/tmp/brivane-scaling}"
 shift $(($# < 2 ? $# : 2))
 families=("$@")
-[ ${#families[@]} -gt 0 ] || families=(merges wide tall rules names sheets floods shared import missing querytables beside nested namechain namesheets)
+[ ${#families[@]} -gt 0 ] || families=(merges wide tall framed rules names sheets floods shared import missing querytables beside nested namechain namesheets)
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 mkdir -p "$dir"
@@ -40,6 +41,12 @@ for family in "${families[@]}"; do
       [ -f "$dir/flat_240000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" tall
       for n in 30000 60000 120000 240000; do
         for name in tall flat; do side_by_side "$rounds" "${name}_$n.xlsx to PDF" render "$dir/${name}_$n.xlsx" "$out/t.pdf"; done
+      done ;;
+    framed)
+      [ -f "$dir/framed_240000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" framed
+      for n in 30000 60000 120000 240000; do
+        side_by_side "$rounds" "framed_$n.xlsx to PDF" render "$dir/framed_$n.xlsx" "$out/f.pdf"
+        side_by_side "$rounds" "framed_$n.xlsx A1:H1500 to PNG" render "$dir/framed_$n.xlsx" "$out/f.png" --range A1:H1500
       done ;;
     rules)
       [ -f "$dir/rules_80000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" rules

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Decodes an 8-bit RGB or RGBA PNG with zlib alone (no imaging library) and answers questions about it.
 
-Usage: png_pixels.py FILE [p:X,Y ...] [dark:X0,Y0,X1,Y1 ...] [row:Y]
+Usage: png_pixels.py FILE [p:X,Y ...] [dark:X0,Y0,X1,Y1 ...] [row:Y] [near:RRGGBB:X0,Y0,X1,Y1 ...] [box:RRGGBB]
 Prints JSON: width, height, colourType, bitDepth, and per question
-  "p:X,Y"            the pixel as "rrggbb",
-  "dark:X0,Y0,X1,Y1" how many pixels of [X0,X1) x [Y0,Y1) have every channel below 0x80,
-  "row:Y"            the row as a list of "rrggbb".
+  "p:X,Y"                   the pixel as "rrggbb",
+  "dark:X0,Y0,X1,Y1"        how many pixels of [X0,X1) x [Y0,Y1) have every channel below 0x80,
+  "row:Y"                   the row as a list of "rrggbb",
+  "near:RRGGBB:X0,Y0,X1,Y1" how many pixels of [X0,X1) x [Y0,Y1) are within 0x40 of the colour on every
+                            channel (the window is cut to the image),
+  "box:RRGGBB"              the smallest [X0, Y0, X1, Y1) holding every such pixel, or null.
 Without questions only the header is read. Used by the tests as an oracle independent of the encoder that wrote the file.
 """
 import json
@@ -74,6 +77,10 @@ def main():
         line = rows[y]
         return line[x * bpp:x * bpp + 3]
 
+    def near(colour):
+        want = bytes.fromhex(colour)
+        return lambda x, y: all(abs(a - b) <= 0x40 for a, b in zip(pixel(x, y), want))
+
     for question in sys.argv[2:]:
         kind, _, args = question.partition(":")
         if kind == "p":
@@ -85,6 +92,17 @@ def main():
         elif kind == "row":
             y = int(args)
             out[question] = [pixel(x, y).hex() for x in range(width)]
+        elif kind == "near":
+            colour, _, window = args.partition(":")
+            x0, y0, x1, y1 = map(int, window.split(","))
+            test = near(colour)
+            out[question] = sum(1 for y in range(max(0, y0), min(height, y1))
+                                for x in range(max(0, x0), min(width, x1)) if test(x, y))
+        elif kind == "box":
+            test = near(args)
+            found = [(x, y) for y in range(height) for x in range(width) if test(x, y)]
+            out[question] = ([min(x for x, _ in found), min(y for _, y in found), max(x for x, _ in found) + 1,
+                              max(y for _, y in found) + 1] if found else None)
     print(json.dumps(out))
 
 

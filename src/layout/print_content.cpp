@@ -166,10 +166,23 @@ class PageFinder {
       const auto r = bodyPosition(row);
       const auto c = r ? columnPosition(col) : std::nullopt;
       if (!c || !cellShows(cell)) return;
-      // A cell of a merge printed spanning shows nothing of its own; the merge counts on its own.
-      if (const auto owner = group.ownerAt(*r, *c); owner && group.spans()[*owner].anchored) return;
+      // A cell of a merge printed spanning shows nothing of its own but the sides it holds along the
+      // merge's edges, which the merge draws there; the merge counts on its own.
+      if (const auto owner = group.ownerAt(*r, *c); owner && group.spans()[*owner].anchored) {
+        if (group.ownsAnchor(*owner) && holdsEdgeSide(group.spans()[*owner], *r, *c, cell)) addPoint(*r, *c);
+        return;
+      }
       addPoint(*r, *c);
     });
+  }
+
+  // Whether the cell at body row r and printed column c holds a side along an edge of the merge it lies in.
+  bool holdsEdgeSide(const MergeSpan& s, std::size_t r, std::size_t c, const model::Cell& cell) const {
+    const model::CellLook& look = sheet_.styles.look(static_cast<std::size_t>(std::max(0, cell.styleIndex)));
+    return (s.topShown && r == s.row0 && lineDrawn(look.top)) ||
+           (s.bottomShown && r + 1 == s.row1 && lineDrawn(look.bottom)) ||
+           (s.leftShown && c == s.col0 && lineDrawn(look.left)) ||
+           (s.rightShown && c + 1 == s.col1 && lineDrawn(look.right));
   }
 
   // A merged cell printed spanning is on the pages where it draws something: its fill (its own, or one a
@@ -199,11 +212,10 @@ class PageFinder {
         certain_.push_back(rect);
         continue;
       }
-      const auto drawn = [](const model::BorderLine& line) { return line.style != model::BorderStyle::None; };
-      if (s.topShown && drawn(look.top)) certain_.push_back({rect.cb0, rect.cb1, rect.rb0, rect.rb0});
-      if (s.bottomShown && drawn(look.bottom)) certain_.push_back({rect.cb0, rect.cb1, rect.rb1, rect.rb1});
-      if (s.leftShown && drawn(look.left)) certain_.push_back({rect.cb0, rect.cb0, rect.rb0, rect.rb1});
-      if (s.rightShown && drawn(look.right)) certain_.push_back({rect.cb1, rect.cb1, rect.rb0, rect.rb1});
+      if (s.topShown && lineDrawn(look.top)) certain_.push_back({rect.cb0, rect.cb1, rect.rb0, rect.rb0});
+      if (s.bottomShown && lineDrawn(look.bottom)) certain_.push_back({rect.cb0, rect.cb1, rect.rb1, rect.rb1});
+      if (s.leftShown && lineDrawn(look.left)) certain_.push_back({rect.cb0, rect.cb0, rect.rb0, rect.rb1});
+      if (s.rightShown && lineDrawn(look.right)) certain_.push_back({rect.cb1, rect.cb1, rect.rb0, rect.rb1});
       if (!cell.text.empty()) collectMergedText(s, cell, rect);
     }
   }

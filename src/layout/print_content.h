@@ -1,10 +1,11 @@
 // Which pages of a print model have something on them, as the peers decide it: a cell with a value, a
 // fill or a border, a chart's frame, or a cell that a conditional format fills. A merged cell is on the
-// pages where it draws: all those its box crosses when it is filled, those along its edges for its sides,
-// and those where its text's letters lie as the painter lays them out there; the rest of its box is empty
-// paper, and the cells it covers print nothing. Title rows, headings, grid lines, headers and footers do
-// not count, so a page holding only those is not printed. The work follows the stored cells, merges, charts and rules, not the
-// area: a sheet used from A1 to XFD1048576 by two cells has two pages.
+// pages where it draws: all those its box crosses when it is filled, those along its edges for its sides
+// (its own, or those the cells along them hold), and those where its text's letters lie as the painter
+// lays them out there; the rest of its box is empty paper, and the cells it covers print nothing of their
+// own. Title rows, headings, grid lines, headers and footers do not count, so a page holding only those is
+// not printed. The work follows the stored cells, merges, charts and rules, not the area: a sheet used
+// from A1 to XFD1048576 by two cells has two pages.
 #pragma once
 
 #include <cstdint>

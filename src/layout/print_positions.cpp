@@ -15,9 +15,10 @@ constexpr std::size_t kMostFillAreas = 64;
 
 }  // namespace
 
+bool lineDrawn(const model::BorderLine& line) { return line.style != model::BorderStyle::None; }
+
 bool lookShows(const model::CellLook& look) {
-  const auto drawn = [](const model::BorderLine& line) { return line.style != model::BorderStyle::None; };
-  return look.fill || drawn(look.top) || drawn(look.right) || drawn(look.bottom) || drawn(look.left);
+  return look.fill || lineDrawn(look.top) || lineDrawn(look.right) || lineDrawn(look.bottom) || lineDrawn(look.left);
 }
 
 bool ruleMayFill(const edit::CfRule& rule) {

@@ -16,6 +16,7 @@ struct CfRule;
 
 namespace brivane::model {
 class Sheet;
+struct BorderLine;
 struct CellLook;
 }
 
@@ -26,6 +27,8 @@ namespace brivane::layout {
 bool ruleMayFill(const edit::CfRule& rule);
 // Whether a look prints on a cell with nothing in it: a fill or a drawn border.
 bool lookShows(const model::CellLook& look);
+// Whether a border line draws anything.
+bool lineDrawn(const model::BorderLine& line);
 
 class PrintPositions {
  public:

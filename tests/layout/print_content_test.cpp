@@ -61,6 +61,20 @@ TEST(PrintModelContent, MergesPrintWhereTheyDraw) {
       // A value in a cell it covers, K49 (on the far page), does not print.
       {"a covered value", R"("t":"s","v":"")", R"(,"cells":{"A1":{"t":"n","v":1},"K49":{"t":"n","v":2}})",
        {upright(0, 0, 128, 40)}, "(0,0)"},
+      // The sides the cells it covers hold along its edges draw there, as other programs keep a frame; those
+      // inside it do not.
+      {"a right side on a cell of its last column", R"("t":"s","v":"")",
+       R"(,"cells":{"A1":{"t":"n","v":1},"J48":{"t":"s","v":""},"K49":{"t":"s","v":"","s":5}})", {},
+       "(0,0)(1,1)"},
+      {"a bottom side on a cell of its last row", R"("t":"s","v":"")",
+       R"(,"cells":{"A1":{"t":"n","v":1},"J48":{"t":"s","v":""},"J49":{"t":"s","v":"","s":3}})", {},
+       "(0,0)(0,1)"},
+      {"a top side on a cell of its first row", R"("t":"s","v":"")",
+       R"(,"cells":{"A1":{"t":"n","v":1},"J48":{"t":"s","v":""},"K48":{"t":"s","v":"","s":2}})", {},
+       "(0,0)(1,0)"},
+      {"sides inside it", R"("t":"s","v":"")",
+       R"(,"cells":{"A1":{"t":"n","v":1},"J48":{"t":"s","v":""},"K48":{"t":"s","v":"","s":3},"J49":{"t":"s","v":"","s":5}})",
+       {}, "(0,0)"},
   };
   for (const auto& c : cases) {
     std::string members = std::string(R"("merged":["J48:K49"],"pageSetup":{"printArea":"A1:T96"})") + styles + c.extra;

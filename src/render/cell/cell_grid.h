@@ -76,6 +76,10 @@ class CellGrid {
   double shownLeft = 0;
   double shownRight = 0;
   std::vector<PlacedCell> cells;
+  // The sides that stored cells covered by a merged range hold themselves, at their grid cells (each grid
+  // cell once, in any order), for those along a range's edges: files of other programs keep a range's
+  // frame cell by cell, its right side on its last column's cells and its bottom on its last row's.
+  std::vector<SidedGridCell> edgeSides;
 
   // The shown text of cells[index]; an empty text draws nothing.
   virtual CellText textOf(std::size_t index) = 0;

@@ -33,9 +33,17 @@ void paintGround(const PlacedCell& cell, CellCanvas& canvas) {
   canvas.endGround();
 }
 
-// The grid cells that lie along a bordered cell's drawn sides, and the placed cell that takes each: where
-// ranges overlap the first placed keeps it. Only these grid cells can hold a side, so the borders of a
-// grid cost what its bordered cells do, whatever its size.
+// The side a placed cell draws along one of its edges at a grid cell: a merged range's is the side the
+// stored cell there holds itself, where it holds one, else its top-left cell's.
+BorderSide edgeSide(const CellBorders* own, const CellBorders* held, BorderSide CellBorders::*side) {
+  if (held != nullptr && (held->*side).style != 0) return held->*side;
+  return own != nullptr ? own->*side : BorderSide{};
+}
+
+// The grid cells that lie along a placed cell's drawn sides (the whole edge where its own look has a
+// side, the cells of a merged range's edges that hold one themselves), and the placed cell that takes
+// each: where ranges overlap the first placed keeps it. Only these grid cells can hold a side, so the
+// borders of a grid cost what its bordered cells do, whatever its size.
 class BorderOwners {
  public:
   explicit BorderOwners(const CellGrid& grid) : rows_(grid.rows()), columns_(grid.columns()) {
@@ -46,10 +54,10 @@ class BorderOwners {
       const std::size_t columnEnd = std::min<std::size_t>(columns_, std::size_t{cell.gridColumn} + cell.columnCount);
       if (cell.gridRow >= rowEnd || cell.gridColumn >= columnEnd) continue;
       const auto row = [&](std::size_t i) {
-        for (std::size_t j = cell.gridColumn; j < columnEnd; ++j) cells_.push_back({i, j, kNoOwner});
+        for (std::size_t j = cell.gridColumn; j < columnEnd; ++j) cells_.push_back({i, j, kNoOwner, nullptr});
       };
       const auto column = [&](std::size_t j) {
-        for (std::size_t i = cell.gridRow; i < rowEnd; ++i) cells_.push_back({i, j, kNoOwner});
+        for (std::size_t i = cell.gridRow; i < rowEnd; ++i) cells_.push_back({i, j, kNoOwner, nullptr});
       };
       if (cell.topEdge && own.top.style != 0) row(cell.gridRow);
       if (cell.bottomEdge && own.bottom.style != 0 && rowEnd == std::size_t{cell.gridRow} + cell.rowCount) {
@@ -60,8 +68,16 @@ class BorderOwners {
         column(columnEnd - 1);
       }
     }
+    for (const SidedGridCell& held : grid.edgeSides) {
+      if (held.row < rows_ && held.column < columns_ && !held.sides.empty()) {
+        cells_.push_back({held.row, held.column, kNoOwner, &held.sides});
+      }
+    }
     if (cells_.empty()) return;
-    std::ranges::sort(cells_, {}, &Owned::key);
+    // Listed twice, a grid cell keeps the sides its stored cell holds.
+    std::ranges::sort(cells_, [](const Owned& a, const Owned& b) {
+      return a.key() != b.key() ? a.key() < b.key() : a.held != nullptr && b.held == nullptr;
+    });
     cells_.erase(std::unique(cells_.begin(), cells_.end(), [](const Owned& a, const Owned& b) { return a.key() == b.key(); }),
                  cells_.end());
     for (std::size_t k = 0; k < grid.cells.size(); ++k) take(grid.cells[k], static_cast<std::uint32_t>(k));
@@ -81,13 +97,18 @@ class BorderOwners {
     for (const Owned& c : cells_) {
       if (c.owner == kNoOwner) continue;
       const PlacedCell& cell = grid.cells[c.owner];
-      if (cell.borders == nullptr) continue;
-      const CellBorders& own = *cell.borders;
+      const CellBorders* own = cell.borders;
+      const CellBorders* held = cell.merged ? c.held : nullptr;
+      if (own == nullptr && held == nullptr) continue;
       SidedGridCell sided{c.row, c.column, {}};
-      if (cell.topEdge && c.row == cell.gridRow) sided.sides.top = own.top;
-      if (cell.bottomEdge && c.row + 1 == std::size_t{cell.gridRow} + cell.rowCount) sided.sides.bottom = own.bottom;
-      if (cell.leftEdge && c.column == cell.gridColumn) sided.sides.left = own.left;
-      if (cell.rightEdge && c.column + 1 == std::size_t{cell.gridColumn} + cell.columnCount) sided.sides.right = own.right;
+      if (cell.topEdge && c.row == cell.gridRow) sided.sides.top = edgeSide(own, held, &CellBorders::top);
+      if (cell.bottomEdge && c.row + 1 == std::size_t{cell.gridRow} + cell.rowCount) {
+        sided.sides.bottom = edgeSide(own, held, &CellBorders::bottom);
+      }
+      if (cell.leftEdge && c.column == cell.gridColumn) sided.sides.left = edgeSide(own, held, &CellBorders::left);
+      if (cell.rightEdge && c.column + 1 == std::size_t{cell.gridColumn} + cell.columnCount) {
+        sided.sides.right = edgeSide(own, held, &CellBorders::right);
+      }
       if (!sided.sides.empty()) out.push_back(sided);
     }
     return out;
@@ -98,6 +119,7 @@ class BorderOwners {
     std::size_t row;
     std::size_t column;
     std::uint32_t owner;
+    const CellBorders* held;  // the sides its stored cell holds, along a merged range's edge
     std::pair<std::size_t, std::size_t> key() const { return {row, column}; }
   };
 

@@ -1,7 +1,8 @@
 // One pass over the placed cells of a grid for every output, so that a cell is decided once: its ground
 // (the fill of its look or of its conditional formats, a merged range over the grid lines, the
 // decorations), its borders (the side two cells share, resolved once for the whole grid, a merged
-// range's sides only on its own edges) and its text (style, room borrowed from free neighbours, turning).
+// range's sides only on its own edges, each stretch from the cell along it where that cell holds a side,
+// else from the range's top-left cell) and its text (style, room borrowed from free neighbours, turning).
 // Grounds come first for every cell, then borders, then texts, so that no fill covers a border and no
 // border crosses a text. A placed cell whose box is empty paints nothing, though its grid cells stay its
 // own. The canvas draws what it can of each decision.

@@ -52,6 +52,7 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
     placed.right = item.x + item.width;
     placed.merged = cell.colSpan > 1 || cell.rowSpan > 1;
     placeSpan(cell, content.rows[item.row], placed);
+    if (placed.merged) noteEdgeSides(placed);
     cells.push_back(placed);
     items_.push_back(&item);
   }
@@ -143,6 +144,30 @@ void PageCells::placeSpan(const layout::PrintCell& cell, const layout::PageRow& 
   placed.rowCount = static_cast<std::uint32_t>(rowEnd - rowFirst);
   placed.gridColumn = static_cast<std::uint32_t>(columnFirst - band);
   placed.columnCount = static_cast<std::uint32_t>(columnEnd - columnFirst);
+}
+
+void PageCells::noteEdgeSides(const PlacedCell& placed) {
+  const std::size_t rowEnd = std::size_t{placed.gridRow} + placed.rowCount;
+  const std::size_t columnEnd = std::size_t{placed.gridColumn} + placed.columnCount;
+  const auto note = [&](std::size_t i, std::size_t j) {
+    const std::int32_t row = order_.row(i).row;
+    const std::int32_t col = model_.columns[page_.columnBand.first + j];
+    if (row == placed.row && col == placed.col) return;  // the top-left cell's sides are the range's own
+    model::Cell scratch;
+    const model::Cell* stored = sheet_.peekCell(row, col, scratch);
+    if (stored == nullptr) return;
+    const CellBorders sides = cellBordersOf(sheet_.styles.look(static_cast<std::size_t>(std::max(0, stored->styleIndex))));
+    if (!sides.empty()) edgeSides.push_back({i, j, sides});
+  };
+  // Each grid cell along the shown edges once: whole rows at the top and bottom, the two ends between.
+  for (std::size_t i = placed.gridRow; i < rowEnd; ++i) {
+    if ((placed.topEdge && i == placed.gridRow) || (placed.bottomEdge && i + 1 == rowEnd)) {
+      for (std::size_t j = placed.gridColumn; j < columnEnd; ++j) note(i, j);
+      continue;
+    }
+    if (placed.leftEdge) note(i, placed.gridColumn);
+    if (placed.rightEdge && (columnEnd - 1 != placed.gridColumn || !placed.leftEdge)) note(i, columnEnd - 1);
+  }
 }
 
 CellText printedText(const layout::PrintCell& cell, const model::Sheet& sheet) {

@@ -1,8 +1,9 @@
 // The cells of one printed page as the cell pass paints them: a grid of the page's rows (in the page's row
 // order) and the columns of its column band, in model
 // pixels; the page's items that show, placed on it in the model's order, each with the text the print
-// model made for it; spilled text over the page's own columns, cut at the band's edges; and the texts of
-// cells beyond the band that run into it over empty columns, shown within it.
+// model made for it; the sides the cells a merged range covers hold along its edges; spilled text over
+// the page's own columns, cut at the band's edges; and the texts of cells beyond the band that run into
+// it over empty columns, shown within it.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,8 @@ class PageCells final : public CellGrid {
   // Where the cell of a page row lies on the grid, and which of its sides: a merged range cut by the page
   // has none at the cut. A cell off the grid takes no grid cells.
   void placeSpan(const layout::PrintCell& cell, const layout::PageRow& row, PlacedCell& placed) const;
+  // The sides the stored cells a placed merged range covers hold along its edges on the grid.
+  void noteEdgeSides(const PlacedCell& placed);
   // The cells beyond the band whose texts run into the grid's rows.
   void placeRuns(const ConditionalFormatsAt& conditionalAt);
 

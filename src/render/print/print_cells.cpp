@@ -22,17 +22,23 @@ constexpr float kGridThickness = 2.0f / 3;
 constexpr float kGridInset = 1.0f / 3;
 constexpr std::size_t kWholeLayoutBytes = 1024;
 
-// One side of one cell as it is printed: the runs of grid cells along it where this cell's side won.
-struct PrintedSide {
+// A stretch [first, end) of grid positions along a side, drawn in one look.
+struct PrintedRun {
+  std::size_t first;
+  std::size_t end;
   BorderSide side;
-  std::vector<std::pair<std::size_t, std::size_t>> runs;  // [first, end) grid positions along the side
+};
+
+// One side of one cell as it is printed: the runs of grid cells along it where this cell's side won. A
+// merged range's side may change along its length, as the cells it covers hold it.
+struct PrintedSide {
+  std::vector<PrintedRun> runs;
 
   void add(const BorderSide& won, std::size_t at) {
-    side = won;
-    if (!runs.empty() && runs.back().second == at) {
-      ++runs.back().second;
+    if (!runs.empty() && runs.back().end == at && runs.back().side == won) {
+      ++runs.back().end;
     } else {
-      runs.emplace_back(at, at + 1);
+      runs.push_back({at, at + 1, won});
     }
   }
 };
@@ -130,17 +136,17 @@ void SurfaceCellCanvas::endBorders() {
     const auto yAt = [&](std::size_t at) {
       return at == cell.gridRow ? r.getY() : at == rowEnd ? r.getBottom() : r.getY() + (y(at) - y(cell.gridRow));
     };
-    for (const auto& [first, end] : sides.top.runs) {
-      renderer_.drawBorderSide(surface_, sides.top.side, xAt(first), r.getY(), xAt(end), r.getY(), 0, 1);
+    for (const auto& [first, end, side] : sides.top.runs) {
+      renderer_.drawBorderSide(surface_, side, xAt(first), r.getY(), xAt(end), r.getY(), 0, 1);
     }
-    for (const auto& [first, end] : sides.bottom.runs) {
-      renderer_.drawBorderSide(surface_, sides.bottom.side, xAt(first), r.getBottom(), xAt(end), r.getBottom(), 0, -1);
+    for (const auto& [first, end, side] : sides.bottom.runs) {
+      renderer_.drawBorderSide(surface_, side, xAt(first), r.getBottom(), xAt(end), r.getBottom(), 0, -1);
     }
-    for (const auto& [first, end] : sides.left.runs) {
-      renderer_.drawBorderSide(surface_, sides.left.side, r.getX(), yAt(first), r.getX(), yAt(end), 1, 0);
+    for (const auto& [first, end, side] : sides.left.runs) {
+      renderer_.drawBorderSide(surface_, side, r.getX(), yAt(first), r.getX(), yAt(end), 1, 0);
     }
-    for (const auto& [first, end] : sides.right.runs) {
-      renderer_.drawBorderSide(surface_, sides.right.side, r.getRight(), yAt(first), r.getRight(), yAt(end), -1, 0);
+    for (const auto& [first, end, side] : sides.right.runs) {
+      renderer_.drawBorderSide(surface_, side, r.getRight(), yAt(first), r.getRight(), yAt(end), -1, 0);
     }
     surface_.restoreState();
   }

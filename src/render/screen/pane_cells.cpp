@@ -72,7 +72,10 @@ void PaneCells::placeCells(const ConditionalFormatsAt& conditionalAt) {
     const std::int32_t r = pane_.rows[i];
     for (std::size_t j = 0; j < pane_.cols.size(); ++j) {
       const std::int32_t c = pane_.cols[j];
-      if (pane_.mergeCovering(i, c) != nullptr) continue;
+      if (const core::Range* merge = pane_.mergeCovering(i, c)) {
+        noteEdgeSides(*merge, i, j);
+        continue;
+      }
       const model::Cell* cell = sheet.findCell(r, c);
       std::optional<edit::CfResult> cf = conditionalAt(r, c);
       if (cell == nullptr && !cf) continue;
@@ -94,6 +97,17 @@ void PaneCells::placeCells(const ConditionalFormatsAt& conditionalAt) {
       stored_.push_back(cell);
     }
   }
+}
+
+void PaneCells::noteEdgeSides(const core::Range& merge, std::size_t i, std::size_t j) {
+  const std::int32_t r = pane_.rows[i];
+  const std::int32_t c = pane_.cols[j];
+  const bool edge = r == merge.r1 || r == merge.r2 || c == merge.c1 || c == merge.c2;
+  if (!edge || (r == merge.r1 && c == merge.c1)) return;  // the top-left cell's sides are the range's own
+  model::Cell scratch;
+  const model::Cell* cell = pane_.sheet->peekCell(r, c, scratch);
+  if (cell == nullptr) return;
+  if (const CellBorders* sides = bordersOf(styleOf(cell, bordersByStyle_.size()))) edgeSides.push_back({i, j, *sides});
 }
 
 void PaneCells::placeMerges(const ConditionalFormatsAt& conditionalAt) {

@@ -1,7 +1,8 @@
 // The cells of one pane as the cell pass paints them: the pane's rows and columns that show, the stored
 // cells and those only conditional formats reach placed on them row by row, then the merged ranges that
-// meet the pane in the geometry's order, then the cells beyond its columns whose texts run into it; texts
-// as the painter displays them, and spilled text over the sheet's columns up to the pane's edges.
+// meet the pane in the geometry's order, then the cells beyond its columns whose texts run into it; the
+// sides the cells a merged range covers hold along its edges; texts as the painter displays them, and
+// spilled text over the sheet's columns up to the pane's edges.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,8 @@ class PaneCells final : public CellGrid {
  private:
   void placeCells(const ConditionalFormatsAt& conditionalAt);
   void placeMerges(const ConditionalFormatsAt& conditionalAt);
+  // The sides the stored cell at pane position (i, j), which `merge` covers, holds along its edges.
+  void noteEdgeSides(const core::Range& merge, std::size_t i, std::size_t j);
   // The cells beyond the pane's columns whose texts may run into it over free columns: placed off the
   // grid, for their text only.
   void placeSpillsIn(const ConditionalFormatsAt& conditionalAt);

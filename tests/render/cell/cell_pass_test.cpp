@@ -1,7 +1,8 @@
 // The cell pass on small hand-made grids of 64 x 20 pixel cells: what it asks the canvas to draw for
 // grounds, borders and texts. The rules are those of the screen: a conditional format's fill over the
 // look's, a merged range without a fill over the grid lines, the heavier of two shared sides (ties to
-// the upper or left cell), a merged range's sides on its own edges only, text spilling into free cells.
+// the upper or left cell), a merged range's sides on its own edges only (from the cells along them, else
+// its top-left cell), text spilling into free cells.
 #include "render/cell/cell_pass.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,71 @@ TEST(CellPass, WhereRangesOverlapTheFirstPlacedKeepsTheGridCell) {
     if (c.plainFirst) grid.place(3, 3, plain);
     grid.place(2, 2, boxed, 2, 2);  // B2:C3
     if (!c.plainFirst) grid.place(3, 3, boxed);
+    RecordingCanvas canvas(grid);
+    paintCellPass(grid, canvas);
+    EXPECT_EQ(canvas.only("border "), c.borders) << c.name;
+  }
+}
+
+// Files of other programs keep a merged range's frame cell by cell: its right side on the last column's
+// cells, its bottom on the last row's. Each stretch of a side comes from the cell along it where that cell
+// holds a side there, else from the top-left cell's look; sides the covered cells hold inside the range
+// do not show, and the heavier side still wins a shared line.
+TEST(CellPass, MergedRangeSidesComeFromTheCellsAlongThem) {
+  struct Held {
+    std::size_t row;  // grid row and column, from 0
+    std::size_t column;
+    const char* style;
+  };
+  struct Case {
+    const char* name;
+    const char* anchor;     // B2's look
+    std::vector<Held> held;  // the sides the cells B2:D3 covers hold
+    const char* neighbour;  // E2's look
+    std::vector<std::string> borders;
+  };
+  const char* thin = R"({"style":"thin","color":"#FF0000"})";
+  const auto sides = [](std::initializer_list<std::pair<const char*, const char*>> list) {
+    std::string out = R"({"border":{)";
+    for (const auto& [name, side] : list) out += std::string(out.back() == '{' ? "" : ",") + "\"" + name + "\":" + side;
+    return out + "}}";
+  };
+  const std::string topLeft = sides({{"top", thin}, {"left", thin}});
+  const std::string top = sides({{"top", thin}});
+  const std::string topRight = sides({{"top", thin}, {"right", thin}});
+  const std::string bottomRight = sides({{"bottom", thin}, {"right", thin}});
+  const std::string bottom = sides({{"bottom", thin}});
+  const std::string bottomLeft = sides({{"bottom", thin}, {"left", thin}});
+  const std::string thickRight = sides({{"right", R"({"style":"thick","color":"#FF0000"})"}});
+  const std::string thinRight = sides({{"right", thin}});
+  const std::string inside = sides({{"left", thin}, {"bottom", thin}});
+  const std::vector<std::string> frame = {
+      "border h 1 1 style 2 ff0000 B2", "border h 1 2 style 2 ff0000 B2", "border h 1 3 style 2 ff0000 B2",
+      "border h 3 1 style 2 ff0000 B2", "border h 3 2 style 2 ff0000 B2", "border h 3 3 style 2 ff0000 B2",
+      "border v 1 1 style 2 ff0000 B2", "border v 1 2 style 2 ff0000 B2", "border v 4 1 style 2 ff0000 B2",
+      "border v 4 2 style 2 ff0000 B2"};
+  const Case cases[] = {
+      {"a frame kept cell by cell",
+       topLeft.c_str(),
+       {{1, 2, top.c_str()}, {1, 3, topRight.c_str()}, {2, 3, bottomRight.c_str()}, {2, 2, bottom.c_str()},
+        {2, 1, bottomLeft.c_str()}},
+       "{}",
+       frame},
+      {"a side that changes along its length", "{}", {{1, 3, thickRight.c_str()}}, "{}",
+       {"border v 4 1 style 4 ff0000 B2"}},
+      {"the top-left cell's side where a cell holds none", thinRight.c_str(), {{1, 3, thickRight.c_str()}}, "{}",
+       {"border v 4 1 style 4 ff0000 B2", "border v 4 2 style 2 ff0000 B2"}},
+      {"sides inside the range", "{}", {{1, 2, inside.c_str()}}, "{}", {}},
+      {"a heavier neighbour keeps the line", "{}", {{1, 3, thinRight.c_str()}, {2, 3, thinRight.c_str()}},
+       R"({"border":{"left":{"style":"thick"}}})", {"border v 4 1 style 4 000000 E2", "border v 4 2 style 2 ff0000 B2"}},
+  };
+  for (const Case& c : cases) {
+    const model::CellLook anchor = look(c.anchor);
+    const model::CellLook neighbour = look(c.neighbour);
+    TestGrid grid(4, 5);
+    grid.place(2, 2, anchor, 2, 3);  // B2:D3
+    grid.place(2, 5, neighbour);
+    for (const Held& held : c.held) grid.edgeSides.push_back({held.row, held.column, cellBordersOf(look(held.style))});
     RecordingCanvas canvas(grid);
     paintCellPass(grid, canvas);
     EXPECT_EQ(canvas.only("border "), c.borders) << c.name;

@@ -159,6 +159,52 @@ TEST_F(SameCells, MergedRangesCutByThePage) {
   }
 }
 
+// A frame kept cell by cell, as other programs keep it, around B40:D60, which the page break after row 48
+// cuts: each page draws the sides of its part, the right and bottom ones from the cells that hold them,
+// thick where D41:D45 hold a thick side, and the pane over the same rows draws the same.
+TEST_F(SameCells, FramesKeptCellByCell) {
+  // Style 1 + top 1, right 2, bottom 4, left 8 (thin red); 16 more with a thick right side.
+  std::string styles = "{}";
+  for (int style = 1; style < 32; ++style) {
+    const int mask = style % 16;
+    std::string border;
+    const auto add = [&](const char* name, const char* kind) {
+      border += std::string(border.empty() ? "" : ",") + "\"" + name + R"(":{"style":")" + kind + R"(","color":"#FF0000"})";
+    };
+    if (mask & 1) add("top", "thin");
+    if (mask & 2) add("right", style >= 16 ? "thick" : "thin");
+    if (mask & 4) add("bottom", "thin");
+    if (mask & 8) add("left", "thin");
+    styles += R"(,{"border":{)" + border + "}}";
+  }
+  std::string cells = R"("A1":{"t":"n","v":1},"A100":{"t":"n","v":2})";
+  for (std::int32_t row = 40; row <= 60; ++row) {
+    for (std::int32_t col = 2; col <= 4; ++col) {
+      const int mask = (row == 40 ? 1 : 0) | (col == 4 ? 2 : 0) | (row == 60 ? 4 : 0) | (col == 2 ? 8 : 0);
+      if (mask == 0) continue;
+      const int style = mask + (col == 4 && row >= 41 && row <= 45 ? 16 : 0);
+      cells += ",\"" + core::columnLetters(col) + std::to_string(row) + R"(":{"t":"s","v":"","s":)" +
+               std::to_string(style) + "}";
+    }
+  }
+  book(R"("cells":{)" + cells + R"(},"merged":["B40:D60"],"styles":[)" + styles + "]");
+  ASSERT_EQ(pages.size(), 3u);
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    EXPECT_EQ(printed(index), shown(index)) << "page " << index + 1;
+  }
+  // The range's stretches on each page, by side: rows 40..48 on the first, 49..60 on the second.
+  const auto count = [&](std::size_t page, const std::string& start, const std::string& end) {
+    const std::vector<std::string> borders = printedCalls(page, start);
+    return std::count_if(borders.begin(), borders.end(), [&](const std::string& call) { return call.ends_with(end); });
+  };
+  EXPECT_EQ(count(0, "border h", " ff0000 B40"), 3);
+  EXPECT_EQ(count(0, "border v", " ff0000 B40"), 18);
+  EXPECT_EQ(count(0, "border v", " style 4 ff0000 B40"), 5);
+  EXPECT_EQ(count(1, "border h", " ff0000 B40"), 3);
+  EXPECT_EQ(count(1, "border v", " ff0000 B40"), 24);
+  EXPECT_EQ(count(2, "border ", ""), 0);
+}
+
 // A merged range anchored above and left of the print area shows its part in it, fill, text and the sides
 // it has there, as the pane scrolled to the area's first cell shows it.
 TEST_F(SameCells, MergeAnchoredBeforeThePrintArea) {
