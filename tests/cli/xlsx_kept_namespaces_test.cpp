@@ -29,7 +29,11 @@ std::string declaration(std::string_view prefix, std::string_view uri) {
 
 // Where the test puts a declaration: `at` names the place, and the text goes into the start tag there.
 struct Places {
-  std::string root, list, entry, alternate, choice;
+  std::string root{};
+  std::string list{};
+  std::string entry{};
+  std::string alternate{};
+  std::string choice{};
 };
 
 // The element inside alternate content whose choice is taken (x14 is known), or standing alone.
