@@ -1,6 +1,6 @@
 // What the XLSX writer cuts or leaves out comes back as typed records beside its warnings, each naming
 // the sheet it was in, so that a save over the input can refuse before the file is replaced; what the
-// file keeps in another form (a sheet saved under a name it can hold, whose references follow) is no
+// file keeps in another form (a sheet or a table saved under a name it can hold, whose references follow) is no
 // loss.
 #include "io/xlsx/write/package.h"
 
@@ -83,7 +83,23 @@ TEST(XlsxWriterLosses, EveryRefusalHasItsRecord) {
          s.tables = test::parse(R"([{"name":"Uno","range":"A1:A3","headerRow":false},
                                     {"name":"uno","range":"C1:C3","headerRow":false}])");
        },
+       {}},
+      {"a renamed table and INDIRECT", "Hoja1",
+       [](model::Workbook&, model::Sheet& s) {
+         s.tables = test::parse(R"([{"name":"T1","range":"A1:A3"}])");
+         model::Cell cell = model::Cell::number(1);
+         cell.formula = std::string("=SUMA(INDIRECTO(\"T1[Cant]\"))");
+         s.setCell(1, 3, std::move(cell));
+       },
        {LeftOut::inSheet(Kind::RenamedTables, "Hoja1")}},
+      {"a renamed table without INDIRECT", "Hoja1",
+       [](model::Workbook&, model::Sheet& s) {
+         s.tables = test::parse(R"([{"name":"T1","range":"A1:A3"}])");
+         model::Cell cell = model::Cell::number(1);
+         cell.formula = std::string("=SUMA(T1[Cant])");
+         s.setCell(1, 3, std::move(cell));
+       },
+       {}},
       {"overlapping merged ranges", "Hoja1",
        [](model::Workbook&, model::Sheet& s) { s.merged = {"A1:B2", "B2:C3"}; },
        {LeftOut::inSheet(Kind::MergedRanges, "Hoja1")}},
