@@ -212,7 +212,13 @@ std::string csvColumnD(const std::string& csv) {
     std::string line = csv.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::vector<std::string> fields(1);
-    for (char c : line) c == ';' ? fields.emplace_back() : fields.back().push_back(c);
+    for (char c : line) {
+      if (c == ';') {
+        fields.emplace_back();
+      } else {
+        fields.back().push_back(c);
+      }
+    }
     values += (values.empty() ? "" : ",") + (fields.size() > 3 ? fields[3] : std::string());
     start = end + 1;
   }
