@@ -5,10 +5,8 @@
 #include <algorithm>
 
 #include "core/ascii.h"
-#include "formula/reference_renames.h"
 #include "core/number_text.h"
-#include "core/utf.h"
-#include "io/common/import_helpers.h"
+#include "formula/reference_renames.h"
 #include "io/common/text_keys.h"
 #include "io/xlsx/reference_names.h"
 #include "io/xlsx/workbook_formulas.h"
