@@ -34,6 +34,16 @@ std::vector<LeftOut> recordsOf(const model::Workbook& workbook, std::vector<std:
   return leftOut;
 }
 
+// A sheet with a table T1, which is saved as _T1, and a formula in C1.
+std::function<void(model::Workbook&, model::Sheet&)> tableT1And(const char* formula) {
+  return [formula](model::Workbook&, model::Sheet& s) {
+    s.tables = test::parse(R"([{"name":"T1","range":"A1:A3"}])");
+    model::Cell cell = model::Cell::number(1);
+    cell.formula = std::string(formula);
+    s.setCell(1, 3, std::move(cell));
+  };
+}
+
 TEST(XlsxWriterLosses, EveryRefusalHasItsRecord) {
   const struct {
     const char* what;
@@ -84,22 +94,9 @@ TEST(XlsxWriterLosses, EveryRefusalHasItsRecord) {
                                     {"name":"uno","range":"C1:C3","headerRow":false}])");
        },
        {}},
-      {"a renamed table and INDIRECT", "Hoja1",
-       [](model::Workbook&, model::Sheet& s) {
-         s.tables = test::parse(R"([{"name":"T1","range":"A1:A3"}])");
-         model::Cell cell = model::Cell::number(1);
-         cell.formula = std::string("=SUMA(INDIRECTO(\"T1[Cant]\"))");
-         s.setCell(1, 3, std::move(cell));
-       },
+      {"a renamed table and INDIRECT", "Hoja1", tableT1And("=SUMA(INDIRECTO(\"T1[Cant]\"))"),
        {LeftOut::inSheet(Kind::RenamedTables, "Hoja1")}},
-      {"a renamed table without INDIRECT", "Hoja1",
-       [](model::Workbook&, model::Sheet& s) {
-         s.tables = test::parse(R"([{"name":"T1","range":"A1:A3"}])");
-         model::Cell cell = model::Cell::number(1);
-         cell.formula = std::string("=SUMA(T1[Cant])");
-         s.setCell(1, 3, std::move(cell));
-       },
-       {}},
+      {"a renamed table without INDIRECT", "Hoja1", tableT1And("=SUMA(T1[Cant])"), {}},
       {"overlapping merged ranges", "Hoja1",
        [](model::Workbook&, model::Sheet& s) { s.merged = {"A1:B2", "B2:C3"}; },
        {LeftOut::inSheet(Kind::MergedRanges, "Hoja1")}},
