@@ -96,7 +96,7 @@ std::string_view kindWords(Kind kind) {
     case Kind::DefinedNames: return "defined names the format cannot hold";
     case Kind::UnwrittenTables: return "tables the format cannot hold";
     case Kind::TableHeaders: return "table header values";
-    case Kind::RenamedTables: return "references to renamed tables";
+    case Kind::RenamedTables: return "INDIRECT texts naming a renamed table";
     case Kind::MergedRanges: return "overlapping merged ranges";
     case Kind::IndirectTexts: return "INDIRECT texts naming a renamed sheet";
     case Kind::Formulas: return "formulas";

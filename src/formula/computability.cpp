@@ -9,12 +9,14 @@
 #include <deque>
 #include <vector>
 
+#include "core/unicode.h"
 #include "formula/builtin_function.h"
 #include "formula/evaluator.h"
 #include "formula/names.h"
 #include "formula/node_stack.h"
 #include "formula/registry.h"
 #include "formula/xlsx_formula.h"
+#include "model/workbook.h"
 
 namespace brivane::formula {
 
@@ -319,6 +321,8 @@ const ComputabilityCheck::NameFacts& ComputabilityCheck::nameFacts(std::string_v
         return;
       }
       facts.reason = unparsedFormula(target->formula, definition.failure);
+    } else if (!target && namesTable(key)) {
+      facts.reason = Uncomputable::TableReference;
     }
     settle(entry, key);
   };
@@ -351,6 +355,20 @@ const ComputabilityCheck::NameFacts& ComputabilityCheck::nameFacts(std::string_v
   }
   if (named.computability) return *named.computability;
   return ordered_.find(std::string(name))->second;
+}
+
+bool ComputabilityCheck::namesTable(std::string_view name) {
+  if (!tableNames_) {
+    tableNames_.emplace();
+    for (const model::Sheet* sheet : workbook_.sheets()) {
+      if (sheet->tables.kind() != core::Json::Kind::Array) continue;
+      for (const core::Json& table : sheet->tables.elements()) {
+        const core::Json& given = table["name"];
+        if (given.kind() == core::Json::Kind::String) tableNames_->insert(core::upperCaseKey(given.stringValue()));
+      }
+    }
+  }
+  return !tableNames_->empty() && tableNames_->contains(core::upperCaseKey(name));
 }
 
 }  // namespace brivane::formula

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "formula/node.h"
@@ -103,6 +104,9 @@ class ComputabilityCheck {
   // Works out a name and every name its definition reaches, without recursion, so that a chain of
   // any length costs no stack.
   const NameFacts& nameFacts(std::string_view name);
+  // Whether a name no definition holds is a table's, without regard to case: alone, the name reads the
+  // table's data rows, which the engine does not compute.
+  bool namesTable(std::string_view name);
 
   const model::Workbook& workbook_;
   const model::Sheet* sheet_;
@@ -111,6 +115,7 @@ class ComputabilityCheck {
   // Names whose facts depend on the order in which the names of a loop were met (one that reaches a name
   // being worked out reads it as it stands meanwhile): kept for this check alone, as the order is its own.
   std::unordered_map<std::string, NameFacts> ordered_;
+  std::optional<std::unordered_set<std::u32string>> tableNames_;  // upper-cased; gathered when first asked
 };
 
 }  // namespace brivane::formula

@@ -85,7 +85,7 @@ TEST(UnsafeTarget, EveryKindLeftOutKeepsTheSaveOffTheInput) {
       {io::LeftOut::inSheet(Kind::DefinedNames, {}), "its defined names the format cannot hold were"},
       {io::LeftOut::inSheet(Kind::UnwrittenTables, "Hoja1"), "its tables the format cannot hold in sheet 'Hoja1' were"},
       {io::LeftOut::inSheet(Kind::TableHeaders, "Hoja1"), "its table header values in sheet 'Hoja1' were"},
-      {io::LeftOut::inSheet(Kind::RenamedTables, "Hoja1"), "its references to renamed tables in sheet 'Hoja1' were"},
+      {io::LeftOut::inSheet(Kind::RenamedTables, "Hoja1"), "its INDIRECT texts naming a renamed table in sheet 'Hoja1' were"},
       {io::LeftOut::inSheet(Kind::MergedRanges, "Hoja1"), "its overlapping merged ranges in sheet 'Hoja1' were"},
       {io::LeftOut::inSheet(Kind::IndirectTexts, "Ventas 1/2"),
        "its INDIRECT texts naming a renamed sheet in sheet 'Ventas 1/2' were"},

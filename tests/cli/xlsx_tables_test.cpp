@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli_runner.h"
 
@@ -159,6 +160,117 @@ TEST(CliXlsxTables, TableNamesAvoidDefinedNamesAndLogicalValues) {
     const auto read = python("read " + saved);
     ASSERT_EQ(read.first, 0) << read.second;
     EXPECT_EQ(parseJson(read.second).at(0).dump(-1), parseJson(c.saved).dump(-1)) << c.file;
+  }
+}
+
+// A table's name alone is a reference to its data rows. The fixture: a table Ventas (A1:B4, Producto and
+// Cant, three rows) and in D1:D6 formulas that read it whole, one that reads a column, and one that reads
+// the first, each with the value given in the file ("make FILE V1,...,V6"); "read FILE" prints the values
+// openpyxl reads in D1:D6.
+constexpr const char* kBareTable = R"py(
+import json, re, sys, zipfile
+import openpyxl
+from openpyxl.worksheet.table import Table
+
+if sys.argv[1] == "make":
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "Hoja1"
+    for row in [("Producto", "Cant"), ("manzana", 2), ("uva", 5), ("pera", 3)]:
+        sheet.append(row)
+    table = Table(displayName="Ventas", name="Ventas", ref="A1:B4")
+    table._initialise_columns()
+    table.tableColumns[0].name, table.tableColumns[1].name = "Producto", "Cant"
+    sheet.add_table(table)
+    formulas = ["ROWS(Ventas)", 'VLOOKUP("uva",Ventas,2,FALSE)', "SUM(Ventas)", "SUM(Ventas[Cant])",
+                "COUNTA(Ventas)", "D1*2"]
+    for row, formula in enumerate(formulas, start=1):
+        sheet.cell(row=row, column=4, value="=" + formula)
+    book.save(sys.argv[2])
+    # openpyxl writes no value for a formula: each is given the one the file is to hold.
+    with zipfile.ZipFile(sys.argv[2]) as package:
+        parts = {name: package.read(name) for name in package.namelist()}
+    xml = parts["xl/worksheets/sheet1.xml"].decode()
+    for row, value in enumerate(sys.argv[3].split(","), start=1):
+        xml = re.sub(r'(<c r="D%d"[^>]*><f>[^<]*</f>)<v>[^<]*</v>' % row, lambda m: m.group(1) + "<v>%s</v>" % value, xml)
+    parts["xl/worksheets/sheet1.xml"] = xml.encode()
+    with zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as package:
+        for name, data in parts.items():
+            package.writestr(name, data)
+else:
+    sheet = openpyxl.load_workbook(sys.argv[2], data_only=True)["Hoja1"]
+    print(json.dumps([sheet.cell(row=row, column=4).value for row in range(1, 7)], separators=(",", ":")))
+)py";
+
+// The values of D1:D6 as the program wrote them: a CSV file's fourth field, a JSON document's cells.
+std::string csvColumnD(const std::string& csv) {
+  std::string values;
+  std::size_t start = csv.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // after the byte order mark
+  while (start < csv.size()) {
+    std::size_t end = csv.find('\n', start);
+    if (end == std::string::npos) end = csv.size();
+    std::string line = csv.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+      if (c == ';') {
+        fields.emplace_back();
+      } else {
+        fields.back().push_back(c);
+      }
+    }
+    values += (values.empty() ? "" : ",") + (fields.size() > 3 ? fields[3] : std::string());
+    start = end + 1;
+  }
+  return values;
+}
+
+std::string jsonColumnD(const core::Json& document) {
+  std::string values;
+  const core::Json& cells = document["sheets"].at(0)["cells"];
+  for (int row = 1; row <= 6; ++row) {
+    const core::Json& value = cells["D" + std::to_string(row)]["v"];
+    values += (row > 1 ? "," : "") + value.dump(-1);
+  }
+  return values;
+}
+
+TEST(CliXlsxTables, FormulasReadingATableByItsNameKeepTheFileValues) {
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "openpyxl missing";
+  TempDir dir;
+  writeBytes(dir / "tabla.py", kBareTable);
+  const auto python = [&](const std::string& args) { return runPython(dir, "tabla.py", args); };
+  const std::string kept =
+      "Fórmulas que el motor no puede calcular (referencias de tabla) conservadas con el valor que tenían en el "
+      "archivo, sin recalcular: 5 celdas (Hoja1!D1, Hoja1!D2, Hoja1!D3, Hoja1!D4, Hoja1!D5)";
+  const struct {
+    const char* stored;    // the values the file holds for D1:D6
+    const char* expected;  // D1:D6 once read: D6 computed from D1
+  } cases[] = {
+      {"3,5,10,10,6,6", "3,5,10,10,6,6"},
+      {"999,999,999,999,999,999", "999,999,999,999,999,1998"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const auto made = python("make x.xlsx " + std::string(c.stored));
+    ASSERT_EQ(made.first, 0) << made.second;
+
+    const RunResult csv = runCli({"convert", "x.xlsx", "x.csv"}, dir.path());
+    EXPECT_EQ(csv.code, 0) << csv.err;
+    EXPECT_NE(csv.err.find(kept), std::string::npos) << csv.err;
+    EXPECT_EQ(csvColumnD(readBytes(dir / "x.csv")), c.expected);
+
+    const RunResult json = runCli({"convert", "x.xlsx", "x.json"}, dir.path());
+    EXPECT_EQ(json.code, 0) << json.err;
+    EXPECT_NE(json.err.find(kept), std::string::npos) << json.err;
+    EXPECT_EQ(jsonColumnD(parseJson(readBytes(dir / "x.json"))), c.expected);
+
+    const RunResult recalc = runCli({"recalc", "x.xlsx"}, dir.path());
+    EXPECT_EQ(recalc.code, 0) << recalc.err;
+    EXPECT_NE(recalc.err.find(kept), std::string::npos) << recalc.err;
+    const auto read = python("read x.xlsx");
+    ASSERT_EQ(read.first, 0) << read.second;
+    EXPECT_EQ(read.second, "[" + std::string(c.expected) + "]\n");
   }
 }
 

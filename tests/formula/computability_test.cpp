@@ -109,6 +109,29 @@ TEST_F(Computability, ParsedFormulas) {
   for (const auto& c : cases) EXPECT_EQ(check(c.formula), c.reason) << c.formula;
 }
 
+// A table's name alone reads its data rows, a reference the engine does not compute, as it does not
+// compute Ventas[Cant]: whatever takes it, through a defined name too, and in any letter case. A defined
+// name of the same name is the name's (the engine reads the definition).
+TEST_F(Computability, TableNamesAlone) {
+  sheet2->tables = core::Json::parse(R"([{"name":"Ventas","range":"A1:B4"},{"name":"Compras","range":"D1:D3"}])").value();
+  workbook.definedNames.set("Resumen", "=SUMA(Ventas)");
+  workbook.definedNames.set("Compras", "=Hoja1!$A$1");
+  const struct {
+    const char* formula;
+    Uncomputable reason;
+  } cases[] = {
+      {"=FILAS(Ventas)", U::TableReference},
+      {"=BUSCARV(\"uva\";Ventas;2;FALSO)", U::TableReference},
+      {"=SUMA(Ventas)", U::TableReference},
+      {"=CONTARA(ventas)", U::TableReference},
+      {"=VENTAS", U::TableReference},
+      {"=Resumen*2", U::TableReference},
+      {"=Compras*2", U::None},
+      {"=Ventas2+1", U::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check(c.formula), c.reason) << c.formula;
+}
+
 // Evaluation nests 256 levels deep, names followed: a formula that reaches further keeps its file's value,
 // and one that stays within is computed. Each chain is tried on both sides of where the evaluator stops.
 TEST_F(Computability, ChainsDeeperThanEvaluationFollows) {

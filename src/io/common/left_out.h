@@ -60,7 +60,7 @@ struct LeftOut {
     DefinedNames,      // defined names the format cannot hold
     UnwrittenTables,   // tables the format cannot hold (no valid range, overlapping another)
     TableHeaders,      // header cells of tables that did not hold their column's name, written with it
-    RenamedTables,     // references to tables saved under another name, which do not follow it
+    RenamedTables,     // INDIRECT texts, which do not follow a table saved under another name
     MergedRanges,      // merged ranges overlapping another
     IndirectTexts,     // INDIRECT texts, which do not follow a sheet saved under another name
     Formulas,          // formulas, saved as their values by a format that holds none

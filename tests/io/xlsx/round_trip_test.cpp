@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "formula/engine.h"
 #include "io/file_fixture.h"
@@ -124,6 +125,81 @@ TEST(XlsxRoundTrip, RenamedSheetsTakeNoNameInUse) {
   const model::Sheet& summary = sheetNamed(back.workbook, "Resumen");
   EXPECT_EQ(formulaAt(summary, 2, 1), "='A_B_2'!A2");
   EXPECT_EQ(formulaAt(summary, 5, 1), "=SUMA('A_B_2:A_B'!A2)");
+}
+
+// Tables whose names the file form forbids (T1 reads as a cell, TRUE as a logical value, R2C2 as a
+// cell in the other notation) or a defined name holds (Ventas) are saved under other names, and every
+// structured reference to them follows: in cells, a defined name, a calculated column, a rule and a
+// validation, in any letter case. Their names alone are left to what they also are (a cell, a defined
+// name), and so are texts. Openpyxl finds each table a formula names.
+TEST(XlsxRoundTrip, FormulasFollowRenamedTables) {
+  const model::Workbook workbook = fixture::bookFrom(R"j({"definedNames":{"Total":"=SUMA(T1[Cant])+SUMA(TRUE[Cant])",
+    "Ventas":"=Datos!$A$2"},"sheets":[{"id":"s1","name":"Datos","cells":{
+      "A1":{"t":"s","v":"Cant"},"A2":{"t":"n","v":1},"A3":{"t":"n","v":2},"A4":{"t":"n","v":3},"B1":{"t":"s","v":"Doble"},
+      "D1":{"t":"s","v":"Cant"},"D2":{"t":"n","v":10},"D3":{"t":"n","v":20},"D4":{"t":"n","v":30},
+      "F1":{"t":"s","v":"Cant"},"F2":{"t":"n","v":100},"F3":{"t":"n","v":200},"F4":{"t":"n","v":300},
+      "H1":{"t":"s","v":"Cant"},"H2":{"t":"n","v":1000},"H3":{"t":"n","v":2000},
+      "J1":{"f":"=SUMA(T1[Cant])"},
+      "J2":{"f":"=SUMA(TRUE[Cant])+T1"},
+      "J3":{"f":"=CONTAR(r2c2[Cant])"},
+      "J4":{"f":"=Total"},
+      "J5":{"f":"=SUMA(Ventas[Cant])+Ventas"},
+      "J6":{"f":"=\"T1[Cant]\"&'T1'!A1"}},
+    "tables":[{"id":"t1","name":"T1","range":"A1:B4","colFormulas":[null,{"xlsxFormula":"T1[[#This Row],[Cant]]*2"}]},
+      {"id":"t2","name":"TRUE","range":"D1:D4"},{"id":"t3","name":"R2C2","range":"F1:F4"},
+      {"id":"t4","name":"Ventas","range":"H1:H3"}],
+    "conditionalFormatting":[{"ranges":["J1"],"type":"formula","formula":"=J1>SUMA(true[Cant])","format":{"bold":true}}],
+    "dataValidations":[{"ranges":["K1"],"rule":{"type":"whole","operator":"lessOrEqual","v1":"=SUMA(R2C2[Cant])"}}]},
+    {"id":"s2","name":"T1","cells":{}}]})j");
+  std::vector<std::string> warnings;
+  ImportedWorkbook back = roundTrip(workbook, warnings);
+  const std::string reference = "su nombre se lee como una referencia de celda o un valor lógico";
+  for (const auto& [from, to, why] : {std::tuple{"T1", "_T1", reference}, {"TRUE", "_TRUE", reference},
+                                      {"R2C2", "_R2C2", reference},
+                                      {"Ventas", "Ventas_2", std::string("el nombre ya lo lleva un nombre definido")}}) {
+    const std::string warning = std::string("La tabla \"") + from + "\" se exporta como \"" + to + "\" (" + why +
+                                "): las fórmulas la siguen";
+    EXPECT_NE(std::find(warnings.begin(), warnings.end(), warning), warnings.end()) << warning;
+  }
+  // The names written are the file form's own: reading the file renames nothing.
+  for (const std::string& warning : back.warnings) EXPECT_EQ(warning.find("renombrada"), std::string::npos) << warning;
+
+  const model::Sheet& data = sheetNamed(back.workbook, "Datos");
+  std::vector<std::string> tables;
+  for (const Json& table : data.tables.elements()) tables.push_back(table["name"].asString(""));
+  EXPECT_EQ(tables, (std::vector<std::string>{"_T1", "_TRUE", "_R2C2", "Ventas_2"}));
+  const std::vector<std::string> formulas = {formulaAt(data, 1, 10), formulaAt(data, 2, 10), formulaAt(data, 3, 10),
+                                             formulaAt(data, 4, 10), formulaAt(data, 5, 10), formulaAt(data, 6, 10)};
+  EXPECT_EQ(formulas, (std::vector<std::string>{"=SUMA(_T1[Cant])", "=SUMA(_TRUE[Cant])+T1", "=CONTAR(_R2C2[Cant])",
+                                                "=Total", "=SUMA(Ventas_2[Cant])+Ventas", "=\"T1[Cant]\"&'T1'!A1"}));
+  EXPECT_EQ(back.workbook.definedNames["Total"].asString(""), "SUMA(_T1[Cant])+SUMA(_TRUE[Cant])");
+  EXPECT_EQ(back.workbook.definedNames["Ventas"].asString(""), "Datos!$A$2");
+  EXPECT_EQ(data.tables.at(0)["colFormulas"].at(1)["xlsxFormula"].asString(""), "_T1[[#This Row],[Cant]]*2");
+  EXPECT_EQ(data.conditionalFormatting.at(0)["formula"].asString(""), "=J1>SUMA(_TRUE[Cant])");
+  EXPECT_EQ(data.dataValidations.at(0)["rule"]["v1"].asString(""), "=SUMA(_R2C2[Cant])");
+
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openpyxl";
+  fixture::TempDir dir;
+  XlsxExportOptions options;
+  options.timestamp = "2024-01-01T00:00:00Z";
+  const auto bytes = exportXlsx(workbook, nullptr, options);
+  ASSERT_TRUE(bytes.ok()) << bytes.message();
+  fixture::writeBytes(dir / "libro.xlsx", bytes.value());
+  // Every name before "[" outside texts, in every formula the file holds, and the tables it holds.
+  fixture::writeBytes(dir / "read.py", R"py(
+import re, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+sheet = book["Datos"]
+formulas = [c.value for row in sheet.iter_rows() for c in row if isinstance(c.value, str) and c.value.startswith("=")]
+formulas += [d.attr_text for d in book.defined_names.definedName]
+formulas += [c.calculatedColumnFormula.attr_text for t in sheet.tables.values() for c in t.tableColumns
+             if c.calculatedColumnFormula is not None]
+formulas += [f for cf in sheet.conditional_formatting for r in cf.rules for f in r.formula]
+formulas += [v.formula1 for v in sheet.data_validations.dataValidation]
+named = sorted({n for f in formulas for n in re.findall(r"([A-Za-z_][\w.]*)\[", re.sub(r'"[^"]*"', "", f))})
+print(" ".join(sorted(sheet.tables.keys())), "|", " ".join(named))
+)py");
+  EXPECT_EQ(pythonOutput(dir / "read.py", dir / "libro.xlsx"), "Ventas_2 _R2C2 _T1 _TRUE | Ventas_2 _R2C2 _T1 _TRUE\n");
 }
 
 TEST(XlsxRoundTrip, LineBreaksListsAndComparedTextsComeBack) {

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "core/ascii.h"
-#include "core/unicode.h"
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/part_tree.h"
 #include "io/xlsx/read/autofilter.h"
@@ -15,6 +13,7 @@
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/sheet_settings.h"
 #include "io/xlsx/reference_names.h"
+#include "io/xlsx/table_names.h"
 #include "model/a1.h"
 #include "model/json_merge.h"
 #include "model/sheet_objects.h"
@@ -423,22 +422,7 @@ void readXlsxSheetParts(const XmlNode& worksheet, std::string_view sheetPath, Zi
 
 void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* warnings,
                         std::vector<std::pair<std::string, std::string>>* renamed) {
-  // Names compare as readers of the file compare them: without regard to case, beyond ASCII too (Año is
-  // AÑO). A table's name is a name of the workbook, so it avoids the defined names, the workbook's and
-  // every sheet's, as it avoids the other tables.
-  std::unordered_set<std::u32string> definedNames;
-  const auto addDefinedNames = [&](const Json& names) {
-    if (names.kind() != Json::Kind::Object) return;
-    for (const auto& member : names.members()) definedNames.insert(core::upperCaseKey(member.first));
-  };
-  addDefinedNames(workbook.definedNames);
-  for (const model::Sheet* sheet : workbook.sheets()) addDefinedNames(sheet->definedNames);
-  std::unordered_set<std::u32string> names = definedNames;
-  std::unordered_set<std::u32string> fileNames;  // the names the file gave the tables named so far
-  // Per base name, the first k whose candidate was not yet seen taken: names are only ever added, so
-  // the search for the next table of that base goes on from there, and tables of one name on every
-  // sheet are named in time linear in their number.
-  std::unordered_map<std::u32string, std::int64_t> nextSuffix;
+  XlsxTableNamer namer(workbook);
   std::int64_t number = 1;
   for (model::Sheet* sheet : workbook.sheets()) {
     if (sheet->tables.kind() != Json::Kind::Array) continue;
@@ -446,7 +430,6 @@ void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* war
       const std::string n = std::to_string(number);
       table.set("id", "t" + n);
       const std::string given = table["name"].asString("");
-      const std::u32string fileName = core::upperCaseKey(given);
       // The file form's rules for a table's name are those for a defined name; the "_xlnm." names are
       // the built-in ones (a print area, a filter's range).
       const bool reference = readsAsReferenceOrLogical(given);
@@ -455,39 +438,20 @@ void nameImportedTables(model::Workbook& workbook, std::vector<std::string>* war
                          (model::isValidTableName(given) || isXlsxDefinedName(reference ? "_" + given : given));
       // A valid name that reads as a reference takes here the name the file form gives it on saving,
       // so that the rename is named once, now.
-      const std::string base = !valid ? "Tabla" + n : reference ? "_" + given : given;
-      std::string candidate = base;
-      std::u32string key = core::upperCaseKey(candidate);
-      if (names.contains(key)) {
-        std::int64_t& k = nextSuffix.try_emplace(key, 2).first->second;
-        for (candidate = base + "_" + std::to_string(k); names.contains(key = core::upperCaseKey(candidate));) {
-          candidate = base + "_" + std::to_string(++k);
-        }
-        ++k;
+      using Why = XlsxTableNamer::Why;
+      XlsxTableNamer::Named named = !valid    ? namer.name(given, "Tabla" + n, Why::Invalid)
+                                    : reference ? namer.name(given, "_" + given, Why::ReadsAsReference)
+                                                : namer.name(given, given, Why::Kept);
+      // Each name is new to the workbook, so its warning is too: no search of the list.
+      if (warnings != nullptr && named.why != Why::Kept) {
+        warnings->push_back("Tabla \"" + given + "\" renombrada a \"" + named.name + "\": " +
+                            std::string(tableRenameReason(named.why)));
       }
-      names.insert(std::move(key));
-      // Each candidate is new to the workbook, so its warning is too: no search of the list.
-      if (warnings != nullptr && candidate != given) {
-        std::string_view why = "el nombre ya lo lleva otra tabla";
-        if (!valid) {
-          why = "su nombre no es válido";
-        } else if (base != given) {
-          why = "su nombre se lee como una referencia de celda o un valor lógico";
-        } else if (definedNames.contains(fileName)) {
-          why = "el nombre ya lo lleva un nombre definido";
-        }
-        warnings->push_back("Tabla \"" + given + "\" renombrada a \"" + candidate + "\": " + std::string(why));
-      }
-      // References by the name in the file follow the table, unless an earlier table of the file bears
-      // that name: it is then the first one's, whose references stay with it.
-      if (renamed != nullptr && candidate != given && !given.empty() && !fileNames.contains(fileName)) {
-        renamed->emplace_back(given, candidate);
-      }
-      fileNames.insert(fileName);
-      table.set("name", candidate);
+      table.set("name", std::move(named.name));
       ++number;
     }
   }
+  if (renamed != nullptr) renamed->insert(renamed->end(), namer.renamed().begin(), namer.renamed().end());
 }
 
 }  // namespace brivane::io

@@ -8,7 +8,7 @@
 #include "core/json.h"
 
 namespace brivane::formula {
-class SheetRenames;
+struct ReferenceRenames;
 }
 
 namespace brivane::io {
@@ -18,6 +18,6 @@ class XlsxStyles;
 // The conditionalFormatting elements of a list of records; "" when nothing is written. Formulas name
 // renamed sheets by their new names.
 std::string conditionalFormattingXml(const core::Json& records, XlsxStyles& styles,
-                                     const formula::SheetRenames* renames = nullptr);
+                                     const formula::ReferenceRenames* renames = nullptr);
 
 }  // namespace brivane::io

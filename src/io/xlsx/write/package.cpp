@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "formula/table_rename.h"
+#include "formula/reference_renames.h"
 #include "io/common/import_helpers.h"
 #include "io/xlsx/package/zip_writer.h"
 #include "io/xlsx/workbook_formulas.h"
@@ -12,6 +12,7 @@
 #include "io/xlsx/write/shared_strings.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/styles.h"
+#include "io/xlsx/write/tables.h"
 #include "io/xlsx/write/text.h"
 #include "io/xlsx/write/workbook.h"
 #include "io/xlsx/write/worksheet.h"
@@ -59,11 +60,14 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
       warnings->leaveOut(LeftOut::inSheet(LeftOut::Kind::IndirectTexts, workbook.sheetAt(i)->name));
     }
   }
-  const formula::SheetRenames renames = xlsxSheetRenames(workbook, sheetNames);
+  XlsxPartCounters counters;
+  nameXlsxTables(workbook, counters);
+  formula::ReferenceRenames renames{xlsxSheetRenames(workbook, sheetNames), {}};
+  for (const auto& [from, to] : counters.tableNamer.renamed()) renames.tables.add(from, to);
+  counters.renames = &renames;
 
   XlsxStyles styles;
   XlsxSharedStrings strings;
-  XlsxPartCounters counters;
   std::vector<XlsxPart> worksheets;
   std::vector<XlsxSheetParts> records;
   std::vector<std::string> autofilterRefs;
@@ -95,7 +99,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     XlsxWarningList sheetWarnings;
     XlsxSheetWriter writer(sheet, active, styles, strings, warnings != nullptr ? &sheetWarnings : nullptr, options,
                            records[i]);
-    writer.setSheetRenames(&renames);
+    writer.setRenames(&renames);
     // Deflated as it is written: a large sheet's text is never held whole.
     PartDeflater packer(options.compressionLevel);
     writer.writeSheet([&](std::string_view piece) { packer.append(piece); });

@@ -81,6 +81,25 @@ void writeNotes(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarni
   if (notes.merged) appendWarningOnce(warnings, "Varias notas de una celda se exportan como una sola");
 }
 
+// One warning for each table written under another name than its own; where its references follow it
+// and a formula calls INDIRECT, the texts INDIRECT reads, which do not, are named as lost.
+void warnTableRenamed(const Json& table, const XlsxTableNamer::Named& named, bool indirect, XlsxWarningList* warnings) {
+  const Json& member = table["name"];
+  if (named.why == XlsxTableNamer::Why::Kept || member.kind() != Json::Kind::String || member.stringValue().empty()) {
+    return;
+  }
+  std::string text = "La tabla \"" + member.stringValue() + "\" se exporta como \"" + named.name + "\" (" +
+                     std::string(tableRenameReason(named.why)) + ")";
+  if (!named.followed) {
+    appendWarningOnce(warnings, std::move(text));
+  } else if (!indirect) {
+    appendWarningOnce(warnings, text + ": las fórmulas la siguen");
+  } else {
+    leaveOutOnce(warnings, LeftOut{LeftOut::Kind::RenamedTables, {}, {}},
+                 text + ": las fórmulas la siguen, pero no los textos que lee INDIRECTO");
+  }
+}
+
 void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings, SheetRels& rels,
                  XlsxSheetParts& out) {
   if (sheet.tables.kind() != Json::Kind::Array) return;
@@ -88,9 +107,11 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
   std::string elements;
   bool headersChanged = false;
   bool headersLost = false;
-  for (const Json& table : sheet.tables.elements()) {
+  const auto& tables = sheet.tables.elements();
+  for (std::size_t index = 0; index < tables.size(); ++index) {
+    const Json& table = tables[index];
     const std::int32_t number = counters.nextTable;
-    TablePart part = writeTablePart(sheet, table, number, counters, written);
+    TablePart part = writeTablePart(sheet, table, index, number, counters, written);
     if (part.outcome == TablePart::Outcome::InvalidRange) {
       leaveOutOnce(warnings, LeftOut{LeftOut::Kind::UnwrittenTables, {}, {}},
                    "Una tabla con un rango no válido no se exporta: " + tableLabel(table));
@@ -102,12 +123,7 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
       continue;
     }
     ++counters.nextTable;
-    if (!part.renamedTo.empty()) {
-      // Formulas keep the name they were written with, which is now another table's.
-      leaveOutOnce(warnings, LeftOut{LeftOut::Kind::RenamedTables, {}, {}},
-                   "La tabla \"" + tableLabel(table) + "\" se exporta como \"" + part.renamedTo +
-                       "\": otra tabla del libro ya tiene ese nombre");
-    }
+    warnTableRenamed(table, part.name, counters.indirect, warnings);
     const std::string name = "tables/table" + std::to_string(number) + ".xml";
     out.parts.push_back({"xl/" + name, std::move(part.xml)});
     out.contentTypeOverrides.emplace_back("/xl/" + name,

@@ -14,7 +14,9 @@
 
 #include "core/json.h"
 #include "core/local_time.h"
+#include "formula/reference_renames.h"
 #include "io/xlsx/package/zip_writer.h"
+#include "io/xlsx/table_names.h"
 #include "model/kept_part_source.h"
 #include "model/sheet.h"
 #include "model/sheet_objects.h"
@@ -24,13 +26,19 @@ namespace brivane::io {
 class XlsxStyles;
 class XlsxWarningList;
 
-// Numbers of the table and comments parts, and the table names taken, across the workbook.
+// Numbers of the table and comments parts, and the names of the tables, across the workbook.
 struct XlsxPartCounters {
   std::int32_t nextTable = 1;
   std::int32_t nextComments = 1;
   std::int32_t nextPrinterSettings = 1;
-  std::unordered_set<std::string> tableNames;              // lower-cased in the ASCII range
-  std::unordered_map<std::string, std::size_t> nextSuffix;  // per name: the suffix number to try next
+  XlsxTableNamer tableNamer;
+  // The name each table is written with, by sheet id and place in the sheet's list: named when first
+  // asked (nameXlsxTables asks for all of them before any part is written).
+  std::map<std::pair<std::string, std::size_t>, XlsxTableNamer::Named> tableNames;
+  // Whether a formula of the workbook calls INDIRECT, whose texts do not follow a renamed table.
+  bool indirect = false;
+  // The renames every formula written follows; none when null.
+  const formula::ReferenceRenames* renames = nullptr;
 };
 
 // A header cell of a written table: the worksheet holds exactly its column name there, as a text.

@@ -157,7 +157,7 @@ std::string autoFilterXml(const Json& autofilter) {
 
 SheetRulesXml buildSheetRulesXml(const Json& rules, const Json& validations, const Json& autofilter, XlsxStyles& styles,
                                  XlsxWarningList* warnings, const ExportClock& clock,
-                                 const formula::SheetRenames* renames) {
+                                 const formula::ReferenceRenames* renames) {
   SheetRulesXml out;
   out.autofilter = autoFilterXml(autofilter);
   if (rules.kind() == Json::Kind::Array) {
@@ -170,7 +170,7 @@ SheetRulesXml buildSheetRulesXml(const Json& rules, const Json& validations, con
 }
 
 SheetRulesXml writeXlsxSheetRules(const model::Sheet& sheet, XlsxStyles& styles, XlsxWarningList* warnings,
-                                  const ExportClock& clock, const formula::SheetRenames* renames) {
+                                  const ExportClock& clock, const formula::ReferenceRenames* renames) {
   // Date texts without a year ask the clock; an export given none asks the system's.
   const ExportClock& usable = clock ? clock : model::systemClock();
   return buildSheetRulesXml(sheet.conditionalFormatting, sheet.dataValidations, sheet.autofilter, styles, warnings,

@@ -13,7 +13,7 @@
 #include "model/sheet_objects.h"
 
 namespace brivane::formula {
-class SheetRenames;
+struct ReferenceRenames;
 }
 
 namespace brivane::io {
@@ -31,11 +31,11 @@ struct SheetRulesXml {
 // Formulas name renamed sheets by their new names.
 SheetRulesXml writeXlsxSheetRules(const model::Sheet& sheet, XlsxStyles& styles, XlsxWarningList* warnings,
                                   const std::function<core::LocalTime()>& clock,
-                                  const formula::SheetRenames* renames = nullptr);
+                                  const formula::ReferenceRenames* renames = nullptr);
 SheetRulesXml buildSheetRulesXml(const core::Json& rules, const core::Json& validations, const core::Json& autofilter,
                                  XlsxStyles& styles, XlsxWarningList* warnings,
                                  const std::function<core::LocalTime()>& clock,
-                                 const formula::SheetRenames* renames = nullptr);
+                                 const formula::ReferenceRenames* renames = nullptr);
 std::string autoFilterXml(const core::Json& autofilter);
 std::string filterColumnXml(std::int32_t offset, const model::AutoFilterColumn& column);
 std::string customFilterXml(std::string_view op, double x);

@@ -6,10 +6,10 @@
 
 #include "core/ascii.h"
 #include "core/number_text.h"
-#include "core/utf.h"
-#include "io/common/import_helpers.h"
+#include "formula/reference_renames.h"
 #include "io/common/text_keys.h"
 #include "io/xlsx/reference_names.h"
+#include "io/xlsx/workbook_formulas.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/sheet_rules.h"
 #include "io/xlsx/write/text.h"
@@ -21,53 +21,51 @@ namespace {
 
 using core::Json;
 
-constexpr std::size_t kMaxTableNameUnits = 255;
-
 std::string lowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = core::asciiLower(c);
   return out;
 }
 
-std::string shortened(const std::string& name, std::size_t units) {
-  if (core::utf16LengthOfUtf8(name) <= units) return name;
-  return core::utf32ToUtf8(prefixInUtf16Units(core::utf8ToUtf32(name), units));
+// The name the file form allows made of the table's own, and what it changed.
+XlsxTableNamer::Named nameTable(const Json& table, XlsxTableNamer& namer) {
+  const Json& member = table["name"];
+  const std::string given = member.kind() == Json::Kind::String ? member.stringValue() : std::string();
+  std::string base = sanitizeTableName(given);
+  using Why = XlsxTableNamer::Why;
+  const Why why = base == given ? Why::Kept : readsAsReferenceOrLogical(given) ? Why::ReadsAsReference : Why::Invalid;
+  return namer.name(given, std::move(base), why);
 }
 
-// The sanitised name, with "_2", "_3"... when the workbook already holds it (`renamed` is then set).
-std::string uniqueTableName(std::string_view given, XlsxPartCounters& counters, bool& renamed) {
-  const std::string base = shortened(sanitizeTableName(given), kMaxTableNameUnits);
-  std::string name = base;
-  std::string key = lowerAscii(name);
-  renamed = counters.tableNames.contains(key);
-  if (renamed) {
-    std::size_t& next = counters.nextSuffix.try_emplace(key, 2).first->second;
-    for (;; ++next) {
-      const std::string suffix = "_" + std::to_string(next);
-      name = shortened(base, kMaxTableNameUnits - suffix.size()) + suffix;
-      key = lowerAscii(name);
-      if (!counters.tableNames.contains(key)) break;
-    }
-  }
-  counters.tableNames.insert(std::move(key));
-  return name;
+const XlsxTableNamer::Named& tableName(const model::Sheet& sheet, std::size_t index, const Json& table,
+                                       XlsxPartCounters& counters) {
+  const auto [at, added] = counters.tableNames.try_emplace({sheet.id, index});
+  if (added) at->second = nameTable(table, counters.tableNamer);
+  return at->second;
 }
 
-std::string tableFormulaXml(std::string_view element, const model::TableFormula& formula) {
-  return '<' + std::string(element) + (formula.array ? " array=\"1\">" : ">") + xmlText(formula.text) + "</" +
+// The formula as the file form writes it, references to renamed sheets and tables following them.
+std::string tableFormulaXml(std::string_view element, const model::TableFormula& formula,
+                            const formula::ReferenceRenames* renames) {
+  const std::string text = renames != nullptr && !renames->empty()
+                               ? formula::renameReferences(formula.text, *renames, formula::FormulaLocale::English)
+                               : formula.text;
+  return '<' + std::string(element) + (formula.array ? " array=\"1\">" : ">") + xmlText(text) + "</" +
          std::string(element) + '>';
 }
 
 // What follows a `tableColumn`'s name: its totals row attributes and its formulas, and the end of the element.
-std::string tableColumnRest(const model::TableColumnDetails& column) {
+std::string tableColumnRest(const model::TableColumnDetails& column, const formula::ReferenceRenames* renames) {
   std::string out;
   if (column.totalsFunction != model::TotalsFunction::None) {
     out += " totalsRowFunction=\"" + std::string(model::totalsFunctionName(column.totalsFunction)) + '"';
   }
   if (!column.totalsLabel.empty()) out += " totalsRowLabel=\"" + xmlAttribute(column.totalsLabel) + '"';
   std::string formulas;
-  if (column.calculatedFormula) formulas += tableFormulaXml("calculatedColumnFormula", *column.calculatedFormula);
-  if (column.totalsFormula) formulas += tableFormulaXml("totalsRowFormula", *column.totalsFormula);
+  if (column.calculatedFormula) {
+    formulas += tableFormulaXml("calculatedColumnFormula", *column.calculatedFormula, renames);
+  }
+  if (column.totalsFormula) formulas += tableFormulaXml("totalsRowFormula", *column.totalsFormula, renames);
   return out + (formulas.empty() ? "/>" : '>' + formulas + "</tableColumn>");
 }
 
@@ -104,26 +102,49 @@ std::string headerCellText(const model::Sheet& sheet, std::int32_t row, std::int
   }
 }
 
-TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int32_t number, XlsxPartCounters& counters,
-                         const std::vector<core::Range>& written) {
-  TablePart part;
+TablePart::Outcome tableOutcome(const Json& table, const std::vector<core::Range>& written, core::Range& range) {
   const Json& rangeMember = table["range"];
   const std::optional<core::Range> parsed =
       core::tryParseRange(rangeMember.kind() == Json::Kind::String ? rangeMember.stringValue() : std::string());
-  if (!parsed) return part;
-  const core::Range range = parsed->normalized();
+  if (!parsed) return TablePart::Outcome::InvalidRange;
+  range = parsed->normalized();
+  const std::int64_t rows = static_cast<std::int64_t>(range.r2) - range.r1 + 1;
+  if (isFalse(table["headerRow"]) && rows < (isTrue(table["totalRow"]) ? 2 : 1)) return TablePart::Outcome::InvalidRange;
+  for (const core::Range& other : written) {
+    if (range.r1 <= other.r2 && other.r1 <= range.r2 && range.c1 <= other.c2 && other.c1 <= range.c2) {
+      return TablePart::Outcome::Overlaps;
+    }
+  }
+  return TablePart::Outcome::Written;
+}
+
+void nameXlsxTables(const model::Workbook& workbook, XlsxPartCounters& counters) {
+  counters.tableNamer = XlsxTableNamer(workbook);
+  counters.tableNames.clear();
+  for (const model::Sheet* sheet : workbook.sheets()) {
+    if (sheet->tables.kind() != Json::Kind::Array) continue;
+    std::vector<core::Range> written;
+    const auto& tables = sheet->tables.elements();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      core::Range range;
+      if (tableOutcome(tables[i], written, range) != TablePart::Outcome::Written) continue;
+      written.push_back(range);
+      tableName(*sheet, i, tables[i], counters);
+    }
+  }
+  counters.indirect = !counters.tableNamer.renamed().empty() && anyWorkbookFormula(workbook, formula::mentionsIndirect);
+}
+
+TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::size_t index, std::int32_t number,
+                         XlsxPartCounters& counters, const std::vector<core::Range>& written) {
+  TablePart part;
+  core::Range range;
+  part.outcome = tableOutcome(table, written, range);
+  if (part.outcome != TablePart::Outcome::Written) return part;
   const bool header = !isFalse(table["headerRow"]);
   const bool total = isTrue(table["totalRow"]);
   const std::int64_t rows = static_cast<std::int64_t>(range.r2) - range.r1 + 1;
   const std::int32_t columns = range.c2 - range.c1 + 1;
-  if (!header && rows < (total ? 2 : 1)) return part;
-  for (const core::Range& other : written) {
-    if (range.r1 <= other.r2 && other.r1 <= range.r2 && range.c1 <= other.c2 && other.c1 <= range.c2) {
-      part.outcome = TablePart::Outcome::Overlaps;
-      return part;
-    }
-  }
-  part.outcome = TablePart::Outcome::Written;
   part.range = range;
   const model::TableDetails details = model::tableDetailsFromJson(table);
   const Json& cols = table["cols"];
@@ -147,17 +168,13 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::int3
     taken.insert(lowerAscii(name));
     columnsXml += "<tableColumn id=\"" + std::to_string(c + 1) + "\" name=\"" + xmlAttribute(name) + '"';
     columnsXml += static_cast<std::size_t>(c) < details.columns.size()
-                      ? tableColumnRest(details.columns[static_cast<std::size_t>(c)])
+                      ? tableColumnRest(details.columns[static_cast<std::size_t>(c)], counters.renames)
                       : std::string("/>");
     if (header) part.headerNames.push_back(std::move(name));
   }
 
-  const Json& nameMember = table["name"];
-  const std::string given = nameMember.kind() == Json::Kind::String ? nameMember.stringValue() : std::string();
-  bool renamed = false;
-  const std::string unique = uniqueTableName(given, counters, renamed);
-  if (renamed) part.renamedTo = unique;
-  const std::string name = xmlAttribute(unique);
+  part.name = tableName(sheet, index, table, counters);
+  const std::string name = xmlAttribute(part.name.name);
   const std::string ref = xlsxRangeRef(range).value_or(std::string());
   std::string& out = part.xml;
   out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"

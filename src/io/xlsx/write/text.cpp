@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/number_text.h"
-#include "formula/sheet_rename.h"
+#include "formula/reference_renames.h"
 #include "formula/xlsx_formula.h"
 #include "io/common/import_helpers.h"
 #include "io/xlsx/number_formats.h"
@@ -131,14 +131,14 @@ std::string trimSpaces(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string xlsxFormulaText(std::string_view text, const formula::SheetRenames* renames) {
+std::string xlsxFormulaText(std::string_view text, const formula::ReferenceRenames* renames) {
   if (renames != nullptr && !renames->empty()) {
-    return formula::localFormulaToXlsx(formula::renameSheetReferences(text, *renames), nullptr, toXlsxFormatCode);
+    return formula::localFormulaToXlsx(formula::renameReferences(text, *renames), nullptr, toXlsxFormatCode);
   }
   return formula::localFormulaToXlsx(text, nullptr, toXlsxFormatCode);
 }
 
-std::string formulaForXml(std::string_view text, const formula::SheetRenames* renames, XmlEscaping escaping) {
+std::string formulaForXml(std::string_view text, const formula::ReferenceRenames* renames, XmlEscaping escaping) {
   while (!text.empty() && text.front() == '=') text.remove_prefix(1);
   return xmlEscaped(xlsxFormulaText(text, renames), escaping);
 }

@@ -14,7 +14,7 @@
 #include "model/a1.h"
 
 namespace brivane::formula {
-class SheetRenames;
+struct ReferenceRenames;
 }
 
 namespace brivane::io {
@@ -58,9 +58,9 @@ std::string trimSpaces(std::string_view text);
 
 // A formula of the model (without its "=") in the file's English form, its references to sheets saved
 // under other names written with those names.
-std::string xlsxFormulaText(std::string_view text, const formula::SheetRenames* renames = nullptr);
+std::string xlsxFormulaText(std::string_view text, const formula::ReferenceRenames* renames = nullptr);
 // The same with leading "=" signs dropped, escaped as element text (or as `escaping` says).
-std::string formulaForXml(std::string_view text, const formula::SheetRenames* renames = nullptr,
+std::string formulaForXml(std::string_view text, const formula::ReferenceRenames* renames = nullptr,
                           XmlEscaping escaping = kXmlTextEscaping);
 
 // The A1 text of a range in an `sqref` or `ref` attribute: always its corner cells ("A1:A1048576",

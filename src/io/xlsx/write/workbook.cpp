@@ -115,7 +115,7 @@ std::string quotedSheetName(std::string_view name) { return quoteDoubling(name, 
 
 void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
                        std::unordered_set<std::string>* seen, XlsxWarningList* warnings,
-                       const formula::SheetRenames* renames, const core::Json& attributes) {
+                       const formula::ReferenceRenames* renames, const core::Json& attributes) {
   if (names.kind() != core::Json::Kind::Object) return;
   XmlWriter xml;
   for (const auto& [key, value] : names.members()) {
@@ -146,7 +146,7 @@ void writeDefinedNames(std::string& out, const core::Json& names, std::string_vi
 std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t activeTab,
                              const std::vector<std::string>& sheetNames, const std::vector<std::string>& autofilterRefs,
                              const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings,
-                             const formula::SheetRenames* renames) {
+                             const formula::ReferenceRenames* renames) {
   XmlWriter xml;
   xml.declaration(true);
   xml.startElement("workbook", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "formula/sheet_rename.h"
+#include "formula/reference_renames.h"
 #include "io/xlsx/reference_names.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/write/kept_parts.h"
@@ -48,13 +48,13 @@ std::string quotedSheetName(std::string_view name);
 // upper-cased (ASCII) into `seen` when given.
 void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
                        std::unordered_set<std::string>* seen, XlsxWarningList* warnings,
-                       const formula::SheetRenames* renames = nullptr, const core::Json& attributes = core::Json());
+                       const formula::ReferenceRenames* renames = nullptr, const core::Json& attributes = core::Json());
 
 // `sheetNames` are the names of xlsxSheetNames; `autofilterRefs` and `parts` hold one entry per sheet.
 std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t activeTab,
                              const std::vector<std::string>& sheetNames, const std::vector<std::string>& autofilterRefs,
                              const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings,
-                             const formula::SheetRenames* renames = nullptr);
+                             const formula::ReferenceRenames* renames = nullptr);
 // `kept` are the relationships to the parts kept from the workbook's file (kept_parts.h), after the
 // workbook's own.
 std::string writeWorkbookRelsXml(std::size_t sheetCount, bool hasSharedStrings,

@@ -19,7 +19,7 @@
 #include "model/sheet.h"
 
 namespace brivane::formula {
-class SheetRenames;
+struct ReferenceRenames;
 }
 
 namespace brivane::io {
@@ -43,8 +43,9 @@ class XlsxSheetWriter {
   // The same text handed to `consume` in pieces of about 64 KiB as it is written, so that a large
   // part is never held whole.
   void writeSheet(const std::function<void(std::string_view)>& consume);
-  // Formulas are written with references to renamed sheets following them; set before writeSheet.
-  void setSheetRenames(const formula::SheetRenames* renames) { renames_ = renames; }
+  // Formulas are written with references to renamed sheets and tables following them; set before
+  // writeSheet.
+  void setRenames(const formula::ReferenceRenames* renames) { renames_ = renames; }
   // The exported autofilter's range, "" when there is none; set by writeSheet.
   const std::string& autofilterRef() const { return autofilterRef_; }
   // Cells whose text was cut to the file form's 32,767 UTF-16 units; set by writeSheet.
@@ -79,7 +80,7 @@ class XlsxSheetWriter {
   XlsxWarningList* warnings_;
   const XlsxExportOptions& options_;
   const XlsxSheetParts& parts_;
-  const formula::SheetRenames* renames_ = nullptr;
+  const formula::ReferenceRenames* renames_ = nullptr;
   std::vector<std::int32_t> formatCache_;  // per style index and date flag; -1 until asked
   std::string autofilterRef_;
   std::uint64_t cutTexts_ = 0;

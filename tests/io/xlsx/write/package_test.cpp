@@ -1,6 +1,6 @@
 // What the XLSX writer cuts or leaves out comes back as typed records beside its warnings, each naming
 // the sheet it was in, so that a save over the input can refuse before the file is replaced; what the
-// file keeps in another form (a sheet saved under a name it can hold, whose references follow) is no
+// file keeps in another form (a sheet or a table saved under a name it can hold, whose references follow) is no
 // loss.
 #include "io/xlsx/write/package.h"
 
@@ -32,6 +32,16 @@ std::vector<LeftOut> recordsOf(const model::Workbook& workbook, std::vector<std:
   const auto written = writeXlsxPackage(workbook, warnings, XlsxExportOptions{}, sink, &leftOut);
   EXPECT_TRUE(written.ok()) << written.message();
   return leftOut;
+}
+
+// A sheet with a table T1, which is saved as _T1, and a formula in C1.
+std::function<void(model::Workbook&, model::Sheet&)> tableT1And(const char* formula) {
+  return [formula](model::Workbook&, model::Sheet& s) {
+    s.tables = test::parse(R"([{"name":"T1","range":"A1:A3"}])");
+    model::Cell cell = model::Cell::number(1);
+    cell.formula = std::string(formula);
+    s.setCell(1, 3, std::move(cell));
+  };
 }
 
 TEST(XlsxWriterLosses, EveryRefusalHasItsRecord) {
@@ -83,7 +93,10 @@ TEST(XlsxWriterLosses, EveryRefusalHasItsRecord) {
          s.tables = test::parse(R"([{"name":"Uno","range":"A1:A3","headerRow":false},
                                     {"name":"uno","range":"C1:C3","headerRow":false}])");
        },
+       {}},
+      {"a renamed table and INDIRECT", "Hoja1", tableT1And("=SUMA(INDIRECTO(\"T1[Cant]\"))"),
        {LeftOut::inSheet(Kind::RenamedTables, "Hoja1")}},
+      {"a renamed table without INDIRECT", "Hoja1", tableT1And("=SUMA(T1[Cant])"), {}},
       {"overlapping merged ranges", "Hoja1",
        [](model::Workbook&, model::Sheet& s) { s.merged = {"A1:B2", "B2:C3"}; },
        {LeftOut::inSheet(Kind::MergedRanges, "Hoja1")}},

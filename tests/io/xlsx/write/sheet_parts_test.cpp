@@ -138,15 +138,34 @@ TEST(XlsxTables, NamesUniqueInTheWorkbookAndNumbersOfWrittenTables) {
     EXPECT_TRUE(contains(*text, std::string(" name=\"") + n.name + '"')) << *text;
   }
   EXPECT_EQ(counters.nextTable, 11);
-  // A table renamed for a clash is named with both names; one whose name is only made valid is not.
+  // Each table written under another name is named with both names, and why. The references by its
+  // name follow it, but for the second of two names equal in any case, whose references are the first's.
+  const std::string follow = "): las fórmulas la siguen";
+  const std::string invalid = " (su nombre no es válido" + follow;
+  const std::string reference = " (su nombre se lee como una referencia de celda o un valor lógico" + follow;
+  const std::string taken = " (el nombre ya lo lleva otra tabla" + follow;
   EXPECT_EQ(warnings.texts(),
-            (std::vector<std::string>{
-                "Una tabla con un rango no válido no se exporta: Mala",
-                "La tabla \"Ventas_2024\" se exporta como \"Ventas_2024_2\": otra tabla del libro ya tiene ese nombre",
-                "Una tabla se superpone a otra y no se exporta: t9",
-                "Una tabla con un rango no válido no se exporta: ?",
-                "Los encabezados de una tabla se han ajustado a los nombres de sus columnas",
-                "La tabla \"tabla\" se exporta como \"tabla_2\": otra tabla del libro ya tiene ese nombre"}));
+            (std::vector<std::string>{"La tabla \"Ventas 2024\" se exporta como \"Ventas_2024\"" + invalid,
+                                      "Una tabla con un rango no válido no se exporta: Mala",
+                                      "La tabla \"Ventas_2024\" se exporta como \"Ventas_2024_2\"" + taken,
+                                      "Una tabla se superpone a otra y no se exporta: t9",
+                                      "Una tabla con un rango no válido no se exporta: ?",
+                                      "Los encabezados de una tabla se han ajustado a los nombres de sus columnas",
+                                      "La tabla \"2024\" se exporta como \"Tabla2024\"" + invalid,
+                                      "La tabla \"A1\" se exporta como \"_A1\"" + reference,
+                                      "La tabla \"%&\" se exporta como \"Tabla\"" + invalid,
+                                      "La tabla \".x\" se exporta como \"Tabla.x\"" + invalid,
+                                      "La tabla \"tabla\" se exporta como \"tabla_2\"" + taken,
+                                      "La tabla \"r2c3\" se exporta como \"_r2c3\"" + reference,
+                                      "La tabla \"false\" se exporta como \"_false\"" + reference}));
+  // Of two names equal in any case, the second is renamed alone.
+  XlsxPartCounters fresh;
+  XlsxWarningList repeated;
+  model::Sheet third{"s3", "Tres"};
+  third.tables = parse(R"([{"name":"Uno","range":"A1:A2","headerRow":false},{"name":"UNO","range":"B1:B2","headerRow":false}])");
+  writeXlsxSheetParts(third, fresh, &repeated);
+  EXPECT_EQ(repeated.texts(),
+            (std::vector<std::string>{"La tabla \"UNO\" se exporta como \"UNO_2\" (el nombre ya lo lleva otra tabla)"}));
   EXPECT_EQ(sanitizeTableName(std::string(300, 'a')).size(), 300u);
 }
 

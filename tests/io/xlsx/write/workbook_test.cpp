@@ -140,7 +140,8 @@ TEST(XlsxWorkbookPart, DefinedNamesFollowRenamedSheets) {
 
   workbook.definedNames.set("Total", "=SUMA('Ventas 1/2'!$A$1:$A$3;Datos!B1)&\"'Ventas 1/2'!\"");
   workbook.sheetAt(1)->definedNames.set("Local", "='VENTAS 1/2'!A:A");
-  const std::string xml = writeWorkbookXml(workbook, 0, names, {}, {}, nullptr, &renames);
+  const formula::ReferenceRenames references{renames, {}};
+  const std::string xml = writeWorkbookXml(workbook, 0, names, {}, {}, nullptr, &references);
   EXPECT_TRUE(contains(xml, "<definedName name=\"Local\" localSheetId=\"1\">&apos;Ventas 1_2&apos;!A:A</definedName>"))
       << xml;
   EXPECT_TRUE(contains(xml, "<definedName name=\"Total\">SUM(&apos;Ventas 1_2&apos;!$A$1:$A$3,Datos!B1)&amp;"
