@@ -21,6 +21,9 @@ namespace brivane::io {
 void keepSheetSettings(const XmlNode& root, const XmlNode& extensions, const XlsxStyleSheet& styles,
                        model::Sheet& sheet);
 
+// The sheet was the file's active tab: its kept settings (when it has some) say so.
+void keepReadAsActiveTab(model::Sheet& sheet);
+
 // The printer settings parts the kept elements name by relationship id: `partOf` gives a part's bytes
 // for an id whose relationship is of that type, else none (the reference is then not written back: it
 // names nothing). Returns the ids whose parts are too large to keep.
