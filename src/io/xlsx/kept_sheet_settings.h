@@ -31,8 +31,10 @@ inline constexpr std::string_view kSettingsPrinters = "printerSettings";
 
 // Members of "read": the tab colour (text or null), the first view's gridlines, right to left, shown
 // zeros (booleans), zoom (number), frozen panes ([rows, cols]), active cell and selections, the default
-// column width and row height (pixels), and the page setup as the worksheet's elements gave it (null
-// when all defaults), before any print name of the workbook joined it.
+// column width and row height (pixels), the page setup as the worksheet's elements gave it (null
+// when all defaults), before any print name of the workbook joined it, and, on the sheet that was the
+// file's active tab alone, true for it: the tabs the views select stand while that sheet is the active
+// one, and give way to the active sheet's tab alone once another is.
 inline constexpr std::string_view kReadTabColor = "tabColor";
 inline constexpr std::string_view kReadGridlines = "gridlines";
 inline constexpr std::string_view kReadRightToLeft = "rightToLeft";
@@ -44,6 +46,7 @@ inline constexpr std::string_view kReadSelections = "selections";
 inline constexpr std::string_view kReadColWidth = "colWidth";
 inline constexpr std::string_view kReadRowHeight = "rowHeight";
 inline constexpr std::string_view kReadPageSetup = "pageSetup";
+inline constexpr std::string_view kReadActiveTab = "activeTab";
 
 // The worksheet's child elements kept this way, in the file form's order. The sheet's protection is
 // kept apart, as the workbook's is (kept_settings.h).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -172,6 +173,21 @@ std::string listXml(const Json& extra, std::string_view member, std::string_view
   return out;
 }
 
+// A window's attribute that names a sheet by its position, kept as the id of the sheet read there (or of
+// the first one read after it), so that it follows the sheet however the sheets saved move; left out when
+// no sheet read is there.
+void keepSheetOfPosition(Json& window, std::string_view name, const std::function<std::string(std::int64_t)>& sheetIdAt) {
+  const Json* position = window.find(name);
+  if (position == nullptr) return;
+  std::string id = sheetIdAt(static_cast<std::int64_t>(position->asNumber(0)));
+  if (!id.empty()) {
+    window.set(name, std::move(id));
+    return;
+  }
+  std::vector<Json::Member>& members = window.objectMembers();
+  members.erase(std::find_if(members.begin(), members.end(), [&](const Json::Member& m) { return m.first == name; }));
+}
+
 std::string wrapped(std::string_view name, const std::string& inner) {
   if (inner.empty()) return {};
   return "<" + std::string(name) + ">" + inner + "</" + std::string(name) + ">";
@@ -181,16 +197,22 @@ std::string wrapped(std::string_view name, const std::string& inner) {
 
 std::vector<std::string> readWorkbookElements(Elements root, Json& extra,
                                               const std::function<bool(std::string_view)>& keepExtension,
-                                              const std::function<std::string(std::int64_t)>& sheetIdOf) {
+                                              const std::function<std::string(std::int64_t)>& sheetIdOf,
+                                              const std::function<std::string(std::int64_t)>& sheetIdAt) {
   readSingle(root, kFileSharingMember, kFileSharing, extra);
   readSingle(root, kWorkbookPrMember, kWorkbookPr, extra);
   // A single window showing no more than its tab is what the writer writes anyway.
   const std::vector<const XmlNode*> views = grandchildren(root, kBookViewsMember, "workbookView");
   Json windows = readList(views, kWorkbookView);
-  for (std::size_t i = 1; i < views.size(); ++i) {
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    Json& window = windows.arrayElements()[i];
     // Other windows keep their own tab.
-    const Json tab = readKeptAttributes(*views[i], kActiveTab);
-    if (!tab.empty()) windows.arrayElements()[i].set("activeTab", tab["activeTab"]);
+    if (i > 0) {
+      const Json tab = readKeptAttributes(*views[i], kActiveTab);
+      if (!tab.empty()) window.set("activeTab", tab["activeTab"]);
+      keepSheetOfPosition(window, "activeTab", sheetIdAt);
+    }
+    keepSheetOfPosition(window, "firstSheet", sheetIdAt);
   }
   if (windows.size() > 1 || (windows.size() == 1 && !windows.at(0).empty())) extra.set(kBookViewsMember, std::move(windows));
   readSingle(root, kOleSizeMember, kOleSize, extra);
@@ -239,20 +261,28 @@ std::string workbookPrXml(const Json& extra, XlsxWarningList* warnings) {
   return "<workbookPr" + attributes + " defaultThemeVersion=\"166925\"/>";
 }
 
-std::string bookViewsXml(const Json& extra, std::size_t activeTab, std::size_t sheetCount, XlsxWarningList* warnings) {
-  // A sheet position past the sheets saved would name none.
+std::string bookViewsXml(const Json& extra, std::size_t activeTab, std::size_t sheetCount,
+                         const std::function<std::size_t(std::string_view)>& sheetNumberOf, XlsxWarningList* warnings) {
+  // The position a window's sheet is saved at: a sheet id's, or a position within the sheets saved (a
+  // position past them would name none).
   const double last = sheetCount > 0 ? static_cast<double>(sheetCount - 1) : 0;
-  const auto within = [&](const Json& value, std::size_t fallback) {
+  const auto positionOf = [&](const Json& value) -> std::optional<std::size_t> {
+    if (value.kind() == Json::Kind::String) {
+      const std::size_t number = sheetNumberOf(value.stringValue());
+      return number > 0 ? std::optional<std::size_t>(number - 1) : std::nullopt;
+    }
     const double x = value.asNumber(-1);
-    return x >= 0 && x <= last && x == std::floor(x) ? static_cast<std::size_t>(x) : fallback;
+    return x >= 0 && x <= last && x == std::floor(x) ? std::optional<std::size_t>(static_cast<std::size_t>(x))
+                                                     : std::nullopt;
   };
   const Json& kept = extra[kBookViewsMember];
   const std::size_t count = kept.kind() == Json::Kind::Array ? std::max<std::size_t>(kept.size(), 1) : 1;
   std::string views;
   for (std::size_t i = 0; i < count; ++i) {
     Json view = kept.at(i).kind() == Json::Kind::Object ? kept.at(i) : Json::object();
-    if (view.find("firstSheet") != nullptr) view.set("firstSheet", within(view["firstSheet"], 0));
-    const std::size_t tab = i == 0 ? activeTab : within(view["activeTab"], activeTab);
+    const std::size_t tab = i == 0 ? activeTab : positionOf(view["activeTab"]).value_or(activeTab);
+    // A tab bar that started past the active tab would hide it.
+    if (view.find("firstSheet") != nullptr) view.set("firstSheet", std::min(positionOf(view["firstSheet"]).value_or(0), tab));
     views += "<workbookView" + attributesOf(view, kWorkbookView, "workbookView", warnings) + " activeTab=\"" +
              std::to_string(tab) + "\"/>";
   }

@@ -26,8 +26,10 @@ inline constexpr std::string_view kOleSizeMember = "oleSize";
 inline constexpr std::string_view kSmartTagPrMember = "smartTagPr";
 inline constexpr std::string_view kWebPublishingMember = "webPublishing";
 // Members of a list: one object of attributes for each child element (workbookView, customWorkbookView,
-// smartTagType) or for each fileRecoveryPr. A custom view's "activeSheetId" is the id of its sheet in
-// the workbook, which the writer turns into the number the sheet is saved under.
+// smartTagType) or for each fileRecoveryPr. A custom view's "activeSheetId", a window's "firstSheet" and
+// another window's "activeTab" are the id of a sheet in the workbook, which the writer turns into the
+// number or the position the sheet is saved under (a number there is a position, as documents saved
+// before held it).
 inline constexpr std::string_view kBookViewsMember = "bookViews";
 inline constexpr std::string_view kCustomWorkbookViewsMember = "customWorkbookViews";
 inline constexpr std::string_view kSmartTagTypesMember = "smartTagTypes";
@@ -41,12 +43,14 @@ inline constexpr std::string_view kNameAttributesMember = "nameAttributes";
 // The settings elements among the workbook element's children (`elements`: alternate content replaced by
 // the branch it takes) into `extra`: those above and the
 // extension entries whose URI `keepExtension` takes. A custom view's sheet is found by its number
-// through `sheetIdOf` (empty when no sheet read has it). The active tab is the model's; the date system
+// through `sheetIdOf` (empty when no sheet read has it), a window's by its position through
+// `sheetIdAt` (the first sheet read at or after it; empty when none). The active tab is the model's; the date system
 // is read where dates are, and the program writes its own theme version. The URIs of the entries taken
 // that could not be written back (a prefix no declaration binds) are returned.
 std::vector<std::string> readWorkbookElements(std::span<const XmlNode* const> elements, core::Json& extra,
                                               const std::function<bool(std::string_view uri)>& keepExtension,
-                                              const std::function<std::string(std::int64_t sheetNumber)>& sheetIdOf);
+                                              const std::function<std::string(std::int64_t sheetNumber)>& sheetIdOf,
+                                              const std::function<std::string(std::int64_t position)>& sheetIdAt);
 // The attributes of a definedName element kept beside the name's formula; an empty object when none.
 core::Json readDefinedNameAttributes(const XmlNode& definedName);
 
@@ -56,8 +60,11 @@ std::string fileSharingXml(const core::Json& extra, XlsxWarningList* warnings);
 // workbookPr with the kept attributes and the program's theme version.
 std::string workbookPrXml(const core::Json& extra, XlsxWarningList* warnings);
 // bookViews: the kept windows, the first showing the active tab; one window of the active tab when none
-// is kept. Sheet positions are held within the sheet count.
+// is kept. Each window's first tab and another window's active tab name the sheet they named, found by
+// `sheetNumberOf` (the number a sheet id is saved under, 0 when none); one no longer saved gives the
+// first sheet, and the window's active tab. No window's tab bar starts past its active tab.
 std::string bookViewsXml(const core::Json& extra, std::size_t activeTab, std::size_t sheetCount,
+                         const std::function<std::size_t(std::string_view id)>& sheetNumberOf,
                          XlsxWarningList* warnings);
 // calcPr with the program's engine id, a full calculation on loading (the values are this program's)
 // and the kept attributes.

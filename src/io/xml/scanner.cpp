@@ -135,10 +135,18 @@ bool XmlPullScanner::ensureAvailable(std::size_t count) {
   return true;
 }
 
+bool XmlPullScanner::tokenFits(std::size_t end) {
+  // The reads stop once a token has this many bytes without its end; a token found whole but longer is
+  // refused as well, so that how much of it one read brought decides nothing.
+  if (end - position_ <= kMaxTokenBytes) return true;
+  tokenTooLarge_ = true;
+  return false;
+}
+
 std::size_t XmlPullScanner::find(std::string_view pattern, std::size_t from) {
   for (;;) {
     const std::size_t at = std::string_view(buffer_).find(pattern, from);
-    if (at != std::string_view::npos) return at;
+    if (at != std::string_view::npos) return tokenFits(at + pattern.size()) ? at : std::string_view::npos;
     // A match may still begin in the last bytes once more input arrives.
     if (buffer_.size() + 1 > pattern.size()) from = std::max(from, buffer_.size() + 1 - pattern.size());
     if (!addChunk()) return std::string_view::npos;
@@ -149,7 +157,10 @@ std::size_t XmlPullScanner::findByte(char byte, std::size_t from) {
   for (;;) {
     if (from < buffer_.size()) {
       const void* at = std::memchr(buffer_.data() + from, byte, buffer_.size() - from);
-      if (at != nullptr) return static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+      if (at != nullptr) {
+        const auto found = static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+        return tokenFits(found + 1) ? found : std::string_view::npos;
+      }
     }
     from = std::max(from, buffer_.size());
     if (!addChunk()) return std::string_view::npos;
@@ -227,16 +238,22 @@ XmlPullEvent XmlPullScanner::failRedefined(std::string_view name) {
 
 XmlPullEvent XmlPullScanner::fail(std::string_view reason) {
   failed_ = true;
-  if (nulFound_) {
-    error.assign(kXmlNotWellFormed);
-    error += "Char 0x0 out of allowed range";
-  } else if (tokenTooLarge_) {
-    error.assign(kTokenTooLarge);
-  } else {
-    error.assign(kXmlNotWellFormed);
-    error += core::repairUtf8(reason);  // valid UTF-8 whatever bytes the document held
-  }
+  error.assign(kXmlNotWellFormed);
+  error += core::repairUtf8(reason);  // valid UTF-8 whatever bytes the document held
   return XmlPullEvent::Error;
+}
+
+XmlPullEvent XmlPullScanner::failAtEnd(std::string_view reason) {
+  if (tokenTooLarge_) {
+    failed_ = true;
+    error.assign(kTokenTooLarge);
+    return XmlPullEvent::Error;
+  }
+  return fail(nulFound_ ? std::string_view("Char 0x0 out of allowed range") : reason);
+}
+
+bool XmlPullScanner::reachesCut(std::string_view raw) const {
+  return nulFound_ && raw.data() + raw.size() == buffer_.data() + buffer_.size();
 }
 
 bool XmlPullScanner::start() {
@@ -256,7 +273,7 @@ bool XmlPullScanner::start() {
 }
 
 XmlPullEvent XmlPullScanner::endOfInput() {
-  if (nulFound_) return fail({});
+  if (nulFound_) return failAtEnd({});
   if (!openEnds_.empty()) return fail("Premature end of data in tag " + std::string(innermostName()));
   if (rootSeen_) {
     ended_ = true;
@@ -277,7 +294,7 @@ XmlPullEvent XmlPullScanner::next() {
     if (buffer_[position_] != '<') {
       std::size_t end = findByte('<', position_);
       if (end == std::string_view::npos) {
-        if (tokenTooLarge_) return fail({});
+        if (tokenTooLarge_) return failAtEnd({});
         end = buffer_.size();
       }
       const std::string_view run = std::string_view(buffer_).substr(position_, end - position_);
@@ -298,13 +315,13 @@ XmlPullEvent XmlPullScanner::next() {
     const std::string_view rest = std::string_view(buffer_).substr(position_);
     if (rest.starts_with("<!--")) {
       const std::size_t close = find("-->", position_ + 4);
-      if (close == std::string_view::npos) return fail("Comment not terminated");
+      if (close == std::string_view::npos) return failAtEnd("Comment not terminated");
       position_ = close + 3;
       continue;
     }
     if (rest.starts_with("<![CDATA[")) {
       const std::size_t close = find("]]>", position_ + 9);
-      if (close == std::string_view::npos) return fail("CData section not finished");
+      if (close == std::string_view::npos) return failAtEnd("CData section not finished");
       if (openEnds_.empty()) return fail("Extra content at the end of the document");
       text.assign(buffer_, position_ + 9, close - position_ - 9);
       position_ = close + 3;
@@ -318,7 +335,7 @@ XmlPullEvent XmlPullScanner::next() {
     if (rest.size() < 2) return readStartTag();
     if (rest[1] == '?') {
       const std::size_t close = find("?>", position_ + 2);
-      if (close == std::string_view::npos) return fail("ParsePI: PI xml never end ...");
+      if (close == std::string_view::npos) return failAtEnd("ParsePI: PI xml never end ...");
       position_ = close + 2;
       continue;
     }
@@ -332,7 +349,7 @@ XmlPullEvent XmlPullScanner::next() {
     }
     if (rest[1] == '/') {
       const std::size_t close = findByte('>', position_ + 2);
-      if (close == std::string_view::npos) return fail("expected '>'");
+      if (close == std::string_view::npos) return failAtEnd("expected '>'");
       std::string_view name = std::string_view(buffer_).substr(position_ + 2, close - position_ - 2);
       while (!name.empty() && isAsciiSpace(name.back())) name.remove_suffix(1);
       if (openEnds_.empty() || name != innermostName()) {
@@ -357,8 +374,9 @@ XmlPullEvent XmlPullScanner::readStartTag() {
   std::size_t close;
   while ((close = findTagEnd(buffer_, searched, quote)) == std::string_view::npos) {
     searched = buffer_.size();
-    if (!addChunk()) return fail("Couldn't find end of Start Tag");
+    if (!addChunk()) return failAtEnd("Couldn't find end of Start Tag");
   }
+  if (!tokenFits(close + 1)) return failAtEnd({});
 
   std::string_view content = std::string_view(buffer_).substr(position_ + 1, close - position_ - 1);
   selfClosing = !content.empty() && content.back() == '/';
@@ -490,7 +508,12 @@ bool XmlPullScanner::decodeCharacterData(std::string_view raw, std::string& out,
     const std::string_view window = raw.substr(i + 1, 12);
     const std::size_t semicolon = window.find(';');
     if (semicolon == std::string_view::npos) {
-      fail("undefined entity");
+      // A reference that a NUL cut short fails at that character.
+      if (i + 13 > size && reachesCut(raw)) {
+        failAtEnd({});
+      } else {
+        fail("undefined entity");
+      }
       return false;
     }
     const std::string_view name = window.substr(0, semicolon);

@@ -70,6 +70,9 @@ class XmlPullScanner {
   bool readChunk(std::string& target);
   bool addChunk();
   bool ensureAvailable(std::size_t count);
+  // Whether the token that starts at `position_` and ends before `end` is within the size limit; if
+  // not, the scan is to stop on it.
+  bool tokenFits(std::size_t end);
   std::size_t find(std::string_view pattern, std::size_t from);
   std::size_t findByte(char byte, std::size_t from);
   XmlPullEvent endOfInput();
@@ -77,6 +80,12 @@ class XmlPullScanner {
   bool decodeCharacterData(std::string_view raw, std::string& out, bool inAttribute);
   void setName(std::string_view name);
   XmlPullEvent fail(std::string_view reason);
+  // A token still needed bytes when the input ended. Where a NUL cut the input the fault is that
+  // character, and past the size limit it is the token's size: a fault in the text before either is
+  // told as itself, however the bytes arrive.
+  XmlPullEvent failAtEnd(std::string_view reason);
+  // Whether the raw bytes run up to a NUL that cut the input.
+  bool reachesCut(std::string_view raw) const;
   // A fault of the start tag being read, or the first repeated name if one was read before `offset`: faults are told
   // in the order of the text, and past the first names a repetition is only looked for at the end.
   // Out of line, so that the loop over a tag's attributes carries none of it.
@@ -95,7 +104,7 @@ class XmlPullScanner {
   std::size_t position_ = 0;
   bool sourceExhausted_ = false;
   bool tokenTooLarge_ = false;
-  // The input held a NUL, where it was cut: every later failure, and the end of the input, is reported
+  // The input held a NUL, where it was cut: a token that runs into it, and the end of the input, fail
   // as that character.
   bool nulFound_ = false;
   XmlSourceEncoding sourceEncoding_ = XmlSourceEncoding::Utf8;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace std::string_literals;
+
 namespace brivane::io {
 namespace {
 
@@ -47,6 +49,16 @@ const std::string kBad(kXmlNotWellFormed);
 
 using Events = std::vector<std::string>;
 
+// The events of a scan, which must be the same whole and in pieces of a few bytes, where every token
+// boundary falls across reads somewhere.
+Events scanEveryWay(std::string_view doc) {
+  const Events whole = scan(doc);
+  for (const std::size_t step : {1, 2, 3, 7}) {
+    EXPECT_EQ(scan(doc, step), whole) << "in pieces of " << step << ": " << doc;
+  }
+  return whole;
+}
+
 TEST(XmlPullScanner, EventSequences) {
   struct Case {
     std::string doc;
@@ -69,11 +81,7 @@ TEST(XmlPullScanner, EventSequences) {
       {"<a b=''/>", {"<a:0 b=/>", "end"}},
       {"<a -b='1' \xC3\xB1='2'/>", {"<a:0 -b=1 \xC3\xB1=2/>", "end"}},
   };
-  for (const Case& c : cases) {
-    for (const std::size_t step : {std::size_t{1} << 20, std::size_t{1}, std::size_t{3}}) {
-      EXPECT_EQ(scan(c.doc, step), c.events) << c.doc << " step " << step;
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(scanEveryWay(c.doc), c.events) << c.doc;
 }
 
 TEST(XmlPullScanner, FailureReasons) {
@@ -123,11 +131,34 @@ TEST(XmlPullScanner, FailureReasons) {
       {"<", "Couldn't find end of Start Tag"},
       {"<a x='>'", "Couldn't find end of Start Tag"},
   };
-  for (const Case& c : cases) {
-    for (const std::size_t step : {std::size_t{1} << 20, std::size_t{1}}) {
-      EXPECT_EQ(errorOf(c.doc, step), kBad + c.reason) << c.doc << " step " << step;
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(scanEveryWay(c.doc).back(), kBad + c.reason) << c.doc;
+}
+
+// A NUL cuts the input: a token that runs into it fails at that character, while a fault earlier in the
+// text is told as itself, whether or not the read that found it had brought the NUL too.
+TEST(XmlPullScanner, NulIsAFaultAtItsPlace) {
+  const std::string nul = kBad + "Char 0x0 out of allowed range";
+  struct Case {
+    std::string doc;
+    Events events;
+  };
+  const std::vector<Case> cases = {
+      {"=\x07<a\\><!!-B <!do<actyp\0%a\xDF->x<-></a>"s, {kBad + "Start tag expected, '<' not found"}},
+      {"x<a/>\0"s, {kBad + "Start tag expected, '<' not found"}},
+      {"<a x>\0"s, {kBad + "Specification mandates value for attribute x"}},
+      {"<a/><b/>\0"s, {"<a:0/>", kBad + "Extra content at the end of the document"}},
+      {"<!doc\0"s, {kBad + "StartTag: invalid element name"}},
+      {"<r><a></b>\0"s, {"<r:0>", "<a:1>", kBad + "Opening and ending tag mismatch: a and b"}},
+      {"<r>&bogus;\0</r>"s, {"<r:0>", kBad + "undefined entity"}},
+      {"<r>ab\0</r>"s, {"<r:0>", "'ab':1", nul}},
+      {"<r>&amp\0;</r>"s, {"<r:0>", nul}},
+      {"<r><!-- \0 --></r>"s, {"<r:0>", nul}},
+      {"<r><![CDATA[x\0]]></r>"s, {"<r:0>", nul}},
+      {"<r><?p \0?></r>"s, {"<r:0>", nul}},
+      {"<r></r\0>"s, {"<r:0>", nul}},
+      {"<a x=\"1\0\"/>"s, {nul}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scanEveryWay(c.doc), c.events) << c.doc;
 }
 
 TEST(XmlPullScanner, DoctypeIsRefusedAlone) {
@@ -234,6 +265,23 @@ TEST(XmlPullScanner, OversizedTokenStopsTheScan) {
   EXPECT_EQ(scanner.next(), XmlPullEvent::StartElement);
   EXPECT_EQ(scanner.next(), XmlPullEvent::Error);
   EXPECT_NE(scanner.error.find("64 MiB"), std::string::npos) << scanner.error;
+}
+
+// A token of more than 64 MiB is refused whether one read brings its end or the reads stop short of it.
+TEST(XmlPullScanner, OversizedTokenIsRefusedHoweverItArrives) {
+  const std::string body((std::size_t{64} << 20) + 30000, 'x');
+  const std::string tooLarge =
+      "El archivo XML contiene una etiqueta o un bloque de texto de más de 64 MiB seguidos; no se puede leer";
+  struct Token {
+    const char* opening;
+    const char* closing;
+  };
+  for (const Token token : {Token{"", ""}, Token{"<!--", "-->"}, Token{"<a b='", "'/>"}}) {
+    const std::string doc = "<r>" + (token.opening + body + token.closing) + "</r>";
+    for (const std::size_t step : {std::size_t{65536}, std::size_t{4096}}) {
+      EXPECT_EQ(scan(doc, step), (Events{"<r:0>", tooLarge})) << token.opening << " in pieces of " << step;
+    }
+  }
 }
 
 TEST(XmlPullScanner, ManyAttributesAndRepeats) {

@@ -173,6 +173,13 @@ void keepSheetSettings(const XmlNode& root, const XmlNode& extensions, const Xls
   sheet.extra.set(kSheetSettingsMember, std::move(kept));
 }
 
+void keepReadAsActiveTab(model::Sheet& sheet) {
+  Json* kept = sheet.extra.find(kSheetSettingsMember);
+  if (kept == nullptr || kept->kind() != Json::Kind::Object) return;
+  Json* read = kept->find(kSettingsRead);
+  if (read != nullptr && read->kind() == Json::Kind::Object) read->set(kReadActiveTab, true);
+}
+
 std::vector<std::string> keepPrinterSettings(
     model::Sheet& sheet, const std::function<std::optional<std::uint64_t>(std::string_view id)>& sizeOf,
     const std::function<std::optional<std::string>(std::string_view id)>& keep) {

@@ -23,6 +23,9 @@ namespace brivane::io {
 void keepSheetSettings(const XmlNode& root, const XmlNode& extensions, const XlsxStyleSheet& styles,
                        model::Sheet& sheet);
 
+// The sheet was the file's active tab: its kept settings (when it has some) say so.
+void keepReadAsActiveTab(model::Sheet& sheet);
+
 // The printer settings parts the kept elements name by relationship id, kept without being read:
 // `sizeOf` gives the size a part inflates to for an id whose relationship is of that type, else none
 // (the reference is then not written back: it names nothing); `keep` keeps the part of an id within

@@ -26,6 +26,7 @@
 #include "io/xlsx/read/read_ledger.h"
 #include "io/xlsx/read/page_setup.h"
 #include "io/xlsx/read/sheet_parts.h"
+#include "io/xlsx/read/sheet_settings.h"
 #include "io/xlsx/read/table_renames.h"
 #include "io/xlsx/read/shared_strings.h"
 #include "io/xlsx/text_helpers.h"
@@ -631,10 +632,24 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   }
   workbook.adoptSheets(std::move(built));
   if (workbook.sheetCount() == 0) return ImportResult::failure(noUsableSheetMessage(dropReasons));
+  const auto importedSheet = [&](std::int64_t position) -> model::Sheet* {
+    const auto found = imported.find(position);
+    return found != imported.end() ? workbook.sheetAt(found->second) : nullptr;
+  };
+  // A tab the file names by its position stands, once sheets were left out, for the first sheet read
+  // from there on.
+  const auto importedFrom = [&](std::int64_t position) -> model::Sheet* {
+    model::Sheet* sheet = nullptr;
+    for (; position < positions && sheet == nullptr; ++position) sheet = importedSheet(position);
+    return sheet;
+  };
   const std::vector<std::string> unwritable = readWorkbookElements(
       elements.elements, workbook.extra,
       [](std::string_view uri) { return workbookExtensionRole(uri).role == ContentRole::Role::Setting; },
-      sheetIdByNumber(elements, workbook, imported));
+      sheetIdByNumber(elements, workbook, imported), [&](std::int64_t position) {
+        const model::Sheet* sheet = importedFrom(std::max<std::int64_t>(position, 0));
+        return sheet != nullptr ? sheet->id : std::string();
+      });
   for (const std::string& uri : unwritable) {
     warnings.leaveOut(LeftOut{LeftOut::Kind::OtherContent, {}, {}},
                       unknownContentWarning("extensión " + uri + " del libro"));
@@ -643,10 +658,6 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
   PackageAccount(package, ledger, warnings).account(workbookPath, location.rels.fault);
   if (const auto forged = forgedPackageFailure(package)) return ImportResult::failure(*forged);
 
-  const auto importedSheet = [&](std::int64_t position) -> model::Sheet* {
-    const auto found = imported.find(position);
-    return found != imported.end() ? workbook.sheetAt(found->second) : nullptr;
-  };
   if (const XmlNode* names = elements.first("definedNames")) {
     readDefinedNames(*names, workbook, imported, printLeftOut, warnings);
   }
@@ -656,12 +667,10 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
                  ": ajustes de impresión no conservados: " + joined(printLeftOut[i], "; "));
   }
 
-  model::Sheet* active = nullptr;
-  for (std::int64_t position = activeTab; position < positions && active == nullptr; ++position) {
-    active = importedSheet(position);
-  }
+  model::Sheet* active = importedFrom(activeTab);
   if (active == nullptr) active = workbook.sheetAt(workbook.sheetCount() - 1);
   workbook.activeSheetId = active->id;
+  if (active == importedSheet(activeTab)) keepReadAsActiveTab(*active);
 
   std::vector<std::string> tableWarnings;
   std::vector<std::pair<std::string, std::string>> renamedTables;

@@ -1,15 +1,18 @@
 #include "io/xlsx/write/package.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "formula/reference_renames.h"
 #include "io/common/import_helpers.h"
+#include "io/xlsx/kept_sheet_settings.h"
 #include "io/xlsx/package/zip_writer.h"
 #include "io/xlsx/workbook_formulas.h"
 #include "io/xlsx/write/kept_parts.h"
 #include "io/xlsx/write/package_parts.h"
 #include "io/xlsx/write/reopen_check.h"
 #include "io/xlsx/write/shared_strings.h"
+#include "io/xlsx/write/sheet_settings.h"
 #include "io/xlsx/write/sheet_parts.h"
 #include "io/xlsx/write/styles.h"
 #include "io/xlsx/write/tables.h"
@@ -48,6 +51,13 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
 
   std::size_t activeTab = 0;
   if (workbook.activeSheetId) activeTab = workbook.indexOfSheet(*workbook.activeSheetId).value_or(0);
+  // The tabs the file selected stand while its active tab is still the active sheet. Once another sheet
+  // is (chosen, or the file's left out), its tab alone is selected: readers take several selected tabs
+  // for a group, which an edit changes all at once.
+  const std::optional<std::size_t> activeIndex =
+      workbook.activeSheetId ? workbook.indexOfSheet(*workbook.activeSheetId) : std::nullopt;
+  const bool readTabSelectionStands =
+      activeIndex && KeptSheetSettings(*workbook.sheetAt(*activeIndex)).unchanged(kReadActiveTab, core::Json(true));
 
   std::vector<std::size_t> renamed;
   const std::vector<std::string> sheetNames = xlsxSheetNames(workbook, &renamed);
@@ -100,6 +110,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     XlsxSheetWriter writer(sheet, active, styles, strings, warnings != nullptr ? &sheetWarnings : nullptr, options,
                            records[i]);
     writer.setRenames(&renames);
+    writer.setReadTabSelectionStands(readTabSelectionStands);
     // Deflated as it is written: a large sheet's text is never held whole.
     PartDeflater packer(options.compressionLevel);
     writer.writeSheet([&](std::string_view piece) { packer.append(piece); });

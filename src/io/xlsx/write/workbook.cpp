@@ -147,6 +147,12 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
                              const std::vector<std::string>& sheetNames, const std::vector<std::string>& autofilterRefs,
                              const std::vector<XlsxSheetParts>& parts, XlsxWarningList* warnings,
                              const formula::ReferenceRenames* renames) {
+  // The number a sheet id is saved under, 0 when the sheet is not saved: what names a sheet by its id
+  // (windows, custom views) follows it.
+  const auto sheetNumberOf = [&](std::string_view id) -> std::size_t {
+    const std::optional<std::size_t> index = workbook.indexOfSheet(id);
+    return index ? *index + 1 : 0;
+  };
   XmlWriter xml;
   xml.declaration(true);
   xml.startElement("workbook", {{"xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main"},
@@ -154,7 +160,7 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
   xml.raw(fileSharingXml(workbook.extra, warnings));
   xml.raw(workbookPrXml(workbook.extra, warnings));
   xml.raw(protectionElement(workbook.extra, ProtectionScope::Workbook, "del libro", warnings));
-  xml.raw(bookViewsXml(workbook.extra, activeTab, workbook.sheetCount(), warnings));
+  xml.raw(bookViewsXml(workbook.extra, activeTab, workbook.sheetCount(), sheetNumberOf, warnings));
   xml.startElement("sheets");
   for (std::size_t i = 0; i < workbook.sheetCount(); ++i) {
     const model::Sheet& sheet = *workbook.sheetAt(i);
@@ -202,13 +208,7 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
     xml.endElement("definedNames");
   }
   xml.raw(calcPrXml(workbook.extra, warnings));
-  xml.raw(workbookTailXml(
-      workbook.extra,
-      [&](std::string_view id) {
-        const std::optional<std::size_t> index = workbook.indexOfSheet(id);
-        return index ? *index + 1 : 0;
-      },
-      warnings));
+  xml.raw(workbookTailXml(workbook.extra, sheetNumberOf, warnings));
   xml.endElement("workbook");
   return xml.take();
 }

@@ -305,7 +305,7 @@ void XlsxSheetWriter::writeSheetViews(const KeptSheetSettings& kept) {
     return;
   }
   // The file's first view, with the model's values where they changed; its other views as they were.
-  // Which tabs are selected stays as the file had it.
+  // Which tabs are selected stays as the file had it while its active tab is the active sheet.
   const bool sameCells = kept.unchanged(kReadFreeze, core::Json(std::vector<core::Json>{sheet_.freeze.rows, sheet_.freeze.cols})) &&
                          kept.unchanged(kReadActiveCell, core::Json(sheet_.activeCell)) &&
                          kept.unchanged(kReadSelections, core::Json::fromStrings(sheet_.selections));
@@ -314,6 +314,7 @@ void XlsxSheetWriter::writeSheetViews(const KeptSheetSettings& kept) {
                {!kept.unchanged(kReadShowZeros, core::Json(showZeros)), {"showZeros"}, zeros},
                {!kept.unchanged(kReadRightToLeft, core::Json(rtl)), {"rightToLeft"}, rightToLeft},
                {!kept.unchanged(kReadZoom, core::Json(sheet_.zoom)), {"zoomScale"}, zoom},
+               {!readTabSelectionStands_, {"tabSelected"}, tabSelected_ ? Attributes{{"tabSelected", "1"}} : Attributes{}},
                {(*first)["attributes"].find("workbookViewId") == nullptr, {"workbookViewId"}, {{"workbookViewId", "0"}}}});
   out_ += "<sheetViews>";
   for (const core::Json& child : (*views)["children"].elements()) {

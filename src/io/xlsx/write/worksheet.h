@@ -46,6 +46,10 @@ class XlsxSheetWriter {
   // Formulas are written with references to renamed sheets and tables following them; set before
   // writeSheet.
   void setRenames(const formula::ReferenceRenames* renames) { renames_ = renames; }
+  // The tabs the file's views selected stand (the workbook's active sheet is still the file's active
+  // tab); otherwise the sheet's view selects its tab when it is the active sheet, and only then. Set
+  // before writeSheet.
+  void setReadTabSelectionStands(bool stands) { readTabSelectionStands_ = stands; }
   // The exported autofilter's range, "" when there is none; set by writeSheet.
   const std::string& autofilterRef() const { return autofilterRef_; }
   // Cells whose text was cut to the file form's 32,767 UTF-16 units; set by writeSheet.
@@ -75,6 +79,7 @@ class XlsxSheetWriter {
 
   const model::Sheet& sheet_;
   bool tabSelected_;
+  bool readTabSelectionStands_ = false;
   XlsxStyles& styles_;
   XlsxSharedStrings& strings_;
   XlsxWarningList* warnings_;
