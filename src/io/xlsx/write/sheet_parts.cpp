@@ -149,14 +149,15 @@ void writePrinterSettings(const model::Sheet& sheet, XlsxPartCounters& counters,
 
 }  // namespace
 
-XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings) {
+XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings,
+                                   const model::Workbook* workbook) {
   XlsxSheetParts out;
   out.sheetPr = writeXlsxPageSetupProperties(sheet);
   if (sheet.pageSetup.kind() == Json::Kind::Object) {
     const model::PageSetup setup = model::pageSetupOf(sheet);
     if (setup.printArea) {
       // An area may name its own sheet; the file's names it by the sheet they belong to.
-      const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet.name);
+      const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet, workbook);
       std::string area = read.range ? absoluteRangeRef(core::rangeText(*read.range)) : std::string();
       if (!area.empty()) {
         out.printArea = std::move(area);

@@ -18,6 +18,10 @@
 #include "model/sheet.h"
 #include "model/sheet_objects.h"
 
+namespace brivane::model {
+class Workbook;
+}  // namespace brivane::model
+
 namespace brivane::io {
 
 class XlsxStyles;
@@ -56,7 +60,9 @@ struct XlsxSheetParts {
   std::optional<std::string> printTitles;
 };
 
-XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings);
+// `workbook` holds the sheet (null for a sheet alone): a print area naming a sheet finds it through it.
+XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings,
+                                   const model::Workbook* workbook = nullptr);
 
 // The name a table gets in the file: letters, digits, "_" and "." kept (and every non-ASCII
 // character), blanks as "_", "Tabla" before a leading digit or point, "_" before a name that readers
