@@ -56,7 +56,7 @@ TEST(XlsxWorkbookPart, SheetNamesTheFileCanHold) {
       {{" Ventas/1 ", "\tA:B\xC2\xA0", "Datos\x01 ", "Datos ", " / "},
        {"Ventas_1", "A_B", "Datos", "Datos ", "_"},
        {0, 1, 2, 4}},
-      {{std::string(29, 'a') + " \xE3\x80\x80b"}, {std::string(29, 'a')}, {0}},
+      {{std::string(29, 'a') + " \xE3\x80\x80" "b"}, {std::string(29, 'a')}, {0}},
   };
   for (const auto& c : cases) {
     const model::Workbook workbook = workbookWith(c.given);
