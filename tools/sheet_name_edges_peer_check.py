@@ -1,111 +1,118 @@
 #!/usr/bin/python3
-# Checks by hand, with LibreOffice and gnumeric, sheets whose names have blanks at their ends:
-#   tools/sheet_name_edges_peer_check.py build/release/brivane-cli
-# 1. A workbook JSON document with a sheet whose name is too long for .xlsx, a formula and a defined name
-#    over it, saved to .xlsx by brivane-cli: brivane-cli, LibreOffice and gnumeric each read the file and
-#    compute the same figures from it, and the close name it got has no blank at either end.
-# 2. An .xlsx written by openpyxl with sheets "Datos " and " Otra" and formulas over them: LibreOffice's
-#    figures from that file, and brivane-cli's after convert and after recalc in place (which LibreOffice
-#    and gnumeric then read too), all equal the figures computed from the fixture's data.
-# Needs /usr/bin/python3 with openpyxl, soffice and ssconvert. LibreOffice runs with a profile of this
-# run's that recalculates what it loads (tools/libreoffice.py). Prints one line per check; exit 1 when
-# one fails.
+"""Hand-run check, with LibreOffice and gnumeric, of sheets whose names have blanks at their ends. Run from
+the repository root after building the test tree:
+
+    /usr/bin/python3 tools/sheet_name_edges_peer_check.py [WORKDIR]    (default: a fresh temporary folder)
+
+1. A workbook JSON document with a sheet whose name is too long for .xlsx, a formula and a defined name
+   over it, saved to .xlsx by brivane-cli: brivane-cli, LibreOffice and gnumeric each read the file and
+   compute the figures of the fixture's data from it, and the close name it got has no blank at either end.
+2. An .xlsx written by openpyxl with sheets "Datos " and " Otra" and formulas over them: LibreOffice's and
+   gnumeric's figures from that file, and brivane-cli's after convert and after recalc in place (which
+   LibreOffice and gnumeric then read too), all equal the figures computed from the fixture's data.
+LibreOffice recalculates what it loads (tools/libreoffice.py); openpyxl reads the values each wrote.
+Needs /usr/bin/python3 with openpyxl, soffice and ssconvert.
+    BRIVANE_CLI=PATH   the program to check (default build/test/brivane-cli)
+Prints one line per check; exits 1 when any fails.
+"""
 import json
-import os
-import subprocess
+import pathlib
 import sys
-import tempfile
 
 import openpyxl
 from openpyxl.workbook.defined_name import DefinedName
 
-CLI = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/release/brivane-cli")
-WORK = tempfile.mkdtemp(prefix="sheet-name-edges-")
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from xlsx_fidelity_checks import CLI, check, failures, peer_workdir, run  # noqa: E402
 from libreoffice import soffice  # noqa: E402
 
-failures = 0
+LONG = "Otra hoja muy larga con más de treinta y un caracteres"
 
 
-def check(what, got, expected):
-    global failures
-    ok = got == expected
-    failures += 0 if ok else 1
-    print(("ok    " if ok else "FAIL  ") + what + ": " + repr(got) + ("" if ok else " (expected " + repr(expected) + ")"))
-
-
-def run(*args):
-    done = subprocess.run([CLI, *args], cwd=WORK, capture_output=True, text=True)
-    if done.returncode != 0:
-        print("brivane-cli " + " ".join(args) + " failed: " + done.stderr)
-        sys.exit(1)
-    return done
-
-
-def path(name):
-    return os.path.join(WORK, name)
-
-
-def libreoffice(source):
+def libreoffice(path, work):
     """The file as LibreOffice recalculates and saves it."""
-    target = path("lo")
-    os.makedirs(target, exist_ok=True)
-    soffice(["--convert-to", "xlsx", "--outdir", target, path(source)], recalc=True, capture_output=True)
-    return os.path.join(target, os.path.basename(source))
+    out = work / ("lo-" + path.stem)
+    soffice(["--convert-to", "xlsx", "--outdir", out, path], recalc=True, capture_output=True, timeout=600)
+    return out / path.name
 
 
-def gnumeric(source):
-    target = path("gn-" + source)
-    subprocess.run(["ssconvert", "--recalc", path(source), target], capture_output=True, check=True)
-    return target
+def gnumeric(path, work):
+    out = work / ("gn-" + path.name)
+    run(["ssconvert", "--recalc", str(path), str(out)])
+    return out
 
 
-def figures(file, cells):
-    book = openpyxl.load_workbook(file, data_only=True)
+def figures(path, cells):
+    book = openpyxl.load_workbook(path, data_only=True)
     return [book[sheet][ref].value for sheet, ref in cells]
 
 
-# 1. The long name.
-LONG = "Otra hoja muy larga con más de treinta y un caracteres"
-value = 5
-document = {"version": 1, "activeSheetId": "s1", "definedNames": {"Base": "='%s'!$A$1" % LONG},
-            "sheets": [{"id": "s1", "name": "Datos", "cells": {"A1": {"t": "n", "v": 0, "f": "='%s'!A1*2" % LONG},
-                                                                "A2": {"t": "n", "v": 0, "f": "=Base+1"}}},
-                       {"id": "s2", "name": LONG, "cells": {"A1": {"t": "n", "v": value}}}]}
-with open(path("largo.json"), "w", encoding="utf-8") as out:
-    json.dump(document, out, ensure_ascii=False)
-run("convert", "largo.json", "largo.xlsx")
-expected = [value * 2, value + 1]
-close = openpyxl.load_workbook(path("largo.xlsx")).sheetnames[1]
-check("the close name has no blank at either end", close, close.strip())
-check("brivane-cli reads its own file", run("eval", "largo.xlsx", "Datos!A1", "Datos!A2").stdout, "%d\n%d\n" % tuple(expected))
-check("LibreOffice reads it", figures(libreoffice("largo.xlsx"), [("Datos", "A1"), ("Datos", "A2")]), expected)
-check("gnumeric reads it", figures(gnumeric("largo.xlsx"), [("Datos", "A1"), ("Datos", "A2")]), expected)
+def ours(what, args):
+    result = run([CLI, *map(str, args)])
+    check(what, result.returncode == 0, result.stderr)
+    return result.stdout
 
-# 2. Sheets named with blanks at their ends, as openpyxl writes them.
-datos_a1, otra_a1 = 5, 3
-book = openpyxl.Workbook()
-datos = book.active
-datos.title = "Datos "
-datos["A1"] = datos_a1
-book.create_sheet(" Otra")["A1"] = otra_a1
-resumen = book.create_sheet("Resumen")
-resumen["A1"] = "='Datos '!A1*2"
-resumen["A2"] = "=' Otra'!A1*2"
-resumen["A3"] = "=Base"
-book.defined_names["Base"] = DefinedName("Base", attr_text="'Datos '!$A$1")
-book.save(path("bordes.xlsx"))
-expected = [datos_a1 * 2, otra_a1 * 2, datos_a1]
-cells = [("Resumen", "A1"), ("Resumen", "A2"), ("Resumen", "A3")]
-check("LibreOffice from openpyxl's file", figures(libreoffice("bordes.xlsx"), cells), expected)
-check("gnumeric from openpyxl's file", figures(gnumeric("bordes.xlsx"), cells), expected)
-run("convert", "bordes.xlsx", "convertido.xlsx")
-check("brivane-cli convert", figures(path("convertido.xlsx"), cells), expected)
-run("recalc", "bordes.xlsx")
-check("brivane-cli recalc in place", figures(path("bordes.xlsx"), cells), expected)
-for name in ("convertido.xlsx", "bordes.xlsx"):
-    check("LibreOffice from brivane-cli's " + name, figures(libreoffice(name), cells), expected)
-    check("gnumeric from brivane-cli's " + name, figures(gnumeric(name), cells), expected)
 
-print("%d failed" % failures if failures else "all passed")
-sys.exit(1 if failures else 0)
+def long_name(work):
+    value = 5
+    document = {"version": 1, "activeSheetId": "s1", "definedNames": {"Base": "='%s'!$A$1" % LONG},
+                "sheets": [{"id": "s1", "name": "Datos",
+                            "cells": {"A1": {"t": "n", "v": 0, "f": "='%s'!A1*2" % LONG},
+                                      "A2": {"t": "n", "v": 0, "f": "=Base+1"}}},
+                           {"id": "s2", "name": LONG, "cells": {"A1": {"t": "n", "v": value}}}]}
+    source, saved = work / "largo.json", work / "largo.xlsx"
+    source.write_text(json.dumps(document, ensure_ascii=False), encoding="utf-8")
+    ours("long name: convert saves it", ["convert", source, saved])
+    expected = [value * 2, value + 1]
+    cells = [("Datos", "A1"), ("Datos", "A2")]
+    close = openpyxl.load_workbook(saved).sheetnames[1]
+    check("long name: the close name %r has no blank at either end" % close, close == close.strip())
+    shown = ours("long name: eval reads the saved file", ["eval", saved, "Datos!A1", "Datos!A2"])
+    check("long name: brivane-cli computes %s" % expected, shown == "%d\n%d\n" % tuple(expected), shown)
+    for name, peer in (("LibreOffice", libreoffice), ("gnumeric", gnumeric)):
+        got = figures(peer(saved, work), cells)
+        check("long name: %s computes %s from the saved file" % (name, expected), got == expected, got)
+
+
+def blank_ends(work):
+    datos_a1, otra_a1 = 5, 3
+    book = openpyxl.Workbook()
+    datos = book.active
+    datos.title = "Datos "
+    datos["A1"] = datos_a1
+    book.create_sheet(" Otra")["A1"] = otra_a1
+    resumen = book.create_sheet("Resumen")
+    resumen["A1"] = "='Datos '!A1*2"
+    resumen["A2"] = "=' Otra'!A1*2"
+    resumen["A3"] = "=Base"
+    book.defined_names.append(DefinedName("Base", attr_text="'Datos '!$A$1"))
+    original = work / "bordes.xlsx"
+    book.save(original)
+    expected = [datos_a1 * 2, otra_a1 * 2, datos_a1]
+    cells = [("Resumen", "A1"), ("Resumen", "A2"), ("Resumen", "A3")]
+    for name, peer in (("LibreOffice", libreoffice), ("gnumeric", gnumeric)):
+        got = figures(peer(original, work), cells)
+        check("blank ends: %s computes %s from openpyxl's file" % (name, expected), got == expected, got)
+    converted = work / "convertido.xlsx"
+    ours("blank ends: convert", ["convert", original, converted])
+    ours("blank ends: recalc in place", ["recalc", original])
+    for saved in (converted, original):
+        got = figures(saved, cells)
+        check("blank ends: brivane-cli's %s holds %s" % (saved.name, expected), got == expected, got)
+        for name, peer in (("LibreOffice", libreoffice), ("gnumeric", gnumeric)):
+            got = figures(peer(saved, work), cells)
+            check("blank ends: %s computes %s from %s" % (name, expected, saved.name), got == expected, got)
+
+
+def main():
+    work = peer_workdir(("soffice", "ssconvert"))
+    if work is None:
+        return 1
+    long_name(work)
+    blank_ends(work)
+    print("%d failed" % len(failures) if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
