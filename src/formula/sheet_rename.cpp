@@ -11,8 +11,6 @@
 namespace brivane::formula {
 namespace {
 
-std::string nameKey(std::string_view name) { return model::foldSheetName(model::trimSheetName(name)); }
-
 // The sheet part of a prefix as it is to be written, or nothing when it names no renamed sheet: one
 // sheet, or the first and last sheets of a range of sheets ("Hoja1:Hoja3"), each end renamed alone.
 std::optional<std::string> renamedSheets(std::string_view sheet, const SheetRenames& renames) {
@@ -68,13 +66,12 @@ std::string renameQuotedSheets(std::string_view formula, const SheetRenames& ren
 
 }  // namespace
 
-void SheetRenames::add(std::string_view from, std::string to) {
-  byName_.insert_or_assign(nameKey(from), std::move(to));
-}
+void SheetRenames::add(const model::Sheet& sheet, std::string to) { bySheet_.insert_or_assign(&sheet, std::move(to)); }
 
 const std::string* SheetRenames::find(std::string_view name) const {
-  const auto found = byName_.find(nameKey(name));
-  return found != byName_.end() ? &found->second : nullptr;
+  if (bySheet_.empty()) return nullptr;
+  const auto found = bySheet_.find(workbook_->findSheetByName(name));
+  return found != bySheet_.end() ? &found->second : nullptr;
 }
 
 std::string renameSheetReferences(std::string_view formula, const SheetRenames& renames, FormulaLocale locale) {

@@ -9,19 +9,27 @@
 
 #include "formula/tokenizer.h"
 
+namespace brivane::model {
+class Sheet;
+class Workbook;
+}  // namespace brivane::model
+
 namespace brivane::formula {
 
+// The new names of some sheets of one workbook. A name a formula writes finds its sheet through the
+// workbook's own look-up (findSheetByName), so a reference follows the sheet it reads.
 class SheetRenames {
  public:
-  // References to the sheet called `from` are written with `to`. Names match as the workbook's own
-  // lookup matches them: without surrounding spaces, regardless of case.
-  void add(std::string_view from, std::string to);
-  bool empty() const { return byName_.empty(); }
+  explicit SheetRenames(const model::Workbook& workbook) : workbook_(&workbook) {}
+  // References to `sheet` are written with `to`.
+  void add(const model::Sheet& sheet, std::string to);
+  bool empty() const { return bySheet_.empty(); }
   // The new name for a sheet name as a formula writes it, or null when that sheet keeps its name.
   const std::string* find(std::string_view name) const;
 
  private:
-  std::unordered_map<std::string, std::string> byName_;  // keyed by the trimmed, case-folded name
+  const model::Workbook* workbook_;
+  std::unordered_map<const model::Sheet*, std::string> bySheet_;
 };
 
 // The formula (with or without its "=") with the sheet prefix of every reference to a renamed sheet

@@ -30,7 +30,7 @@ inline constexpr std::int64_t kConditionalCheckBudget = 2'000'000;
 
 struct PrintContentSources {
   std::vector<chart::ChartFrameRect> charts;   // the sheet's, in sheet pixels
-  const model::Workbook* workbook = nullptr;   // for the formula rules of conditional formats
+  const model::Workbook* workbook = nullptr;   // for conditional formats' formula rules and a print area's sheet
   std::function<core::LocalTime()> clock;      // for their date rules; empty: the machine's
   const std::vector<TextRun>* textRuns = nullptr;  // texts over their neighbours, by row
   MergedTextInk mergedInk;  // where merged texts' letters lie in their boxes; empty: all over them

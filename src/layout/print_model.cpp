@@ -75,11 +75,12 @@ core::Range chartCells(const SheetAxes& axes, const chart::ChartFrameRect& frame
 // not used is named in a warning. Whole columns and rows shrink to the used cells. None when there is
 // nothing to print. The runs found over the area are kept.
 std::optional<core::Range> printedArea(const model::Sheet& sheet, const SheetAxes& axes, const PageSetup& setup,
-                                       const std::vector<chart::ChartFrameRect>& charts, const SpillReach& reach,
+                                       const PrintContentSources& sources, const SpillReach& reach,
                                        std::vector<TextRun>& runs, std::vector<std::string>& warnings) {
+  const std::vector<chart::ChartFrameRect>& charts = sources.charts;
   std::optional<core::Range> area;
   if (setup.printArea) {
-    const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet.name);
+    const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet, sources.workbook);
     area = read.range;
     if (!area) {
       warnings.push_back(model::unusedPrintAreaWarning(*setup.printArea, sheet.name, read, "se imprime el rango usado"));
@@ -154,7 +155,7 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
 
   SheetAxes axes(sheet);
   const std::optional<core::Range> area =
-      printedArea(sheet, axes, model.setup, sources.charts, reach, model.textRuns, model.warnings);
+      printedArea(sheet, axes, model.setup, sources, reach, model.textRuns, model.warnings);
   sources.textRuns = &model.textRuns;
   if (!area) return model;
   model.area = *area;

@@ -196,12 +196,12 @@ std::optional<RowSpan> parseTitleRows(const std::optional<std::string>& text) {
   return parseRowSpan(*text);
 }
 
-PrintAreaRead readPrintArea(std::string_view text, std::string_view sheetName) {
+PrintAreaRead readPrintArea(std::string_view text, const Sheet& sheet, const Workbook* workbook) {
   PrintAreaRead read;
   auto reference = core::parseSheetReference(text);
   if (!reference.ok()) return read;
   const core::SheetReference& ref = reference.value();
-  if (ref.sheet && foldSheetName(trimSheetName(*ref.sheet)) != foldSheetName(trimSheetName(sheetName))) {
+  if (ref.sheet && !namesSheet(*ref.sheet, sheet, workbook)) {
     read.namesOtherSheet = true;
     return read;
   }

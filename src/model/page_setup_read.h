@@ -16,6 +16,7 @@
 namespace brivane::model {
 
 class Sheet;
+class Workbook;
 
 struct PageSetup {
   std::uint32_t orientation = 0;  // 0 portrait, 1 landscape
@@ -71,13 +72,14 @@ std::string defaultHeaderFooterText(int code);
 std::optional<RowSpan> parseTitleRows(const std::optional<std::string>& text);
 
 // A sheet's print area as that sheet reads it: a range written bare or naming the sheet itself
-// ("Datos!B2:C5", "'Mis datos'!$B$2:$C$5"; names compare as sheet names do). No range for an area that
-// names another sheet (said apart, as the user is told which) or that reads as no range.
+// ("Datos!B2:C5", "'Mis datos'!$B$2:$C$5"; the name finds its sheet as the workbook's look-up finds it,
+// namesSheet). No range for an area that names another sheet (said apart, as the user is told which) or
+// that reads as no range.
 struct PrintAreaRead {
   std::optional<core::Range> range;
   bool namesOtherSheet = false;
 };
-PrintAreaRead readPrintArea(std::string_view text, std::string_view sheetName);
+PrintAreaRead readPrintArea(std::string_view text, const Sheet& sheet, const Workbook* workbook);
 // The warning of an area that gives no range: which area of which sheet, why, and then `outcome`.
 std::string unusedPrintAreaWarning(std::string_view text, std::string_view sheetName, const PrintAreaRead& read,
                                    std::string_view outcome);

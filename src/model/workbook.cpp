@@ -31,14 +31,33 @@ std::string sheetIdText(std::uint64_t number) {
 
 std::string foldPoints(const std::u32string& points) { return core::utf32ToUtf8(core::toLowerU32(points)); }
 
-// foldSheetName of trimSheetName; a name of ASCII alone without decoding it.
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// foldSheetName, a name of ASCII alone without decoding it.
+std::string foldName(std::string_view text) {
+  return isAscii(text) ? core::asciiLowered(text) : foldPoints(core::utf8ToUtf32(text));
+}
+
+// foldSheetName of trimSheetName, the same way.
 std::string foldTrimmed(std::string_view text) {
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) return foldPoints(trimmedPoints(text));
+  if (!isAscii(text)) return foldPoints(trimmedPoints(text));
   const auto space = [](char c) { return core::isUnicodeSpace(static_cast<unsigned char>(c)); };
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
   while (!text.empty() && space(text.back())) text.remove_suffix(1);
   return core::asciiLowered(text);
+}
+
+// The one rule by which a name asked for finds its sheet, `first` giving the first sheet (in tab order)
+// of a folded name: the name as it is asked, blanks at its edges included, since a file may keep a
+// sheet's name so ('Datos '!A1); only when no sheet has that name, the name without those blanks.
+template <class First>
+auto sheetNamed(std::string_view name, const First& first) -> decltype(first(std::string())) {
+  const std::string folded = foldName(name);
+  if (auto* exact = first(folded)) return exact;
+  const std::string trimmed = foldTrimmed(name);
+  return trimmed.size() == folded.size() ? nullptr : first(trimmed);
 }
 
 // "s" and the number after `counter` that `taken` does not refuse, raising the counter to it.
@@ -59,7 +78,7 @@ std::string nextFreeSheetId(std::uint64_t& counter, const Taken& taken) {
 
 }  // namespace
 
-std::string foldSheetName(std::string_view text) { return foldPoints(core::utf8ToUtf32(text)); }
+std::string foldSheetName(std::string_view text) { return foldName(text); }
 
 std::string trimSheetName(std::string_view text) { return core::utf32ToUtf8(trimmedPoints(text)); }
 
@@ -205,7 +224,15 @@ std::optional<std::size_t> Workbook::indexOfSheet(std::string_view id) const {
   return std::nullopt;
 }
 
-Sheet* Workbook::findSheetByName(std::string_view name) const { return names_.find(foldTrimmed(name), sheets_); }
+Sheet* Workbook::findSheetByName(std::string_view name) const {
+  return sheetNamed(name, [this](const std::string& folded) { return names_.find(folded, sheets_); });
+}
+
+bool namesSheet(std::string_view name, const Sheet& sheet, const Workbook* workbook) {
+  if (workbook != nullptr) return workbook->findSheetByName(name) == &sheet;
+  const std::string own = foldName(sheet.name);
+  return sheetNamed(name, [&](const std::string& folded) { return folded == own ? &sheet : nullptr; }) != nullptr;
+}
 
 Sheet* Workbook::activeSheet() const {
   if (activeSheetId) {

@@ -54,6 +54,9 @@ class Workbook {
   std::vector<Sheet*> sheets() const;
   std::size_t sheetCount() const { return sheets_.size(); }
   Sheet* findSheetById(std::string_view id) const;
+  // The sheet a name asked for names (a reference, a defined name, a rule, a print area, --sheet): the
+  // first in tab order whose name is the name as asked, regardless of case; only when none is, the first
+  // whose name is the name asked without the blanks around it. Every look-up by name comes here.
   Sheet* findSheetByName(std::string_view name) const;
   std::optional<std::size_t> indexOfSheet(std::string_view id) const;
   Sheet* activeSheet() const;
@@ -70,6 +73,10 @@ class Workbook {
   std::vector<std::unique_ptr<Sheet>> sheets_;
   mutable SheetNameIndex names_;  // one workbook, one thread: look-ups may build it
 };
+
+// Whether `name` names `sheet`: the workbook's findSheetByName finds it; for a sheet in no workbook,
+// as the look-up of a workbook of that sheet alone would.
+bool namesSheet(std::string_view name, const Sheet& sheet, const Workbook* workbook);
 
 // A workbook with the sheets "Hoja1", "Hoja2", "Hoja3", the first one active.
 Workbook makeBlankWorkbook(std::string name);

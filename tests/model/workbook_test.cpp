@@ -264,6 +264,47 @@ TEST(Workbook, FindingSheetsByNameFollowsTheListAndTheNames) {
   EXPECT_TRUE(workbook.validateSheetName("Ventas", "").ok());
 }
 
+// A file may keep blanks at the ends of a sheet's name: a name asked as the sheet has it, blanks
+// included, finds that sheet; the blanks around a name asked are trimmed only when no sheet has the name
+// as asked. Sheets "Datos " and "Datos" are two sheets, each found by its own name.
+TEST(Workbook, NamesWithBlanksAtTheirEndsAreFoundAsStored) {
+  Workbook workbook("x");
+  for (const char* name : {"Datos ", " Otra", "\u00A0Nbsp\u3000", "Resumen", "Resumen ", "  "}) {
+    workbook.adoptSheet(std::make_unique<Sheet>("", name));
+  }
+  struct Case {
+    const char* query;
+    std::ptrdiff_t index;  // -1: none
+  };
+  const Case cases[] = {
+      {"Datos ", 0},   {"DATOS ", 0},      {"Datos", -1},        {" Datos ", -1},      {" Otra", 1},
+      {" otra", 1},    {"Otra", -1},       {"\u00A0nbsp\u3000", 2}, {"Nbsp", -1},        {"Resumen", 3},
+      {"Resumen ", 4}, {" Resumen", 3},    {"Resumen  ", 3},     {"\tresumen\n", 3},   {"  ", 5},
+      {"", -1},        {" ", -1},
+  };
+  for (const Case& c : cases) {
+    Sheet* expected = c.index < 0 ? nullptr : workbook.sheetAt(static_cast<std::size_t>(c.index));
+    EXPECT_EQ(workbook.findSheetByName(c.query), expected) << '"' << c.query << '"';
+  }
+
+  // Whether a name names a given sheet: through the workbook's look-up, or for a sheet alone as a
+  // workbook of that sheet would find it.
+  const Sheet& datos = *workbook.sheetAt(0);
+  const Sheet& resumen = *workbook.sheetAt(3);
+  EXPECT_TRUE(namesSheet("datos ", datos, &workbook));
+  EXPECT_FALSE(namesSheet("Datos", datos, &workbook));
+  EXPECT_TRUE(namesSheet(" Resumen", resumen, &workbook));
+  EXPECT_FALSE(namesSheet("Resumen ", resumen, &workbook));  // the sheet "Resumen " has that name
+  const Sheet alone("s1", "Resumen");
+  for (const char* name : {"Resumen", "RESUMEN", " Resumen", "Resumen "}) {
+    EXPECT_TRUE(namesSheet(name, alone, nullptr)) << name;
+  }
+  for (const char* name : {"Resume", "Otra", ""}) EXPECT_FALSE(namesSheet(name, alone, nullptr)) << name;
+  const Sheet blank("s1", "Datos ");
+  EXPECT_TRUE(namesSheet("DATOS ", blank, nullptr));
+  EXPECT_FALSE(namesSheet("Datos", blank, nullptr));
+}
+
 // A name that is missing stays missing only while no sheet takes it: a miss is answered again after a
 // sheet is renamed to it in place, after a whole sheet is moved over another, and after one is added.
 TEST(Workbook, AMissingNameIsFoundOnceASheetHasIt) {

@@ -207,7 +207,7 @@ void readDefinedNames(const XmlNode& names, model::Workbook& workbook,
     if (local != nullptr && scope == imported.end()) continue;  // its sheet was left out
     if (scope != imported.end()) {
       model::Sheet& sheet = *workbook.sheetAt(scope->second);
-      if (readXlsxDefinedNames(sheet, name, text, &printLeftOut[scope->second])) continue;
+      if (readXlsxDefinedNames(sheet, name, text, &printLeftOut[scope->second], &workbook)) continue;
       if (core::equalsIgnoringAsciiCase(name, "_xlnm._FilterDatabase") && sheet.autofilter.kind() == Json::Kind::Object) {
         continue;
       }
@@ -353,7 +353,7 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
 }  // namespace
 
 bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text,
-                          std::vector<std::string>* leftOut) {
+                          std::vector<std::string>* leftOut, const model::Workbook* workbook) {
   const std::string lowered = core::asciiLowered(name);
   const bool printArea = lowered == "_xlnm.print_area";
   if (!printArea && lowered != "_xlnm.print_titles") return false;
@@ -371,7 +371,7 @@ bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::strin
     if (printArea) {
       if (!kept && core::tryParseRange(ref)) {
         // An area of another sheet keeps its sheet, so that printing finds it is not this sheet's.
-        const bool otherSheet = model::readPrintArea(piece, sheet.name).namesOtherSheet;
+        const bool otherSheet = model::readPrintArea(piece, sheet, workbook).namesOtherSheet;
         set("printArea", otherSheet ? std::string(piece) : ref);
         kept = true;
       } else {

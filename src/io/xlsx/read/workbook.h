@@ -44,8 +44,9 @@ WorkbookRels readWorkbookRels(const XmlNode& root, std::string_view workbookPath
 // titles are kept wherever they stand (an area with its sheet when it names another sheet, which prints
 // the used range with a warning); further areas, title columns and title rows past the ten the
 // page setup repeats are named in `leftOut` (when given).
+// `workbook` holds the sheet (null for a sheet alone), through which an area's sheet is found.
 bool readXlsxDefinedNames(model::Sheet& sheet, std::string_view name, std::string_view text,
-                          std::vector<std::string>* leftOut = nullptr);
+                          std::vector<std::string>* leftOut = nullptr, const model::Workbook* workbook = nullptr);
 // The workbook part's settings the workbook keeps among its extra members: the workbook's protection
 // (its structure lock and password hash) and its calculation settings; a warning says that iteration
 // and precision as displayed are not done here. The other settings elements are kept once the sheets

@@ -96,7 +96,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   std::size_t partCount = kFixedPartCount + sheetCount;
   for (std::size_t i = 0; i < sheetCount; ++i) {
     records.push_back(writeXlsxSheetParts(*workbook.sheetAt(i), counters,
-                                          warnings != nullptr ? &sheetPartWarnings[i] : nullptr, workbook.keptSource.get()));
+                                          warnings != nullptr ? &sheetPartWarnings[i] : nullptr, &workbook));
     partCount += records.back().parts.size() + (records.back().rels.empty() ? 0 : 1);
   }
   if (partCount > ZipWriteBounds{}.maxParts) return R::failure(kTooManyParts);

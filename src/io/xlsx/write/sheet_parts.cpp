@@ -11,6 +11,7 @@
 #include "io/xlsx/write/text.h"
 #include "io/xlsx/write/workbook.h"
 #include "model/page_setup_read.h"
+#include "model/workbook.h"
 
 namespace brivane::io {
 namespace {
@@ -172,14 +173,14 @@ void writePrinterSettings(const model::Sheet& sheet, const model::KeptPartSource
 }  // namespace
 
 XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings,
-                                   const model::KeptPartSource* keptSource) {
+                                   const model::Workbook* workbook) {
   XlsxSheetParts out;
   out.sheetPr = writeXlsxPageSetupProperties(sheet);
   if (sheet.pageSetup.kind() == Json::Kind::Object) {
     const model::PageSetup setup = model::pageSetupOf(sheet);
     if (setup.printArea) {
       // An area may name its own sheet; the file's names it by the sheet they belong to.
-      const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet.name);
+      const model::PrintAreaRead read = model::readPrintArea(*setup.printArea, sheet, workbook);
       std::string area = read.range ? absoluteRangeRef(core::rangeText(*read.range)) : std::string();
       if (!area.empty()) {
         out.printArea = std::move(area);
@@ -194,7 +195,7 @@ XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& 
   SheetRels rels;
   writeNotes(sheet, counters, warnings, rels, out);
   writeTables(sheet, counters, warnings, rels, out);
-  writePrinterSettings(sheet, keptSource, counters, rels, out);
+  writePrinterSettings(sheet, workbook != nullptr ? workbook->keptSource.get() : nullptr, counters, rels, out);
   out.pageSetupXml = writeXlsxPageSetup(sheet, KeptIds{&out.keptRelationshipIds, nullptr});
   out.rels = rels.part();
   return out;

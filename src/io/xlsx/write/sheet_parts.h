@@ -17,9 +17,12 @@
 #include "formula/reference_renames.h"
 #include "io/xlsx/package/zip_writer.h"
 #include "io/xlsx/table_names.h"
-#include "model/kept_part_source.h"
 #include "model/sheet.h"
 #include "model/sheet_objects.h"
+
+namespace brivane::model {
+class Workbook;
+}  // namespace brivane::model
 
 namespace brivane::io {
 
@@ -65,8 +68,10 @@ struct XlsxSheetParts {
   std::optional<std::string> printTitles;
 };
 
+// `workbook` holds the sheet (null for a sheet alone): a print area naming a sheet finds it through it,
+// and kept printer settings are copied from its source package.
 XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings,
-                                   const model::KeptPartSource* keptSource = nullptr);
+                                   const model::Workbook* workbook = nullptr);
 
 // The name a table gets in the file: letters, digits, "_" and "." kept (and every non-ASCII
 // character), blanks as "_", "Tabla" before a leading digit or point, "_" before a name that readers

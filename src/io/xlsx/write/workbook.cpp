@@ -24,8 +24,9 @@ constexpr std::size_t kMaxDefinedNameUnits = 255;
 constexpr std::string_view kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 // Code points a sheet name cannot hold as they are: dropped (below U+0020 and those that XML text
-// cannot carry) or replaced by "_".
-std::u32string cleanSheetName(std::string_view name) {
+// cannot carry) or replaced by "_". A close name (`close`) also loses the blanks at its ends, the ones a
+// cut leaves and a name asked for would not have: a reference typed as the sheet shows finds it.
+std::u32string cleanSheetName(std::string_view name, bool close) {
   std::u32string clean;
   for (char32_t c : core::utf8ToUtf32(name)) {
     if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) continue;
@@ -33,6 +34,7 @@ std::u32string cleanSheetName(std::string_view name) {
     clean += forbidden ? U'_' : c;
   }
   clean = prefixInUtf16Units(clean, kMaxSheetNameUnits);
+  if (close) clean = core::utf8ToUtf32(model::trimSheetName(core::utf32ToUtf8(clean)));
   if (!clean.empty() && clean.front() == U'\'') clean.front() = U'_';
   if (!clean.empty() && clean.back() == U'\'') clean.back() = U'_';
   return clean;
@@ -43,15 +45,13 @@ std::u32string cleanSheetName(std::string_view name) {
 std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, std::vector<std::size_t>* renamed) {
   const std::size_t count = workbook.sheetCount();
   std::vector<std::string> names(count);
-  std::vector<std::u32string> bases(count);
   std::unordered_set<std::u32string> used;
   // A name the file can hold as it is stays, the first of those equal in any case: another program's
   // INDIRECTO texts and links name it so. Only the others are given new names, among the names left.
   std::vector<std::size_t> pending;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& given = workbook.sheetAt(i)->name;
-    bases[i] = cleanSheetName(given);
-    const bool valid = !given.empty() && core::utf32ToUtf8(bases[i]) == given;
+    const bool valid = !given.empty() && core::utf32ToUtf8(cleanSheetName(given, false)) == given;
     if (valid && used.insert(upperCaseKey(given)).second) {
       names[i] = given;
     } else {
@@ -61,7 +61,7 @@ std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, std::ve
   std::unordered_map<std::u32string, std::size_t> nextSuffix;
   for (const std::size_t i : pending) {
     const std::string& given = workbook.sheetAt(i)->name;
-    std::u32string base = std::move(bases[i]);
+    std::u32string base = cleanSheetName(given, true);
     if (base.empty()) base = core::utf8ToUtf32("Hoja" + std::to_string(i + 1));
     std::u32string name = base;
     std::u32string key = upperCaseKey(core::utf32ToUtf8(name));
@@ -90,11 +90,12 @@ std::string sheetRenamedWarning(std::string_view given, std::string_view written
 }
 
 formula::SheetRenames xlsxSheetRenames(const model::Workbook& workbook, const std::vector<std::string>& sheetNames) {
-  formula::SheetRenames renames;
+  formula::SheetRenames renames(workbook);
   for (std::size_t i = 0; i < workbook.sheetCount() && i < sheetNames.size(); ++i) {
     const model::Sheet* sheet = workbook.sheetAt(i);
-    if (sheet->name.empty() || sheet->name == sheetNames[i] || workbook.findSheetByName(sheet->name) != sheet) continue;
-    renames.add(sheet->name, sheetNames[i]);
+    // A sheet without a name has no reference to follow it.
+    if (sheet->name.empty() || sheet->name == sheetNames[i]) continue;
+    renames.add(*sheet, sheetNames[i]);
   }
   return renames;
 }

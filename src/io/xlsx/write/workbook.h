@@ -21,8 +21,9 @@ namespace brivane::io {
 
 // The names the sheets are written under. A name the file can hold is kept, unless an earlier sheet
 // keeps the same name in another case. Any other sheet gets its name with the characters the file
-// form forbids replaced or dropped, cut to 31 UTF-16 units ("Hoja" + N for an empty one), and "_2",
-// "_3", ... after it when that name is taken: a new name never takes one that another sheet keeps.
+// form forbids replaced or dropped, cut to 31 UTF-16 units, without blanks at its ends ("Hoja" + N
+// for a name left empty), and "_2", "_3", ... after it when that name is taken: a new name never
+// takes one that another sheet keeps.
 // The positions of the sheets given new names go to `renamed`, in order (an empty name written as
 // "Hoja" + N is no new name).
 std::vector<std::string> xlsxSheetNames(const model::Workbook& workbook, std::vector<std::size_t>* renamed = nullptr);

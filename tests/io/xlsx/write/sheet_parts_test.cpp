@@ -7,6 +7,7 @@
 #include "io/xlsx/write/worksheet.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/export_test_util.h"
+#include "model/workbook.h"
 
 namespace brivane::io {
 namespace {
@@ -361,6 +362,32 @@ TEST(XlsxPageSetup, ElementsAndNames) {
     EXPECT_EQ(parts.printTitles, n.titles) << n.setup;
     EXPECT_EQ(warnings.texts(), *n.warning == '\0' ? std::vector<std::string>{} : std::vector<std::string>{n.warning})
         << n.setup;
+  }
+}
+
+// In a workbook an area's sheet is found as every reference finds it: the name as written, blanks at
+// its ends included, before the name without them. "Datos " and "Datos" are two sheets.
+TEST(XlsxSheetParts, PrintAreasFindTheirSheetAsReferencesDo) {
+  model::Workbook workbook("x");
+  model::Sheet* blank = workbook.adoptSheet(std::make_unique<model::Sheet>("", "Datos "));
+  model::Sheet* plain = workbook.adoptSheet(std::make_unique<model::Sheet>("", "Datos"));
+  const struct {
+    model::Sheet* sheet;
+    const char* area;
+    bool kept;  // else the area is another sheet's
+  } cases[] = {
+      {blank, "'Datos '!B2:C3", true}, {blank, "'DATOS '!B2:C3", true}, {blank, "Datos!B2:C3", false},
+      {plain, "Datos!B2:C3", true},    {plain, "'Datos '!B2:C3", false}, {plain, "' Datos'!B2:C3", true},
+  };
+  for (const auto& c : cases) {
+    c.sheet->pageSetup = parse(std::string(R"({"printArea":")") + c.area + "\"}");
+    XlsxPartCounters counters;
+    XlsxWarningList warnings;
+    const XlsxSheetParts parts = writeXlsxSheetParts(*c.sheet, counters, &warnings, &workbook);
+    EXPECT_EQ(parts.printArea, c.kept ? std::optional<std::string>("$B$2:$C$3") : std::nullopt) << c.area;
+    const std::string otherSheet = "El área de impresión «" + std::string(c.area) + "» de la hoja «" + c.sheet->name +
+                                   "» es de otra hoja: no se exporta";
+    EXPECT_EQ(warnings.texts(), c.kept ? std::vector<std::string>{} : std::vector<std::string>{otherSheet}) << c.area;
   }
 }
 

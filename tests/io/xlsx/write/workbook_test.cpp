@@ -20,6 +20,8 @@ model::Workbook workbookWith(const std::vector<std::string>& names) {
   return workbook;
 }
 
+constexpr const char* kLong = "Otra hoja muy larga con m\xC3\xA1s de treinta y un caracteres";
+
 // A name the file can hold is never changed; a sheet given a new name takes one no other sheet keeps.
 TEST(XlsxWorkbookPart, SheetNamesTheFileCanHold) {
   const std::string forty(40, 'a');
@@ -44,6 +46,17 @@ TEST(XlsxWorkbookPart, SheetNamesTheFileCanHold) {
       {{std::string(30, 'a') + "\xF0\x9F\x98\x80"}, {std::string(30, 'a')}, {0}},
       {{"\xC3\xA1rbol", "\xC3\x81RBOL"}, {"\xC3\xA1rbol", "\xC3\x81RBOL_2"}, {1}},
       {{"x", "X", "x_2", "x"}, {"x", "X_3", "x_2", "x_4"}, {1, 3}},
+      // A close name has no blank at either end, and stays apart from every other name; a name the file
+      // holds with blanks at its ends keeps them.
+      {{kLong}, {"Otra hoja muy larga con m\xC3\xA1s de"}, {0}},
+      {{kLong, "Otra hoja muy larga con m\xC3\xA1s de"},
+       {"Otra hoja muy larga con m\xC3\xA1s d_2", "Otra hoja muy larga con m\xC3\xA1s de"},
+       {0}},
+      {{"Datos ", " Otra", "   "}, {"Datos ", " Otra", "   "}, {}},
+      {{" Ventas/1 ", "\tA:B\xC2\xA0", "Datos\x01 ", "Datos ", " / "},
+       {"Ventas_1", "A_B", "Datos", "Datos ", "_"},
+       {0, 1, 2, 4}},
+      {{std::string(29, 'a') + " \xE3\x80\x80" "b"}, {std::string(29, 'a')}, {0}},
   };
   for (const auto& c : cases) {
     const model::Workbook workbook = workbookWith(c.given);
