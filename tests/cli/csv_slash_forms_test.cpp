@@ -5,58 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 
-#include "cli_runner.h"
+#include "csv_fields.h"
 
 namespace brivane::cli::testing {
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
-
-class CliCsvSlashForms : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::system("python3 -c 'import csv, json' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 not available";
-    writeBytes(dir / "leer.py",
-               "import csv, json, sys\n"
-               "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-               "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2])), ensure_ascii=True))\n");
-  }
-
-  RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
-
-  void convert(const std::string& from, const std::string& to) {
-    const RunResult r = run({"convert", from, to});
-    ASSERT_EQ(r.code, 0) << from << " -> " << to << ": " << r.err;
-  }
-
-  // The fields of the file as Python's csv module reads them.
-  Rows rowsOf(const std::string& name, char delimiter) {
-    const std::string command = "python3 '" + (dir / "leer.py").string() + "' '" + (dir / name).string() + "' '" +
-                                std::string(1, delimiter) + "' > '" + (dir / "filas.json").string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << name;
-    const core::Json rows = parseJson(readBytes(dir / "filas.json"));
-    Rows out;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      out.emplace_back();
-      for (std::size_t f = 0; f < rows.at(r).size(); ++f) out.back().push_back(rows.at(r).at(f).asString("?"));
-    }
-    return out;
-  }
-
-  // in.csv written again as .csv, and through .xlsx: every field comes back as it was.
-  void expectFieldsKept(char delimiter) {
-    convert("in.csv", "out.csv");
-    convert("in.csv", "x.xlsx");
-    convert("x.xlsx", "y.csv");
-    const Rows sent = rowsOf("in.csv", delimiter);
-    EXPECT_EQ(rowsOf("out.csv", ';'), sent);
-    EXPECT_EQ(rowsOf("y.csv", ';'), sent);
-  }
-
-  TempDir dir;
-};
+class CliCsvSlashForms : public CsvFieldsTest {};
 
 // Dates of day and month, expiry dates and marks in columns of their own, in a file of each delimiter.
 TEST_F(CliCsvSlashForms, DateExpiryAndScoreColumnsKeepTheirFields) {

@@ -64,12 +64,13 @@ std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units)
   return text.substr(0, count);
 }
 
-// The plain decimal number grammar of imported values. At most 15 significant digits: a longer run
-// of digits (an account or card number) would lose digits as a number and stays text. Leading zeros
-// carry no precision and are not counted, nor is the exponent, which may have up to 3 digits. The one
-// exception is the text this program writes for a number (XML data, the shortest text that reads back
-// as it, up to 17 digits): with a decimal point or an exponent, it is read when it is that text.
-std::optional<double> parsePlainNumber(std::string_view t) {
+// The plain decimal number grammar of imported values. At most 15 significant digits: a longer number
+// (an account or card number, a decimal of 16 or 17 digits) would lose digits as a number and stays
+// text. Leading zeros carry no precision and are not counted, nor is the exponent, which may have up to
+// 3 digits; trailing zeros are counted, since a number would drop them. The one exception, where the
+// caller asks for it, is the shortest text of a number (up to 17 digits) with a decimal point or an
+// exponent, as the XML data writer writes it: it is read when it is exactly that text.
+std::optional<double> parsePlainNumber(std::string_view t, LongNumbers longNumbers) {
   constexpr std::size_t kMaxDigits = 15;
   constexpr std::size_t kMaxWrittenDigits = 17;
   constexpr std::size_t kMaxExponentDigits = 3;
@@ -111,7 +112,10 @@ std::optional<double> parsePlainNumber(std::string_view t) {
   if (intDigits >= 2 && t[intStart] == '0') return std::nullopt;  // 007 and 00.5 stay text
   const std::size_t significant = intDigits + fracDigits - leadingZeros;
   const bool written = significant > kMaxDigits;  // only as the text written for a number
-  if (written && (significant > kMaxWrittenDigits || !(hasPoint || hasExponent))) return std::nullopt;
+  if (written && (longNumbers != LongNumbers::WrittenShortest || significant > kMaxWrittenDigits ||
+                  !(hasPoint || hasExponent))) {
+    return std::nullopt;
+  }
 
   const double magnitude = core::decimalTextToDouble(t.substr(intStart));
   // Beyond the range of a double either way the text stays as written.
@@ -300,20 +304,20 @@ std::int32_t ImportStyles::indexOf(const ImportLook& look) {
   return index;
 }
 
-std::optional<ImportedValue> typedCellValue(std::string_view t) {
+std::optional<ImportedValue> typedCellValue(std::string_view t, LongNumbers longNumbers) {
   if (core::equalsIgnoringAsciiCase(t, "true")) return ImportedValue{model::Cell::boolean(true), {}};
   if (core::equalsIgnoringAsciiCase(t, "false")) return ImportedValue{model::Cell::boolean(false), {}};
   if (t.size() >= 10 && t[4] == '-') {
     if (const auto date = parseIsoDateText(t)) return ImportedValue{model::Cell::date(date->serial), dateLook(*date)};
   }
-  if (const auto number = parsePlainNumber(t)) return ImportedValue{model::Cell::number(*number), {}};
+  if (const auto number = parsePlainNumber(t, longNumbers)) return ImportedValue{model::Cell::number(*number), {}};
   return std::nullopt;
 }
 
-std::optional<ImportedValue> inferCellValue(std::string_view text) {
+std::optional<ImportedValue> inferCellValue(std::string_view text, LongNumbers longNumbers) {
   const std::string_view t = trimWhitespace(text);
   if (t.empty()) return std::nullopt;
-  if (auto typed = typedCellValue(t)) return typed;
+  if (auto typed = typedCellValue(t, longNumbers)) return typed;
   return ImportedValue{model::Cell::text(std::string(t)), {}};
 }
 

@@ -138,15 +138,20 @@ model::StyleTable importHeaderStyle();
 // 64 pixels up to 6 characters, 7 per character plus 16 up to 40, 300 beyond.
 std::int32_t autoColumnWidth(std::string_view text);
 
+// Which texts of more than 15 significant digits read as numbers. None, in general: such a number would
+// not keep its digits, so it stays the text it was. The XML data writer alone writes a number as the
+// shortest text that reads back as it, of up to 17 digits, and its reader takes that text (with a point
+// or an exponent) as that number again.
+enum class LongNumbers : std::uint8_t { StayText, WrittenShortest };
+
 // Booleans ("true"/"false" in any case), strict ISO dates from 1900, plain decimal numbers of at
-// most 15 significant digits (leading zeros and the exponent aside), or of up to 17 with a point or an
-// exponent when the text is the shortest that reads back as its number (as numbers are written); any
-// other non-blank text stays text, trimmed. None for blank text.
-std::optional<ImportedValue> inferCellValue(std::string_view text);
+// most 15 significant digits (leading zeros and the exponent aside; longer ones as `longNumbers` says);
+// any other non-blank text stays text, trimmed. None for blank text.
+std::optional<ImportedValue> inferCellValue(std::string_view text, LongNumbers longNumbers = LongNumbers::StayText);
 // The same for text already trimmed and not blank, without the text cell: none when it stays text.
-std::optional<ImportedValue> typedCellValue(std::string_view trimmed);
+std::optional<ImportedValue> typedCellValue(std::string_view trimmed, LongNumbers longNumbers);
 
 // The plain decimal number of inferCellValue.
-std::optional<double> parsePlainNumber(std::string_view text);
+std::optional<double> parsePlainNumber(std::string_view text, LongNumbers longNumbers);
 
 }  // namespace brivane::io

@@ -69,12 +69,12 @@ std::optional<WrittenNumber> readWrittenNumber(std::string_view t, char delimite
   char decimalMark = '.';
   if (delimiter != ',') {
     if (const auto normalized = normalizeEuropeanNumber(t)) {
-      value = parsePlainNumber(*normalized);
+      value = parsePlainNumber(*normalized, LongNumbers::StayText);
       decimalMark = ',';
       out.grouped = t.find('.') != std::string_view::npos;
     }
   }
-  if (!value) value = parsePlainNumber(t);
+  if (!value) value = parsePlainNumber(t, LongNumbers::StayText);
   if (!value) return std::nullopt;
   out.value = *value;
   if (const std::size_t mark = t.find(decimalMark); mark != std::string_view::npos) {
@@ -324,10 +324,12 @@ std::optional<ImportedValue> typedCsvValue(std::string_view t, char delimiter) {
   if (core::equalsIgnoringAsciiCase(t, "falso")) return ImportedValue{model::Cell::boolean(false), {}};
   if (delimiter != ',') {
     if (const auto normalized = normalizeEuropeanNumber(t)) {
-      if (const auto number = parsePlainNumber(*normalized)) return ImportedValue{model::Cell::number(*number), {}};
+      if (const auto number = parsePlainNumber(*normalized, LongNumbers::StayText)) {
+        return ImportedValue{model::Cell::number(*number), {}};
+      }
     }
   }
-  if (auto typed = typedCellValue(t)) return typed;
+  if (auto typed = typedCellValue(t, LongNumbers::StayText)) return typed;
   if (auto typed = readPercentOrBracketed(t, delimiter)) return typed;
   if (auto money = readMoney(t, delimiter)) return money;
   if (isAsciiDigit(t.front()) || t.front() == '-') return readFraction(t);

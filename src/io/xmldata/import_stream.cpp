@@ -192,7 +192,7 @@ void XmlStreamImporter::writeRecord(StreamedTable& table, const XmlRecord& field
   std::unordered_set<std::string_view> newIdentities;
   for (const XmlRecord::Field& field : fields.fields()) {
     PendingCell& item = pending.emplace_back();
-    item.value = inferCellValue(field.second);
+    item.value = inferCellValue(field.second, LongNumbers::WrittenShortest);
     if (!item.value) continue;
     item.header = field.first;
     for (const auto& [from, to] : table.headerRenames) {

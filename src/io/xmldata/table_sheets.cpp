@@ -107,7 +107,7 @@ std::unique_ptr<model::Sheet> buildXmlTableSheet(std::string id, std::string nam
     for (const XmlRecord::Field& field : row.fields()) {
       const auto column = columnOf.find(field.first);
       if (column == columnOf.end()) continue;
-      std::optional<ImportedValue> value = inferCellValue(field.second);
+      std::optional<ImportedValue> value = inferCellValue(field.second, LongNumbers::WrittenShortest);
       if (!value) continue;
       sheet->setCell(sheetRow, column->second, styles.styled(std::move(*value)));
       std::int32_t& width = widths[static_cast<std::size_t>(column->second - 1)];

@@ -175,7 +175,8 @@ TEST(ImportHelpers, InferCellValueBooleans) {
 TEST(ImportHelpers, InferCellValueStaysText) {
   for (const char* text :
        {"VERDADERO", "FALSO", "truth", "007", "00.5", "5.", ".", "-", "+", "e3", "1e", "1e+",
-        "1234567890123456", "0.0000000000000001234567890123456", "1e400", "1e-400",
+        "1234567890123456", "0.0000000000000001234567890123456", "3.141592653589793",
+        "1.50000000000000000", "1e400", "1e-400",
         "1e1000", "1,5", "1.234,5", "0x10", "Infinity",
         "NaN", "1 000", "--1", "1899-12-31", "2024-02-30", "2024-01-15T24:00", "15/01/2024",
         "abc", "1.5.2"}) {
@@ -190,9 +191,11 @@ TEST(ImportHelpers, InferCellValueStaysText) {
   EXPECT_EQ(trimmed->cell.value, model::CellValue(std::string("hola mundo")));
 }
 
-// The text written for a number (the shortest that reads back as it, up to 17 digits; node's String(x))
-// reads back as that number. Longer texts, or ones of more than 15 digits that are not that text, stay
-// texts, and so does a run of more than 15 digits without a point (an account number).
+// Where the reader asks for it (XML data), the text written for a number (the shortest that reads back as
+// it, up to 17 digits; node's String(x)) reads back as that number; elsewhere it stays text, as every
+// text of more than 15 significant digits does. Longer texts, or ones of more than 15 digits that are
+// not that text, stay texts either way, and so does a run of more than 15 digits without a point (an
+// account number).
 TEST(ImportHelpers, InferCellValueReadsWrittenNumbers) {
   const struct {
     const char* text;
@@ -208,17 +211,22 @@ TEST(ImportHelpers, InferCellValueReadsWrittenNumbers) {
       {"6.666666666666667e-11", 2.0 / 3 * 1e-10},
   };
   for (const auto& c : written) {
-    const auto value = inferCellValue(c.text);
+    const auto value = inferCellValue(c.text, LongNumbers::WrittenShortest);
     ASSERT_TRUE(value.has_value()) << c.text;
     EXPECT_EQ(value->cell.type, CellType::Number) << c.text;
     EXPECT_EQ(value->cell.value, model::CellValue(c.number)) << c.text;
+    const auto text = inferCellValue(c.text);
+    ASSERT_TRUE(text.has_value()) << c.text;
+    EXPECT_EQ(text->cell.value, model::CellValue(std::string(c.text))) << c.text;
   }
   for (const char* text : {"0.12345678901234567", "0.300000000000000044", "0.30000000000000000",
                            "+0.30000000000000004", "12345678901234567", "1234567890123456789",
                            "3.33333333333333350", "0.30000000000000004e0"}) {
-    const auto value = inferCellValue(text);
-    ASSERT_TRUE(value.has_value()) << text;
-    EXPECT_EQ(value->cell.type, CellType::Text) << text;
+    for (const LongNumbers longNumbers : {LongNumbers::StayText, LongNumbers::WrittenShortest}) {
+      const auto value = inferCellValue(text, longNumbers);
+      ASSERT_TRUE(value.has_value()) << text;
+      EXPECT_EQ(value->cell.type, CellType::Text) << text;
+    }
   }
 }
 

@@ -224,6 +224,49 @@ TEST(CsvValues, SlashFormsReadAsFractionsOnlyAsAFractionLookWritesThem) {
   }
 }
 
+// A number keeps 15 significant digits: a field of more, in any form the typing otherwise reads as a
+// number (a decimal comma or point, thousands, an exponent, a percentage, brackets, an amount), stays
+// the text it was, whatever the file's convention. Leading zeros are not significant; trailing ones are,
+// since a number would drop them. Digit counts from Python: len(digits.lstrip('0')).
+TEST(CsvValues, MoreThanFifteenSignificantDigitsStayText) {
+  const struct {
+    const char* field;
+    char delimiter;
+  } longFields[] = {
+      {"3,141592653589793", ';'},          {"12345678901234,56", ';'},        {"0,30000000000000004", ';'},
+      {"-0,30000000000000004", '\t'},      {"12.345.678.901.234,56", ';'},    {"1,2345678901234567E+05", ';'},
+      {"0,0000000000000000012345678901234567", ';'},                          {"1,500000000000000000", ';'},
+      {"12,34567890123456%", ';'},         {"(12.345.678.901.234,56)", ';'},  {"$ 12.345.678.901.234,56", ';'},
+      {"12.345.678.901.234,56 \xE2\x82\xAC", '\t'},                          {"1234567890123456", '\t'},
+      {"3.141592653589793", ';'},          {"3.141592653589793", ','},        {"0.30000000000000004", ','},
+      {"12345678901234.56", ','},          {"1.2345678901234567E+05", ','},   {"1.500000000000000000", ','},
+      {"12.34567890123456%", ','},         {"(12345678901234.56)", ','},      {"$ 12345678901234.56", ','},
+      {"0.30000000000000004", '\t'},
+  };
+  for (const auto& c : longFields) expectInferred({c.field, c.delimiter, CellType::Text, 0, c.field, ""});
+
+  // Up to 15 they are numbers; values from Python's float() of the text with a decimal point.
+  const struct {
+    const char* field;
+    char delimiter;
+    double number;
+  } numbers[] = {
+      {"3,14159265358979", ';', 3.14159265358979},
+      {"1.234.567.890.123,45", ';', 1234567890123.45},
+      {"12345678901234,5", '\t', 12345678901234.5},
+      {"0,000000000000000001", ';', 1e-18},
+      {"-0,300000000000004", ';', -0.300000000000004},
+      {"3.14159265358979", ',', 3.14159265358979},
+      {"0.000000000000000001", ',', 1e-18},
+      {"1,23456789012345E-300", ';', 1.23456789012345e-300},
+  };
+  for (const auto& c : numbers) {
+    const auto value = inferCsvValue(c.field, c.delimiter);
+    ASSERT_TRUE(value.has_value()) << c.field;
+    EXPECT_EQ(value->cell.value, model::CellValue(c.number)) << c.field << " with '" << c.delimiter << "'";
+  }
+}
+
 TEST(CsvValues, NormalizeEuropeanNumber) {
   EXPECT_EQ(normalizeEuropeanNumber("1.500"), "1500");
   EXPECT_EQ(normalizeEuropeanNumber("1.234,5"), "1234.5");
