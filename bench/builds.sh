@@ -16,6 +16,15 @@ for old_build in ${old_builds[@]+"${old_builds[@]}"}; do
   [ -x "$old_build" ] || { echo "not a program: $old_build (BRIVANE_CLI_OLD)" >&2; exit 2; }
 done
 
+# Sets `work`: the folder given (the script's first argument), else a fresh temporary one removed on exit.
+bench_workdir() {
+  work="${1:-}"
+  if [ -z "$work" ]; then
+    work="$(mktemp -d)"
+    trap 'rm -rf "$work"' EXIT
+  fi
+}
+
 # The label of a build in the figures: the name of the folder that holds its build/ tree.
 build_label() {
   local path="$1"

@@ -9,11 +9,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/builds.sh"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_workdir "${1:-}"
 [ -f "$work/printers_300_base.xlsx" ] || python3 "$root/bench/make_kept_parts_bench.py" "$work"
 cd "$work"
 rounds="${ROUNDS:-3}"

@@ -11,11 +11,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/builds.sh"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_workdir "${1:-}"
 [ -f "$work/plain_200000.xlsx" ] || python3 "$root/bench/make_kept_xml_bench.py" "$work"
 
 # The median wall time, CPU time (user and system) and peak memory (MB) of `info FILE` with the program,

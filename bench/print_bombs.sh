@@ -13,11 +13,7 @@ source "$root/bench/builds.sh"
 [ ${#old_builds[@]} -gt 0 ] || { echo "name the build compared against: BRIVANE_CLI_OLD=PROGRAM" >&2; exit 2; }
 before="$(realpath "${old_builds[0]}")"
 after="$(realpath "$cli")"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_workdir "${1:-}"
 runs="${RUNS:-3}"
 limit="${TIMEOUT:-60}"
 memory_kb=$(( ${MEMORY_MB:-4096} * 1024 ))

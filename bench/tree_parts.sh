@@ -12,11 +12,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/bench/builds.sh"
-work="${1:-}"
-if [ -z "$work" ]; then
-  work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_workdir "${1:-}"
 python3 "$root/bench/make_tree_parts_bench.py" "$work" "${MIB:-31}"
 cd "$work"
 limit=$((2 * 1024 * 1024 * 1024))
