@@ -3,8 +3,7 @@
 # to .xlsx and `convert` to .json of each package of bench/make_kept_parts_bench.py, with the builds
 # side by side and interleaved (bench/builds.sh, bench/interleaved.py): median wall time, CPU time and
 # peak memory. Then this build's saved packages are checked: every kept part as it came, byte for byte,
-# under its name and content type (custom XML), or by its bytes (printer settings, which the writer
-# numbers anew), and reached by the relationships written.
+# under its name and content type, and reached by the relationships written.
 #   [BRIVANE_CLI_OLD=OLDER_CLI] bench/kept_parts.sh [WORKDIR]    (ROUNDS, default 3)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -58,10 +57,12 @@ def check_custom(source, saved):
 
 def check_printers(source, saved):
     a, b = zipfile.ZipFile(source), zipfile.ZipFile(saved)
-    ours = sorted(a.read(n) for n in a.namelist() if n.startswith("xl/printerSettings/"))
+    kept = [n for n in a.namelist() if n.startswith("xl/printerSettings/")]
+    same = all(n in b.namelist() and a.read(n) == b.read(n) for n in kept)
     targets = reached(b, "xl/worksheets/_rels/sheet1.xml.rels", "xl/worksheets")
-    theirs = sorted(b.read(n) for n in targets if n.startswith("xl/printerSettings/") and n in b.namelist())
-    print("  %s: %d printer settings parts %s" % (saved, len(ours), "byte for byte" if ours == theirs else "DIFFER"))
+    print("  %s: %d printer settings parts %s, relationships %s" % (
+        saved, len(kept), "byte for byte under their names" if same else "DIFFER",
+        "reach them" if set(kept) <= targets else "DO NOT REACH THEM"))
 
 check_custom("customxml_200.xlsx", "saved_customxml_200.xlsx")
 check_custom("customxml_big.xlsx", "saved_customxml_big.xlsx")

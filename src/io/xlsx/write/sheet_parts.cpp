@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/ascii.h"
 #include "io/xlsx/kept_sheet_settings.h"
+#include "io/xlsx/package/part_names.h"
 #include "io/xlsx/warning_list.h"
 #include "io/xlsx/write/comments.h"
 #include "io/xlsx/write/kept_parts.h"
@@ -155,22 +157,65 @@ void writeTables(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarn
   }
 }
 
+constexpr std::string_view kPrinterSettingsFolder = "xl/printerSettings/";
+
+// The name a kept printer settings part came under, when the writer can write it back so: a plain
+// file name (letters, digits, "_", "-", ".") in the printer settings folder, where nothing else the
+// writer makes can stand. None for a part of a workbook document, which holds its bytes alone.
+std::optional<std::string> keptPrinterSettingsName(const Json& content) {
+  const std::string* stored = model::keptPartReferenced(content);
+  if (stored == nullptr || !stored->starts_with(kPrinterSettingsFolder)) return std::nullopt;
+  const std::string_view file = std::string_view(*stored).substr(kPrinterSettingsFolder.size());
+  const bool plain = !file.empty() && file.front() != '.' && std::all_of(file.begin(), file.end(), [](char c) {
+    return core::isAsciiLetter(c) || core::isAsciiDigit(c) || c == '_' || c == '-' || c == '.';
+  });
+  return plain ? std::optional<std::string>(*stored) : std::nullopt;
+}
+
+// The path a printer settings part is written under: the name it came under while no part written
+// before took it, else the next "printerSettingsN.bin" that no part takes or keeps.
+std::string printerSettingsPath(const Json& content, XlsxPartCounters& counters) {
+  if (const std::optional<std::string> kept = keptPrinterSettingsName(content)) {
+    if (counters.printerSettingsWritten.insert(partKey(*kept)).second) return *kept;
+  }
+  for (;;) {
+    std::string path = std::string(kPrinterSettingsFolder) + "printerSettings" +
+                       std::to_string(counters.nextPrinterSettings++) + ".bin";
+    const std::string key = partKey(path);
+    if (!counters.printerSettingsReserved.contains(key) && counters.printerSettingsWritten.insert(key).second) {
+      return path;
+    }
+  }
+}
+
 // The printer settings parts the file the sheet was read from held, written back as they were (copied
-// from that file when the workbook's source holds them).
+// from that file when the workbook's source holds them), under the names they came under.
 void writePrinterSettings(const model::Sheet& sheet, const model::KeptPartSource* source, XlsxPartCounters& counters,
                           SheetRels& rels, XlsxSheetParts& out) {
   for (const auto& [id, content] : KeptSheetSettings(sheet).printerSettings()) {
-    const std::string name = "printerSettings/printerSettings" + std::to_string(counters.nextPrinterSettings) + ".bin";
-    std::optional<XlsxPart> part = keptPartContent("xl/" + name, *content, source);
-    if (!part) continue;
-    ++counters.nextPrinterSettings;
+    const std::string path = printerSettingsPath(*content, counters);
+    std::optional<XlsxPart> part = keptPartContent(path, *content, source);
+    if (!part) {
+      counters.printerSettingsWritten.erase(partKey(path));
+      continue;
+    }
     out.parts.push_back(std::move(*part));
-    out.contentTypeOverrides.emplace_back("/xl/" + name, std::string(kPrinterSettingsContentType));
-    out.keptRelationshipIds[id] = rels.add("printerSettings", "../" + name);
+    out.contentTypeOverrides.emplace_back("/" + path, std::string(kPrinterSettingsContentType));
+    out.keptRelationshipIds[id] = rels.add("printerSettings", "../" + path.substr(3));
   }
 }
 
 }  // namespace
+
+void reserveKeptPrinterSettingsNames(const model::Workbook& workbook, XlsxPartCounters& counters) {
+  for (const model::Sheet* sheet : workbook.sheets()) {
+    for (const auto& [id, content] : KeptSheetSettings(*sheet).printerSettings()) {
+      if (const std::optional<std::string> kept = keptPrinterSettingsName(*content)) {
+        counters.printerSettingsReserved.insert(partKey(*kept));
+      }
+    }
+  }
+}
 
 XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings,
                                    const model::Workbook* workbook) {

@@ -34,6 +34,10 @@ struct XlsxPartCounters {
   std::int32_t nextTable = 1;
   std::int32_t nextComments = 1;
   std::int32_t nextPrinterSettings = 1;
+  // Printer settings parts by partKey: the names kept parts came under (reserved before any sheet is
+  // written, so that a numbered name never takes one) and the names written.
+  std::unordered_set<std::string> printerSettingsReserved;
+  std::unordered_set<std::string> printerSettingsWritten;
   XlsxTableNamer tableNamer;
   // The name each table is written with, by sheet id and place in the sheet's list: named when first
   // asked (nameXlsxTables asks for all of them before any part is written).
@@ -72,6 +76,10 @@ struct XlsxSheetParts {
 // and kept printer settings are copied from its source package.
 XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& counters, XlsxWarningList* warnings,
                                    const model::Workbook* workbook = nullptr);
+
+// Reserves in `counters` the names the workbook's kept printer settings parts came under, those that
+// writeXlsxSheetParts writes them back under.
+void reserveKeptPrinterSettingsNames(const model::Workbook& workbook, XlsxPartCounters& counters);
 
 // The name a table gets in the file: letters, digits, "_" and "." kept (and every non-ASCII
 // character), blanks as "_", "Tabla" before a leading digit or point, "_" before a name that readers

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <set>
 
 #include "io/file_fixture.h"
 #include "io/native/native_file.h"
@@ -139,6 +140,58 @@ TEST(XlsxKeptParts, KeepTheNamesAndContentTypesOfTheirPackage) {
   EXPECT_TRUE(test::contains(overridesOf(*saved), "/customXml/itemProps%201.xml " + std::string(kItemPropsType) + "\n"));
   EXPECT_TRUE(test::contains(targetsOf(*saved, "_rels/.rels"), "\ndocProps/c%C3%BAstom.xml\n"));
   EXPECT_TRUE(test::contains(targetsOf(*saved, "xl/_rels/workbook.xml.rels"), "\n../customXml/item%201.xml\n"));
+}
+
+// Printer settings parts come back under the names their package gave them, wherever each sheet's
+// relationships point, with the printer settings content type. Two sheets sharing one part, and a name
+// outside the printer settings folder, get names no kept part came under.
+TEST(XlsxKeptParts, PrinterSettingsKeepTheirNames) {
+  const std::string setup = "<sheetData/><pageSetup orientation=\"landscape\" r:id=\"rId1\"/>";
+  fixture::XlsxFixture book;
+  book.sheets = {{"Una", fixture::worksheetXml(setup)}, {"Dos", fixture::worksheetXml(setup)},
+                 {"Tres", fixture::worksheetXml(setup)}, {"Cuatro", fixture::worksheetXml(setup)}};
+  const auto printerRel = [](std::string target) {
+    return fixture::typedRelationshipsXml({{"rId1", "printerSettings", std::move(target)}});
+  };
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] = printerRel("../printerSettings/printerSettings2.bin");
+  book.parts["xl/worksheets/_rels/sheet2.xml.rels"] = printerRel("../printerSettings/printerSettings1.bin");
+  book.parts["xl/worksheets/_rels/sheet3.xml.rels"] = printerRel("../printerSettings/printerSettings2.bin");
+  book.parts["xl/worksheets/_rels/sheet4.xml.rels"] = printerRel("../impresoras/hp.bin");
+  book.parts["xl/printerSettings/printerSettings1.bin"] = std::string("uno\0\x01", 5);
+  book.parts["xl/printerSettings/printerSettings2.bin"] = std::string("dos\0\x02", 5);
+  book.parts["xl/impresoras/hp.bin"] = std::string("hp\0\x03", 4);
+  std::unique_ptr<ZipPackage> source = ZipPackage::open(book.zip(), kXlsxImportZipLimits);
+  auto read = readWorkbookPackage(*source, XlsxImportOptions{0, "x.xlsx"});
+  ASSERT_TRUE(read.ok()) << read.message();
+  const auto written = exportXlsx(read.value().workbook, nullptr, XlsxExportOptions{});
+  ASSERT_TRUE(written.ok()) << written.message();
+  std::unique_ptr<ZipPackage> saved = ZipPackage::open(written.value(), kXlsxImportZipLimits);
+
+  const std::string type = "application/vnd.openxmlformats-officedocument.spreadsheetml.printerSettings";
+  const struct {
+    const char* rels;
+    const char* target;  // as the sheet's relationship names it; empty: a name no kept part came under
+    const char* kept;    // the part whose bytes it holds
+  } cases[] = {
+      {"xl/worksheets/_rels/sheet1.xml.rels", "../printerSettings/printerSettings2.bin", "xl/printerSettings/printerSettings2.bin"},
+      {"xl/worksheets/_rels/sheet2.xml.rels", "../printerSettings/printerSettings1.bin", "xl/printerSettings/printerSettings1.bin"},
+      {"xl/worksheets/_rels/sheet3.xml.rels", "", "xl/printerSettings/printerSettings2.bin"},
+      {"xl/worksheets/_rels/sheet4.xml.rels", "", "xl/impresoras/hp.bin"},
+  };
+  std::set<std::string> targets;
+  for (const auto& c : cases) {
+    std::string target = targetsOf(*saved, c.rels);
+    ASSERT_FALSE(target.empty()) << c.rels;
+    target.pop_back();  // its line's end
+    if (*c.target != '\0') {
+      EXPECT_EQ(target, c.target) << c.rels;
+    }
+    ASSERT_TRUE(target.starts_with("../printerSettings/")) << c.rels << " " << target;
+    EXPECT_TRUE(targets.insert(target).second) << "two sheets write " << target;
+    const std::string part = "xl/" + target.substr(3);
+    EXPECT_EQ(saved->read(part), book.parts.at(c.kept)) << part;
+    EXPECT_TRUE(test::contains(overridesOf(*saved), "/" + part + " " + type + "\n")) << part;
+  }
 }
 
 // A workbook document carries the kept parts' bytes in base64 where the workbook names them, written

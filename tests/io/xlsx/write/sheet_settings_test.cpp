@@ -86,10 +86,9 @@ TEST(XlsxKeptSheetSettings, UnchangedTheyAreWrittenAsTheFileHeldThem) {
   // The rows the zero height hid are written hidden one by one, and the setting is not.
   EXPECT_EQ(out.attributes("sheetFormatPr"), "baseColWidth=10 defaultRowHeight=16");
   EXPECT_NE(out.part("xl/worksheets/sheet1.xml").find("<row r=\"2\" hidden=\"1\"/>"), std::string::npos);
-  EXPECT_EQ(out.part("xl/worksheets/_rels/sheet1.xml.rels").find("printerSettings/printerSettings1.bin") !=
-                std::string::npos,
-            true);
-  EXPECT_EQ(out.part("xl/printerSettings/printerSettings1.bin"), std::string("\x00\xff" "driver", 8));
+  // The printer settings part under the name the file gave it.
+  EXPECT_NE(out.part("xl/worksheets/_rels/sheet1.xml.rels").find("\"../printerSettings/p.bin\""), std::string::npos);
+  EXPECT_EQ(out.part("xl/printerSettings/p.bin"), std::string("\x00\xff" "driver", 8));
   EXPECT_NE(out.part("[Content_Types].xml").find("spreadsheetml.printerSettings"), std::string::npos);
 }
 
