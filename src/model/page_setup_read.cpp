@@ -42,9 +42,13 @@ const Json* settingOf(const Json& options, const Json& sheetSetup, std::string_v
   return nullptr;
 }
 
+// A setting's text, none when it is false or its text is empty (an empty array, an array of nulls):
+// an empty text names nothing, and a setup written and read again must be the same setup.
 std::optional<std::string> textWhenTrue(const Json* value) {
   if (value == nullptr || !value->truthy()) return std::nullopt;
-  return jsonToText(*value);
+  std::string text = jsonToText(*value);
+  if (text.empty()) return std::nullopt;
+  return text;
 }
 
 void appendJsonText(std::string& out, const Json& value) {

@@ -65,6 +65,9 @@ TEST(PageSetupRead, EachKeyComesFromTheOptionsFirstThenTheSheet) {
        R"(orientation 0 paper 0 scale 100 fit 0 margins "normal" area 'true' titles '12' grid 0 header 0 footer 0)"},
       {R"({"printArea":{}})", R"({})",
        R"(orientation 0 paper 0 scale 100 fit 0 margins "normal" area '[object Object]' titles - grid 0 header 0 footer 0)"},
+      // An array whose text is empty names nothing, as an empty text does: written again it is none.
+      {R"({"printArea":[],"titleRows":[null]})", R"({"printArea":"A1:B2"})",
+       R"(orientation 0 paper 0 scale 100 fit 0 margins "normal" area - titles - grid 0 header 0 footer 0)"},
       // Header and footer codes are case-sensitive; a missing member is "none".
       {R"({"headerFooter":{"header":"page","footer":"Sheet"}})", R"({})",
        R"(orientation 0 paper 0 scale 100 fit 0 margins "normal" area - titles - grid 0 header 1 footer 0)"},
