@@ -23,7 +23,6 @@ namespace brivane::io {
 
 namespace {
 
-
 std::string_view withoutLeadingSlashes(std::string_view name) {
   while (!name.empty() && name.front() == '/') name.remove_prefix(1);
   return name;
