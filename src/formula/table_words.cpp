@@ -1,0 +1,154 @@
+// Words of a formula that name tables. Structured references are not tokenized (the formula language does
+// not evaluate them), so the words before "[" are found by what delimits them: texts, quoted sheet names
+// and bracket groups. The words alone are the names the tokenizer reads once those are set aside.
+#include "formula/table_words.h"
+
+#include <vector>
+
+#include "core/ascii.h"
+#include "core/unicode.h"
+#include "formula/names.h"
+#include "model/workbook.h"
+
+namespace brivane::formula {
+namespace {
+
+// A byte of a name: ASCII letters and digits, "_", ".", "\", "?" and every byte of a non-ASCII character.
+bool isNameByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x80 || core::isAsciiLetter(c) || core::isAsciiDigit(c) || c == '_' || c == '.' || c == '\\' ||
+         c == '?';
+}
+
+// Past the quoted run that opens at `i` (a text or a quoted sheet name); a doubled quote stays inside.
+std::size_t pastQuoted(std::string_view text, std::size_t i) {
+  const char quote = text[i];
+  for (++i; i < text.size(); ++i) {
+    if (text[i] != quote) continue;
+    if (i + 1 < text.size() && text[i + 1] == quote) {
+      ++i;
+      continue;
+    }
+    return i + 1;
+  }
+  return text.size();
+}
+
+// Past the bracket group that opens at `i`, nested groups included; inside, "'" escapes the next
+// character ([Precio '[€']]).
+std::size_t pastBrackets(std::string_view text, std::size_t i) {
+  int depth = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') {
+      ++i;
+    } else if (c == '[') {
+      ++depth;
+    } else if (c == ']' && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return text.size();
+}
+
+// The names the tokenizer reads in `text` with no sheet's "!" before or after them, whole words (the
+// tokenizer reads "\" as a separator, which inside a word is a letter of the name); none when the text
+// does not tokenize.
+std::vector<TableWord> namesAlone(std::string_view text, FormulaLocale locale) {
+  std::vector<TableWord> names;
+  Tokenizer tokens(text, locale);
+  bool afterBang = false;
+  bool pending = false;  // the last token is a name, which a "!" after it makes a sheet's
+  TableWord last;
+  const auto settle = [&](bool bangFollows) {
+    if (pending && !bangFollows) names.push_back(last);
+    pending = false;
+  };
+  while (tokens.advance()) {
+    const Token& token = tokens.token();
+    const bool bang = token.kind == TokenKind::Exclamation;
+    settle(bang);
+    if (token.kind == TokenKind::Name && !afterBang) {
+      const std::size_t begin = token.byteStart;
+      const std::size_t end = token.byteEnd;
+      const bool whole = (begin == 0 || !isNameByte(text[begin - 1])) && (end >= text.size() || !isNameByte(text[end]));
+      pending = whole;
+      last = TableWord{begin, end, true};
+    }
+    afterBang = bang;
+  }
+  if (tokens.failed()) return {};
+  settle(false);
+  return names;
+}
+
+}  // namespace
+
+TableWords::TableWords() = default;
+TableWords::TableWords(const model::Workbook* workbook)
+    : workbook_(workbook), index_(workbook != nullptr ? std::make_unique<DefinedNameIndex>() : nullptr) {}
+TableWords::~TableWords() = default;
+TableWords::TableWords(TableWords&&) noexcept = default;
+TableWords& TableWords::operator=(TableWords&&) noexcept = default;
+
+TableWords TableWords::ofWorkbook(const model::Workbook& workbook) {
+  TableWords words(&workbook);
+  for (const model::Sheet* sheet : workbook.sheets()) {
+    if (sheet->tables.kind() != core::Json::Kind::Array) continue;
+    for (const core::Json& table : sheet->tables.elements()) {
+      const core::Json& name = table["name"];
+      if (name.kind() == core::Json::Kind::String) words.add(name.stringValue());
+    }
+  }
+  return words;
+}
+
+void TableWords::add(std::string_view table) { tables_.insert(core::upperCaseKey(table)); }
+
+bool TableWords::namesTable(const model::Sheet* scope, std::string_view word, bool alone,
+                            DefinedNameIndex* index) const {
+  if (tables_.empty() || !tables_.contains(core::upperCaseKey(word))) return false;
+  if (!alone || workbook_ == nullptr) return true;
+  return !findDefinedName(workbook_, scope, word, index != nullptr ? index : index_.get());
+}
+
+void forEachTableWord(std::string_view formula, FormulaLocale locale, const std::function<void(const TableWord&)>& visit) {
+  // The formula with its structured references blanked out, and its quoted sheet names written as plain
+  // words of the same length, so that the tokenizer reads the rest at the same places.
+  std::string rest(formula);
+  std::vector<TableWord> before;
+  std::size_t i = 0;
+  while (i < formula.size()) {
+    const char c = formula[i];
+    if (c == '"') {
+      i = pastQuoted(formula, i);
+    } else if (c == '\'') {
+      const std::size_t end = pastQuoted(formula, i);
+      if (end < formula.size() && formula[end] == '!') rest.replace(i, end - i, end - i, 'x');
+      i = end;
+    } else if (c == '[') {
+      const std::size_t end = pastBrackets(formula, i);
+      rest.replace(i, end - i, end - i, ' ');
+      i = end;
+    } else if (isNameByte(c)) {
+      const std::size_t start = i;
+      while (i < formula.size() && isNameByte(formula[i])) ++i;
+      if (i < formula.size() && formula[i] == '[') {
+        before.push_back(TableWord{start, i, false});
+        rest.replace(start, i - start, i - start, ' ');
+      }
+    } else {
+      ++i;
+    }
+  }
+  const std::vector<TableWord> alone = namesAlone(rest, locale);
+  // Both lists are in order: merged, the words come as the formula writes them.
+  auto next = before.begin();
+  for (const TableWord& word : alone) {
+    for (; next != before.end() && next->begin < word.begin; ++next) visit(*next);
+    visit(word);
+  }
+  for (; next != before.end(); ++next) visit(*next);
+}
+
+}  // namespace brivane::formula

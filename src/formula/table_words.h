@@ -1,0 +1,75 @@
+// Which words of a formula name a table: one reading for the values check (a formula that reads a table
+// is not computed) and for the renames that follow a table to a new name, so that a rename follows a
+// word exactly where the values check takes it for the table, and nowhere else.
+//
+// A word right before "[" names a table, whatever else bears its name: Ventas[Importe], and TRUE[Cant]
+// or T1[Cant] too. A word the formula reads as a name alone (FILAS(Ventas): not a cell such as T1, a
+// function, a logical value, a text, or a name after a sheet's "!") names the table that bears it
+// unless a defined name the formula sees bears it too (its sheet's own names, then the workbook's): a
+// defined name comes first.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "formula/tokenizer.h"
+
+namespace brivane::model {
+class Sheet;
+class Workbook;
+}  // namespace brivane::model
+
+namespace brivane::formula {
+
+class DefinedNameIndex;
+
+// Some tables of a workbook, by name, and the workbook's defined names that come before them.
+class TableWords {
+ public:
+  // Without a workbook no defined name bears a word.
+  TableWords();
+  explicit TableWords(const model::Workbook* workbook);
+  ~TableWords();
+  TableWords(TableWords&&) noexcept;
+  TableWords& operator=(TableWords&&) noexcept;
+
+  // Every table of the workbook.
+  static TableWords ofWorkbook(const model::Workbook& workbook);
+
+  // A table's name, compared without regard to case, beyond ASCII too (Año is AÑO).
+  void add(std::string_view table);
+  bool empty() const { return tables_.empty(); }
+
+  // Whether the word names one of the tables in a formula of `scope` (the sheet whose cells, rules,
+  // validations, tables or own names hold the formula; null for a definition among the workbook's
+  // names). `alone`: the formula reads the word as a name alone; else the word stands right before "[".
+  // With an index, defined names are found through it (see DefinedNameIndex); else through the renames'
+  // own, which is not for use by several threads at once.
+  bool namesTable(const model::Sheet* scope, std::string_view word, bool alone,
+                  DefinedNameIndex* index = nullptr) const;
+
+ private:
+  const model::Workbook* workbook_ = nullptr;
+  std::unordered_set<std::u32string> tables_;  // upper-cased
+  std::unique_ptr<DefinedNameIndex> index_;    // made at the first look-up that needs it
+};
+
+// A word of a formula that names a table if one bears it.
+struct TableWord {
+  std::size_t begin = 0;  // bytes
+  std::size_t end = 0;
+  bool alone = false;  // read as a name alone; else right before "["
+};
+
+// Each word of the formula (in either form, with or without its "=") that names a table when a table
+// bears it, in order: each word right before "[", and each the formula reads as a name alone. Texts,
+// quoted sheet names and what brackets hold are no words. Words alone are found as the formula's reader
+// finds names (structured references and quoted sheet names set aside): in a formula that does not
+// read even so, only the words before "[" are.
+void forEachTableWord(std::string_view formula, FormulaLocale locale, const std::function<void(const TableWord&)>& visit);
+
+}  // namespace brivane::formula
