@@ -51,34 +51,60 @@ std::size_t pastBrackets(std::string_view text, std::size_t i) {
   return text.size();
 }
 
+// Past the operand at `i` that the tokenizer could not read (an unquoted range of sheets, a spilled
+// range "A1#", an unknown character): up to the next blank, operator, parenthesis, brace or argument
+// separator outside quotes.
+std::size_t pastUnread(std::string_view text, std::size_t i, FormulaLocale locale) {
+  constexpr std::string_view kEnds = " \t\n\r;+-*/^&=<>(){}";
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      i = pastQuoted(text, i);
+    } else if (kEnds.find(c) != std::string_view::npos || (c == ',' && locale == FormulaLocale::English)) {
+      return i;
+    } else {
+      ++i;
+    }
+  }
+  return text.size();
+}
+
 // The names the tokenizer reads in `text` with no sheet's "!" before or after them, whole words (the
-// tokenizer reads "\" as a separator, which inside a word is a letter of the name); none when the text
-// does not tokenize.
+// tokenizer reads "\" as a separator, which inside a word is a letter of the name). An operand it cannot
+// read is set aside, with a name right before it, and the reading goes on after it.
 std::vector<TableWord> namesAlone(std::string_view text, FormulaLocale locale) {
   std::vector<TableWord> names;
-  Tokenizer tokens(text, locale);
-  bool afterBang = false;
-  bool pending = false;  // the last token is a name, which a "!" after it makes a sheet's
-  TableWord last;
-  const auto settle = [&](bool bangFollows) {
-    if (pending && !bangFollows) names.push_back(last);
-    pending = false;
-  };
-  while (tokens.advance()) {
-    const Token& token = tokens.token();
-    const bool bang = token.kind == TokenKind::Exclamation;
-    settle(bang);
-    if (token.kind == TokenKind::Name && !afterBang) {
-      const std::size_t begin = token.byteStart;
-      const std::size_t end = token.byteEnd;
-      const bool whole = (begin == 0 || !isNameByte(text[begin - 1])) && (end >= text.size() || !isNameByte(text[end]));
-      pending = whole;
-      last = TableWord{begin, end, true};
+  std::size_t from = 0;
+  while (from < text.size()) {
+    Tokenizer tokens(text.substr(from), locale);
+    bool afterBang = false;
+    bool pending = false;  // the last token is a name, which a "!" after it makes a sheet's
+    TableWord last;
+    const auto settle = [&](bool bangFollows) {
+      if (pending && !bangFollows) names.push_back(last);
+      pending = false;
+    };
+    while (tokens.advance()) {
+      const Token& token = tokens.token();
+      const bool bang = token.kind == TokenKind::Exclamation;
+      settle(bang);
+      if (token.kind == TokenKind::Name && !afterBang) {
+        const std::size_t begin = from + token.byteStart;
+        const std::size_t end = from + token.byteEnd;
+        pending = (begin == 0 || !isNameByte(text[begin - 1])) && (end >= text.size() || !isNameByte(text[end]));
+        last = TableWord{begin, end, true};
+      }
+      afterBang = bang;
     }
-    afterBang = bang;
+    if (!tokens.failed()) {
+      settle(false);
+      break;
+    }
+    const std::size_t unread = from + tokens.byteOffset();
+    if (pending && last.end == unread) pending = false;  // the unread operand goes on from that name
+    settle(false);
+    from = pastUnread(text, unread, locale);
   }
-  if (tokens.failed()) return {};
-  settle(false);
   return names;
 }
 

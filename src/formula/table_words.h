@@ -68,8 +68,8 @@ struct TableWord {
 // Each word of the formula (in either form, with or without its "=") that names a table when a table
 // bears it, in order: each word right before "[", and each the formula reads as a name alone. Texts,
 // quoted sheet names and what brackets hold are no words. Words alone are found as the formula's reader
-// finds names (structured references and quoted sheet names set aside): in a formula that does not
-// read even so, only the words before "[" are.
+// finds names, structured references and quoted sheet names set aside; so is an operand it cannot read
+// (an unquoted range of sheets, Hoja1:Hoja3!A1), with any word in it or right before it.
 void forEachTableWord(std::string_view formula, FormulaLocale locale, const std::function<void(const TableWord&)>& visit);
 
 }  // namespace brivane::formula

@@ -88,8 +88,11 @@ TEST_F(TableNamesAlone, FollowTheTableWhereNoDefinedNameBearsThem) {
       // The tables' own formulas are in the file's form, whose commas separate arguments.
       {"SUBTOTAL(109,R2C2[Cant])+ROWS(R2C2)", sheet2, english, "SUBTOTAL(109,_R2C2[Cant])+ROWS(_R2C2)"},
       {"ROUND(R2C2,1.5)", sheet2, english, "ROUND(_R2C2,1.5)"},
-      // A formula that does not read (a range of sheets unquoted) follows only the names before "[".
-      {"=R2C2+SUMA(Hoja1:Hoja2!A1)+R2C2[x]", sheet2, spanish, "=R2C2+SUMA(Hoja1:Hoja2!A1)+_R2C2[x]"},
+      // What the reader cannot read (a range of sheets unquoted, a spilled range) is set aside whole,
+      // sheets' names with it; the rest follows.
+      {"=R2C2+SUMA(Hoja1:Hoja2!A1)+R2C2[x]", sheet2, spanish, "=_R2C2+SUMA(Hoja1:Hoja2!A1)+_R2C2[x]"},
+      {"=SUMA(Stock:Hoja2!A1;A1#)+FILAS(R2C2)", sheet2, spanish, "=SUMA(Stock:Hoja2!A1;A1#)+FILAS(_R2C2)"},
+      {"=R2C2 @R2C2 \"sin cerrar R2C2", sheet2, spanish, "=_R2C2 @R2C2 \"sin cerrar R2C2"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(renameTableReferences(c.formula, renames, c.scope, c.locale), c.expected) << c.formula;
