@@ -3,17 +3,16 @@
 #include "formula/table_rename.h"
 
 #include "core/ascii.h"
-#include "core/unicode.h"
 
 namespace brivane::formula {
 
 void TableRenames::add(std::string_view from, std::string to) {
   words_.add(from);
-  byName_.try_emplace(core::upperCaseKey(from), std::move(to));
+  byName_.try_emplace(std::string(from), std::move(to));
 }
 
 const std::string* TableRenames::find(const model::Sheet* scope, std::string_view word, bool alone) const {
-  const auto found = byName_.find(core::upperCaseKey(word));
+  const auto found = byName_.find(word);
   if (found == byName_.end() || !words_.namesTable(scope, word, alone)) return nullptr;
   return &found->second;
 }
@@ -23,7 +22,7 @@ std::string renameTableReferences(std::string_view formula, const TableRenames& 
   if (renames.empty()) return std::string(formula);
   std::string result;
   std::size_t copied = 0;
-  forEachTableWord(formula, locale, [&](const TableWord& word) {
+  forEachTableWord(formula, locale, renames.words(), [&](const TableWord& word) {
     const std::string* renamed = renames.find(scope, formula.substr(word.begin, word.end - word.begin), word.alone);
     if (renamed == nullptr) return;
     result.append(formula.substr(copied, word.begin - copied));

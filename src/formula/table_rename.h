@@ -25,10 +25,11 @@ class TableRenames {
   // The new name for a word that names a renamed table in a formula of `scope` (see TableWords), or
   // null when it names none.
   const std::string* find(const model::Sheet* scope, std::string_view word, bool alone) const;
+  const TableWords& words() const { return words_; }
 
  private:
   TableWords words_;
-  std::unordered_map<std::u32string, std::string> byName_;  // keyed by the upper-cased name
+  std::unordered_map<std::string, std::string, UpperCaseKeyHash, UpperCaseKeyEqual> byName_;
 };
 
 // The formula (in the form `locale` says, with or without its "=") with every word that names a renamed

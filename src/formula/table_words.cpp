@@ -3,6 +3,7 @@
 // and bracket groups. The words alone are the names the tokenizer reads once those are set aside.
 #include "formula/table_words.h"
 
+#include <array>
 #include <vector>
 
 #include "core/ascii.h"
@@ -13,12 +14,18 @@
 namespace brivane::formula {
 namespace {
 
-// A byte of a name: ASCII letters and digits, "_", ".", "\", "?" and every byte of a non-ASCII character.
-bool isNameByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x80 || core::isAsciiLetter(c) || core::isAsciiDigit(c) || c == '_' || c == '.' || c == '\\' ||
-         c == '?';
-}
+// The bytes of a name: ASCII letters and digits, "_", ".", "\", "?" and every byte of a non-ASCII character.
+constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> bytes{};
+  for (std::size_t c = 0; c < bytes.size(); ++c) {
+    const char ch = static_cast<char>(c);
+    bytes[c] = c >= 0x80 || core::isAsciiLetter(ch) || core::isAsciiDigit(ch) || ch == '_' || ch == '.' ||
+               ch == '\\' || ch == '?';
+  }
+  return bytes;
+}();
+
+bool isNameByte(char c) { return kNameBytes[static_cast<unsigned char>(c)]; }
 
 // Past the quoted run that opens at `i` (a text or a quoted sheet name); a doubled quote stays inside.
 std::size_t pastQuoted(std::string_view text, std::size_t i) {
@@ -108,6 +115,41 @@ std::vector<TableWord> namesAlone(std::string_view text, FormulaLocale locale) {
   return names;
 }
 
+// One pass over the words of a formula outside texts, quoted sheet names and brackets: `word(begin,
+// end, bracket)` for each, `bracket` when "[" follows it. With `rest` (a copy of the formula), what the
+// tokenizer is to read as blanks (structured references, the words before "[" with them) and as plain
+// words of the same length (quoted sheet names) is written there, so that it reads the rest at the same
+// places.
+template <class Word>
+void scanWords(std::string_view formula, std::string* rest, Word&& word) {
+  const auto fill = [&](std::size_t begin, std::size_t end, char with) {
+    if (rest != nullptr) rest->replace(begin, end - begin, end - begin, with);
+  };
+  std::size_t i = 0;
+  while (i < formula.size()) {
+    const char c = formula[i];
+    if (c == '"') {
+      i = pastQuoted(formula, i);
+    } else if (c == '\'') {
+      const std::size_t end = pastQuoted(formula, i);
+      if (end < formula.size() && formula[end] == '!') fill(i, end, 'x');
+      i = end;
+    } else if (c == '[') {
+      const std::size_t end = pastBrackets(formula, i);
+      fill(i, end, ' ');
+      i = end;
+    } else if (isNameByte(c)) {
+      const std::size_t start = i;
+      while (i < formula.size() && isNameByte(formula[i])) ++i;
+      const bool bracket = i < formula.size() && formula[i] == '[';
+      if (bracket) fill(start, i, ' ');
+      word(start, i, bracket);
+    } else {
+      ++i;
+    }
+  }
+}
+
 }  // namespace
 
 TableWords::TableWords() = default;
@@ -116,6 +158,20 @@ TableWords::TableWords(const model::Workbook* workbook)
 TableWords::~TableWords() = default;
 TableWords::TableWords(TableWords&&) noexcept = default;
 TableWords& TableWords::operator=(TableWords&&) noexcept = default;
+
+void TableWords::add(std::string_view table) {
+  const std::u32string key = core::upperCaseKey(table);
+  if (!key.empty() && key.front() < 0x80) firsts_[key.front()] = true;
+  tables_.emplace(table);
+}
+
+bool TableWords::bears(std::string_view word) const {
+  if (word.empty()) return false;
+  // A word that begins with an ASCII character begins with its upper case in its key.
+  const auto first = static_cast<unsigned char>(word.front());
+  if (first < 0x80 && !firsts_[static_cast<unsigned char>(core::asciiUpper(word.front()))]) return false;
+  return tables_.contains(word);
+}
 
 TableWords TableWords::ofWorkbook(const model::Workbook& workbook) {
   TableWords words(&workbook);
@@ -129,48 +185,41 @@ TableWords TableWords::ofWorkbook(const model::Workbook& workbook) {
   return words;
 }
 
-void TableWords::add(std::string_view table) { tables_.insert(core::upperCaseKey(table)); }
-
 bool TableWords::namesTable(const model::Sheet* scope, std::string_view word, bool alone,
                             DefinedNameIndex* index) const {
-  if (tables_.empty() || !tables_.contains(core::upperCaseKey(word))) return false;
+  if (!bears(word)) return false;
   if (!alone || workbook_ == nullptr) return true;
   return !findDefinedName(workbook_, scope, word, index != nullptr ? index : index_.get());
 }
 
-void forEachTableWord(std::string_view formula, FormulaLocale locale, const std::function<void(const TableWord&)>& visit) {
-  // The formula with its structured references blanked out, and its quoted sheet names written as plain
-  // words of the same length, so that the tokenizer reads the rest at the same places.
+void forEachTableWord(std::string_view formula, FormulaLocale locale, const TableWords& tables,
+                      const std::function<void(const TableWord&)>& visit) {
+  if (tables.empty()) return;
+  // A first pass finds whether any word is a table's, and whether one outside brackets is, which only
+  // then is tokenized: the tokenizer's names are such words. Most formulas name no table, and cost that
+  // pass alone.
+  bool bracketed = false;
+  bool alone = false;
+  scanWords(formula, nullptr, [&](std::size_t begin, std::size_t end, bool bracket) {
+    const bool borne = tables.bears(formula.substr(begin, end - begin));
+    (bracket ? bracketed : alone) |= borne;
+  });
+  if (!alone) {
+    if (!bracketed) return;
+    scanWords(formula, nullptr, [&](std::size_t begin, std::size_t end, bool bracket) {
+      if (bracket && tables.bears(formula.substr(begin, end - begin))) visit(TableWord{begin, end, false});
+    });
+    return;
+  }
   std::string rest(formula);
   std::vector<TableWord> before;
-  std::size_t i = 0;
-  while (i < formula.size()) {
-    const char c = formula[i];
-    if (c == '"') {
-      i = pastQuoted(formula, i);
-    } else if (c == '\'') {
-      const std::size_t end = pastQuoted(formula, i);
-      if (end < formula.size() && formula[end] == '!') rest.replace(i, end - i, end - i, 'x');
-      i = end;
-    } else if (c == '[') {
-      const std::size_t end = pastBrackets(formula, i);
-      rest.replace(i, end - i, end - i, ' ');
-      i = end;
-    } else if (isNameByte(c)) {
-      const std::size_t start = i;
-      while (i < formula.size() && isNameByte(formula[i])) ++i;
-      if (i < formula.size() && formula[i] == '[') {
-        before.push_back(TableWord{start, i, false});
-        rest.replace(start, i - start, i - start, ' ');
-      }
-    } else {
-      ++i;
-    }
-  }
-  const std::vector<TableWord> alone = namesAlone(rest, locale);
+  scanWords(formula, &rest, [&](std::size_t begin, std::size_t end, bool bracket) {
+    if (bracket && tables.bears(formula.substr(begin, end - begin))) before.push_back(TableWord{begin, end, false});
+  });
   // Both lists are in order: merged, the words come as the formula writes them.
   auto next = before.begin();
-  for (const TableWord& word : alone) {
+  for (const TableWord& word : namesAlone(rest, locale)) {
+    if (!tables.bears(formula.substr(word.begin, word.end - word.begin))) continue;
     for (; next != before.end() && next->begin < word.begin; ++next) visit(*next);
     visit(word);
   }

@@ -9,6 +9,7 @@
 // defined name comes first.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <unordered_set>
 
 #include "formula/tokenizer.h"
+#include "formula/upper_case_keys.h"
 
 namespace brivane::model {
 class Sheet;
@@ -43,6 +45,8 @@ class TableWords {
   // A table's name, compared without regard to case, beyond ASCII too (Año is AÑO).
   void add(std::string_view table);
   bool empty() const { return tables_.empty(); }
+  // Whether one of the tables bears the word, whatever the formula reads it as.
+  bool bears(std::string_view word) const;
 
   // Whether the word names one of the tables in a formula of `scope` (the sheet whose cells, rules,
   // validations, tables or own names hold the formula; null for a definition among the workbook's
@@ -54,22 +58,27 @@ class TableWords {
 
  private:
   const model::Workbook* workbook_ = nullptr;
-  std::unordered_set<std::u32string> tables_;  // upper-cased
+  std::unordered_set<std::string, UpperCaseKeyHash, UpperCaseKeyEqual> tables_;
+  // The ASCII letters the tables' names begin with, upper-cased: most words of a formula are told apart
+  // by their first letter, without the hash of their whole key.
+  std::array<bool, 128> firsts_{};
   std::unique_ptr<DefinedNameIndex> index_;    // made at the first look-up that needs it
 };
 
-// A word of a formula that names a table if one bears it.
+// A word of a formula that names a table.
 struct TableWord {
   std::size_t begin = 0;  // bytes
   std::size_t end = 0;
   bool alone = false;  // read as a name alone; else right before "["
 };
 
-// Each word of the formula (in either form, with or without its "=") that names a table when a table
-// bears it, in order: each word right before "[", and each the formula reads as a name alone. Texts,
+// Each word of the formula (in either form, with or without its "=") that one of the tables bears and
+// that may name it, in order: each word right before "[", and each the formula reads as a name alone
+// (whether a defined name comes first is namesTable's to say). Texts,
 // quoted sheet names and what brackets hold are no words. Words alone are found as the formula's reader
 // finds names, structured references and quoted sheet names set aside; so is an operand it cannot read
 // (an unquoted range of sheets, Hoja1:Hoja3!A1), with any word in it or right before it.
-void forEachTableWord(std::string_view formula, FormulaLocale locale, const std::function<void(const TableWord&)>& visit);
+void forEachTableWord(std::string_view formula, FormulaLocale locale, const TableWords& tables,
+                      const std::function<void(const TableWord&)>& visit);
 
 }  // namespace brivane::formula
