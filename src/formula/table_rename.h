@@ -25,6 +25,7 @@ class TableRenames {
   // The new name for a word that names a renamed table in a formula of `scope` (see TableWords), or
   // null when it names none.
   const std::string* find(const model::Sheet* scope, std::string_view word, bool alone) const;
+  // The renamed tables' old names.
   const TableWords& words() const { return words_; }
 
  private:

@@ -51,7 +51,7 @@ class TableWords {
   // Whether the word names one of the tables in a formula of `scope` (the sheet whose cells, rules,
   // validations, tables or own names hold the formula; null for a definition among the workbook's
   // names). `alone`: the formula reads the word as a name alone; else the word stands right before "[".
-  // With an index, defined names are found through it (see DefinedNameIndex); else through the renames'
+  // With an index, defined names are found through it (see DefinedNameIndex); else through this one's
   // own, which is not for use by several threads at once.
   bool namesTable(const model::Sheet* scope, std::string_view word, bool alone,
                   DefinedNameIndex* index = nullptr) const;
