@@ -10,6 +10,14 @@ no save changes), and as the columns summed by hand say. Run from the repository
 Both documents are written here as workbook JSON documents; LibreOffice recalculates each saved file on
 loading and writes it as .xlsx, whose values openpyxl reads. openpyxl must also load both saved files
 and find, in every formula they hold (cells, defined names, validations), only names of tables they hold.
+
+Then the tables named alone (tools/xlsx_table_alone_fixture.py): r2c2.json and t1.json saved by
+`convert`, stock.xlsx read and saved in place by `recalc`. Each formula must keep, in LibreOffice
+recomputing the saved file, the value the fixture says (LibreOffice reads a table's name alone as its
+whole range, header row included, so that FILAS of it counts one row more there than the data rows),
+and read in the saved stock.xlsx what it read in the original wherever LibreOffice reads the original.
+Every saved file must load in openpyxl and gnumeric (which has no tables, and says so of every file that
+holds one).
 Needs /usr/bin/python3 with openpyxl, and soffice.
     BRIVANE_CLI=PATH   the program to check (default build/test/brivane-cli)
 Prints one line per formula and per check; exits 1 when any fails.
@@ -22,8 +30,9 @@ import sys
 import openpyxl
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from xlsx_fidelity_checks import CLI, check, failures, peer_workdir, run  # noqa: E402
+from xlsx_fidelity_checks import CLI, check, failures, gnumeric_notes, peer_workdir, run  # noqa: E402
 from libreoffice import soffice  # noqa: E402
+import xlsx_table_alone_fixture as alone  # noqa: E402
 
 # Each formula cell and its value, from the columns below summed by hand: 1+2+3, 10+20+30, 100+200+300.
 EXPECTED = {"J1": 6, "J2": 120, "J3": 3, "J4": 66, "J5": 606, "J6": 20}
@@ -50,12 +59,64 @@ def document(first, second, third):
                                                                         "v1": "=SUMA(%s[Cant])" % third}}]}]}
 
 
-def libreoffice_values(path, work):
-    """Each cell's value ("A1" -> value) of the sheet Datos as LibreOffice computes it on loading the file."""
+def libreoffice_book(path, work):
+    """Each cell's value ("Hoja!A1" -> value) as LibreOffice computes it on loading the file."""
     out = work / ("lo-" + path.stem)
     soffice(["--convert-to", "xlsx", "--outdir", out, path], recalc=True, capture_output=True, timeout=600)
-    sheet = openpyxl.load_workbook(out / path.name, data_only=True)["Datos"]
-    return {cell.coordinate: cell.value for row in sheet.iter_rows() for cell in row}
+    book = openpyxl.load_workbook(out / path.name, data_only=True)
+    return {"%s!%s" % (sheet.title, cell.coordinate): cell.value
+            for sheet in book.worksheets for row in sheet.iter_rows() for cell in row}
+
+
+def libreoffice_values(path, work):
+    """Each cell's value ("A1" -> value) of the sheet Datos as LibreOffice computes it on loading the file."""
+    return {cell[len("Datos!"):]: value for cell, value in libreoffice_book(path, work).items()
+            if cell.startswith("Datos!")}
+
+
+def loads(label, path, work):
+    """openpyxl loads the file, and gnumeric converts it naming nothing but the tables it lacks."""
+    try:
+        openpyxl.load_workbook(path)
+        check(label + ": openpyxl loads it", True)
+    except Exception as error:  # noqa: BLE001 - any refusal is the finding
+        check(label + ": openpyxl loads it", False, error)
+    code, notes = gnumeric_notes(path, work)
+    notes = {n for n in notes if "tableParts" not in n and "[" not in n and n != "worksheet"}
+    check(label + ": gnumeric converts it", code == 0 and not notes, (code, notes))
+
+
+# The cells that take FILAS of a table's name alone, which LibreOffice counts with the header row.
+HEADER_COUNTED = {"r2c2": {"Hoja1!C1", "Hoja1!C4"}, "t1": {"Hoja1!E1", "Hoja1!E5"}, "stock": {"Hoja2!D1", "Hoja2!D4"}}
+
+
+def check_names_alone(work):
+    """The fixtures of tables named alone, saved by the program and recomputed by LibreOffice."""
+    folder = work / "alone"
+    folder.mkdir(exist_ok=True)
+    alone.make(folder)
+    original = folder / "stock.original.xlsx"
+    original.write_bytes((folder / "stock.xlsx").read_bytes())
+    for label, command in (("r2c2", ["convert", "r2c2.json", "r2c2.xlsx"]), ("t1", ["convert", "t1.json", "t1.xlsx"]),
+                           ("stock", ["recalc", "stock.xlsx"])):
+        result = run([CLI] + command, cwd=folder)
+        check(label + ": the program saves it", result.returncode == 0, result.stderr)
+        if result.returncode != 0:
+            continue
+        saved = folder / (label + ".xlsx")
+        loads(label, saved, work)
+        values = libreoffice_book(saved, work)
+        for cell, value in alone.EXPECTED[label].items():
+            meant = value + 1 if cell in HEADER_COUNTED[label] else value
+            print("      %s %s: the workbook %s, LibreOffice on the saved file %r" % (label, cell, value, values.get(cell)))
+            check("%s %s: LibreOffice reads the table the workbook read" % (label, cell), values.get(cell) == meant,
+                  (values.get(cell), meant))
+    before = libreoffice_book(original, work)
+    after = libreoffice_book(folder / "stock.xlsx", work)
+    for cell in alone.EXPECTED["stock"]:
+        if isinstance(before.get(cell), (int, float)):
+            check("stock %s: as LibreOffice reads the original" % cell, after.get(cell) == before.get(cell),
+                  (after.get(cell), before.get(cell)))
 
 
 def unknown_tables(path):
@@ -95,6 +156,7 @@ def main():
         check(cell + ": as the plain document computes it", renamed.get(cell) == plain.get(cell),
               (renamed.get(cell), plain.get(cell)))
         check(cell + ": as the columns summed by hand say", renamed.get(cell) == value, renamed.get(cell))
+    check_names_alone(work)
     print("%d failed" % len(failures) if failures else "all passed")
     return 1 if failures else 0
 

@@ -358,17 +358,8 @@ const ComputabilityCheck::NameFacts& ComputabilityCheck::nameFacts(std::string_v
 }
 
 bool ComputabilityCheck::namesTable(std::string_view name) {
-  if (!tableNames_) {
-    tableNames_.emplace();
-    for (const model::Sheet* sheet : workbook_.sheets()) {
-      if (sheet->tables.kind() != core::Json::Kind::Array) continue;
-      for (const core::Json& table : sheet->tables.elements()) {
-        const core::Json& given = table["name"];
-        if (given.kind() == core::Json::Kind::String) tableNames_->insert(core::upperCaseKey(given.stringValue()));
-      }
-    }
-  }
-  return !tableNames_->empty() && tableNames_->contains(core::upperCaseKey(name));
+  if (!tables_) tables_.emplace(TableWords::ofWorkbook(workbook_));
+  return tables_->namesTable(sheet_, name, true, &definitions_->index());
 }
 
 }  // namespace brivane::formula

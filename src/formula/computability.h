@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "formula/node.h"
 #include "formula/parser.h"
+#include "formula/table_words.h"
 
 namespace brivane::model {
 class Sheet;
@@ -104,8 +104,8 @@ class ComputabilityCheck {
   // Works out a name and every name its definition reaches, without recursion, so that a chain of
   // any length costs no stack.
   const NameFacts& nameFacts(std::string_view name);
-  // Whether a name no definition holds is a table's, without regard to case: alone, the name reads the
-  // table's data rows, which the engine does not compute.
+  // Whether a name alone names a table (TableWords): it reads the table's data rows, which the engine
+  // does not compute.
   bool namesTable(std::string_view name);
 
   const model::Workbook& workbook_;
@@ -115,7 +115,7 @@ class ComputabilityCheck {
   // Names whose facts depend on the order in which the names of a loop were met (one that reaches a name
   // being worked out reads it as it stands meanwhile): kept for this check alone, as the order is its own.
   std::unordered_map<std::string, NameFacts> ordered_;
-  std::optional<std::unordered_set<std::u32string>> tableNames_;  // upper-cased; gathered when first asked
+  std::optional<TableWords> tables_;  // gathered when first asked
 };
 
 }  // namespace brivane::formula

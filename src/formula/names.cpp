@@ -79,14 +79,6 @@ class NameStackGuard {
 
 }  // namespace
 
-std::size_t UpperCaseKeyHash::operator()(std::string_view key) const noexcept {
-  return core::upperCaseKeyHash(key);
-}
-
-bool UpperCaseKeyEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-  return core::sameUpperCaseKey(a, b);
-}
-
 void DefinedNameIndex::build(Scope& scope, const core::Json& names) {
   const auto& members = names.members();
   scope.first.clear();

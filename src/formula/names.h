@@ -18,6 +18,7 @@
 #include "formula/node.h"
 #include "formula/parser.h"
 #include "formula/reference_shift.h"
+#include "formula/upper_case_keys.h"
 #include "formula/value.h"
 
 namespace brivane::model {
@@ -54,16 +55,6 @@ struct RangeRef {
   std::int32_t c2 = 1;
 
   friend bool operator==(const RangeRef&, const RangeRef&) = default;
-};
-
-// Keys of names compared as a look-up compares them: by their upper-cased forms.
-struct UpperCaseKeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view key) const noexcept;
-};
-struct UpperCaseKeyEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept;
 };
 
 // The definitions of names by their upper-cased keys, so that finding one costs the same with a handful

@@ -67,6 +67,8 @@ class Tokenizer {
   // How many tokens the scan has made so far.
   std::size_t count() const noexcept { return count_; }
   bool atEnd() const noexcept { return pos_ >= text_.size(); }
+  // Where the scan stands, in bytes; after an error, where what could not be read begins.
+  std::size_t byteOffset() const noexcept { return pos_; }
   bool failed() const noexcept { return !error_.empty(); }
   const std::string& error() const noexcept { return error_; }
 

@@ -274,5 +274,74 @@ TEST(CliXlsxTables, FormulasReadingATableByItsNameKeepTheFileValues) {
   }
 }
 
+// A table's name alone follows its table wherever a save or a read renames it, as its structured
+// references do; a cell such as T1 and a name a defined name that the formula sees holds stay
+// (tools/xlsx_table_alone_fixture.py). Saved from workbook JSON: R2C2 becomes _R2C2 and a name of 300
+// letters its first 255; T1 becomes _T1, which pushes the table _T1 on to _T1_2; the table Precio
+// becomes Precio_2 beside the defined name Precio, which keeps the word alone. Read and saved in place:
+// the table Stock of Hoja2 becomes Stock_2 beside Hoja1's own name Stock, which Hoja2 does not see.
+// Each formula keeps the value the workbook had, in the file saved and once the program reads it again.
+TEST(CliXlsxTables, TableNamesAloneFollowTheirTables) {
+  if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "openpyxl missing";
+  TempDir dir;
+  const auto python = [&](const std::string& args) {
+    return runPython(dir, toolScript("xlsx_table_alone_fixture.py"), args);
+  };
+  const auto made = python("make .");
+  ASSERT_EQ(made.first, 0) << made.second;
+  const std::string cut = "Tabla" + std::string(250, 'x');  // 255 letters
+  const std::string whole = "Tabla" + std::string(295, 'x');
+  const struct {
+    std::vector<std::string> save;  // the command that saves `saved`
+    std::string saved;
+    std::string read;  // tables, defined names, formulas (cell, formula, value) and validations, as openpyxl reads them
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {{"convert", "r2c2.json", "r2c2.xlsx"},
+       "r2c2.xlsx",
+       R"j({"tables":[["Hoja1",")j" + cut + R"j("],["Hoja1","_R2C2"]],"names":[],)j"
+       R"j("formulas":[["Hoja1!C1","=ROWS(_R2C2)",2],["Hoja1!C2","=SUM(_R2C2)",300],)j"
+       R"j(["Hoja1!C3","=SUM(_R2C2[Cant])",300],["Hoja1!C4","=ROWS()j" + cut + R"j()",2],)j"
+       R"j(["Hoja1!C5","=SUM()j" + cut + R"j([Cant])",3]],"validations":[]})j",
+       {"La tabla \"R2C2\" se exporta como \"_R2C2\"", "La tabla \"" + whole + "\" se exporta como \"" + cut + "\""}},
+      {{"convert", "t1.json", "t1.xlsx"},
+       "t1.xlsx",
+       R"j({"tables":[["Hoja1","Precio_2"],["Hoja1","_T1"],["Hoja1","_T1_2"]],)j"
+       R"j("names":[["Filas",null,"ROWS(_T1_2)"],["Precio",null,"7"]],)j"
+       R"j("formulas":[["Hoja1!E1","=ROWS(_T1_2)",4],["Hoja1!E2","=SUM(_T1_2)",100],)j"
+       R"j(["Hoja1!E3","=SUM(_T1[Cant])",6],["Hoja1!E4","=T1*2",10],["Hoja1!E5","=Filas",4],)j"
+       R"j(["Hoja1!E6","=Precio*2",14],["Hoja1!E7","=SUM(Precio_2[Cant])",17]],"validations":["ROWS(_T1_2)"]})j",
+       {"La tabla \"T1\" se exporta como \"_T1\"", "La tabla \"_T1\" se exporta como \"_T1_2\"",
+        "La tabla \"Precio\" se exporta como \"Precio_2\""}},
+      {{"recalc", "stock.xlsx"},
+       "stock.xlsx",
+       R"j({"tables":[["Hoja2","Stock_2"],["Hoja2","_T1"],["Hoja2","_T1_2"]],)j"
+       R"j("names":[["Stock","Hoja1","Hoja1!$A$1:$A$3"]],)j"
+       R"j("formulas":[["Hoja1!C1","=SUM(Stock)",7],["Hoja1!C2","=ROWS(Stock)",3],)j"
+       R"j(["Hoja2!D1","=ROWS(Stock_2)",2],["Hoja2!D2","=SUM(Stock_2)",350],)j"
+       R"j(["Hoja2!D3","=VLOOKUP(\"y\",Stock_2,2,FALSE())",250],["Hoja2!D4","=ROWS(_T1_2)",3],)j"
+       R"j(["Hoja2!D5","=T1*2",10],["Hoja2!D6","=SUM(_T1[Cant])",3]],"validations":[]})j",
+       {"Tabla \"Stock\" renombrada a \"Stock_2\"", "Tabla \"T1\" renombrada a \"_T1\"",
+        "Tabla \"_T1\" renombrada a \"_T1_2\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.saved);
+    const RunResult saved = runCli(c.save, dir.path());
+    EXPECT_EQ(saved.code, 0) << saved.err;
+    for (const std::string& warning : c.warnings) EXPECT_NE(saved.err.find(warning), std::string::npos) << saved.err;
+    const auto read = python("read " + c.saved);
+    ASSERT_EQ(read.first, 0) << read.second;
+    EXPECT_EQ(parseJson(read.second).at(0).dump(-1), parseJson(c.read).dump(-1));
+    // Read by the program again, each formula names a table the file holds and keeps its value.
+    const RunResult again = runCli({"recalc", c.saved, "--out", "otra_vez.xlsx"}, dir.path());
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.err.find("renombrada"), std::string::npos) << again.err;
+    EXPECT_EQ(again.err.find("se exporta como"), std::string::npos) << again.err;
+    const auto reread = python("read otra_vez.xlsx");
+    ASSERT_EQ(reread.first, 0) << reread.second;
+    EXPECT_EQ(parseJson(reread.second).at(0).dump(-1), parseJson(c.read).dump(-1));
+  }
+}
+
 }  // namespace
 }  // namespace brivane::cli::testing

@@ -40,12 +40,14 @@ bool walkRuleStrings(Json& value, const std::function<bool(Json&)>& visit) {
   }
 }
 
-// The walk behind both entry points: every formula text, handed to `visit` for change; false stops it.
-// A text is a cell's formula, a name's definition, a table's formula or a rule's member.
-void walkFormulas(model::Workbook& workbook, const std::function<bool(std::string&)>& visit) {
+// The walk behind both entry points: every formula text and where it stands, handed to `visit` for
+// change; false stops it. A text is a cell's formula, a name's definition, a table's formula or a rule's
+// member.
+void walkFormulas(model::Workbook& workbook, const std::function<bool(std::string&, WorkbookFormulaPlace)>& visit) {
+  WorkbookFormulaPlace place;
   const auto visitJson = [&](Json& value) {
     std::string text = value.stringValue();
-    const bool more = visit(text);
+    const bool more = visit(text, place);
     if (text != value.stringValue()) value = Json(std::move(text));
     return more;
   };
@@ -58,6 +60,7 @@ void walkFormulas(model::Workbook& workbook, const std::function<bool(std::strin
   };
   if (!names(workbook.definedNames)) return;
   for (model::Sheet* sheet : workbook.sheets()) {
+    place.sheet = sheet;
     if (!names(sheet->definedNames)) return;
     if (!walkRuleStrings(sheet->conditionalFormatting, visitJson)) return;
     if (!walkRuleStrings(sheet->dataValidations, visitJson)) return;
@@ -70,7 +73,7 @@ void walkFormulas(model::Workbook& workbook, const std::function<bool(std::strin
           for (std::optional<model::TableFormula>* formula : {&column.calculatedFormula, &column.totalsFormula}) {
             if (!*formula || !more) continue;
             const std::string before = (*formula)->text;
-            more = visit((*formula)->text);
+            more = visit((*formula)->text, {sheet, formula::FormulaLocale::English});
             changed = changed || (*formula)->text != before;
           }
         }
@@ -83,7 +86,7 @@ void walkFormulas(model::Workbook& workbook, const std::function<bool(std::strin
     sheet->peekEachFormulaCell([&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
       if (!more) return;
       std::string text = *cell.formula;
-      more = visit(text);
+      more = visit(text, place);
       if (text != *cell.formula) changes.emplace_back(row, col, std::move(text));
     });
     for (auto& [row, col, text] : changes) {
@@ -98,16 +101,17 @@ void walkFormulas(model::Workbook& workbook, const std::function<bool(std::strin
 bool anyWorkbookFormula(const model::Workbook& workbook, const std::function<bool(std::string_view)>& test) {
   bool found = false;
   // The walk changes nothing here: every text is handed back as it was.
-  walkFormulas(const_cast<model::Workbook&>(workbook), [&](std::string& text) {
+  walkFormulas(const_cast<model::Workbook&>(workbook), [&](std::string& text, WorkbookFormulaPlace) {
     found = test(text);
     return !found;
   });
   return found;
 }
 
-void rewriteWorkbookFormulas(model::Workbook& workbook, const std::function<std::string(std::string_view)>& rewrite) {
-  walkFormulas(workbook, [&](std::string& text) {
-    text = rewrite(text);
+void rewriteWorkbookFormulas(model::Workbook& workbook,
+                             const std::function<std::string(std::string_view, WorkbookFormulaPlace)>& rewrite) {
+  walkFormulas(workbook, [&](std::string& text, WorkbookFormulaPlace place) {
+    text = rewrite(text, place);
     return true;
   });
 }

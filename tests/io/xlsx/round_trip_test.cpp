@@ -129,9 +129,10 @@ TEST(XlsxRoundTrip, RenamedSheetsTakeNoNameInUse) {
 
 // Tables whose names the file form forbids (T1 reads as a cell, TRUE as a logical value, R2C2 as a
 // cell in the other notation) or a defined name holds (Ventas) are saved under other names, and every
-// structured reference to them follows: in cells, a defined name, a calculated column, a rule and a
-// validation, in any letter case. Their names alone are left to what they also are (a cell, a defined
-// name), and so are texts. Openpyxl finds each table a formula names.
+// reference to them follows: in cells, a defined name, a calculated column, a rule and a validation, in
+// any letter case, structured or the table's name alone (R2C2). A name alone that is also something else
+// is left to it (T1, a cell; Ventas, a defined name), and so are texts. Openpyxl finds each table a
+// formula names.
 TEST(XlsxRoundTrip, FormulasFollowRenamedTables) {
   const model::Workbook workbook = fixture::bookFrom(R"j({"definedNames":{"Total":"=SUMA(T1[Cant])+SUMA(TRUE[Cant])",
     "Ventas":"=Datos!$A$2"},"sheets":[{"id":"s1","name":"Datos","cells":{
@@ -144,12 +145,13 @@ TEST(XlsxRoundTrip, FormulasFollowRenamedTables) {
       "J3":{"f":"=CONTAR(r2c2[Cant])"},
       "J4":{"f":"=Total"},
       "J5":{"f":"=SUMA(Ventas[Cant])+Ventas"},
-      "J6":{"f":"=\"T1[Cant]\"&'T1'!A1"}},
-    "tables":[{"id":"t1","name":"T1","range":"A1:B4","colFormulas":[null,{"xlsxFormula":"T1[[#This Row],[Cant]]*2"}]},
+      "J6":{"f":"=\"T1[Cant]\"&'T1'!A1"},
+      "J7":{"f":"=FILAS(R2C2)+SUMA(r2c2)"}},
+    "tables":[{"id":"t1","name":"T1","range":"A1:B4","colFormulas":[null,{"xlsxFormula":"T1[[#This Row],[Cant]]*2+ROWS(R2C2)"}]},
       {"id":"t2","name":"TRUE","range":"D1:D4"},{"id":"t3","name":"R2C2","range":"F1:F4"},
       {"id":"t4","name":"Ventas","range":"H1:H3"}],
-    "conditionalFormatting":[{"ranges":["J1"],"type":"formula","formula":"=J1>SUMA(true[Cant])","format":{"bold":true}}],
-    "dataValidations":[{"ranges":["K1"],"rule":{"type":"whole","operator":"lessOrEqual","v1":"=SUMA(R2C2[Cant])"}}]},
+    "conditionalFormatting":[{"ranges":["J1"],"type":"formula","formula":"=J1>SUMA(true[Cant])+FILAS(R2C2)","format":{"bold":true}}],
+    "dataValidations":[{"ranges":["K1"],"rule":{"type":"whole","operator":"lessOrEqual","v1":"=SUMA(R2C2[Cant])+FILAS(R2C2)"}}]},
     {"id":"s2","name":"T1","cells":{}}]})j");
   std::vector<std::string> warnings;
   ImportedWorkbook back = roundTrip(workbook, warnings);
@@ -169,14 +171,16 @@ TEST(XlsxRoundTrip, FormulasFollowRenamedTables) {
   for (const Json& table : data.tables.elements()) tables.push_back(table["name"].asString(""));
   EXPECT_EQ(tables, (std::vector<std::string>{"_T1", "_TRUE", "_R2C2", "Ventas_2"}));
   const std::vector<std::string> formulas = {formulaAt(data, 1, 10), formulaAt(data, 2, 10), formulaAt(data, 3, 10),
-                                             formulaAt(data, 4, 10), formulaAt(data, 5, 10), formulaAt(data, 6, 10)};
+                                             formulaAt(data, 4, 10), formulaAt(data, 5, 10), formulaAt(data, 6, 10),
+                                             formulaAt(data, 7, 10)};
   EXPECT_EQ(formulas, (std::vector<std::string>{"=SUMA(_T1[Cant])", "=SUMA(_TRUE[Cant])+T1", "=CONTAR(_R2C2[Cant])",
-                                                "=Total", "=SUMA(Ventas_2[Cant])+Ventas", "=\"T1[Cant]\"&'T1'!A1"}));
+                                                "=Total", "=SUMA(Ventas_2[Cant])+Ventas", "=\"T1[Cant]\"&'T1'!A1",
+                                                "=FILAS(_R2C2)+SUMA(_R2C2)"}));
   EXPECT_EQ(back.workbook.definedNames["Total"].asString(""), "SUMA(_T1[Cant])+SUMA(_TRUE[Cant])");
   EXPECT_EQ(back.workbook.definedNames["Ventas"].asString(""), "Datos!$A$2");
-  EXPECT_EQ(data.tables.at(0)["colFormulas"].at(1)["xlsxFormula"].asString(""), "_T1[[#This Row],[Cant]]*2");
-  EXPECT_EQ(data.conditionalFormatting.at(0)["formula"].asString(""), "=J1>SUMA(_TRUE[Cant])");
-  EXPECT_EQ(data.dataValidations.at(0)["rule"]["v1"].asString(""), "=SUMA(_R2C2[Cant])");
+  EXPECT_EQ(data.tables.at(0)["colFormulas"].at(1)["xlsxFormula"].asString(""), "_T1[[#This Row],[Cant]]*2+ROWS(_R2C2)");
+  EXPECT_EQ(data.conditionalFormatting.at(0)["formula"].asString(""), "=J1>SUMA(_TRUE[Cant])+FILAS(_R2C2)");
+  EXPECT_EQ(data.dataValidations.at(0)["rule"]["v1"].asString(""), "=SUMA(_R2C2[Cant])+FILAS(_R2C2)");
 
   if (std::system("/usr/bin/python3 -c 'import openpyxl' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openpyxl";
   fixture::TempDir dir;

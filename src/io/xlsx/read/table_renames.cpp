@@ -8,9 +8,11 @@ namespace brivane::io {
 void followTableRenames(model::Workbook& workbook, const std::vector<std::pair<std::string, std::string>>& renamed,
                         std::vector<std::string>* warnings) {
   if (renamed.empty()) return;
-  formula::TableRenames renames;
+  formula::TableRenames renames(workbook);
   for (const auto& [from, to] : renamed) renames.add(from, to);
-  rewriteWorkbookFormulas(workbook, [&](std::string_view text) { return formula::renameTableReferences(text, renames); });
+  rewriteWorkbookFormulas(workbook, [&](std::string_view text, WorkbookFormulaPlace place) {
+    return formula::renameTableReferences(text, renames, place.sheet, place.locale);
+  });
   if (warnings == nullptr || !anyWorkbookFormula(workbook, formula::mentionsIndirect)) return;
   for (const auto& [from, to] : renamed) {
     warnings->push_back("Tabla \"" + from + "\" renombrada a \"" + to +

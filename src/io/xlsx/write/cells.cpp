@@ -153,7 +153,7 @@ void XlsxSheetWriter::writeCell(const model::Cell& cell, std::int32_t row, std::
     } else {
       out_ += "<f>";
     }
-    out_ += xmlText(xlsxFormulaText(formula, renames_));
+    out_ += xmlText(xlsxFormulaText(formula, {renames_, &sheet_}));
     out_ += "</f>";
   }
   if (asText) {

@@ -54,7 +54,7 @@ std::int64_t jsonToInteger(const Json& value) {
 }
 
 void appendCfvo(std::string& out, const Json& point, std::string_view defaultType, const Json* value,
-                const formula::ReferenceRenames* renames) {
+                formula::ScopedRenames renames) {
   out += "<cfvo type=\"";
   out += memberAttributeText(point, "type", defaultType);
   out += '"';
@@ -71,7 +71,7 @@ void appendColor(std::string& out, const Json* color, std::string_view fallback)
   out += "\"/>";
 }
 
-void appendFormulas(std::string& out, const Json& record, const formula::ReferenceRenames* renames) {
+void appendFormulas(std::string& out, const Json& record, formula::ScopedRenames renames) {
   const Json* source = record.find("formulas");
   if (source == nullptr) source = record.find("formula");
   if (source == nullptr) return;
@@ -92,7 +92,7 @@ const Json* nestedOrOwn(const Json& record, std::string_view object, std::string
   return found != nullptr ? found : nonNullMember(record, name);
 }
 
-void appendDataBar(std::string& out, const Json& record, const formula::ReferenceRenames* renames) {
+void appendDataBar(std::string& out, const Json& record, formula::ScopedRenames renames) {
   const Json& bar = memberOrNull(record, "dataBar");
   out += "<dataBar>";
   for (const auto& [typeKey, valueKey, fallback] : {std::array<std::string_view, 3>{"minType", "minVal", "min"},
@@ -105,7 +105,7 @@ void appendDataBar(std::string& out, const Json& record, const formula::Referenc
   out += "</dataBar>";
 }
 
-void appendColorScale(std::string& out, const Json& record, const formula::ReferenceRenames* renames) {
+void appendColorScale(std::string& out, const Json& record, formula::ScopedRenames renames) {
   static const Json defaults(std::vector<Json>{Json{{"type", Json("min")}, {"color", Json("#FFEF9C")}},
                                                Json{{"type", Json("max")}, {"color", Json("#63BE7B")}}});
   const Json* given = nestedOrOwn(record, "colorScale", "points");
@@ -120,7 +120,7 @@ void appendColorScale(std::string& out, const Json& record, const formula::Refer
   out += "</colorScale>";
 }
 
-void appendIconSet(std::string& out, const Json& record, const formula::ReferenceRenames* renames) {
+void appendIconSet(std::string& out, const Json& record, formula::ScopedRenames renames) {
   const Json& icons = memberOrNull(record, "iconSet");
   const Json* setMember = nestedOrOwn(record, "iconSet", "set");
   const std::string set = setMember != nullptr ? jsonScalarText(*setMember) : std::string("3TrafficLights1");
@@ -153,7 +153,7 @@ void appendIconSet(std::string& out, const Json& record, const formula::Referenc
 
 // One cfRule element, or "" for a type the file does not know.
 std::string cfRuleXml(const Json& record, std::string_view type, std::int32_t priority, XlsxStyles& styles,
-                      const formula::ReferenceRenames* renames) {
+                      formula::ScopedRenames renames) {
   if (std::find(kFileTypes.begin(), kFileTypes.end(), type) == kFileTypes.end()) return {};
   std::string out = "<cfRule type=\"" + escaped(type) + "\" priority=\"" + std::to_string(priority) + '"';
   if (const Json& style = memberOrNull(record, "style"); style.kind() == Json::Kind::Object && !style.empty()) {
@@ -197,7 +197,7 @@ std::string cfRuleXml(const Json& record, std::string_view type, std::int32_t pr
 
 }  // namespace
 
-std::string conditionalFormattingXml(const Json& records, XlsxStyles& styles, const formula::ReferenceRenames* renames) {
+std::string conditionalFormattingXml(const Json& records, XlsxStyles& styles, formula::ScopedRenames renames) {
   if (records.kind() != Json::Kind::Array) return {};
   std::string out;
   std::int32_t written = 0;

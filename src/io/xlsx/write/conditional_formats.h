@@ -6,18 +6,15 @@
 #include <string>
 
 #include "core/json.h"
-
-namespace brivane::formula {
-struct ReferenceRenames;
-}
+#include "formula/reference_renames.h"
 
 namespace brivane::io {
 
 class XlsxStyles;
 
 // The conditionalFormatting elements of a list of records; "" when nothing is written. Formulas name
-// renamed sheets by their new names.
+// renamed sheets and tables by their new names.
 std::string conditionalFormattingXml(const core::Json& records, XlsxStyles& styles,
-                                     const formula::ReferenceRenames* renames = nullptr);
+                                     formula::ScopedRenames renames = {});
 
 }  // namespace brivane::io

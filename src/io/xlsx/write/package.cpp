@@ -73,7 +73,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
   XlsxPartCounters counters;
   nameXlsxTables(workbook, counters);
   reserveKeptPrinterSettingsNames(workbook, counters);
-  formula::ReferenceRenames renames{xlsxSheetRenames(workbook, sheetNames), {}};
+  formula::ReferenceRenames renames{xlsxSheetRenames(workbook, sheetNames), formula::TableRenames(workbook)};
   for (const auto& [from, to] : counters.tableNamer.renamed()) renames.tables.add(from, to);
   counters.renames = &renames;
 

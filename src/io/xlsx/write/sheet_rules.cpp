@@ -156,8 +156,7 @@ std::string autoFilterXml(const Json& autofilter) {
 }
 
 SheetRulesXml buildSheetRulesXml(const Json& rules, const Json& validations, const Json& autofilter, XlsxStyles& styles,
-                                 XlsxWarningList* warnings, const ExportClock& clock,
-                                 const formula::ReferenceRenames* renames) {
+                                 XlsxWarningList* warnings, const ExportClock& clock, formula::ScopedRenames renames) {
   SheetRulesXml out;
   out.autofilter = autoFilterXml(autofilter);
   if (rules.kind() == Json::Kind::Array) {
@@ -174,7 +173,7 @@ SheetRulesXml writeXlsxSheetRules(const model::Sheet& sheet, XlsxStyles& styles,
   // Date texts without a year ask the clock; an export given none asks the system's.
   const ExportClock& usable = clock ? clock : model::systemClock();
   return buildSheetRulesXml(sheet.conditionalFormatting, sheet.dataValidations, sheet.autofilter, styles, warnings,
-                            usable, renames);
+                            usable, formula::ScopedRenames{renames, &sheet});
 }
 
 }  // namespace brivane::io

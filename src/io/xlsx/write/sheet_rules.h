@@ -10,11 +10,8 @@
 #include "core/json.h"
 #include "core/local_time.h"
 #include "model/sheet.h"
+#include "formula/reference_renames.h"
 #include "model/sheet_objects.h"
-
-namespace brivane::formula {
-struct ReferenceRenames;
-}
 
 namespace brivane::io {
 
@@ -28,14 +25,13 @@ struct SheetRulesXml {
   std::string dataValidations;
 };
 
-// Formulas name renamed sheets by their new names.
+// Formulas name renamed sheets and tables by their new names.
 SheetRulesXml writeXlsxSheetRules(const model::Sheet& sheet, XlsxStyles& styles, XlsxWarningList* warnings,
                                   const std::function<core::LocalTime()>& clock,
                                   const formula::ReferenceRenames* renames = nullptr);
 SheetRulesXml buildSheetRulesXml(const core::Json& rules, const core::Json& validations, const core::Json& autofilter,
                                  XlsxStyles& styles, XlsxWarningList* warnings,
-                                 const std::function<core::LocalTime()>& clock,
-                                 const formula::ReferenceRenames* renames = nullptr);
+                                 const std::function<core::LocalTime()>& clock, formula::ScopedRenames renames = {});
 std::string autoFilterXml(const core::Json& autofilter);
 std::string filterColumnXml(std::int32_t offset, const model::AutoFilterColumn& column);
 std::string customFilterXml(std::string_view op, double x);

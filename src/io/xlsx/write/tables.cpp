@@ -46,16 +46,14 @@ const XlsxTableNamer::Named& tableName(const model::Sheet& sheet, std::size_t in
 
 // The formula as the file form writes it, references to renamed sheets and tables following them.
 std::string tableFormulaXml(std::string_view element, const model::TableFormula& formula,
-                            const formula::ReferenceRenames* renames) {
-  const std::string text = renames != nullptr && !renames->empty()
-                               ? formula::renameReferences(formula.text, *renames, formula::FormulaLocale::English)
-                               : formula.text;
+                            formula::ScopedRenames renames) {
+  const std::string text = formula::renameReferences(formula.text, renames, formula::FormulaLocale::English);
   return '<' + std::string(element) + (formula.array ? " array=\"1\">" : ">") + xmlText(text) + "</" +
          std::string(element) + '>';
 }
 
 // What follows a `tableColumn`'s name: its totals row attributes and its formulas, and the end of the element.
-std::string tableColumnRest(const model::TableColumnDetails& column, const formula::ReferenceRenames* renames) {
+std::string tableColumnRest(const model::TableColumnDetails& column, formula::ScopedRenames renames) {
   std::string out;
   if (column.totalsFunction != model::TotalsFunction::None) {
     out += " totalsRowFunction=\"" + std::string(model::totalsFunctionName(column.totalsFunction)) + '"';
@@ -168,7 +166,7 @@ TablePart writeTablePart(const model::Sheet& sheet, const Json& table, std::size
     taken.insert(lowerAscii(name));
     columnsXml += "<tableColumn id=\"" + std::to_string(c + 1) + "\" name=\"" + xmlAttribute(name) + '"';
     columnsXml += static_cast<std::size_t>(c) < details.columns.size()
-                      ? tableColumnRest(details.columns[static_cast<std::size_t>(c)], counters.renames)
+                      ? tableColumnRest(details.columns[static_cast<std::size_t>(c)], {counters.renames, &sheet})
                       : std::string("/>");
     if (header) part.headerNames.push_back(std::move(name));
   }

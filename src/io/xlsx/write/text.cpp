@@ -131,14 +131,14 @@ std::string trimSpaces(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::string xlsxFormulaText(std::string_view text, const formula::ReferenceRenames* renames) {
-  if (renames != nullptr && !renames->empty()) {
-    return formula::localFormulaToXlsx(formula::renameReferences(text, *renames), nullptr, toXlsxFormatCode);
+std::string xlsxFormulaText(std::string_view text, formula::ScopedRenames renames) {
+  if (!renames.empty()) {
+    return formula::localFormulaToXlsx(formula::renameReferences(text, renames), nullptr, toXlsxFormatCode);
   }
   return formula::localFormulaToXlsx(text, nullptr, toXlsxFormatCode);
 }
 
-std::string formulaForXml(std::string_view text, const formula::ReferenceRenames* renames, XmlEscaping escaping) {
+std::string formulaForXml(std::string_view text, formula::ScopedRenames renames, XmlEscaping escaping) {
   while (!text.empty() && text.front() == '=') text.remove_prefix(1);
   return xmlEscaped(xlsxFormulaText(text, renames), escaping);
 }

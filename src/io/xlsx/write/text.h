@@ -13,9 +13,7 @@
 #include "io/xml/escape.h"
 #include "model/a1.h"
 
-namespace brivane::formula {
-struct ReferenceRenames;
-}
+#include "formula/reference_renames.h"
 
 namespace brivane::io {
 
@@ -56,11 +54,11 @@ std::string strippedCellTextsWarning(std::uint64_t cells);
 // Without leading and trailing space, TAB, LF, CR, VT and FF.
 std::string trimSpaces(std::string_view text);
 
-// A formula of the model (without its "=") in the file's English form, its references to sheets saved
-// under other names written with those names.
-std::string xlsxFormulaText(std::string_view text, const formula::ReferenceRenames* renames = nullptr);
+// A formula of the model (without its "=") in the file's English form, its references to sheets and
+// tables saved under other names written with those names.
+std::string xlsxFormulaText(std::string_view text, formula::ScopedRenames renames = {});
 // The same with leading "=" signs dropped, escaped as element text (or as `escaping` says).
-std::string formulaForXml(std::string_view text, const formula::ReferenceRenames* renames = nullptr,
+std::string formulaForXml(std::string_view text, formula::ScopedRenames renames = {},
                           XmlEscaping escaping = kXmlTextEscaping);
 
 // The A1 text of a range in an `sqref` or `ref` attribute: always its corner cells ("A1:A1048576",

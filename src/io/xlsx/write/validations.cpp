@@ -250,7 +250,7 @@ std::optional<Json> validationToXlsxRecord(const Json& entry, XlsxWarningList* w
   return record;
 }
 
-std::string dataValidationsXml(const Json& records, const formula::ReferenceRenames* renames) {
+std::string dataValidationsXml(const Json& records, formula::ScopedRenames renames) {
   if (records.kind() != Json::Kind::Array) return {};
   std::string body;
   std::size_t written = 0;

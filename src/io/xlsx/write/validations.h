@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "core/json.h"
+#include "formula/reference_renames.h"
 #include "io/xlsx/write/conditional_format_records.h"
-
-namespace brivane::formula {
-struct ReferenceRenames;
-}
 
 namespace brivane::io {
 
@@ -38,6 +35,6 @@ std::optional<std::string> validationListText(const std::vector<std::string>& it
 std::string_view xlsxValidationOperator(std::string_view op);
 // The dataValidations element of a list of records; "" when none is written. Formulas name renamed
 // sheets by their new names.
-std::string dataValidationsXml(const core::Json& records, const formula::ReferenceRenames* renames = nullptr);
+std::string dataValidationsXml(const core::Json& records, formula::ScopedRenames renames = {});
 
 }  // namespace brivane::io

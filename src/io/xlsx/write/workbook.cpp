@@ -116,7 +116,7 @@ std::string quotedSheetName(std::string_view name) { return quoteDoubling(name, 
 
 void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
                        std::unordered_set<std::string>* seen, XlsxWarningList* warnings,
-                       const formula::ReferenceRenames* renames, const core::Json& attributes) {
+                       formula::ScopedRenames renames, const core::Json& attributes) {
   if (names.kind() != core::Json::Kind::Object) return;
   XmlWriter xml;
   for (const auto& [key, value] : names.members()) {
@@ -180,7 +180,7 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
     const std::string localSheetId = std::to_string(i);
     std::unordered_set<std::string> seen;
     const model::Sheet& sheet = *workbook.sheetAt(i);
-    writeDefinedNames(names, sheet.definedNames, localSheetId, &seen, warnings, renames,
+    writeDefinedNames(names, sheet.definedNames, localSheetId, &seen, warnings, {renames, &sheet},
                       sheet.extra[kNameAttributesMember]);
     const std::string quoted = quotedSheetName(sheetNames[i]);
     XmlWriter builtin;
@@ -202,7 +202,7 @@ std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t active
     }
     names += builtin.take();
   }
-  writeDefinedNames(names, workbook.definedNames, "", nullptr, warnings, renames, workbook.extra[kNameAttributesMember]);
+  writeDefinedNames(names, workbook.definedNames, "", nullptr, warnings, {renames, nullptr}, workbook.extra[kNameAttributesMember]);
   if (!names.empty()) {
     xml.startElement("definedNames");
     xml.raw(names);

@@ -46,10 +46,11 @@ std::string quotedSheetName(std::string_view name);
 // One `definedName` per member whose key is not empty and whose value is a text, in member order, with
 // the attributes `attributes` (a nameAttributes member) keeps for it; a key longer than 255 UTF-16
 // units, or one the file cannot hold (isXlsxDefinedName), is left out with a warning. The keys go
-// upper-cased (ASCII) into `seen` when given.
+// upper-cased (ASCII) into `seen` when given. The definitions follow `renames` as formulas of its scope:
+// the sheet whose names they are, none for the workbook's.
 void writeDefinedNames(std::string& out, const core::Json& names, std::string_view localSheetId,
                        std::unordered_set<std::string>* seen, XlsxWarningList* warnings,
-                       const formula::ReferenceRenames* renames = nullptr, const core::Json& attributes = core::Json());
+                       formula::ScopedRenames renames = {}, const core::Json& attributes = core::Json());
 
 // `sheetNames` are the names of xlsxSheetNames; `autofilterRefs` and `parts` hold one entry per sheet.
 std::string writeWorkbookXml(const model::Workbook& workbook, std::size_t activeTab,

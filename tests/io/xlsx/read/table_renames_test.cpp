@@ -81,6 +81,63 @@ TEST(XlsxTableRenames, EveryReferenceFollowsTheTable) {
                           "Tabla \"T1\" renombrada a \"_T1\": las fórmulas la siguen, pero no los textos que lee INDIRECTO"});
 }
 
+// A table's name alone follows it on every path, in each formula's scope and form: a defined name that
+// the formula sees holds the word first, and Hoja1's own name Stock is seen from Hoja1 alone (its cells,
+// rules, tables and names), not from Hoja2 nor from the workbook's names. The tables' formulas are in
+// the file's form, whose commas separate arguments.
+TEST(XlsxTableRenames, NamesAloneFollowWhereNoDefinedNameBearsThem) {
+  model::Workbook workbook("Libro");
+  for (const char* name : {"Hoja1", "Hoja2"}) {
+    auto sheet = std::make_unique<model::Sheet>(std::string("s") + name, name);
+    sheet->tables = test::parse(R"j([{"name":"Tabla","range":"A1:B3"}])j");
+    model::TableDetails details;
+    details.columns.resize(1);
+    details.columns[0].calculatedFormula = model::TableFormula{"ROWS(Stock)*2+ROUND(Stock,1)", false};
+    details.columns[0].totalsFunction = model::TotalsFunction::Custom;
+    details.columns[0].totalsFormula = model::TableFormula{"SUM(Stock,Stock[x])", false};
+    model::setTableDetails(sheet->tables.arrayElements()[0], details);
+    sheet->setCell(5, 1, formulaCell("=FILAS(Stock)+Stock[x]"));
+    sheet->conditionalFormatting =
+        test::parse(R"j([{"ranges":["A1"],"type":"formula","formula":"FILAS(Stock)>1","text":"Stock"}])j");
+    sheet->dataValidations = test::parse(R"j([{"ranges":["A1"],"rule":{"type":"custom","v1":"=FILAS(Stock)"}}])j");
+    sheet->definedNames = test::parse(R"j({"Propio":"=SUMA(Stock)"})j");
+    workbook.adoptSheet(std::move(sheet));
+  }
+  workbook.sheetAt(0)->definedNames.set("Stock", "=Hoja1!$A$1:$A$3");
+  workbook.definedNames = test::parse(R"j({"Libro":"=FILAS(Stock)"})j");
+  followTableRenames(workbook, {{"Stock", "Stock_2"}}, nullptr);
+
+  const struct {
+    std::size_t sheet;
+    const char* cell;
+    const char* rule;
+    const char* validation;
+    const char* name;
+    const char* calculated;
+    const char* totals;
+  } cases[] = {
+      {0, "=FILAS(Stock)+Stock_2[x]", "FILAS(Stock)>1", "=FILAS(Stock)", "=SUMA(Stock)", "ROWS(Stock)*2+ROUND(Stock,1)",
+       "SUM(Stock,Stock_2[x])"},
+      {1, "=FILAS(Stock_2)+Stock_2[x]", "FILAS(Stock_2)>1", "=FILAS(Stock_2)", "=SUMA(Stock_2)",
+       "ROWS(Stock_2)*2+ROUND(Stock_2,1)", "SUM(Stock_2,Stock_2[x])"},
+  };
+  for (const auto& c : cases) {
+    const model::Sheet& sheet = *workbook.sheetAt(c.sheet);
+    SCOPED_TRACE(sheet.name);
+    model::Cell scratch;
+    EXPECT_EQ(*sheet.peekCell(5, 1, scratch)->formula, c.cell);
+    EXPECT_EQ(sheet.conditionalFormatting.elements()[0]["formula"].asString(""), c.rule);
+    EXPECT_EQ(sheet.conditionalFormatting.elements()[0]["text"].asString(""), "Stock");  // a text for people
+    EXPECT_EQ(sheet.dataValidations.elements()[0]["rule"]["v1"].asString(""), c.validation);
+    EXPECT_EQ(sheet.definedNames["Propio"].asString(""), c.name);
+    const model::TableDetails details = model::tableDetailsFromJson(sheet.tables.elements()[0]);
+    EXPECT_EQ(details.columns[0].calculatedFormula->text, c.calculated);
+    EXPECT_EQ(details.columns[0].totalsFormula->text, c.totals);
+  }
+  EXPECT_EQ(workbook.definedNames["Libro"].asString(""), "=FILAS(Stock_2)");
+  EXPECT_EQ(workbook.sheetAt(0)->definedNames["Stock"].asString(""), "=Hoja1!$A$1:$A$3");
+}
+
 // A package whose sheet Datos holds one table per name (column Cant, a column apiece), the given
 // formulas in row 10 and the given definedName elements; a second sheet Otra is empty.
 std::string tablesPackage(const std::vector<std::string>& tables, const std::vector<std::string>& formulas,
