@@ -31,6 +31,8 @@ sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
                     sheet (500 .. 4,000): recalculation
   namesheets_N.xlsx the same chain read by N sheets, each A1 =Nm_1 (500 .. 4,000): recalculation
                     (families namechain and namesheets)
+  summary_N.json    a first sheet Resumen of N formulas =SUMA(H<k>!B1:B200), one over each of N sheets H1 .. HN
+                    of 200 numbers in A and 200 formulas =A<i>*2 in B (N = 400 .. 6,400, five sizes): recalculation
 
   Printed rows held by many merges:
   beside_N.xlsx     a print area A1:HN (a text and numbers in each row) beside N one-column merges each
@@ -39,7 +41,7 @@ sizes doubling (seeded; nothing is committed). bench/scaling.sh measures them.
                     number in D of each row (N = 5,000 .. 40,000): printing to PDF
 
 Usage: bench/make_scaling_inputs.py OUTDIR [FAMILY...]   (families: merges wide tall framed rules names sheets
-floods shared missing querytables namechain namesheets beside nested; default all)
+floods shared missing querytables namechain namesheets summary beside nested; default all)
 """
 import json
 import os
@@ -233,6 +235,21 @@ def name_chain_sheets(out, n):
 # ---- end of the chains of defined names ----
 
 
+def summary(out, n):
+    """A summary sheet first, each of its formulas reading a whole column of formulas of a later sheet."""
+    rows = 200
+    sheets = [{"id": "s0", "name": "Resumen",
+               "cells": {"A%d" % k: {"t": "n", "v": 0, "f": "=SUMA(H%d!B1:B%d)" % (k, rows)} for k in range(1, n + 1)}}]
+    for k in range(1, n + 1):
+        cells = {}
+        for i in range(1, rows + 1):
+            cells["A%d" % i] = {"t": "n", "v": (k * i) % 997}
+            cells["B%d" % i] = {"t": "n", "v": 0, "f": "=A%d*2" % i}
+        sheets.append({"id": "s%d" % k, "name": "H%d" % k, "cells": cells})
+    with open(os.path.join(out, "summary_%d.json" % n), "w", encoding="utf-8") as f:
+        json.dump({"version": 1, "name": "Resumen", "sheets": sheets}, f, separators=(",", ":"))
+
+
 def floods(out):
     copies = 5_000_000
     cell = ['<row r="1"><c r="A1"><v>1</v></c></row>']
@@ -289,7 +306,7 @@ def merges_nested(out, n):
 def main():
     out = sys.argv[1]
     families = sys.argv[2:] or ["merges", "wide", "tall", "framed", "rules", "names", "sheets", "floods", "shared", "missing",
-                                "querytables", "namechain", "namesheets", "beside", "nested"]
+                                "querytables", "namechain", "namesheets", "summary", "beside", "nested"]
     os.makedirs(out, exist_ok=True)
     for family in families:
         if family == "merges":
@@ -326,6 +343,9 @@ def main():
         elif family in ("namechain", "namesheets"):
             for n in (500, 1_000, 2_000, 4_000):
                 (name_chain_formulas if family == "namechain" else name_chain_sheets)(out, n)
+        elif family == "summary":
+            for n in (400, 800, 1_600, 3_200, 6_400):
+                summary(out, n)
         elif family == "beside":
             for n in (2_000, 4_000, 8_000, 16_000):
                 merges_beside(out, n)

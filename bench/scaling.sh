@@ -12,7 +12,9 @@
 # 4,000 to 32,000 query tables: info); printed rows held by many merges: beside (a print area beside 2,000
 # to 16,000 merges as tall as it) and nested (5,000 to 40,000 merges nested at A1), printed to PDF; chains
 # of defined names: namechain (N formulas =Nm_1+i over a chain of N names Nm_1 = Nm_2+1 ... Nm_N = 1) and
-# namesheets (N sheets each =Nm_1 over the same chain), N = 500 to 4,000, recalculated. Default: all. When
+# namesheets (N sheets each =Nm_1 over the same chain), N = 500 to 4,000, recalculated; summary (a first
+# sheet of N formulas each summing a column of 200 formulas of its own sheet, N = 400 to 6,400 sheets at five
+# sizes: recalculated, the engine's first build over sheets an earlier sheet reads). Default: all. When
 # gnumeric's ssconvert is installed, the names are recalculated by it too. Inputs go into FOLDER (default
 # /tmp/brivane-scaling), written when missing.
 set -euo pipefail
@@ -22,7 +24,7 @@ rounds="${1:-3}"
 dir="${2:-/tmp/brivane-scaling}"
 shift $(($# < 2 ? $# : 2))
 families=("$@")
-[ ${#families[@]} -gt 0 ] || families=(merges wide tall framed rules names sheets floods shared import missing querytables beside nested namechain namesheets)
+[ ${#families[@]} -gt 0 ] || families=(merges wide tall framed rules names sheets floods shared import missing querytables beside nested namechain namesheets summary)
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 mkdir -p "$dir"
@@ -88,6 +90,11 @@ for family in "${families[@]}"; do
       [ -f "$dir/${family}_4000.xlsx" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" "$family"
       for n in 500 1000 2000 4000; do
         side_by_side "$rounds" "${family}_$n.xlsx recalculated" recalc "$dir/${family}_$n.xlsx" --out "$out/c_$n.xlsx"
+      done ;;
+    summary)
+      [ -f "$dir/summary_6400.json" ] || python3 "$root/bench/make_scaling_inputs.py" "$dir" summary
+      for n in 400 800 1600 3200 6400; do
+        side_by_side "$rounds" "summary_$n.json recalculated" recalc "$dir/summary_$n.json" --dry-run
       done ;;
     # Printed rows held by many merges.
     beside)

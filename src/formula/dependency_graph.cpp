@@ -267,6 +267,21 @@ void DependencyGraph::removeSheet(std::string_view sheetId) {
   removeReaders(readers);
 }
 
+void DependencyGraph::clear() {
+  reads_.clear();
+  cellPool_.clear();
+  rangePool_.clear();
+  poolGarbage_ = 0;
+  cellReaders_.clear();
+  readerLists_.clear();
+  freeLists_.clear();
+  readerBounds_.clear();
+  slots_.clear();
+  freeSlots_.clear();
+  rangeReadCount_ = 0;
+  indexes_.clear();
+}
+
 // ---- queries ----
 
 std::span<const DependencyGraph::Member> DependencyGraph::directList(const CellId* slot) const {

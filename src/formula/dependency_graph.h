@@ -46,6 +46,8 @@ class DependencyGraph {
   void removeCell(const CellKey& reader);
   // Forgets every reader on the sheet; readers elsewhere that read the sheet stay.
   void removeSheet(std::string_view sheetId);
+  // Forgets every reader at once. Sheets stay interned, so the ids of cells keep their meaning.
+  void clear();
   // Direct readers by registration, then the readers through large rectangles by registration.
   std::vector<CellKey> dependentsOf(const CellKey& cell) const;
   EvaluationPlan evaluationOrder(const std::vector<CellKey>& start);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "formula/evaluator.h"
 #include "formula/input.h"
@@ -121,45 +122,25 @@ void Engine::forgetFormula(CellId id) {
 
 void Engine::rebuild() {
   nameCache_.clear();  // the names may have changed with the cells
-  // Each id with the sheet findSheetById gives for it (the first that has it), looked up in a map
-  // rather than searched for in the whole list for every sheet and formula.
+  // Everything registered is forgotten at once, and each sheet then registers its formulas with nothing
+  // of its own to look for: forgetting sheet by sheet would walk every formula of the workbook once
+  // for each sheet, and a first build has nothing to forget.
+  graph_.clear();
+  trees_.clear();
+  volatileCells_.clear();
+  kept_.clear();
+  arrayAnchors_.clear();
+  // A sheet id that two sheets share names the first of them (as findSheetById finds it), registered once.
   const std::vector<model::Sheet*> sheets = workbook_.sheets();
-  std::unordered_map<std::string_view, model::Sheet*> byId;
-  byId.reserve(sheets.size());
-  for (model::Sheet* sheet : sheets) byId.try_emplace(sheet->id, sheet);
-  std::vector<CellId> stale;
-  const auto collectStale = [&](CellId id) {
-    if (byId.count(graph_.sheetIdOf(id)) == 0) stale.push_back(id);
-  };
-  trees_.forEachCell(collectStale);
-  volatileCells_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
-  kept_.forEach([&](CellId id, Uncomputable) { collectStale(id); });
-  arrayAnchors_.forEach([&](CellId id, const detail::Present&) { collectStale(id); });
-  for (const CellId id : stale) {
-    forgetFormula(id);
-    arrayAnchors_.erase(id);
+  std::unordered_set<std::string_view> registered;
+  registered.reserve(sheets.size());
+  for (model::Sheet* sheet : sheets) {
+    if (registered.insert(sheet->id).second) rebuildSheet(*sheet);
   }
-  for (const model::Sheet* sheet : sheets) rebuildSheet(*byId.at(sheet->id));
 }
 
 void Engine::rebuildSheet(model::Sheet& target) {
   model::Sheet* sheet = &target;
-  const std::string_view sheetId = sheet->id;
-  graph_.removeSheet(sheetId);
-  if (const auto index = graph_.findSheetIndex(sheetId)) {
-    std::vector<CellId> own;
-    const auto collectOwn = [&](CellId id) {
-      if (DependencyGraph::sheetIndexOf(id) == *index) own.push_back(id);
-    };
-    trees_.forEachCell(collectOwn);
-    volatileCells_.forEach([&](CellId id, const detail::Present&) { collectOwn(id); });
-    kept_.forEach([&](CellId id, Uncomputable) { collectOwn(id); });
-    arrayAnchors_.forEach([&](CellId id, const detail::Present&) { collectOwn(id); });
-    for (const CellId id : own) {
-      forgetFormula(id);
-      arrayAnchors_.erase(id);
-    }
-  }
   keepArrayFormulas(*sheet);
   std::size_t formulaCells = 0;
   sheet->peekEachFormulaCell([&](std::int32_t, std::int32_t, const model::Cell&) { ++formulaCells; });

@@ -90,6 +90,7 @@ class Engine {
     std::vector<CellId> cells;
   };
 
+  // Registers the sheet's formulas; rebuild has forgotten everything before.
   void rebuildSheet(model::Sheet& sheet);
   // The anchors of the sheet's array formulas go to arrayAnchors_, and those that hold a value to kept_.
   void keepArrayFormulas(const model::Sheet& sheet);

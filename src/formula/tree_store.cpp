@@ -26,6 +26,12 @@ void TreeStore::forget(CellId cell) {
   }
 }
 
+void TreeStore::clear() {
+  cells_.clear();
+  trees_.clear();
+  free_.clear();
+}
+
 void TreeStore::release(std::uint32_t slot) {
   if (--trees_[slot].users > 0) return;
   trees_[slot].tree = Node();

@@ -30,6 +30,7 @@ class TreeStore {
   // The cell takes the tree of that slot, its relative references moved by the shift.
   void share(CellId cell, std::uint32_t slot, ReferenceShift shift = {});
   void forget(CellId cell);
+  void clear();
   const Node& tree(std::uint32_t slot) const { return trees_[slot].tree; }
   void reserve(std::size_t cells) { cells_.reserve(cells_.size() + cells); }
   // Cells with a tree.

@@ -102,5 +102,38 @@ TEST_F(CliCsvLongNumbers, LongNumbersComeBackAsTheyCame) {
   }
 }
 
+// Numbers at the ends of the double's range, the largest of either sign among them, through .csv and
+// back: each field is a number to Python (its float() of the field with a decimal point), equal to the
+// number the workbook held, and the program reads it back as that number.
+TEST_F(CliCsvLongNumbers, NumbersAtTheEndsOfTheRangeComeBack) {
+  writeBytes(dir / "in.json",
+             "{\"version\":1,\"sheets\":[{\"id\":\"s1\",\"name\":\"Hoja1\",\"cells\":{"
+             "\"A1\":{\"t\":\"n\",\"v\":1.7976931348623157e308},\"A2\":{\"t\":\"n\",\"v\":-1.7976931348623157e308},"
+             "\"A3\":{\"t\":\"n\",\"v\":1.7976931348623151e308},\"A4\":{\"t\":\"n\",\"v\":-1.7976931348623153e308},"
+             "\"A5\":{\"t\":\"n\",\"v\":1e308},\"A6\":{\"t\":\"n\",\"v\":-1e308},"
+             "\"A7\":{\"t\":\"n\",\"v\":5e-324},\"A8\":{\"t\":\"n\",\"v\":-1.5e-323}}}]}");
+  convert("in.json", "out.csv");
+  convert("out.csv", "back.json");
+  const std::string report = runPython(dir.path(),
+                                       "import csv, json\n"
+                                       "sent = json.load(open('in.json'))['sheets'][0]['cells']\n"
+                                       "back = json.load(open('back.json'))['sheets'][0]['cells']\n"
+                                       "rows = list(csv.reader(open('out.csv', newline='', encoding='utf-8-sig'), delimiter=';'))\n"
+                                       "for i, (field,) in enumerate(rows):\n"
+                                       "    a = 'A%d' % (i + 1)\n"
+                                       "    number = float(field.replace(',', '.'))\n"
+                                       "    same = number == sent[a]['v'] and back[a]['t'] == 'n' and back[a]['v'] == number\n"
+                                       "    print(a, field, 'equal' if same else 'differs: %r' % back[a])\n");
+  EXPECT_EQ(report,
+            "A1 1,7976931348623157E+308 equal\n"
+            "A2 -1,7976931348623157E+308 equal\n"
+            "A3 1,7976931348623151E+308 equal\n"
+            "A4 -1,7976931348623153E+308 equal\n"
+            "A5 1E+308 equal\n"
+            "A6 -1E+308 equal\n"
+            "A7 5E-324 equal\n"
+            "A8 -1,5E-323 equal\n");
+}
+
 }  // namespace
 }  // namespace brivane::cli::testing

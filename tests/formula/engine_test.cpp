@@ -181,6 +181,22 @@ TEST_F(EngineTest, ManySheets) {
   EXPECT_EQ(cell(sheets.back(), 1, 1).value, model::CellValue(39.0));
 }
 
+// A rebuild registers every sheet again, the sheets another sheet reads included: its formulas over them,
+// through one cell and through a range too large to list cell by cell, follow their edits once each.
+TEST_F(EngineTest, RebuildKeepsWhatOtherSheetsRead) {
+  for (std::int32_t row = 1; row <= 100; ++row) set(sheet2, row, 1, model::Cell::number(row));
+  formula(sheet1, 1, 1, "=SUMA(Hoja2!A1:A100)");
+  formula(sheet1, 2, 1, "=Hoja2!A1*2");
+  formula(sheet2, 1, 2, "=A1+1");
+  engine().recalculateAll();
+  engine().rebuild();
+  engine().rebuild();
+  EXPECT_EQ(input(sheet2, 1, 1, "1000").changed, Strings({"A1", "B1", "s1!A1", "s1!A2"}));
+  EXPECT_EQ(cell(sheet1, 1, 1).value, model::CellValue(6049.0));  // 5050 - 1 + 1000
+  EXPECT_EQ(cell(sheet1, 2, 1).value, model::CellValue(2000.0));
+  EXPECT_EQ(cell(sheet2, 1, 2).value, model::CellValue(1001.0));
+}
+
 TEST_F(EngineTest, FormulasTheEngineDidNotRegister) {
   formula(sheet1, 1, 1, "=SUMA(");  // stored by a reader, never parsable
   engine();

@@ -50,6 +50,14 @@ std::size_t decimalDigits(std::size_t n) {
   return digits;
 }
 
+// Whether a text of 16 or 17 significant digits is the one its writer writes for the value (see
+// LongNumbers).
+bool writtenForm(double value, std::string_view text, LongNumbers longNumbers) {
+  const std::string shortest = core::numberToString(value);
+  if (longNumbers == LongNumbers::WrittenShortest) return shortest == text;
+  return std::isinf(core::roundToFifteenDigits(value)) && core::equalsIgnoringAsciiCase(shortest, text);
+}
+
 }  // namespace
 
 std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units) {
@@ -67,9 +75,10 @@ std::u32string prefixInUtf16Units(const std::u32string& text, std::size_t units)
 // The plain decimal number grammar of imported values. At most 15 significant digits: a longer number
 // (an account or card number, a decimal of 16 or 17 digits) would lose digits as a number and stays
 // text. Leading zeros carry no precision and are not counted, nor is the exponent, which may have up to
-// 3 digits; trailing zeros are counted, since a number would drop them. The one exception, where the
-// caller asks for it, is the shortest text of a number (up to 17 digits) with a decimal point or an
-// exponent, as the XML data writer writes it: it is read when it is exactly that text.
+// 3 digits; trailing zeros are counted, since a number would drop them. The exceptions, where the
+// caller asks for them, are the shortest texts of numbers (up to 17 digits) with a decimal point or an
+// exponent, as the XML data writer writes them (and the CSV writer those of the largest numbers): such
+// a text is read when it is exactly the one written.
 std::optional<double> parsePlainNumber(std::string_view t, LongNumbers longNumbers) {
   constexpr std::size_t kMaxDigits = 15;
   constexpr std::size_t kMaxWrittenDigits = 17;
@@ -112,8 +121,7 @@ std::optional<double> parsePlainNumber(std::string_view t, LongNumbers longNumbe
   if (intDigits >= 2 && t[intStart] == '0') return std::nullopt;  // 007 and 00.5 stay text
   const std::size_t significant = intDigits + fracDigits - leadingZeros;
   const bool written = significant > kMaxDigits;  // only as the text written for a number
-  if (written && (longNumbers != LongNumbers::WrittenShortest || significant > kMaxWrittenDigits ||
-                  !(hasPoint || hasExponent))) {
+  if (written && (longNumbers == LongNumbers::StayText || significant > kMaxWrittenDigits || !(hasPoint || hasExponent))) {
     return std::nullopt;
   }
 
@@ -121,7 +129,7 @@ std::optional<double> parsePlainNumber(std::string_view t, LongNumbers longNumbe
   // Beyond the range of a double either way the text stays as written.
   if (!std::isfinite(magnitude) || (magnitude == 0 && significant > 0)) return std::nullopt;
   double value = negative ? -magnitude : magnitude;
-  if (written && core::numberToString(value) != t) return std::nullopt;
+  if (written && !writtenForm(value, t, longNumbers)) return std::nullopt;
   if (value == 0 && !hasPoint && !hasExponent) value = 0;  // "-0" is plain zero
   return value;
 }

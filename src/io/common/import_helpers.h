@@ -141,8 +141,11 @@ std::int32_t autoColumnWidth(std::string_view text);
 // Which texts of more than 15 significant digits read as numbers. None, in general: such a number would
 // not keep its digits, so it stays the text it was. The XML data writer alone writes a number as the
 // shortest text that reads back as it, of up to 17 digits, and its reader takes that text (with a point
-// or an exponent) as that number again.
-enum class LongNumbers : std::uint8_t { StayText, WrittenShortest };
+// or an exponent) as that number again. The CSV writer writes 15 digits but for the few numbers next to
+// the largest double (1.7976931348623151E+308 and up, either sign), whose 15 digits would round past it:
+// those it writes with their shortest digits, and its reader takes exactly that text (its "E" in either
+// case) as that number again.
+enum class LongNumbers : std::uint8_t { StayText, WrittenShortest, Unroundable };
 
 // Booleans ("true"/"false" in any case), strict ISO dates from 1900, plain decimal numbers of at
 // most 15 significant digits (leading zeros and the exponent aside; longer ones as `longNumbers` says);

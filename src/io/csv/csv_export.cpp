@@ -92,7 +92,8 @@ bool plainDigits(bool negative, const ShortestDigits& number, std::string& out) 
 // A number under General with up to 15 significant digits, the precision the engine computes with,
 // so that reading the file back gives the number again; the General text a cell shows keeps about ten
 // and would cut it. Plain digits with a decimal comma, and "1,5E-07" below 1e-6 and from 1e15 up, where
-// plain digits would run past 15.
+// plain digits would run past 15. The few numbers whose 15 digits would round past the largest double
+// keep their shortest digits (16 or 17), which the reader takes back as they are.
 void generalNumberText(double x, std::string& out) {
   if (x == 0) {
     out = "0";
@@ -105,7 +106,7 @@ void generalNumberText(double x, std::string& out) {
   double value = x;
   if (!known) {
     value = core::roundToFifteenDigits(x);
-    if (!std::isfinite(value)) value = x;  // past the largest double once rounded: written as it is
+    if (!std::isfinite(value)) value = x;  // past the largest double once rounded: its shortest digits
     if (value == 0) {
       out = "0";
       return;

@@ -324,12 +324,12 @@ std::optional<ImportedValue> typedCsvValue(std::string_view t, char delimiter) {
   if (core::equalsIgnoringAsciiCase(t, "falso")) return ImportedValue{model::Cell::boolean(false), {}};
   if (delimiter != ',') {
     if (const auto normalized = normalizeEuropeanNumber(t)) {
-      if (const auto number = parsePlainNumber(*normalized, LongNumbers::StayText)) {
+      if (const auto number = parsePlainNumber(*normalized, LongNumbers::Unroundable)) {
         return ImportedValue{model::Cell::number(*number), {}};
       }
     }
   }
-  if (auto typed = typedCellValue(t, LongNumbers::StayText)) return typed;
+  if (auto typed = typedCellValue(t, LongNumbers::Unroundable)) return typed;
   if (auto typed = readPercentOrBracketed(t, delimiter)) return typed;
   if (auto money = readMoney(t, delimiter)) return money;
   if (isAsciiDigit(t.front()) || t.front() == '-') return readFraction(t);

@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <variant>
 
 #include "io/common/import_helpers.h"
+#include "io/csv/csv_values.h"
 #include "io/file_fixture.h"
 #include "io/open_save.h"
 
@@ -209,6 +211,51 @@ TEST(CsvExport, GeneralNumbersKeepFifteenDigits) {
   // An explicit format still writes what the cell shows.
   sheet.setCell(1, 1, Cell::number(3.14159265358979, 2));
   EXPECT_EQ(formattedCellText(sheet, 1, 1), "3,14");
+}
+
+// Every finite number General writes reads back as a number, at the ends of the double's range too:
+// the few whose 15 digits would round past the largest double (from its fourth below on) keep their
+// shortest digits and come back as they were; the one below them and the smallest normal numbers come
+// back as their 15 digits. Texts from Python: repr(float('%.14e' % x)), or repr(x) when that is
+// infinite, with a decimal comma and "E"; numbers read back from Python's float() of the text.
+TEST(CsvExport, NumbersAtTheEndsOfTheRangeReadBack) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const double below1 = std::nextafter(kMax, 0.0);
+  const double below2 = std::nextafter(below1, 0.0);
+  const double below3 = std::nextafter(below2, 0.0);
+  const struct {
+    double value;
+    const char* text;
+    double back;
+  } cases[] = {
+      {kMax, "1,7976931348623157E+308", 1.7976931348623157e308},
+      {-kMax, "-1,7976931348623157E+308", -1.7976931348623157e308},
+      {below1, "1,7976931348623155E+308", 1.7976931348623155e308},
+      {-below2, "-1,7976931348623153E+308", -1.7976931348623153e308},
+      {below3, "1,7976931348623151E+308", 1.7976931348623151e308},
+      {std::nextafter(below3, 0.0), "1,79769313486231E+308", 1.79769313486231e308},
+      {1e308, "1E+308", 1e308},
+      {-1e308, "-1E+308", -1e308},
+      {std::numeric_limits<double>::denorm_min(), "5E-324", 5e-324},
+      {-std::numeric_limits<double>::denorm_min(), "-5E-324", -5e-324},
+      {1.5e-323, "1,5E-323", 1.5e-323},
+      {1.23456789012346e-310, "1,23456789012346E-310", 1.23456789012346e-310},
+      {std::nextafter(std::numeric_limits<double>::min(), 0.0), "2,2250738585072E-308", 2.2250738585072e-308},
+      {std::numeric_limits<double>::min(), "2,2250738585072E-308", 2.2250738585072e-308},
+  };
+  model::Workbook book = bookWithSheet();
+  model::Sheet& sheet = first(book);
+  for (const auto& c : cases) {
+    sheet.setCell(1, 1, Cell::number(c.value));
+    const std::string text = formattedCellText(sheet, 1, 1);
+    EXPECT_EQ(text, c.text);
+    for (const char delimiter : {';', '\t'}) {
+      const auto back = inferCsvValue(text, delimiter);
+      ASSERT_TRUE(back.has_value()) << text;
+      EXPECT_EQ(back->cell.type, model::CellType::Number) << text;
+      EXPECT_EQ(back->cell.value, model::CellValue(c.back)) << text << " with '" << delimiter << "'";
+    }
+  }
 }
 
 // Every kind of value the importer tells apart comes back from a save and an open through .csv and

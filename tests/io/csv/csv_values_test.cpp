@@ -227,7 +227,8 @@ TEST(CsvValues, SlashFormsReadAsFractionsOnlyAsAFractionLookWritesThem) {
 // A number keeps 15 significant digits: a field of more, in any form the typing otherwise reads as a
 // number (a decimal comma or point, thousands, an exponent, a percentage, brackets, an amount), stays
 // the text it was, whatever the file's convention. Leading zeros are not significant; trailing ones are,
-// since a number would drop them. Digit counts from Python: len(digits.lstrip('0')).
+// since a number would drop them. Digit counts from Python: len(digits.lstrip('0')). The one exception is
+// the text the writer writes for the few numbers whose 15 digits would round past the largest double.
 TEST(CsvValues, MoreThanFifteenSignificantDigitsStayText) {
   const struct {
     const char* field;
@@ -242,6 +243,9 @@ TEST(CsvValues, MoreThanFifteenSignificantDigitsStayText) {
       {"12345678901234.56", ','},          {"1.2345678901234567E+05", ','},   {"1.500000000000000000", ','},
       {"12.34567890123456%", ','},         {"(12345678901234.56)", ','},      {"$ 12345678901234.56", ','},
       {"0.30000000000000004", '\t'},
+      // Beside the largest double only its shortest digits are a number (below): not 17 other digits
+      // that read as it, nor the same digits in another form, nor 16 digits whose 15 would do.
+      {"1,7976931348623158E+308", ';'},    {"17976931348623157E+292", ';'},   {"1,797693134862315E+308", ';'},
   };
   for (const auto& c : longFields) expectInferred({c.field, c.delimiter, CellType::Text, 0, c.field, ""});
 
@@ -259,6 +263,10 @@ TEST(CsvValues, MoreThanFifteenSignificantDigitsStayText) {
       {"3.14159265358979", ',', 3.14159265358979},
       {"0.000000000000000001", ',', 1e-18},
       {"1,23456789012345E-300", ';', 1.23456789012345e-300},
+      // The writer's text of a number whose 15 digits would round past the largest double.
+      {"1,7976931348623157E+308", ';', 1.7976931348623157e308},
+      {"-1,7976931348623151E+308", '\t', -1.7976931348623151e308},
+      {"1.7976931348623155e+308", ',', 1.7976931348623155e308},
   };
   for (const auto& c : numbers) {
     const auto value = inferCsvValue(c.field, c.delimiter);
