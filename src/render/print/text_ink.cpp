@@ -131,13 +131,55 @@ std::pair<std::size_t, std::size_t> glyphsShown(const CellTextLayout& layout, co
   return {first, end};
 }
 
-std::vector<layout::InkQuad> layoutInk(const CellTextLayout& layout) {
+namespace {
+
+constexpr std::size_t kWholeLayoutBytes = 1024;
+
+// As juce::Rectangle::getIntersection, except that no overlap gives the zero rectangle at the origin.
+juce::Rectangle<float> intersection(juce::Rectangle<float> a, juce::Rectangle<float> b) {
+  const float x = std::max(a.getX(), b.getX());
+  const float y = std::max(a.getY(), b.getY());
+  const float width = std::min(a.getRight(), b.getRight()) - x;
+  const float height = std::min(a.getBottom(), b.getBottom()) - y;
+  if (width < 0 || height < 0) return {};
+  return {x, y, width, height};
+}
+
+}  // namespace
+
+CellTextLayout printedTextLayout(layout::FontCache& fonts, const CellTextRequest& request,
+                                 juce::Rectangle<float> visible) {
+  CellTextLayout layout = request.text.size() > kWholeLayoutBytes ? layoutVisibleCellText(fonts, request, visible)
+                                                                   : layoutCellText(fonts, request);
+  layout.clip = intersection(layout.clip, visible);
+  return layout;
+}
+
+bool clipsLayout(const CellTextLayout& layout) {
+  // Most level texts lie well inside their clip, which then changes nothing but the file's size.
+  return layout.rotation != 0 || !layout.clip.contains(layout.inkBounds);
+}
+
+bool passesOver(const CellTextLayout& layout, const TextLine& line) {
+  if (layout.rotation != 0) return false;
+  const float margin = 2 * layout.font.getHeight();
+  return line.y - margin >= layout.clip.getBottom() || line.y + line.height + margin <= layout.clip.getY();
+}
+
+std::vector<layout::InkQuad> writtenInk(const CellTextLayout& layout) {
   std::vector<layout::InkQuad> ink;
+  if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return ink;
+  const bool clipped = clipsLayout(layout);
+  const layout::InkRect clip = inkRectOf(layout.clip);
+  const auto add = [&](const layout::InkQuad& quad) {
+    if (!clipped || layout::inkMeets(quad, clip)) ink.push_back(quad);
+  };
   for (const TextLine& line : layout.lines) {
+    if (line.text.isEmpty() || (clipped && passesOver(layout, line))) continue;
     for (const PdfGlyph& glyph : lineGlyphs(layout, line)) {
-      if (const std::optional<layout::InkQuad> quad = glyphInk(layout, glyph)) ink.push_back(*quad);
+      if (const std::optional<layout::InkQuad> quad = glyphInk(layout, glyph)) add(*quad);
     }
-    for (const juce::Rectangle<float>& bar : lineBars(layout, line)) ink.push_back(turnedInk(layout, bar));
+    for (const juce::Rectangle<float>& bar : lineBars(layout, line)) add(turnedInk(layout, bar));
   }
   return ink;
 }
