@@ -105,12 +105,14 @@ TEST(PrintModelContent, MergesPrintWhereTheyDraw) {
   }
 }
 
-// Title rows 2:3 inside a merge A1:B300: the pages that print them in their place (the first band, of
-// rows 1 to 47 with rows 2 and 3 among them) lay the merge out over rows 1 to 300, 6,000 pixels tall;
-// the others over the body rows alone, 5,960 pixels (298 rows of 20), cut into bands of 46 rows (920
-// pixels) below the title rows' 40: seven bands, the last from 5,520. A text lies where the box it is
-// laid out in puts it, and a page holds it only there; over the title rows it counts on the page that
-// prints them in their place.
+// A merged text under title rows that cross it. Title rows 2:3 inside a merge A1:B300: the pages that
+// print them in their place (the first band, of rows 1 to 47 with rows 2 and 3 among them) lay the merge
+// out over rows 1 to 300, 6,000 pixels tall; the others over the body rows alone, 5,960 pixels (298 rows
+// of 20), cut into bands of 46 rows (920 pixels) below the title rows' 40: seven bands, the last from
+// 5,520. Title rows 199:200 at the end of A1:C200, which end the area: the page that prints them in
+// their place (the fifth band's, of rows 185 to 198, then 199 and 200) lays the merge out over rows 1 to
+// 200 (4,000 pixels). A text lies where the box it is laid out in puts it, and a page holds it only
+// there; over the title rows it counts on the page that prints them in their place.
 TEST(PrintContent, MergedTextAcrossTitleRows) {
   struct Case {
     const char* name;
@@ -118,24 +120,40 @@ TEST(PrintContent, MergedTextAcrossTitleRows) {
     double offset;
     const char* slots;
   };
-  const Case cases[] = {
-      {"at the top, in row 1", 0, 2, "(0,0)"},
-      {"over the title rows", 0, 24, "(0,0)"},
-      {"at the bottom", 1, -16, "(0,6)"},
-      // 2,980 down the body rows' box: the fourth band (2,760 to 3,680); 3,000 down the first page's.
-      {"in the middle", 0.5, 0, "(0,3)"},
+  const struct {
+    const char* members;
+    std::int32_t bands;
+    std::vector<double> heights;  // of the merge's boxes laid out
+    std::vector<Case> cases;
+  } sheets[] = {
+      {R"("merged":["A1:B300"],"cells":{"A1":{"t":"s","v":"Arriba"}},"pageSetup":{"titleRows":"2:3"})",
+       7,
+       {5960, 6000},
+       {{"at the top, in row 1", 0, 2, "(0,0)"},
+        {"over the title rows", 0, 24, "(0,0)"},
+        {"at the bottom", 1, -16, "(0,6)"},
+        // 2,980 down the body rows' box: the fourth band (2,760 to 3,680); 3,000 down the first page's.
+        {"in the middle", 0.5, 0, "(0,3)"}}},
+      {R"("merged":["A1:C200"],"cells":{"A1":{"t":"s","v":"al pie"},"D1":{"t":"s","v":"."}},)"
+       R"("pageSetup":{"titleRows":"199:200"})",
+       5,
+       {3960, 4000},
+       {{"at the bottom, in the title rows that end the area", 1, -16, "(0,0)(0,4)"},
+        {"at the top, beside D1", 0, 2, "(0,0)"}}},
   };
-  const PrintedBook book(R"("merged":["A1:B300"],"cells":{"A1":{"t":"s","v":"Arriba"}},"pageSetup":{"titleRows":"2:3"})");
-  for (const auto& c : cases) {
-    std::vector<double> heights;
-    const PrintModel m = book.model("{}", [&](const PrintCell&, const PageItem& item) {
-      if (std::ranges::find(heights, item.height) == heights.end()) heights.push_back(item.height);
-      const double top = item.height * c.fraction + c.offset;
-      return placed({upright(3, top, item.width - 3, top + 14)}, item);
-    });
-    ASSERT_EQ(m.rowBandCount, 7) << c.name;
-    EXPECT_EQ(slots(m), c.slots) << c.name;
-    EXPECT_EQ(heights, (std::vector<double>{5960, 6000})) << c.name;
+  for (const auto& sheet : sheets) {
+    const PrintedBook book(sheet.members);
+    for (const Case& c : sheet.cases) {
+      std::vector<double> heights;
+      const PrintModel m = book.model("{}", [&](const PrintCell&, const PageItem& item) {
+        if (std::ranges::find(heights, item.height) == heights.end()) heights.push_back(item.height);
+        const double top = item.height * c.fraction + c.offset;
+        return placed({upright(3, top, item.width - 3, top + 14)}, item);
+      });
+      ASSERT_EQ(m.rowBandCount, sheet.bands) << c.name;
+      EXPECT_EQ(slots(m), c.slots) << c.name;
+      EXPECT_EQ(heights, sheet.heights) << c.name;
+    }
   }
 }
 
@@ -195,31 +213,6 @@ TEST(PrintContent, TitleRowsPrintWhatTheyHoldWhereTheyLie) {
   for (const auto& c : cases) {
     const PrintedBook book(c.members + styles);
     EXPECT_EQ(slots(book.model()), c.slots) << c.name;
-  }
-}
-
-// A merged text at the bottom of A1:C200 under title rows 199:200, which end the area: the page that
-// prints them in their place (the fifth band's, of rows 185 to 198, then 199 and 200) lays the merge out
-// over rows 1 to 200 (4,000 pixels), and its letters lie in the title rows there.
-TEST(PrintContent, MergedTextInTitleRowsThatEndTheArea) {
-  const struct {
-    const char* name;
-    double fraction;  // the letters' top: this much of the box's height down, and `offset` more
-    double offset;
-    const char* slots;
-  } cases[] = {
-      {"at the bottom, in the title rows", 1, -16, "(0,0)(0,4)"},
-      {"at the top", 0, 2, "(0,0)"},
-  };
-  const PrintedBook book(R"("merged":["A1:C200"],"cells":{"A1":{"t":"s","v":"al pie"},"D1":{"t":"s","v":"."}},)"
-                         R"("pageSetup":{"titleRows":"199:200"})");
-  for (const auto& c : cases) {
-    const PrintModel m = book.model("{}", [&](const PrintCell&, const PageItem& item) {
-      const double top = item.height * c.fraction + c.offset;
-      return placed({upright(3, top, item.width - 3, top + 14)}, item);
-    });
-    ASSERT_EQ(m.rowBandCount, 5) << c.name;
-    EXPECT_EQ(slots(m), c.slots) << c.name;
   }
 }
 
