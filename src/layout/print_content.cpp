@@ -105,6 +105,10 @@ std::vector<Interval> without(const std::vector<Interval>& from, const std::vect
   return out;
 }
 
+// How far a merged text's letters may move between its layout in its whole box and a page's layout of
+// it in that page's part (the same layout placed elsewhere: rounding alone), pixels.
+constexpr double kNear = 1;
+
 class PageFinder {
  public:
   PageFinder(const PrintModel& model, const model::Sheet& sheet, const PrintContentSources& sources)
@@ -174,11 +178,16 @@ class PageFinder {
     if (points_.empty() || points_.back() != key) points_.push_back(key);
   }
 
-  // Whether a page is printed by what was found before the merged texts, or by one of them.
+  // Whether a page is printed by the cells found first, or was found to be since (found).
   bool known(std::uint32_t columnBand, std::uint32_t rowBand) const {
     const std::uint64_t key = keyOf(columnBand, rowBand);
     const auto sorted = points_.begin() + static_cast<std::ptrdiff_t>(sorted_);
-    return std::binary_search(points_.begin(), sorted, key) || texts_.contains(key);
+    return std::binary_search(points_.begin(), sorted, key) || found_.contains(key);
+  }
+  // A page printed for what a look-up costly enough to be spared on a known page found on it.
+  void found(std::uint32_t columnBand, std::uint32_t rowBand) {
+    const std::uint64_t key = keyOf(columnBand, rowBand);
+    if (found_.insert(key).second) points_.push_back(key);
   }
 
   // The stored cells of rows [first, end) of a row list (made by `group`), each on the page of its column
@@ -254,6 +263,8 @@ class PageFinder {
       const MergeSpan& s = group.spans()[i];
       const BandRect rect{bands_.columnBand[s.col0], bands_.columnBand[s.col1 - 1], bands_.rowBand[s.row0],
                           bands_.rowBand[s.row1 - 1]};
+      // Within one page already printed, nothing it draws adds a page.
+      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1 && known(rect.cb0, rect.rb0)) continue;
       const MergeDrawing drawing = drawingOf(group, i);
       if (drawing.fill) {
         certain_.push_back(rect);
@@ -278,9 +289,13 @@ class PageFinder {
   // The part of a box within [left, right) x [top, bottom), from the box's corner, widened on every side
   // by the room a layout placed elsewhere may move its letters by.
   static InkRect nearPartOf(const InkRect& box, double left, double top, double right, double bottom) {
-    constexpr double kNear = 1;  // pixels
     return {std::max(left, box.left) - box.left - kNear, std::max(top, box.top) - box.top - kNear,
             std::min(right, box.right) - box.left + kNear, std::min(bottom, box.bottom) - box.top + kNear};
+  }
+
+  // Bands [first, last] whose span meets [at, at + size) widened likewise.
+  static std::optional<Interval> bandsNear(const std::vector<double>& edges, double at, double size) {
+    return bandsMeeting(edges, at - kNear, size + 2 * kNear);
   }
 
   // Where a merged cell's text lies in its whole box, laid out there as a page lays it out: from the box's
@@ -327,9 +342,7 @@ class PageFinder {
     for (const std::uint64_t key : pages) {
       const auto cb = static_cast<std::uint32_t>(key >> 32);
       const auto rb = static_cast<std::uint32_t>(key & 0xFFFFFFFFu);
-      if (known(cb, rb) || !onPage(PageSlot{cb, rb})) continue;
-      texts_.insert(key);
-      points_.push_back(key);
+      if (!known(cb, rb) && onPage(PageSlot{cb, rb})) found(cb, rb);
     }
   }
 
@@ -349,8 +362,8 @@ class PageFinder {
       const InkRect box = boxOf(s, model_.bodyTops, model_.areaTop);
       for (const InkQuad& quad : wholeInk(cell, box)) {
         const InkRect bounds = boundsOf(quad);
-        const auto across = bandsMeeting(bands_.columnEdges, box.left + bounds.left - 1, bounds.right - bounds.left + 2);
-        const auto down = bandsMeeting(bands_.rowEdges, box.top + bounds.top - 1, bounds.bottom - bounds.top + 2);
+        const auto across = bandsNear(bands_.columnEdges, box.left + bounds.left, bounds.right - bounds.left);
+        const auto down = bandsNear(bands_.rowEdges, box.top + bounds.top, bounds.bottom - bounds.top);
         if (!across || !down) continue;
         for (std::uint32_t cb = std::max(rect.cb0, across->first); cb <= std::min(rect.cb1, across->last); ++cb) {
           for (std::uint32_t rb = std::max(rect.rb0, down->first); rb <= std::min(rect.rb1, down->last); ++rb) {
@@ -404,7 +417,7 @@ class PageFinder {
         std::vector<std::uint64_t> pages;
         for (const InkQuad& quad : wholeInk(cell, box)) {
           const InkRect bounds = boundsOf(quad);
-          const auto across = bandsMeeting(bands_.columnEdges, box.left + bounds.left - 1, bounds.right - bounds.left + 2);
+          const auto across = bandsNear(bands_.columnEdges, box.left + bounds.left, bounds.right - bounds.left);
           if (!across) continue;
           for (std::uint32_t cb = std::max(bands_.columnBand[s.col0], across->first);
                cb <= std::min(bands_.columnBand[s.col1 - 1], across->last); ++cb) {
@@ -501,7 +514,7 @@ class PageFinder {
           for (std::size_t c = c0; c < c1; ++c) {
             const std::uint32_t cb = bands_.columnBand[c];
             if (known(cb, rb)) continue;
-            if (filledAt(rows[r].row, cols[c]) != false) addPoint(cb, rb);
+            if (filledAt(rows[r].row, cols[c]) != false) found(cb, rb);
           }
         }
       }
@@ -717,7 +730,7 @@ class PageFinder {
   std::vector<std::int8_t> styleShows_;
   std::vector<std::uint64_t> points_;  // column band << 32 | row band
   std::size_t sorted_ = 0;            // of points_, the first ones, sorted, found before the merged texts
-  std::unordered_set<std::uint64_t> texts_;  // the pages merged texts were found on
+  std::unordered_set<std::uint64_t> found_;  // pages found since, by look-ups spared on known pages
   std::vector<BandRect> certain_;
   std::vector<BandRect> candidates_;
   bool listing_ = true;
