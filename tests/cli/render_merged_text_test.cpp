@@ -250,8 +250,9 @@ TEST_F(CliRenderMergedText, MergedTextsDrawnNowhereAddNoPage) {
 }
 
 // A few of the hand-run check's seeded random sheets (tools/merged_text_pages.py): merged texts turned,
-// stacked, large and small, indented, under title rows and across breaks print no page without ink and
-// leave none out, each printed page showing what its twin's page shows.
+// stacked, large and small, indented (some out of their box), under title rows (some ending the area,
+// holding values of their own), across breaks, at 100 % and fitted to the page's width print no page
+// without ink and leave none out, each printed page showing what its twin's page shows.
 TEST_F(CliRenderMergedText, RandomSheetsPrintThePagesTheirLettersAreOn) {
   const auto checked = runCommand("BRIVANE_CLI=" + std::string(BRIVANE_CLI_PATH) + " " + std::string(BRIVANE_SOURCE_DIR) +
                                   "/tools/merged_text_pages.py --seed 11 --sheets 8 --work " + quoted(dir.path()));
