@@ -140,7 +140,8 @@ PrintPage PrintModel::pageAt(PageSlot slot, std::int32_t number) const {
 }
 
 std::optional<std::uint32_t> PrintModel::titlePlaceBand() const {
-  if (!titlePlace || titleRows.empty() || rowBands.empty()) return std::nullopt;
+  // Title rows beyond the area's last row were left out when the model was built.
+  if (!titlePlace || titleRows.empty() || titleRows.back().row < area.r1 || rowBands.empty()) return std::nullopt;
   const auto band = std::ranges::find_if(rowBands, [&](const PrintBand& b) { return b.first + b.count >= *titlePlace; });
   return static_cast<std::uint32_t>(band == rowBands.end() ? rowBands.size() - 1 : band - rowBands.begin());
 }
