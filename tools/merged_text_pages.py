@@ -12,7 +12,8 @@ page and each page's letters show as they do on the sheet.
 Pages are rasterised by `pdftoppm -r 100` (poppler, the oracle); a page's ink is its pixels whose red is
 below 0xFE within the printable area, less where the page repeats the title rows at its top (the page
 that reaches their place prints them there, and what they hold counts on it).
-Prints per sheet and in all: the pages printed, the printed pages without ink (blank), the pages of the
+Prints per sheet and in all: the pages printed, the printed pages without ink (blank; a sheet whose twin
+has ink nowhere prints the one blank page of an empty document, which is not counted), the pages of the
 twin with ink that were not printed (left out), and printed pages whose ink differs from the twin's page.
 Exit status 1 when any page is blank, left out or different.
 """
@@ -228,7 +229,8 @@ def main():
         # The printed pages are the twin's pages with ink, in order: each is matched to the next of them
         # with the same ink (its title rows' band as that slot has it).
         printed = page_masks(os.path.join(work, "s%d.pdf" % n), [slot for slot, _ in inked])
-        blank = sum(1 for mask in printed if not mask)
+        # A document with nothing to print is one blank page, which is not a blank page printed.
+        blank = 0 if not inked and len(printed) == 1 else sum(1 for mask in printed if not mask)
         different = sum(1 for k, mask in enumerate(printed) if mask and (k >= len(inked) or mask != inked[k][1]))
         left_out = max(0, len(inked) - len(printed))
         totals["pages"] += len(printed)

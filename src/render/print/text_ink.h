@@ -36,6 +36,10 @@ std::vector<juce::Rectangle<float>> lineBars(const CellTextLayout& layout, const
 // A level rectangle of the line's space on the target, turned with the layout.
 layout::InkQuad turnedInk(const CellTextLayout& layout, juce::Rectangle<float> level);
 
+// Whether a glyph's ink reaches into `clip` (on the target): its outline's box, turned with the layout,
+// and where the clip cuts that box, its outline itself.
+bool glyphShows(const CellTextLayout& layout, const PdfGlyph& glyph, const layout::InkRect& clip);
+
 // The glyphs a page writes of a line within `clip` (on the target): [first, end) from the first whose ink
 // reaches into the clip to the last; empty when none does.
 std::pair<std::size_t, std::size_t> glyphsShown(const CellTextLayout& layout, const std::vector<PdfGlyph>& glyphs,
