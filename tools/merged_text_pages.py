@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Whether printed pages hold merged texts exactly where their letters are drawn, over seeded random sheets.
 
-Usage: tools/merged_text_pages.py [--seed N] [--sheets N] [--work DIR] [--keep]
+Usage: tools/merged_text_pages.py [--seed N] [--sheets N] [--work DIR]
 Reads BRIVANE_CLI (default build/release/brivane-cli). Each sheet holds merged texts turned at several
-angles and stacked, of small and large sizes, with indents, wrapping, taller rows, manual row breaks and
-title rows that cross merges, within a print area, at 100 % on A4 portrait with normal margins. Its
-twin is the same sheet with a near-white fill (#FFFEFE) on every merge and on the first cell of every
-page's bands, so that the twin prints every page and each page's letters show as they do on the sheet.
+angles and stacked, of small and large sizes, with indents (some wider than their merge, which push the
+text out of its box), wrapping, taller rows, manual row breaks and title rows (near the top, crossing
+merges, or ending the printed area, some holding values of their own), within a print area on A4 portrait
+with normal margins, at 100 % or fitted to the page's width. Its twin is the same sheet with a near-white
+fill (#FFFEFE) on every merge and on the first cell of every page's bands, so that the twin prints every
+page and each page's letters show as they do on the sheet.
 Pages are rasterised by `pdftoppm -r 100` (poppler, the oracle); a page's ink is its pixels whose red is
-below 0xFE within the printable area, less where the page prints its title rows.
-Prints per sheet and in all: the pages printed, the printed pages without ink (blank), the pages of the
+below 0xFE within the printable area, less where the page repeats the title rows at its top (the page
+that reaches their place prints them there, and what they hold counts on it).
+Prints per sheet and in all: the pages printed, the printed pages without ink (blank; a sheet whose twin
+has ink nowhere prints the one blank page of an empty document, which is not counted), the pages of the
 twin with ink that were not printed (left out), and printed pages whose ink differs from the twin's page.
 Exit status 1 when any page is blank, left out or different.
 """
@@ -58,15 +62,22 @@ def make_sheet(rng):
     for _ in range(rng.randint(0, 12)):
         heights[rng.randint(1, rows)] = rng.choice([8, 22, 40, 60, 90])
     titles = None
-    if rng.random() < 0.4:
-        first = rng.randint(2, 6)
-        titles = (first, first + rng.randint(0, 1))
+    if rng.random() < 0.5:
+        if rng.random() < 0.5:
+            first = rng.randint(2, 6)
+        else:
+            first = rows - rng.randint(0, 1)  # ending the printed area
+        titles = (first, min(rows, first + rng.randint(0, 1)))
     breaks = sorted(rng.sample(range(2, rows), rng.randint(0, 2))) if rng.random() < 0.5 else []
+    fit = rng.random() < 0.3
     taken = set()
     merges, cells, styles = [], {}, [{}]
     for _ in range(rng.randint(2, 7)):
         w, h = rng.randint(1, min(cols, 25)), rng.randint(1, min(rows, 120))
         c, r = rng.randint(1, cols - w + 1), rng.randint(1, rows - h + 1)
+        if titles and rng.random() < 0.3:
+            r = max(1, titles[1] - rng.randint(0, h - 1))  # across or in the title rows
+            h = min(h, rows - r + 1)
         box = {(rr, cc) for rr in range(r, r + h) for cc in range(c, c + w)}
         if box & taken or (w == 1 and h == 1):
             continue
@@ -77,45 +88,59 @@ def make_sheet(rng):
         if rotate:
             align["rotate"] = rotate
         if rng.random() < 0.3:
-            align["indent"] = rng.choice([1, 3, 8, 20])
+            align["indent"] = rng.choice([1, 3, 8, 12, 15, 20])
         if rng.random() < 0.2:
             align["wrap"] = True
         styles.append({"font": {"size": rng.choice([6, 8, 11, 18, 36, 48, 72])}, "align": align})
         text = "\n".join(" ".join(rng.choice(WORDS) for _ in range(rng.randint(1, 3))) for _ in range(rng.randint(1, 5)))
         cells["%s%d" % (letters(c), r)] = {"t": "s", "v": text, "s": len(styles) - 1}
+    if titles and rng.random() < 0.5:
+        c = rng.randint(1, cols)
+        if (titles[0], c) not in taken:
+            cells["%s%d" % (letters(c), titles[0])] = {"t": "s", "v": rng.choice(WORDS)}
     setup = {"printArea": "A1:%s%d" % (letters(cols), rows)}
     if titles:
         setup["titleRows"] = "%d:%d" % titles
     if breaks:
         setup["rowBreaks"] = breaks
+    if fit:
+        setup["fitToWidth"] = True
     sheet = {"id": "s1", "name": "Hoja1", "cells": cells, "merged": merges, "styles": styles,
              "rowHeights": {str(k): v for k, v in heights.items()}, "pageSetup": setup}
-    return sheet, cols, rows, heights, titles, breaks
+    return sheet, cols, rows, heights, titles, breaks, fit
 
 
-def page_slots(cols, rows, heights, titles, breaks):
+def scale_of(cols, fit):
+    """The print scale: fitted to the printable width, never enlarged; else 100 %."""
+    return max(0.1, min(1.0, PRINTABLE_WIDTH_PT / (cols * COLUMN_PX * 0.75))) if fit else 1.0
+
+
+def page_slots(cols, rows, heights, titles, breaks, fit):
     """The twin's pages in print order, each (column band, row band, title rows' top or None, title
-    height) in pixels of the printable area; every page prints in the twin."""
+    height) in pixels of the printable area, the title rows' top None where they count as the page's own
+    (the page that reaches their place) or are not printed; every page prints in the twin."""
     height = lambda r: heights.get(r, ROW_PX)
+    scale = scale_of(cols, fit)
     title_rows = list(range(titles[0], titles[1] + 1)) if titles else []
     title_px = sum(height(r) for r in title_rows)
     body = [r for r in range(1, rows + 1) if r not in title_rows]
-    limit = max(8.0, PRINTABLE_HEIGHT_PT - title_px * 0.75)
+    limit = max(8.0, PRINTABLE_HEIGHT_PT - title_px * 0.75 * scale)
     breaks_before = {i for i, r in enumerate(body) if i > 0 and body[i - 1] in breaks}
-    row_bands = bands([height(r) * 0.75 for r in body], limit, 0.0, breaks_before)
-    column_bands = bands([COLUMN_PX * 0.75] * cols, PRINTABLE_WIDTH_PT, 0.5)
-    place = next((i for i, r in enumerate(body) if titles and r > titles[1]), None)
+    row_bands = bands([height(r) * 0.75 * scale for r in body], limit, 0.0, breaks_before)
+    column_bands = bands([COLUMN_PX * 0.75 * scale] * cols, PRINTABLE_WIDTH_PT, 0.5) if not fit else [(0, cols)]
+    # Title rows print in their place on the band that reaches them, at the top of the bands below, and
+    # on none above them.
+    place = sum(1 for r in body if r < titles[0]) if titles else None
+    place_band = next((rb for rb, (_, end) in enumerate(row_bands) if end >= place), None) if titles else None
     slots = []
     for cb in range(len(column_bands)):
         for rb, (first, end) in enumerate(row_bands):
-            if place is None or place > end:
-                top = None if place is not None else 0  # wholly above the title rows: none
-            elif place >= first:
-                top = sum(height(body[i]) for i in range(first, place))  # in their place
+            if place is None or place > end or rb == place_band:
+                top = None
             else:
                 top = 0
-            slots.append((cb, rb, top, title_px if top is not None else 0))
-    return slots, row_bands, column_bands, body
+            slots.append((cb, rb, top, title_px * scale if top is not None else 0))
+    return slots, row_bands, column_bands, body, scale
 
 
 def twin_of(sheet, cols, rows, row_bands, column_bands, body):
@@ -133,7 +158,8 @@ def twin_of(sheet, cols, rows, row_bands, column_bands, body):
 
 
 def page_masks(pdf, slots):
-    """Per page, its ink outside the title rows' band (empty without any), by `pdftoppm`."""
+    """Per page, its ink outside the title rows' band where it repeats them (empty without any), by
+    `pdftoppm`."""
     out = subprocess.run(["pdftoppm", "-r", str(DPI), pdf], check=True, capture_output=True).stdout
     masks, pos, k = [], 0, 0
     while pos < len(out):
@@ -190,8 +216,8 @@ def main():
     rng = random.Random(args.seed)
     totals = dict(pages=0, blank=0, left_out=0, different=0)
     for n in range(args.sheets):
-        sheet, cols, rows, heights, titles, breaks = make_sheet(rng)
-        slots, row_bands, column_bands, body = page_slots(cols, rows, heights, titles, breaks)
+        sheet, cols, rows, heights, titles, breaks, fit = make_sheet(rng)
+        slots, row_bands, column_bands, body, _ = page_slots(cols, rows, heights, titles, breaks, fit)
         render(cli, sheet, os.path.join(work, "s%d.pdf" % n))
         render(cli, twin_of(sheet, cols, rows, row_bands, column_bands, body), os.path.join(work, "t%d.pdf" % n))
         twin = page_masks(os.path.join(work, "t%d.pdf" % n), slots)
@@ -203,7 +229,8 @@ def main():
         # The printed pages are the twin's pages with ink, in order: each is matched to the next of them
         # with the same ink (its title rows' band as that slot has it).
         printed = page_masks(os.path.join(work, "s%d.pdf" % n), [slot for slot, _ in inked])
-        blank = sum(1 for mask in printed if not mask)
+        # A document with nothing to print is one blank page, which is not a blank page printed.
+        blank = 0 if not inked and len(printed) == 1 else sum(1 for mask in printed if not mask)
         different = sum(1 for k, mask in enumerate(printed) if mask and (k >= len(inked) or mask != inked[k][1]))
         left_out = max(0, len(inked) - len(printed))
         totals["pages"] += len(printed)

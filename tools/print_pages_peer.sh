@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Printed pages beside LibreOffice, run by hand: small workbooks (continued texts above title rows, a text
-# made bold and red by a rule, a merge across title rows, a merge past a print area's edges, a text that
-# runs into a print area from its left, whole-column merges, a column stored 0 wide, a text at 1e308
-# points) go to PDF and PNG through the Release brivane-cli, and to .xlsx through its convert and on to
+# made bold and red by a rule, a merge across title rows, title rows that end the printed area, a merge
+# past a print area's edges, a text that runs into a print area from its left, whole-column merges, a
+# column stored 0 wide, a text at 1e308 points) go to PDF and PNG through the Release brivane-cli, and to .xlsx through its convert and on to
 # PDF through `soffice --headless` (tools/libreoffice.sh). Prints one line per check,
 # OK or DIFF with the figures read back by pdftotext -bbox and pdftoppm, and `qpdf --check` of ours.
 #   tools/print_pages_peer.sh [WORKDIR]      (default: a fresh temporary folder, removed afterwards)
@@ -54,6 +54,13 @@ book("titlemerge", {"cells": cells, "merged": ["D2:D5"], "pageSetup": {"titleRow
                     "styles": [{}, {"font": font}, {"font": font, "fill": {"type": "solid", "color": "#FFC000"},
                                                     "border": box, "align": {"h": "center", "v": "center"}}]})
 
+# Title rows 100:101 that end the area, holding values, and the same with a value below them.
+titles = {"A1": {"t": "s", "v": "arriba", "s": 1}, "A100": {"t": "s", "v": "titulo cien", "s": 1},
+          "B101": {"t": "s", "v": "titulo ciento uno", "s": 1}}
+book("titlesend", {"cells": titles, "styles": [{}, {"font": font}], "pageSetup": {"titleRows": "100:101"}})
+book("titlesbelow", {"cells": dict(titles, A150={"t": "s", "v": "abajo", "s": 1}), "styles": [{}, {"font": font}],
+                     "pageSetup": {"titleRows": "100:101"}})
+
 cells = {letters(c) + "3": {"t": "n", "v": c, "s": 1} for c in range(3, 7)}
 cells.update({"C%d" % r: {"t": "n", "v": r, "s": 1} for r in range(4, 13)})
 cells["E10"] = {"t": "s", "v": "Fusión E10:H14 que sale", "s": 2}
@@ -72,7 +79,7 @@ book("zerowidth", {"defaults": {"colWidth": 40}, "colWidths": {"B": 0},
 book("huge", {"styles": [{}, {"font": {"size": 1e308}}], "cells": {"A1": {"t": "s", "v": "Enorme", "s": 1}}})
 PY
 
-for f in continued rulecolour rulealone titlemerge edgemerge fromleft huge; do
+for f in continued rulecolour rulealone titlemerge titlesend titlesbelow edgemerge fromleft huge; do
   "$cli" render "$f.json" "$f.pdf" >/dev/null
   "$cli" convert "$f.json" "$f.xlsx" >/dev/null
 done
@@ -80,7 +87,8 @@ done
 "$cli" render edgemerge.json edgemerge.png --range C3:F12 >/dev/null
 for f in rulealone wholecolumns zerowidth huge; do "$cli" render "$f.json" "$f.png" > "$f.png.txt" 2>&1 || true; done
 "${libreoffice[@]}" --convert-to pdf --outdir lo \
-  continued.xlsx rulecolour.xlsx titlemerge.xlsx edgemerge.xlsx fromleft.xlsx >/dev/null 2>&1
+  continued.xlsx rulecolour.xlsx titlemerge.xlsx titlesend.xlsx titlesbelow.xlsx edgemerge.xlsx fromleft.xlsx \
+  >/dev/null 2>&1
 for f in *.pdf; do qpdf --check "$f" >/dev/null 2>&1 && echo "OK   qpdf --check $f" || echo "DIFF qpdf --check $f"; done
 
 PYTHONPATH="$root/tools" python3 - <<'PY'
@@ -164,6 +172,14 @@ for pdf in ["titlemerge.pdf", "lo/titlemerge.pdf"]:
     w, h, pixels = raster(pdf, 2)
     orange = sum(1 for i in range(0, len(pixels), 3) if pixels[i] > 240 and 180 < pixels[i + 1] < 210 and pixels[i + 2] < 40)
     check(orange > 50, pdf + " merge's part with the title rows on page 2", "%d fill pixels" % orange)
+
+# 4b. Title rows that end the area print in their place, with what they hold, on the page that reaches
+# them, and on the top of a page below them: the same pages with the same words as LibreOffice's.
+for name in ("titlesend", "titlesbelow"):
+    ours, theirs = name + ".pdf", "lo/" + name + ".pdf"
+    read = lambda pdf: " | ".join(" ".join(w[4] for w in words(pdf, k)) for k in range(1, pages(pdf) + 1))
+    check(read(ours) == read(theirs), ours + " pages and words as LibreOffice's",
+          "ours %r, LibreOffice %r" % (read(ours), read(theirs)))
 
 # 5. The merge past the area's edges: its text centred on E:H, as LibreOffice places it. C3..F3 hold 3..6,
 # right-aligned: their ends give the column pitch and D's right edge (less the cell's padding, the same

@@ -1,8 +1,10 @@
 #include "layout/print_content.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 
 #include "edit/cf_cache.h"
 #include "edit/cf_evaluate.h"
@@ -29,7 +31,6 @@ struct BandMap {
   std::vector<std::uint32_t> rowBand;     // by body row position
   std::vector<double> columnEdges;        // left edge of each column band and the right edge of the last
   std::vector<double> rowEdges;
-  std::vector<double> columnLefts;        // of each printed column from the area's left, and the right of the last
 
   explicit BandMap(const PrintModel& model) {
     const auto fill = [](const std::vector<PrintBand>& bands, std::size_t count, std::vector<std::uint32_t>& out) {
@@ -42,8 +43,6 @@ struct BandMap {
     fill(model.columnBands, model.columns.size(), columnBand);
     fill(model.rowBands, model.bodyRows.size(), rowBand);
 
-    columnLefts.assign(model.columnWidths.size() + 1, 0.0);
-    for (std::size_t k = 0; k < model.columnWidths.size(); ++k) columnLefts[k + 1] = columnLefts[k] + model.columnWidths[k];
     double x = model.areaLeft;
     std::size_t position = 0;
     for (const PrintBand& band : model.columnBands) {
@@ -106,6 +105,10 @@ std::vector<Interval> without(const std::vector<Interval>& from, const std::vect
   return out;
 }
 
+// How far a merged text's letters may move between its layout in its whole box and a page's layout of
+// it in that page's part (the same layout placed elsewhere: rounding alone), pixels.
+constexpr double kNear = 1;
+
 class PageFinder {
  public:
   PageFinder(const PrintModel& model, const model::Sheet& sheet, const PrintContentSources& sources)
@@ -116,8 +119,13 @@ class PageFinder {
   PrintedPages run() {
     collectConditionalFormats();
     collectCells();
+    // The pages found so far, sorted: a merged text is not laid out on a page already printed.
+    std::ranges::sort(points_);
+    points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
+    sorted_ = points_.size();
     collectMerges();
     collectInPlaceTexts();
+    collectTitleRows();
     collectSpills();
     collectCharts();
     std::ranges::sort(points_);
@@ -127,11 +135,21 @@ class PageFinder {
   }
 
  private:
-  std::optional<std::size_t> bodyPosition(std::int32_t row) const {
-    const auto& rows = model_.bodyRows;
-    const auto it = std::ranges::lower_bound(rows, row, {}, &PrintRow::row);
-    if (it == rows.end() || it->row != row) return std::nullopt;
+  static std::uint64_t keyOf(std::uint32_t columnBand, std::uint32_t rowBand) {
+    return (std::uint64_t{columnBand} << 32) | rowBand;
+  }
+
+  // The position of a sheet row among rows [first, end) of a row list.
+  static std::optional<std::size_t> positionIn(const std::vector<PrintRow>& rows, std::size_t first, std::size_t end,
+                                               std::int32_t row) {
+    const auto from = rows.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto to = rows.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto it = std::lower_bound(from, to, row, [](const PrintRow& r, std::int32_t n) { return r.row < n; });
+    if (it == to || it->row != row) return std::nullopt;
     return static_cast<std::size_t>(it - rows.begin());
+  }
+  std::optional<std::size_t> bodyPosition(std::int32_t row) const {
+    return positionIn(model_.bodyRows, 0, model_.bodyRows.size(), row);
   }
   std::optional<std::size_t> columnPosition(std::int32_t col) const {
     const auto& columns = model_.columns;
@@ -155,28 +173,49 @@ class PageFinder {
 
   bool cellShows(const model::Cell& cell) { return holdsValue(cell) || styleShows(cell.styleIndex); }
 
-  void addPoint(std::size_t rowPosition, std::size_t columnPosition) {
-    const std::uint64_t key = (std::uint64_t{bands_.columnBand[columnPosition]} << 32) | bands_.rowBand[rowPosition];
+  void addPoint(std::uint32_t columnBand, std::uint32_t rowBand) {
+    const std::uint64_t key = keyOf(columnBand, rowBand);
     if (points_.empty() || points_.back() != key) points_.push_back(key);
   }
 
-  void collectCells() {
-    const PrintRowGroup& group = *model_.bodyGroup;
-    sheet_.peekEachCellIn(model_.area, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
-      const auto r = bodyPosition(row);
+  // Whether a page is printed by the cells found first, or was found to be since (found).
+  bool known(std::uint32_t columnBand, std::uint32_t rowBand) const {
+    const std::uint64_t key = keyOf(columnBand, rowBand);
+    const auto sorted = points_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+    return std::binary_search(points_.begin(), sorted, key) || found_.contains(key);
+  }
+  // A page printed for what a look-up costly enough to be spared on a known page found on it.
+  void found(std::uint32_t columnBand, std::uint32_t rowBand) {
+    const std::uint64_t key = keyOf(columnBand, rowBand);
+    if (found_.insert(key).second) points_.push_back(key);
+  }
+
+  // The stored cells of rows [first, end) of a row list (made by `group`), each on the page of its column
+  // band and of the row band `bandOf` gives its position: a cell with a value, a fill or a border. A cell
+  // of a merge printed spanning shows nothing of its own but the sides it holds along the merge's edges,
+  // which the merge draws there; the merge counts on its own.
+  template <class BandOf>
+  void collectCellsOf(const std::vector<PrintRow>& rows, std::size_t first, std::size_t end, const PrintRowGroup& group,
+                      BandOf bandOf) {
+    if (first >= end) return;
+    const core::Range range{rows[first].row, model_.area.c1, rows[end - 1].row, model_.area.c2};
+    sheet_.peekEachCellIn(range, [&](std::int32_t row, std::int32_t col, const model::Cell& cell) {
+      const auto r = positionIn(rows, first, end, row);
       const auto c = r ? columnPosition(col) : std::nullopt;
       if (!c || !cellShows(cell)) return;
-      // A cell of a merge printed spanning shows nothing of its own but the sides it holds along the
-      // merge's edges, which the merge draws there; the merge counts on its own.
       if (const auto owner = group.ownerAt(*r, *c); owner && group.spans()[*owner].anchored) {
-        if (group.ownsAnchor(*owner) && holdsEdgeSide(group.spans()[*owner], *r, *c, cell)) addPoint(*r, *c);
-        return;
+        if (!group.ownsAnchor(*owner) || !holdsEdgeSide(group.spans()[*owner], *r, *c, cell)) return;
       }
-      addPoint(*r, *c);
+      addPoint(bands_.columnBand[*c], bandOf(*r));
     });
   }
 
-  // Whether the cell at body row r and printed column c holds a side along an edge of the merge it lies in.
+  void collectCells() {
+    collectCellsOf(model_.bodyRows, 0, model_.bodyRows.size(), *model_.bodyGroup,
+                   [&](std::size_t r) { return bands_.rowBand[r]; });
+  }
+
+  // Whether the cell at row position r and printed column c holds a side along an edge of the merge it lies in.
   bool holdsEdgeSide(const MergeSpan& s, std::size_t r, std::size_t c, const model::Cell& cell) const {
     const model::CellLook& look = sheet_.styles.look(static_cast<std::size_t>(std::max(0, cell.styleIndex)));
     return (s.topShown && r == s.row0 && lineDrawn(look.top)) ||
@@ -185,97 +224,172 @@ class PageFinder {
            (s.rightShown && c + 1 == s.col1 && lineDrawn(look.right));
   }
 
-  // A merged cell printed spanning is on the pages where it draws something: its fill (its own, or one a
-  // conditional format gives it) on every page its box crosses, a side on those along that edge, and its
-  // text on those the text lies on. The rest of its box is empty paper.
+  // What a merged cell printed spanning draws besides its text: its fill (its own, or one a conditional
+  // format gives it) over all its box, else the sides it has; its cell, to lay its text out, when its
+  // anchor holds something that shows.
+  struct MergeDrawing {
+    std::optional<PrintCell> cell;
+    bool fill = false;
+    bool top = false;
+    bool bottom = false;
+    bool left = false;
+    bool right = false;
+  };
+  MergeDrawing drawingOf(const PrintRowGroup& group, std::size_t span) {
+    const MergeSpan& s = group.spans()[span];
+    MergeDrawing out;
+    model::Cell scratch;
+    const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
+    if (anchor == nullptr || !cellShows(*anchor)) {
+      out.fill = conditionalFillAt(s.row, s.col);
+      return out;
+    }
+    out.cell = group.anchorCell(*model_.cellContext, span);
+    const model::CellLook& look = out.cell->look->look;
+    out.fill = look.fill || conditionalFillAt(s.row, s.col);
+    out.top = s.topShown && lineDrawn(look.top);
+    out.bottom = s.bottomShown && lineDrawn(look.bottom);
+    out.left = s.leftShown && lineDrawn(look.left);
+    out.right = s.rightShown && lineDrawn(look.right);
+    return out;
+  }
+
+  // A merged cell printed spanning is on the pages where it draws something: its fill on every page its
+  // box crosses, a side on those along that edge, and its text on those the text lies on. The rest of its
+  // box is empty paper.
   void collectMerges() {
     const PrintRowGroup& group = *model_.bodyGroup;
     for (const std::uint32_t i : group.drawn()) {
       const MergeSpan& s = group.spans()[i];
-      model::Cell scratch;
-      const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
-      const bool shows = anchor != nullptr && cellShows(*anchor);
       const BandRect rect{bands_.columnBand[s.col0], bands_.columnBand[s.col1 - 1], bands_.rowBand[s.row0],
                           bands_.rowBand[s.row1 - 1]};
-      if (!shows) {
-        if (conditionalFillAt(s.row, s.col)) certain_.push_back(rect);
-        continue;
-      }
-      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1) {
-        addPoint(s.row0, s.col0);
-        continue;
-      }
-      const PrintCell cell = model_.cellContext->makePrintCell(s.row, s.col, s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
-                                                                static_cast<std::int32_t>(s.row1 - s.row0));
-      const model::CellLook& look = cell.look->look;
-      if (look.fill || conditionalFillAt(s.row, s.col)) {
+      // Within one page already printed, nothing it draws adds a page.
+      if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1 && known(rect.cb0, rect.rb0)) continue;
+      const MergeDrawing drawing = drawingOf(group, i);
+      if (drawing.fill) {
         certain_.push_back(rect);
         continue;
       }
-      if (s.topShown && lineDrawn(look.top)) certain_.push_back({rect.cb0, rect.cb1, rect.rb0, rect.rb0});
-      if (s.bottomShown && lineDrawn(look.bottom)) certain_.push_back({rect.cb0, rect.cb1, rect.rb1, rect.rb1});
-      if (s.leftShown && lineDrawn(look.left)) certain_.push_back({rect.cb0, rect.cb0, rect.rb0, rect.rb1});
-      if (s.rightShown && lineDrawn(look.right)) certain_.push_back({rect.cb1, rect.cb1, rect.rb0, rect.rb1});
-      if (!cell.text.empty()) collectMergedText(s, cell, rect);
+      if (drawing.top) certain_.push_back({rect.cb0, rect.cb1, rect.rb0, rect.rb0});
+      if (drawing.bottom) certain_.push_back({rect.cb0, rect.cb1, rect.rb1, rect.rb1});
+      if (drawing.left) certain_.push_back({rect.cb0, rect.cb0, rect.rb0, rect.rb1});
+      if (drawing.right) certain_.push_back({rect.cb1, rect.cb1, rect.rb0, rect.rb1});
+      if (drawing.cell && !drawing.cell->text.empty()) collectMergedText(s, *drawing.cell, rect);
     }
   }
 
   // A merged cell's box: across in sheet pixels, down in those of a row list's tops (from `base`).
   InkRect boxOf(const MergeSpan& s, const std::vector<double>& tops, double base) const {
-    const double left = model_.areaLeft + bands_.columnLefts[s.col0] - s.leadWidth;
+    const double left = model_.areaLeft + model_.columnLefts[s.col0] - s.leadWidth;
     const double top = base + tops[s.row0] - s.leadHeight;
-    return {left, top, model_.areaLeft + bands_.columnLefts[s.col1] + s.trailWidth,
+    return {left, top, model_.areaLeft + model_.columnLefts[s.col1] + s.trailWidth,
             base + tops[s.row1] + s.trailHeight};
   }
 
-  // The part of a box within [left, right) x [top, bottom), from the box's corner.
-  static InkRect partOf(const InkRect& box, double left, double top, double right, double bottom) {
-    return {std::max(left, box.left) - box.left, std::max(top, box.top) - box.top,
-            std::min(right, box.right) - box.left, std::min(bottom, box.bottom) - box.top};
+  // The part of a box within [left, right) x [top, bottom), from the box's corner, widened on every side
+  // by the room a layout placed elsewhere may move its letters by.
+  static InkRect nearPartOf(const InkRect& box, double left, double top, double right, double bottom) {
+    return {std::max(left, box.left) - box.left - kNear, std::max(top, box.top) - box.top - kNear,
+            std::min(right, box.right) - box.left + kNear, std::min(bottom, box.bottom) - box.top + kNear};
   }
 
-  // Where the text of a merged cell puts ink in its box, as the painter lays it out there.
-  std::vector<InkQuad> inkOf(const PrintCell& cell, const InkRect& box) const {
-    return sources_.mergedInk(cell, box.right - box.left, box.bottom - box.top);
+  // Bands [first, last] whose span meets [at, at + size) widened likewise.
+  static std::optional<Interval> bandsNear(const std::vector<double>& edges, double at, double size) {
+    return bandsMeeting(edges, at - kNear, size + 2 * kNear);
   }
 
-  // The pages a merged cell's text lies on, within those its box crosses: those where one of its letters
-  // reaches into the page's part of the box, as the painter lays it out there. A band that prints the
-  // title rows in their place lays the text out in other rows (collectInPlaceTexts).
+  // Where a merged cell's text lies in its whole box, laid out there as a page lays it out: from the box's
+  // corner. It tells the pages its letters may lie on; each of those then lays it out as it prints it.
+  std::vector<InkQuad> wholeInk(const PrintCell& cell, const InkRect& box) const {
+    PageItem whole;
+    whole.cell = &cell;
+    whole.width = box.right - box.left;
+    whole.height = box.bottom - box.top;
+    whole.clipWidth = whole.width;
+    whole.clipHeight = whole.height;
+    return sources_.mergedInk(cell, whole);
+  }
+
+  // Whether a page writes a letter of a merged cell's text: the page places the cell at position r of its
+  // run of rows from `source`, lays its text out there and cuts it as it prints it. Only the letters in
+  // the page's rows [countedTop, countedBottom) count (pixels from the top of the printable area).
+  bool textOnPage(const PrintCell& cell, std::uint64_t r, RowSource source, PageSlot slot,
+                  double countedTop = -std::numeric_limits<double>::infinity(),
+                  double countedBottom = std::numeric_limits<double>::infinity()) const {
+    const PrintPage page = model_.pageAt(slot);
+    const PageRowOrder order(model_, page);
+    for (const PageRowRun& run : order.runs()) {
+      if (run.source != source) continue;
+      const RunPlacement placement(order, run, model_.columnLefts, page.columnBand);
+      if (!placement.meets(cell, r)) continue;
+      const PageItem item = placement.place(cell, r);
+      const InkRect counted{item.clipX, std::max(item.clipY, countedTop), item.clipX + item.clipWidth,
+                            std::min(item.clipY + item.clipHeight, countedBottom)};
+      if (!(counted.right > counted.left) || !(counted.bottom > counted.top)) continue;
+      for (const InkQuad& quad : sources_.mergedInk(cell, item)) {
+        if (inkMeets(quad, counted)) return true;
+      }
+    }
+    return false;
+  }
+
+  // Takes each of the pages (column band << 32 | row band, sorted, once) not known yet where a page writes
+  // a letter of the text (textOnPage).
+  template <class OnPage>
+  void takeTextPages(std::vector<std::uint64_t>& pages, OnPage onPage) {
+    std::ranges::sort(pages);
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    for (const std::uint64_t key : pages) {
+      const auto cb = static_cast<std::uint32_t>(key >> 32);
+      const auto rb = static_cast<std::uint32_t>(key & 0xFFFFFFFFu);
+      if (!known(cb, rb) && onPage(PageSlot{cb, rb})) found(cb, rb);
+    }
+  }
+
+  // The pages a merged cell's text lies on, within those its box crosses: those where the page writes one
+  // of its letters. A band that prints the title rows in their place lays the text out in other rows
+  // (collectInPlaceTexts).
   void collectMergedText(const MergeSpan& s, const PrintCell& cell, const BandRect& rect) {
     if (!sources_.mergedInk) {
       certain_.push_back(rect);
       return;
     }
-    const InkRect box = boxOf(s, model_.bodyTops, model_.areaTop);
-    std::vector<std::uint64_t> on;
-    for (const InkQuad& quad : inkOf(cell, box)) {
-      const InkRect bounds = boundsOf(quad);
-      const auto across = bandsMeeting(bands_.columnEdges, box.left + bounds.left, bounds.right - bounds.left);
-      const auto down = bandsMeeting(bands_.rowEdges, box.top + bounds.top, bounds.bottom - bounds.top);
-      if (!across || !down) continue;
-      for (std::uint32_t cb = std::max(rect.cb0, across->first); cb <= std::min(rect.cb1, across->last); ++cb) {
-        for (std::uint32_t rb = std::max(rect.rb0, down->first); rb <= std::min(rect.rb1, down->last); ++rb) {
-          if (model_.titlesInPlace(model_.rowBands[rb])) continue;
-          const InkRect part = partOf(box, bands_.columnEdges[cb], bands_.rowEdges[rb], bands_.columnEdges[cb + 1],
-                                      bands_.rowEdges[rb + 1]);
-          if (inkMeets(quad, part)) on.push_back((std::uint64_t{cb} << 32) | rb);
+    std::vector<std::uint64_t> pages;
+    if (rect.cb0 == rect.cb1 && rect.rb0 == rect.rb1) {
+      pages.push_back(keyOf(rect.cb0, rect.rb0));
+    } else {
+      // The pages near its letters as its whole box places them.
+      const InkRect box = boxOf(s, model_.bodyTops, model_.areaTop);
+      for (const InkQuad& quad : wholeInk(cell, box)) {
+        const InkRect bounds = boundsOf(quad);
+        const auto across = bandsNear(bands_.columnEdges, box.left + bounds.left, bounds.right - bounds.left);
+        const auto down = bandsNear(bands_.rowEdges, box.top + bounds.top, bounds.bottom - bounds.top);
+        if (!across || !down) continue;
+        for (std::uint32_t cb = std::max(rect.cb0, across->first); cb <= std::min(rect.cb1, across->last); ++cb) {
+          for (std::uint32_t rb = std::max(rect.rb0, down->first); rb <= std::min(rect.rb1, down->last); ++rb) {
+            const InkRect part = nearPartOf(box, bands_.columnEdges[cb], bands_.rowEdges[rb], bands_.columnEdges[cb + 1],
+                                            bands_.rowEdges[rb + 1]);
+            if (inkMeets(quad, part)) pages.push_back(keyOf(cb, rb));
+          }
         }
       }
     }
-    std::ranges::sort(on);
-    on.erase(std::unique(on.begin(), on.end()), on.end());
-    points_.insert(points_.end(), on.begin(), on.end());
+    std::erase_if(pages, [&](std::uint64_t key) {
+      return model_.titlesInPlace(model_.rowBands[static_cast<std::uint32_t>(key & 0xFFFFFFFFu)]);
+    });
+    takeTextPages(pages, [&](PageSlot slot) { return textOnPage(cell, s.row0, RowSource::Body, slot); });
   }
 
-  // The merged texts of the band whose pages print the title rows in their place: its merged cells lie in
-  // the rows it prints, the title rows among them, so that one across them is taller there than on the
-  // other pages and its text lies elsewhere in it. What lies over the title rows does not count.
+  // The merged texts of the bands whose pages print the title rows in their place: their merged cells lie
+  // in the rows they print, the title rows among them, so that one across them is taller there than on the
+  // other pages and its text lies elsewhere in it. What lies over the title rows counts on the band that
+  // reaches their place (titlePlaceBand), not on one that only repeats them at its top.
   void collectInPlaceTexts() {
     if (!model_.inPlaceGroup || !sources_.mergedInk) return;
     const PrintRowGroup& group = *model_.inPlaceGroup;
     const std::vector<double>& tops = model_.inPlaceTops;
     const std::uint64_t place = *model_.titlePlace;
+    const std::optional<std::uint32_t> placeBand = model_.titlePlaceBand();
     const auto topOf = [&](std::uint64_t position) { return tops[std::min<std::uint64_t>(position, tops.size() - 1)]; };
     for (std::uint32_t rb = 0; rb < model_.rowBands.size(); ++rb) {
       const PrintBand& band = model_.rowBands[rb];
@@ -284,42 +398,144 @@ class PageFinder {
       const std::uint64_t first = band.first;
       const std::uint64_t end =
           std::min<std::uint64_t>(band.first + band.count, model_.bodyRows.size()) + model_.inPlaceTitles;
-      const std::pair<double, double> rows[] = {{topOf(first), topOf(place)},
-                                                {topOf(place + model_.inPlaceTitles), topOf(end)}};
+      // Of the page's rows (from the top of the printable area), those that count: all, or but the title
+      // rows it repeats.
+      const bool repeats = rb != placeBand;
+      const double countedTop = repeats ? topOf(place + model_.inPlaceTitles) - topOf(first)
+                                        : -std::numeric_limits<double>::infinity();
+      std::vector<std::pair<double, double>> rows{{topOf(first), topOf(end)}};
+      if (repeats) rows = {{topOf(first), topOf(place)}, {topOf(place + model_.inPlaceTitles), topOf(end)}};
       for (const std::uint32_t i : group.drawn()) {
         const MergeSpan& s = group.spans()[i];
         if (s.row0 >= end || s.row1 <= first) continue;
         model::Cell scratch;
         const model::Cell* anchor = sheet_.peekCell(s.row, s.col, scratch);
         if (anchor == nullptr || !holdsValue(*anchor)) continue;
-        const PrintCell cell = model_.cellContext->makePrintCell(s.row, s.col, s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
-                                                                  static_cast<std::int32_t>(s.row1 - s.row0));
+        const PrintCell cell = group.anchorCell(*model_.cellContext, i);
         if (cell.text.empty()) continue;
         const InkRect box = boxOf(s, tops, 0);
-        const std::vector<InkQuad> ink = inkOf(cell, box);
-        for (std::uint32_t cb = bands_.columnBand[s.col0]; cb <= bands_.columnBand[s.col1 - 1]; ++cb) {
-          const bool drawn = std::ranges::any_of(rows, [&](const std::pair<double, double>& part) {
-            const InkRect shown = partOf(box, bands_.columnEdges[cb], part.first, bands_.columnEdges[cb + 1], part.second);
-            return std::ranges::any_of(ink, [&](const InkQuad& quad) { return inkMeets(quad, shown); });
-          });
-          if (drawn) points_.push_back((std::uint64_t{cb} << 32) | rb);
+        std::vector<std::uint64_t> pages;
+        for (const InkQuad& quad : wholeInk(cell, box)) {
+          const InkRect bounds = boundsOf(quad);
+          const auto across = bandsNear(bands_.columnEdges, box.left + bounds.left, bounds.right - bounds.left);
+          if (!across) continue;
+          for (std::uint32_t cb = std::max(bands_.columnBand[s.col0], across->first);
+               cb <= std::min(bands_.columnBand[s.col1 - 1], across->last); ++cb) {
+            const bool near = std::ranges::any_of(rows, [&](const std::pair<double, double>& part) {
+              return inkMeets(quad, nearPartOf(box, bands_.columnEdges[cb], part.first, bands_.columnEdges[cb + 1], part.second));
+            });
+            if (near) pages.push_back(keyOf(cb, rb));
+          }
+        }
+        takeTextPages(pages, [&](PageSlot slot) { return textOnPage(cell, s.row0, RowSource::InPlace, slot, countedTop); });
+      }
+    }
+  }
+
+  // What the title rows within the printed area hold, on the pages of the band that prints them where they
+  // lie (titlePlaceBand): their cells, merged cells, texts over their free neighbours and the cells their
+  // conditional formats fill, as those pages print them. The pages that only repeat them at their top do
+  // not count them. (The merged texts of a page that prints them in their place are collectInPlaceTexts'.)
+  void collectTitleRows() {
+    const std::optional<std::uint32_t> placeBand = model_.titlePlaceBand();
+    if (!placeBand) return;
+    const std::uint32_t rb = *placeBand;
+    const PrintPage page = model_.pageAt({0, rb});
+    const PageRowOrder order(model_, page);
+    for (const PageRowRun& run : order.runs()) {
+      // The run's title rows within the area: [first, end) of its list.
+      const std::vector<PrintRow>& rows = order.rowsOf(run.source);
+      std::size_t first = run.first;
+      std::size_t end = run.first + run.count;
+      while (first < end && (!order.isTitle(run.source, first) || rows[first].row < model_.area.r1)) ++first;
+      while (end > first && !order.isTitle(run.source, end - 1)) --end;
+      if (first >= end) continue;
+      const PrintRowGroup& group = order.groupOf(run.source);
+      collectCellsOf(rows, first, end, group, [&](std::size_t) { return rb; });
+      collectTitleMerges(order, run, first, end, rb);
+      collectTitleSpills(rows, first, end, rb);
+      collectTitleConditionalFormats(rows, first, end, rb);
+    }
+  }
+
+  // The merged cells that meet the title rows [first, end) of a run of the place band's pages.
+  void collectTitleMerges(const PageRowOrder& order, const PageRowRun& run, std::size_t first, std::size_t end,
+                          std::uint32_t rb) {
+    const PrintRowGroup& group = order.groupOf(run.source);
+    const std::uint64_t runEnd = run.first + run.count;
+    const std::vector<double>& tops = order.topsOf(run.source);
+    for (const std::uint32_t i : group.drawn()) {
+      const MergeSpan& s = group.spans()[i];
+      if (s.row0 >= end || s.row1 <= first) continue;
+      const MergeDrawing drawing = drawingOf(group, i);
+      const std::uint32_t cb0 = bands_.columnBand[s.col0];
+      const std::uint32_t cb1 = bands_.columnBand[s.col1 - 1];
+      // Of its sides, those on the page's rows.
+      if (drawing.fill || (drawing.top && s.row0 >= run.first) || (drawing.bottom && s.row1 <= runEnd)) {
+        certain_.push_back({cb0, cb1, rb, rb});
+      } else {
+        if (drawing.left) certain_.push_back({cb0, cb0, rb, rb});
+        if (drawing.right) certain_.push_back({cb1, cb1, rb, rb});
+      }
+      // The merged texts of a page that prints the title rows in their place are collectInPlaceTexts'.
+      if (run.source != RowSource::Title || !drawing.cell || drawing.cell->text.empty() || !sources_.mergedInk) continue;
+      const PrintCell& cell = *drawing.cell;
+      const double countedTop = run.y + tops[first] - tops[run.first];
+      const double countedBottom = run.y + tops[end] - tops[run.first];
+      std::vector<std::uint64_t> pages;
+      for (std::uint32_t cb = cb0; cb <= cb1; ++cb) pages.push_back(keyOf(cb, rb));
+      takeTextPages(pages, [&](PageSlot slot) {
+        return textOnPage(cell, s.row0, RowSource::Title, slot, countedTop, countedBottom);
+      });
+    }
+  }
+
+  // Texts of the title rows [first, end) printed over their empty neighbours.
+  void collectTitleSpills(const std::vector<PrintRow>& rows, std::size_t first, std::size_t end, std::uint32_t rb) {
+    if (sources_.textRuns == nullptr) return;
+    for (const TextRun& run : *sources_.textRuns) {
+      if (positionIn(rows, first, end, run.row)) spillInto(run, rb);
+    }
+  }
+
+  // The title rows [first, end) within the areas of conditional formats that may fill a cell: a cell they
+  // fill puts its page on paper, as does the budget's end.
+  void collectTitleConditionalFormats(const std::vector<PrintRow>& rows, std::size_t first, std::size_t end,
+                                      std::uint32_t rb) {
+    if (!mayFill_) return;
+    for (const edit::CfRule& rule : edit::CfCache::get(cfCache_).rulesFor(sheet_)) {
+      if (!ruleMayFill(rule)) continue;
+      for (const core::Range& area : rule.areas) {
+        const auto& cols = model_.columns;
+        const auto c0 = static_cast<std::size_t>(std::ranges::lower_bound(cols, area.c1) - cols.begin());
+        const auto c1 = static_cast<std::size_t>(std::ranges::upper_bound(cols, area.c2) - cols.begin());
+        for (std::size_t r = first; r < end; ++r) {
+          if (rows[r].row < area.r1 || rows[r].row > area.r2) continue;
+          for (std::size_t c = c0; c < c1; ++c) {
+            const std::uint32_t cb = bands_.columnBand[c];
+            if (known(cb, rb)) continue;
+            if (filledAt(rows[r].row, cols[c]) != false) found(cb, rb);
+          }
         }
       }
     }
   }
 
-  // A text printed over its empty neighbours is on every page it runs into.
+  // A text printed over its empty neighbours is on every page of the row band it runs into.
+  void spillInto(const TextRun& run, std::uint32_t rowBand) {
+    const auto& cols = model_.columns;
+    const auto c0 = static_cast<std::size_t>(std::ranges::lower_bound(cols, run.first) - cols.begin());
+    const auto c1 = static_cast<std::size_t>(std::ranges::upper_bound(cols, run.last) - cols.begin());
+    if (c0 >= c1) return;
+    for (std::uint32_t band = bands_.columnBand[c0]; band <= bands_.columnBand[c1 - 1]; ++band) {
+      points_.push_back(keyOf(band, rowBand));
+    }
+  }
+
   void collectSpills() {
     if (sources_.textRuns == nullptr) return;
-    const auto& cols = model_.columns;
     for (const TextRun& run : *sources_.textRuns) {
-      const auto r = bodyPosition(run.row);
-      const auto c0 = static_cast<std::size_t>(std::ranges::lower_bound(cols, run.first) - cols.begin());
-      const auto c1 = static_cast<std::size_t>(std::ranges::upper_bound(cols, run.last) - cols.begin());
-      if (!r || c0 >= c1) continue;
-      for (std::uint32_t band = bands_.columnBand[c0]; band <= bands_.columnBand[c1 - 1]; ++band) {
-        points_.push_back((std::uint64_t{band} << 32) | bands_.rowBand[*r]);
-      }
+      if (const auto r = bodyPosition(run.row)) spillInto(run, bands_.rowBand[*r]);
     }
   }
 
@@ -513,6 +729,8 @@ class PageFinder {
   std::int64_t budget_ = kConditionalCheckBudget;
   std::vector<std::int8_t> styleShows_;
   std::vector<std::uint64_t> points_;  // column band << 32 | row band
+  std::size_t sorted_ = 0;            // of points_, the first ones, sorted, found before the merged texts
+  std::unordered_set<std::uint64_t> found_;  // pages found since, by look-ups spared on known pages
   std::vector<BandRect> certain_;
   std::vector<BandRect> candidates_;
   bool listing_ = true;
@@ -522,7 +740,9 @@ class PageFinder {
 }  // namespace
 
 PrintedPages findPrintedPages(const PrintModel& model, const model::Sheet& sheet, const PrintContentSources& sources) {
-  if (!model.hasArea || model.columns.empty() || model.bodyRows.empty() || !model.bodyGroup) return {};
+  // An area of title rows alone prints them on the page of its one band.
+  if (!model.hasArea || model.columns.empty() || !model.bodyGroup) return {};
+  if (model.bodyRows.empty() && !model.titlePlaceBand()) return {};
   return PageFinder(model, sheet, sources).run();
 }
 

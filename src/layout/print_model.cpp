@@ -187,6 +187,10 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   model.titleTops = rowTops(model.titleRows);
   model.bodyTops = rowTops(model.bodyRows);
 
+  model.columnLefts.assign(model.columnWidths.size() + 1, 0.0);
+  for (std::size_t k = 0; k < model.columnWidths.size(); ++k) {
+    model.columnLefts[k + 1] = model.columnLefts[k] + model.columnWidths[k];
+  }
   for (double width : model.columnWidths) model.totalWidth += width;
   const double titlePixels = model.titleTops.back();
   model.totalHeight = titlePixels + model.bodyTops.back();

@@ -127,6 +127,8 @@ struct PrintModel {
   bool hasArea = false;  // false: nothing to print, no rows, columns, bands or pages
   std::vector<std::int32_t> columns;
   std::vector<double> columnWidths;
+  // Lefts of the printed columns from the first, and the right of the last (one more entry than columns).
+  std::vector<double> columnLefts;
   std::vector<PrintRow> titleRows;
   std::vector<PrintRow> bodyRows;
   double totalWidth = 0;
@@ -187,6 +189,12 @@ struct PrintModel {
   // after those rows, and a page wholly above them prints none (so title rows below the area print on
   // no page, and the model keeps none).
   std::vector<PrintPage> pages() const;
+  // The page of a slot, numbered as given.
+  PrintPage pageAt(PageSlot slot, std::int32_t number = 0) const;
+  // The row band whose pages print the title rows where they lie in the printed area: the band that
+  // reaches their place (the first, when no printed row lies above them). What those rows hold within
+  // the area counts on these pages alone; none without title rows in the area.
+  std::optional<std::uint32_t> titlePlaceBand() const;
   // Sheet pixels of the title rows within the area above a position (pixels down from the sheet's top;
   // of a title row it falls in, the part above it): room the body rows, which leave those rows out, do
   // not take.
@@ -202,11 +210,42 @@ struct PrintModel {
   PageContent pageContent(const PrintPage& page) const;
 };
 
-// Where the text of a merged cell puts ink in its box of `width` by `height` pixels: each letter's (and
-// each underline's or strike-through's) shape in pixels from the box's top-left corner, uncut; none when
-// it draws nothing. A page holds the text where one of these reaches into its part of the box. Measuring
-// text belongs to the painters, which hand it in.
-using MergedTextInk = std::function<std::vector<InkQuad>(const PrintCell& anchor, double width, double height)>;
+// Where the cells of one run of a page's rows lie on the page: the one placement of the page's items,
+// which the page finder also asks of a merged cell on a page it may print. The order, run and prefix must
+// outlive the placement.
+class RunPlacement {
+ public:
+  // `columnLefts`: the model's; `columnBand`: the page's.
+  RunPlacement(const PageRowOrder& order, const PageRowRun& run, const std::vector<double>& columnLefts,
+               const PrintBand& columnBand);
+
+  // Whether a cell at position r of the run's list (the run's own rows, or one above them holding the
+  // anchor of a merged cell that reaches in) lies on the run's rows and the band's columns.
+  bool meets(const PrintCell& cell, std::uint64_t r) const;
+  // Its item: where it lies and the part of it the page shows.
+  PageItem place(const PrintCell& cell, std::uint64_t r) const;
+
+ private:
+  const PageRowOrder& order_;
+  const PageRowRun& run_;
+  const std::vector<double>& tops_;
+  const std::vector<double>& x_;
+  std::uint64_t total_;
+  std::uint64_t first_;
+  std::uint64_t end_;
+  std::uint64_t bandFirst_;
+  std::uint64_t bandEnd_;
+  double left_;
+  double bandWidth_;
+  double top_;
+  double bottom_;
+};
+
+// Where the text of a merged cell puts ink on a page that places it as `item` (page pixels): the shape
+// of each letter, underline and strike-through the page writes there, as that page lays the text out in
+// the item's box and cuts it at the item's clip; none when it draws nothing there. Measuring text belongs
+// to the painters, which hand it in.
+using MergedTextInk = std::function<std::vector<InkQuad>(const PrintCell& anchor, const PageItem& item)>;
 
 // The options (a Json object, {"fitToWidth": true} or empty) go before the sheet's own page setup.
 // Without an engine cells print their stored values; with one, the workbook's charts of the sheet widen

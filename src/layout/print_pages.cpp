@@ -35,58 +35,19 @@ std::vector<PrintBand> splitBands(std::size_t count, double limit, double tolera
   return bands;
 }
 
-// Sums of widths before each position; one more entry than items.
-std::vector<double> prefixSums(const std::vector<double>& sizes) {
-  std::vector<double> prefix(sizes.size() + 1, 0.0);
-  for (std::size_t i = 0; i < sizes.size(); ++i) prefix[i + 1] = prefix[i] + sizes[i];
-  return prefix;
-}
-
 double prefixAt(const std::vector<double>& prefix, std::uint64_t position) {
   return prefix[std::min<std::uint64_t>(position, prefix.size() - 1)];
 }
 
 // Places the cells of one run of the page's rows: `rows` [from, to) are the run's rows (and those above
-// it holding anchors that reach in) at their positions in the run's list. Cells of rows past the run, or
-// whose rows end before it, are not placed.
-void placeRun(const std::vector<PageRow>& rows, std::size_t from, std::size_t to, const PageRowOrder& order,
-              const PageRowRun& run, const std::vector<double>& x, const PrintBand& columnBand,
+// it holding anchors that reach in) at their positions in the run's list.
+void placeRun(const std::vector<PageRow>& rows, std::size_t from, std::size_t to, const RunPlacement& placement,
               std::vector<PageItem>& items) {
-  const std::vector<double>& tops = order.topsOf(run.source);
-  const std::uint64_t total = tops.size() - 1;
-  const std::uint64_t first = std::min<std::uint64_t>(run.first, total);
-  const std::uint64_t end = std::min(total, first + run.count);
-  const double left = columnBand.first < x.size() ? x[columnBand.first] : 0.0;
-  const double bandWidth = prefixAt(x, columnBand.first + columnBand.count) - left;
-  const std::uint64_t bandEnd = columnBand.first + columnBand.count;
-  const std::uint64_t columnCount = x.size() - 1;
-  const double top = run.y;
-  const double bottom = run.y + (tops[end] - tops[first]);
-
   for (std::size_t k = from; k < to; ++k) {
-    const std::uint64_t r = rows[k].position;
-    if (r >= end) continue;
-    const double rowTop = run.y + (tops[r] - tops[first]);
-    const bool title = order.isTitle(run.source, r);
     for (const PrintCell& cell : rows[k].cells) {
-      const std::uint64_t rowSpan = static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
-      const std::uint64_t colSpan = static_cast<std::uint64_t>(std::max(1, cell.colSpan));
-      if (r + rowSpan <= first) continue;
-      if (cell.position + colSpan <= columnBand.first || cell.position >= bandEnd) continue;
-      PageItem item;
-      item.cell = &cell;
+      if (!placement.meets(cell, rows[k].position)) continue;
+      PageItem& item = items.emplace_back(placement.place(cell, rows[k].position));
       item.row = k;
-      item.title = title;
-      item.x = prefixAt(x, cell.position) - left - cell.leadWidth;
-      item.width = x[std::min(columnCount, cell.position + colSpan)] - prefixAt(x, cell.position) + cell.leadWidth +
-                   cell.trailWidth;
-      item.y = rowTop - cell.leadHeight;
-      item.height = tops[std::min(total, r + rowSpan)] - tops[r] + cell.leadHeight + cell.trailHeight;
-      item.clipX = std::max(0.0, item.x);
-      item.clipY = std::max(top, item.y);
-      item.clipWidth = std::min(bandWidth, item.x + item.width) - item.clipX;
-      item.clipHeight = std::min(bottom, item.y + item.height) - item.clipY;
-      items.push_back(item);
     }
   }
 }
@@ -107,34 +68,82 @@ std::vector<PrintBand> splitRowBands(std::size_t count, double limit, double tol
   return splitBands(count, limit, tolerance, scale, breaksBefore, [&](std::size_t i) { return rows[i].height; });
 }
 
+RunPlacement::RunPlacement(const PageRowOrder& order, const PageRowRun& run, const std::vector<double>& columnLefts,
+                           const PrintBand& columnBand)
+    : order_(order), run_(run), tops_(order.topsOf(run.source)), x_(columnLefts) {
+  total_ = tops_.size() - 1;
+  first_ = std::min<std::uint64_t>(run.first, total_);
+  end_ = std::min(total_, first_ + run.count);
+  bandFirst_ = columnBand.first;
+  bandEnd_ = columnBand.first + columnBand.count;
+  left_ = columnBand.first < x_.size() ? x_[columnBand.first] : 0.0;
+  bandWidth_ = prefixAt(x_, bandEnd_) - left_;
+  top_ = run.y;
+  bottom_ = run.y + (tops_[end_] - tops_[first_]);
+}
+
+bool RunPlacement::meets(const PrintCell& cell, std::uint64_t r) const {
+  const std::uint64_t rowSpan = static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
+  const std::uint64_t colSpan = static_cast<std::uint64_t>(std::max(1, cell.colSpan));
+  return r < end_ && r + rowSpan > first_ && cell.position + colSpan > bandFirst_ && cell.position < bandEnd_;
+}
+
+PageItem RunPlacement::place(const PrintCell& cell, std::uint64_t r) const {
+  const std::uint64_t rowSpan = static_cast<std::uint64_t>(std::max(1, cell.rowSpan));
+  const std::uint64_t colSpan = static_cast<std::uint64_t>(std::max(1, cell.colSpan));
+  const std::uint64_t columnCount = x_.size() - 1;
+  const double rowTop = run_.y + (tops_[std::min(r, total_)] - tops_[first_]);
+  PageItem item;
+  item.cell = &cell;
+  item.title = order_.isTitle(run_.source, r);
+  item.x = prefixAt(x_, cell.position) - left_ - cell.leadWidth;
+  item.width = x_[std::min(columnCount, cell.position + colSpan)] - prefixAt(x_, cell.position) + cell.leadWidth +
+               cell.trailWidth;
+  item.y = rowTop - cell.leadHeight;
+  item.height = tops_[std::min(total_, r + rowSpan)] - tops_[std::min(r, total_)] + cell.leadHeight + cell.trailHeight;
+  item.clipX = std::max(0.0, item.x);
+  item.clipY = std::max(top_, item.y);
+  item.clipWidth = std::min(bandWidth_, item.x + item.width) - item.clipX;
+  item.clipHeight = std::min(bottom_, item.y + item.height) - item.clipY;
+  return item;
+}
+
 std::vector<PrintPage> PrintModel::pages() const {
   std::vector<PrintPage> list;
   if (!hasArea) return list;
-  const std::vector<double> x = prefixSums(columnWidths);
-  const double titlePixels = titleTops.empty() ? 0.0 : titleTops.back();
   list.reserve(pageSlots.size());
   std::int32_t number = 0;
-  for (const PageSlot& slot : pageSlots) {
-    PrintPage page;
-    page.number = ++number;
-    page.columnBandIndex = slot.columnBand;
-    page.rowBandIndex = slot.rowBand;
-    page.rowBand = rowBands[slot.rowBand];
-    page.columnBand = columnBands[slot.columnBand];
-    page.width = prefixAt(x, page.columnBand.first + page.columnBand.count) - prefixAt(x, page.columnBand.first);
-    page.titleHeight = titlePixels;
-    page.bodyHeight = prefixAt(bodyTops, page.rowBand.first + page.rowBand.count) - prefixAt(bodyTops, page.rowBand.first);
-    if (titlePlace && *titlePlace > page.rowBand.first) {
-      if (*titlePlace <= page.rowBand.first + page.rowBand.count) {
-        page.leadRows = *titlePlace - page.rowBand.first;
-        page.leadHeight = prefixAt(bodyTops, *titlePlace) - prefixAt(bodyTops, page.rowBand.first);
-      } else {
-        page.titleHeight = 0;
-      }
-    }
-    list.push_back(page);
-  }
+  for (const PageSlot& slot : pageSlots) list.push_back(pageAt(slot, ++number));
   return list;
+}
+
+PrintPage PrintModel::pageAt(PageSlot slot, std::int32_t number) const {
+  PrintPage page;
+  page.number = number;
+  page.columnBandIndex = slot.columnBand;
+  page.rowBandIndex = slot.rowBand;
+  page.rowBand = rowBands[slot.rowBand];
+  page.columnBand = columnBands[slot.columnBand];
+  page.width = prefixAt(columnLefts, page.columnBand.first + page.columnBand.count) -
+               prefixAt(columnLefts, page.columnBand.first);
+  page.titleHeight = titleTops.empty() ? 0.0 : titleTops.back();
+  page.bodyHeight = prefixAt(bodyTops, page.rowBand.first + page.rowBand.count) - prefixAt(bodyTops, page.rowBand.first);
+  if (titlePlace && *titlePlace > page.rowBand.first) {
+    if (*titlePlace <= page.rowBand.first + page.rowBand.count) {
+      page.leadRows = *titlePlace - page.rowBand.first;
+      page.leadHeight = prefixAt(bodyTops, *titlePlace) - prefixAt(bodyTops, page.rowBand.first);
+    } else {
+      page.titleHeight = 0;
+    }
+  }
+  return page;
+}
+
+std::optional<std::uint32_t> PrintModel::titlePlaceBand() const {
+  // Title rows beyond the area's last row were left out when the model was built.
+  if (!titlePlace || titleRows.empty() || titleRows.back().row < area.r1 || rowBands.empty()) return std::nullopt;
+  const auto band = std::ranges::find_if(rowBands, [&](const PrintBand& b) { return b.first + b.count >= *titlePlace; });
+  return static_cast<std::uint32_t>(band == rowBands.end() ? rowBands.size() - 1 : band - rowBands.begin());
 }
 
 double PrintModel::titlePixelsAbove(double sheetY) const {
@@ -174,7 +183,6 @@ bool PrintModel::titlesInPlace(const PrintBand& rowBand) const {
 PageContent PrintModel::pageContent(const PrintPage& page) const {
   PageContent content;
   if (!hasArea || !cellContext || !positions) return content;
-  const std::vector<double> x = prefixSums(columnWidths);
   const std::size_t colFirst = page.columnBand.first;
   const std::size_t colEnd = colFirst + page.columnBand.count;
   const PageRowOrder order(*this, page);
@@ -199,7 +207,8 @@ PageContent PrintModel::pageContent(const PrintPage& page) const {
   }
   starts.push_back(content.rows.size());
   for (std::size_t k = 0; k < blocks.size(); ++k) {
-    placeRun(content.rows, starts[k], starts[k + 1], order, order.runs()[k], x, page.columnBand, content.items);
+    const RunPlacement placement(order, order.runs()[k], columnLefts, page.columnBand);
+    placeRun(content.rows, starts[k], starts[k + 1], placement, content.items);
   }
   return content;
 }

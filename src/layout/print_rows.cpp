@@ -69,6 +69,21 @@ std::optional<std::size_t> PrintRowGroup::ownerAt(std::size_t row, std::size_t c
 
 bool PrintRowGroup::ownsAnchor(std::size_t span) const { return ownerAt(spans_[span].row0, spans_[span].col0) == span; }
 
+PrintCell PrintRowGroup::anchorCell(PrintCellContext& cells, std::size_t span) const {
+  const MergeSpan& s = spans_[span];
+  PrintCell cell = cells.makePrintCell(s.row, s.col, s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
+                                       static_cast<std::int32_t>(s.row1 - s.row0));
+  cell.leadWidth = s.leadWidth;
+  cell.leadHeight = s.leadHeight;
+  cell.trailWidth = s.trailWidth;
+  cell.trailHeight = s.trailHeight;
+  cell.topShown = s.topShown;
+  cell.bottomShown = s.bottomShown;
+  cell.leftShown = s.leftShown;
+  cell.rightShown = s.rightShown;
+  return cell;
+}
+
 std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const PrintPositions& positions,
                                            const std::vector<PrintRow>& rows,
                                            const std::vector<std::int32_t>& columns, std::size_t rowFirst,
@@ -94,25 +109,10 @@ std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const PrintP
   std::ranges::sort(reaching, {}, [this](std::size_t i) { return std::pair(spans_[i].row0, spans_[i].col0); });
   std::ranges::sort(inside);
 
-  const auto anchorCell = [&](std::size_t i) {
-    const MergeSpan& s = spans_[i];
-    PrintCell cell = cells.makePrintCell(s.row, s.col, s.col0, static_cast<std::int32_t>(s.col1 - s.col0),
-                                         static_cast<std::int32_t>(s.row1 - s.row0));
-    cell.leadWidth = s.leadWidth;
-    cell.leadHeight = s.leadHeight;
-    cell.trailWidth = s.trailWidth;
-    cell.trailHeight = s.trailHeight;
-    cell.topShown = s.topShown;
-    cell.bottomShown = s.bottomShown;
-    cell.leftShown = s.leftShown;
-    cell.rightShown = s.rightShown;
-    return cell;
-  };
-
   auto next = reaching.begin();
   for (; next != reaching.end() && spans_[*next].row0 < rowFirst; ++next) {
     if (out.empty() || out.back().position != spans_[*next].row0) out.push_back(BlockRow{spans_[*next].row0, {}});
-    out.back().cells.push_back(anchorCell(*next));
+    out.back().cells.push_back(anchorCell(cells, *next));
   }
   auto nextInside = inside.begin();
   std::vector<std::size_t> anchorColumns;
@@ -120,7 +120,7 @@ std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const PrintP
   out.reserve(out.size() + rowEnd - rowFirst);
   for (std::size_t r = rowFirst; r < rowEnd; ++r) {
     BlockRow& row = out.emplace_back(BlockRow{r, {}});
-    for (; next != reaching.end() && spans_[*next].row0 == r; ++next) row.cells.push_back(anchorCell(*next));
+    for (; next != reaching.end() && spans_[*next].row0 == r; ++next) row.cells.push_back(anchorCell(cells, *next));
     anchorColumns.clear();
     for (; nextInside != inside.end() && nextInside->first == r; ++nextInside) anchorColumns.push_back(nextInside->second);
     const std::int32_t rowNumber = rows[r].row;
@@ -128,7 +128,7 @@ std::vector<BlockRow> PrintRowGroup::block(PrintCellContext& cells, const PrintP
       const std::optional<std::size_t> owner = ownerAt(r, c);
       if (owner && spans_[*owner].anchored) {
         const MergeSpan& s = spans_[*owner];
-        if (r == s.row0 && c == s.col0) row.cells.push_back(anchorCell(*owner));
+        if (r == s.row0 && c == s.col0) row.cells.push_back(anchorCell(cells, *owner));
         return;  // printed by its anchor
       }
       row.cells.push_back(cells.makePrintCell(rowNumber, columns[c], c, 1, 1));

@@ -87,6 +87,8 @@ class PrintRowGroup {
   bool ownsAnchor(std::size_t span) const;
   // The spans printed spanning (anchored, owning their first printed cell), in the sheet's order.
   const std::vector<std::uint32_t>& drawn() const { return drawn_; }
+  // The printed cell of a span's anchor, spanning the group's rows and printed columns it covers.
+  PrintCell anchorCell(PrintCellContext& cells, std::size_t span) const;
 
   // Rows [rowFirst, rowEnd) with their cells in printed columns [colFirst, colEnd) (those `positions`
   // gives, and the anchors of merges), and before them, in row and column order, the anchors of merges

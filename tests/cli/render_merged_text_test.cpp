@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "cli_runner.h"
@@ -28,29 +29,36 @@ std::string book(const std::string& members) {
 class CliRenderMergedText : public ::testing::Test {
  protected:
   RunResult run(std::vector<std::string> args) { return runCli(args, dir.path()); }
-  // The pages of a PDF, each with its ink (poppler's pixels) and, when asked, its words.
+  // The pages of a PDF, each with its ink (poppler's pixels) and, when asked, its words: one reading of
+  // each for the whole document.
   struct Page {
     double ink = 0;
     std::string words;
   };
   std::vector<Page> pages(const std::string& name, int count, bool withWords = true) {
     std::vector<Page> out;
-    const std::regex word(R"(<word [^>]*>([^<]*)<)");
-    for (int page = 1; page <= count; ++page) {
-      const auto counted = runCommand(std::string(BRIVANE_SOURCE_DIR) + "/tools/pdf_colours.py " + quoted(dir / name) +
-                                      " " + std::to_string(page) + " ink");
-      EXPECT_EQ(counted.code, 0) << counted.text;
-      Page p{core::Json::parse(counted.text).value()["ink"].asNumber(-1), ""};
-      if (!withWords) {
-        out.push_back(p);
+    if (count < 1) return out;
+    const auto counted = runCommand(std::string(BRIVANE_SOURCE_DIR) + "/tools/pdf_colours.py " + quoted(dir / name) +
+                                    " 1-" + std::to_string(count) + " ink");
+    EXPECT_EQ(counted.code, 0) << counted.text;
+    std::istringstream lines(counted.text);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty()) out.push_back(Page{core::Json::parse(line).value()["ink"].asNumber(-1), ""});
+    }
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(count)) << name;
+    if (!withWords) return out;
+    const auto boxes = runCommand("pdftotext -bbox " + quoted(dir / name) + " -");
+    const std::regex pageOrWord(R"(<page |<word [^>]*>([^<]*)<)");
+    std::size_t k = 0;
+    bool started = false;
+    for (std::sregex_iterator it(boxes.text.begin(), boxes.text.end(), pageOrWord), end; it != end; ++it) {
+      if (!(*it)[1].matched) {
+        if (started) ++k;
+        started = true;
         continue;
       }
-      const auto boxes = runCommand("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
-                                    quoted(dir / name) + " -");
-      for (std::sregex_iterator it(boxes.text.begin(), boxes.text.end(), word), end; it != end; ++it) {
-        p.words += (p.words.empty() ? "" : " ") + (*it)[1].str();
-      }
-      out.push_back(p);
+      if (k >= out.size()) break;
+      out[k].words += (out[k].words.empty() ? "" : " ") + (*it)[1].str();
     }
     return out;
   }
@@ -139,9 +147,112 @@ TEST_F(CliRenderMergedText, TheImageOfATurnedTextShowsItInThePrintedBands) {
   for (const auto& b : bands) EXPECT_EQ(counts[b.band].asNumber(-1) > 0, b.ink) << b.band;
 }
 
+// Title rows that end the printed area print in their place on the page that reaches them, and what they
+// hold is the content of that page: their values, and a merged text whose letters lie in them there. The
+// sheets: A1 "arriba", A100 and B101 in title rows 100:101 (LibreOffice's PDF of the same sheet has 2
+// pages, the second with both titles); the same with A150 below them (3 pages in LibreOffice); a text at
+// the bottom of a merge A1:C200 under title rows 199:200, beside D1 ".", whose twin (a near-white fill on
+// the merge) prints the merge's five pages, with ink on the first and the last.
+TEST_F(CliRenderMergedText, TitleRowsThatEndTheAreaPrintWhatTheyHold) {
+  const struct {
+    const char* name;
+    std::string members;
+    const char* look;  // the merge's, when the twin is asked for
+    int pages;
+    const char* words;
+  } cases[] = {
+      {"values",
+       R"("cells":{"A1":{"t":"s","v":"arriba"},"A100":{"t":"s","v":"titulo cien"},"B101":{"t":"s","v":"titulo ciento uno"}},)"
+       R"("pageSetup":{"titleRows":"100:101"})",
+       nullptr, 2, "arriba | titulo cien titulo ciento uno"},
+      // The last page repeats the title rows at its top, above A150.
+      {"below",
+       R"("cells":{"A1":{"t":"s","v":"arriba"},"A100":{"t":"s","v":"titulo cien"},"B101":{"t":"s","v":"titulo ciento uno"},)"
+       R"("A150":{"t":"s","v":"abajo"}},"pageSetup":{"titleRows":"100:101"})",
+       nullptr, 3, "arriba | titulo cien titulo ciento uno | titulo cien titulo ciento uno abajo"},
+      {"merged", R"("merged":["A1:C200"],"cells":{"A1":{"t":"s","v":"al pie","s":1},"D1":{"t":"s","v":"."}},)"
+                 R"("pageSetup":{"titleRows":"199:200"})",
+       R"("align":{"v":"bottom"})", 2, ". | al pie"},
+  };
+  for (const auto& c : cases) {
+    const std::string look = c.look != nullptr ? c.look : "";
+    const int count = printed(c.name, book(c.members + R"(,"styles":[{},{)" + look + "}]"));
+    EXPECT_EQ(count, c.pages) << c.name;
+    std::string words;
+    for (const Page& page : pages(std::string(c.name) + ".pdf", count)) {
+      EXPECT_GT(page.ink, 0) << c.name << ": a blank page";
+      words += (words.empty() ? "" : " | ") + page.words;
+    }
+    EXPECT_EQ(words, c.words) << c.name;
+    if (c.look == nullptr) continue;
+    const std::string twin = std::string(c.name) + "_twin";
+    const int all = printed(twin, book(c.members + R"(,"styles":[{},{)" + look + kNearWhite + "}]"));
+    int inked = 0;
+    for (const Page& page : pages(twin + ".pdf", all, false)) inked += page.ink > 0 ? 1 : 0;
+    EXPECT_EQ(all, 5) << c.name;
+    EXPECT_EQ(inked, count) << c.name;
+  }
+}
+
+// A merged text its box shows nothing of adds no page, however it is turned, indented and scaled, and one
+// that shows keeps its page: the image of the merge (at scale 4) has dark pixels exactly when its text
+// prints a page. The shapes: "tres catorce catorce" in B34:B35 of a column of 61 pixels, at indent 12
+// (108 pixels), level, turned up 45 degrees and turned down, beside A400 "x"; the same turned down at
+// indent 15 in M262:M281 beside A1 "x", fitted to the page's width and not; thirty words of 36 points
+// turned 30 degrees down in AG83:AG87 (33 pixels wide), left and bottom. Their controls draw: indent 1,
+// indent 2 fitted, and three words at the top.
+TEST_F(CliRenderMergedText, MergedTextsDrawnNowhereAddNoPage) {
+  std::string thirty;
+  for (int i = 0; i < 30; ++i) thirty += i == 0 ? "palabra" : " palabra";
+  const std::string narrow = R"("colWidths":{"B":61},"merged":["B34:B35"],"cells":{"A400":{"t":"s","v":"x"},)"
+                             R"("B34":{"t":"s","v":"tres catorce catorce","s":1}})";
+  const std::string down = R"("merged":["M262:M281"],"cells":{"A1":{"t":"s","v":"x"},"M262":{"t":"s","v":"tres catorce catorce","s":1}})";
+  const std::string slanted = R"("colWidths":{"AG":33},"merged":["AG83:AG87"],"cells":{"A1":{"t":"s","v":"x"},"AG83":{"t":"s","v":")";
+  const struct {
+    const char* name;
+    std::string members;
+    const char* look;
+    const char* range;  // the merge
+    int pages;          // of which the merge's, when it draws, is one
+    bool draws;
+  } cases[] = {
+      {"level", narrow, R"("align":{"h":"left","indent":12})", "B34:B35", 1, false},
+      {"up", narrow, R"("align":{"h":"left","indent":12,"rotate":45})", "B34:B35", 1, false},
+      {"down", narrow, R"("align":{"h":"left","indent":12,"rotate":180})", "B34:B35", 1, false},
+      {"level_control", narrow, R"("align":{"h":"left","indent":1})", "B34:B35", 2, true},
+      {"up_control", narrow, R"("align":{"h":"left","indent":1,"rotate":45})", "B34:B35", 2, true},
+      {"down_control", narrow, R"("align":{"h":"left","indent":1,"rotate":180})", "B34:B35", 2, true},
+      {"fitted", down + R"(,"pageSetup":{"fitToWidth":true})", R"("align":{"h":"left","indent":15,"rotate":180})",
+       "M262:M281", 1, false},
+      {"unfitted", down, R"("align":{"h":"left","indent":15,"rotate":180})", "M262:M281", 1, false},
+      {"fitted_control", down + R"(,"pageSetup":{"fitToWidth":true})", R"("align":{"h":"left","indent":2,"rotate":180})",
+       "M262:M281", 2, true},
+      {"slanted", slanted + thirty + R"(","s":1}})", R"("font":{"size":36},"align":{"h":"left","v":"bottom","rotate":120})",
+       "AG83:AG87", 1, false},
+      {"slanted_control", slanted + R"(palabra palabra palabra","s":1}})",
+       R"("font":{"size":36},"align":{"h":"left","v":"top","rotate":120})", "AG83:AG87", 2, true},
+  };
+  for (const auto& c : cases) {
+    const std::string json = book(c.members + R"(,"styles":[{},{)" + c.look + "}]");
+    const int count = printed(c.name, json);
+    EXPECT_EQ(count, c.pages) << c.name;
+    for (const Page& page : pages(std::string(c.name) + ".pdf", count, false)) {
+      EXPECT_GT(page.ink, 0) << c.name << ": a blank page";
+    }
+    const RunResult image = run({"render", std::string(c.name) + ".json", std::string(c.name) + ".png", "--range",
+                                 c.range, "--scale", "4"});
+    ASSERT_EQ(image.code, 0) << image.err;
+    // Pixels near black anywhere in the image (the window is cut to it).
+    const std::string dark = "near:000000:0,0,100000,100000";
+    const core::Json counts = render::testing::checkPng(dir / (std::string(c.name) + ".png"), {dark});
+    EXPECT_EQ(counts[dark].asNumber(-1) > 0, c.draws) << c.name;
+  }
+}
+
 // A few of the hand-run check's seeded random sheets (tools/merged_text_pages.py): merged texts turned,
-// stacked, large and small, indented, under title rows and across breaks print no page without ink and
-// leave none out, each printed page showing what its twin's page shows.
+// stacked, large and small, indented (some out of their box), under title rows (some ending the area,
+// holding values of their own), across breaks, at 100 % and fitted to the page's width print no page
+// without ink and leave none out, each printed page showing what its twin's page shows.
 TEST_F(CliRenderMergedText, RandomSheetsPrintThePagesTheirLettersAreOn) {
   const auto checked = runCommand("BRIVANE_CLI=" + std::string(BRIVANE_CLI_PATH) + " " + std::string(BRIVANE_SOURCE_DIR) +
                                   "/tools/merged_text_pages.py --seed 11 --sheets 8 --work " + quoted(dir.path()));

@@ -169,14 +169,15 @@ TEST(PrintModelRows, TitlesHiddenRowsAndSizes) {
   EXPECT_EQ(heights, (std::vector<double>{20, 20, 33, 20}));
   EXPECT_EQ(m.totalHeight, 40 + 93);
 
-  // Every body row hidden: the title rows alone do not make a page.
+  // Every body row hidden: the area's rows are its title rows, and the value A5 holds prints them on one
+  // page (as LibreOffice prints the same sheet).
   sheet.hiddenRows = {7, 8, 9, 10, 11, 12};
   m = buildPrintModel(sheet, nullptr, Json::object());
   EXPECT_TRUE(m.bodyRows.empty());
   EXPECT_EQ(bands(m.rowBands), "{0,0}");
-  EXPECT_EQ(m.pageCount, 0);
-  EXPECT_TRUE(m.pages().empty());
-  const PageContent titlesOnly = m.pageContent(firstBands(m));
+  EXPECT_EQ(m.pageCount, 1);
+  ASSERT_EQ(m.pages().size(), 1u);
+  const PageContent titlesOnly = m.pageContent(m.pages().front());
   ASSERT_EQ(titlesOnly.items.size(), 6u);
   for (const PageItem& item : titlesOnly.items) EXPECT_TRUE(item.title);
 }
@@ -584,13 +585,13 @@ TEST(PrintModelContent, FarCellsAndTitleRows) {
   EXPECT_EQ(last.items.back().cell->address, "XFD1048576");
   EXPECT_EQ(last.items.back().cell->text, "2");
 
-  // Title rows repeat on printed pages but print none of their own: a value in a title row only is
-  // no page.
+  // Title rows repeat on printed pages but print none of their own there: a value in a title row is on
+  // the first page alone, where the row lies in the area (LibreOffice prints the same three pages).
   const PrintedBook titles(R"("cells":{"A1":{"t":"s","v":"Título"},"A60":{"t":"n","v":1},"A200":{"t":"n","v":2}},)"
                            R"("pageSetup":{"titleRows":"1:1"})");
   const PrintModel t = titles.model();
   EXPECT_EQ(t.rowBandCount, 5);
-  EXPECT_EQ(slots(t), "(0,1)(0,4)");
+  EXPECT_EQ(slots(t), "(0,0)(0,1)(0,4)");
   const PageContent first = t.pageContent(t.pages().front());
   ASSERT_FALSE(first.items.empty());
   EXPECT_TRUE(first.items.front().title);

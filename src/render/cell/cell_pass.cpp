@@ -225,9 +225,13 @@ CellPassCounts paintCellPass(CellGrid& grid, CellCanvas& canvas) {
   }
   paintBorders(grid, canvas);
   for (std::size_t k = 0; k < grid.cells.size(); ++k) {
-    if (shows(grid.cells[k].box) && paintText(grid, k, canvas)) ++counts.texts;
+    if (paintCellText(grid, k, canvas)) ++counts.texts;
   }
   return counts;
+}
+
+bool paintCellText(CellGrid& grid, std::size_t index, CellCanvas& canvas) {
+  return shows(grid.cells[index].box) && paintText(grid, index, canvas);
 }
 
 }  // namespace brivane::render

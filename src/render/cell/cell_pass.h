@@ -8,6 +8,7 @@
 // own. The canvas draws what it can of each decision.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "render/cell/cell_canvas.h"
@@ -21,5 +22,9 @@ struct CellPassCounts {
 };
 
 CellPassCounts paintCellPass(CellGrid& grid, CellCanvas& canvas);
+
+// The text of grid.cells[index] as the pass paints it; whether one was handed to the canvas. What lays a
+// cell's text out as its grid draws it, for those who ask where it lies without painting the grid.
+bool paintCellText(CellGrid& grid, std::size_t index, CellCanvas& canvas);
 
 }  // namespace brivane::render

@@ -32,10 +32,7 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
   for (const layout::PageItem& item : content.items) {
     if (!(item.clipWidth > 0) || !(item.clipHeight > 0)) continue;
     const layout::PrintCell& cell = *item.cell;
-    PlacedCell placed;
-    placed.row = cell.row;
-    placed.col = cell.col;
-    placed.look = &cell.look->look;
+    PlacedCell placed = placedItem(item);
     if (std::optional<edit::CfResult> cf = conditionalAt(cell.row, cell.col)) {
       results_.push_back(std::move(*cf));
       placed.cf = &results_.back();
@@ -44,13 +41,6 @@ PageCells::PageCells(const layout::PrintModel& model, const layout::PrintPage& p
       borders_.push_back(borders);
       placed.borders = &borders_.back();
     }
-    placed.box = {toDrawingFloat(item.x), toDrawingFloat(item.y), toDrawingFloat(item.width),
-                  toDrawingFloat(item.height)};
-    placed.clip = {toDrawingFloat(item.clipX), toDrawingFloat(item.clipY), toDrawingFloat(item.clipWidth),
-                   toDrawingFloat(item.clipHeight)};
-    placed.left = item.x;
-    placed.right = item.x + item.width;
-    placed.merged = cell.colSpan > 1 || cell.rowSpan > 1;
     placeSpan(cell, content.rows[item.row], placed);
     if (placed.merged) noteEdgeSides(placed);
     cells.push_back(placed);
@@ -168,6 +158,21 @@ void PageCells::noteEdgeSides(const PlacedCell& placed) {
     if (placed.leftEdge) note(i, placed.gridColumn);
     if (placed.rightEdge && (columnEnd - 1 != placed.gridColumn || !placed.leftEdge)) note(i, columnEnd - 1);
   }
+}
+
+PlacedCell placedItem(const layout::PageItem& item) {
+  const layout::PrintCell& cell = *item.cell;
+  PlacedCell placed;
+  placed.row = cell.row;
+  placed.col = cell.col;
+  placed.look = &cell.look->look;
+  placed.box = {toDrawingFloat(item.x), toDrawingFloat(item.y), toDrawingFloat(item.width), toDrawingFloat(item.height)};
+  placed.clip = {toDrawingFloat(item.clipX), toDrawingFloat(item.clipY), toDrawingFloat(item.clipWidth),
+                 toDrawingFloat(item.clipHeight)};
+  placed.left = item.x;
+  placed.right = item.x + item.width;
+  placed.merged = cell.colSpan > 1 || cell.rowSpan > 1;
+  return placed;
 }
 
 CellText printedText(const layout::PrintCell& cell, const model::Sheet& sheet) {

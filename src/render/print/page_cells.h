@@ -25,6 +25,10 @@ namespace brivane::render {
 // The text a printed cell shows, as the cell pass takes it; a number's stored value comes from `sheet`.
 CellText printedText(const layout::PrintCell& cell, const model::Sheet& sheet);
 
+// A page item as the cell pass places it: its cell, look, box and clip; its grid cells, sides and the
+// look its conditional formats give it are the page's to add.
+PlacedCell placedItem(const layout::PageItem& item);
+
 class PageCells final : public CellGrid {
  public:
   // The model, page, content and sheet must outlive the grid.

@@ -12,6 +12,7 @@
 #include "render/cell/cell_text_style.h"
 #include "render/print/page_cells.h"
 #include "render/print/print_renderer.h"
+#include "render/print/text_ink.h"
 
 namespace brivane::render {
 namespace {
@@ -20,7 +21,6 @@ constexpr std::uint32_t kBlack = 0xFF000000;
 constexpr std::uint32_t kGridLine = 0xFFBFBFBF;
 constexpr float kGridThickness = 2.0f / 3;
 constexpr float kGridInset = 1.0f / 3;
-constexpr std::size_t kWholeLayoutBytes = 1024;
 
 // A stretch [first, end) of grid positions along a side, drawn in one look.
 struct PrintedRun {
@@ -47,16 +47,6 @@ struct PrintedSides {
   PrintedSide top, bottom, left, right;
   bool any() const { return !top.runs.empty() || !bottom.runs.empty() || !left.runs.empty() || !right.runs.empty(); }
 };
-
-// As juce::Rectangle::getIntersection, except that no overlap gives the zero rectangle at the origin.
-juce::Rectangle<float> intersection(juce::Rectangle<float> a, juce::Rectangle<float> b) {
-  const float x = std::max(a.getX(), b.getX());
-  const float y = std::max(a.getY(), b.getY());
-  const float width = std::min(a.getRight(), b.getRight()) - x;
-  const float height = std::min(a.getBottom(), b.getBottom()) - y;
-  if (width < 0 || height < 0) return {};
-  return {x, y, width, height};
-}
 
 class SurfaceCellCanvas final : public CellCanvas {
  public:
@@ -97,13 +87,7 @@ class SurfaceCellCanvas final : public CellCanvas {
   void endBorders() override;
 
   void drawText(CellTextRequest request, juce::Rectangle<float> visible) override {
-    // A long text is laid out only as far as it shows, so that a text of megabytes costs the page its few
-    // glyphs; a short one costs less laid out whole than picked over, and prints the same either way.
-    CellTextLayout layout = request.text.size() > kWholeLayoutBytes
-                                ? layoutVisibleCellText(renderer_.fonts, request, visible)
-                                : layoutCellText(renderer_.fonts, request);
-    layout.clip = intersection(layout.clip, visible);
-    surface_.drawTextLayout(layout);
+    surface_.drawTextLayout(printedTextLayout(renderer_.fonts, request, visible));
   }
 
  private:

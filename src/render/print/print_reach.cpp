@@ -5,6 +5,7 @@
 
 #include "edit/cf_cache.h"
 #include "formula/engine.h"
+#include "render/cell/cell_pass.h"
 #include "render/cell/cell_text_layout.h"
 #include "render/cell/cell_text_style.h"
 #include "render/cell/spill_reach.h"
@@ -27,6 +28,56 @@ layout::SpillReach printSpillReach(const model::Sheet& sheet, layout::FontCache&
   };
 }
 
+namespace {
+
+// One merged cell placed as its page places it: the cell pass lays its text out on it as on the page.
+class PlacedMerge final : public CellGrid {
+ public:
+  PlacedMerge(PlacedCell placed, CellText text) : text_(std::move(text)) {
+    cells.push_back(placed);
+    shownLeft = placed.clip.getX();
+    shownRight = placed.clip.getRight();
+  }
+
+  CellText textOf(std::size_t) override { return text_; }
+  // A merged cell's text never spills nor is centred across its neighbours.
+  SpillColumns spillColumns(std::size_t) const override { return {cells[0].col, cells[0].col, cells[0].col}; }
+  bool spillFree(std::size_t, std::int32_t) const override { return false; }
+  double spillWidth(std::int32_t) const override { return 0; }
+  bool centreContinues(std::size_t, std::int32_t) const override { return false; }
+
+ private:
+  CellText text_;
+};
+
+// Takes the ink of the text the pass hands over, as the print canvas would draw it, and draws nothing.
+class InkCanvas final : public CellCanvas {
+ public:
+  explicit InkCanvas(layout::FontCache& fonts) : fonts_(fonts) {}
+
+  bool drawsDecorations() const override { return false; }
+  std::uint32_t defaultTextColour() const override { return 0xFF000000; }
+  void beginGround(juce::Rectangle<float>) override {}
+  void endGround() override {}
+  void fillRect(juce::Rectangle<float>, std::uint32_t) override {}
+  void hideInnerGridLines(juce::Rectangle<float>) override {}
+  void drawCellGridLines(juce::Rectangle<float>) override {}
+  void drawDecoration(juce::Rectangle<float>, const CfDecoration&) override {}
+  void drawBorder(const BorderSegment&, std::size_t) override {}
+  void endBorders() override {}
+  void drawText(CellTextRequest request, juce::Rectangle<float> visible) override {
+    std::vector<layout::InkQuad> more = writtenInk(printedTextLayout(fonts_, request, visible));
+    ink.insert(ink.end(), more.begin(), more.end());
+  }
+
+  std::vector<layout::InkQuad> ink;
+
+ private:
+  layout::FontCache& fonts_;
+};
+
+}  // namespace
+
 layout::MergedTextInk printMergedInk(const model::Sheet& sheet, layout::FontCache& fonts, const formula::Engine* engine) {
   // What the rules give a text, kept with the function: the model holds it while it is built.
   struct Looks {
@@ -39,20 +90,16 @@ layout::MergedTextInk printMergedInk(const model::Sheet& sheet, layout::FontCach
     looks->clock = engine->clock();
     looks->conditionalAt = conditionalFormatsOf(sheet, &engine->workbook(), looks->clock, looks->cache);
   }
-  return [&sheet, &fonts, looks](const layout::PrintCell& cell, double width,
-                                 double height) -> std::vector<layout::InkQuad> {
-    CellText text = printedText(cell, sheet);
-    if (text.text.empty() || !(width > 0) || !(height > 0)) return {};
+  return [&sheet, &fonts, looks](const layout::PrintCell& cell,
+                                 const layout::PageItem& item) -> std::vector<layout::InkQuad> {
+    // Placed, looked and laid out as the page's cells are (PageCells, the cell pass, the print canvas).
+    PlacedCell placed = placedItem(item);
     const std::optional<edit::CfResult> cf = looks->conditionalAt(cell.row, cell.col);
-    const CellTextStyle style = cellTextStyle(cell.look->look, text.align, cf ? &*cf : nullptr);
-    const juce::Rectangle<float> box{0, 0, static_cast<float>(width), static_cast<float>(height)};
-    const CellTextRequest request = cellFontRequest(std::move(text), style, box, 1, 0);
-    // Laid out as a page lays it out, the letters near the box kept; only what lies in the box shows.
-    const CellTextLayout layout = layoutVisibleCellText(fonts, request, box);
-    std::vector<layout::InkQuad> ink = layoutInk(layout);
-    const layout::InkRect shown = inkRectOf(layout.clip.getIntersection(box));
-    std::erase_if(ink, [&](const layout::InkQuad& quad) { return !layout::inkMeets(quad, shown); });
-    return ink;
+    if (cf) placed.cf = &*cf;
+    PlacedMerge grid(placed, printedText(cell, sheet));
+    InkCanvas canvas(fonts);
+    paintCellText(grid, 0, canvas);
+    return std::move(canvas.ink);
   };
 }
 

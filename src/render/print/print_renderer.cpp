@@ -69,11 +69,8 @@ class PdfSurface final : public PrintRenderer::Surface {
 
   void drawTextLayout(const CellTextLayout& layout) override {
     if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return;
-    const bool turned = layout.rotation != 0;
-    // Most level texts lie well inside their clip, which then changes nothing but the file's size.
-    const bool clipped = turned || !layout.clip.contains(layout.inkBounds);
     const juce::Colour colour(layout.colour);
-    if (!clipped) {
+    if (!clipsLayout(layout)) {
       for (const TextLine& line : layout.lines) {
         if (line.text.isEmpty()) continue;
         page_->drawText(utf8Of(line.text), layout.font, line.x, line.baseline, colour);
@@ -82,19 +79,14 @@ class PdfSurface final : public PrintRenderer::Surface {
       return;
     }
     // What the clip hides stays out of the file, so that the text a reader finds is the text shown: only
-    // the glyphs and bars whose ink reaches into the clip are written, as the page finder counts them.
-    // A turned text is drawn level in a space turned about its centre.
+    // the glyphs and bars whose ink reaches into the clip are written (writtenInk, as the page finder
+    // counts them). A turned text is drawn level in a space turned about its centre.
     const layout::InkRect clip = inkRectOf(layout.clip);
     page_->saveState();
     page_->clipRect(layout.clip);
-    if (turned) page_->addTransform(layoutTurn(layout));
-    // A level line is passed over when it lies two font heights or more beyond the clip, the margin a
-    // layout limited to a window keeps for ink beyond a line's box.
-    const float margin = 2 * layout.font.getHeight();
+    if (layout.rotation != 0) page_->addTransform(layoutTurn(layout));
     for (const TextLine& line : layout.lines) {
-      if (!turned && (line.y - margin >= layout.clip.getBottom() || line.y + line.height + margin <= layout.clip.getY())) {
-        continue;
-      }
+      if (line.text.isEmpty() || passesOver(layout, line)) continue;
       const std::vector<PdfGlyph> glyphs = lineGlyphs(layout, line);
       const auto [first, end] = glyphsShown(layout, glyphs, clip);
       if (first < end) {

@@ -64,6 +64,34 @@ juce::Rectangle<float> outlineBounds(const PdfGlyph& glyph) {
   return known.emplace(key, bounds).first->second;
 }
 
+// Whether the segment from (x1, y1) to (x2, y2) runs into the inside of `clip`, not only along or to its
+// edge: the part of it within the clip's four sides, when it has length, has its middle inside.
+bool entersClip(double x1, double y1, double x2, double y2, const layout::InkRect& clip) {
+  double from = 0;
+  double to = 1;
+  const double dx = x2 - x1;
+  const double dy = y2 - y1;
+  // Each side keeps the part of the segment on its inner side: p t <= q.
+  const std::pair<double, double> sides[] = {
+      {-dx, x1 - clip.left}, {dx, clip.right - x1}, {-dy, y1 - clip.top}, {dy, clip.bottom - y1}};
+  for (const auto& [p, q] : sides) {
+    if (p == 0) {
+      if (q <= 0) return false;
+      continue;
+    }
+    const double t = q / p;
+    if (p < 0) {
+      from = std::max(from, t);
+    } else {
+      to = std::min(to, t);
+    }
+    if (from >= to) return false;
+  }
+  const double mx = x1 + dx * (from + to) / 2;
+  const double my = y1 + dy * (from + to) / 2;
+  return mx > clip.left && mx < clip.right && my > clip.top && my < clip.bottom;
+}
+
 }  // namespace
 
 juce::AffineTransform layoutTurn(const CellTextLayout& layout) {
@@ -118,26 +146,84 @@ std::vector<juce::Rectangle<float>> lineBars(const CellTextLayout& layout, const
   return bars;
 }
 
+bool glyphShows(const CellTextLayout& layout, const PdfGlyph& glyph, const layout::InkRect& clip) {
+  const std::optional<layout::InkQuad> ink = glyphInk(layout, glyph);
+  if (!ink || !layout::inkMeets(*ink, clip)) return false;
+  const layout::InkRect box = layout::boundsOf(*ink);
+  if (box.left >= clip.left && box.right <= clip.right && box.top >= clip.top && box.bottom <= clip.bottom) return true;
+  // The clip cuts the box: the letter shows when an edge of its outline runs into the clip, or, none doing
+  // so, when the clip lies inside the letter.
+  const juce::Path outline = pixelOutline(glyph);
+  const juce::AffineTransform place =
+      juce::AffineTransform::translation(glyph.x, glyph.baseline).followedBy(layoutTurn(layout));
+  for (juce::PathFlatteningIterator it(outline, place, kFlatness); it.next();) {
+    if (entersClip(it.x1, it.y1, it.x2, it.y2, clip)) return true;
+  }
+  float x = static_cast<float>((clip.left + clip.right) / 2);
+  float y = static_cast<float>((clip.top + clip.bottom) / 2);
+  place.inverted().transformPoint(x, y);
+  return outline.contains(x, y);
+}
+
 std::pair<std::size_t, std::size_t> glyphsShown(const CellTextLayout& layout, const std::vector<PdfGlyph>& glyphs,
                                                 const layout::InkRect& clip) {
-  const auto shows = [&](const PdfGlyph& glyph) {
-    const std::optional<layout::InkQuad> ink = glyphInk(layout, glyph);
-    return ink && layout::inkMeets(*ink, clip);
-  };
   std::size_t first = 0;
   std::size_t end = glyphs.size();
-  while (first < end && !shows(glyphs[first])) ++first;
-  while (end > first && !shows(glyphs[end - 1])) --end;
+  while (first < end && !glyphShows(layout, glyphs[first], clip)) ++first;
+  while (end > first && !glyphShows(layout, glyphs[end - 1], clip)) --end;
   return {first, end};
 }
 
-std::vector<layout::InkQuad> layoutInk(const CellTextLayout& layout) {
+namespace {
+
+constexpr std::size_t kWholeLayoutBytes = 1024;
+
+// As juce::Rectangle::getIntersection, except that no overlap gives the zero rectangle at the origin.
+juce::Rectangle<float> intersection(juce::Rectangle<float> a, juce::Rectangle<float> b) {
+  const float x = std::max(a.getX(), b.getX());
+  const float y = std::max(a.getY(), b.getY());
+  const float width = std::min(a.getRight(), b.getRight()) - x;
+  const float height = std::min(a.getBottom(), b.getBottom()) - y;
+  if (width < 0 || height < 0) return {};
+  return {x, y, width, height};
+}
+
+}  // namespace
+
+CellTextLayout printedTextLayout(layout::FontCache& fonts, const CellTextRequest& request,
+                                 juce::Rectangle<float> visible) {
+  CellTextLayout layout = request.text.size() > kWholeLayoutBytes ? layoutVisibleCellText(fonts, request, visible)
+                                                                   : layoutCellText(fonts, request);
+  layout.clip = intersection(layout.clip, visible);
+  return layout;
+}
+
+bool clipsLayout(const CellTextLayout& layout) {
+  // Most level texts lie well inside their clip, which then changes nothing but the file's size.
+  return layout.rotation != 0 || !layout.clip.contains(layout.inkBounds);
+}
+
+bool passesOver(const CellTextLayout& layout, const TextLine& line) {
+  if (layout.rotation != 0) return false;
+  const float margin = 2 * layout.font.getHeight();
+  return line.y - margin >= layout.clip.getBottom() || line.y + line.height + margin <= layout.clip.getY();
+}
+
+std::vector<layout::InkQuad> writtenInk(const CellTextLayout& layout) {
   std::vector<layout::InkQuad> ink;
+  if (layout.lines.empty() || !(layout.clip.getWidth() > 0) || !(layout.clip.getHeight() > 0)) return ink;
+  const bool clipped = clipsLayout(layout);
+  const layout::InkRect clip = inkRectOf(layout.clip);
   for (const TextLine& line : layout.lines) {
+    if (line.text.isEmpty() || (clipped && passesOver(layout, line))) continue;
     for (const PdfGlyph& glyph : lineGlyphs(layout, line)) {
-      if (const std::optional<layout::InkQuad> quad = glyphInk(layout, glyph)) ink.push_back(*quad);
+      const std::optional<layout::InkQuad> quad = glyphInk(layout, glyph);
+      if (quad && (!clipped || glyphShows(layout, glyph, clip))) ink.push_back(*quad);
     }
-    for (const juce::Rectangle<float>& bar : lineBars(layout, line)) ink.push_back(turnedInk(layout, bar));
+    for (const juce::Rectangle<float>& bar : lineBars(layout, line)) {
+      const layout::InkQuad quad = turnedInk(layout, bar);
+      if (!clipped || layout::inkMeets(quad, clip)) ink.push_back(quad);
+    }
   }
   return ink;
 }

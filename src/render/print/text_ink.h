@@ -12,6 +12,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "layout/font_cache.h"
 #include "layout/ink_quad.h"
 #include "render/cell/cell_text_layout.h"
 #include "render/pdf/pdf_resources.h"
@@ -35,13 +36,32 @@ std::vector<juce::Rectangle<float>> lineBars(const CellTextLayout& layout, const
 // A level rectangle of the line's space on the target, turned with the layout.
 layout::InkQuad turnedInk(const CellTextLayout& layout, juce::Rectangle<float> level);
 
+// Whether a glyph's ink reaches into `clip` (on the target): its outline's box, turned with the layout,
+// and where the clip cuts that box, its outline itself.
+bool glyphShows(const CellTextLayout& layout, const PdfGlyph& glyph, const layout::InkRect& clip);
+
 // The glyphs a page writes of a line within `clip` (on the target): [first, end) from the first whose ink
 // reaches into the clip to the last; empty when none does.
 std::pair<std::size_t, std::size_t> glyphsShown(const CellTextLayout& layout, const std::vector<PdfGlyph>& glyphs,
                                                 const layout::InkRect& clip);
 
-// All the ink of a layout, its glyphs' and its bars'.
-std::vector<layout::InkQuad> layoutInk(const CellTextLayout& layout);
+// A printed cell's text laid out as its page draws it, cut at what shows of it (`visible`, on the target).
+// A long text is laid out only as far as it shows, so that a text of megabytes costs the page its few
+// glyphs; a short one costs less laid out whole than picked over, and prints the same either way.
+CellTextLayout printedTextLayout(layout::FontCache& fonts, const CellTextRequest& request,
+                                 juce::Rectangle<float> visible);
+
+// Whether a page draws a layout through its clip: a turned one always, a level one when its lines pass it.
+// A layout drawn whole writes every glyph and bar of its lines.
+bool clipsLayout(const CellTextLayout& layout);
+
+// Whether a page drawing a layout through its clip passes over a line: a level line two font heights or
+// more beyond the clip, the margin a layout limited to a window keeps for ink beyond a line's box.
+bool passesOver(const CellTextLayout& layout, const TextLine& line);
+
+// The ink a page writes of a layout: every glyph and bar of one drawn whole, else those whose ink reaches
+// into the clip; none with nothing to draw or no clip to draw in.
+std::vector<layout::InkQuad> writtenInk(const CellTextLayout& layout);
 
 layout::InkRect inkRectOf(juce::Rectangle<float> r);
 

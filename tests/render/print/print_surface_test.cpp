@@ -9,6 +9,7 @@
 #include "render/pdf/pdf_document.h"
 #include "render/pdf/pdf_page.h"
 #include "render/print/print_renderer.h"
+#include "render/print/text_ink.h"
 
 namespace brivane::render {
 namespace {
@@ -170,6 +171,39 @@ TEST_F(PdfSurfaceTest, LinesOfAVisibleLayoutAreWrittenAsTheWholeLine) {
     const std::string fromWhole = written(whole);
     EXPECT_NE(fromWhole.find(")] TJ"), std::string::npos) << c.name << fromWhole.substr(0, 500);
     EXPECT_EQ(written(visible), fromWhole) << c.name;
+  }
+}
+
+// A letter its clip cuts is written only where its outline reaches into the clip, not wherever the box
+// around it does; the page finder takes the same ink (writtenInk). An "o" 100 pixels high, its outline's
+// box as JUCE gives it: the box's corners lie outside the round letter, its ring's left stroke is several
+// pixels thick, and its middle is the hole.
+TEST_F(PdfSurfaceTest, ALetterCutByItsClipIsWrittenWhereItsOutlineReaches) {
+  CellTextLayout layout = layoutOf(100, {"o"});
+  juce::GlyphArrangement glyphs;
+  glyphs.addLineOfText(layout.font, "o", layout.lines[0].x, layout.lines[0].baseline);
+  juce::Path outline;
+  glyphs.createPath(outline);
+  const juce::Rectangle<float> box = outline.getBounds();
+  const struct {
+    const char* name;
+    juce::Rectangle<float> clip;
+    bool written;
+  } cases[] = {
+      {"the box's top left corner", box.withSize(box.getWidth() * 0.1f, box.getHeight() * 0.1f), false},
+      {"the box's bottom right corner",
+       box.withTrimmedLeft(box.getWidth() * 0.9f).withTrimmedTop(box.getHeight() * 0.9f), false},
+      {"the top of the ring", {box.getCentreX() - 2, box.getY() - 1, 4, 3}, true},
+      {"within the left stroke", {box.getX() + 1.5f, box.getCentreY() - 1, 1, 2}, true},
+      {"within the hole", {box.getCentreX() - 1, box.getCentreY() - 1, 2, 2}, false},
+  };
+  for (const auto& c : cases) {
+    PdfDocument doc(false);
+    PdfPage* p = doc.addPage(800, 1000);
+    layout.clip = c.clip;
+    makePdfSurface(*p)->drawTextLayout(layout);
+    EXPECT_EQ(p->content().find("TJ") != std::string::npos, c.written) << c.name;
+    EXPECT_EQ(!writtenInk(layout).empty(), c.written) << c.name;
   }
 }
 
