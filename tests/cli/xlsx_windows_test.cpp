@@ -106,6 +106,10 @@ TEST_F(CliXlsxWindows, WindowsFollowTheSheetsSaved) {
       {"a chart sheet before the active one left out: windows on their sheets, the selection stands",
        "#Grafico,Hoja1,Hoja2,Hoja3", "1:2;3:3", "Hoja1,Hoja2", {"convert", "in.xlsx", "out.xlsx"},
        "sheets Hoja1 Hoja2 Hoja3\nwindow firstSheet=0 activeTab=1\nwindow firstSheet=2 activeTab=2\nselected Hoja1 Hoja2\n"},
+      {"tabs on runs of chart sheets: the first sheet after each run, the last tab's run naming none",
+       "Hoja1,#G1,#G2,Hoja2,Hoja3,#G3,#G4", "1:6;0:2;5:5", "Hoja1", {"convert", "in.xlsx", "out.xlsx"},
+       "sheets Hoja1 Hoja2 Hoja3\nwindow firstSheet=1 activeTab=2\nwindow firstSheet=0 activeTab=1\n"
+       "window firstSheet=0 activeTab=2\nselected Hoja3\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

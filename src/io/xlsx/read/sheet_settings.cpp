@@ -189,13 +189,15 @@ std::vector<std::string> keepPrinterSettings(
   std::set<std::string> ids;
   for (const auto& [name, element] : (*kept)[kSettingsElements].members()) collectRelationshipIds(element, ids);
   Json printers = Json::object();
+  // The ids are distinct: each is appended, with no search among those before it.
+  auto& members = printers.objectMembers();
   for (const std::string& id : ids) {
     const std::optional<std::uint64_t> size = sizeOf(id);
     if (!size) continue;
     if (*size > kMaxPrinterSettingsBytes) {
       tooLarge.push_back(id);
     } else if (const std::optional<std::string> part = keep(id)) {
-      printers.set(id, model::keptPartReference(*part));
+      members.emplace_back(id, model::keptPartReference(*part));
     }
   }
   if (!printers.empty()) kept->set(kSettingsPrinters, std::move(printers));

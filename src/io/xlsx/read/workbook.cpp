@@ -637,17 +637,20 @@ ImportResult readWorkbookPackage(ZipPackage& package, const XlsxImportOptions& o
     return found != imported.end() ? workbook.sheetAt(found->second) : nullptr;
   };
   // A tab the file names by its position stands, once sheets were left out, for the first sheet read
-  // from there on.
+  // from there on: found for every position at once, since each window names its tabs (none past the last).
+  std::vector<model::Sheet*> firstReadFrom(static_cast<std::size_t>(positions) + 1, nullptr);
+  for (std::size_t position = firstReadFrom.size() - 1; position-- > 0;) {
+    model::Sheet* sheet = importedSheet(static_cast<std::int64_t>(position));
+    firstReadFrom[position] = sheet != nullptr ? sheet : firstReadFrom[position + 1];
+  }
   const auto importedFrom = [&](std::int64_t position) -> model::Sheet* {
-    model::Sheet* sheet = nullptr;
-    for (; position < positions && sheet == nullptr; ++position) sheet = importedSheet(position);
-    return sheet;
+    return firstReadFrom[static_cast<std::size_t>(std::clamp<std::int64_t>(position, 0, positions))];
   };
   const std::vector<std::string> unwritable = readWorkbookElements(
       elements.elements, workbook.extra,
       [](std::string_view uri) { return workbookExtensionRole(uri).role == ContentRole::Role::Setting; },
       sheetIdByNumber(elements, workbook, imported), [&](std::int64_t position) {
-        const model::Sheet* sheet = importedFrom(std::max<std::int64_t>(position, 0));
+        const model::Sheet* sheet = importedFrom(position);
         return sheet != nullptr ? sheet->id : std::string();
       });
   for (const std::string& uri : unwritable) {
