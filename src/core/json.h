@@ -112,5 +112,8 @@ char* writeNumberText(char* out, double x);
 // Appends the text as dump() writes a string: in double quotes, with its escapes. Room for the text is
 // made at once, so that a long text is not copied again while the output grows around it.
 void appendJsonString(std::string& out, std::string_view text);
+// Appends a piece of such a string's text with its escapes but no quotes, for a long text written in
+// pieces between quotes the caller writes: the pieces give the bytes the whole text gives.
+void appendJsonStringPiece(std::string& out, std::string_view text);
 
 }  // namespace brivane::core

@@ -80,12 +80,12 @@ char* writeNumberText(char* out, double x) {
 
 namespace {
 
-// The text in double quotes with the escapes of the table, handed to `raw` in runs.
+// The text with the escapes of the table, handed to `raw` in runs. Each byte is escaped alone, so a
+// text escaped piece by piece gives the same bytes as escaped whole.
 template <class Raw>
-void writeQuoted(std::string_view text, Raw&& raw) {
+void writeEscaped(std::string_view text, Raw&& raw) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  raw("\"", 1);
   std::size_t runStart = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const char escape = kEscapes[bytes[i]];
@@ -102,6 +102,13 @@ void writeQuoted(std::string_view text, Raw&& raw) {
     }
   }
   raw(text.data() + runStart, size - runStart);
+}
+
+// The same in double quotes.
+template <class Raw>
+void writeQuoted(std::string_view text, Raw&& raw) {
+  raw("\"", 1);
+  writeEscaped(text, raw);
   raw("\"", 1);
 }
 
@@ -223,6 +230,10 @@ void appendJsonString(std::string& out, std::string_view text) {
   const std::size_t needed = out.size() + text.size() + 2;
   if (needed > out.capacity()) out.reserve(std::max(needed + text.size() / 8 + 64, out.capacity() * 2));
   writeQuoted(text, [&out](const char* bytes, std::size_t count) { out.append(bytes, count); });
+}
+
+void appendJsonStringPiece(std::string& out, std::string_view text) {
+  writeEscaped(text, [&out](const char* bytes, std::size_t count) { out.append(bytes, count); });
 }
 
 std::string Json::dump(int indent) const {

@@ -148,9 +148,10 @@ SaveResult saveWorkbookAs(model::Workbook& workbook, const std::filesystem::path
     NativeWriteOptions native = options.native;
     // A JSON document is plain unless compression is asked for.
     if (format == kFormatJson && !native.compress) native.compress = false;
-    auto written = writeNativeWorkbook(workbook, path, native);
+    DocumentLeftOut leftOut;
+    auto written = writeNativeWorkbook(workbook, path, native, &leftOut, options.refuseLoss);
     if (!written.ok()) return SaveResult::failure(std::move(written).message());
-    return SaveResult::success(SaveInfo{format, {}});
+    return SaveResult::success(SaveInfo{format, std::move(leftOut.warnings), std::move(leftOut.leftOut)});
   }
   return exportData(format, workbook, path, options);
 }

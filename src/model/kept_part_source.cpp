@@ -14,6 +14,10 @@ const std::string* keptPartReferenced(const core::Json& value) {
   return part != nullptr && part->kind() == core::Json::Kind::String ? &part->stringValue() : nullptr;
 }
 
+std::string keptPartUnreadableWarning(std::string_view part) {
+  return "Parte " + std::string(part) + " ilegible en el archivo de origen: descartada";
+}
+
 std::string keptPartLostReason(std::string_view part) {
   return "la parte " + std::string(part) + " del archivo de origen ha cambiado o está dañada";
 }

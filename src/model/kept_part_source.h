@@ -25,15 +25,30 @@ class KeptPartSource {
   virtual bool pour(std::string_view part, const std::function<void(std::string_view)>& consume) const = 0;
 };
 
+// Where kept parts live, which only the reader that kept them fills (io/xlsx/document_parts.h and
+// io/xlsx/kept_sheet_settings.h lay the members out): the "data" of each element of "parts" in the
+// workbook's extra member "keptParts", and each member of "printerSettings" in a sheet's extra member
+// "xlsxSettings".
+inline constexpr std::string_view kKeptPartsMember = "keptParts";
+inline constexpr std::string_view kSheetSettingsMember = "xlsxSettings";
+inline constexpr std::string_view kSettingsPrinters = "printerSettings";
+
 // How a kept member names a part its source holds, where a workbook document holds the part's bytes
-// in base64: {"keptPart": name}. Only a workbook with a source has such values; a writer of documents
-// writes the bytes in their place.
+// in base64: {"keptPart": name}. Such a value is a reference only where kept parts live; anywhere else
+// the same object is what a file held, and is written as it was.
+// Only a workbook with a source has references; a writer of documents writes the bytes in their place.
 inline constexpr std::string_view kKeptPartMember = "keptPart";
 core::Json keptPartReference(std::string_view part);
-// The part the value names so, or null when it is no such reference.
+// The part the value names so, or null when it is no such reference; asked only where kept parts live.
 const std::string* keptPartReferenced(const core::Json& value);
 
-// Why a save that gives back a kept part failed when its source no longer gave the part as it was:
+// A save first reads each kept part it gives back through once: one the source does not give as it
+// came (damaged in the file as given) is left out of the save with this warning, "Parte <part>
+// ilegible en el archivo de origen: descartada", and a record of the part left out.
+std::string keptPartUnreadableWarning(std::string_view part);
+
+// Why a save that gives back a kept part failed when its source no longer gave the part as it was
+// once it was writing it (the file changed during the save):
 // "la parte <part> del archivo de origen ha cambiado o está dañada".
 std::string keptPartLostReason(std::string_view part);
 

@@ -224,10 +224,10 @@ core::Result<std::string> gunzipChecked(std::string_view bytes) {
 }
 
 core::Result<void> writeStoredDocument(const model::Workbook& workbook, const NativeWriteOptions& options,
-                                       ByteSink& sink, std::size_t maxCompressedBytes) {
+                                       ByteSink& sink, std::size_t maxCompressedBytes, DocumentLeftOut* leftOut) {
   using R = core::Result<void>;
   const auto plain = [&](std::string_view piece) { sink.write(piece); };
-  if (options.compress == false) return writeWorkbookJsonPieces(workbook, options.jsonIndent, plain);
+  if (options.compress == false) return writeWorkbookJsonPieces(workbook, options.jsonIndent, plain, leftOut);
   // The text goes into the compressor as it is written, once it is known to be compressed, and the
   // compressed bytes go on at once, so that a large document is never held whole in either form.
   std::optional<DeflateStream> gzip;
@@ -251,7 +251,7 @@ core::Result<void> writeStoredDocument(const model::Workbook& workbook, const Na
       std::string().swap(head);
     }
     gzip->feed(piece);
-  });
+  }, leftOut);
   if (!written.ok()) return written;
   if (total <= maxCompressedBytes) {
     if (gzip) {
@@ -264,7 +264,7 @@ core::Result<void> writeStoredDocument(const model::Workbook& workbook, const Na
   // Compressed, this text would not open again: it is stored plain, which opens at any size.
   if (options.compress == true) return R::failure(std::string(kTooLargeToCompress));
   sink.restart();
-  return writeWorkbookJsonPieces(workbook, options.jsonIndent, plain);
+  return writeWorkbookJsonPieces(workbook, options.jsonIndent, plain, leftOut);
 }
 
 core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, const NativeWriteOptions& options,
@@ -312,7 +312,8 @@ core::Result<model::Workbook> readNativeWorkbook(const std::filesystem::path& pa
 }
 
 core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::filesystem::path& path,
-                                       const NativeWriteOptions& options) {
+                                       const NativeWriteOptions& options, DocumentLeftOut* leftOut,
+                                       const LossRefusal& refuseLoss) {
   std::optional<std::string> previous;
   if (options.stampModified) {
     previous = workbook.modifiedAt;
@@ -326,8 +327,15 @@ core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::fil
   }
   // Written to the file as it is made: the document is held neither as a whole text nor compressed.
   ReplacementFile file(path);
-  auto written = writeStoredDocument(workbook, options, file);
+  DocumentLeftOut lost;
+  auto written = writeStoredDocument(workbook, options, file, kMaxInflatedBytes, &lost);
+  if (written.ok() && refuseLoss && !lost.leftOut.empty()) {
+    if (std::optional<std::string> refused = refuseLoss(lost.leftOut)) {
+      written = core::Result<void>::failure(std::move(*refused));
+    }
+  }
   if (written.ok() && !file.commit()) written = saveFailure(file);
+  if (written.ok() && leftOut != nullptr) *leftOut = std::move(lost);
   if (!written.ok() && previous) workbook.modifiedAt = std::move(*previous);
   return written;
 }

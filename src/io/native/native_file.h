@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/result.h"
 #include "io/common/byte_sink.h"
 #include "io/common/file_formats.h"
+#include "io/native/workbook_json.h"
 #include "model/workbook.h"
 
 namespace brivane::io {
@@ -26,9 +29,15 @@ inline constexpr std::string_view kFileTooLarge = "El archivo es demasiado grand
 inline constexpr std::string_view kTooLargeToCompress =
     "El libro es demasiado grande para guardarlo comprimido: más de 1 GiB de texto";
 
-// Stamps the modification time first when asked (and puts it back when the write fails).
+// Asked, when the writer left kept parts out (DocumentLeftOut), before the file written replaces the
+// target: a text refuses the save and is its failure message.
+using LossRefusal = std::function<std::optional<std::string>(const std::vector<LeftOut>&)>;
+
+// Stamps the modification time first when asked (and puts it back when the write fails). What the
+// writer left out goes to `leftOut` when given and the save succeeds.
 core::Result<void> writeNativeWorkbook(model::Workbook& workbook, const std::filesystem::path& path,
-                                       const NativeWriteOptions& options);
+                                       const NativeWriteOptions& options, DocumentLeftOut* leftOut = nullptr,
+                                       const LossRefusal& refuseLoss = {});
 
 // The document reader's warnings go to `warnings` when given, its records of content left out to
 // `leftOut`.
@@ -41,9 +50,10 @@ core::Result<model::Workbook> parseNativeBytes(std::string_view bytes, std::vect
 // The bytes to store for the workbook's document text, written to `sink` as they are made: compressed as
 // the options say, except that a text longer than `maxCompressedBytes` is never compressed, as the reader
 // would refuse to inflate it: it is stored plain when the choice is open (the sink is restarted for it),
-// and fails when compression was asked for.
+// and fails when compression was asked for. What the writer left out goes to `leftOut` when given.
 core::Result<void> writeStoredDocument(const model::Workbook& workbook, const NativeWriteOptions& options,
-                                       ByteSink& sink, std::size_t maxCompressedBytes = kMaxInflatedBytes);
+                                       ByteSink& sink, std::size_t maxCompressedBytes = kMaxInflatedBytes,
+                                       DocumentLeftOut* leftOut = nullptr);
 // The same bytes in memory.
 core::Result<std::string> storedDocumentBytes(const model::Workbook& workbook, const NativeWriteOptions& options,
                                               std::size_t maxCompressedBytes = kMaxInflatedBytes);

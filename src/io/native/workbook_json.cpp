@@ -236,7 +236,7 @@ core::Result<model::Workbook> buildWorkbook(Json document, CellStores* cells, Do
 Json workbookToJsonWithoutSheets(const model::Workbook& workbook) {
   Json document = Json::object();
   auto& members = document.objectMembers();
-  members.reserve(kDocumentKeyCount + workbook.extra.size());
+  members.reserve(kDocumentKeyCount);
   members.emplace_back("version", Json(1));
   members.emplace_back("app", Json("brivane-excel"));
   members.emplace_back("locale", Json(workbook.locale));
@@ -247,12 +247,12 @@ Json workbookToJsonWithoutSheets(const model::Workbook& workbook) {
   members.emplace_back("charts", arrayOrEmpty(workbook.charts));
   members.emplace_back("definedNames", objectOrEmpty(workbook.definedNames));
   members.emplace_back("activeSheetId", workbook.activeSheetId ? Json(*workbook.activeSheetId) : Json());
-  appendMissingMembers(document, workbook.extra);
   return document;
 }
 
 Json workbookToJson(const model::Workbook& workbook) {
   Json document = workbookToJsonWithoutSheets(workbook);
+  appendMissingMembers(document, workbook.extra);
   auto& sheets = document.find("sheets")->arrayElements();
   sheets.reserve(workbook.sheetCount());
   for (const model::Sheet* sheet : workbook.sheets()) sheets.push_back(sheetToJson(*sheet));

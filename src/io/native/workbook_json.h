@@ -39,18 +39,30 @@ core::Result<void> validateWorkbookJson(const core::Json& document);
 core::Result<model::Workbook> workbookFromJson(core::Json document, std::vector<std::string>* warnings = nullptr);
 
 core::Json workbookToJson(const model::Workbook& workbook);
-// The document with an empty "sheets" array in its place, for writers that emit the sheets themselves.
+// The document's known members, with an empty "sheets" array in its place, for writers that emit the
+// sheets and the extra members (which follow the known ones) themselves.
 core::Json workbookToJsonWithoutSheets(const model::Workbook& workbook);
-// The same text as workbookToJson(workbook).dump(indent), written without building the document's cells;
-// where the workbook names a kept part its source holds (model/kept_part_source.h), the text holds the
-// part's bytes in base64, as a document holds them (for a part the source no longer gives as it was
-// kept, what it gave: writeWorkbookJsonPieces says so).
-std::string writeWorkbookJson(const model::Workbook& workbook, int indent);
+// What a writer of documents left out: the kept parts the workbook's source did not give as they came
+// when they were read through before the writing began, each with its warning
+// (model::keptPartUnreadableWarning) and its record.
+struct DocumentLeftOut {
+  std::vector<std::string> warnings;
+  std::vector<LeftOut> leftOut;
+};
+
+// The same text as workbookToJson(workbook).dump(indent), written from the model without building the
+// document or copying its members; where kept parts live (model/kept_part_source.h) and the workbook
+// names a part its source holds, the text holds the part's bytes in base64, as a document holds them.
+// Such parts are read through first: one the source does not give as it came is left out, with the
+// relationships that reach it, and said in `leftOut` when given. (For a part that then changes while
+// it is written, the text holds what it gave: writeWorkbookJsonPieces says so.)
+std::string writeWorkbookJson(const model::Workbook& workbook, int indent, DocumentLeftOut* leftOut = nullptr);
 // The same text handed to `consume` in consecutive pieces (about 1 MB each), so that it need not be held
-// whole: a kept part's text goes in pieces too. Fails, once every piece was handed on, when the source
-// did not give a kept part as it was kept: the text is then not the workbook's.
+// whole: long texts and kept parts go in pieces too. Fails, once every piece was handed on, when the
+// source did not give a kept part as it gave it when read through: the text is then not the workbook's.
 core::Result<void> writeWorkbookJsonPieces(const model::Workbook& workbook, int indent,
-                                           const std::function<void(std::string_view)>& consume);
+                                           const std::function<void(std::string_view)>& consume,
+                                           DocumentLeftOut* leftOut = nullptr);
 
 std::string stringOr(const core::Json& value, std::string_view fallback);
 core::Json arrayOrEmpty(const core::Json& value);

@@ -257,11 +257,12 @@ Json defaultsToJson(const model::Sheet& sheet) {
   return Json{{"colWidth", sheet.defaultColWidth}, {"rowHeight", sheet.defaultRowHeight}};
 }
 
-// `ruleLists`: the sheet's conditional formats and validations, or empty arrays in their place.
-Json sheetObject(const model::Sheet& sheet, Json cells, bool ruleLists) {
+// `whole`: with the sheet's conditional formats, validations and extra members; else empty arrays in
+// the place of the first two, and none of the others.
+Json sheetObject(const model::Sheet& sheet, Json cells, bool whole) {
   Json out = Json::object();
   auto& members = out.objectMembers();
-  members.reserve(kSheetKeyCount + sheet.extra.size());
+  members.reserve(kSheetKeyCount + (whole ? sheet.extra.size() : 0));
   members.emplace_back("id", Json(sheet.id));
   members.emplace_back("name", Json(sheet.name));
   members.emplace_back("tabColor", sheet.tabColor ? Json(*sheet.tabColor) : Json());
@@ -279,8 +280,8 @@ Json sheetObject(const model::Sheet& sheet, Json cells, bool ruleLists) {
   members.emplace_back("merged", Json::fromStrings(sheet.merged));
   members.emplace_back("cells", std::move(cells));
   members.emplace_back("styles", sheet.styles.toJson());
-  members.emplace_back("conditionalFormatting", ruleLists ? arrayOrEmpty(sheet.conditionalFormatting) : Json::array());
-  members.emplace_back("dataValidations", ruleLists ? arrayOrEmpty(sheet.dataValidations) : Json::array());
+  members.emplace_back("conditionalFormatting", whole ? arrayOrEmpty(sheet.conditionalFormatting) : Json::array());
+  members.emplace_back("dataValidations", whole ? arrayOrEmpty(sheet.dataValidations) : Json::array());
   members.emplace_back("pageSetup", sheet.pageSetup);
   members.emplace_back("tables", arrayOrEmpty(sheet.tables));
   Json filters = Json::array();
@@ -292,7 +293,7 @@ Json sheetObject(const model::Sheet& sheet, Json cells, bool ruleLists) {
   if (sheet.arrayFormulas.kind() == Kind::Object && !sheet.arrayFormulas.empty()) {
     members.emplace_back("arrayFormulas", sheet.arrayFormulas);
   }
-  appendMissingMembers(out, sheet.extra);
+  if (whole) appendMissingMembers(out, sheet.extra);
   return out;
 }
 

@@ -33,8 +33,9 @@ model::Sheet sheetFromJson(core::Json sheet, model::CellStore&& cells, DocumentN
 
 core::Json sheetToJson(const model::Sheet& sheet);
 // The same object with an empty "cells" object and empty "conditionalFormatting" and "dataValidations"
-// arrays in their places, for writers that emit those themselves (a sheet may hold a hundred thousand
-// rules: they are written from the sheet, not copied first).
+// arrays in their places, and without the extra members (which follow the known ones), for writers
+// that emit those themselves (a sheet may hold a hundred thousand rules, and kept parts: they are
+// written from the sheet, not copied first).
 core::Json sheetToJsonWithoutCells(const model::Sheet& sheet);
 // The "cells" object: address to cell object, by row and then column.
 core::Json cellsToJson(const model::Sheet& sheet);

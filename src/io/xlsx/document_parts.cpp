@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ascii.h"
+#include "io/xlsx/relationship_types.h"
 
 namespace brivane::io {
 namespace {
@@ -20,6 +21,11 @@ constexpr std::string_view kExtendedProperties[] = {"Manager", "Company", "Hyper
 
 std::span<const CoreProperty> keptCoreProperties() { return kCoreProperties; }
 std::span<const std::string_view> keptExtendedProperties() { return kExtendedProperties; }
+
+bool keptRelationshipType(std::string_view type) {
+  const std::string_view name = relationshipTypeName(type);
+  return name == "customXml" || name == "custom-properties";
+}
 
 bool keptPartPlaceable(std::string_view path) {
   const std::string key = core::asciiLowered(path);

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "model/kept_part_source.h"
+
 namespace brivane::io {
 
 // {"title": "...", "creator": "...", ...}: the core properties but the time and author of the last
@@ -17,8 +19,8 @@ inline constexpr std::string_view kCorePropertiesMember = "coreProperties";
 inline constexpr std::string_view kExtendedPropertiesMember = "extendedProperties";
 // {"relationships": [{"source": "package" or "workbook", "type", "target"}], "parts": [{"name",
 // "contentType", "data"}]}: each relationship's target is the name of a part kept, a package path;
-// the data is the part's bytes in base64.
-inline constexpr std::string_view kKeptPartsMember = "keptParts";
+// the data is the part's bytes in base64 (or, read from a package, model::keptPartReference).
+using model::kKeptPartsMember;
 
 // A core property: the prefix its element is written with ("dc", "cp") and its local name.
 struct CoreProperty {
@@ -27,6 +29,10 @@ struct CoreProperty {
 };
 std::span<const CoreProperty> keptCoreProperties();
 std::span<const std::string_view> keptExtendedProperties();
+
+// Whether a relationship from the package or the workbook part reaches a part kept this way: its type
+// is that of custom XML data or of custom document properties (in either form of the file format).
+bool keptRelationshipType(std::string_view type);
 
 // Whether a part may be written back under its own name: not where the writer puts its own parts (the
 // xl/ folder, the content types, the package relationships, the core and extended properties).

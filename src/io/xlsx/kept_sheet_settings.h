@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+#include "model/kept_part_source.h"
+
 namespace brivane::io {
 
 // The sheet member, an object of:
@@ -17,17 +19,18 @@ namespace brivane::io {
 //  "extensions": the worksheet's extension entries (`ext`) kept as settings, in order;
 //  "read":       what the model read from them (kSettingsRead... below);
 //  "printerSettings": the printer settings parts the kept elements name, by the relationship id the
-//                file gave them, each as base64 text.
+//                file gave them, each as base64 text (or, read from a package, the part's
+//                model::keptPartReference).
 // A kept element is {"name": text, "attributes": {name: value}, "children": [element or text]}, the
 // last two only when there are some. Elements and attributes of other programs' namespaces are not
 // kept (an extension entry is kept whole); a relationship id is named "r:id" whatever its prefix was.
 // A `dxfId` holds the differential style it named and a `phoneticPr`'s `fontId` the font, as the
 // model's style pieces, for the writer to number them anew.
-inline constexpr std::string_view kSheetSettingsMember = "xlsxSettings";
+using model::kSheetSettingsMember;
 inline constexpr std::string_view kSettingsElements = "elements";
 inline constexpr std::string_view kSettingsExtensions = "extensions";
 inline constexpr std::string_view kSettingsRead = "read";
-inline constexpr std::string_view kSettingsPrinters = "printerSettings";
+using model::kSettingsPrinters;
 
 // Members of "read": the tab colour (text or null), the first view's gridlines, right to left, shown
 // zeros (booleans), zoom (number), frozen panes ([rows, cols]), active cell and selections, the default

@@ -11,7 +11,7 @@ bool pourZipEntry(const ZipStorage& storage, const ZipEntryRef& entry, bool stor
   const ZipStorage::Entry& listed = entries[entry.index];
   if (listed.name != entry.name || listed.declaredSize != entry.size || listed.crc != entry.crc) return false;
   const std::optional<ZipStorage::Data> data = storage.entryData(listed);
-  if (!data) return false;
+  if (!data || !data->agrees) return false;
   ZipInflater inflater(storage, *data, listed.method == 8, stored ? consume : std::function<void(std::string_view)>());
   if (!inflater.opened()) return false;
   char chunk[kReadChunkBytes];

@@ -22,8 +22,9 @@ struct ZipEntryRef {
 
 // Hands the entry's bytes to `consume` in pieces, inflated, or with `stored` as the archive holds them
 // (the entry's data, for a copy that packs it as it is), and tells whether they are the entry's as it
-// was kept: found where the directory says, whole, and inflating to its size and CRC-32. Inflating stops
-// at the first byte past the size. Pieces handed on before a false result are not the entry.
+// was kept: found where the directory says, under a local header that agrees with it, whole, and
+// inflating to its size and CRC-32. Inflating stops at the first byte past the size. Pieces handed on
+// before a false result are not the entry.
 bool pourZipEntry(const ZipStorage& storage, const ZipEntryRef& entry, bool stored,
                   const std::function<void(std::string_view)>& consume);
 

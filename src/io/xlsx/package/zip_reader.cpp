@@ -151,7 +151,9 @@ std::optional<std::uint64_t> ZipPackage::entrySize(std::string_view name) const 
 std::optional<ZipEntryRef> ZipPackage::reserveEntry(std::string_view name) {
   std::optional<ZipStorage::Data> data;
   const int index = usableEntry(name, data);
-  if (index < 0) return std::nullopt;
+  // What the headers tell without inflating: data the archive cuts, or headers that disagree, could
+  // never be copied as they came.
+  if (index < 0 || !data->whole || !data->agrees) return std::nullopt;
   const ZipStorage::Entry& entry = storage_->entries()[static_cast<std::size_t>(index)];
   consumed_ += entry.declaredSize;
   return reserved_.emplace_back(

@@ -123,8 +123,10 @@ class ZipPackage {
   // The entry a read of `name` finds, kept to be copied later (entry_copy.h) instead of read now. Its
   // declared size is charged as a read of it would be charged, so that what a workbook keeps counts
   // against the caps with what it reads. No value where a read would give none before inflating
-  // anything: no such entry, a declared size over the remaining budget (lastReadOverBudget() then
-  // tells), data not where the directory says.
+  // anything (no such entry, a declared size over the remaining budget, which lastReadOverBudget() then
+  // tells, data not where the directory says), nor where the headers tell that the entry cannot be
+  // copied as it came: data the archive cuts short, a local header that disagrees with the directory
+  // (ZipStorage::Data::agrees).
   std::optional<ZipEntryRef> reserveEntry(std::string_view name);
   // The size the directory declares for the entry a read of `name` finds; none when there is none.
   std::optional<std::uint64_t> entrySize(std::string_view name) const;

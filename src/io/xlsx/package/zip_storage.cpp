@@ -70,6 +70,19 @@ void readZip64Sizes(std::string_view extra, ZipStorage::Entry& entry) {
   }
 }
 
+// Whether a local header (its fixed fields read) says of the entry what its directory header says. A
+// header whose flags leave the CRC and sizes to a descriptor after the data holds none of them; a
+// ZIP64 header gives its sizes in an extra field, and saturated fields here.
+bool localHeaderAgrees(std::string_view local, const ZipStorage::Entry& entry) {
+  constexpr std::uint32_t kDescriptorFlag = 1 << 3;
+  if (read16(local, 8) != entry.method) return false;
+  if (entry.method == 0 && entry.compressedSize != entry.declaredSize) return false;
+  if ((read16(local, 6) & kDescriptorFlag) != 0) return true;
+  const auto sameSize = [](std::uint32_t field, std::uint64_t size) { return field == kSaturated32 || field == size; };
+  return read32(local, 14) == entry.crc && sameSize(read32(local, 18), entry.compressedSize) &&
+         sameSize(read32(local, 22), entry.declaredSize);
+}
+
 }  // namespace
 
 ZipStorage::~ZipStorage() {
@@ -230,7 +243,7 @@ std::optional<ZipStorage::Data> ZipStorage::entryData(const Entry& entry, EntryF
   if (start > entry.endBound || entry.compressedSize > entry.endBound - start) return refuse(EntryFault::Overlaps);
   if (start > size_) return refuse(EntryFault::Unreadable);
   const std::uint64_t length = std::min(entry.compressedSize, size_ - start);
-  return Data{start, length, length == entry.compressedSize};
+  return Data{start, length, length == entry.compressedSize, localHeaderAgrees(header, entry)};
 }
 
 }  // namespace brivane::io

@@ -43,11 +43,15 @@ class ZipStorage {
   };
 
   // Where an entry's stored bytes lie: `length` of them from `start`, which are all of them unless the
-  // archive ends first (`whole` false).
+  // archive ends first (`whole` false). `agrees` tells whether the local header says of them what the
+  // directory says: the same method and, unless it leaves them to a descriptor after the data, the same
+  // CRC-32 and sizes; and for stored data, a size that is their length. An entry of which they say two
+  // things cannot be given back as it came, whatever its bytes inflate to.
   struct Data {
     std::uint64_t start = 0;
     std::uint64_t length = 0;
     bool whole = false;
+    bool agrees = false;
   };
 
   // The archive as bytes in memory; null unless they end with an end-of-central-directory record

@@ -103,9 +103,26 @@ class ZipOutput {
   ZipWriteFailure failure_ = ZipWriteFailure::None;
 };
 
-std::uint64_t partSize(const XlsxPart& part) {
-  if (part.copied) return part.copied->entry.size;
-  return part.packed ? part.packed->size : part.bytes.size();
+constexpr std::size_t kMaxNameBytes = 0xFFFF;
+
+// An entry's data into the open entry, in pieces minizip takes; false once minizip or the output failed.
+bool writeEntryData(zipFile zip, std::string_view data, const ZipOutput& out) {
+  while (!data.empty()) {
+    const auto size = static_cast<unsigned>(std::min<std::size_t>(data.size(), kBlockBytes));
+    if (zipWriteInFileInZip(zip, data.data(), size) != ZIP_OK || out.failure() != ZipWriteFailure::None) return false;
+    data.remove_prefix(size);
+  }
+  return true;
+}
+
+// Opens a raw entry: the data written into it are the entry's as they are, `method` 0 (stored) or
+// deflated; the level only sets the header's hint of how hard they were compressed.
+bool openRawEntry(zipFile zip, const zip_fileinfo& info, const std::string& name, bool deflated, int level,
+                  const ZipOutput& out) {
+  return zipOpenNewFileInZip4_64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflated ? Z_DEFLATED : 0,
+                                 deflated ? level : 0, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                 kVersionMadeBy, kUtf8Names, 0) == ZIP_OK &&
+         out.failure() == ZipWriteFailure::None;
 }
 
 // A copied part: its entry's data as they lie in the source archive, written as the new entry's with
@@ -114,24 +131,29 @@ ZipWriteFailure copyPart(zipFile zip, const zip_fileinfo& info, const XlsxPart& 
   const XlsxPart::Copied& copied = *part.copied;
   const std::vector<ZipStorage::Entry>& entries = copied.archive->entries();
   const bool deflated = copied.entry.index < entries.size() && entries[copied.entry.index].method == 8;
-  // The level only sets the header's hint of how hard the data were compressed.
-  if (zipOpenNewFileInZip4_64(zip, part.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflated ? Z_DEFLATED : 0,
-                              deflated ? Z_DEFAULT_COMPRESSION : 0, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0,
-                              kVersionMadeBy, kUtf8Names, 0) != ZIP_OK ||
-      out.failure() != ZipWriteFailure::None) {
-    return ZipWriteFailure::Writer;
-  }
+  if (!openRawEntry(zip, info, part.name, deflated, Z_DEFAULT_COMPRESSION, out)) return ZipWriteFailure::Writer;
   bool written = true;
   const bool whole = pourZipEntry(*copied.archive, copied.entry, true, [&](std::string_view piece) {
-    for (; written && !piece.empty();) {
-      const auto size = static_cast<unsigned>(std::min<std::size_t>(piece.size(), kBlockBytes));
-      written = zipWriteInFileInZip(zip, piece.data(), size) == ZIP_OK && out.failure() == ZipWriteFailure::None;
-      piece.remove_prefix(size);
-    }
+    written = written && writeEntryData(zip, piece, out);
   });
   if (!written) return ZipWriteFailure::Writer;
   if (!whole) return ZipWriteFailure::Source;
   if (zipCloseFileInZipRaw64(zip, copied.entry.size, copied.entry.crc) != ZIP_OK) return ZipWriteFailure::Writer;
+  return ZipWriteFailure::None;
+}
+
+// A poured part: deflated at `level` as its bytes come, each block written as it is done.
+ZipWriteFailure pourPart(zipFile zip, const zip_fileinfo& info, const XlsxPart& part, int level, const ZipOutput& out) {
+  if (!openRawEntry(zip, info, part.name, level > 0, level, out)) return ZipWriteFailure::Writer;
+  bool written = true;
+  PartDeflater packer(level, [&](std::string_view data) { written = written && writeEntryData(zip, data, out); });
+  const bool whole = part.poured->pour([&](std::string_view piece) {
+    if (written) packer.append(piece);
+  });
+  packer.finishDrained();
+  if (!written) return ZipWriteFailure::Writer;
+  if (!whole || packer.size() != part.poured->size) return ZipWriteFailure::Source;
+  if (zipCloseFileInZipRaw64(zip, packer.size(), packer.crc()) != ZIP_OK) return ZipWriteFailure::Writer;
   return ZipWriteFailure::None;
 }
 
@@ -141,8 +163,9 @@ struct PartDeflater::Pending {
   std::deque<std::future<std::string>> blocks;
 };
 
-PartDeflater::PartDeflater(int level)
-    : level_(std::clamp(level, 0, 9)), pending_(std::make_unique<Pending>()), crc_(crcOf({})) {}
+PartDeflater::PartDeflater(int level, std::function<void(std::string_view)> drain)
+    : level_(std::clamp(level, 0, 9)), drain_(std::move(drain)), pending_(std::make_unique<Pending>()),
+      crc_(crcOf({})) {}
 
 // Blocks still queued own their text and dictionary: nothing of this deflater is read after it goes.
 PartDeflater::~PartDeflater() = default;
@@ -151,6 +174,10 @@ void PartDeflater::append(std::string_view text) {
   size_ += text.size();
   crc_ = static_cast<std::uint32_t>(crc32_z(crc_, reinterpret_cast<const Bytef*>(text.data()), text.size()));
   if (level_ == 0) {
+    if (drain_) {
+      if (!text.empty()) drain_(text);
+      return;
+    }
     if (data_.empty()) data_.emplace_back();
     data_.front().append(text);
     return;
@@ -169,7 +196,7 @@ void PartDeflater::dispatch() {
   std::deque<std::future<std::string>>& blocks = pending_->blocks;
   WorkerPool& pool = WorkerPool::shared();
   if (blocks.size() >= std::clamp<std::size_t>(pool.workers(), 1, kMostBlocksInFlight)) {
-    data_.push_back(blocks.front().get());
+    emit(blocks.front().get());
     blocks.pop_front();
   }
   std::string dictionary = std::move(previous_);
@@ -180,16 +207,35 @@ void PartDeflater::dispatch() {
   block_ = std::string();
 }
 
-XlsxPart PartDeflater::finish(std::string name) {
-  if (level_ > 0) {
-    // The last block, for most parts the only one, is deflated on this thread while the workers end
-    // theirs: a part of one block never waits for a worker.
-    std::string last = deflateBlock(std::move(block_), std::move(previous_), level_, true);
-    for (auto& block : pending_->blocks) data_.push_back(block.get());
-    pending_->blocks.clear();
-    data_.push_back(std::move(last));
+void PartDeflater::emit(std::string data) {
+  if (drain_) {
+    drain_(data);
+  } else {
+    data_.push_back(std::move(data));
   }
+}
+
+void PartDeflater::end() {
+  if (level_ == 0) return;
+  // The last block, for most parts the only one, is deflated on this thread while the workers end
+  // theirs: a part of one block never waits for a worker.
+  std::string last = deflateBlock(std::move(block_), std::move(previous_), level_, true);
+  for (auto& block : pending_->blocks) emit(block.get());
+  pending_->blocks.clear();
+  emit(std::move(last));
+}
+
+XlsxPart PartDeflater::finish(std::string name) {
+  end();
   return XlsxPart{std::move(name), {}, XlsxPart::Packed{std::move(data_), size_, crc_, level_}};
+}
+
+void PartDeflater::finishDrained() { end(); }
+
+std::uint64_t xlsxPartSize(const XlsxPart& part) {
+  if (part.copied) return part.copied->entry.size;
+  if (part.poured) return part.poured->size;
+  return part.packed ? part.packed->size : part.bytes.size();
 }
 
 std::uint64_t xlsxPartRank(std::string_view name) {
@@ -230,8 +276,12 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
                                 ByteSink& sink, std::string* failedPart) {
   if (parts.size() > bounds.maxParts) return ZipWriteFailure::TooManyParts;
   for (const XlsxPart& part : parts) {
-    if (partSize(part) > bounds.maxPartBytes) {
+    if (xlsxPartSize(part) > bounds.maxPartBytes) {
       return ZipWriteFailure::TooLarge;
+    }
+    if (part.name.size() > kMaxNameBytes) {
+      if (failedPart != nullptr) *failedPart = part.name;
+      return ZipWriteFailure::LongName;
     }
   }
 
@@ -245,23 +295,23 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
   zlib_filefunc64_def functions = out.functions();
   zipFile zip = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &functions);
   if (zip == nullptr) return out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
-  // Whether a call went wrong, by minizip's status or the output's own failure.
-  const auto wrong = [&](int status) { return status != ZIP_OK || out.failure() != ZipWriteFailure::None; };
-  // Lets minizip go (an open entry is closed with it; the output drops every byte by now) and says why.
-  const auto failed = [&]() {
-    const ZipWriteFailure failure = out.failure() != ZipWriteFailure::None ? out.failure() : ZipWriteFailure::Writer;
+  // Lets minizip go (an open entry is closed with it; the output drops every byte by now) and says why:
+  // the output's own failure first, else `failure`, the part at fault named.
+  XlsxPart* current = nullptr;
+  const auto failed = [&](ZipWriteFailure failure = ZipWriteFailure::Writer) {
+    if (out.failure() != ZipWriteFailure::None) failure = out.failure();
+    if (failedPart != nullptr && current != nullptr && failure != ZipWriteFailure::Output) *failedPart = current->name;
     zipClose(zip, nullptr);
     return failure;
   };
   zip_fileinfo info{};
   info.dosDate = (static_cast<uLong>(kDosDate) << 16) | kDosTime;
   for (const auto& [rank, part] : order) {
-    if (part->copied) {
-      if (const ZipWriteFailure failure = copyPart(zip, info, *part, out); failure != ZipWriteFailure::None) {
-        if (failure == ZipWriteFailure::Source && failedPart != nullptr) *failedPart = part->name;
-        zipClose(zip, nullptr);
-        return out.failure() != ZipWriteFailure::None ? out.failure() : failure;
-      }
+    current = part;
+    if (part->copied || part->poured) {
+      const ZipWriteFailure failure =
+          part->copied ? copyPart(zip, info, *part, out) : pourPart(zip, info, *part, level, out);
+      if (failure != ZipWriteFailure::None) return failed(failure);
       continue;
     }
     if (!part->packed) {
@@ -271,23 +321,17 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
       *part = packer.finish(std::move(part->name));
     }
     XlsxPart::Packed& packed = *part->packed;
-    const int method = packed.level > 0 ? Z_DEFLATED : 0;
-    if (wrong(zipOpenNewFileInZip4_64(zip, part->name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
-                                      packed.level, 1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, kVersionMadeBy,
-                                      kUtf8Names, 0))) {
-      return failed();
-    }
+    if (!openRawEntry(zip, info, part->name, packed.level > 0, packed.level, out)) return failed();
     for (std::string& piece : packed.data) {
       // A stored part is one piece, which may pass what one call takes.
-      for (std::string_view rest = piece; !rest.empty();) {
-        const auto size = static_cast<unsigned>(std::min<std::size_t>(rest.size(), kBlockBytes));
-        if (wrong(zipWriteInFileInZip(zip, rest.data(), size))) return failed();
-        rest.remove_prefix(size);
-      }
+      if (!writeEntryData(zip, piece, out)) return failed();
       std::string().swap(piece);
     }
-    if (wrong(zipCloseFileInZipRaw64(zip, packed.size, packed.crc))) return failed();
+    if (zipCloseFileInZipRaw64(zip, packed.size, packed.crc) != ZIP_OK || out.failure() != ZipWriteFailure::None) {
+      return failed();
+    }
   }
+  current = nullptr;
   const int closed = zipClose(zip, nullptr);
   if (out.failure() != ZipWriteFailure::None) return out.failure();
   return closed == ZIP_OK ? ZipWriteFailure::None : ZipWriteFailure::Writer;

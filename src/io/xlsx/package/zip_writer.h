@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,10 +34,20 @@ struct XlsxPart {
     ZipEntryRef entry;
   };
 
+  // A part whose bytes are handed over as the archive is written, from where the workbook holds them
+  // (a document's base64 text, a kept part's source), so that a large part is never held whole beside
+  // them: `pour` hands them to its consumer and tells whether they came as they were checked to be,
+  // `size` bytes of them.
+  struct Poured {
+    std::function<bool(const std::function<void(std::string_view)>&)> pour;
+    std::uint64_t size = 0;
+  };
+
   std::string name;
   std::string bytes;               // the content; empty once packed
   std::optional<Packed> packed{};
   std::optional<Copied> copied{};
+  std::optional<Poured> poured{};
 };
 
 // Packs a part as its text is written, so that a large part (a worksheet) is never held whole: the
@@ -47,7 +58,9 @@ struct XlsxPart {
 // deflate stream that depends only on the text.
 class PartDeflater {
  public:
-  explicit PartDeflater(int level);
+  // With a `drain`, the entry's data go to it in order as each block is deflated (or, stored, as the
+  // text comes), and are not kept: the deflater then holds a few blocks at most whatever the part's size.
+  explicit PartDeflater(int level, std::function<void(std::string_view)> drain = {});
   ~PartDeflater();
   PartDeflater(const PartDeflater&) = delete;
   PartDeflater& operator=(const PartDeflater&) = delete;
@@ -55,12 +68,20 @@ class PartDeflater {
   void append(std::string_view text);
   // The packed part; the deflater is spent.
   XlsxPart finish(std::string name);
+  // For a drained part: the last data go to the drain; the deflater is spent.
+  void finishDrained();
+  // The text's length and CRC-32 so far.
+  std::uint64_t size() const { return size_; }
+  std::uint32_t crc() const { return crc_; }
 
  private:
   void dispatch();  // a full block that more text follows
+  void emit(std::string data);  // a deflated block, to the drain or the data
+  void end();  // the last block, and every block still deflating, emitted
 
   int level_;
-  std::vector<std::string> data_;  // the entry's data so far
+  std::function<void(std::string_view)> drain_;
+  std::vector<std::string> data_;  // the entry's data so far, when not drained
   std::string block_;     // the text of the block being gathered
   std::string previous_;  // the end of the block before it, its dictionary
   struct Pending;
@@ -77,7 +98,8 @@ enum class ZipWriteFailure : std::uint8_t {
   TooLarge = 2,      // a part of 4 GiB or more, or an archive that would reach 4 GiB
   Writer = 3,        // the compressor failed
   Output = 4,        // the byte sink refused the archive's bytes (it keeps the reason)
-  Source = 5,        // a copied part's entry no longer gave the bytes it was kept with
+  Source = 5,        // a copied or poured part no longer gave the bytes it was kept with
+  LongName = 6,      // a part's name is longer than a zip entry's name may be (65,535 bytes)
 };
 
 struct ZipWriteResult {
@@ -99,9 +121,13 @@ struct ZipWriteBounds {
 ZipWriteResult writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel);
 ZipWriteResult writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel, const ZipWriteBounds& bounds);
 // The same archive handed to `sink` entry by entry; each part's text is let go once it is written. A
-// copied part whose entry fails its check gives Source, its name going to `failedPart` when given.
+// copied or poured part that fails its check gives Source; the part at fault (of Source, LongName, or a
+// compressor that failed on it) goes to `failedPart` when given.
 ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLevel, const ZipWriteBounds& bounds,
                                 ByteSink& sink, std::string* failedPart = nullptr);
+
+// The length of a part's content, whichever form it is in.
+std::uint64_t xlsxPartSize(const XlsxPart& part);
 
 // Sort key of a part name: 0 to 8 for the fixed package parts, 9 + n for xl/worksheets/sheet<n>.xml,
 // and the largest value for every other name.

@@ -117,9 +117,8 @@ class KeptPartsReader {
   // reach a part standing alone.
   void readFrom(std::string_view source, const XmlNode* rels, std::string_view sourcePath) {
     for (const PackageRelationship& rel : relationshipsOf(rels, sourcePath)) {
-      const std::string_view name = relationshipTypeName(rel.type);
-      const bool properties = name == "custom-properties";
-      if ((!properties && name != "customXml") || !package_.hasEntry(rel.target)) continue;
+      if (!keptRelationshipType(rel.type) || !package_.hasEntry(rel.target)) continue;
+      const bool properties = relationshipTypeName(rel.type) == "custom-properties";
       if (!keepGroup(rel.target)) {
         ledger_.leftOut(rel.target);
         const LeftOut::Kind kind = properties ? LeftOut::Kind::CustomProperties : LeftOut::Kind::CustomXml;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,14 +29,21 @@ struct XlsxKeptParts {
   std::vector<XlsxRelationship> workbookRelationships;  // from xl/workbook.xml
 };
 
+// A part's name as a message shows it: whole, or its first 200 bytes (whole characters) and "…".
+std::string shownPartName(std::string_view name);
+
 // A kept part's content, to be written under `name`: copied from the workbook's source when `data` names
 // a part there (model::keptPartReference), else the bytes of `data` in base64 (a workbook document's
-// form); none when neither gives it.
-std::optional<XlsxPart> keptPartContent(std::string name, const core::Json& data, const model::KeptPartSource* source);
+// form), decoded as the part is written. A part the source holds is read through once first: one it
+// does not give as it came (damaged in the file) is none, as is data that is no base64, each left out
+// with a warning and its record in `warnings`.
+std::optional<XlsxPart> keptPartContent(std::string name, const core::Json& data, const model::KeptPartSource* source,
+                                        XlsxWarningList* warnings);
 
-// What the workbook's keptParts member holds that can be written: a part whose name is taken, or
-// whose data or content type does not read, is left out with a warning, and so is a relationship to
-// a part not written.
+// What the workbook's keptParts member holds that can be written: a part whose name is taken or too
+// long for the package, whose data or content type does not read, or that its source no longer gives
+// as it came, is left out with a warning, and so is a relationship to a part not written or of a type
+// no kept part has (keptRelationshipType); one warning names each part.
 XlsxKeptParts writeKeptParts(const model::Workbook& workbook, XlsxWarningList* warnings);
 
 }  // namespace brivane::io

@@ -157,9 +157,7 @@ core::Result<std::vector<XlsxPart>> buildXlsxParts(const model::Workbook& workbo
     for (XlsxPart& part : record.parts) parts.push_back(std::move(part));
   }
   for (XlsxPart& part : kept.parts) parts.push_back(std::move(part));
-  for (const XlsxPart& part : parts) {
-    reopen.packageBytes += part.copied ? part.copied->entry.size : part.packed ? part.packed->size : part.bytes.size();
-  }
+  for (const XlsxPart& part : parts) reopen.packageBytes += xlsxPartSize(part);
   warnWhatCannotBeReopened(reopen, warnings);
   return R::success(std::move(parts));
 }
@@ -190,7 +188,12 @@ core::Result<void> writeXlsxPackage(const model::Workbook& workbook, std::vector
     case ZipWriteFailure::TooLarge: return R::failure("El archivo .xlsx superaría los 4 GiB; no se puede crear");
     case ZipWriteFailure::Output: return R::failure(std::string(kXlsxOutputFailed));
     case ZipWriteFailure::Source: return R::failure("No se pudo crear el archivo .xlsx: " + model::keptPartLostReason(lostPart));
-    default: return R::failure("No se pudo crear el archivo .xlsx");
+    case ZipWriteFailure::LongName:
+      return R::failure("No se pudo crear el archivo .xlsx: el nombre de la parte " + shownPartName(lostPart) +
+                        " pasa de 65.535 bytes, el máximo de un archivo .xlsx");
+    default:
+      if (lostPart.empty()) return R::failure("No se pudo crear el archivo .xlsx: falló el compresor");
+      return R::failure("No se pudo crear el archivo .xlsx: falló el compresor en la parte " + shownPartName(lostPart));
   }
 }
 

@@ -16,7 +16,8 @@
 namespace brivane::io {
 
 // The package bytes of the workbook, or a Spanish failure message: "El libro no tiene hojas", a zip
-// limit's message or "No se pudo crear el archivo .xlsx". New warnings are appended to `warnings`
+// limit's message or "No se pudo crear el archivo .xlsx: " and why (a kept part changed in its file
+// while it was copied, a part's name too long for the package, the compressor). New warnings are appended to `warnings`
 // (when given) unless an equal text is already there.
 core::Result<std::string> exportXlsx(const model::Workbook& workbook, std::vector<std::string>* warnings,
                                      const XlsxExportOptions& options);

@@ -189,12 +189,13 @@ std::string printerSettingsPath(const Json& content, XlsxPartCounters& counters)
 }
 
 // The printer settings parts the file the sheet was read from held, written back as they were (copied
-// from that file when the workbook's source holds them), under the names they came under.
+// from that file when the workbook's source holds them), under the names they came under; one that
+// cannot be is left out with a warning, and the page setup that named it names none.
 void writePrinterSettings(const model::Sheet& sheet, const model::KeptPartSource* source, XlsxPartCounters& counters,
-                          SheetRels& rels, XlsxSheetParts& out) {
+                          SheetRels& rels, XlsxSheetParts& out, XlsxWarningList* warnings) {
   for (const auto& [id, content] : KeptSheetSettings(sheet).printerSettings()) {
     const std::string path = printerSettingsPath(*content, counters);
-    std::optional<XlsxPart> part = keptPartContent(path, *content, source);
+    std::optional<XlsxPart> part = keptPartContent(path, *content, source, warnings);
     if (!part) {
       counters.printerSettingsWritten.erase(partKey(path));
       continue;
@@ -240,7 +241,7 @@ XlsxSheetParts writeXlsxSheetParts(const model::Sheet& sheet, XlsxPartCounters& 
   SheetRels rels;
   writeNotes(sheet, counters, warnings, rels, out);
   writeTables(sheet, counters, warnings, rels, out);
-  writePrinterSettings(sheet, workbook != nullptr ? workbook->keptSource.get() : nullptr, counters, rels, out);
+  writePrinterSettings(sheet, workbook != nullptr ? workbook->keptSource.get() : nullptr, counters, rels, out, warnings);
   out.pageSetupXml = writeXlsxPageSetup(sheet, KeptIds{&out.keptRelationshipIds, nullptr});
   out.rels = rels.part();
   return out;

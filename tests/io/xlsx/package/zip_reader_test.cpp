@@ -302,6 +302,43 @@ TEST(ZipPackageBudget, ReservedEntriesCountWithReads) {
   EXPECT_EQ(package->entrySize("absent"), std::nullopt);
 }
 
+// What the headers tell without inflating: an entry whose local header says of its data something
+// other than the directory (method, CRC-32, sizes), or stored data whose size is not their length, can
+// never be copied as it came, and is not kept; a local header that leaves its CRC-32 and sizes to a
+// descriptor after the data, or a ZIP64 one that saturates its sizes, says nothing against it.
+TEST(ZipPackageBudget, EntriesKeptAreThoseTheirHeadersLetBeCopied) {
+  const std::string content = fixture::pseudoText(5'000);
+  // Little-endian fields of the local header: flags at 6, method at 8, CRC-32 at 14, sizes at 18 and 22.
+  const auto patched = [](std::string zip, std::size_t at, std::uint32_t value, std::size_t bytes) {
+    for (std::size_t i = 0; i < bytes; ++i) zip[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return zip;
+  };
+  const std::string deflated = buildZip({{"e", content}});
+  const std::string stored = buildZip({{"e", content, false}});
+  const struct {
+    const char* what;
+    std::string zip;
+    bool kept;
+  } cases[] = {
+      {"headers that agree", deflated, true},
+      {"another CRC-32 in the local header", patched(deflated, 14, 0x1234'5678u, 4), false},
+      {"another stored size in the local header", patched(deflated, 18, 7u, 4), false},
+      {"another size in the local header", patched(deflated, 22, 7u, 4), false},
+      {"another method in the local header", patched(deflated, 8, 0u, 2), false},
+      {"CRC-32 and sizes left to a descriptor",
+       patched(patched(patched(patched(deflated, 6, 0x0808u, 2), 14, 0u, 4), 18, 0u, 4), 22, 0u, 4), true},
+      {"saturated ZIP64 sizes", patched(patched(deflated, 18, 0xFFFF'FFFFu, 4), 22, 0xFFFF'FFFFu, 4), true},
+      {"stored data and headers that agree", stored, true},
+      {"stored data shorter than their size",
+       buildZip({FixtureEntry("e", content, false, std::nullopt, content.substr(0, 4'000))}), false},
+  };
+  for (const auto& c : cases) {
+    const auto package = ZipPackage::open(c.zip, kXlsxImportZipLimits);
+    ASSERT_TRUE(package) << c.what;
+    EXPECT_EQ(package->reserveEntry("e").has_value(), c.kept) << c.what;
+  }
+}
+
 // A declared size below the real one passes the first test; the read loop then stops at the budget
 // and charges the 16 KiB chunks it had accepted.
 TEST(ZipPackageBudget, StreamPastTheBudget) {

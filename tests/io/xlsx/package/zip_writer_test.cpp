@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -272,6 +274,17 @@ TEST(ZipWriter, PackedPartsAndSinksGiveTheSameArchive) {
       packed[0] = sheetPacker.finish("xl/worksheets/sheet1.xml");
       packed[2] = PartDeflater(level).finish("xl/sharedStrings.xml");
       EXPECT_EQ(written(packed, level), expected) << level << " " << cut;
+      // Poured as the archive is written, each block going out as it is deflated.
+      std::vector<XlsxPart> poured = plain;
+      poured[0] = XlsxPart{"xl/worksheets/sheet1.xml", {}, {}, {},
+                           XlsxPart::Poured{[&](const std::function<void(std::string_view)>& consume) {
+                                              for (std::size_t at = 0; at < sheet.size(); at += cut) {
+                                                consume(std::string_view(sheet).substr(at, cut));
+                                              }
+                                              return true;
+                                            },
+                                            sheet.size()}};
+      EXPECT_EQ(written(poured, level), expected) << level << " " << cut;
     }
     StringSink sink;
     EXPECT_EQ(writeZipPackage(plain, level, ZipWriteBounds{}, sink), ZipWriteFailure::None);
@@ -292,6 +305,55 @@ TEST(ZipWriter, PackedPartsAndSinksGiveTheSameArchive) {
   for (const std::string& listing : pythonListings(archives)) {
     EXPECT_NE(listing.find("xl/worksheets/sheet1.xml 2000,1,1,0,0,0"), std::string::npos) << listing;
   }
+}
+
+// A part whose bytes are not those it was checked to be when it is written fails the archive, named:
+// poured bytes that break off or come short of their size, an entry copied from a file that changed
+// since it was kept. So does a name longer than a zip entry's may be.
+TEST(ZipWriter, PartsThatCannotBeWrittenAsTheyAreAreNamed) {
+  const auto pouring = [](std::string bytes, bool whole, std::uint64_t size) {
+    return XlsxPart{"customXml/item1.xml", {}, {}, {},
+                    XlsxPart::Poured{[=](const std::function<void(std::string_view)>& consume) {
+                                       consume(bytes);
+                                       return whole;
+                                     },
+                                     size}};
+  };
+  fixture::TempDir dir;
+  const std::string content = fixture::pseudoText(100'000);
+  const std::string source = fixture::buildZip({{"customXml/item1.xml", content}});
+  fixture::writeBytes(dir / "origen.xlsx", source);
+  bool unreadable = false;
+  const auto package = ZipPackage::openFile(dir / "origen.xlsx", kXlsxImportZipLimits, unreadable);
+  ASSERT_TRUE(package);
+  const XlsxPart copied{"customXml/item1.xml", {}, {},
+                        XlsxPart::Copied{package->storage(), *package->reserveEntry("customXml/item1.xml")}};
+  EXPECT_EQ(ZipPackage::open(written({copied}), kXlsxImportZipLimits)->read("customXml/item1.xml"), content);
+  std::string changed = source;
+  changed[200] = static_cast<char>(changed[200] ^ 0x20);
+  {
+    std::fstream file(dir / "origen.xlsx", std::ios::in | std::ios::out | std::ios::binary);
+    file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+  }
+  const struct {
+    const char* what;
+    XlsxPart part;
+    ZipWriteFailure failure;
+  } cases[] = {
+      {"poured bytes that break off", pouring("<a/>", false, 4), ZipWriteFailure::Source},
+      {"poured bytes short of their size", pouring("<a/>", true, 5), ZipWriteFailure::Source},
+      {"a copied entry changed in its file", copied, ZipWriteFailure::Source},
+      {"a name of 65,536 bytes", XlsxPart{std::string(65'536, 'n'), "<a/>"}, ZipWriteFailure::LongName},
+  };
+  for (const auto& c : cases) {
+    StringSink sink;
+    std::string failed;
+    EXPECT_EQ(writeZipPackage({{"[Content_Types].xml", "<Types/>"}, c.part}, 6, ZipWriteBounds{}, sink, &failed),
+              c.failure)
+        << c.what;
+    EXPECT_EQ(failed, c.part.name) << c.what;
+  }
+  EXPECT_EQ(writeZipPackage({XlsxPart{std::string(65'535, 'n'), "<a/>"}}, 6).failure, ZipWriteFailure::None);
 }
 
 TEST(ZipWriter, ASinkThatRefusesIsReported) {

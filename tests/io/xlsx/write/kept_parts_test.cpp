@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <set>
 
+#include "core/base64.h"
 #include "io/file_fixture.h"
 #include "io/native/native_file.h"
 #include "io/xlsx/export_test_util.h"
@@ -20,6 +24,15 @@
 namespace brivane::io {
 namespace {
 
+// A part's content as the writer would write it.
+std::string contentOf(const XlsxPart& part) {
+  if (!part.poured) return part.bytes;
+  std::string bytes;
+  EXPECT_TRUE(part.poured->pour([&](std::string_view piece) { bytes.append(piece); })) << part.name;
+  EXPECT_EQ(bytes.size(), part.poured->size) << part.name;
+  return bytes;
+}
+
 TEST(XlsxKeptParts, WrittenBackOrLeftOutWithAWarning) {
   model::Workbook workbook("Libro");
   // "PGEvPg==" is "<a/>", "Yg==" is "b".
@@ -30,7 +43,9 @@ TEST(XlsxKeptParts, WrittenBackOrLeftOutWithAWarning) {
       {"source": "workbook", "type": "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml",
        "target": "customXml/item1.xml"},
       {"source": "workbook", "type": "x", "target": "customXml/falta.xml"},
-      {"source": "hoja", "type": "x", "target": "customXml/item1.xml"}],
+      {"source": "hoja", "type": "x", "target": "customXml/item1.xml"},
+      {"source": "package", "type": "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+       "target": "docProps/custom.xml"}],
     "parts": [
       {"name": "docProps/custom.xml", "contentType": "application/vnd.openxmlformats-officedocument.custom-properties+xml",
        "data": "PGEvPg=="},
@@ -42,12 +57,17 @@ TEST(XlsxKeptParts, WrittenBackOrLeftOutWithAWarning) {
       {"name": "docProps/app.xml", "contentType": "application/xml", "data": "Yg=="},
       {"name": "../fuera.xml", "contentType": "application/xml", "data": "Yg=="},
       {"name": "otro/a.xml", "contentType": "sin tipo", "data": "Yg=="},
-      {"name": "otro/b.xml", "contentType": "application/xml", "data": "no es base64"}]})"));
+      {"name": "otro/b.xml", "contentType": "application/xml", "data": "no es base64"},
+      {"name": "otro/c.xml", "contentType": "application/xml", "data": "PGE=vPg="}]})"));
+  // A name longer than a zip entry's may be.
+  const std::string longName = "otro/" + std::string(1'000'000, 'n') + ".xml";
+  workbook.extra.find("keptParts")->find("parts")->pushBack(
+      core::Json{{"name", longName}, {"contentType", "application/xml"}, {"data", "Yg=="}});
   XlsxWarningList warnings;
   const XlsxKeptParts kept = writeKeptParts(workbook, &warnings);
   ASSERT_EQ(kept.parts.size(), 3u);
   EXPECT_EQ(kept.parts[0].name, "docProps/custom.xml");
-  EXPECT_EQ(kept.parts[0].bytes, "<a/>");
+  EXPECT_EQ(contentOf(kept.parts[0]), "<a/>");
   EXPECT_EQ(kept.parts[2].name, "customXml/_rels/item1.xml.rels");
   EXPECT_EQ(kept.contentTypeOverrides,
             (std::vector<std::pair<std::string, std::string>>{
@@ -61,9 +81,17 @@ TEST(XlsxKeptParts, WrittenBackOrLeftOutWithAWarning) {
   EXPECT_EQ(kept.workbookRelationships[0].target, "../customXml/item1.xml");
   const std::string prefix = "Una parte conservada del archivo no es válida y no se exporta: ";
   EXPECT_EQ(warnings.texts(),
-            (std::vector<std::string>{prefix + "CUSTOMXML/ITEM1.XML", prefix + "xl/styles.xml", prefix + "docProps/app.xml",
-                                      prefix + "../fuera.xml", prefix + "otro/a.xml", prefix + "otro/b.xml",
-                                      prefix + "customXml/falta.xml", prefix + "customXml/item1.xml"}));
+            (std::vector<std::string>{
+                prefix + "CUSTOMXML/ITEM1.XML", prefix + "xl/styles.xml", prefix + "docProps/app.xml",
+                prefix + "../fuera.xml", prefix + "otro/a.xml", prefix + "otro/b.xml", prefix + "otro/c.xml",
+                "Una parte conservada del archivo no se exporta: su nombre (otro/" + std::string(195, 'n') +
+                    "…) pasa de 65.535 bytes, el máximo de un archivo .xlsx",
+                prefix + "customXml/falta.xml", prefix + "customXml/item1.xml", prefix + "docProps/custom.xml"}));
+  // Each part left out is on record, so that no save over a file goes on without it.
+  std::set<std::string> recorded;
+  for (const LeftOut& item : warnings.leftOut()) recorded.insert(item.partPath);
+  EXPECT_TRUE(recorded.contains("otro/b.xml"));
+  EXPECT_TRUE(recorded.contains(longName));
 }
 
 constexpr std::string_view kTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
@@ -214,9 +242,92 @@ TEST(XlsxKeptParts, ADocumentCarriesTheirBytes) {
   EXPECT_EQ(saved->read("docProps/c%C3%BAstom.xml"), book.parts.at("docProps/c%C3%BAstom.xml"));
 }
 
-// A kept part whose bytes changed in the file since it was read (the workbook keeps the file open and
-// reads it again as it saves) makes the save fail, naming the part; nothing else is given for it.
-TEST(XlsxKeptParts, APartChangedSinceTheReadFailsTheSave) {
+// Custom XML with its properties, custom document properties, and a sheet's printer settings.
+fixture::XlsxFixture keptPartsBook() {
+  fixture::XlsxFixture book = encodedNames();
+  book.sheets = {{"Hoja1", fixture::worksheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                                                 "<pageSetup orientation=\"landscape\" r:id=\"rId1\"/>")}};
+  book.parts["xl/worksheets/_rels/sheet1.xml.rels"] =
+      fixture::typedRelationshipsXml({{"rId1", "printerSettings", "../printerSettings/printerSettings1.bin"}});
+  book.parts["xl/printerSettings/printerSettings1.bin"] = std::string("impresora\0\x01\x02", 12);
+  return book;
+}
+
+// The entries of a package, by name, with their bytes.
+std::map<std::string, std::string> entriesOf(std::string_view zip) {
+  std::unique_ptr<ZipPackage> package = ZipPackage::open(zip, kXlsxImportZipLimits);
+  std::map<std::string, std::string> out;
+  for (const std::string& name : package->entryNames()) out[name] = package->read(name).value_or("(unreadable)");
+  return out;
+}
+
+// A kept part whose bytes do not match its CRC-32 in the file as given (which only inflating it tells,
+// so the open says nothing) is left out of a save with one warning that names it, and a record of it:
+// the other kept parts are written byte for byte, and no relationship reaches the part left out.
+TEST(XlsxKeptParts, APartDamagedInTheFileIsLeftOutWithOneWarning) {
+  const fixture::XlsxFixture book = keptPartsBook();
+  const struct {
+    const char* part;
+    const char* reachedFrom;  // the relationships part that reached it
+  } cases[] = {
+      {"customXml/item%201.xml", "xl/_rels/workbook.xml.rels"},
+      {"docProps/c%C3%BAstom.xml", "_rels/.rels"},
+      {"xl/printerSettings/printerSettings1.bin", "xl/worksheets/_rels/sheet1.xml.rels"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<ZipPackage> source = ZipPackage::open(book.zipWithDamagedPart(c.part), kXlsxImportZipLimits);
+    auto read = readWorkbookPackage(*source, XlsxImportOptions{0, "x.xlsx"});
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_TRUE(read.value().warnings.empty()) << read.value().warnings.front();
+    const model::Workbook& workbook = read.value().workbook;
+    const std::string warning = "Parte " + std::string(c.part) + " ilegible en el archivo de origen: descartada";
+
+    std::vector<std::string> warnings;
+    StringSink sink;
+    std::vector<LeftOut> leftOut;
+    const auto written = writeXlsxPackage(workbook, &warnings, XlsxExportOptions{}, sink, &leftOut);
+    ASSERT_TRUE(written.ok()) << c.part << ": " << written.message();
+    EXPECT_EQ(warnings, std::vector<std::string>{warning}) << c.part;
+    ASSERT_EQ(leftOut.size(), 1u) << c.part;
+    EXPECT_EQ(leftOut[0].kind, LeftOut::Kind::Part);
+    EXPECT_EQ(leftOut[0].partPath, c.part);
+    const std::map<std::string, std::string> saved = entriesOf(sink.take());
+    EXPECT_FALSE(saved.contains(c.part)) << c.part;
+    for (const auto& [name, bytes] : book.parts) {
+      const bool kept =
+          name.starts_with("customXml/") || name.starts_with("docProps/") || name.starts_with("xl/printerSettings/");
+      if (kept && name != c.part) {
+        EXPECT_EQ(saved.at(name), bytes) << c.part << ": " << name;
+      }
+    }
+    const std::string target = std::string(c.part).substr(std::string(c.part).find('/') + 1) + "\"";
+    if (saved.contains(c.reachedFrom)) {
+      EXPECT_FALSE(test::contains(saved.at(c.reachedFrom), target)) << saved.at(c.reachedFrom);
+    }
+
+    // A document leaves it out too, with the relationships that reach it.
+    DocumentLeftOut documentLeftOut;
+    const std::string text = writeWorkbookJson(workbook, -1, &documentLeftOut);
+    EXPECT_EQ(documentLeftOut.warnings, std::vector<std::string>{warning}) << c.part;
+    ASSERT_EQ(documentLeftOut.leftOut.size(), 1u) << c.part;
+    EXPECT_EQ(documentLeftOut.leftOut[0].partPath, c.part);
+    const core::Json document = test::parse(text);
+    for (const core::Json& part : document["keptParts"]["parts"].elements()) {
+      EXPECT_NE(part["name"].asString(""), c.part);
+    }
+    for (const core::Json& rel : document["keptParts"]["relationships"].elements()) {
+      EXPECT_NE(rel["target"].asString(""), c.part);
+    }
+    const bool printer = c.part == std::string("xl/printerSettings/printerSettings1.bin");
+    EXPECT_EQ(document["sheets"].at(0)["xlsxSettings"]["printerSettings"].size(), printer ? 0u : 1u);
+    EXPECT_EQ(document["keptParts"]["parts"].size(), printer ? 4u : 3u);
+  }
+}
+
+// A kept part found damaged when the save reads it through, having changed in the file since it was
+// opened, is left out as one damaged from the start; one that changes while the save writes it fails
+// the save, naming the part, and nothing is written for it.
+TEST(XlsxKeptParts, APartChangedWhileItIsWrittenFailsTheSave) {
   fixture::TempDir dir;
   fixture::XlsxFixture book = encodedNames();
   book.parts["customXml/item%201.xml"] = "<datos>" + std::string(4000, 'u') + "</datos>";
@@ -234,14 +345,105 @@ TEST(XlsxKeptParts, APartChangedSinceTheReadFailsTheSave) {
     std::fstream file(dir / "libro.xlsx", std::ios::in | std::ios::out | std::ios::binary);
     file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
   }
-  const std::string lost = "la parte customXml/item%201.xml del archivo de origen ha cambiado o está dañada";
-  const auto written = exportXlsx(read.value().workbook, nullptr, XlsxExportOptions{});
-  ASSERT_FALSE(written.ok());
-  EXPECT_EQ(written.message(), "No se pudo crear el archivo .xlsx: " + lost);
-  const auto document = writeNativeWorkbook(read.value().workbook, dir / "libro.json", NativeWriteOptions{});
+  const std::string warning = "Parte customXml/item%201.xml ilegible en el archivo de origen: descartada";
+  std::vector<std::string> warnings;
+  const auto written = exportXlsx(read.value().workbook, &warnings, XlsxExportOptions{});
+  ASSERT_TRUE(written.ok()) << written.message();
+  EXPECT_EQ(warnings, std::vector<std::string>{warning});
+  EXPECT_FALSE(entriesOf(written.value()).contains("customXml/item%201.xml"));
+
+  // A source that gives the part as it came when it is read through, and other bytes after.
+  class Changing final : public model::KeptPartSource {
+   public:
+    bool holds(std::string_view part) const override { return part == "customXml/item1.xml"; }
+    bool pour(std::string_view part, const std::function<void(std::string_view)>& consume) const override {
+      if (!holds(part)) return false;
+      consume("<a/>");
+      return pours_++ == 0;
+    }
+    mutable int pours_ = 0;
+  };
+  model::Workbook workbook("Libro");
+  ASSERT_TRUE(workbook.addSheet("Hoja1").ok());
+  workbook.extra.set("keptParts", test::parse(R"({"relationships": [], "parts": [{"name": "customXml/item1.xml",
+    "contentType": "application/xml", "data": {"keptPart": "customXml/item1.xml"}}]})"));
+  const std::string lost = "la parte customXml/item1.xml del archivo de origen ha cambiado o está dañada";
+  auto source = std::make_shared<Changing>();
+  workbook.keptSource = source;
+  const auto xlsx = exportXlsx(workbook, nullptr, XlsxExportOptions{});
+  ASSERT_FALSE(xlsx.ok());
+  EXPECT_EQ(xlsx.message(), "No se pudo crear el archivo .xlsx: " + lost);
+  source->pours_ = 0;
+  const auto document = writeNativeWorkbook(workbook, dir / "libro.json", NativeWriteOptions{});
   ASSERT_FALSE(document.ok());
   EXPECT_EQ(document.message(), "No se pudo guardar el libro: " + lost);
   EXPECT_FALSE(std::filesystem::exists(dir / "libro.json"));
+}
+
+// What a file holds is written as it was read wherever it stands: a kept element whose one attribute is
+// named "keptPart" and names a kept part is that attribute, not the part, in a document and back in a
+// package; the part is written once, where kept parts live.
+TEST(XlsxKeptParts, AnAttributeCannotStandForAPart) {
+  fixture::XlsxFixture book = encodedNames();
+  std::string breaks;
+  for (int i = 1; i <= 50; ++i) breaks += "<brk id=\"" + std::to_string(i) + "\" keptPart=\"customXml/item%201.xml\"/>";
+  book.sheets = {{"Hoja1", fixture::worksheetXml("<sheetData/><rowBreaks count=\"50\">" + breaks + "</rowBreaks>")}};
+  book.parts["customXml/item%201.xml"] = "<datos>" + std::string(100'000, 'x') + "</datos>";
+  std::unique_ptr<ZipPackage> source = ZipPackage::open(book.zip(), kXlsxImportZipLimits);
+  auto read = readWorkbookPackage(*source, XlsxImportOptions{0, "x.xlsx"});
+  ASSERT_TRUE(read.ok()) << read.message();
+  const std::string text = writeWorkbookJson(read.value().workbook, -1);
+  EXPECT_LT(text.size(), 200'000u);
+  std::size_t attributes = 0;
+  for (std::size_t at = text.find(R"("keptPart":"customXml/item%201.xml"})"); at != std::string::npos;
+       at = text.find(R"("keptPart":"customXml/item%201.xml"})", at + 1)) {
+    ++attributes;
+  }
+  EXPECT_EQ(attributes, 50u);
+
+  auto again = workbookFromJson(test::parse(text));
+  ASSERT_TRUE(again.ok()) << again.message();
+  const auto written = exportXlsx(again.value(), nullptr, XlsxExportOptions{});
+  ASSERT_TRUE(written.ok()) << written.message();
+  const std::map<std::string, std::string> saved = entriesOf(written.value());
+  const std::string& sheet = saved.at("xl/worksheets/sheet1.xml");
+  std::size_t kept = 0;
+  for (std::size_t at = sheet.find("keptPart=\"customXml/item%201.xml\"/>"); at != std::string::npos;
+       at = sheet.find("keptPart=\"customXml/item%201.xml\"/>", at + 1)) {
+    ++kept;
+  }
+  EXPECT_EQ(kept, 50u) << sheet;
+  EXPECT_EQ(saved.at("customXml/item%201.xml"), book.parts.at("customXml/item%201.xml"));
+}
+
+// A document's part of several megabytes is decoded as it is written: it comes back whole, and base64
+// that is padded before its end is no part.
+TEST(XlsxKeptParts, ALargePartOfADocumentComesBackWhole) {
+  const std::string bytes = fixture::pseudoText(3'500'000);
+  const std::string encoded = core::base64Encode(bytes);
+  for (const bool padded : {false, true}) {
+    std::string data = encoded;
+    if (padded) data.replace(1'048'572, 4, "AA==");
+    model::Workbook workbook("Libro");
+    ASSERT_TRUE(workbook.addSheet("Hoja1").ok());
+    workbook.extra.set("keptParts", core::Json{{"relationships", core::Json::array()},
+                                                {"parts", core::Json(std::vector<core::Json>{core::Json{
+                                                              {"name", "customXml/item1.xml"},
+                                                              {"contentType", "application/xml"},
+                                                              {"data", data}}})}});
+    std::vector<std::string> warnings;
+    const auto written = exportXlsx(workbook, &warnings, XlsxExportOptions{});
+    ASSERT_TRUE(written.ok()) << written.message();
+    const std::map<std::string, std::string> saved = entriesOf(written.value());
+    if (padded) {
+      EXPECT_FALSE(saved.contains("customXml/item1.xml"));
+      EXPECT_EQ(warnings, std::vector<std::string>{
+                              "Una parte conservada del archivo no es válida y no se exporta: customXml/item1.xml"});
+    } else {
+      EXPECT_EQ(saved.at("customXml/item1.xml"), bytes);
+      EXPECT_TRUE(warnings.empty());
+    }
+  }
 }
 
 }  // namespace
