@@ -151,6 +151,12 @@ class PageFinder {
   std::optional<std::size_t> bodyPosition(std::int32_t row) const {
     return positionIn(model_.bodyRows, 0, model_.bodyRows.size(), row);
   }
+  // The printed columns' positions [first, end) among sheet columns [c1, c2].
+  std::pair<std::size_t, std::size_t> columnPositions(std::int32_t c1, std::int32_t c2) const {
+    const auto& cols = model_.columns;
+    return {static_cast<std::size_t>(std::ranges::lower_bound(cols, c1) - cols.begin()),
+            static_cast<std::size_t>(std::ranges::upper_bound(cols, c2) - cols.begin())};
+  }
   std::optional<std::size_t> columnPosition(std::int32_t col) const {
     const auto& columns = model_.columns;
     const auto it = std::ranges::lower_bound(columns, col);
@@ -507,8 +513,7 @@ class PageFinder {
       if (!ruleMayFill(rule)) continue;
       for (const core::Range& area : rule.areas) {
         const auto& cols = model_.columns;
-        const auto c0 = static_cast<std::size_t>(std::ranges::lower_bound(cols, area.c1) - cols.begin());
-        const auto c1 = static_cast<std::size_t>(std::ranges::upper_bound(cols, area.c2) - cols.begin());
+        const auto [c0, c1] = columnPositions(area.c1, area.c2);
         for (std::size_t r = first; r < end; ++r) {
           if (rows[r].row < area.r1 || rows[r].row > area.r2) continue;
           for (std::size_t c = c0; c < c1; ++c) {
@@ -523,9 +528,7 @@ class PageFinder {
 
   // A text printed over its empty neighbours is on every page of the row band it runs into.
   void spillInto(const TextRun& run, std::uint32_t rowBand) {
-    const auto& cols = model_.columns;
-    const auto c0 = static_cast<std::size_t>(std::ranges::lower_bound(cols, run.first) - cols.begin());
-    const auto c1 = static_cast<std::size_t>(std::ranges::upper_bound(cols, run.last) - cols.begin());
+    const auto [c0, c1] = columnPositions(run.first, run.last);
     if (c0 >= c1) return;
     for (std::uint32_t band = bands_.columnBand[c0]; band <= bands_.columnBand[c1 - 1]; ++band) {
       points_.push_back(keyOf(band, rowBand));
@@ -560,9 +563,7 @@ class PageFinder {
         const auto& rows = model_.bodyRows;
         const auto r0 = static_cast<std::size_t>(std::ranges::lower_bound(rows, area.r1, {}, &PrintRow::row) - rows.begin());
         const auto r1 = static_cast<std::size_t>(std::ranges::upper_bound(rows, area.r2, {}, &PrintRow::row) - rows.begin());
-        const auto& cols = model_.columns;
-        const auto c0 = static_cast<std::size_t>(std::ranges::lower_bound(cols, area.c1) - cols.begin());
-        const auto c1 = static_cast<std::size_t>(std::ranges::upper_bound(cols, area.c2) - cols.begin());
+        const auto [c0, c1] = columnPositions(area.c1, area.c2);
         if (r0 >= r1 || c0 >= c1) continue;
         candidates_.push_back(
             {bands_.columnBand[c0], bands_.columnBand[c1 - 1], bands_.rowBand[r0], bands_.rowBand[r1 - 1]});

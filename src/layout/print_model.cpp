@@ -191,7 +191,7 @@ PrintModel buildPrintModelImpl(const model::Sheet& sheet, CellDisplayFunction di
   for (std::size_t k = 0; k < model.columnWidths.size(); ++k) {
     model.columnLefts[k + 1] = model.columnLefts[k] + model.columnWidths[k];
   }
-  for (double width : model.columnWidths) model.totalWidth += width;
+  model.totalWidth = model.columnLefts.back();
   const double titlePixels = model.titleTops.back();
   model.totalHeight = titlePixels + model.bodyTops.back();
 

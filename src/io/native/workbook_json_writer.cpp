@@ -26,6 +26,9 @@ using core::Json;
 // Pieces handed on are about this long; a longer string is written in pieces of this length.
 constexpr std::size_t kPieceBytes = 1'048'576;
 
+// Keeps every element or member of what is written.
+constexpr auto kEvery = [](auto&&...) { return true; };
+
 class DocumentWriter {
  public:
   using Consumer = std::function<void(std::string_view)>;
@@ -149,16 +152,15 @@ class DocumentWriter {
 
   // A value as the JSON writer dumps it.
   void value(const Json& value, int level) {
-    const auto all = [](auto&&...) { return true; };
     const auto write = [&](auto&&... member) { this->value(member...); };
     switch (value.kind()) {
       case Json::Kind::Null: out_ += "null"; break;
       case Json::Kind::Bool: out_ += value.asBool(false) ? "true" : "false"; break;
       case Json::Kind::Number: number(value.asNumber(0.0)); break;
       case Json::Kind::String: string(value.stringValue()); break;
-      case Json::Kind::Array: list(value, level, all, write); break;
+      case Json::Kind::Array: list(value, level, kEvery, write); break;
       case Json::Kind::Object:
-        object(value, level, all, [&](std::string_view, const Json& member, int at) { this->value(member, at); });
+        object(value, level, kEvery, [&](std::string_view, const Json& member, int at) { this->value(member, at); });
         break;
     }
   }
@@ -231,14 +233,13 @@ class DocumentWriter {
   // The workbook's kept parts: each part with its bytes from the source, but those left out and the
   // relationships that reach them.
   void keptParts(const Json& kept, int level) {
-    const auto all = [](auto&&...) { return true; };
     if (kept.kind() != Json::Kind::Object) return value(kept, level);
-    object(kept, level, all, [&](std::string_view name, const Json& member, int at) {
+    object(kept, level, kEvery, [&](std::string_view name, const Json& member, int at) {
       if (name == "parts" && member.kind() == Json::Kind::Array) {
         list(member, at, [&](const Json& part) { return !unreadable_.contains(partNamed(part["data"])); },
              [&](const Json& part, int partLevel) {
                if (part.kind() != Json::Kind::Object) return value(part, partLevel);
-               object(part, partLevel, all, [&](std::string_view partName, const Json& data, int dataLevel) {
+               object(part, partLevel, kEvery, [&](std::string_view partName, const Json& data, int dataLevel) {
                  keptData(partName == "data" ? heldPart(data) : nullptr, data, dataLevel);
                });
              });
@@ -254,9 +255,8 @@ class DocumentWriter {
   // A sheet's kept settings: each printer settings part with its bytes from the source, but those
   // left out.
   void sheetSettings(const Json& kept, int level) {
-    const auto all = [](auto&&...) { return true; };
     if (kept.kind() != Json::Kind::Object) return value(kept, level);
-    object(kept, level, all, [&](std::string_view name, const Json& member, int at) {
+    object(kept, level, kEvery, [&](std::string_view name, const Json& member, int at) {
       if (name != model::kSettingsPrinters || member.kind() != Json::Kind::Object) return value(member, at);
       object(member, at, [&](std::string_view, const Json& data) { return !unreadable_.contains(partNamed(data)); },
              [&](std::string_view, const Json& data, int dataLevel) { keptData(heldPart(data), data, dataLevel); });

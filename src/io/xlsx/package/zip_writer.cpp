@@ -103,8 +103,6 @@ class ZipOutput {
   ZipWriteFailure failure_ = ZipWriteFailure::None;
 };
 
-constexpr std::size_t kMaxNameBytes = 0xFFFF;
-
 // An entry's data into the open entry, in pieces minizip takes; false once minizip or the output failed.
 bool writeEntryData(zipFile zip, std::string_view data, const ZipOutput& out) {
   while (!data.empty()) {
@@ -279,7 +277,7 @@ ZipWriteFailure writeZipPackage(std::vector<XlsxPart> parts, int compressionLeve
     if (xlsxPartSize(part) > bounds.maxPartBytes) {
       return ZipWriteFailure::TooLarge;
     }
-    if (part.name.size() > kMaxNameBytes) {
+    if (part.name.size() > kMaxZipNameBytes) {
       if (failedPart != nullptr) *failedPart = part.name;
       return ZipWriteFailure::LongName;
     }

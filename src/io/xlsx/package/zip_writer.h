@@ -2,6 +2,7 @@
 // fixed OOXML part order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,6 +93,9 @@ class PartDeflater {
 
 // Why writeZipPackage gave no archive. A zip without Zip64 holds at most 65,535 entries and sizes and
 // offsets below 4 GiB.
+// The longest name a zip entry may have, in bytes.
+inline constexpr std::size_t kMaxZipNameBytes = 65'535;
+
 enum class ZipWriteFailure : std::uint8_t {
   None = 0,
   TooManyParts = 1,  // more than 65,535 parts

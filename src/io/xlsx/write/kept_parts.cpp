@@ -15,8 +15,6 @@ namespace {
 
 using core::Json;
 
-// The longest name a zip entry may have, in bytes.
-constexpr std::size_t kMaxPartNameBytes = 65'535;
 // Base64 decoded at a time (a multiple of 4).
 constexpr std::size_t kBase64SliceBytes = 1'048'576;
 
@@ -69,19 +67,14 @@ std::optional<XlsxPart> keptPartContent(std::string name, const Json& data, cons
   if (const std::string* kept = model::keptPartReferenced(data)) {
     // Read through once before anything is written: a part damaged in the file is left out here, and
     // the copy checks it again as it writes it.
-    const auto unreadable = [&] {
-      leaveOutOnce(warnings, LeftOut::part(*kept), model::keptPartUnreadableWarning(*kept));
-      return std::nullopt;
-    };
-    if (const KeptPackage* package = keptPackageOf(source)) {
-      const ZipEntryRef* entry = package->find(*kept);
-      if (entry == nullptr) return unreadable();
-      if (!pourZipEntry(*package->storage(), *entry, false, [](std::string_view) {})) return unreadable();
-      return XlsxPart{std::move(name), {}, {}, XlsxPart::Copied{package->storage(), *entry}};
-    }
     std::uint64_t size = 0;
     if (source == nullptr || !source->pour(*kept, [&](std::string_view piece) { size += piece.size(); })) {
-      return unreadable();
+      leaveOutOnce(warnings, LeftOut::part(*kept), model::keptPartUnreadableWarning(*kept));
+      return std::nullopt;
+    }
+    // From a package the entry's data are copied as they lie there.
+    if (const KeptPackage* package = keptPackageOf(source)) {
+      return XlsxPart{std::move(name), {}, {}, XlsxPart::Copied{package->storage(), *package->find(*kept)}};
     }
     return XlsxPart{std::move(name), {}, {}, {},
                     XlsxPart::Poured{[source, part = *kept](const std::function<void(std::string_view)>& consume) {
@@ -114,7 +107,7 @@ XlsxKeptParts writeKeptParts(const model::Workbook& workbook, XlsxWarningList* w
     const std::string name = part["name"].asString("");
     const std::string type = part["contentType"].asString("");
     std::optional<XlsxPart> content;
-    if (name.size() > kMaxPartNameBytes) {
+    if (name.size() > kMaxZipNameBytes) {
       leaveOutOnce(warnings, LeftOut::part(name),
                    "Una parte conservada del archivo no se exporta: su nombre (" + shownPartName(name) +
                        ") pasa de 65.535 bytes, el máximo de un archivo .xlsx");

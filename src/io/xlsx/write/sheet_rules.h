@@ -9,8 +9,8 @@
 
 #include "core/json.h"
 #include "core/local_time.h"
-#include "model/sheet.h"
 #include "formula/reference_renames.h"
+#include "model/sheet.h"
 #include "model/sheet_objects.h"
 
 namespace brivane::io {

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "core/json.h"
+#include "formula/reference_renames.h"
 #include "io/xml/escape.h"
 #include "model/a1.h"
-
-#include "formula/reference_renames.h"
 
 namespace brivane::io {
 

@@ -34,7 +34,7 @@ std::vector<std::string> validationListItems(const core::Json& source);
 std::optional<std::string> validationListText(const std::vector<std::string>& items, bool& commaItem);
 std::string_view xlsxValidationOperator(std::string_view op);
 // The dataValidations element of a list of records; "" when none is written. Formulas name renamed
-// sheets by their new names.
+// sheets and tables by their new names.
 std::string dataValidationsXml(const core::Json& records, formula::ScopedRenames renames = {});
 
 }  // namespace brivane::io
